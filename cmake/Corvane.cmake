@@ -1,0 +1,82 @@
+# Helpers that keep each folder's CMakeLists.txt to a few lines.
+
+# Adds every folder below ROOT that has a CMakeLists.txt, shallow first.
+function(corvane_add_subdirectories root)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+       RELATIVE "${CMAKE_SOURCE_DIR}/${root}" "${CMAKE_SOURCE_DIR}/${root}/*CMakeLists.txt")
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(dir "${l}" DIRECTORY)
+    get_filename_component(base "${l}" NAME)
+    if(NOT base STREQUAL "CMakeLists.txt")
+      continue()
+    endif()
+    if(dir STREQUAL "")
+      continue()
+    endif()
+    add_subdirectory("${CMAKE_SOURCE_DIR}/${root}/${dir}" "${CMAKE_BINARY_DIR}/${root}/${dir}")
+  endforeach()
+endfunction()
+
+# corvane_library(NAME target DEPS ... [SOURCES ...])
+# A static library of the .cpp files of the current folder (not below it).
+function(corvane_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+endfunction()
+
+# corvane_program(NAME exe SOURCES ... DEPS ...)
+function(corvane_program)
+  cmake_parse_arguments(A "" "NAME;OUTPUT_DIR" "DEPS;SOURCES" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  if(A_OUTPUT_DIR)
+    set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_OUTPUT_DIR}")
+  endif()
+endfunction()
+
+# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...])
+# One GoogleTest executable of the .cpp files of the current folder; each
+# test case becomes one CTest test.
+function(corvane_test)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${A_NAME}
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 600
+      ENVIRONMENT "CORVANE_TEST_OUTPUT=${CORVANE_TEST_OUTPUT_DIR};CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BIN_DIR=${CORVANE_BIN_DIR}")
+endfunction()
+
+# The build folder's bin/ mirrors the installed tree, so programs and tests
+# find their resources the way the installed programs do.
+function(corvane_lay_out_resources)
+  set(res "${CORVANE_BIN_DIR}/corvane")
+  file(MAKE_DIRECTORY "${res}" "${res}/core/store" "${res}/core/indicators")
+  foreach(pair
+      "metadata|metadata"
+      "assets|assets"
+      "src/core/indicators/definitions|core/indicators/definitions")
+    string(REPLACE "|" ";" parts "${pair}")
+    list(GET parts 0 from)
+    list(GET parts 1 to)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${res}/${to}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${res}/${to}" SYMBOLIC)
+    endif()
+  endforeach()
+  if(EXISTS "${CMAKE_SOURCE_DIR}/src/core/store/schema.sql" AND NOT EXISTS "${res}/core/store/schema.sql")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/core/store/schema.sql" "${res}/core/store/schema.sql" SYMBOLIC)
+  endif()
+endfunction()

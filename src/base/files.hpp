@@ -1,0 +1,19 @@
+#pragma once
+// File helpers.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace corvane::base {
+
+// The whole file as bytes; throws std::system_error (with the path) when it
+// cannot be read.
+std::string read_file(const std::filesystem::path& path);
+// Writes bytes to a temporary file in the target's folder and renames it
+// over the target, so a failed write never leaves a half-written file.
+// The folder must exist. Throws std::system_error on failure.
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// A path as UTF-8 text.
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace corvane::base

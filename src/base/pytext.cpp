@@ -1,0 +1,211 @@
+#include "base/pytext.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/unicode.hpp"
+
+namespace corvane::base {
+
+namespace {
+
+void append_hex(std::string& out, char prefix, unsigned value, int width) {
+    static const char* digits = "0123456789abcdef";
+    out += '\\';
+    out += prefix;
+    for (int i = width - 1; i >= 0; --i) out += digits[(value >> (4 * i)) & 0xF];
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when the
+// bytes there are no valid sequence.
+std::size_t decode_one(std::string_view text, std::size_t i, char32_t& cp) {
+    auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) { cp = b0; return 1; }
+    std::size_t len = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
+    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
+    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+    else return 0;
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+}  // namespace
+
+std::string py_repr(std::string_view text) {
+    const bool has_single = text.find('\'') != std::string_view::npos;
+    const bool has_double = text.find('"') != std::string_view::npos;
+    const char quote = (has_single && !has_double) ? '"' : '\'';
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += quote;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        std::size_t len = decode_one(text, i, cp);
+        if (len == 0) {
+            append_hex(out, 'x', static_cast<unsigned char>(text[i]), 2);
+            ++i;
+            continue;
+        }
+        if (cp == static_cast<char32_t>(quote) || cp == U'\\') {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (cp == U'\t') {
+            out += "\\t";
+        } else if (cp == U'\n') {
+            out += "\\n";
+        } else if (cp == U'\r') {
+            out += "\\r";
+        } else if (cp < 0x20 || cp == 0x7F) {
+            append_hex(out, 'x', cp, 2);
+        } else if (cp < 0x7F) {
+            out += static_cast<char>(cp);
+        } else if (!is_printable(cp)) {
+            if (cp <= 0xFF) append_hex(out, 'x', cp, 2);
+            else if (cp <= 0xFFFF) append_hex(out, 'u', cp, 4);
+            else append_hex(out, 'U', cp, 8);
+        } else {
+            out.append(text.substr(i, len));
+        }
+        i += len;
+    }
+    out += quote;
+    return out;
+}
+
+std::string format_general(double x, int precision) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", precision, x);
+    return buf;
+}
+
+std::string float_repr(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+    // Shortest round-trip digits, then laid out with the exponent rule
+    // (scientific when the exponent is below -4 or at least 16).
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    auto epos = sci.find('e');
+    std::string mant = sci.substr(0, epos);
+    int exp = std::atoi(sci.c_str() + epos + 1);
+    bool neg = mant[0] == '-';
+    if (neg) mant.erase(0, 1);
+    std::string digits;
+    for (char c : mant)
+        if (c != '.') digits += c;
+    std::string out = neg ? "-" : "";
+    if (exp < -4 || exp >= 16) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        char ebuf[16];
+        std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
+        out += ebuf;
+        return out;
+    }
+    if (exp < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exp - 1), '0');
+        out += digits;
+        return out;
+    }
+    auto int_len = static_cast<std::size_t>(exp) + 1;
+    if (digits.size() <= int_len) {
+        out += digits;
+        out.append(int_len - digits.size(), '0');
+        out += ".0";
+    } else {
+        out += digits.substr(0, int_len);
+        out += '.';
+        out += digits.substr(int_len);
+    }
+    return out;
+}
+
+std::string format_fixed(double x, int decimals) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    if (decimals < 0) decimals = 0;
+    // glibc prints the exact binary value rounded half to even.
+    int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), "%.*f", decimals, x);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string group_digits(std::string_view number, std::string_view separator) {
+    std::size_t start = 0;
+    if (!number.empty() && (number[0] == '-' || number[0] == '+')) start = 1;
+    std::size_t end = start;
+    while (end < number.size() && number[end] >= '0' && number[end] <= '9') ++end;
+    if (end == start) return std::string(number);
+    std::string out(number.substr(0, start));
+    std::size_t digits = end - start;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0) out += separator;
+        out += number[start + i];
+    }
+    out += number.substr(end);
+    return out;
+}
+
+bool parse_double(std::string_view text, double& out) {
+    std::string t = strip(text);
+    if (t.empty()) return false;
+    std::string_view s = t;
+    bool neg = false;
+    std::string_view body = s;
+    if (body[0] == '+' || body[0] == '-') {
+        neg = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    if (body.empty() || body[0] == '+' || body[0] == '-') return false;
+    std::string lower;
+    for (char c : body) lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    if (lower == "inf" || lower == "infinity") {
+        out = neg ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (lower == "nan") {
+        out = std::nan("");
+        return true;
+    }
+    // Only digits, one point, and an exponent.
+    bool seen_digit = false;
+    for (char c : body) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            return false;
+        if (c >= '0' && c <= '9') seen_digit = true;
+    }
+    if (!seen_digit) return false;
+    double v = 0;
+    auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow reads as infinity, underflow as zero, as float() does.
+        v = std::strtod(std::string(body).c_str(), nullptr);
+    } else if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
+        return false;
+    }
+    out = neg ? -v : v;
+    return true;
+}
+
+}  // namespace corvane::base

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/pytext.hpp"
+
+using namespace corvane::base;
+
+TEST(PyRepr, QuotesAndEscapes) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"2026Q5", "'2026Q5'"},
+        {"", "''"},
+        {"it's", "\"it's\""},
+        {"it's \"x\"", "'it\\'s \"x\"'"},
+        {"a\\b", "'a\\\\b'"},
+        {"tab\there\n", "'tab\\there\\n'"},
+        {"\x01", "'\\x01'"},
+        {"\x7f", "'\\x7f'"},
+        {"Aire de santé", "'Aire de santé'"},
+        {"\xC2\xA0", "'\\xa0'"},                 // no-break space is not printable
+        {"\xE2\x80\xAF", "'\\u202f'"},           // narrow no-break space
+        {"\xF3\xA0\x80\x81", "'\\U000e0001'"},   // a format character above the BMP
+        {"\xFF", "'\\xff'"},                     // an undecodable byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(py_repr(c.in), c.out) << c.in;
+}
+
+TEST(NumberText, FixedPointRoundsTheExactValueHalfToEven) {
+    struct Case { double x; int d; const char* out; };
+    const Case cases[] = {
+        {2.675, 2, "2.67"}, {0.125, 2, "0.12"}, {0.5, 0, "0"}, {1.5, 0, "2"}, {2.5, 0, "2"},
+        {2.25, 1, "2.2"},   {2.35, 1, "2.4"},   {-0.04, 1, "-0.0"}, {12, 3, "12.000"},
+        {58181.46, 1, "58181.5"}, {999.95, 1, "1000.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_fixed(c.x, c.d), c.out) << c.x << " " << c.d;
+    EXPECT_EQ(format_fixed(HUGE_VAL, 2), "inf");
+    EXPECT_EQ(format_fixed(-HUGE_VAL, 2), "-inf");
+    EXPECT_EQ(format_fixed(std::nan(""), 2), "nan");
+}
+
+TEST(NumberText, GeneralFormatAndFloatRepr) {
+    EXPECT_EQ(format_general(0.0001), "0.0001");
+    EXPECT_EQ(format_general(0.00001), "1e-05");
+    EXPECT_EQ(format_general(1234567), "1.23457e+06");
+    EXPECT_EQ(format_general(230), "230");
+    EXPECT_EQ(format_general(35.3), "35.3");
+    struct Case { double x; const char* out; };
+    const Case cases[] = {{1.0, "1.0"}, {0.1, "0.1"}, {1e16, "1e+16"}, {123456789012345.0, "123456789012345.0"},
+                          {1e-5, "1e-05"}, {0.0001, "0.0001"}, {-2.5, "-2.5"}, {1.5e300, "1.5e+300"}};
+    for (const auto& c : cases) EXPECT_EQ(float_repr(c.x), c.out);
+}
+
+TEST(NumberText, GroupsDigits) {
+    EXPECT_EQ(group_digits("58181"), "58,181");
+    EXPECT_EQ(group_digits("-58181.46"), "-58,181.46");
+    EXPECT_EQ(group_digits("1000000", "\xE2\x80\xAF"), "1\xE2\x80\xAF" "000\xE2\x80\xAF" "000");
+    EXPECT_EQ(group_digits("999"), "999");
+    EXPECT_EQ(group_digits("inf"), "inf");
+}
+
+TEST(NumberText, ParsesDecimalTexts) {
+    double v = 0;
+    EXPECT_TRUE(parse_double(" 58181 ", v));
+    EXPECT_EQ(v, 58181);
+    EXPECT_TRUE(parse_double("-1.5e3", v));
+    EXPECT_EQ(v, -1500);
+    EXPECT_TRUE(parse_double("inf", v));
+    EXPECT_TRUE(std::isinf(v));
+    for (const char* bad : {"", "abc", "1,5", "1 000", "--1", "0x10"}) EXPECT_FALSE(parse_double(bad, v)) << bad;
+}
