@@ -62,11 +62,15 @@ function(corvane_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main)
+  set(props TIMEOUT 600)
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 600
+    PROPERTIES ${props}
       ENVIRONMENT "CORVANE_TEST_OUTPUT=${CORVANE_TEST_OUTPUT_DIR};CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BIN_DIR=${CORVANE_BIN_DIR}")
 endfunction()
 
