@@ -1,0 +1,31 @@
+#pragma once
+// The few facts about the running process and its user that differ between
+// Windows and POSIX systems. Every other module asks these functions instead
+// of calling the operating system itself.
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace corvane::base {
+
+// The running program's own file, absolute with links resolved
+// (/proc/self/exe on Linux, GetModuleFileNameW on Windows).
+std::filesystem::path executable_path();
+
+// The folder that holds the running program.
+std::filesystem::path executable_dir();
+
+// The current user's home folder: HOME on POSIX systems (the password
+// database when HOME is unset or empty), USERPROFILE on Windows (then
+// HOMEDRIVE + HOMEPATH). Read afresh on every call.
+std::filesystem::path user_home();
+
+// The value of an environment variable as a path, exactly as set (no
+// expansion, no conversion to an absolute path); nullopt when the variable
+// is unset or empty. Read afresh on every call.
+std::optional<std::filesystem::path> env_path(const char* name);
+
+// The local date and time now, broken down (localtime_r / localtime_s).
+std::tm local_time_now();
+
+}  // namespace corvane::base
