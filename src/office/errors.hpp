@@ -39,7 +39,8 @@ inline void save_replacing(const std::filesystem::path& path, std::string_view b
     try {
         base::write_file_atomic(path, bytes);
     } catch (const std::system_error& e) {
-        if (e.code().category() == std::generic_category() && is_lock_error(e.code().value()))
+        const auto& cat = e.code().category();
+        if ((cat == std::generic_category() || cat == std::system_category()) && is_lock_error(e.code().value()))
             throw FileLockedError(path);
         throw;
     }
