@@ -1,0 +1,281 @@
+#include "core/store/db.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+
+#include "base/files.hpp"
+#include "core/paths.hpp"
+
+namespace corvane::core::store::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Connection settings, applied on every open before the schema script.
+// - WAL journal: readers (the window's store summary) never block an import
+//   and an import never blocks them; a commit is one append to the log.
+// - synchronous=FULL: the log is synced at every commit, so a committed
+//   import survives a power cut, not only a crash of the program.
+// - a larger page cache for the one long transaction of an import.
+// - a wait of up to 10 s when another connection holds the write lock.
+constexpr const char* CONNECTION_PRAGMAS =
+    "PRAGMA journal_mode=WAL;"
+    "PRAGMA synchronous=FULL;"
+    "PRAGMA cache_size=-65536;"
+    "PRAGMA busy_timeout=10000;";
+
+std::int64_t count_rows(Connection& conn, const char* sql) {
+    Statement st = conn.prepare(sql);
+    st.step();
+    return st.integer(0);
+}
+
+std::string local_timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+std::vector<std::string> first_column(Statement& st) {
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.text(0));
+    return out;
+}
+
+std::int64_t put_catalogue(Connection& conn, const char* sql, const Catalogue& mapping) {
+    if (mapping.empty()) return 0;
+    Statement st = conn.prepare(sql);
+    for (const auto& [id, name] : mapping) {
+        st.bind_static(1, id).bind_static(2, name);
+        st.run();
+    }
+    return static_cast<std::int64_t>(mapping.size());
+}
+
+}  // namespace
+
+const fs::path& SCHEMA() {
+    static const fs::path schema = paths::res("core", "store", "schema.sql");
+    return schema;
+}
+
+Connection connect(const std::optional<fs::path>& path) {
+    const fs::path target = path ? *path : paths::store_file();
+    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    Connection conn(target);
+    conn.exec(CONNECTION_PRAGMAS);
+    // Run outside any transaction: the tables exist before the first write.
+    conn.exec(base::read_file(SCHEMA()));
+    conn.set_implicit_transactions(true);
+    return conn;
+}
+
+WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows) {
+    if (rows.empty()) return {};
+    const std::int64_t before = count_rows(conn, "SELECT COUNT(*) FROM data_value");
+    Statement st = conn.prepare(
+        "INSERT OR REPLACE INTO data_value (element_id, orgunit_id, period, combo_id, value, month) "
+        "VALUES (:element_id, :orgunit_id, :period, :combo_id, :value, :month)");
+    // Names are resolved once; each row then binds its fields in place
+    // (the texts are not copied).
+    const int element_id = st.parameter_index(":element_id");
+    const int orgunit_id = st.parameter_index(":orgunit_id");
+    const int period = st.parameter_index(":period");
+    const int combo_id = st.parameter_index(":combo_id");
+    const int value = st.parameter_index(":value");
+    const int month = st.parameter_index(":month");
+    for (const DataValueRow& row : rows) {
+        st.bind_static(element_id, row.element_id)
+            .bind_static(orgunit_id, row.orgunit_id)
+            .bind_static(period, row.period)
+            .bind_static(combo_id, row.combo_id)
+            .bind(value, row.value)
+            .bind_static(month, row.month);
+        st.run();
+    }
+    const std::int64_t after = count_rows(conn, "SELECT COUNT(*) FROM data_value");
+    return {static_cast<std::int64_t>(rows.size()), after - before};
+}
+
+WriteCount put_rates(Connection& conn, std::span<const RateRow> rows) {
+    if (rows.empty()) return {};
+    const std::int64_t before = count_rows(conn, "SELECT COUNT(*) FROM reporting_rate");
+    Statement st = conn.prepare(
+        "INSERT OR REPLACE INTO reporting_rate (dataset_id, metric, period, orgunit_id, value) "
+        "VALUES (:dataset_id, :metric, :period, :orgunit_id, :value)");
+    const int dataset_id = st.parameter_index(":dataset_id");
+    const int metric = st.parameter_index(":metric");
+    const int period = st.parameter_index(":period");
+    const int orgunit_id = st.parameter_index(":orgunit_id");
+    const int value = st.parameter_index(":value");
+    for (const RateRow& row : rows) {
+        st.bind_static(dataset_id, row.dataset_id)
+            .bind_static(metric, row.metric)
+            .bind_static(period, row.period)
+            .bind_static(orgunit_id, row.orgunit_id)
+            .bind(value, row.value);
+        st.run();
+    }
+    const std::int64_t after = count_rows(conn, "SELECT COUNT(*) FROM reporting_rate");
+    return {static_cast<std::int64_t>(rows.size()), after - before};
+}
+
+std::int64_t put_elements(Connection& conn, const Catalogue& mapping) {
+    return put_catalogue(conn, "INSERT OR REPLACE INTO element (id, name) VALUES (?, ?)", mapping);
+}
+
+std::int64_t put_combos(Connection& conn, const Catalogue& mapping) {
+    return put_catalogue(conn, "INSERT OR REPLACE INTO combo (id, name) VALUES (?, ?)", mapping);
+}
+
+std::int64_t put_orgunits(Connection& conn, std::span<const OrgUnitRow> units) {
+    if (units.empty()) return 0;
+    Statement st = conn.prepare(
+        "INSERT OR REPLACE INTO orgunit (id, name, level, parent_id, district, health_area) "
+        "VALUES (:id, :name, :level, :parent_id, :district, :health_area)");
+    const int id = st.parameter_index(":id");
+    const int name = st.parameter_index(":name");
+    const int level = st.parameter_index(":level");
+    const int parent_id = st.parameter_index(":parent_id");
+    const int district = st.parameter_index(":district");
+    const int health_area = st.parameter_index(":health_area");
+    for (const OrgUnitRow& unit : units) {
+        st.bind_static(id, unit.id)
+            .bind_static(name, unit.name)
+            .bind(level, unit.level)
+            .bind_static(parent_id, unit.parent_id)
+            .bind_static(district, unit.district)
+            .bind_static(health_area, unit.health_area);
+        st.run();
+    }
+    return static_cast<std::int64_t>(units.size());
+}
+
+void log_import(Connection& conn, std::string_view source, std::string_view kind,
+                std::span<const std::string> months, std::int64_t rows_read, std::int64_t rows_new) {
+    const std::set<std::string> distinct(months.begin(), months.end());
+    std::string joined;
+    for (const std::string& month : distinct) {
+        if (!joined.empty()) joined += ',';
+        joined += month;
+    }
+    Statement st = conn.prepare(
+        "INSERT INTO import_log (source, kind, months, rows_read, rows_new, imported_at) VALUES (?, ?, ?, ?, ?, ?)");
+    st.bind(1, source).bind(2, kind).bind(3, joined).bind(4, rows_read).bind(5, rows_new).bind(6, local_timestamp());
+    st.run();
+}
+
+void set_meta(Connection& conn, std::string_view key, std::string_view value) {
+    Statement st = conn.prepare("INSERT OR REPLACE INTO store_meta (key, value) VALUES (?, ?)");
+    st.bind(1, key).bind(2, value);
+    st.run();
+}
+
+std::optional<std::string> get_meta(Connection& conn, std::string_view key) {
+    Statement st = conn.prepare("SELECT value FROM store_meta WHERE key = ?");
+    st.bind(1, key);
+    if (!st.step()) return std::nullopt;
+    return st.optional_text(0);
+}
+
+bool filter_is_current(Connection& conn, std::string_view fingerprint) {
+    const std::optional<std::string> held = get_meta(conn, FINGERPRINT_KEY);
+    return !held || *held == fingerprint;
+}
+
+std::vector<ValueRow> values(Connection& conn, std::span<const std::string> months,
+                             const std::optional<std::string>& district,
+                             const std::optional<std::string>& element_like) {
+    std::vector<ValueRow> out;
+    if (months.empty()) return out;
+    std::string sql =
+        "SELECT v.element_id, e.name AS element, v.combo_id, c.name AS category, v.orgunit_id, "
+        "o.name AS facility, o.health_area, o.district, v.period, v.month, v.value "
+        "FROM data_value v "
+        "LEFT JOIN element e ON e.id = v.element_id "
+        "LEFT JOIN combo c ON c.id = v.combo_id "
+        "LEFT JOIN orgunit o ON o.id = v.orgunit_id "
+        "WHERE v.month IN (";
+    for (std::size_t i = 0; i < months.size(); ++i) sql += i == 0 ? "?" : ",?";
+    sql += ")";
+    bool by_district = false;
+    if (district && !district->empty()) {
+        std::string upper = *district;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+        by_district = upper != "REGION";
+    }
+    if (by_district) sql += " AND o.district = ?";
+    const bool by_element = element_like && !element_like->empty();
+    if (by_element) sql += " AND e.name LIKE ?";
+
+    Statement st = conn.prepare(sql);
+    int position = 1;
+    for (const std::string& month : months) st.bind(position++, month);
+    if (by_district) st.bind(position++, *district);
+    if (by_element) st.bind(position++, *element_like);
+    while (st.step()) {
+        ValueRow row;
+        row.element_id = st.text(0);
+        row.element = st.optional_text(1);
+        row.combo_id = st.text(2);
+        row.category = st.optional_text(3);
+        row.orgunit_id = st.text(4);
+        row.facility = st.optional_text(5);
+        row.health_area = st.optional_text(6);
+        row.district = st.optional_text(7);
+        row.period = st.text(8);
+        row.month = st.optional_text(9);
+        row.value = st.real(10);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<std::string> months_held(Connection& conn) {
+    Statement st = conn.prepare("SELECT DISTINCT month FROM data_value WHERE month IS NOT NULL ORDER BY month");
+    return first_column(st);
+}
+
+std::vector<std::string> districts_for_month(Connection& conn, std::string_view month) {
+    Statement st = conn.prepare(
+        "SELECT DISTINCT o.district FROM data_value v JOIN orgunit o ON o.id = v.orgunit_id "
+        "WHERE v.month = ? AND o.district IS NOT NULL ORDER BY o.district");
+    st.bind(1, month);
+    return first_column(st);
+}
+
+CoverageMap coverage_map(Connection& conn) {
+    // The distinct (month, org unit) pairs come from data_value_month alone;
+    // only those pairs, far fewer than the values, are joined to the tree.
+    Statement st = conn.prepare(
+        "SELECT DISTINCT m.month, o.district "
+        "FROM (SELECT DISTINCT month, orgunit_id FROM data_value WHERE month IS NOT NULL) AS m "
+        "JOIN orgunit o ON o.id = m.orgunit_id "
+        "WHERE o.district IS NOT NULL ORDER BY m.month, o.district");
+    CoverageMap out;
+    while (st.step()) out[st.text(0)].push_back(st.text(1));
+    return out;
+}
+
+StoreStats stats(Connection& conn) {
+    StoreStats out;
+    const std::vector<std::string> held = months_held(conn);
+    out.values = count_rows(conn, "SELECT COUNT(*) FROM data_value");
+    out.rates = count_rows(conn, "SELECT COUNT(*) FROM reporting_rate");
+    out.elements = count_rows(conn, "SELECT COUNT(*) FROM element");
+    out.orgunits = count_rows(conn, "SELECT COUNT(*) FROM orgunit");
+    out.months = static_cast<std::int64_t>(held.size());
+    if (!held.empty()) {
+        out.first_month = held.front();
+        out.last_month = held.back();
+    }
+    return out;
+}
+
+}  // namespace corvane::core::store::db

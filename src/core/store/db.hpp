@@ -1,0 +1,201 @@
+#pragma once
+// The local store: one SQLite database file (corvane.db in the data home)
+// holding the imported DHIS2 data values and reporting rates, the element,
+// combination and org-unit catalogues, the import log and the store facts.
+//
+// Opening: open_store() hands a scoped connection to a block: it commits
+// when the block ends normally and closes at every end (an error leaves the
+// store as it was at the last commit). connect() returns a connection that
+// its owner commits and closes. Either way every open runs the schema script
+// schema.sql that ships beside the store (SCHEMA()), and the first write
+// after an open or a commit begins a transaction that lasts until the next
+// commit.
+//
+// Operations: every operation below takes the open connection first and
+// never opens, commits or closes it, so its writes stand or fall with the
+// caller's next commit. Readers with queries of their own use the same
+// Connection / Statement types (sqlite.hpp): columns answer to their names
+// and to their positions.
+//
+// Missing is never zero: a value DHIS2 did not carry is not a row.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/store/sqlite.hpp"
+
+namespace corvane::core::store::db {
+
+using store::Connection;
+using store::SqliteError;
+using store::Statement;
+
+// ---- Rows ------------------------------------------------------------------
+
+// One DHIS2 data value; the columns of data_value in their order. The key is
+// (element_id, orgunit_id, period, combo_id); month is not part of it.
+struct DataValueRow {
+    std::string element_id;
+    std::string orgunit_id;
+    std::string period;              // DHIS2 period code: 202601, 2026W5, ...
+    std::string combo_id;            // "default" when the export left it empty
+    double value = 0.0;
+    std::optional<std::string> month;  // YYYYMM the period belongs to, or none
+};
+
+// One reporting figure of a dataset; the columns of reporting_rate. Key:
+// (dataset_id, metric, period, orgunit_id).
+struct RateRow {
+    std::string dataset_id;
+    std::string metric;  // REPORTING_RATE, REPORTING_RATE_ON_TIME, ACTUAL_REPORTS, ...
+    std::string period;
+    std::string orgunit_id;
+    double value = 0.0;
+};
+
+// One unit of the org-unit tree; the columns of orgunit.
+struct OrgUnitRow {
+    std::string id;
+    std::string name;
+    std::optional<int> level;  // 2 region, 3 district, 4 health area, 5 facility
+    std::optional<std::string> parent_id;
+    std::optional<std::string> district;     // scope form of the district's name
+    std::optional<std::string> health_area;
+};
+
+// An identifier-to-name catalogue in its own order (elements, combinations).
+using Catalogue = std::vector<std::pair<std::string, std::string>>;
+
+// What values() returns per data value, the catalogue names joined in.
+struct ValueRow {
+    std::string element_id;
+    std::optional<std::string> element;   // element.name, none when not catalogued
+    std::string combo_id;
+    std::optional<std::string> category;  // combo.name, none when not catalogued
+    std::string orgunit_id;
+    std::optional<std::string> facility;  // orgunit.name, none when not in the tree
+    std::optional<std::string> health_area;
+    std::optional<std::string> district;
+    std::string period;
+    std::optional<std::string> month;
+    double value = 0.0;
+};
+
+// The store at a glance, fields in the order the migration prints them.
+struct StoreStats {
+    std::int64_t values = 0;    // rows of data_value
+    std::int64_t rates = 0;     // rows of reporting_rate
+    std::int64_t elements = 0;  // rows of element
+    std::int64_t orgunits = 0;  // rows of orgunit
+    std::int64_t months = 0;    // months held
+    std::optional<std::string> first_month;
+    std::optional<std::string> last_month;
+};
+
+// Month (YYYYMM, ascending) -> districts with at least one data value in it
+// (ascending, each once).
+using CoverageMap = std::map<std::string, std::vector<std::string>>;
+
+// Offered and new row counts of one batch write.
+struct WriteCount {
+    std::int64_t offered = 0;
+    std::int64_t added = 0;
+    bool operator==(const WriteCount&) const = default;
+};
+
+// ---- Opening ---------------------------------------------------------------
+
+// Where schema.sql lies: core/store/schema.sql under the resource root.
+const std::filesystem::path& SCHEMA();
+
+// Opens the store at `path` (or at paths::store_file(), looked up now),
+// creating its folder and file when absent, and runs the schema script.
+// Throws (filesystem_error, SqliteError, std::system_error for a missing
+// schema script) and hands no connection back on failure.
+Connection connect(const std::optional<std::filesystem::path>& path = std::nullopt);
+
+// Runs `block(conn)` on a fresh connection from connect(path): commits when
+// the block returns normally, then closes; when the block throws, closes
+// without committing (writes since the last commit are discarded) and the
+// error goes on unchanged; when the commit fails, closes and throws the
+// commit's error. Returns what the block returns.
+template <class Block>
+decltype(auto) open_store(const std::optional<std::filesystem::path>& path, Block&& block) {
+    Connection conn = connect(path);
+    if constexpr (std::is_void_v<std::invoke_result_t<Block&, Connection&>>) {
+        block(conn);
+        conn.commit();
+        conn.close();
+    } else {
+        auto result = block(conn);
+        conn.commit();
+        conn.close();
+        return result;
+    }
+}
+template <class Block>
+decltype(auto) open_store(Block&& block) {
+    return open_store(std::nullopt, std::forward<Block>(block));
+}
+
+// ---- Writes ----------------------------------------------------------------
+
+// INSERT OR REPLACE of each row in order; returns (rows offered, rows the
+// table did not hold before), the second from two whole-table counts. No
+// rows: (0, 0) and no statement run.
+WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows);
+WriteCount put_rates(Connection& conn, std::span<const RateRow> rows);
+// INSERT OR REPLACE of every entry in order; returns the entries offered.
+std::int64_t put_elements(Connection& conn, const Catalogue& mapping);
+std::int64_t put_combos(Connection& conn, const Catalogue& mapping);
+std::int64_t put_orgunits(Connection& conn, std::span<const OrgUnitRow> units);
+// Catalogues held in other map types (std::map, unordered maps of texts).
+template <class Map>
+    requires(!std::is_same_v<std::remove_cvref_t<Map>, Catalogue>)
+std::int64_t put_elements(Connection& conn, const Map& mapping) {
+    return put_elements(conn, Catalogue(mapping.begin(), mapping.end()));
+}
+template <class Map>
+    requires(!std::is_same_v<std::remove_cvref_t<Map>, Catalogue>)
+std::int64_t put_combos(Connection& conn, const Map& mapping) {
+    return put_combos(conn, Catalogue(mapping.begin(), mapping.end()));
+}
+
+// Adds one import_log line: the months distinct, ascending and joined by
+// ",", stamped with the local time (YYYY-MM-DDTHH:MM:SS).
+void log_import(Connection& conn, std::string_view source, std::string_view kind,
+                std::span<const std::string> months, std::int64_t rows_read, std::int64_t rows_new);
+
+// ---- Store facts -----------------------------------------------------------
+
+inline constexpr std::string_view FINGERPRINT_KEY = "registry_fingerprint";
+
+void set_meta(Connection& conn, std::string_view key, std::string_view value);
+std::optional<std::string> get_meta(Connection& conn, std::string_view key);
+// True when the store holds no fingerprint or exactly `fingerprint`.
+bool filter_is_current(Connection& conn, std::string_view fingerprint);
+
+// ---- Queries ---------------------------------------------------------------
+
+// Data values of the months (none given: empty list), of one district
+// (none, empty, or "REGION" in any case: every district, units outside the
+// tree included) and of elements whose name is LIKE `element_like`. Row
+// order is not promised.
+std::vector<ValueRow> values(Connection& conn, std::span<const std::string> months,
+                             const std::optional<std::string>& district = std::nullopt,
+                             const std::optional<std::string>& element_like = std::nullopt);
+// Distinct non-null months of data_value, ascending.
+std::vector<std::string> months_held(Connection& conn);
+// Districts with at least one data value in `month`, ascending.
+std::vector<std::string> districts_for_month(Connection& conn, std::string_view month);
+CoverageMap coverage_map(Connection& conn);
+StoreStats stats(Connection& conn);
+
+}  // namespace corvane::core::store::db

@@ -1,0 +1,383 @@
+// The store module: opening, scoped connections, writes, facts and queries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "core/store/db.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace db = corvane::core::store::db;
+using corvane::testing::ScopedEnv;
+using corvane::testing::TempDir;
+
+namespace {
+
+db::DataValueRow value_row(std::string element, std::string orgunit, std::string period, double value,
+                           std::optional<std::string> month = std::nullopt, std::string combo = "default") {
+    db::DataValueRow row;
+    row.element_id = std::move(element);
+    row.orgunit_id = std::move(orgunit);
+    row.period = period;
+    row.combo_id = std::move(combo);
+    row.value = value;
+    row.month = month ? month : std::optional<std::string>(period.size() == 6 ? period : std::string());
+    if (row.month && row.month->empty()) row.month.reset();
+    return row;
+}
+
+db::OrgUnitRow unit(std::string id, std::string name, int level, std::optional<std::string> parent,
+                    std::optional<std::string> district, std::optional<std::string> health_area) {
+    return {std::move(id), std::move(name), level, std::move(parent), std::move(district), std::move(health_area)};
+}
+
+std::int64_t count(db::Connection& conn, const char* table) {
+    auto st = conn.prepare(std::string("SELECT COUNT(*) FROM ") + table);
+    st.step();
+    return st.integer(0);
+}
+
+// A small tree: region R, districts Dunor and Kesh, one health area and one
+// facility in each.
+void put_tree(db::Connection& conn) {
+    std::vector<db::OrgUnitRow> units = {
+        unit("R", "Lowmarch", 2, std::nullopt, std::nullopt, std::nullopt),
+        unit("D1", "District Dunor", 3, "R", "Dunor", std::nullopt),
+        unit("H1", "AS Alpha", 4, "D1", "Dunor", "Alpha"),
+        unit("F1", "CS Alpha", 5, "H1", "Dunor", "Alpha"),
+        unit("D2", "District Kesh", 3, "R", "Kesh", std::nullopt),
+        unit("H2", "AS Beta", 4, "D2", "Kesh", "Beta"),
+        unit("F2", "CS Beta", 5, "H2", "Kesh", "Beta"),
+    };
+    EXPECT_EQ(db::put_orgunits(conn, units), 7);
+}
+
+}  // namespace
+
+TEST(StoreOpen, CreatesFolderFileAndTablesAndKeepsRowsOnReopen) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "a" / "b" / "corvane.db";
+    {
+        auto conn = db::connect(file);
+        auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        std::vector<std::string> tables;
+        while (st.step()) tables.push_back(st.text("name"));
+        EXPECT_EQ(tables, (std::vector<std::string>{"combo", "data_value", "element", "import_log", "orgunit",
+                                                     "reporting_rate", "store_meta"}));
+        std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3)};
+        db::put_values(conn, rows);
+        conn.commit();
+        conn.close();
+    }
+    ASSERT_TRUE(fs::exists(file));
+    db::open_store(file, [](db::Connection& conn) { EXPECT_EQ(count(conn, "data_value"), 1); });
+}
+
+TEST(StoreOpen, DefaultPathFollowsTheDataHomeAtEachOpen) {
+    TempDir one, two;
+    {
+        ScopedEnv env("CORVANE_HOME", one.path().string());
+        db::open_store([](db::Connection& conn) { db::set_meta(conn, "k", "one"); });
+    }
+    ScopedEnv env("CORVANE_HOME", (two.path() / "nested").string());
+    db::open_store([](db::Connection& conn) { EXPECT_FALSE(db::get_meta(conn, "k")); });
+    EXPECT_TRUE(fs::exists(one.path() / "corvane.db"));
+    EXPECT_TRUE(fs::exists(two.path() / "nested" / "corvane.db"));
+}
+
+TEST(StoreOpen, ColumnOrderAllowsInsertsByPosition) {
+    // The RH self-test inserts its fixture rows by position.
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    conn.exec(
+        "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 4.5, '202601');"
+        "INSERT INTO reporting_rate VALUES ('DS', 'REPORTING_RATE', '202601', 'F1', 97.0);"
+        "INSERT INTO element VALUES ('E1', 'MAL cases');"
+        "INSERT INTO orgunit VALUES ('F1', 'CS Alpha', 5, 'H1', 'Dunor', 'Alpha');");
+    std::vector<std::string> months = {"202601"};
+    auto rows = db::values(conn, months);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].element, "MAL cases");
+    EXPECT_EQ(rows[0].district, "Dunor");
+    EXPECT_EQ(rows[0].value, 4.5);
+}
+
+TEST(StoreScope, CleanEndCommitsAndErrorDiscardsSinceLastCommit) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "s.db";
+    db::open_store(file, [](db::Connection& conn) { db::set_meta(conn, "kept", "1"); });
+
+    struct Boom : std::runtime_error {
+        Boom() : std::runtime_error("boom") {}
+    };
+    db::Connection* seen = nullptr;
+    try {
+        db::open_store(file, [&](db::Connection& conn) {
+            seen = &conn;
+            db::set_meta(conn, "committed", "1");
+            conn.commit();
+            db::set_meta(conn, "dropped", "1");
+            std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 1)};
+            db::put_values(conn, rows);
+            throw Boom();
+        });
+        FAIL() << "the error must reach the caller";
+    } catch (const Boom& e) {
+        EXPECT_STREQ(e.what(), "boom");
+    }
+    ASSERT_NE(seen, nullptr);
+    db::open_store(file, [](db::Connection& conn) {
+        EXPECT_EQ(db::get_meta(conn, "kept"), "1");
+        EXPECT_EQ(db::get_meta(conn, "committed"), "1");
+        EXPECT_FALSE(db::get_meta(conn, "dropped"));
+        EXPECT_EQ(count(conn, "data_value"), 0);
+    });
+    // The scoped connection is closed afterwards: the file is not locked.
+    auto other = db::connect(file);
+    other.exec("BEGIN IMMEDIATE; COMMIT;");
+}
+
+TEST(StoreScope, ReturnsTheBlocksValue) {
+    TempDir tmp;
+    int n = db::open_store(tmp.path() / "s.db", [](db::Connection& conn) {
+        db::set_meta(conn, "x", "y");
+        return 42;
+    });
+    EXPECT_EQ(n, 42);
+}
+
+TEST(StoreOpen, SchemaScriptIsIdempotentOnAFilledStore) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "s.db";
+    db::open_store(file, [](db::Connection& conn) {
+        put_tree(conn);
+        std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 1)};
+        db::put_values(conn, rows);
+    });
+    for (int i = 0; i < 3; ++i) {
+        db::open_store(file, [](db::Connection& conn) {
+            EXPECT_EQ(count(conn, "orgunit"), 7);
+            EXPECT_EQ(count(conn, "data_value"), 1);
+        });
+    }
+}
+
+TEST(StoreWrites, PutValuesCountsOfferedAndNew) {
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    EXPECT_EQ(db::put_values(conn, {}), (db::WriteCount{0, 0}));
+    EXPECT_EQ(db::put_rates(conn, {}), (db::WriteCount{0, 0}));
+    EXPECT_FALSE(conn.in_transaction()) << "no statement runs for an empty batch";
+
+    std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 1), value_row("E1", "F2", "202601", 2),
+                                          value_row("E2", "F1", "2026W5", 3, "202601")};
+    EXPECT_EQ(db::put_values(conn, rows), (db::WriteCount{3, 3}));
+    EXPECT_EQ(db::put_values(conn, rows), (db::WriteCount{3, 0}));
+    EXPECT_EQ(count(conn, "data_value"), 3);
+
+    // Same key twice in one call: both offered, one new, the later held.
+    std::vector<db::DataValueRow> twice = {value_row("E9", "F1", "202602", 5), value_row("E9", "F1", "202602", 6)};
+    EXPECT_EQ(db::put_values(conn, twice), (db::WriteCount{2, 1}));
+    // Held key, other value: replaced, not new.
+    std::vector<db::DataValueRow> again = {value_row("E1", "F1", "202601", 10)};
+    EXPECT_EQ(db::put_values(conn, again), (db::WriteCount{1, 0}));
+    auto st = conn.prepare("SELECT element_id, value FROM data_value WHERE orgunit_id = 'F1' AND period IN ('202601', '202602')");
+    std::map<std::string, double> held;
+    while (st.step()) held[st.text("element_id")] = st.real("value");
+    EXPECT_EQ(held, (std::map<std::string, double>{{"E1", 10}, {"E9", 6}}));
+    // The combination is part of the key, the month is not.
+    std::vector<db::DataValueRow> combo = {value_row("E1", "F1", "202601", 1, std::nullopt, "C2")};
+    EXPECT_EQ(db::put_values(conn, combo), (db::WriteCount{1, 1}));
+    std::vector<db::DataValueRow> remonth = {value_row("E1", "F1", "202601", 1, "202612", "C2")};
+    EXPECT_EQ(db::put_values(conn, remonth), (db::WriteCount{1, 0}));
+}
+
+TEST(StoreWrites, RatesCataloguesAndUnits) {
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    std::vector<db::RateRow> rates = {{"DS", "REPORTING_RATE", "202601", "D1", 91.5},
+                                      {"DS", "ACTUAL_REPORTS", "202601", "D1", 40},
+                                      {"DS", "REPORTING_RATE", "202601", "D1", 92.5}};
+    EXPECT_EQ(db::put_rates(conn, rates), (db::WriteCount{3, 2}));
+    auto st = conn.prepare("SELECT value FROM reporting_rate WHERE metric = 'REPORTING_RATE'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.real("value"), 92.5);
+
+    db::Catalogue elements = {{"E1", "MAL cases"}, {"E2", "ANC 1"}};
+    EXPECT_EQ(db::put_elements(conn, elements), 2);
+    EXPECT_EQ(db::put_elements(conn, elements), 2) << "entries offered, not entries new";
+    EXPECT_EQ(db::put_elements(conn, db::Catalogue{}), 0);
+    std::map<std::string, std::string> combos = {{"C1", "Female"}, {"default", "default"}};
+    EXPECT_EQ(db::put_combos(conn, combos), 2);
+    EXPECT_EQ(count(conn, "element"), 2);
+    EXPECT_EQ(count(conn, "combo"), 2);
+
+    put_tree(conn);
+    auto u = conn.prepare("SELECT * FROM orgunit WHERE id = 'R'");
+    ASSERT_TRUE(u.step());
+    EXPECT_TRUE(u.is_null("parent_id"));
+    EXPECT_TRUE(u.is_null("district"));
+    EXPECT_EQ(u.integer("level"), 2);
+    EXPECT_EQ(db::put_orgunits(conn, {}), 0);
+}
+
+TEST(StoreWrites, LogImportJoinsDistinctMonthsAndStampsLocalTime) {
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    std::vector<std::string> months = {"202603", "202601", "202603"};
+    db::log_import(conn, "/x/a.csv", "data_value", months, 10, 4);
+    db::log_import(conn, "/x/b.json", "reference", {}, 12, 0);
+    db::log_import(conn, "/x/a.csv", "data_value", months, 10, 0);
+    auto st = conn.prepare("SELECT source, kind, months, rows_read, rows_new, imported_at FROM import_log");
+    std::vector<std::string> seen;
+    while (st.step()) {
+        seen.push_back(st.text("source") + "|" + st.text("kind") + "|" + st.text("months") + "|" +
+                       std::to_string(st.integer("rows_read")) + "|" + std::to_string(st.integer("rows_new")));
+        const std::string at = st.text("imported_at");
+        ASSERT_EQ(at.size(), 19u) << at;
+        EXPECT_EQ(at[4], '-');
+        EXPECT_EQ(at[10], 'T');
+        EXPECT_EQ(at[16], ':');
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"/x/a.csv|data_value|202601,202603|10|4", "/x/b.json|reference||12|0",
+                                              "/x/a.csv|data_value|202601,202603|10|0"}));
+}
+
+TEST(StoreFacts, MetaAndFilterIsCurrent) {
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    EXPECT_FALSE(db::get_meta(conn, "never"));
+    EXPECT_TRUE(db::filter_is_current(conn, "abc"));
+    db::set_meta(conn, db::FINGERPRINT_KEY, "abc");
+    EXPECT_TRUE(db::filter_is_current(conn, "abc"));
+    EXPECT_FALSE(db::filter_is_current(conn, "abd"));
+    db::set_meta(conn, db::FINGERPRINT_KEY, "abd");
+    EXPECT_EQ(db::get_meta(conn, "registry_fingerprint"), "abd");
+}
+
+TEST(StoreQueries, EmptyStore) {
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    EXPECT_TRUE(db::months_held(conn).empty());
+    EXPECT_TRUE(db::coverage_map(conn).empty());
+    const db::StoreStats s = db::stats(conn);
+    EXPECT_EQ(s.values + s.rates + s.elements + s.orgunits + s.months, 0);
+    EXPECT_FALSE(s.first_month);
+    EXPECT_FALSE(s.last_month);
+}
+
+class StoreQueriesFilled : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conn = db::connect(tmp.path() / "s.db");
+        put_tree(conn);
+        db::put_elements(conn, db::Catalogue{{"E1", "MAL confirmed cases"}, {"E2", "ANC 1st visit"}});
+        db::put_combos(conn, db::Catalogue{{"default", "default"}});
+        std::vector<db::DataValueRow> rows = {
+            value_row("E1", "F1", "202601", 1),
+            value_row("E2", "F1", "202601", 2),
+            value_row("E1", "F2", "202602", 3),
+            value_row("E1", "F1", "2026W5", 4, "202601"),
+            value_row("E1", "OUT", "202601", 5),                 // unit outside the tree
+            value_row("E3", "F2", "202603", 6, std::nullopt, "C9"),  // element and combo not catalogued
+            value_row("E1", "F2", "2026", 7, std::nullopt),      // no single month
+        };
+        rows.back().month.reset();
+        db::put_values(conn, rows);
+    }
+    TempDir tmp;
+    db::Connection conn;
+};
+
+TEST_F(StoreQueriesFilled, ValuesByMonthsDistrictAndElement) {
+    struct Case {
+        std::vector<std::string> months;
+        std::optional<std::string> district;
+        std::optional<std::string> like;
+        std::multiset<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, std::nullopt, std::nullopt, {}},
+        {{"202601"}, std::nullopt, std::nullopt, {1, 2, 4, 5}},
+        {{"202601"}, "", std::nullopt, {1, 2, 4, 5}},
+        {{"202601"}, "REGION", std::nullopt, {1, 2, 4, 5}},
+        {{"202601"}, "region", std::nullopt, {1, 2, 4, 5}},
+        {{"202601", "202602"}, "Dunor", std::nullopt, {1, 2, 4}},
+        {{"202601", "202602"}, "dunor", std::nullopt, {}},  // the district itself compares exactly
+        {{"202601", "202602", "202603"}, "Kesh", std::nullopt, {3, 6}},
+        {{"202601", "202602"}, std::nullopt, "MAL%", {1, 3, 4, 5}},
+        {{"202601"}, "Dunor", "%visit", {2}},
+        {{"202603"}, std::nullopt, "%", {}},  // an uncatalogued element never matches a name pattern
+        {{"202603", "202603"}, std::nullopt, "", {6}},
+    };
+    for (const Case& c : cases) {
+        std::multiset<double> got;
+        for (const db::ValueRow& r : db::values(conn, c.months, c.district, c.like)) got.insert(r.value);
+        EXPECT_EQ(got, c.expected) << (c.district ? *c.district : "-") << " " << (c.like ? *c.like : "-");
+    }
+    std::vector<std::string> march = {"202603"};
+    auto rows = db::values(conn, march);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].element);
+    EXPECT_FALSE(rows[0].category);
+    EXPECT_EQ(rows[0].facility, "CS Beta");
+    EXPECT_EQ(rows[0].health_area, "Beta");
+    EXPECT_EQ(rows[0].month, "202603");
+    std::vector<std::string> jan = {"202601"};
+    for (const db::ValueRow& r : db::values(conn, jan)) {
+        if (r.orgunit_id == "OUT") {
+            EXPECT_FALSE(r.facility);
+            EXPECT_FALSE(r.district);
+        }
+    }
+}
+
+TEST_F(StoreQueriesFilled, MonthsCoverageAndStats) {
+    EXPECT_EQ(db::months_held(conn), (std::vector<std::string>{"202601", "202602", "202603"}));
+    EXPECT_EQ(db::districts_for_month(conn, "202601"), (std::vector<std::string>{"Dunor"}));
+    EXPECT_EQ(db::districts_for_month(conn, "202612"), (std::vector<std::string>{}));
+    const db::CoverageMap expected = {{"202601", {"Dunor"}}, {"202602", {"Kesh"}}, {"202603", {"Kesh"}}};
+    EXPECT_EQ(db::coverage_map(conn), expected);
+    const db::StoreStats s = db::stats(conn);
+    EXPECT_EQ(s.values, 7) << "a value with no month still counts";
+    EXPECT_EQ(s.rates, 0);
+    EXPECT_EQ(s.elements, 2);
+    EXPECT_EQ(s.orgunits, 7);
+    EXPECT_EQ(s.months, 3);
+    EXPECT_EQ(s.first_month, "202601");
+    EXPECT_EQ(s.last_month, "202603");
+}
+
+TEST_F(StoreQueriesFilled, SixDigitTextsStayTextAndRowsAnswerByNameAndPosition) {
+    auto st = conn.prepare(
+        "SELECT period, month, typeof(period) AS tp, typeof(month) AS tm FROM data_value WHERE period = '202602'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text("tp"), "text");
+    EXPECT_EQ(st.text("tm"), "text");
+    EXPECT_EQ(st.text("month"), st.text(1));
+    // Bound as a number, a month still lands as text (TEXT affinity).
+    conn.exec("INSERT INTO data_value VALUES ('E7', 'F1', 202604, 'default', 1, 202604)");
+    auto again = conn.prepare("SELECT typeof(month) FROM data_value WHERE element_id = 'E7'");
+    ASSERT_TRUE(again.step());
+    EXPECT_EQ(again.text(0), "text");
+}
+
+TEST_F(StoreQueriesFilled, QueriesUseTheIndexes) {
+    auto plan = [&](const std::string& sql) {
+        auto st = conn.prepare("EXPLAIN QUERY PLAN " + sql);
+        std::string out;
+        while (st.step()) out += std::string(st.text_view(3)) + "\n";
+        return out;
+    };
+    EXPECT_NE(plan("SELECT * FROM data_value v WHERE v.month IN ('202601','202602')").find("data_value_month"),
+              std::string::npos);
+    const std::string coverage =
+        plan("SELECT DISTINCT month, orgunit_id FROM data_value WHERE month IS NOT NULL");
+    EXPECT_NE(coverage.find("COVERING INDEX data_value_month"), std::string::npos) << coverage;
+    EXPECT_NE(plan("SELECT id FROM orgunit WHERE district = 'Dunor'").find("orgunit_district"), std::string::npos);
+    EXPECT_NE(plan("SELECT id FROM element WHERE name = 'ANC 1st visit'").find("element_name"), std::string::npos);
+    EXPECT_NE(plan("SELECT * FROM data_value WHERE element_id = 'E1'").find("PRIMARY KEY"), std::string::npos);
+}
