@@ -1,0 +1,514 @@
+#include "office/xml.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include "base/error.hpp"
+#include "office/package.hpp"
+
+namespace corvane::office::xml {
+
+namespace {
+
+struct Prefix {
+    const char* prefix;
+    const char* uri;
+};
+
+const Prefix kPrefixes[] = {
+    {"w", ns::w},
+    {"r", ns::r},
+    {"wp", ns::wp},
+    {"a", ns::a},
+    {"pic", ns::pic},
+    {"c", ns::c},
+    {"p", ns::p},
+    {"v", ns::v},
+    {"o", ns::o},
+    {"w10", ns::w10},
+    {"mc", ns::mc},
+    {"cp", ns::core_properties},
+    {"dc", ns::dc},
+    {"dcterms", ns::dcterms},
+    {"dcmitype", ns::dcmitype},
+    {"xsi", ns::xsi},
+    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"ep", ns::extended_properties},
+    {"vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"},
+    {"ct", ns::content_types},
+    {"rel", ns::relationships},
+};
+
+const char* canonical_prefix(const xmlChar* href) {
+    if (!href) return "";
+    for (const auto& p : kPrefixes)
+        if (std::strcmp(p.uri, reinterpret_cast<const char*>(href)) == 0) return p.prefix;
+    return nullptr;
+}
+
+std::pair<std::string_view, std::string_view> split(std::string_view qname) {
+    auto colon = qname.find(':');
+    if (colon == std::string_view::npos) return {{}, qname};
+    return {qname.substr(0, colon), qname.substr(colon + 1)};
+}
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+xmlNsPtr find_or_declare(xmlDocPtr doc, xmlNodePtr context, std::string_view prefix) {
+    if (prefix.empty()) return nullptr;
+    std::string pfx(prefix);
+    if (pfx == "xml") return xmlSearchNs(doc, context, X(pfx));
+    const char* uri = namespace_of(prefix);
+    if (!uri) {
+        xmlNsPtr found = xmlSearchNs(doc, context, X(pfx));
+        if (found) return found;
+        throw base::ValueError("unknown XML namespace prefix: " + pfx);
+    }
+    const auto* href = reinterpret_cast<const xmlChar*>(uri);
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+    if (context) {
+        if (xmlNsPtr found = xmlSearchNsByHref(doc, context, href)) return found;
+    }
+    if (root) {
+        if (xmlNsPtr found = xmlSearchNsByHref(doc, root, href)) return found;
+        return xmlNewNs(root, href, X(pfx));
+    }
+    if (context) return xmlNewNs(context, href, X(pfx));
+    return nullptr;
+}
+
+// Schema order of the children of the property containers, and the rank
+// unknown children take. Names are given with their canonical prefixes.
+struct Order {
+    std::unordered_map<std::string, int> rank;
+    int unknown = INT_MAX;  // INT_MAX: an unknown child keeps the rank of the one before it
+    bool sortable = true;   // false for content holders: only insertion uses the table
+};
+
+Order make_order(std::initializer_list<const char*> names, bool sortable = true, int unknown = INT_MAX) {
+    Order o;
+    int i = 0;
+    for (const char* n : names) o.rank.emplace(n, i++);
+    o.sortable = sortable;
+    o.unknown = unknown;
+    return o;
+}
+
+Order make_ranked(std::initializer_list<std::pair<const char*, int>> names, bool sortable = true,
+                  int unknown = INT_MAX) {
+    Order o;
+    for (const auto& [n, r] : names) o.rank.emplace(n, r);
+    o.sortable = sortable;
+    o.unknown = unknown;
+    return o;
+}
+
+const std::unordered_map<std::string, Order>& orders() {
+    static const std::unordered_map<std::string, Order> table = [] {
+        std::unordered_map<std::string, Order> t;
+        t["w:pPr"] = make_order({"w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr",
+                                 "w:widowControl", "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd", "w:tabs",
+                                 "w:suppressAutoHyphens", "w:kinsoku", "w:wordWrap", "w:overflowPunct",
+                                 "w:topLinePunct", "w:autoSpaceDE", "w:autoSpaceDN", "w:bidi", "w:adjustRightInd",
+                                 "w:snapToGrid", "w:spacing", "w:ind", "w:contextualSpacing", "w:mirrorIndents",
+                                 "w:suppressOverlap", "w:jc", "w:textDirection", "w:textAlignment",
+                                 "w:textboxTightWrap", "w:outlineLvl", "w:divId", "w:cnfStyle", "w:rPr",
+                                 "w:sectPr", "w:pPrChange"});
+        t["w:rPr"] = make_order({"w:rStyle", "w:rFonts", "w:b", "w:bCs", "w:i", "w:iCs", "w:caps", "w:smallCaps",
+                                 "w:strike", "w:dstrike", "w:outline", "w:shadow", "w:emboss", "w:imprint",
+                                 "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden", "w:color", "w:spacing",
+                                 "w:w", "w:kern", "w:position", "w:sz", "w:szCs", "w:highlight", "w:u", "w:effect",
+                                 "w:bdr", "w:shd", "w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang",
+                                 "w:eastAsianLayout", "w:specVanish", "w:oMath"});
+        t["w:tblPr"] = make_order({"w:tblStyle", "w:tblpPr", "w:tblOverlap", "w:bidiVisual",
+                                   "w:tblStyleRowBandSize", "w:tblStyleColBandSize", "w:tblW", "w:jc",
+                                   "w:tblCellSpacing", "w:tblInd", "w:tblBorders", "w:shd", "w:tblLayout",
+                                   "w:tblCellMar", "w:tblLook", "w:tblCaption", "w:tblDescription"});
+        t["w:trPr"] = make_order({"w:cnfStyle", "w:divId", "w:gridBefore", "w:gridAfter", "w:wBefore", "w:wAfter",
+                                  "w:cantSplit", "w:trHeight", "w:tblHeader", "w:tblCellSpacing", "w:jc",
+                                  "w:hidden", "w:ins", "w:del", "w:trPrChange"});
+        t["w:tcPr"] = make_order({"w:cnfStyle", "w:tcW", "w:gridSpan", "w:hMerge", "w:vMerge", "w:tcBorders",
+                                  "w:shd", "w:noWrap", "w:tcMar", "w:textDirection", "w:tcFitText", "w:vAlign",
+                                  "w:hideMark"});
+        t["w:sectPr"] = make_ranked({{"w:headerReference", 0}, {"w:footerReference", 0}, {"w:footnotePr", 1},
+                                     {"w:endnotePr", 2}, {"w:type", 3}, {"w:pgSz", 4}, {"w:pgMar", 5},
+                                     {"w:paperSrc", 6}, {"w:pgBorders", 7}, {"w:lnNumType", 8},
+                                     {"w:pgNumType", 9}, {"w:cols", 10}, {"w:formProt", 11}, {"w:vAlign", 12},
+                                     {"w:noEndnote", 13}, {"w:titlePg", 14}, {"w:textDirection", 15},
+                                     {"w:bidi", 16}, {"w:rtlGutter", 17}, {"w:docGrid", 18},
+                                     {"w:printerSettings", 19}, {"w:sectPrChange", 20}});
+        auto edges = make_ranked({{"w:top", 0}, {"w:left", 1}, {"w:start", 1}, {"w:bottom", 2}, {"w:right", 3},
+                                  {"w:end", 3}, {"w:insideH", 4}, {"w:insideV", 5}, {"w:tl2br", 6},
+                                  {"w:tr2bl", 7}});
+        t["w:tblBorders"] = edges;
+        t["w:tcBorders"] = edges;
+        t["w:tcMar"] = edges;
+        t["w:tblCellMar"] = edges;
+        t["w:pBdr"] = make_order({"w:top", "w:left", "w:bottom", "w:right", "w:between", "w:bar"});
+        t["w:style"] = make_order({"w:name", "w:aliases", "w:basedOn", "w:next", "w:link", "w:autoRedefine",
+                                   "w:hidden", "w:uiPriority", "w:semiHidden", "w:unhideWhenUsed", "w:qFormat",
+                                   "w:locked", "w:personal", "w:personalCompose", "w:personalReply", "w:rsid",
+                                   "w:pPr", "w:rPr", "w:tblPr", "w:trPr", "w:tcPr", "w:tblStylePr"});
+        t["w:settings"] = make_order(
+            {"w:writeProtection", "w:view", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime",
+             "w:doNotDisplayPageBoundaries", "w:displayBackgroundShape", "w:printPostScriptOverText",
+             "w:printFractionalCharacterWidth", "w:printFormsData", "w:embedTrueTypeFonts", "w:embedSystemFonts",
+             "w:saveSubsetFonts", "w:saveFormsData", "w:mirrorMargins", "w:alignBordersAndEdges",
+             "w:bordersDoNotSurroundHeader", "w:bordersDoNotSurroundFooter", "w:gutterAtTop",
+             "w:hideSpellingErrors", "w:hideGrammaticalErrors", "w:activeWritingStyle", "w:proofState",
+             "w:formsDesign", "w:attachedTemplate", "w:linkStyles", "w:stylePaneFormatFilter",
+             "w:stylePaneSortMethod", "w:documentType", "w:mailMerge", "w:revisionView", "w:trackRevisions",
+             "w:doNotTrackMoves", "w:doNotTrackFormatting", "w:documentProtection", "w:autoFormatOverride",
+             "w:styleLockTheme", "w:styleLockQFSet", "w:defaultTabStop", "w:autoHyphenation",
+             "w:consecutiveHyphenLimit", "w:hyphenationZone", "w:doNotHyphenateCaps", "w:showEnvelope",
+             "w:summaryLength", "w:clickAndTypeStyle", "w:defaultTableStyle", "w:evenAndOddHeaders",
+             "w:bookFoldRevPrinting", "w:bookFoldPrinting", "w:bookFoldPrintingSheets",
+             "w:drawingGridHorizontalSpacing", "w:drawingGridVerticalSpacing",
+             "w:displayHorizontalDrawingGridEvery", "w:displayVerticalDrawingGridEvery",
+             "w:doNotUseMarginsForDrawingGridOrigin", "w:drawingGridHorizontalOrigin",
+             "w:drawingGridVerticalOrigin", "w:doNotShadeFormData", "w:noPunctuationKerning",
+             "w:characterSpacingControl", "w:printTwoOnOne", "w:strictFirstAndLastChars", "w:noLineBreaksAfter",
+             "w:noLineBreaksBefore", "w:savePreviewPicture", "w:doNotValidateAgainstSchema", "w:saveInvalidXml",
+             "w:ignoreMixedContent", "w:alwaysShowPlaceholderText", "w:doNotDemarcateInvalidXml",
+             "w:saveXmlDataOnly", "w:useXSLTWhenSaving", "w:saveThroughXslt", "w:showXMLTags",
+             "w:alwaysMergeEmptyNamespace", "w:updateFields", "w:hdrShapeDefaults", "w:footnotePr",
+             "w:endnotePr", "w:compat", "w:docVars", "w:rsids", "m:mathPr", "w:attachedSchema",
+             "w:themeFontLang", "w:clrSchemeMapping", "w:doNotIncludeSubdocsInStats",
+             "w:doNotAutoCompressPictures", "w:forceUpgrade", "w:captions", "w:readModeInkLockDown",
+             "w:smartTagType", "w:schemaLibrary", "w:shapeDefaults", "w:doNotEmbedSmartTags",
+             "w:decimalSymbol", "w:listSeparator"});
+        // Content holders: their property child comes first (the body's
+        // section properties last); content keeps its order.
+        t["w:p"] = make_ranked({{"w:pPr", 0}}, false, 1);
+        t["w:r"] = make_ranked({{"w:rPr", 0}}, false, 1);
+        t["w:tbl"] = make_ranked({{"w:tblPr", 0}, {"w:tblGrid", 1}}, false, 2);
+        t["w:tr"] = make_ranked({{"w:tblPrEx", 0}, {"w:trPr", 1}}, false, 2);
+        t["w:tc"] = make_ranked({{"w:tcPr", 0}}, false, 1);
+        t["w:body"] = make_ranked({{"w:sectPr", 1}}, false, 0);
+        t["w:docDefaults"] = make_order({"w:rPrDefault", "w:pPrDefault"});
+        t["w:rPrDefault"] = make_order({"w:rPr"});
+        t["w:pPrDefault"] = make_order({"w:pPr"});
+        return t;
+    }();
+    return table;
+}
+
+std::string canonical_qname(xmlNodePtr node) {
+    if (!node || node->type != XML_ELEMENT_NODE) return {};
+    std::string out;
+    if (node->ns) {
+        const char* pfx = canonical_prefix(node->ns->href);
+        if (pfx == nullptr) pfx = node->ns->prefix ? reinterpret_cast<const char*>(node->ns->prefix) : "";
+        if (*pfx) {
+            out = pfx;
+            out += ':';
+        }
+    }
+    out += reinterpret_cast<const char*>(node->name);
+    return out;
+}
+
+const Order* order_for(xmlNodePtr parent) {
+    const auto& t = orders();
+    auto it = t.find(canonical_qname(parent));
+    return it == t.end() ? nullptr : &it->second;
+}
+
+int rank_in(const Order& o, std::string_view child_qname) {
+    auto it = o.rank.find(std::string(child_qname));
+    return it == o.rank.end() ? o.unknown : it->second;
+}
+
+bool matches(xmlNodePtr node, std::string_view prefix, std::string_view local) {
+    if (!node || node->type != XML_ELEMENT_NODE) return false;
+    if (local != reinterpret_cast<const char*>(node->name)) return false;
+    if (prefix.empty()) return node->ns == nullptr;
+    const char* uri = namespace_of(prefix);
+    if (!node->ns || !node->ns->href) return false;
+    if (uri) return std::strcmp(uri, reinterpret_cast<const char*>(node->ns->href)) == 0;
+    return node->ns->prefix && prefix == reinterpret_cast<const char*>(node->ns->prefix);
+}
+
+void sort_children(xmlNodePtr parent, const Order& o) {
+    std::vector<std::pair<int, xmlNodePtr>> items;
+    int last = -1;
+    bool sorted = true;
+    for (xmlNodePtr c = parent->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        int r = rank_in(o, canonical_qname(c));
+        if (r == INT_MAX) r = std::max(last, 0);
+        if (r < last) sorted = false;
+        last = std::max(last, r);
+        items.emplace_back(r, c);
+    }
+    if (sorted) return;
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [r, c] : items) {
+        xmlUnlinkNode(c);
+        xmlAddChild(parent, c);
+    }
+}
+
+}  // namespace
+
+const char* namespace_of(std::string_view prefix) {
+    if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+    for (const auto& p : kPrefixes)
+        if (prefix == p.prefix) return p.uri;
+    return nullptr;
+}
+
+xmlDocPtr parse(std::string_view bytes) {
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR |
+                                      XML_PARSE_NOWARNING);
+    if (!doc) throw base::ValueError("not a well-formed XML part");
+    return doc;
+}
+
+std::string serialize(xmlDocPtr doc) {
+    xmlChar* mem = nullptr;
+    int size = 0;
+    doc->standalone = 1;
+    xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
+    std::string out(reinterpret_cast<const char*>(mem), static_cast<std::size_t>(size));
+    xmlFree(mem);
+    // libxml2 writes the declaration with double quotes and a line break
+    // after it; keep that, Office accepts it.
+    return out;
+}
+
+xmlDocPtr new_document(std::string_view root_qname, const std::vector<std::string_view>& prefixes) {
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    auto [prefix, local] = split(root_qname);
+    xmlNodePtr root = xmlNewDocNode(doc, nullptr, X(std::string(local)), nullptr);
+    xmlDocSetRootElement(doc, root);
+    if (!prefix.empty()) {
+        const char* uri = namespace_of(prefix);
+        if (!uri) throw base::ValueError("unknown XML namespace prefix: " + std::string(prefix));
+        xmlNsPtr ns = xmlNewNs(root, reinterpret_cast<const xmlChar*>(uri), X(std::string(prefix)));
+        xmlSetNs(root, ns);
+    }
+    for (auto p : prefixes) find_or_declare(doc, root, p);
+    return doc;
+}
+
+xmlNodePtr create(xmlDocPtr doc, std::string_view qname) {
+    auto [prefix, local] = split(qname);
+    xmlNsPtr ns = find_or_declare(doc, nullptr, prefix);
+    return xmlNewDocNode(doc, ns, X(std::string(local)), nullptr);
+}
+
+xmlNodePtr append(xmlNodePtr parent, std::string_view qname) {
+    auto [prefix, local] = split(qname);
+    xmlNsPtr ns = find_or_declare(parent->doc, parent, prefix);
+    xmlNodePtr node = xmlNewDocNode(parent->doc, ns, X(std::string(local)), nullptr);
+    return xmlAddChild(parent, node);
+}
+
+xmlNodePtr place(xmlNodePtr parent, xmlNodePtr child) {
+    const Order* o = order_for(parent);
+    if (!o) return xmlAddChild(parent, child);
+    int r = rank_in(*o, canonical_qname(child));
+    if (r == INT_MAX) return xmlAddChild(parent, child);
+    int last = -1;
+    for (xmlNodePtr c = parent->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        int cr = rank_in(*o, canonical_qname(c));
+        if (cr == INT_MAX) cr = std::max(last, 0);
+        last = std::max(last, cr);
+        if (cr > r) return xmlAddPrevSibling(c, child);
+    }
+    return xmlAddChild(parent, child);
+}
+
+xmlNodePtr insert(xmlNodePtr parent, std::string_view qname) {
+    auto [prefix, local] = split(qname);
+    xmlNsPtr ns = find_or_declare(parent->doc, parent, prefix);
+    xmlNodePtr node = xmlNewDocNode(parent->doc, ns, X(std::string(local)), nullptr);
+    return place(parent, node);
+}
+
+xmlNodePtr child(xmlNodePtr parent, std::string_view qname) {
+    if (!parent) return nullptr;
+    auto [prefix, local] = split(qname);
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+        if (matches(c, prefix, local)) return c;
+    return nullptr;
+}
+
+xmlNodePtr get_or_add(xmlNodePtr parent, std::string_view qname) {
+    if (xmlNodePtr c = child(parent, qname)) return c;
+    return insert(parent, qname);
+}
+
+std::vector<xmlNodePtr> children(xmlNodePtr parent, std::string_view qname) {
+    std::vector<xmlNodePtr> out;
+    if (!parent) return out;
+    auto [prefix, local] = split(qname);
+    for (xmlNodePtr c = parent->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (qname.empty() || matches(c, prefix, local)) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<xmlNodePtr> descendants(xmlNodePtr node, std::string_view qname) {
+    std::vector<xmlNodePtr> out;
+    if (!node) return out;
+    auto [prefix, local] = split(qname);
+    // Iterative pre-order walk below node.
+    xmlNodePtr cur = node->children;
+    while (cur) {
+        if (cur->type == XML_ELEMENT_NODE && matches(cur, prefix, local)) out.push_back(cur);
+        if (cur->children && cur->type == XML_ELEMENT_NODE) {
+            cur = cur->children;
+            continue;
+        }
+        while (cur && !cur->next) {
+            cur = cur->parent;
+            if (cur == node) return out;
+        }
+        if (cur) cur = cur->next;
+    }
+    return out;
+}
+
+void remove_children(xmlNodePtr parent, std::string_view qname) {
+    for (xmlNodePtr c : children(parent, qname)) {
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+    }
+}
+
+bool is(xmlNodePtr node, std::string_view qname) {
+    auto [prefix, local] = split(qname);
+    return matches(node, prefix, local);
+}
+
+std::string qname(xmlNodePtr node) {
+    if (!node) return {};
+    std::string out;
+    if (node->ns && node->ns->prefix) {
+        out = reinterpret_cast<const char*>(node->ns->prefix);
+        out += ':';
+    }
+    out += reinterpret_cast<const char*>(node->name);
+    return out;
+}
+
+void set_attr(xmlNodePtr node, std::string_view qname, std::string_view value) {
+    auto [prefix, local] = split(qname);
+    std::string l(local), v(value);
+    if (prefix.empty()) {
+        xmlSetProp(node, X(l), X(v));
+        return;
+    }
+    xmlNsPtr ns = find_or_declare(node->doc, node, prefix);
+    xmlSetNsProp(node, ns, X(l), X(v));
+}
+
+std::optional<std::string> attr(xmlNodePtr node, std::string_view qname) {
+    if (!node) return std::nullopt;
+    auto [prefix, local] = split(qname);
+    std::string l(local);
+    xmlChar* v = nullptr;
+    if (prefix.empty()) {
+        v = xmlGetNoNsProp(node, X(l));
+    } else {
+        const char* uri = namespace_of(prefix);
+        if (!uri) return std::nullopt;
+        v = xmlGetNsProp(node, X(l), reinterpret_cast<const xmlChar*>(uri));
+    }
+    if (!v) return std::nullopt;
+    std::string out(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return out;
+}
+
+void remove_attr(xmlNodePtr node, std::string_view qname) {
+    auto [prefix, local] = split(qname);
+    std::string l(local);
+    xmlAttrPtr a = nullptr;
+    if (prefix.empty()) {
+        a = xmlHasNsProp(node, X(l), nullptr);
+    } else if (const char* uri = namespace_of(prefix)) {
+        a = xmlHasNsProp(node, X(l), reinterpret_cast<const xmlChar*>(uri));
+    }
+    if (a) xmlRemoveProp(a);
+}
+
+std::string text(xmlNodePtr node) {
+    if (!node) return {};
+    xmlChar* c = xmlNodeGetContent(node);
+    if (!c) return {};
+    std::string out(reinterpret_cast<const char*>(c));
+    xmlFree(c);
+    return out;
+}
+
+void set_text(xmlNodePtr node, std::string_view text) {
+    // xmlNodeSetContentLen expects entity-encoded input; add a raw text node.
+    while (node->children) {
+        xmlNodePtr c = node->children;
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+    }
+    xmlNodePtr t = xmlNewDocTextLen(node->doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                    static_cast<int>(text.size()));
+    xmlAddChild(node, t);
+}
+
+xmlNodePtr parse_fragment(xmlDocPtr doc, std::string_view xml_text) {
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    xmlNodePtr list = nullptr;
+    xmlParserErrors err = xmlParseInNodeContext(root, xml_text.data(), static_cast<int>(xml_text.size()),
+                                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET, &list);
+    if (err != XML_ERR_OK || !list) {
+        if (list) xmlFreeNodeList(list);
+        throw base::ValueError("not a well-formed XML fragment");
+    }
+    xmlNodePtr element = nullptr;
+    for (xmlNodePtr c = list; c;) {
+        xmlNodePtr next = c->next;
+        xmlUnlinkNode(c);
+        if (!element && c->type == XML_ELEMENT_NODE)
+            element = c;
+        else
+            xmlFreeNode(c);
+        c = next;
+    }
+    if (!element) throw base::ValueError("XML fragment holds no element");
+    return element;
+}
+
+void normalize_order(xmlNodePtr root) {
+    if (!root) return;
+    std::vector<xmlNodePtr> stack{root};
+    while (!stack.empty()) {
+        xmlNodePtr n = stack.back();
+        stack.pop_back();
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) stack.push_back(c);
+    }
+}
+
+int order_rank(std::string_view parent_qname, std::string_view child_qname) {
+    const auto& t = orders();
+    auto it = t.find(std::string(parent_qname));
+    if (it == t.end()) return -1;
+    auto jt = it->second.rank.find(std::string(child_qname));
+    return jt == it->second.rank.end() ? -1 : jt->second;
+}
+
+}  // namespace corvane::office::xml
