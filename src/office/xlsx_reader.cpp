@@ -290,7 +290,9 @@ XlsxDate date_from_serial(double serial, bool date1904) {
     XlsxDate out;
     out.serial = serial;
     if (!std::isfinite(serial) || std::fabs(serial) > 3e6) throw ValueError("Not a date serial number: " + base::float_repr(serial));
-    long long total_us = std::llround(serial * 86400e6);
+    // Stored times are exact to the millisecond; finer digits are noise of
+    // the binary fraction.
+    long long total_us = std::llround(serial * 86400e3) * 1000;
     long long days = total_us >= 0 ? total_us / 86400000000LL : -((-total_us + 86400000000LL - 1) / 86400000000LL);
     long long us = total_us - days * 86400000000LL;
     long long base = days_from_civil(1899, 12, 30);

@@ -1,0 +1,183 @@
+#include "office/text_measure.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cmath>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/pytext.hpp"
+
+namespace corvane::office {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Office family names mapped onto the shipped fonts; anything else falls
+// back to DejaVu Sans.
+constexpr const char* kFontRules = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <alias binding="same"><family>Calibri</family><prefer><family>Carlito</family></prefer></alias>
+  <alias binding="same"><family>Cambria</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias binding="same"><family>Arial</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>Times New Roman</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias binding="same"><family>Courier New</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <match target="pattern">
+    <edit name="family" mode="append_last"><string>DejaVu Sans</string></edit>
+  </match>
+</fontconfig>
+)";
+
+std::string flatten(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+struct TextMeasurer::Impl {
+    FcConfig* config = nullptr;
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+    PangoLayout* layout = nullptr;
+
+    ~Impl() {
+        if (layout) g_object_unref(layout);
+        if (context) g_object_unref(context);
+        if (map) g_object_unref(map);
+        if (config) FcConfigDestroy(config);
+    }
+
+    void set_font(const TextFont& font) {
+        if (!(font.size > 0) || !std::isfinite(font.size))
+            throw base::ValueError("Not a font size: " + base::format_general(font.size));
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, font.family.c_str());
+        pango_font_description_set_absolute_size(d, font.size * PANGO_SCALE);
+        pango_font_description_set_weight(d, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, d);
+        pango_font_description_free(d);
+    }
+};
+
+std::vector<fs::path> TextMeasurer::default_font_dirs() {
+    return {"/usr/share/fonts/truetype/crosextra", "/usr/share/fonts/truetype/dejavu"};
+}
+
+TextMeasurer::TextMeasurer(const std::vector<fs::path>& font_dirs) : impl_(std::make_unique<Impl>()) {
+    FcInit();
+    impl_->config = FcConfigCreate();
+    if (!impl_->config) throw std::runtime_error("fontconfig could not start");
+    if (!FcConfigParseAndLoadFromMemory(impl_->config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue))
+        throw std::runtime_error("fontconfig refused the font rules");
+    std::string searched;
+    for (const auto& dir : font_dirs) {
+        searched += (searched.empty() ? "" : ", ") + base::path_text(dir);
+        std::error_code ec;
+        if (fs::is_directory(dir, ec)) FcConfigAppFontAddDir(impl_->config, reinterpret_cast<const FcChar8*>(dir.c_str()));
+    }
+    FcFontSet* fonts = FcConfigGetFonts(impl_->config, FcSetApplication);
+    if (!fonts || fonts->nfont == 0) throw base::ValueError("No font files found in " + searched);
+
+    impl_->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (!impl_->map) throw std::runtime_error("pango has no FreeType font map");
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(impl_->map), impl_->config);
+    impl_->context = pango_font_map_create_context(impl_->map);
+    pango_cairo_context_set_resolution(impl_->context, 72.0);  // one unit is one point
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(impl_->context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(impl_->context, FALSE);
+    PangoLanguage* lang = pango_language_from_string("en");
+    pango_context_set_language(impl_->context, lang);
+    impl_->layout = pango_layout_new(impl_->context);
+}
+
+TextMeasurer::~TextMeasurer() = default;
+
+double TextMeasurer::width(std::string_view text, const TextFont& font) const {
+    std::lock_guard lock(mutex_);
+    impl_->set_font(font);
+    std::string s = flatten(text);
+    pango_layout_set_width(impl_->layout, -1);
+    pango_layout_set_text(impl_->layout, s.data(), static_cast<int>(s.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(impl_->layout, nullptr, &logical);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+std::vector<std::string> TextMeasurer::break_lines(std::string_view text, const TextFont& font, double width_pt) const {
+    if (!(width_pt > 0) || !std::isfinite(width_pt)) throw base::ValueError("Not a line width: " + base::format_general(width_pt));
+    std::lock_guard lock(mutex_);
+    impl_->set_font(font);
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\r' || c == '\t') c = ' ';
+    pango_layout_set_width(impl_->layout, static_cast<int>(std::floor(width_pt * PANGO_SCALE)));
+    pango_layout_set_wrap(impl_->layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(impl_->layout, s.data(), static_cast<int>(s.size()));
+    std::vector<std::string> lines;
+    const int count = pango_layout_get_line_count(impl_->layout);
+    for (int i = 0; i < count; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(impl_->layout, i);
+        std::string piece = s.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\n')) piece.pop_back();
+        lines.push_back(std::move(piece));
+    }
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
+std::size_t TextMeasurer::line_count(std::string_view text, const TextFont& font, double width_pt) const {
+    return break_lines(text, font, width_pt).size();
+}
+
+double TextMeasurer::line_height(const TextFont& font) const {
+    std::lock_guard lock(mutex_);
+    impl_->set_font(font);
+    const PangoFontDescription* d = pango_layout_get_font_description(impl_->layout);
+    PangoFontMetrics* metrics = pango_context_get_metrics(impl_->context, d, pango_language_from_string("en"));
+    // The font's own line spacing (ascent, descent and line gap), the
+    // single spacing of the office programs.
+    double height = static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+    return height;
+}
+
+std::string TextMeasurer::resolved_family(const TextFont& font) const {
+    std::lock_guard lock(mutex_);
+    impl_->set_font(font);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family.c_str());
+    pango_font_description_set_absolute_size(d, font.size * PANGO_SCALE);
+    PangoFont* f = pango_font_map_load_font(impl_->map, impl_->context, d);
+    pango_font_description_free(d);
+    if (!f) return {};
+    PangoFontDescription* got = pango_font_describe(f);
+    std::string family = pango_font_description_get_family(got) ? pango_font_description_get_family(got) : "";
+    pango_font_description_free(got);
+    g_object_unref(f);
+    return family;
+}
+
+const TextMeasurer& text_measurer() {
+    static const TextMeasurer measurer;
+    return measurer;
+}
+
+}  // namespace corvane::office

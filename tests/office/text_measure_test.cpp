@@ -1,0 +1,123 @@
+// Text measurement on the shipped fonts: widths, line breaks, determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "base/error.hpp"
+#include "base/unicode.hpp"
+#include "office/text_measure.hpp"
+#include "support/support.hpp"
+
+using namespace corvane::office;
+using corvane::base::ValueError;
+
+TEST(TextMeasure, FamiliesResolveToTheShippedFonts) {
+    const auto& m = text_measurer();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Calibri", "Carlito"},         {"Carlito", "Carlito"},       {"DejaVu Sans", "DejaVu Sans"},
+        {"Cambria", "DejaVu Serif"},    {"sans-serif", "DejaVu Sans"}, {"Maiandra GD", "DejaVu Sans"},
+        {"Berlin Sans FB", "DejaVu Sans"},
+    };
+    for (auto [asked, got] : cases) EXPECT_EQ(m.resolved_family({asked, 12}), got) << asked;
+}
+
+TEST(TextMeasure, WidthsFollowTextSizeAndWeight) {
+    const auto& m = text_measurer();
+    TextFont body{"Calibri", 11};
+    double hello = m.width("Hello, world", body);
+    EXPECT_GT(hello, 40);
+    EXPECT_LT(hello, 80);
+    EXPECT_EQ(m.width("", body), 0);
+    // Unhinted layout: the width scales with the size.
+    TextFont twice = body;
+    twice.size = 22;
+    EXPECT_NEAR(m.width("Hello, world", twice), 2 * hello, 0.02 * hello);
+    TextFont half = body;
+    half.size = 8.5;
+    EXPECT_NEAR(m.width("Hello, world", half), hello * 8.5 / 11, 0.02 * hello);
+    TextFont bold = body;
+    bold.bold = true;
+    EXPECT_GT(m.width("Hello, world", bold), hello);
+    EXPECT_LT(m.width("iiii", body), m.width("MMMM", body));
+    // Carlito keeps Calibri's narrow metrics: narrower than DejaVu Sans.
+    EXPECT_LT(hello, m.width("Hello, world", {"DejaVu Sans", 11}));
+    // A line feed is set as a blank when a run is measured on one line.
+    EXPECT_DOUBLE_EQ(m.width("a\nb", body), m.width("a b", body));
+    EXPECT_THROW(m.width("x", {"Calibri", 0}), ValueError);
+}
+
+TEST(TextMeasure, BreaksLinesBetweenWordsAtTheWidth) {
+    const auto& m = text_measurer();
+    TextFont font{"Calibri", 12};
+    const std::string text =
+        "Reporting completeness stayed above the national target in every district except Kel, "
+        "where two facilities sent no report for March.";
+    for (double width : {60.0, 120.0, 250.0, 1000.0}) {
+        SCOPED_TRACE(width);
+        auto lines = m.break_lines(text, font, width);
+        ASSERT_FALSE(lines.empty());
+        std::string joined;
+        for (const auto& line : lines) {
+            EXPECT_LE(m.width(line, font), width + 0.01) << line;
+            EXPECT_FALSE(line.empty());
+            EXPECT_NE(line.back(), ' ');
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        if (width >= 120) {
+            EXPECT_EQ(joined, text);  // every word fits: broken at blanks only
+        }
+        EXPECT_EQ(m.line_count(text, font, width), lines.size());
+    }
+    EXPECT_EQ(m.break_lines(text, font, 1000).size(), 1u);
+    EXPECT_GT(m.break_lines(text, font, 60).size(), m.break_lines(text, font, 120).size());
+    // At 60 points "completeness" alone is wider than the line and is cut.
+    std::string packed, kept;
+    for (const auto& line : m.break_lines(text, font, 60)) packed += line;
+    for (char c : text)
+        if (c != ' ') kept += c;
+    std::erase(packed, ' ');
+    EXPECT_EQ(packed, kept);
+}
+
+TEST(TextMeasure, LineFeedsLongWordsAndEmptyTexts) {
+    const auto& m = text_measurer();
+    TextFont font{"Calibri", 10};
+    EXPECT_EQ(m.break_lines("one\ntwo", font, 500), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(m.break_lines("one\n\ntwo", font, 500), (std::vector<std::string>{"one", "", "two"}));
+    EXPECT_EQ(m.break_lines("", font, 100), (std::vector<std::string>{""}));
+    // A word wider than the line is cut inside the word, and nothing is lost.
+    auto lines = m.break_lines("Pentavalent", font, 20);
+    EXPECT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const auto& l : lines) joined += l;
+    EXPECT_EQ(joined, "Pentavalent");
+    // Multi-byte texts come back whole.
+    auto fr = m.break_lines("Complétude des rapports à l'échelle régionale", font, 80);
+    std::string fr_joined;
+    for (const auto& l : fr) {
+        EXPECT_TRUE(corvane::base::is_valid_utf8(l));
+        fr_joined += (fr_joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(fr_joined, "Complétude des rapports à l'échelle régionale");
+    EXPECT_THROW(m.break_lines("x", font, 0), ValueError);
+    EXPECT_GT(m.line_height(font), 10);
+    EXPECT_LT(m.line_height(font), 16);
+}
+
+TEST(TextMeasure, SameTextMeasuresTheSameEverywhere) {
+    const std::string text = "Taux de complétude et de promptitude des rapports mensuels";
+    TextFont font{"Calibri", 13, true};
+    TextMeasurer own;
+    double expected = text_measurer().width(text, font);
+    EXPECT_DOUBLE_EQ(own.width(text, font), expected);
+    EXPECT_EQ(own.break_lines(text, font, 150), text_measurer().break_lines(text, font, 150));
+    std::vector<double> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = text_measurer().width(text, font); });
+    for (auto& t : threads) t.join();
+    for (double w : seen) EXPECT_DOUBLE_EQ(w, expected);
+    corvane::testing::TempDir empty;
+    EXPECT_THROW(TextMeasurer({empty.path()}), ValueError);
+}
