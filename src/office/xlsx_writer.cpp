@@ -14,6 +14,7 @@
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
 #include "office/errors.hpp"
+#include "office/package.hpp"
 
 namespace corvane::office {
 
@@ -293,7 +294,7 @@ std::string XlsxWorkbook::bytes() const {
 }
 
 void XlsxWorkbook::save(const fs::path& path) const {
-    save_replacing(path, bytes());
+    save_file_bytes(path, bytes());
 }
 
 }  // namespace corvane::office

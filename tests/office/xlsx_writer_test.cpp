@@ -229,6 +229,14 @@ TEST(XlsxWriter, SaveReplacesAndRefusesALockedFolder) {
     // Nothing but the workbook is left in the folder: no temporary files.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 
+    // LibreOffice's lock file beside the workbook: it is open there.
+    {
+        std::ofstream(dir.path() / ".~lock.book.xlsx#") << "user";
+        XlsxWorkbook other;
+        EXPECT_THROW(other.save(file), FileLockedError);
+        fs::remove(dir.path() / ".~lock.book.xlsx#");
+        EXPECT_EQ(corvane::base::read_file(file), before);
+    }
     // An immutable folder stands for a file held by another program.
     if (t::run_command("chattr +i " + t::shell_quote(dir.path().string())).status != 0) GTEST_SKIP() << "no chattr";
     XlsxWorkbook third;
