@@ -1,0 +1,58 @@
+#pragma once
+// PNG helpers of the chart library: the resolution chunk (pHYs) that says
+// at how many dots per inch an image was drawn, and reading images back.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::plot {
+
+// The CRC-32 used by PNG chunks (and zip files).
+std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
+
+// Returns the PNG with a pHYs chunk for `dpi` right after its IHDR chunk;
+// an existing pHYs chunk is replaced. Throws base::ValueError when the
+// bytes are no PNG.
+std::string set_png_dpi(std::string_view png, double dpi);
+
+struct PngInfo {
+    int width = 0;
+    int height = 0;
+    std::optional<double> dpi;  // from pHYs in pixels per metre; absent without one
+};
+// Reads the header chunks of a PNG. Throws base::ValueError when the bytes
+// are no PNG.
+PngInfo png_info(std::string_view png);
+PngInfo png_info(const std::filesystem::path& path);
+
+// 8-bit colour of one pixel, not premultiplied.
+struct Pixel {
+    int r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel&) const = default;
+};
+
+// A decoded image (through cairo's PNG reader).
+class Image {
+public:
+    // Throws base::ValueError when the file cannot be read as a PNG.
+    static Image load(const std::filesystem::path& path);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The pixel at column x, row y (0,0 is the top left corner).
+    Pixel at(int x, int y) const;
+    // The smallest rectangle holding every pixel that differs from `background`:
+    // {left, top, right (exclusive), bottom (exclusive)}; all zero when none.
+    struct Box {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Box content_box(Pixel background) const;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> argb_;  // premultiplied, row after row
+};
+
+}  // namespace corvane::plot

@@ -1,0 +1,120 @@
+#include "plot/text.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace corvane::plot {
+namespace {
+
+cairo_font_options_t* font_options() {
+    static cairo_font_options_t* options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_subpixel_order(o, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+        return o;
+    }();
+    return options;
+}
+
+struct DescriptionDeleter {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+
+// Font descriptions are built once per thread for each family, size and weight.
+PangoFontDescription* description(const Font& font) {
+    thread_local std::map<std::tuple<std::string, double, bool>, std::unique_ptr<PangoFontDescription, DescriptionDeleter>>
+        cache;
+    auto key = std::make_tuple(font.family, font.size, font.bold);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second.get();
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family.c_str());
+    pango_font_description_set_absolute_size(d, font.size * PANGO_SCALE);
+    pango_font_description_set_weight(d, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
+    cache.emplace(key, std::unique_ptr<PangoFontDescription, DescriptionDeleter>(d));
+    return d;
+}
+
+// A measuring context of this thread: 72 units per inch, unhinted.
+PangoContext* measuring_context() {
+    struct Holder {
+        PangoContext* context;
+        Holder() {
+            PangoFontMap* map = pango_cairo_font_map_get_default();
+            context = pango_font_map_create_context(map);
+            pango_cairo_context_set_resolution(context, 72.0);
+            pango_cairo_context_set_font_options(context, font_options());
+            pango_context_set_round_glyph_positions(context, FALSE);
+        }
+        ~Holder() { g_object_unref(context); }
+    };
+    thread_local Holder holder;
+    return holder.context;
+}
+
+PangoAlignment pango_align(TextAlign align) {
+    switch (align) {
+        case TextAlign::Left: return PANGO_ALIGN_LEFT;
+        case TextAlign::Center: return PANGO_ALIGN_CENTER;
+        case TextAlign::Right: return PANGO_ALIGN_RIGHT;
+    }
+    return PANGO_ALIGN_LEFT;
+}
+
+void set_up(PangoLayout* layout, const std::string& text, const Font& font) {
+    pango_layout_set_font_description(layout, description(font));
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+}
+
+}  // namespace
+
+TextExtent measure_text(const std::string& text, const Font& font) {
+    PangoLayout* layout = pango_layout_new(measuring_context());
+    set_up(layout, text, font);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    TextExtent e;
+    e.width = double(logical.width) / PANGO_SCALE;
+    e.height = double(logical.height) / PANGO_SCALE;
+    e.baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    g_object_unref(layout);
+    return e;
+}
+
+int unknown_glyphs(const std::string& text, const Font& font) {
+    PangoLayout* layout = pango_layout_new(measuring_context());
+    set_up(layout, text, font);
+    int n = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return n;
+}
+
+void set_text_options(cairo_t* cr) { cairo_set_font_options(cr, font_options()); }
+
+void draw_text(cairo_t* cr, const std::string& text, const Font& font, TextAlign align) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoContext* context = pango_layout_get_context(layout);
+    pango_cairo_context_set_resolution(context, 72.0);
+    pango_cairo_context_set_font_options(context, font_options());
+    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_layout_context_changed(layout);
+    set_up(layout, text, font);
+    pango_layout_set_alignment(layout, pango_align(align));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    // Without a width pango aligns lines within the widest one; the box
+    // starts at logical.x.
+    cairo_save(cr);
+    cairo_translate(cr, -double(logical.x) / PANGO_SCALE, -double(logical.y) / PANGO_SCALE);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+}  // namespace corvane::plot
