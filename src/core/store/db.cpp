@@ -75,54 +75,87 @@ Connection connect(const std::optional<fs::path>& path) {
     return conn;
 }
 
-WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows) {
-    if (rows.empty()) return {};
-    const std::int64_t before = count_rows(conn, "SELECT COUNT(*) FROM data_value");
-    Statement st = conn.prepare(
-        "INSERT OR REPLACE INTO data_value (element_id, orgunit_id, period, combo_id, value, month) "
-        "VALUES (:element_id, :orgunit_id, :period, :combo_id, :value, :month)");
-    // Names are resolved once; each row then binds its fields in place
-    // (the texts are not copied).
-    const int element_id = st.parameter_index(":element_id");
-    const int orgunit_id = st.parameter_index(":orgunit_id");
-    const int period = st.parameter_index(":period");
-    const int combo_id = st.parameter_index(":combo_id");
-    const int value = st.parameter_index(":value");
-    const int month = st.parameter_index(":month");
-    for (const DataValueRow& row : rows) {
-        st.bind_static(element_id, row.element_id)
-            .bind_static(orgunit_id, row.orgunit_id)
-            .bind_static(period, row.period)
-            .bind_static(combo_id, row.combo_id)
-            .bind(value, row.value)
-            .bind_static(month, row.month);
-        st.run();
+ValueWriter::ValueWriter(Connection& conn) : conn_(conn) {}
+
+void ValueWriter::add(const DataValueRow& row) {
+    if (before_ < 0) {
+        // The first row: count, then prepare once. Parameter names are
+        // resolved here; each row then binds its fields in place (the texts
+        // are not copied).
+        before_ = count_rows(conn_, "SELECT COUNT(*) FROM data_value");
+        insert_ = conn_.prepare(
+            "INSERT OR REPLACE INTO data_value (element_id, orgunit_id, period, combo_id, value, month) "
+            "VALUES (:element_id, :orgunit_id, :period, :combo_id, :value, :month)");
+        element_id_ = insert_.parameter_index(":element_id");
+        orgunit_id_ = insert_.parameter_index(":orgunit_id");
+        period_ = insert_.parameter_index(":period");
+        combo_id_ = insert_.parameter_index(":combo_id");
+        value_ = insert_.parameter_index(":value");
+        month_ = insert_.parameter_index(":month");
     }
-    const std::int64_t after = count_rows(conn, "SELECT COUNT(*) FROM data_value");
-    return {static_cast<std::int64_t>(rows.size()), after - before};
+    insert_.bind_static(element_id_, row.element_id)
+        .bind_static(orgunit_id_, row.orgunit_id)
+        .bind_static(period_, row.period)
+        .bind_static(combo_id_, row.combo_id)
+        .bind(value_, row.value)
+        .bind_static(month_, row.month);
+    insert_.run();
+    ++offered_;
+}
+
+WriteCount ValueWriter::finish() {
+    if (before_ < 0) return {};
+    insert_ = Statement();
+    const std::int64_t after = count_rows(conn_, "SELECT COUNT(*) FROM data_value");
+    WriteCount out{offered_, after - before_};
+    before_ = -1;
+    offered_ = 0;
+    return out;
+}
+
+RateWriter::RateWriter(Connection& conn) : conn_(conn) {}
+
+void RateWriter::add(const RateRow& row) {
+    if (before_ < 0) {
+        before_ = count_rows(conn_, "SELECT COUNT(*) FROM reporting_rate");
+        insert_ = conn_.prepare(
+            "INSERT OR REPLACE INTO reporting_rate (dataset_id, metric, period, orgunit_id, value) "
+            "VALUES (:dataset_id, :metric, :period, :orgunit_id, :value)");
+        dataset_id_ = insert_.parameter_index(":dataset_id");
+        metric_ = insert_.parameter_index(":metric");
+        period_ = insert_.parameter_index(":period");
+        orgunit_id_ = insert_.parameter_index(":orgunit_id");
+        value_ = insert_.parameter_index(":value");
+    }
+    insert_.bind_static(dataset_id_, row.dataset_id)
+        .bind_static(metric_, row.metric)
+        .bind_static(period_, row.period)
+        .bind_static(orgunit_id_, row.orgunit_id)
+        .bind(value_, row.value);
+    insert_.run();
+    ++offered_;
+}
+
+WriteCount RateWriter::finish() {
+    if (before_ < 0) return {};
+    insert_ = Statement();
+    const std::int64_t after = count_rows(conn_, "SELECT COUNT(*) FROM reporting_rate");
+    WriteCount out{offered_, after - before_};
+    before_ = -1;
+    offered_ = 0;
+    return out;
+}
+
+WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows) {
+    ValueWriter writer(conn);
+    for (const DataValueRow& row : rows) writer.add(row);
+    return writer.finish();
 }
 
 WriteCount put_rates(Connection& conn, std::span<const RateRow> rows) {
-    if (rows.empty()) return {};
-    const std::int64_t before = count_rows(conn, "SELECT COUNT(*) FROM reporting_rate");
-    Statement st = conn.prepare(
-        "INSERT OR REPLACE INTO reporting_rate (dataset_id, metric, period, orgunit_id, value) "
-        "VALUES (:dataset_id, :metric, :period, :orgunit_id, :value)");
-    const int dataset_id = st.parameter_index(":dataset_id");
-    const int metric = st.parameter_index(":metric");
-    const int period = st.parameter_index(":period");
-    const int orgunit_id = st.parameter_index(":orgunit_id");
-    const int value = st.parameter_index(":value");
-    for (const RateRow& row : rows) {
-        st.bind_static(dataset_id, row.dataset_id)
-            .bind_static(metric, row.metric)
-            .bind_static(period, row.period)
-            .bind_static(orgunit_id, row.orgunit_id)
-            .bind(value, row.value);
-        st.run();
-    }
-    const std::int64_t after = count_rows(conn, "SELECT COUNT(*) FROM reporting_rate");
-    return {static_cast<std::int64_t>(rows.size()), after - before};
+    RateWriter writer(conn);
+    for (const RateRow& row : rows) writer.add(row);
+    return writer.finish();
 }
 
 std::int64_t put_elements(Connection& conn, const Catalogue& mapping) {

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/dhis2/rows.hpp"
 #include "core/store/sqlite.hpp"
 
 namespace corvane::core::store::db {
@@ -39,36 +40,14 @@ using store::Statement;
 
 // ---- Rows ------------------------------------------------------------------
 
-// One DHIS2 data value; the columns of data_value in their order. The key is
-// (element_id, orgunit_id, period, combo_id); month is not part of it.
-struct DataValueRow {
-    std::string element_id;
-    std::string orgunit_id;
-    std::string period;              // DHIS2 period code: 202601, 2026W5, ...
-    std::string combo_id;            // "default" when the export left it empty
-    double value = 0.0;
-    std::optional<std::string> month;  // YYYYMM the period belongs to, or none
-};
-
-// One reporting figure of a dataset; the columns of reporting_rate. Key:
-// (dataset_id, metric, period, orgunit_id).
-struct RateRow {
-    std::string dataset_id;
-    std::string metric;  // REPORTING_RATE, REPORTING_RATE_ON_TIME, ACTUAL_REPORTS, ...
-    std::string period;
-    std::string orgunit_id;
-    double value = 0.0;
-};
-
-// One unit of the org-unit tree; the columns of orgunit.
-struct OrgUnitRow {
-    std::string id;
-    std::string name;
-    std::optional<int> level;  // 2 region, 3 district, 4 health area, 5 facility
-    std::optional<std::string> parent_id;
-    std::optional<std::string> district;     // scope form of the district's name
-    std::optional<std::string> health_area;
-};
+// The rows the store writes are the export readers' rows (their fields in
+// the column orders of data_value, reporting_rate and orgunit):
+// DataValueRow (key: element_id, orgunit_id, period, combo_id; month is not
+// part of it), RateRow (key: dataset_id, metric, period, orgunit_id) and
+// OrgUnitRow (id, name, level, parent_id, district, health_area).
+using DataValueRow = dhis2::DataValueRow;
+using RateRow = dhis2::RateRow;
+using OrgUnitRow = dhis2::OrgUnitRow;
 
 // An identifier-to-name catalogue in its own order (elements, combinations).
 using Catalogue = std::vector<std::pair<std::string, std::string>>;
@@ -146,6 +125,39 @@ decltype(auto) open_store(Block&& block) {
 }
 
 // ---- Writes ----------------------------------------------------------------
+
+// Writes data values one at a time with one prepared INSERT OR REPLACE, for
+// a reader that hands rows over as it reads them. finish() returns (rows
+// offered, rows new), the second from whole-table counts taken at the start
+// and at the end.
+class ValueWriter {
+public:
+    explicit ValueWriter(Connection& conn);
+    void add(const DataValueRow& row);
+    WriteCount finish();
+
+private:
+    Connection& conn_;
+    Statement insert_;
+    std::int64_t before_ = -1;
+    std::int64_t offered_ = 0;
+    int element_id_ = 0, orgunit_id_ = 0, period_ = 0, combo_id_ = 0, value_ = 0, month_ = 0;
+};
+
+// The same for reporting rates.
+class RateWriter {
+public:
+    explicit RateWriter(Connection& conn);
+    void add(const RateRow& row);
+    WriteCount finish();
+
+private:
+    Connection& conn_;
+    Statement insert_;
+    std::int64_t before_ = -1;
+    std::int64_t offered_ = 0;
+    int dataset_id_ = 0, metric_ = 0, period_ = 0, orgunit_id_ = 0, value_ = 0;
+};
 
 // INSERT OR REPLACE of each row in order; returns (rows offered, rows the
 // table did not hold before), the second from two whole-table counts. No
