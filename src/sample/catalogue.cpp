@@ -1,0 +1,559 @@
+#include "sample/catalogue.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "core/dhis2/reference.hpp"
+#include "sample/prng.hpp"
+
+namespace corvane::sample {
+
+namespace ref = corvane::core::dhis2::reference;
+
+namespace {
+
+using F = Frequency;
+using S = Season;
+
+// Category combinations and the usual share of each option combination.
+std::vector<ComboSet> make_combo_sets() {
+    return {
+        {"default", "default", {{"default", 1.0}}},
+        {"age2", "Tranches d'âge (<5ans, >=5ans)", {{"<5ans", 0.42}, {">=5ans", 0.58}}},
+        {"malaria",
+         "Paludisme (âge et grossesse)",
+         {{"<5ans", 0.44}, {">=5ans (sans femmes enceintes)", 0.48}, {"Femmes enceintes", 0.08}}},
+        {"sex", "Sexe", {{"Masculin", 0.48}, {"Féminin", 0.52}}},
+        {"epi",
+         "Stratégie et âge (vaccination)",
+         {{"Stratégie fixe, 0-11 mois", 0.62},
+          {"Stratégie avancée, 0-11 mois", 0.28},
+          {"Stratégie fixe, 12-23 mois", 0.05},
+          {"Stratégie avancée, 12-23 mois", 0.03},
+          {"Populations nomades, 0-11 mois", 0.02}}},
+        {"epi_2y",
+         "Stratégie (deuxième année)",
+         {{"Stratégie fixe, 12-23 mois", 0.66},
+          {"Stratégie avancée, 12-23 mois", 0.30},
+          {"Stratégie fixe, 24-35 mois", 0.04}}},
+        {"strategy",
+         "Stratégie (fixe, avancée, mobile)",
+         {{"Fixe", 0.64}, {"Avancée", 0.28}, {"Mobile", 0.08}}},
+    };
+}
+
+// One description per element family. Element names follow the ministry's
+// forms: the form-version prefix, the section and line number, a point and
+// the French text of the line.
+std::vector<Family> make_families() {
+    return {
+        // Monthly activity report I: attendance and morbidity.
+        {"rma_attendance", "rma_i", "RMA2026_2.1_", "age2", F::monthly, S::flat, "",
+         {{"1", "Nombre total de consultations", 38.0},
+          {"2", "Nombre de nouvelles consultations", 0, 0, 0.82},
+          {"7", "Nombre de malades référés", 0, 0, 0.03}}},
+        {"rma_malaria", "rma_i", "RMA2026_3.1.1_1.", "malaria", F::monthly, S::malaria, "",
+         {{"1", "Nombre de cas suspects de paludisme", 14.0},
+          {"2", "Nombre de cas suspects testés (TDR ou GE)", 0, 0, 0.93},
+          {"3", "Nombre de cas de paludisme confirmés", 0, 1, 0.55},
+          {"4", "Nombre de cas de paludisme simple traités par ACT", 0, 2, 0.92},
+          {"5", "Nombre de cas de paludisme grave", 0, 2, 0.07},
+          {"6", "Nombre de décès dus au paludisme", 0, 4, 0.02}}},
+        {"rma_morbidity", "rma_i", "RMA2026_5.1_", "age2", F::monthly, S::rains, "",
+         {{"1", "Cons_Diarrhée aiguë", 3.1},
+          {"2", "Cons_Pneumonie", 2.4},
+          {"3", "Cons_Infections respiratoires aiguës", 5.2},
+          {"4", "Cons_Malnutrition aiguë sévère", 0.4},
+          {"5", "Hospi_Paludisme grave", 0.9},
+          {"6", "Deces_Paludisme grave", 0, 4, 0.03}}},
+        {"rma_itn", "rma_i", "RMA2026_3.4_", "default", F::monthly, S::flat, "",
+         {{"1", "Nombre de MILDA distribuées en routine", 2.6},
+          {"2", "Nombre de TDR utilisés", 11.5},
+          {"3", "Nombre de jours de rupture de stock d'ACT", 0.08}}},
+        // Monthly activity report II: reproductive health.
+        {"rma_anc", "rma_ii", "RMA2026_8.1_", "default", F::monthly, S::flat, "",
+         {{"1", "Nombre de femmes enceintes vues en CPN1", 3.5},
+          {"2", "Nombre de femmes enceintes vues en CPN1 au premier trimestre", 0, 0, 0.38},
+          {"3", "Nombre de femmes enceintes vues en CPN4", 0, 0, 0.56},
+          {"4", "Nombre de femmes enceintes ayant reçu le TPIg3", 0, 0, 0.61},
+          {"5", "Nombre de MILDA remises aux femmes enceintes en CPN", 0, 0, 0.86},
+          {"6", "Nombre de femmes enceintes testées pour le VIH en CPN", 0, 0, 0.78}}},
+        {"rma_delivery", "rma_ii", "RMA2026_8.2_", "default", F::monthly, S::flat, "",
+         {{"1", "Nombre d'accouchements assistés en FOSA", 2.9},
+          {"2", "Nombre de naissances vivantes enregistrees dans la formation", 0, 0, 0.98},
+          {"3", "Nombre d'accouchements avec GATPA", 0, 0, 0.84},
+          {"4", "Nombre de mort-nés", 0, 0, 0.02},
+          {"5", "Nombre de déclarations de naissances transmises", 0, 1, 0.71},
+          {"6", "Nombre de décès maternels", 0, 0, 0.002}}},
+        {"rma_surgery", "rma_ii", "RMA2026_8.3_", "default", F::monthly, S::flat, "hospital",
+         {{"1", "Nombre de césariennes réalisées", 1.1},
+          {"2", "Nombre de déclarations de décès transmises", 0.3}}},
+        {"rma_fp", "rma_ii", "RMA2026_8.4.1_", "default", F::monthly, S::flat, "",
+         {{"1", "Nombre de clients conseillés en planification familiale", 4.1},
+          {"2", "Nombre de nouvelles acceptatrices de planification familiale", 0, 0, 0.42},
+          {"3", "Nombre de visite (consultation) de Planification Familiale", 0, 0, 0.8},
+          {"4", "Nombre de femmes ayant débuté une méthode de planning familial en post-partum", 0, 0, 0.09}}},
+        {"rma_fp_methods", "rma_ii", "RMA2026_8.4.2_", "default", F::monthly, S::flat, "",
+         {{"1", "Méthode de contraception_Pilule", 0.6},
+          {"2", "Méthode de contraception_Injectable", 0.9},
+          {"3", "Méthode de contraception_Implant", 0.5},
+          {"4", "Méthode de contraception_DIU", 0.1},
+          {"5", "Méthode de contraception_Préservatif", 0.3}}},
+        // Monthly activity report III: routine immunisation (the 2024 form
+        // numbering kept by the ministry).
+        {"rma_epi", "rma_iii", "RMA2024_4.2_", "epi", F::monthly, S::flat, "",
+         {{"23", "Nombre d'enfants vaccinés (BCG)", 3.3},
+          {"24", "Nombre d'enfants vaccinés (HepB0)", 2.3},
+          {"25", "Nombre d'enfants vaccinés (VPO0)", 2.8},
+          {"26", "Nombre d'enfants vaccinés (vaccin VPO1)", 3.1},
+          {"27", "Nombre d'enfants vaccinés (vaccin VPO2)", 3.0},
+          {"28", "Nombre d'enfants vaccinés (vaccin VPO3)", 2.85},
+          {"29", "Nombre d'enfants vaccinés (VPI1)", 2.9},
+          {"30", "Nombre d'enfants vaccinés (VPI2)", 2.4},
+          {"31", "Nombre d'enfants vaccinés (RTS,S 1)", 1.7},
+          {"32", "Nombre d'enfants vaccinés (RTS,S 2)", 1.5},
+          {"33", "Nombre d'enfants vaccinés (RTS,S 3)", 1.3},
+          {"34", "Nombre d'enfants vaccinés (Penta 1)", 3.15},
+          {"35", "Nombre d'enfants vaccinés (Penta 2)", 3.0},
+          {"36", "Nombre d'enfants vaccinés (Penta 3)", 2.9},
+          {"37", "Nombre d'enfants vaccinés (PCV-13 1)", 3.1},
+          {"38", "Nombre d'enfants vaccinés (PCV-13 2)", 3.0},
+          {"39", "Nombre d'enfants vaccinés (PCV-13 3)", 2.85},
+          {"40", "Nombre d'enfants vaccinés (Rota 1)", 3.05},
+          {"41", "Nombre d'enfants vaccinés (Rota 2)", 2.9},
+          {"42", "Nombre d'enfants vaccinés (Rota 3)", 2.6},
+          {"43", "Nombre d'enfants vaccinés (RR1)", 2.8},
+          {"44", "Nombre d'enfants vaccinés (Fièvre jaune)", 2.75}}},
+        {"rma_epi_2y", "rma_iii", "RMA2024_4.3_", "epi_2y", F::monthly, S::flat, "",
+         {{"51", "Nombre d'enfants vaccinés (RR2)", 2.2}}},
+        {"rma_epi_2026", "rma_iii", "RMA2026_4.3_", "epi_2y", F::monthly, S::flat, "",
+         {{"59", "Nombre d'enfants vaccinés (RTS,S 4)", 0.9}}},
+        {"rma_hpv", "rma_iii", "RMA2026_4.4_", "default", F::monthly, S::flat, "",
+         {{"60", "Filles de 9 ans vaccinées contre le VPH en stratégie fixe", 0.9},
+          {"61", "Garçons de 9 ans vaccinés contre le VPH en stratégie fixe", 0.5}}},
+        {"rma_td", "rma_iii", "RMA2026_4.5_", "strategy", F::monthly, S::flat, "",
+         {{"64", "Femmes enceintes vaccinées (Td1)", 2.0},
+          {"65", "Femmes enceintes vaccinées (Td2)", 1.7},
+          {"66", "Femmes vaccinées (Td3)", 0.7},
+          {"67", "Femmes vaccinées (Td4)", 0.4},
+          {"68", "Femmes vaccinées (Td5)", 0.2}}},
+        // Immunisation management: vaccine stock by antigen.
+        {"gas_stock", "gas_pev", "RMA2024_7.3_", "default", F::monthly, S::flat, "",
+         {{"1", "B.C.G_Doses reçues", 9.0},
+          {"2", "B.C.G_Doses utilisées", 0, 0, 0.92},
+          {"3", "B.C.G_Stock fin de mois", 0, 0, 0.35},
+          {"4", "DTC-HepB-Hib_Doses reçues", 10.0},
+          {"5", "DTC-HepB-Hib_Doses utilisées", 0, 3, 0.9},
+          {"6", "DTC-HepB-Hib_Stock fin de mois", 0, 3, 0.3},
+          {"7", "PNEUMO_Doses reçues", 9.5},
+          {"8", "PNEUMO_Doses utilisées", 0, 6, 0.9},
+          {"9", "RR_Doses reçues", 6.0},
+          {"10", "RR_Doses utilisées", 0, 8, 0.88}}},
+        {"gas_cold_chain", "gas_pev", "RMA2024_7.5_", "default", F::monthly, S::flat, "",
+         {{"1", "Nombre de jours de rupture de vaccins", 0.05},
+          {"2", "Nombre de séances de vaccination planifiées", 1.6},
+          {"3", "Nombre de séances de vaccination réalisées", 0, 1, 0.9}}},
+        // Population estimates, one value a facility and year; the rate is
+        // the share of the catchment in per mille.
+        {"population", "population", "Population_", "default", F::yearly, S::flat, "",
+         {{"", "Totale (les deux sexe)", 1000.0},
+          {"", "LiveBirths (Naissance vivante)", 40.5},
+          {"", "0-11 mois", 37.8},
+          {"", "12-23 mois", 36.0},
+          {"", "Femmes enceintes", 42.0},
+          {"", "Femmes en âge de procréer (15-49 ans)", 228.0},
+          {"", "Filles de 9 ans", 13.5}}},
+        // Weekly surveillance (MAPE) and its laboratory confirmation.
+        {"mape", "mape_weekly", "MAPE_", "age2", F::weekly, S::malaria, "",
+         {{"", "Paludisme_Cas suspects", 3.2},
+          {"", "Paludisme_Cas confirmés", 0, 0, 0.55},
+          {"", "Rougeole_Cas suspects", 0.02},
+          {"", "Choléra_Cas suspects", 0.01},
+          {"", "Paralysie flasque aiguë_Cas", 0.002},
+          {"", "Décès_Paludisme", 0, 1, 0.01}}},
+        {"mape_lab", "mape_confirmation", "MAPE_Confirmation_", "default", F::weekly, S::malaria, "",
+         {{"", "Paludisme_TDR réalisés", 3.0},
+          {"", "Paludisme_TDR positifs", 0, 0, 0.52}}},
+    };
+}
+
+// Seasonal factor in per mille by calendar month (January first): malaria
+// peaks with the long rains, diarrhoea and respiratory infections a little
+// earlier.
+constexpr int SEASON_MALARIA[12] = {760, 640, 620, 720, 900, 1080, 1280, 1430, 1480, 1330, 1000, 820};
+constexpr int SEASON_RAINS[12] = {880, 820, 860, 980, 1120, 1200, 1220, 1160, 1080, 980, 900, 860};
+
+}  // namespace
+
+int season_factor(Season s, int month) {
+    switch (s) {
+        case Season::malaria: return SEASON_MALARIA[(month - 1) % 12];
+        case Season::rains: return SEASON_RAINS[(month - 1) % 12];
+        case Season::flat: break;
+    }
+    return 1000;
+}
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> all = make_families();
+    return all;
+}
+
+const std::vector<ComboSet>& combo_sets() {
+    static const std::vector<ComboSet> all = make_combo_sets();
+    return all;
+}
+
+std::string uid_for(std::string_view kind, std::string_view name) {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr char alnum[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint64_t state = fnv1a(name, fnv1a(kind));
+    std::string uid;
+    uid.push_back(letters[splitmix64(state) % 52]);
+    while (uid.size() < 11) uid.push_back(alnum[splitmix64(state) % 62]);
+    return uid;
+}
+
+std::optional<std::size_t> Catalogue::find(std::string_view family, std::string_view code) const {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto& e = elements[i];
+        if (e.family->key == family && e.family->lines[e.line].code == code) return i;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+Catalogue build_catalogue() {
+    Catalogue cat;
+    std::map<std::string, std::size_t> combo_index;
+    std::set<std::string> uids;
+    auto add_combo = [&](std::string_view name) {
+        auto it = combo_index.find(std::string(name));
+        if (it != combo_index.end()) return it->second;
+        Combo c{std::string(name), name == "default" ? std::string(DEFAULT_COMBO_UID) : uid_for("coc", name)};
+        if (!uids.insert(c.uid).second) throw std::logic_error("sample catalogue: UID collision " + c.uid);
+        cat.combos.push_back(c);
+        combo_index.emplace(std::string(name), cat.combos.size() - 1);
+        return cat.combos.size() - 1;
+    };
+    cat.default_combo = add_combo("default");
+    for (const auto& set : combo_sets())
+        for (const auto& c : set.combos) add_combo(c.name);
+
+    for (const auto& fam : families()) {
+        const ComboSet* set = nullptr;
+        for (const auto& s : combo_sets())
+            if (s.key == fam.combo_set) set = &s;
+        if (!set) throw std::logic_error("sample catalogue: unknown combination set " + std::string(fam.combo_set));
+        const std::size_t first = cat.elements.size();
+        for (std::size_t i = 0; i < fam.lines.size(); ++i) {
+            const Line& line = fam.lines[i];
+            Element e;
+            e.name = std::string(fam.prefix) + std::string(line.code) + (line.code.empty() ? "" : ".") +
+                     std::string(line.label);
+            e.uid = uid_for("de", e.name);
+            if (!uids.insert(e.uid).second) throw std::logic_error("sample catalogue: UID collision " + e.uid);
+            e.code = std::string(fam.key) + "_" + (line.code.empty() ? std::to_string(i + 1) : std::string(line.code));
+            e.family = &fam;
+            e.line = i;
+            e.parent = line.parent < 0 ? -1 : static_cast<int>(first) + line.parent;
+            for (const auto& c : set->combos) {
+                e.combos.push_back(combo_index.at(std::string(c.name)));
+                e.shares.push_back(c.share);
+            }
+            cat.elements.push_back(std::move(e));
+        }
+    }
+    return cat;
+}
+
+}  // namespace
+
+const Catalogue& catalogue() {
+    static const Catalogue cat = build_catalogue();
+    return cat;
+}
+
+// ---------------------------------------------------------------------------
+// The org-unit tree.
+
+namespace {
+
+// Place names of the region: two or three syllables, capitalised.
+std::string place_name(Rng& rng) {
+    static constexpr std::string_view first[] = {
+        "Bal", "Bel", "Bor", "Cal", "Cor", "Dal", "Den", "Dor", "Fal", "Fen", "Gal", "Gor", "Hal", "Har",
+        "Kel", "Kor", "Lam", "Len", "Mar", "Mel", "Mor", "Nal", "Nor", "Ol", "Pel", "Por", "Ral", "Ren",
+        "Sal", "Sel", "Tal", "Tor", "Val", "Ver", "Wil", "Yal", "Ab", "Eb", "Ith", "Um"};
+    static constexpr std::string_view middle[] = {"a", "e", "i", "o", "u", "an", "en", "in", "on", "ar", "er", "or"};
+    static constexpr std::string_view last[] = {
+        "ba", "bi", "da", "de", "do", "ga", "go", "ka", "ki", "la", "le", "lo", "ma", "mi", "na", "ne",
+        "no", "ra", "re", "ro", "sa", "si", "ta", "te", "to", "va", "wa", "ya", "dan", "gal", "kon", "lin",
+        "mor", "nel", "ron", "sin", "tan", "var", "vel", "win"};
+    std::string n(first[rng.between(0, std::size(first) - 1)]);
+    if (rng.chance(0.45)) n += middle[rng.between(0, std::size(middle) - 1)];
+    n += last[rng.between(0, std::size(last) - 1)];
+    return n;
+}
+
+std::string date_text(int year, int month, int day) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT00:00:00.000", year, month, day);
+    return buf;
+}
+
+Tree build_tree() {
+    Tree t;
+    Rng rng(fnv1a("Lowmarch org-unit tree, 2026"));
+    std::set<std::string> used_names;
+    std::set<std::string> used_ids;
+    auto unique_place = [&]() {
+        for (;;) {
+            std::string n = place_name(rng);
+            if (used_names.insert(n).second) return n;
+        }
+    };
+    auto add = [&](OrgUnit u) {
+        if (!used_ids.insert(u.id).second) throw std::logic_error("sample tree: UID collision " + u.id);
+        t.units.push_back(std::move(u));
+        return static_cast<int>(t.units.size()) - 1;
+    };
+
+    OrgUnit region;
+    region.id = std::string(ref::REGION_ID);
+    region.name = "Region " + std::string(ref::REGION_NAME);
+    region.level = ref::LEVEL_REGION;
+    region.opening_date = date_text(1972, 1, 1);
+    const int region_index = add(region);
+    for (const auto& d : ref::DISTRICTS) used_names.insert(std::string(d.name));
+
+    t.facilities_of_district.resize(ref::DISTRICTS.size());
+    for (std::size_t di = 0; di < ref::DISTRICTS.size(); ++di) {
+        const auto& d = ref::DISTRICTS[di];
+        const bool client = d.name == "Dunor";
+        OrgUnit du;
+        du.id = std::string(d.uid);
+        du.name = "District " + std::string(d.name);
+        du.level = ref::LEVEL_DISTRICT;
+        du.parent = region_index;
+        du.district = static_cast<int>(di);
+        du.opening_date = date_text(1985, 1, 1);
+        const int d_index = add(du);
+
+        // The client district is a small one; the others hold five to eight
+        // health areas of five to ten facilities.
+        const int areas = client ? 5 : static_cast<int>(rng.between(5, 8));
+        bool hospital_done = false;
+        for (int a = 0; a < areas; ++a) {
+            // The first area is the district seat and carries the district's
+            // name; some others are named after a part of town.
+            std::string area_name;
+            if (a == 0)
+                area_name = std::string(d.name) + " Ville";
+            else if (rng.chance(0.12))
+                area_name = std::string(rng.chance(0.5) ? "Upper " : "Lower ") + unique_place();
+            else
+                area_name = unique_place();
+            OrgUnit ha;
+            ha.name = "AS " + area_name;
+            ha.id = uid_for("ou", ha.name);
+            ha.level = ref::LEVEL_HEALTH_AREA;
+            ha.parent = d_index;
+            ha.district = static_cast<int>(di);
+            ha.opening_date = date_text(1990, 1, 1);
+            const int ha_index = add(ha);
+            t.units[ha_index].health_area = ha_index;
+
+            const int count = client ? 6 : static_cast<int>(rng.between(5, 10));
+            for (int f = 0; f < count; ++f) {
+                OrgUnit fu;
+                fu.level = ref::LEVEL_FACILITY;
+                fu.parent = ha_index;
+                fu.district = static_cast<int>(di);
+                fu.health_area = ha_index;
+                const std::string place = f == 0 ? area_name : unique_place();
+                const double pick = rng.uniform();
+                if (a == 0 && !hospital_done) {
+                    fu.kind = FacilityKind::hospital;
+                    fu.name = std::string(d.name) + " District Hospital";
+                    hospital_done = true;
+                } else if (f == 0 || pick < 0.55) {
+                    fu.kind = FacilityKind::integrated;
+                    fu.name = place + " Integrated Health Centre";
+                } else if (pick < 0.78) {
+                    fu.kind = FacilityKind::centre;
+                    fu.name = place + " Health Centre";
+                } else if (pick < 0.83) {
+                    fu.kind = FacilityKind::medical_centre;
+                    fu.name = "CMA " + place;
+                } else if (pick < 0.92) {
+                    fu.kind = FacilityKind::confessional;
+                    static constexpr std::string_view faith[] = {"Baptist Health Centre ", "Catholic Health Centre ",
+                                                                 "Sacred Heart Health Centre ", "Presbyterian Health Centre "};
+                    fu.name = std::string(faith[rng.between(0, 3)]) + place;
+                } else {
+                    fu.kind = FacilityKind::private_clinic;
+                    static constexpr std::string_view priv[] = {"Clinique ", "Polyclinic ", "Good Care Centre "};
+                    fu.name = std::string(priv[rng.between(0, 2)]) + place;
+                }
+                fu.id = uid_for("ou", std::string(d.name) + "/" + fu.name);
+                switch (fu.kind) {
+                    case FacilityKind::hospital: fu.population = static_cast<int>(rng.between(9000, 16000)); break;
+                    case FacilityKind::medical_centre: fu.population = static_cast<int>(rng.between(6000, 11000)); break;
+                    case FacilityKind::integrated: fu.population = static_cast<int>(rng.between(2500, 9000)); break;
+                    case FacilityKind::centre: fu.population = static_cast<int>(rng.between(1500, 5000)); break;
+                    default: fu.population = static_cast<int>(rng.between(800, 3500)); break;
+                }
+                if (client) fu.population = fu.population * 2 / 5;
+                fu.reliability = fu.kind == FacilityKind::private_clinic ? 0.70 + 0.2 * rng.uniform()
+                                                                          : 0.86 + 0.14 * rng.uniform();
+                fu.opening_date = date_text(static_cast<int>(rng.between(1975, 2015)), static_cast<int>(rng.between(1, 12)), 1);
+                // About one facility in a hundred closed during the sample
+                // years (never in the client district, whose figures the
+                // packaged checks know).
+                if (!client && f > 0 && rng.chance(0.012)) {
+                    const int year = static_cast<int>(rng.between(2025, 2026));
+                    const int month = static_cast<int>(rng.between(1, year == 2026 ? 5 : 12));
+                    fu.closed = year * 100 + month;
+                    fu.name = "[CLOSED] " + fu.name;
+                }
+                const int fi = add(fu);
+                t.facilities_of_district[di].push_back(fi);
+            }
+        }
+    }
+    return t;
+}
+
+// At most 50 bytes, cut before a character, as DHIS2's short names are.
+std::string short_name(const std::string& name) {
+    if (name.size() <= 50) return name;
+    std::size_t n = 50;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return name.substr(0, n);
+}
+
+std::string path_of(const Tree& t, int index) {
+    std::vector<int> chain;
+    for (int i = index; i >= 0; i = t.units[i].parent) chain.push_back(i);
+    std::string p;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p += "/" + t.units[*it].id;
+    return p;
+}
+
+}  // namespace
+
+const Tree& tree() {
+    static const Tree t = build_tree();
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// The metadata documents.
+
+nlohmann::ordered_json elements_document() {
+    const auto& cat = catalogue();
+    auto out = nlohmann::ordered_json::array();
+    for (const auto& e : cat.elements) {
+        const ComboSet* set = nullptr;
+        for (const auto& s : combo_sets())
+            if (s.key == e.family->combo_set) set = &s;
+        nlohmann::ordered_json j;
+        j["id"] = e.uid;
+        j["name"] = e.name;
+        j["shortName"] = short_name(e.name);
+        j["code"] = e.code;
+        j["valueType"] = "INTEGER_ZERO_OR_POSITIVE";
+        j["aggregationType"] = e.family->frequency == Frequency::yearly ? "AVERAGE" : "SUM";
+        j["domainType"] = "AGGREGATE";
+        j["categoryCombo"] = {{"id", set->key == "default" ? std::string("bjDvmb4bfuf") : uid_for("cc", set->key)}};
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+nlohmann::ordered_json bundle_document() {
+    const auto& cat = catalogue();
+    nlohmann::ordered_json doc;
+    auto combos = nlohmann::ordered_json::array();
+    for (const auto& c : cat.combos) combos.push_back({{"id", c.uid}, {"name", c.name}});
+    doc["categoryOptionCombos"] = std::move(combos);
+
+    auto ccs = nlohmann::ordered_json::array();
+    for (const auto& s : combo_sets()) {
+        nlohmann::ordered_json cc;
+        cc["id"] = s.key == "default" ? std::string("bjDvmb4bfuf") : uid_for("cc", s.key);
+        cc["name"] = s.name;
+        auto members = nlohmann::ordered_json::array();
+        for (const auto& c : s.combos)
+            for (const auto& combo : cat.combos)
+                if (combo.name == c.name) members.push_back({{"id", combo.uid}});
+        cc["categoryOptionCombos"] = std::move(members);
+        ccs.push_back(std::move(cc));
+    }
+    doc["categoryCombos"] = std::move(ccs);
+
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"rma_i", "RMA I - Rapport mensuel d'activités (consultations et paludisme)"},
+        {"rma_ii", "RMA II - Rapport mensuel d'activités (santé de la reproduction)"},
+        {"rma_iii", "RMA III - Rapport mensuel d'activités (vaccination)"},
+        {"gas_pev", "GAS PEV - Gestion des vaccins et de la logistique"},
+        {"mape_weekly", "MAPE - Surveillance hebdomadaire"},
+        {"mape_confirmation", "MAPE - Confirmation hebdomadaire"},
+        {"mape_monthly", "MAPE - Synthèse mensuelle"},
+        {"routine_immunisation", "PEV de routine - Synthèse"},
+        {"population", "Population cible"},
+        {"rta_ssd", "RTA SSD - Rapport trimestriel des districts"},
+    };
+    auto sets = nlohmann::ordered_json::array();
+    for (const auto& ds : ref::DATASETS) {
+        nlohmann::ordered_json j;
+        j["id"] = std::string(ds.uid);
+        std::string name(ds.key);
+        for (const auto& [k, v] : names)
+            if (k == ds.key) name = std::string(v);
+        j["name"] = name;
+        std::string period = "Monthly";
+        auto elements = nlohmann::ordered_json::array();
+        for (const auto& e : cat.elements) {
+            if (e.family->dataset != ds.key) continue;
+            elements.push_back({{"dataElement", {{"id", e.uid}}}});
+            if (e.family->frequency == Frequency::weekly) period = "Weekly";
+            if (e.family->frequency == Frequency::yearly) period = "Yearly";
+        }
+        if (ds.key == "rta_ssd") period = "Quarterly";
+        j["periodType"] = period;
+        j["dataSetElements"] = std::move(elements);
+        sets.push_back(std::move(j));
+    }
+    doc["dataSets"] = std::move(sets);
+    return doc;
+}
+
+nlohmann::ordered_json tree_document() {
+    const auto& t = tree();
+    auto out = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < t.units.size(); ++i) {
+        const auto& u = t.units[i];
+        nlohmann::ordered_json j;
+        j["id"] = u.id;
+        j["name"] = u.name;
+        j["shortName"] = short_name(u.name);
+        j["level"] = u.level;
+        if (u.parent >= 0) j["parent"] = {{"id", t.units[u.parent].id}};
+        j["path"] = path_of(t, static_cast<int>(i));
+        j["openingDate"] = u.opening_date;
+        if (u.closed) j["closedDate"] = date_text(*u.closed / 100, *u.closed % 100, 1);
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+std::string document_text(const nlohmann::ordered_json& doc) { return doc.dump(1) + "\n"; }
+
+}  // namespace corvane::sample

@@ -1,0 +1,129 @@
+#pragma once
+// The Lowmarch deployment's catalogue as data: one description per element
+// family (which form carries it, its name prefix, its lines, its category
+// option combinations and how its values behave), and the org-unit tree of
+// the region. The shipped metadata files and every sample export are written
+// from these descriptions, so the two always agree.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace corvane::sample {
+
+enum class Frequency { monthly, weekly, yearly };
+enum class Season { flat, malaria, rains };
+
+// One line of a family: the element is named prefix + code + "." + label
+// (or prefix + code + label when the code ends in a separator of its own).
+// `rate` is the expected count per 1,000 inhabitants of the facility's
+// catchment per period (month, week or, for population lines, the share in
+// per mille). A line with a `parent` (index in the same family) is drawn as
+// a share `ratio` of that line's value, combination by combination.
+struct Line {
+    std::string_view code;
+    std::string_view label;
+    double rate = 0;
+    int parent = -1;
+    double ratio = 0;
+};
+
+struct Family {
+    std::string_view key;
+    std::string_view dataset;    // key in the identifiers' DATASETS
+    std::string_view prefix;
+    std::string_view combo_set;  // key of a combination set
+    Frequency frequency;
+    Season season;
+    // Facilities of this kind only: "" for all, "hospital" for hospitals and
+    // medical centres (surgery, admissions).
+    std::string_view only;
+    std::vector<Line> lines;
+};
+
+struct ComboShare {
+    std::string_view name;
+    double share;
+};
+
+struct ComboSet {
+    std::string_view key;
+    std::string_view name;  // the category combination's name
+    std::vector<ComboShare> combos;
+};
+
+const std::vector<Family>& families();
+// Seasonal factor in per mille for a calendar month (1 to 12).
+int season_factor(Season s, int month);
+const std::vector<ComboSet>& combo_sets();
+
+struct Combo {
+    std::string name;
+    std::string uid;
+};
+
+struct Element {
+    std::string name;
+    std::string uid;
+    std::string code;  // short code, for the catalogue's "code" member
+    const Family* family = nullptr;
+    std::size_t line = 0;
+    int parent = -1;                // index in Catalogue::elements, or -1
+    std::vector<std::size_t> combos;  // indices in Catalogue::combos
+    std::vector<double> shares;       // one per combination
+};
+
+struct Catalogue {
+    std::vector<Combo> combos;
+    std::vector<Element> elements;
+    std::size_t default_combo = 0;
+    // Index of the element of a family line, or none.
+    std::optional<std::size_t> find(std::string_view family, std::string_view code) const;
+};
+
+// Built once from the descriptions.
+const Catalogue& catalogue();
+
+// A DHIS2 UID (11 letters and digits, a letter first) derived from a kind
+// and a name, so an element keeps its UID when others are added.
+std::string uid_for(std::string_view kind, std::string_view name);
+
+// The UID of DHIS2's default category option combination (also the default
+// attribute option combination).
+inline constexpr std::string_view DEFAULT_COMBO_UID = "HllvX50cXC0";
+
+enum class FacilityKind { integrated, centre, hospital, medical_centre, confessional, private_clinic };
+
+struct OrgUnit {
+    std::string id;
+    std::string name;
+    int level = 0;
+    int parent = -1;       // index in Tree::units
+    int district = -1;     // index in reference DISTRICTS (levels 3 to 5)
+    int health_area = -1;  // index in Tree::units (levels 4 and 5)
+    FacilityKind kind = FacilityKind::integrated;
+    int population = 0;         // catchment (facilities)
+    double reliability = 1.0;   // chance of reporting a month
+    std::optional<int> closed;  // YYYYMM of the first month it is closed
+    std::string opening_date;
+};
+
+struct Tree {
+    std::vector<OrgUnit> units;  // region, then each district followed by its areas and facilities
+    // Facility indices per district (table order of DISTRICTS).
+    std::vector<std::vector<int>> facilities_of_district;
+};
+
+const Tree& tree();
+
+// The three metadata documents, exactly as shipped.
+nlohmann::ordered_json elements_document();
+nlohmann::ordered_json bundle_document();
+nlohmann::ordered_json tree_document();
+// The documents' bytes (indented JSON with a final line feed).
+std::string document_text(const nlohmann::ordered_json& doc);
+
+}  // namespace corvane::sample

@@ -1,0 +1,637 @@
+#include "sample/exports.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "base/csv.hpp"
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/pytext.hpp"
+#include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
+#include "sample/catalogue.hpp"
+#include "sample/prng.hpp"
+
+namespace corvane::sample {
+
+namespace fs = std::filesystem;
+namespace ref = corvane::core::dhis2::reference;
+namespace base = corvane::base;
+
+namespace {
+
+// ---- calendar ---------------------------------------------------------
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+int next_month(int ym) { return ym % 100 == 12 ? (ym / 100 + 1) * 100 + 1 : ym + 1; }
+
+bool valid_month(int ym) { return ym >= 190001 && ym <= 299912 && ym % 100 >= 1 && ym % 100 <= 12; }
+
+std::vector<int> months_of(int first, int last) {
+    std::vector<int> out;
+    for (int m = first; m <= last; m = next_month(m)) out.push_back(m);
+    return out;
+}
+
+struct Week {
+    std::string code;  // 2025W1
+    int month;         // month of its Thursday
+};
+
+// ISO weeks whose Thursday lies in the months first..last.
+std::vector<Week> weeks_of(int first, int last) {
+    std::vector<Week> out;
+    long day = days_from_civil(first / 100, first % 100, 1);
+    // 1970-01-01 was a Thursday: weekday (Monday 0) is (days + 3) mod 7.
+    while (((day % 7) + 7 + 3) % 7 != 3) ++day;
+    for (;; day += 7) {
+        int y, m, d;
+        civil_from_days(day, y, m, d);
+        if (y * 100 + m > last) break;
+        const long jan1 = days_from_civil(y, 1, 1);
+        const int week = static_cast<int>((day - jan1) / 7 + 1);
+        out.push_back({std::to_string(y) + "W" + std::to_string(week), y * 100 + m});
+    }
+    return out;
+}
+
+std::string timestamp(long day, int seconds) {
+    int y, m, d;
+    civil_from_days(day, y, m, d);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000", y, m, d, seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return buf;
+}
+
+// ---- who reports what -------------------------------------------------
+
+int district_index(std::string_view name) {
+    for (std::size_t i = 0; i < ref::DISTRICTS.size(); ++i)
+        if (ref::DISTRICTS[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const int DUNOR = district_index("Dunor");
+
+bool eligible(const OrgUnit& f, std::string_view dataset) {
+    if (f.kind == FacilityKind::private_clinic && (dataset == "rma_iii" || dataset == "gas_pev")) return false;
+    return true;
+}
+
+bool family_fits(const Family& fam, const OrgUnit& f) {
+    if (fam.only == "hospital")
+        return f.kind == FacilityKind::hospital || f.kind == FacilityKind::medical_centre;
+    return eligible(f, fam.dataset);
+}
+
+bool open_in(const OrgUnit& f, int month) { return !f.closed || month < *f.closed; }
+
+bool expected(const OrgUnit& f, std::string_view dataset, int month) { return open_in(f, month) && eligible(f, dataset); }
+
+std::uint64_t seed_of(std::uint64_t seed, std::string_view a, std::string_view b, std::string_view c) {
+    return mix(mix(mix(seed, fnv1a(a)), fnv1a(b)), fnv1a(c));
+}
+
+bool reported(std::uint64_t seed, const OrgUnit& f, int month, std::string_view dataset) {
+    if (!expected(f, dataset, month)) return false;
+    const std::string m = std::to_string(month);
+    // The client district's hospital never misses the month of the known
+    // figure.
+    if (f.district == DUNOR && month == KNOWN_MONTH && f.kind == FacilityKind::hospital) return true;
+    Rng month_rng(seed_of(seed, f.id, m, "report"));
+    if (!month_rng.chance(f.reliability)) return false;
+    Rng form_rng(seed_of(seed, f.id, m, dataset));
+    return dataset == "rma_i" || form_rng.chance(0.97);
+}
+
+bool on_time(std::uint64_t seed, const OrgUnit& f, std::string_view period, std::string_view dataset) {
+    Rng rng(seed_of(seed ^ 0x7a11, f.id, period, dataset));
+    return rng.chance(f.kind == FacilityKind::private_clinic ? 0.6 : 0.84);
+}
+
+// ---- values -----------------------------------------------------------
+
+// Draws one family's values for one facility and period. `vals[e][c]` gets
+// the value of element e under its c-th combination.
+void draw_family(const Catalogue& cat, std::size_t first, const Family& fam, const OrgUnit& f, std::string_view period,
+                 int calendar_month, double population, std::uint64_t seed, std::vector<std::vector<long>>& vals) {
+    const double season = season_factor(fam.season, calendar_month) / 1000.0;
+    for (std::size_t i = 0; i < fam.lines.size(); ++i) {
+        const std::size_t e = first + i;
+        const Element& el = cat.elements[e];
+        const Line& line = fam.lines[i];
+        Rng rng(seed_of(seed, f.id, period, el.uid));
+        auto& out = vals[e];
+        out.assign(el.combos.size(), 0);
+        if (el.parent < 0) {
+            const double mean = population * line.rate / 1000.0 * season;
+            for (std::size_t c = 0; c < el.combos.size(); ++c) out[c] = rng.count(mean * el.shares[c]);
+        } else {
+            const auto& parent = vals[static_cast<std::size_t>(el.parent)];
+            for (std::size_t c = 0; c < el.combos.size(); ++c) {
+                long v = rng.count(static_cast<double>(parent[c]) * line.ratio);
+                if (line.ratio <= 1.0) v = std::min(v, parent[c]);
+                out[c] = v;
+            }
+        }
+    }
+}
+
+struct Range {
+    std::size_t first, last;  // element indices [first, last)
+    const Family* family;
+};
+
+std::vector<Range> family_ranges() {
+    const auto& cat = catalogue();
+    std::vector<Range> out;
+    for (std::size_t i = 0; i < cat.elements.size();) {
+        std::size_t j = i;
+        while (j < cat.elements.size() && cat.elements[j].family == cat.elements[i].family) ++j;
+        out.push_back({i, j, cat.elements[i].family});
+        i = j;
+    }
+    return out;
+}
+
+std::string storedby(const OrgUnit& f) {
+    std::string key = base::to_lower(legacy_key(ref::DISTRICTS[f.district].name));
+    Rng rng(fnv1a(f.id, 0x5107));
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(rng.between(1, 12)));
+    return "lm_" + key + "_" + buf;
+}
+
+// Writes one data value row.
+void value_row(base::CsvWriter& w, const Element& el, std::string_view period, const OrgUnit& f, const Combo& combo,
+               std::string_view value, std::string_view who, std::string_view when, bool deleted) {
+    w.field(el.uid).field(period).field(f.id).field(combo.uid).field(DEFAULT_COMBO_UID).field(value).field(who).field(when);
+    w.field("").field("false").field(deleted ? "true" : "false");
+    w.end_row();
+}
+
+// The rows of one facility and period, with the irregularities of real
+// exports: zeros that were never stored, a few blank cells, outliers,
+// deleted entries and exact repeats. `pinned` elements get none of them.
+std::uint64_t emit_values(base::CsvWriter& w, const Catalogue& cat, const std::vector<std::size_t>& elements,
+                          const std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period,
+                          long entry_day, std::uint64_t seed, const std::set<std::size_t>& pinned) {
+    const std::string who = storedby(f);
+    std::uint64_t count = 0;
+    for (std::size_t e : elements) {
+        const Element& el = cat.elements[e];
+        Rng rng(seed_of(seed ^ 0xa11, f.id, period, el.uid));
+        const std::string when = timestamp(entry_day + rng.between(0, 9), static_cast<int>(rng.between(7 * 3600, 18 * 3600)));
+        const bool pin = pinned.count(e) != 0;
+        for (std::size_t c = 0; c < el.combos.size(); ++c) {
+            long v = vals[e][c];
+            const double u = rng.uniform();
+            const double u2 = rng.uniform();
+            // Zeros are mostly not stored: DHIS2 keeps a zero only where the
+            // element is marked zero-significant or the user typed it.
+            if (v == 0 && u2 < 0.6) continue;
+            const Combo& combo = cat.combos[el.combos[c]];
+            if (!pin) {
+                if (u < 0.003) {  // a blank cell
+                    value_row(w, el, period, f, combo, "", who, when, false);
+                    ++count;
+                    continue;
+                }
+                if (u < 0.006) v = 0;                           // typed zero
+                else if (u < 0.0075 && v > 0) v = v * 10 + 7;   // outlier (a slipped key)
+                if (u > 0.998) {  // a deleted entry, then the live one
+                    value_row(w, el, period, f, combo, std::to_string(v + 1 + rng.between(0, 5)), who, when, true);
+                    ++count;
+                }
+            }
+            const std::string text = std::to_string(v);
+            value_row(w, el, period, f, combo, text, who, when, false);
+            ++count;
+            if (!pin && u > 0.9992) {  // the export repeats a row exactly
+                value_row(w, el, period, f, combo, text, who, when, false);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool routine_combo(std::string_view name) {
+    return name.find("0-11 mois") != std::string_view::npos && name.find("nomade") == std::string_view::npos;
+}
+
+// Brings the routine Penta 1 doses of the client district in the month of
+// the known figure to exactly that figure, keeping the facilities' shares.
+void pin_known_figure(const Catalogue& cat, std::size_t penta1, std::vector<std::vector<std::vector<long>>*>& facility_vals) {
+    struct Cell {
+        long* value;
+        long remainder;
+    };
+    std::vector<Cell> cells;
+    long total = 0;
+    const Element& el = cat.elements[penta1];
+    for (auto* vals : facility_vals) {
+        auto& row = (*vals)[penta1];
+        for (std::size_t c = 0; c < el.combos.size(); ++c)
+            if (routine_combo(cat.combos[el.combos[c]].name)) {
+                cells.push_back({&row[c], 0});
+                total += row[c];
+            }
+    }
+    if (cells.empty()) return;
+    if (total == 0) {
+        *cells.front().value = KNOWN_PENTA1;
+        return;
+    }
+    long assigned = 0;
+    for (auto& cell : cells) {
+        const long scaled = *cell.value * KNOWN_PENTA1;
+        cell.remainder = scaled % total;
+        *cell.value = scaled / total;
+        assigned += *cell.value;
+    }
+    std::vector<std::size_t> order(cells.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return cells[a].remainder > cells[b].remainder; });
+    for (std::size_t i = 0; assigned < KNOWN_PENTA1; ++i, ++assigned) *cells[order[i % order.size()]].value += 1;
+}
+
+// The population of a facility's catchment in a year (growing 2.6% a year
+// from the 2026 estimate).
+double population_in(const OrgUnit& f, int year) { return f.population * (1.0 + 0.026 * (year - 2026)); }
+
+class FileOut {
+public:
+    FileOut(const fs::path& dir, const std::string& name) : path_(dir / name), temp_(dir / (name + ".part")) {
+        out_.open(temp_, std::ios::binary | std::ios::trunc);
+        if (!out_) throw std::runtime_error("cannot write " + base::path_text(temp_));
+    }
+    std::ostream& stream() { return out_; }
+    std::uint64_t close() {
+        out_.flush();
+        const auto size = static_cast<std::uint64_t>(out_.tellp());
+        out_.close();
+        if (!out_) throw std::runtime_error("cannot write " + base::path_text(temp_));
+        fs::rename(temp_, path_);
+        return size;
+    }
+
+private:
+    fs::path path_, temp_;
+    std::ofstream out_;
+};
+
+std::string rate_text(double v) {
+    if (v == static_cast<double>(static_cast<long>(v))) return std::to_string(static_cast<long>(v));
+    return base::format_fixed(v, 1);
+}
+
+}  // namespace
+
+std::string legacy_key(std::string_view district) {
+    std::string out(district);
+    std::replace(out.begin(), out.end(), ' ', '_');
+    return out;
+}
+
+std::string period_code(int first, int last) {
+    if (first == last) return std::to_string(first);
+    const int y = first / 100, m0 = first % 100, y1 = last / 100, m1 = last % 100;
+    if (y == y1) {
+        if (m0 == 1 && m1 == 12) return std::to_string(y);
+        if ((m0 == 1 && m1 == 6) || (m0 == 7 && m1 == 12)) return std::to_string(y) + "S" + (m0 == 1 ? "1" : "2");
+        if ((m0 - 1) % 3 == 0 && m1 == m0 + 2) return std::to_string(y) + "Q" + std::to_string((m0 - 1) / 3 + 1);
+    }
+    return std::to_string(first) + "-" + std::to_string(last);
+}
+
+namespace {
+
+struct DistrictMonth {
+    std::string text;
+    std::uint64_t values = 0;
+};
+
+DistrictMonth district_month(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets) {
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    static const std::vector<Range> ranges = family_ranges();
+    static const std::size_t penta1 = *cat.find("rma_epi", "34");
+    const std::string period = std::to_string(month);
+    const bool known = district == DUNOR && month == KNOWN_MONTH &&
+                       std::find(datasets.begin(), datasets.end(), "rma_iii") != datasets.end();
+
+    struct FacilityDraw {
+        int unit;
+        std::vector<std::vector<long>> vals;
+        std::vector<std::size_t> elements;
+    };
+    std::vector<FacilityDraw> draws;
+    for (int fi : t.facilities_of_district[district]) {
+        const OrgUnit& f = t.units[fi];
+        FacilityDraw d{fi, std::vector<std::vector<long>>(cat.elements.size()), {}};
+        for (const auto& ds : datasets) {
+            if (!reported(seed, f, month, ds)) continue;
+            for (const auto& r : ranges) {
+                if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f))
+                    continue;
+                draw_family(cat, r.first, *r.family, f, period, month % 100, population_in(f, month / 100), seed, d.vals);
+                for (std::size_t e = r.first; e < r.last; ++e) d.elements.push_back(e);
+            }
+        }
+        if (!d.elements.empty()) draws.push_back(std::move(d));
+    }
+    std::set<std::size_t> pinned;
+    if (known) {
+        std::vector<std::vector<std::vector<long>>*> with_penta;
+        for (auto& d : draws)
+            if (std::find(d.elements.begin(), d.elements.end(), penta1) != d.elements.end()) with_penta.push_back(&d.vals);
+        pin_known_figure(cat, penta1, with_penta);
+        pinned.insert(penta1);
+    }
+
+    DistrictMonth out;
+    base::CsvWriter w(out.text, base::Quoting::minimal, "\n");
+    out.text.append(DATA_VALUE_HEADER);
+    out.text.push_back('\n');
+    // Entries are made in the first days of the following month.
+    const int nm = next_month(month);
+    const long entry_day = days_from_civil(nm / 100, nm % 100, 1);
+    for (const auto& d : draws)
+        out.values += emit_values(w, cat, d.elements, d.vals, t.units[d.unit], period, entry_day, seed, pinned);
+    return out;
+}
+
+std::vector<int> districts_of_scope(const std::string& scope) {
+    std::vector<int> out;
+    if (ref::scope_name(scope) == "REGION") {
+        for (std::size_t i = 0; i < ref::DISTRICTS.size(); ++i) out.push_back(static_cast<int>(i));
+        return out;
+    }
+    auto name = ref::district_name(scope);
+    if (!name) throw base::ValueError("not a district of the region: " + base::py_repr(scope));
+    out.push_back(district_index(*name));
+    return out;
+}
+
+}  // namespace
+
+std::string monthly_export(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets) {
+    return district_month(district, month, seed, datasets).text;
+}
+
+Summary write_exports(const Options& o, const fs::path& dir, const std::function<void(const std::string&)>& progress) {
+    if (!valid_month(o.first_month) || !valid_month(o.last_month) || o.first_month > o.last_month)
+        throw base::ValueError("bad month range " + std::to_string(o.first_month) + "-" + std::to_string(o.last_month));
+    const std::vector<int> districts = districts_of_scope(o.scope);
+    const bool region = districts.size() > 1;
+    const std::string scope_key = region ? "REGION" : legacy_key(ref::DISTRICTS[districts[0]].name);
+    const std::string period = period_code(o.first_month, o.last_month);
+    if (o.bundles && period.find('-') != std::string::npos)
+        throw base::ValueError("fetch bundles need a month, quarter, semester or year, not " + period);
+    const auto months = months_of(o.first_month, o.last_month);
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    fs::create_directories(dir);
+
+    Summary s;
+    auto done = [&](const std::string& name, std::uint64_t bytes) {
+        s.files.push_back(name);
+        s.bytes += bytes;
+        if (progress) progress(name);
+    };
+    auto write_text = [&](const std::string& name, const std::string& text) {
+        base::write_file_atomic(dir / name, text);
+        done(name, text.size());
+    };
+
+    const std::vector<std::string> full{"rma_i", "rma_ii", "rma_iii"};
+    const std::vector<std::string> gas{"gas_pev"};
+
+    // The reporting rates: facility and district rows of the monthly forms,
+    // district rows of the weekly forms.
+    auto write_rates = [&](std::ostream& os) {
+        base::CsvWriter w(os, base::Quoting::minimal, "\n");
+        os << RATES_HEADER << '\n';
+        std::uint64_t rows = 0;
+        auto metric_rows = [&](std::string_view ds_uid, const std::string& pe, const std::string& ou,
+                               std::string_view district, long actual, long on_time_n, long expected_n) {
+            const double rate = expected_n ? 100.0 * actual / expected_n : 0.0;
+            const double rate_on_time = expected_n ? 100.0 * on_time_n / expected_n : 0.0;
+            const std::pair<std::string_view, std::string> cells[] = {
+                {"REPORTING_RATE", rate_text(std::round(rate * 10) / 10)},
+                {"REPORTING_RATE_ON_TIME", rate_text(std::round(rate_on_time * 10) / 10)},
+                {"ACTUAL_REPORTS", std::to_string(actual)},
+                {"ACTUAL_REPORTS_ON_TIME", std::to_string(on_time_n)},
+                {"EXPECTED_REPORTS", std::to_string(expected_n)}};
+            for (const auto& [metric, value] : cells) {
+                w.row({std::string(ds_uid) + "." + std::string(metric), pe, ou, district, value});
+                ++rows;
+            }
+        };
+        for (int m : months) {
+            const std::string pe = std::to_string(m);
+            for (std::size_t k = 0; k < ref::RATE_DATASETS.size(); ++k) {
+                const std::string_view ds_uid = ref::RATE_DATASETS[k];
+                std::string ds_key;
+                for (const auto& d : ref::DATASETS)
+                    if (d.uid == ds_uid) ds_key = std::string(d.key);
+                for (int di : districts) {
+                    long a = 0, on = 0, ex = 0;
+                    for (int fi : t.facilities_of_district[di]) {
+                        const OrgUnit& f = t.units[fi];
+                        if (!expected(f, ds_key, m)) continue;
+                        const long fa = reported(o.seed, f, m, ds_key) ? 1 : 0;
+                        const long fo = fa && on_time(o.seed, f, pe, ds_key) ? 1 : 0;
+                        metric_rows(ds_uid, pe, f.id, "", fa, fo, 1);
+                        a += fa, on += fo, ++ex;
+                    }
+                    metric_rows(ds_uid, pe, std::string(ref::DISTRICTS[di].uid), ref::DISTRICTS[di].name, a, on, ex);
+                }
+            }
+        }
+        for (const auto& wk : weeks_of(o.first_month, o.last_month)) {
+            for (std::string_view ds_uid : ref::WEEKLY_DATASETS) {
+                for (int di : districts) {
+                    long a = 0, on = 0, ex = 0;
+                    for (int fi : t.facilities_of_district[di]) {
+                        const OrgUnit& f = t.units[fi];
+                        if (!open_in(f, wk.month)) continue;
+                        Rng rng(seed_of(o.seed, f.id, wk.code, "weekly"));
+                        const long fa = rng.chance(f.reliability - 0.04) ? 1 : 0;
+                        a += fa;
+                        on += fa && on_time(o.seed, f, wk.code, ds_uid) ? 1 : 0;
+                        ++ex;
+                    }
+                    metric_rows(ds_uid, wk.code, std::string(ref::DISTRICTS[di].uid), ref::DISTRICTS[di].name, a, on, ex);
+                }
+            }
+        }
+        w.flush();
+        return rows;
+    };
+
+    if (o.bundles) {
+        const std::string label = region ? "REGION" : [&] {
+            std::string l(ref::DISTRICTS[districts[0]].name);
+            std::replace(l.begin(), l.end(), ' ', '_');
+            std::replace(l.begin(), l.end(), '-', '_');
+            return l;
+        }();
+        const std::size_t batch = static_cast<std::size_t>(ref::FETCH_BATCH_SIZE);
+        for (std::size_t start = 0, part = 1; start < districts.size(); start += batch, ++part) {
+            const std::string name = "CORVANE_" + period + "_" + label + "_part" + std::to_string(part) + ".csv";
+            FileOut out(dir, name);
+            auto& os = out.stream();
+            os << "#### LM-EPI-BUNDLE scope=" << scope_key << " period=" << period << '\n';
+            for (std::size_t i = start; i < std::min(districts.size(), start + batch); ++i) {
+                const int di = districts[i];
+                for (int m : months) {
+                    auto dm = district_month(di, m, o.seed, full);
+                    while (!dm.text.empty() && dm.text.back() == '\n') dm.text.pop_back();
+                    os << "#### FILE: LM_" << m << "_" << legacy_key(ref::DISTRICTS[di].name) << ".csv\n" << dm.text << '\n';
+                    s.values += dm.values;
+                }
+            }
+            if (part == 1 && o.rates) {
+                os << "#### FILE: rates_" << period << "_" << scope_key << ".csv\n";
+                s.rate_rows += write_rates(os);
+            }
+            done(name, out.close());
+        }
+    } else if (o.monthly) {
+        for (int m : months)
+            for (int di : districts) {
+                auto dm = district_month(di, m, o.seed, full);
+                if (dm.values == 0) continue;  // a file with no content is not written
+                s.values += dm.values;
+                write_text("LM_" + std::to_string(m) + "_" + legacy_key(ref::DISTRICTS[di].name) + ".csv", dm.text);
+            }
+    }
+
+    if (o.gas)
+        for (int m : months)
+            for (int di : districts) {
+                auto dm = district_month(di, m, o.seed, gas);
+                if (dm.values == 0) continue;
+                s.values += dm.values;
+                write_text("CORVANE_GAS_" + std::to_string(m) + "_" + legacy_key(ref::DISTRICTS[di].name) + ".csv", dm.text);
+            }
+
+    if (o.weekly) {
+        static const std::vector<Range> ranges = family_ranges();
+        const auto weeks = weeks_of(o.first_month, o.last_month);
+        for (int di : districts) {
+            const std::string name = "MAPEWK_" + legacy_key(ref::DISTRICTS[di].name) + "_" + period + ".csv";
+            FileOut out(dir, name);
+            base::CsvWriter w(out.stream(), base::Quoting::minimal, "\n");
+            out.stream() << DATA_VALUE_HEADER << '\n';
+            std::uint64_t n = 0;
+            std::vector<std::vector<long>> vals(cat.elements.size());
+            for (const auto& wk : weeks) {
+                int y = wk.month / 100, mo = wk.month % 100;
+                const long entry_day = days_from_civil(y, mo, 1) + 25;
+                for (int fi : t.facilities_of_district[di]) {
+                    const OrgUnit& f = t.units[fi];
+                    if (!open_in(f, wk.month)) continue;
+                    Rng rng(seed_of(o.seed, f.id, wk.code, "weekly"));
+                    if (!rng.chance(f.reliability - 0.04)) continue;
+                    std::vector<std::size_t> elements;
+                    for (const auto& r : ranges) {
+                        if (r.family->frequency != Frequency::weekly) continue;
+                        draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), o.seed, vals);
+                        for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+                    }
+                    n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, o.seed, {});
+                }
+            }
+            w.flush();
+            s.values += n;
+            done(name, out.close());
+        }
+    }
+
+    if (o.rates && !o.bundles) {
+        const std::string name = "CORVANE_rates_" + period + "_" + scope_key + ".csv";
+        FileOut out(dir, name);
+        s.rate_rows += write_rates(out.stream());
+        done(name, out.close());
+    }
+
+    if (o.population) {
+        static const std::vector<Range> ranges = family_ranges();
+        std::set<int> years;
+        for (int m : months) years.insert(m / 100);
+        for (int y : years) {
+            const std::string name = "POPULATION_" + std::to_string(y) + "_" + (region ? std::string("LM") : scope_key) + ".csv";
+            std::string text(DATA_VALUE_HEADER);
+            text.push_back('\n');
+            base::CsvWriter w(text, base::Quoting::minimal, "\n");
+            std::vector<std::vector<long>> vals(cat.elements.size());
+            const std::string pe = std::to_string(y);
+            for (int di : districts)
+                for (int fi : t.facilities_of_district[di]) {
+                    const OrgUnit& f = t.units[fi];
+                    for (const auto& r : ranges) {
+                        if (r.family->frequency != Frequency::yearly) continue;
+                        for (std::size_t e = r.first; e < r.last; ++e) {
+                            const Element& el = cat.elements[e];
+                            const double v = population_in(f, y) * r.family->lines[el.line].rate / 1000.0;
+                            const std::string when = timestamp(days_from_civil(y, 1, 15), 9 * 3600);
+                            value_row(w, el, pe, f, cat.combos[el.combos[0]], std::to_string(static_cast<long>(v + 0.5)),
+                                      "lm_admin", when, false);
+                            ++s.values;
+                        }
+                    }
+                }
+            write_text(name, text);
+        }
+    }
+
+    if (o.manifest) {
+        nlohmann::ordered_json m;
+        m["period"] = period;
+        m["scope"] = scope_key;
+        auto ms = nlohmann::ordered_json::array();
+        for (int mo : months) ms.push_back(std::to_string(mo));
+        m["months"] = ms;
+        m["reports"] = nlohmann::ordered_json::array({"district", "malaria", "rh", "epi"});
+        m["full"] = o.monthly || o.bundles;
+        m["files"] = s.files;
+        m["missing"] = nlohmann::ordered_json::array();
+        const int nm = next_month(o.last_month);
+        m["finished"] = timestamp(days_from_civil(nm / 100, nm % 100, 2), 6 * 3600 + 1800) + "Z";
+        std::string text = m.dump(1);
+        write_text("CORVANE_fetch_" + period + "_" + scope_key + ".json", text);
+    }
+    return s;
+}
+
+}  // namespace corvane::sample

@@ -1,0 +1,70 @@
+#pragma once
+// The sample fetch files: what a user of the Lowmarch deployment downloads
+// from DHIS2 for a scope and a range of months, written in DHIS2's own
+// shapes and named as the fetch bookmark names them.
+//
+// Everything is a function of the arguments: every value is drawn from a
+// generator seeded by (seed, org unit, period, element), so two runs with the
+// same arguments write the same bytes, and a district-month can be written
+// without drawing any other. Files are written one district-month at a time,
+// so memory stays bounded however large the run.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::sample {
+
+// The header line DHIS2 writes for /api/dataValueSets.csv.
+inline constexpr std::string_view DATA_VALUE_HEADER =
+    "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,storedby,lastupdated,comment,"
+    "followup,deleted";
+// The header line of the reporting-rate file the fetch assembles from analytics.
+inline constexpr std::string_view RATES_HEADER = "dx,period,orgunit,district,value";
+
+struct Options {
+    std::string scope = "REGION";  // "REGION" or a district name
+    int first_month = 202501;      // YYYYMM
+    int last_month = 202606;       // YYYYMM
+    std::uint64_t seed = 1;
+    bool monthly = true;      // LM_ files (the full monthly activity report)
+    bool gas = true;          // CORVANE_GAS_ files (immunisation management)
+    bool weekly = true;       // MAPEWK_ files
+    bool rates = true;        // CORVANE_rates_ file
+    bool population = true;   // POPULATION_ files, one a year of the range
+    bool manifest = true;     // CORVANE_fetch_ manifest, written last
+    bool bundles = false;     // CORVANE_<period>_<label>_part<N>.csv fetch bundles in place of LM_ and rates files
+};
+
+struct Summary {
+    std::vector<std::string> files;  // names, in writing order
+    std::uint64_t values = 0;        // data value rows written
+    std::uint64_t rate_rows = 0;
+    std::uint64_t bytes = 0;
+};
+
+// Writes the files into `dir` (created when missing). Throws ValueError for a
+// scope that names no district, a bad month range, or bundles asked for a
+// range that no single period code names. `progress`, when given, receives
+// each file name as it is written.
+Summary write_exports(const Options& options, const std::filesystem::path& dir,
+                      const std::function<void(const std::string&)>& progress = {});
+
+// The run's period code: a month, or a whole quarter, semester or year
+// written as that code, else "YYYYMM-YYYYMM".
+std::string period_code(int first_month, int last_month);
+
+// One district's monthly dataValueSets text for the given datasets (keys of
+// the identifiers' DATASETS): what LM_ and CORVANE_GAS_ files hold.
+std::string monthly_export(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets);
+
+// How a district is written in file names: blanks become "_", hyphens stay.
+std::string legacy_key(std::string_view district);
+
+// The known figure of the packaged checks.
+inline constexpr int KNOWN_MONTH = 202601;
+inline constexpr long KNOWN_PENTA1 = 230;
+
+}  // namespace corvane::sample

@@ -1,0 +1,134 @@
+// corvane-sample: writes the Lowmarch deployment's metadata files and
+// pictures, and sample DHIS2 fetch files for tests, benchmarks and the
+// README's main job.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "sample/assets.hpp"
+#include "sample/catalogue.hpp"
+#include "sample/exports.hpp"
+
+namespace fs = std::filesystem;
+using namespace corvane::sample;
+
+namespace {
+
+int parse_month(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != '-') digits.push_back(c);
+    if (digits.size() != 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        throw corvane::base::ValueError("not a month (YYYYMM): " + text);
+    return std::stoi(digits);
+}
+
+void print_summary(const Summary& s, const fs::path& dir, double seconds) {
+    std::printf("%zu files, %llu data values, %llu rate rows, %.1f MB in %s (%.1f s)\n", s.files.size(),
+                static_cast<unsigned long long>(s.values), static_cast<unsigned long long>(s.rate_rows),
+                static_cast<double>(s.bytes) / 1e6, corvane::base::path_text(dir).c_str(), seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Writes the Lowmarch sample deployment: metadata, pictures and DHIS2 fetch files.\n"
+                 "Every output is a function of the arguments: the same command writes the same bytes."};
+    app.require_subcommand(1);
+
+    std::string out;
+    auto* metadata = app.add_subcommand("metadata", "Rewrite the three metadata catalogue files from their descriptions");
+    metadata->add_option("--out", out, "folder to write (the repository's metadata folder)")->required();
+
+    auto* assets = app.add_subcommand("assets", "Draw the window icon, the header band and the crest");
+    assets->add_option("--out", out, "folder to write (the repository's assets folder)")->required();
+
+    Options opt;
+    std::string from = "202501", to = "202606";
+    bool no_gas = false, no_weekly = false, no_rates = false, no_population = false, no_manifest = false;
+    auto* exports = app.add_subcommand("exports", "Write the fetch files of one scope and month range");
+    exports->add_option("--out", out, "folder to write the files into")->required();
+    exports->add_option("--scope", opt.scope, "REGION or a district name")->capture_default_str();
+    exports->add_option("--from", from, "first month, YYYYMM")->capture_default_str();
+    exports->add_option("--to", to, "last month, YYYYMM")->capture_default_str();
+    exports->add_option("--seed", opt.seed, "seed of the values")->capture_default_str();
+    exports->add_flag("--bundles", opt.bundles, "write fetch bundles of five districts in place of monthly and rate files");
+    exports->add_flag("--no-gas", no_gas, "no immunisation-management files");
+    exports->add_flag("--no-weekly", no_weekly, "no weekly files");
+    exports->add_flag("--no-rates", no_rates, "no reporting-rate file");
+    exports->add_flag("--no-population", no_population, "no population files");
+    exports->add_flag("--no-manifest", no_manifest, "no fetch manifest");
+
+    std::uint64_t home_seed = 1;
+    auto* home = app.add_subcommand("home", "Write a complete sample data home: its inbox holds the region's fetch files "
+                                            "of January 2025 to June 2026");
+    home->add_option("--out", out, "the data home (CORVANE_HOME) to fill")->required();
+    home->add_option("--seed", home_seed, "seed of the values")->capture_default_str();
+
+    std::string scale_from = "202301", scale_to = "202612";
+    std::uint64_t scale_seed = 7;
+    auto* scale = app.add_subcommand("scale", "Write the whole region over many months (millions of values), "
+                                              "one district-month at a time");
+    scale->add_option("--out", out, "folder to write the files into")->required();
+    scale->add_option("--from", scale_from, "first month, YYYYMM")->capture_default_str();
+    scale->add_option("--to", scale_to, "last month, YYYYMM")->capture_default_str();
+    scale->add_option("--seed", scale_seed, "seed of the values")->capture_default_str();
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        const fs::path dir(out);
+        if (metadata->parsed()) {
+            fs::create_directories(dir);
+            corvane::base::write_file_atomic(dir / "all_dataelements.json", document_text(elements_document()));
+            corvane::base::write_file_atomic(dir / "meta_bundle.json", document_text(bundle_document()));
+            corvane::base::write_file_atomic(dir / "orgunit_tree_LM.json", document_text(tree_document()));
+            std::printf("%zu elements, %zu combinations, %zu org units in %s\n", catalogue().elements.size(),
+                        catalogue().combos.size(), tree().units.size(), corvane::base::path_text(dir).c_str());
+        } else if (assets->parsed()) {
+            for (const auto& name : write_assets(dir)) std::printf("%s\n", corvane::base::path_text(dir / name).c_str());
+        } else if (exports->parsed()) {
+            opt.first_month = parse_month(from);
+            opt.last_month = parse_month(to);
+            opt.gas = !no_gas;
+            opt.weekly = !no_weekly;
+            opt.rates = !no_rates;
+            opt.population = !no_population;
+            opt.manifest = !no_manifest;
+            print_summary(write_exports(opt, dir), dir, seconds());
+        } else if (home->parsed()) {
+            Options h;
+            h.scope = "REGION";
+            h.first_month = 202501;
+            h.last_month = 202606;
+            h.seed = home_seed;
+            const fs::path inbox = dir / "inbox";
+            print_summary(write_exports(h, inbox), inbox, seconds());
+        } else if (scale->parsed()) {
+            Options s;
+            s.scope = "REGION";
+            s.first_month = parse_month(scale_from);
+            s.last_month = parse_month(scale_to);
+            s.seed = scale_seed;
+            std::size_t n = 0;
+            auto summary = write_exports(s, dir, [&](const std::string&) {
+                if (++n % 100 == 0) std::fprintf(stderr, "  %zu files\n", n);
+            });
+            print_summary(summary, dir, seconds());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "corvane-sample: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
