@@ -1,0 +1,490 @@
+#include "core/indicators/compute.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/unicode.hpp"
+
+namespace corvane::core::indicators::compute {
+
+namespace {
+
+constexpr std::uint32_t ABSENT = Rows::ABSENT;
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
+
+std::optional<std::string_view> column_text(sqlite3_stmt* st, int column) {
+    if (sqlite3_column_type(st, column) == SQLITE_NULL) return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+}
+
+// A text that is present and not empty.
+bool filled(const Rows& rows, std::uint32_t text) { return text != ABSENT && !rows.text(text).empty(); }
+
+// Sums keyed by a text number, in first-insertion order.
+class Sums {
+public:
+    void add(std::uint32_t key, double value) {
+        auto [it, fresh] = position_.try_emplace(key, entries_.size());
+        if (fresh) entries_.emplace_back(key, 0.0);
+        entries_[it->second].second += value;
+    }
+    base::OrderedMap<double> named(const Rows& rows) const {
+        base::OrderedMap<double> out;
+        for (const auto& [key, value] : entries_) out.set(rows.text(key), value);
+        return out;
+    }
+
+private:
+    std::unordered_map<std::uint32_t, std::size_t> position_;
+    std::vector<std::pair<std::uint32_t, double>> entries_;
+};
+
+// Latest text per key, placed where the key was first set.
+class Latest {
+public:
+    void set(std::uint32_t key, std::uint32_t value) {
+        auto [it, fresh] = position_.try_emplace(key, entries_.size());
+        if (fresh) entries_.emplace_back(key, value);
+        else entries_[it->second].second = value;
+    }
+    base::OrderedMap<std::string> named(const Rows& rows) const {
+        base::OrderedMap<std::string> out;
+        for (const auto& [key, value] : entries_) out.set(rows.text(key), rows.text(value));
+        return out;
+    }
+
+private:
+    std::unordered_map<std::uint32_t, std::size_t> position_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries_;
+};
+
+// The rows one element contributes after the indicator's filters.
+struct Kept {
+    std::uint32_t id;    // text number of the element id
+    std::uint32_t name;  // text number of the element name
+    std::vector<std::uint32_t> rows;
+};
+
+std::int64_t cell_count(const Rows& rows, const std::vector<std::uint32_t>& indices) {
+    std::unordered_set<std::uint64_t> cells;
+    for (std::uint32_t i : indices) {
+        const auto& r = rows.rows()[i];
+        cells.insert(pair_key(rows.units()[r.unit].facility, r.month));
+    }
+    return static_cast<std::int64_t>(cells.size());
+}
+
+double sum_of(const Rows& rows, const std::vector<std::uint32_t>& indices) {
+    double total = 0.0;
+    for (std::uint32_t i : indices) total += rows.rows()[i].value;
+    return total;
+}
+
+// Rows grouped per element id after the name and category filters,
+// elements in the order of their first kept row.
+std::vector<Kept> keep_rows(const Indicator& indicator, const Rows& rows) {
+    std::vector<Kept> kept;
+    std::unordered_map<std::uint32_t, std::size_t> by_id;
+    // Category verdicts, per combination name: -1 not asked yet.
+    std::vector<signed char> category_ok(rows.text_count(), -1);
+    bool merged = false;
+    for (const auto& element : rows.elements()) {
+        if (element.name == ABSENT || !indicator.matches(rows.text(element.name))) continue;
+        std::vector<std::uint32_t> accepted;
+        for (std::uint32_t i : element.rows) {
+            const std::uint32_t category = rows.rows()[i].category;
+            signed char& verdict = category_ok[category];
+            if (verdict < 0) {
+                verdict = indicator.accepts_category(category == ABSENT ? std::nullopt
+                                                                        : std::optional<std::string_view>(
+                                                                              rows.text(category)))
+                              ? 1
+                              : 0;
+            }
+            if (verdict) accepted.push_back(i);
+        }
+        if (accepted.empty()) continue;
+        auto [it, fresh] = by_id.try_emplace(element.id, kept.size());
+        if (fresh) {
+            kept.push_back({element.id, element.name, std::move(accepted)});
+        } else {
+            // One id under two names (rows handed in by a caller): one
+            // element, its rows in the order read, the last name read.
+            Kept& k = kept[it->second];
+            k.rows.insert(k.rows.end(), accepted.begin(), accepted.end());
+            std::sort(k.rows.begin(), k.rows.end());
+            merged = true;
+        }
+    }
+    if (merged) {
+        for (Kept& k : kept) k.name = rows.elements()[rows.rows()[k.rows.back()].element].name;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.rows.front() < b.rows.front(); });
+    return kept;
+}
+
+bool ranks_before(const Candidate& a, const Candidate& b) {
+    if (a.facility_months != b.facility_months) return a.facility_months > b.facility_months;
+    if (a.total != b.total) return a.total > b.total;
+    return a.element_id < b.element_id;
+}
+
+// The register-line reading: per facility-month, the rows of the most
+// preferred form filled. Returns nothing when no kept element lies on the
+// line (the series is then left untouched).
+std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indicator, const Rows& rows,
+                                                         const std::vector<Kept>& kept, Series& series) {
+    const std::size_t NONE = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> position(kept.size(), NONE);
+    bool any = false;
+    for (std::size_t e = 0; e < kept.size(); ++e) {
+        const std::string& name = rows.text(kept[e].name);
+        for (std::size_t p = 0; p < indicator.same_line.size(); ++p) {
+            if (indicator.same_line[p]->contains(name)) {
+                position[e] = p;
+                any = true;
+                break;
+            }
+        }
+    }
+    if (!any) return std::nullopt;
+
+    auto cell_of = [&](std::uint32_t i) {
+        const auto& r = rows.rows()[i];
+        return pair_key(rows.units()[r.unit].facility, r.month);
+    };
+    std::unordered_map<std::uint64_t, std::size_t> best;
+    for (std::size_t e = 0; e < kept.size(); ++e) {
+        if (position[e] == NONE) continue;
+        for (std::uint32_t i : kept[e].rows) {
+            auto [it, fresh] = best.try_emplace(cell_of(i), position[e]);
+            if (!fresh && position[e] < it->second) it->second = position[e];
+        }
+    }
+    std::vector<std::uint32_t> read;
+    double total = 0.0;
+    for (std::size_t e = 0; e < kept.size(); ++e) {
+        if (position[e] == NONE) continue;
+        for (std::uint32_t i : kept[e].rows) {
+            if (best.at(cell_of(i)) == position[e]) {
+                read.push_back(i);
+                total += rows.rows()[i].value;
+            }
+        }
+    }
+    std::vector<std::size_t> members;
+    for (std::size_t e = 0; e < kept.size(); ++e) {
+        if (position[e] != NONE) members.push_back(e);
+    }
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return position[a] < position[b]; });
+    std::string joined;
+    std::unordered_set<std::string_view> line_ids;
+    for (std::size_t e : members) {
+        if (!joined.empty()) joined += " / ";
+        joined += rows.text(kept[e].name);
+        line_ids.insert(rows.text(kept[e].id));
+    }
+    const std::string line_id = "line:" + indicator.programme + "." + indicator.key;
+    series.element_id = line_id;
+    series.element_name = joined;
+    std::vector<Candidate> candidates;
+    candidates.push_back({line_id, joined, static_cast<std::int64_t>(best.size()), total});
+    for (const Candidate& c : series.candidates) {
+        if (!line_ids.contains(c.element_id)) candidates.push_back(c);
+    }
+    series.candidates = std::move(candidates);
+    return read;
+}
+
+// Adds the rows read into every level of the series.
+void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& series) {
+    Sums facility, area, district, month;
+    Latest facility_area, facility_district;
+    // facility -> its months, each in first-read order
+    std::unordered_map<std::uint32_t, std::size_t> fm_position;
+    std::vector<std::pair<std::uint32_t, Sums>> fm;
+    for (std::uint32_t i : read) {
+        const auto& r = rows.rows()[i];
+        const auto& unit = rows.units()[r.unit];
+        facility.add(unit.facility, r.value);
+        if (filled(rows, unit.health_area)) {
+            area.add(unit.health_area, r.value);
+            facility_area.set(unit.facility, unit.health_area);
+        }
+        if (filled(rows, unit.district)) {
+            district.add(unit.district, r.value);
+            facility_district.set(unit.facility, unit.district);
+        }
+        if (filled(rows, r.month)) {
+            month.add(r.month, r.value);
+            auto [it, fresh] = fm_position.try_emplace(unit.facility, fm.size());
+            if (fresh) fm.emplace_back(unit.facility, Sums());
+            fm[it->second].second.add(r.month, r.value);
+        }
+    }
+    series.by_facility = facility.named(rows);
+    series.by_area = area.named(rows);
+    series.by_district = district.named(rows);
+    series.by_month = month.named(rows);
+    series.facility_area = facility_area.named(rows);
+    series.facility_district = facility_district.named(rows);
+    for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), months.named(rows));
+}
+
+Series compute_series(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
+    Series series(indicator);
+    std::vector<Kept> kept = keep_rows(indicator, rows);
+    if (kept.empty()) return series;
+
+    std::vector<Candidate> ranked;
+    ranked.reserve(kept.size());
+    for (const Kept& k : kept) {
+        ranked.push_back({rows.text(k.id), rows.text(k.name), cell_count(rows, k.rows), sum_of(rows, k.rows)});
+    }
+    std::vector<std::size_t> index(kept.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return ranks_before(ranked[a], ranked[b]); });
+    for (std::size_t i : index) series.candidates.push_back(ranked[i]);
+
+    std::vector<std::uint32_t> read;
+    if (!indicator.same_line.empty()) {
+        auto line = read_same_line(indicator, rows, kept, series);
+        if (!line || (pinned && *pinned != series.element_id)) {
+            Series unreported(indicator);
+            unreported.candidates = std::move(series.candidates);
+            return unreported;
+        }
+        read = std::move(*line);
+    } else if (pinned) {
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return rows.text(k.id) == *pinned; });
+        if (it == kept.end()) return series;
+        series.element_id = rows.text(it->id);
+        series.element_name = rows.text(it->name);
+        read = it->rows;
+    } else {
+        const Kept& best = kept[index.front()];
+        series.element_id = rows.text(best.id);
+        series.element_name = rows.text(best.name);
+        read = best.rows;
+    }
+    add_up(rows, read, series);
+    return series;
+}
+
+bool whole_region(const std::optional<std::string>& district) {
+    return !district || district->empty() || base::to_upper(*district) == "REGION";
+}
+
+}  // namespace
+
+// ---- Rows ------------------------------------------------------------------
+
+Rows::Rows() { texts_.emplace_back(); }
+
+Rows::Rows(std::initializer_list<RowInput> rows) : Rows() {
+    for (const auto& row : rows) add(row);
+}
+
+std::uint32_t Rows::intern(std::optional<std::string_view> text) {
+    if (!text) return ABSENT;
+    if (auto it = text_numbers_.find(*text); it != text_numbers_.end()) return it->second;
+    const auto number = static_cast<std::uint32_t>(texts_.size());
+    texts_.emplace_back(*text);
+    text_numbers_.emplace(std::string_view(texts_.back()), number);
+    return number;
+}
+
+std::uint32_t Rows::element_index(std::uint32_t id, std::uint32_t name) {
+    auto [it, fresh] = element_numbers_.try_emplace(pair_key(id, name), static_cast<std::uint32_t>(elements_.size()));
+    if (fresh) elements_.push_back({id, name, {}});
+    return it->second;
+}
+
+std::uint32_t Rows::unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district) {
+    auto [it, fresh] = unit_numbers_.try_emplace({facility, area, district}, static_cast<std::uint32_t>(units_.size()));
+    if (fresh) units_.push_back({facility, area, district});
+    return it->second;
+}
+
+void Rows::push(std::uint32_t element, std::uint32_t category, std::uint32_t unit, std::uint32_t month, double value) {
+    elements_[element].rows.push_back(static_cast<std::uint32_t>(rows_.size()));
+    rows_.push_back({element, category, unit, month, value});
+}
+
+void Rows::add(const RowInput& row) {
+    auto opt = [](const std::optional<std::string>& s) {
+        return s ? std::optional<std::string_view>(*s) : std::nullopt;
+    };
+    const std::uint32_t element = element_index(intern(row.element_id), intern(opt(row.element)));
+    const std::uint32_t unit = unit_index(intern(opt(row.facility)), intern(opt(row.health_area)), intern(opt(row.district)));
+    push(element, intern(opt(row.category)), unit, intern(opt(row.month)), row.value);
+}
+
+void Rows::add_stored(std::string_view element_id, std::optional<std::string_view> element, std::string_view combo_id,
+                      std::optional<std::string_view> category, std::string_view orgunit_id,
+                      std::optional<std::string_view> facility, std::optional<std::string_view> health_area,
+                      std::optional<std::string_view> district, std::optional<std::string_view> month, double value) {
+    std::uint32_t e;
+    if (auto it = stored_elements_.find(element_id); it != stored_elements_.end()) {
+        e = it->second;
+    } else {
+        e = element_index(intern(element_id), intern(element));
+        stored_elements_.emplace(std::string(element_id), e);
+    }
+    std::uint32_t c;
+    if (auto it = stored_combos_.find(combo_id); it != stored_combos_.end()) {
+        c = it->second;
+    } else {
+        c = intern(category);
+        stored_combos_.emplace(std::string(combo_id), c);
+    }
+    std::uint32_t u;
+    if (auto it = stored_units_.find(orgunit_id); it != stored_units_.end()) {
+        u = it->second;
+    } else {
+        u = unit_index(intern(facility), intern(health_area), intern(district));
+        stored_units_.emplace(std::string(orgunit_id), u);
+    }
+    push(e, c, u, intern(month), value);
+}
+
+RowView Rows::operator[](std::size_t index) const {
+    const Row& r = rows_.at(index);
+    auto view = [this](std::uint32_t n) {
+        return n == ABSENT ? std::nullopt : std::optional<std::string_view>(texts_[n]);
+    };
+    const Element& e = elements_[r.element];
+    const Unit& u = units_[r.unit];
+    return {texts_[e.id], view(e.name), view(r.category), view(u.facility), view(u.health_area),
+            view(u.district), view(r.month), r.value};
+}
+
+// ---- Series ----------------------------------------------------------------
+
+namespace {
+std::optional<double> lookup(const base::OrderedMap<double>& map, std::string_view key) {
+    const double* v = map.find(key);
+    return v ? std::optional<double>(*v) : std::nullopt;
+}
+
+std::vector<std::string> folded_order(const base::OrderedMap<double>& map) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const auto& [name, value] : map) keyed.emplace_back(base::casefold(name), name);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& [folded, name] : keyed) out.push_back(std::move(name));
+    return out;
+}
+}  // namespace
+
+std::optional<double> Series::total() const {
+    if (by_facility.empty()) return std::nullopt;
+    double sum = 0.0;
+    for (const auto& [name, value] : by_facility) sum += value;
+    return sum;
+}
+
+std::optional<double> Series::facility(std::string_view name) const { return lookup(by_facility, name); }
+std::optional<double> Series::area(std::string_view name) const { return lookup(by_area, name); }
+std::optional<double> Series::district(std::string_view name) const { return lookup(by_district, name); }
+std::optional<double> Series::month(std::string_view m) const { return lookup(by_month, m); }
+
+std::optional<double> Series::facility_month(std::string_view facility_name, std::string_view m) const {
+    const auto* months = facility_months.find(facility_name);
+    return months ? lookup(*months, m) : std::nullopt;
+}
+
+std::vector<std::string> Series::facility_names() const { return folded_order(by_facility); }
+std::vector<std::string> Series::area_names() const { return folded_order(by_area); }
+
+// ---- Reading the store -----------------------------------------------------
+
+Rows rows_for(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district) {
+    Rows rows;
+    if (months.empty()) return rows;
+    std::string sql =
+        "SELECT v.element_id, e.name AS element, v.combo_id, c.name AS category, v.orgunit_id, "
+        "o.name AS facility, o.health_area, o.district, v.month, v.value "
+        "FROM data_value v "
+        "JOIN element e ON e.id = v.element_id "
+        "LEFT JOIN combo c ON c.id = v.combo_id "
+        "JOIN orgunit o ON o.id = v.orgunit_id "
+        "WHERE v.month IN (";
+    for (std::size_t i = 0; i < months.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    const bool one_district = !whole_region(district);
+    if (one_district) sql += " AND o.district = ?";
+    store::Statement st = conn.prepare(sql);
+    int position = 1;
+    for (const auto& m : months) st.bind(position++, m);
+    if (one_district) st.bind(position, *district);
+    sqlite3_stmt* h = st.handle();
+    while (st.step()) {
+        // The store keeps no row without a number; a NULL would be a blank
+        // and is never read as 0.
+        if (sqlite3_column_type(h, 9) == SQLITE_NULL) continue;
+        rows.add_stored(column_text(h, 0).value_or(""), column_text(h, 1), column_text(h, 2).value_or(""),
+                        column_text(h, 3), column_text(h, 4).value_or(""), column_text(h, 5), column_text(h, 6),
+                        column_text(h, 7), column_text(h, 8), sqlite3_column_double(h, 9));
+    }
+    return rows;
+}
+
+// ---- Building --------------------------------------------------------------
+
+Series build(Connection& conn, const Indicator& indicator, std::span<const std::string> months,
+             const std::optional<std::string>& district, const Rows* rows, const std::optional<std::string>& element_id) {
+    if (months.empty()) return Series(indicator);
+    if (rows) return compute_series(indicator, *rows, element_id);
+    const Rows fetched = rows_for(conn, months, district);
+    return compute_series(indicator, fetched, element_id);
+}
+
+base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const Indicator*>& indicators,
+                                    std::span<const std::string> months, const std::optional<std::string>& district,
+                                    const ElementPins* elements) {
+    const Rows rows = months.empty() ? Rows() : rows_for(conn, months, district);
+    base::OrderedMap<Series> out;
+    for (const Indicator* ind : indicators) {
+        if (!elements) {
+            out.set(ind->key, build(conn, *ind, months, district, &rows));
+            continue;
+        }
+        auto it = elements->find(ind->key);
+        if (it == elements->end() || !it->second || it->second->empty()) continue;
+        out.set(ind->key, build(conn, *ind, months, district, &rows, *it->second));
+    }
+    return out;
+}
+
+base::OrderedMap<Series> build_many(Connection& conn, std::span<const Indicator> indicators,
+                                    std::span<const std::string> months, const std::optional<std::string>& district,
+                                    const ElementPins* elements) {
+    std::vector<const Indicator*> list;
+    for (const Indicator& ind : indicators) list.push_back(&ind);
+    return build_many(conn, list, months, district, elements);
+}
+
+base::OrderedMap<Series> build_many(Connection& conn, const registry::Programme& programme,
+                                    std::span<const std::string> months, const std::optional<std::string>& district,
+                                    const ElementPins* elements) {
+    std::vector<const Indicator*> list;
+    for (const auto& [key, ind] : programme.indicators) list.push_back(&ind);
+    return build_many(conn, list, months, district, elements);
+}
+
+std::optional<double> ratio(std::optional<double> numerator, std::optional<double> denominator) {
+    if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+    return *numerator / *denominator;
+}
+
+std::optional<double> coverage(std::optional<double> numerator, std::optional<double> target) {
+    auto r = ratio(numerator, target);
+    return r ? std::optional<double>(*r * 100.0) : std::nullopt;
+}
+
+}  // namespace corvane::core::indicators::compute

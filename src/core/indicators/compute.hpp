@@ -1,0 +1,209 @@
+#pragma once
+// Indicator series: one indicator over one period (a list of months) and one
+// scope (a district, or the whole region), at every level a report needs —
+// scope total, district, health area, facility, month, facility-month — all
+// from one reading of the store.
+//
+// Two rules:
+// - One element per indicator. The same register line exists as several
+//   elements across datasets and form versions, so a series reads exactly
+//   one: the element filled in the most facility-months (then the larger
+//   total, then the smaller id). Every element that matched is listed in
+//   `candidates`. Indicators that declare register-line patterns
+//   (`same_line`) read, per facility-month, the most preferred form filled.
+// - Missing is never zero: a figure nobody reported has no key anywhere and
+//   every accessor gives nullopt for it; a reported 0 is a figure.
+//
+// The store is read by one query per period and scope (build_many shares
+// it between indicators); the rows are kept compact, their texts interned.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "base/ordered_map.hpp"
+#include "core/indicators/registry.hpp"
+#include "core/store/sqlite.hpp"
+
+namespace corvane::core::indicators::compute {
+
+using store::Connection;
+using registry::Indicator;
+
+// One value row of the store with its names joined in.
+struct RowInput {
+    std::string element_id;
+    std::optional<std::string> element;   // element name; absent: not in the catalogue
+    std::optional<std::string> category;  // combination name; absent: not in the catalogue
+    std::optional<std::string> facility;  // org unit name
+    std::optional<std::string> health_area;
+    std::optional<std::string> district;
+    std::optional<std::string> month;     // YYYYMM
+    double value = 0.0;
+};
+
+// A view of one held row; the texts live as long as the Rows.
+struct RowView {
+    std::string_view element_id;
+    std::optional<std::string_view> element;
+    std::optional<std::string_view> category;
+    std::optional<std::string_view> facility;
+    std::optional<std::string_view> health_area;
+    std::optional<std::string_view> district;
+    std::optional<std::string_view> month;
+    double value = 0.0;
+};
+
+// The value rows of one period and scope, in the order read. Texts are held
+// once each; rows refer to them by number.
+class Rows {
+public:
+    Rows();
+    Rows(std::initializer_list<RowInput> rows);
+    Rows(Rows&&) noexcept = default;
+    Rows& operator=(Rows&&) noexcept = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    void add(const RowInput& row);
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    RowView operator[](std::size_t index) const;
+
+    // ---- for the engine ----
+    static constexpr std::uint32_t ABSENT = 0;
+    struct Element {
+        std::uint32_t id;    // text number of the element id
+        std::uint32_t name;  // text number of the name, ABSENT when none
+        std::vector<std::uint32_t> rows;  // its rows, in order
+    };
+    struct Unit {
+        std::uint32_t facility, health_area, district;
+    };
+    struct Row {
+        std::uint32_t element;   // index into elements()
+        std::uint32_t category;  // text number
+        std::uint32_t unit;      // index into units()
+        std::uint32_t month;     // text number
+        double value;
+    };
+    const std::vector<Element>& elements() const { return elements_; }
+    const std::vector<Unit>& units() const { return units_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    const std::string& text(std::uint32_t number) const { return texts_[number]; }
+    std::size_t text_count() const { return texts_.size(); }
+
+    // Appends one row from the store's own identifiers (element id + name,
+    // combination id + name, org unit id + names), interning each catalogue
+    // entry the first time it is seen.
+    void add_stored(std::string_view element_id, std::optional<std::string_view> element, std::string_view combo_id,
+                    std::optional<std::string_view> category, std::string_view orgunit_id,
+                    std::optional<std::string_view> facility, std::optional<std::string_view> health_area,
+                    std::optional<std::string_view> district, std::optional<std::string_view> month, double value);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using TextIndex = std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>>;
+    std::uint32_t intern(std::optional<std::string_view> text);
+    std::uint32_t element_index(std::uint32_t id, std::uint32_t name);
+    std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district);
+    void push(std::uint32_t element, std::uint32_t category, std::uint32_t unit, std::uint32_t month, double value);
+
+    std::deque<std::string> texts_;  // stable addresses: texts_[0] stands for "absent"
+    std::unordered_map<std::string_view, std::uint32_t> text_numbers_;
+    std::vector<Element> elements_;
+    std::unordered_map<std::uint64_t, std::uint32_t> element_numbers_;
+    std::vector<Unit> units_;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> unit_numbers_;
+    std::vector<Row> rows_;
+    // Store identifiers already seen (add_stored).
+    TextIndex stored_elements_, stored_combos_, stored_units_;
+};
+
+// An element that matched: id, name, facility-months filled, total.
+struct Candidate {
+    std::string element_id;
+    std::string element_name;
+    std::int64_t facility_months = 0;
+    double total = 0.0;
+    bool operator==(const Candidate&) const = default;
+};
+
+// One indicator over one period and scope, at every level.
+struct Series {
+    Indicator indicator;
+    std::optional<std::string> element_id;    // element read, or "line:<programme>.<key>"
+    std::optional<std::string> element_name;  // its name (a line: member names joined by " / ")
+    std::vector<Candidate> candidates;        // best first
+    base::OrderedMap<double> by_facility;
+    base::OrderedMap<double> by_area;
+    base::OrderedMap<double> by_district;
+    base::OrderedMap<double> by_month;
+    base::OrderedMap<base::OrderedMap<double>> facility_months;
+    base::OrderedMap<std::string> facility_area;
+    base::OrderedMap<std::string> facility_district;
+
+    explicit Series(Indicator ind) : indicator(std::move(ind)) {}
+
+    // nullopt when nothing was read, else the sum of every value read.
+    std::optional<double> total() const;
+    bool reported() const { return !by_facility.empty(); }
+    std::optional<double> facility(std::string_view name) const;
+    std::optional<double> area(std::string_view name) const;
+    std::optional<double> district(std::string_view name) const;
+    std::optional<double> month(std::string_view month) const;
+    std::optional<double> facility_month(std::string_view facility, std::string_view month) const;
+    // Keys of by_facility / by_area by case-folded name; names that fold
+    // alike keep the order they were first read in.
+    std::vector<std::string> facility_names() const;
+    std::vector<std::string> area_names() const;
+};
+
+// The value rows of the months and scope (district nullopt, empty or
+// "REGION" in any case: the whole region; otherwise the units whose district
+// is exactly that text), for every element. One query, parameters bound.
+Rows rows_for(Connection& conn, std::span<const std::string> months,
+              const std::optional<std::string>& district = std::nullopt);
+
+// One indicator. `rows`, when given, are the rows of the same months and
+// scope, already read; `element_id` pins the element (or line id) to read.
+Series build(Connection& conn, const Indicator& indicator, std::span<const std::string> months,
+             const std::optional<std::string>& district = std::nullopt, const Rows* rows = nullptr,
+             const std::optional<std::string>& element_id = std::nullopt);
+
+// Indicator key -> element id to read (nullopt: nothing to compare with).
+using ElementPins = std::map<std::string, std::optional<std::string>>;
+
+// Many indicators from one reading of the store, keyed by indicator key in
+// the order given. With `elements`, only the indicators pinned to an element
+// are built, each on its pinned element.
+base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const Indicator*>& indicators,
+                                    std::span<const std::string> months,
+                                    const std::optional<std::string>& district = std::nullopt,
+                                    const ElementPins* elements = nullptr);
+base::OrderedMap<Series> build_many(Connection& conn, std::span<const Indicator> indicators,
+                                    std::span<const std::string> months,
+                                    const std::optional<std::string>& district = std::nullopt,
+                                    const ElementPins* elements = nullptr);
+// Every indicator of a programme, in file order.
+base::OrderedMap<Series> build_many(Connection& conn, const registry::Programme& programme,
+                                    std::span<const std::string> months,
+                                    const std::optional<std::string>& district = std::nullopt,
+                                    const ElementPins* elements = nullptr);
+
+// numerator / denominator; nullopt when either is absent or the
+// denominator is zero (never 0 for an absent numerator).
+std::optional<double> ratio(std::optional<double> numerator, std::optional<double> denominator);
+// 100 * ratio(numerator, target), nullopt whenever the ratio is.
+std::optional<double> coverage(std::optional<double> numerator, std::optional<double> target);
+
+}  // namespace corvane::core::indicators::compute
