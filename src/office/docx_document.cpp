@@ -223,7 +223,7 @@ void Document::index_styles() {
     if (cache_->styles_indexed) return;
     cache_->by_name.clear();
     cache_->by_id.clear();
-    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml());
+    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml_for_reading());
     for (xmlNodePtr s : xml::children(root, "w:style")) {
         std::string id = xml::attr(s, "w:styleId").value_or("");
         std::string name = xml::attr(xml::child(s, "w:name"), "w:val").value_or(id);
@@ -249,14 +249,14 @@ Style Document::require_style(std::string_view name) {
 
 std::vector<Style> Document::styles() {
     std::vector<Style> out;
-    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml());
+    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml_for_reading());
     for (xmlNodePtr s : xml::children(root, "w:style")) out.emplace_back(this, s);
     return out;
 }
 
 Style Document::add_style(std::string_view name, std::string_view type, std::string_view based_on) {
     if (auto s = style(name)) return *s;
-    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml());
+    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml());  // marks the part edited
     std::string id;
     for (char c : name)
         if (c != ' ') id += c;
@@ -290,7 +290,7 @@ std::string Document::style_name_for(std::string_view id) {
 }
 
 std::string Document::default_style_name(std::string_view type) {
-    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml());
+    xmlNodePtr root = xmlDocGetRootElement(styles_part()->xml_for_reading());
     for (xmlNodePtr s : xml::children(root, "w:style")) {
         auto d = xml::attr(s, "w:default");
         if (xml::attr(s, "w:type").value_or("") == type && d && (*d == "1" || *d == "true"))
@@ -333,7 +333,7 @@ std::vector<FieldRef> Document::fields() {
     std::vector<FieldRef> out;
     std::vector<xmlNodePtr> roots{main_->root()};
     for (const char* type : {reltype::header, reltype::footer})
-        for (Part* p : main_->related_of_type(type)) roots.push_back(p->root());
+        for (Part* p : main_->related_of_type(type)) roots.push_back(xmlDocGetRootElement(p->xml_for_reading()));
     for (xmlNodePtr root : roots) {
         // Complex fields: begin ... instrText ... separate ... result ... end,
         // possibly nested; a stack of open fields.
@@ -393,7 +393,7 @@ int Document::next_drawing_id() {
         for (const char* type : {reltype::header, reltype::footer})
             for (Part* p : main_->related_of_type(type)) parts.push_back(p);
         for (Part* p : parts)
-            for (xmlNodePtr d : xml::descendants(p->root(), "wp:docPr"))
+            for (xmlNodePtr d : xml::descendants(xmlDocGetRootElement(p->xml_for_reading()), "wp:docPr"))
                 highest = std::max<int>(highest, static_cast<int>(attr_int(d, "id")));
         cache_->next_drawing_id = highest + 1;
     }
@@ -429,8 +429,16 @@ void Document::save(const fs::path& path) {
 
 // ---- Style ----
 
-xmlNodePtr Style::rPr() const { return xml::get_or_add(node_, "w:rPr"); }
-xmlNodePtr Style::pPr() const { return xml::get_or_add(node_, "w:pPr"); }
+// Every change to a style goes through rPr() or pPr(), which mark the
+// styles part as edited so that it is written again.
+xmlNodePtr Style::rPr() const {
+    doc_->styles_part()->xml();
+    return xml::get_or_add(node_, "w:rPr");
+}
+xmlNodePtr Style::pPr() const {
+    doc_->styles_part()->xml();
+    return xml::get_or_add(node_, "w:pPr");
+}
 
 std::string Style::name() const {
     auto n = xml::attr(xml::child(node_, "w:name"), "w:val");
