@@ -31,7 +31,7 @@ bool true_like(const Json& v) {
     case Json::value_t::number_integer: return v.get<std::int64_t>() != 0;
     case Json::value_t::number_unsigned: return v.get<std::uint64_t>() != 0;
     case Json::value_t::number_float: return v.get<double>() != 0.0;
-    case Json::value_t::string:
+    case Json::value_t::string: return !v.get_ref<const std::string&>().empty();
     case Json::value_t::array:
     case Json::value_t::object: return !v.empty();
     default: return false;
@@ -52,6 +52,10 @@ std::string id_text(const Json& v) {
 }
 
 }  // namespace
+
+namespace detail {
+void forget() { held().reset(); }
+}  // namespace detail
 
 fs::path stored_path() { return paths::home() / "reference" / FILE_NAME; }
 

@@ -62,4 +62,9 @@ std::optional<std::set<std::string>> zero_not_significant();
 // text for a group without name); an empty map when none is held.
 std::map<std::string, std::vector<std::string>> facility_groups();
 
+namespace detail {
+// Drops the held copy as save() does, without writing (tests).
+void forget();
+}  // namespace detail
+
 }  // namespace corvane::core::dhis2::reference_probe

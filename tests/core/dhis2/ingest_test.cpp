@@ -16,9 +16,9 @@ using corvane::testing::TempDir;
 
 namespace {
 
-fs::path fixture(const std::string& name) {
-    return corvane::testing::source_dir() / "tests" / "core" / "dhis2" / "fixtures" / name;
-}
+// The fixtures lie beside this file (found from it, so the test also runs
+// outside the test driver).
+fs::path fixture(const std::string& name) { return fs::path(__FILE__).parent_path() / "fixtures" / name; }
 
 fs::path write(const TempDir& dir, const std::string& name, const std::string& bytes) {
     const fs::path path = dir.path() / name;
