@@ -1,0 +1,365 @@
+#include "core/store/importer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <ostream>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/pytext.hpp"
+#include "base/unicode.hpp"
+#include "core/dhis2/metadata.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/dhis2/reference_probe.hpp"
+#include "core/indicators/registry.hpp"
+#include "core/paths.hpp"
+#include "core/store/migrate.hpp"
+
+namespace corvane::core::store::importer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string local_stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+double round1(double seconds) { return std::round(seconds * 10.0) / 10.0; }
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+ImportRow error_row(const fs::path& file, std::string message) {
+    ImportRow row;
+    row.file = file;
+    row.kind = "error";
+    row.error = std::move(message);
+    return row;
+}
+
+bool is_six_digits(const std::string& text) {
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writes of one file, inside a savepoint of their own: when anything
+// fails part way, the file's rows and its log line are taken back before the
+// error goes on, so the caller's transaction holds nothing of the file.
+class FileSavepoint {
+public:
+    explicit FileSavepoint(Connection& conn) : conn_(conn) {
+        // Inside an open transaction, so that releasing it never commits.
+        if (!conn_.in_transaction()) conn_.exec("BEGIN");
+        conn_.exec("SAVEPOINT import_file");
+    }
+    ~FileSavepoint() {
+        if (!done_ && conn_.is_open()) {
+            try {
+                conn_.exec("ROLLBACK TO import_file; RELEASE import_file");
+            } catch (...) {
+                // The transaction is already gone (the engine rolled it back).
+            }
+        }
+    }
+    void release() {
+        conn_.exec("RELEASE import_file");
+        done_ = true;
+    }
+    FileSavepoint(const FileSavepoint&) = delete;
+    FileSavepoint& operator=(const FileSavepoint&) = delete;
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+ImportRow import_reference(Connection& conn, const fs::path& path) {
+    dhis2::reference_probe::Summary summary;
+    try {
+        const std::string bytes = base::read_file(path);
+        const std::string_view text = base::strip_bom(bytes);
+        if (!base::is_valid_utf8(text)) {
+            throw base::ValueError(base::path_text(path.filename()) + " cannot be read as UTF-8 text.");
+        }
+        if (!dhis2::reference_probe::is_reference_file(text)) {
+            throw base::ValueError(base::path_text(path.filename()) +
+                                   " is a JSON file but not an CORVANE reference file.");
+        }
+        summary = dhis2::reference_probe::save(text);
+    } catch (const base::ValueError& e) {
+        return error_row(path, e.what());
+    } catch (const std::system_error& e) {
+        return error_row(path, e.what());
+    }
+    FileSavepoint savepoint(conn);
+    db::log_import(conn, base::path_text(path), "reference", {}, summary.elements, 0);
+    savepoint.release();
+    ImportRow row;
+    row.file = path;
+    row.kind = "reference";
+    row.read = summary.elements;
+    return row;
+}
+
+ImportRow import_export(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
+    // The export is read once and its rows written as they are read, inside
+    // the file's savepoint: a refusal or read error (raised before the first
+    // row) leaves nothing written; any later failure takes the file's rows
+    // back with the savepoint.
+    FileSavepoint savepoint(conn);
+    db::ValueWriter values(conn);
+    db::RateWriter rates(conn);
+    std::set<std::string> value_months;  // months of the data values
+    std::set<std::string> rate_months;   // six-digit periods of the rates
+    dhis2::ingest::RowSink sink;
+    sink.value = [&](const db::DataValueRow& row) {
+        values.add(row);
+        if (row.month && !row.month->empty()) value_months.insert(*row.month);
+    };
+    sink.rate = [&](const db::RateRow& row) {
+        rates.add(row);
+        if (is_six_digits(row.period)) rate_months.insert(row.period);
+    };
+    dhis2::ingest::StreamResult parsed;
+    try {
+        parsed = dhis2::ingest::for_each_value(path, keep, sink);
+    } catch (const base::ValueError& e) {
+        return error_row(path, e.what());
+    } catch (const std::system_error& e) {
+        return error_row(path, e.what());
+    }
+    const db::WriteCount v = values.finish();
+    const db::WriteCount r = rates.finish();
+    ImportRow row;
+    row.file = path;
+    row.kind = parsed.kind;
+    row.read = v.offered + r.offered;
+    row.new_ = v.added + r.added;
+    // A rates file covers the months of its monthly periods; a data file or
+    // a bundle those of its data values (a bundle's rates add none).
+    const std::set<std::string>& months = parsed.kind == "reporting_rate" ? rate_months : value_months;
+    row.months.assign(months.begin(), months.end());
+    db::log_import(conn, base::path_text(path), row.kind, row.months, row.read, row.new_);
+    savepoint.release();
+    row.clashes = std::move(parsed.clashes);
+    return row;
+}
+
+// The first `count` characters of a UTF-8 text.
+std::string first_chars(const std::string& text, std::size_t count) {
+    std::u32string chars = base::to_u32(text);
+    if (chars.size() <= count) return text;
+    chars.resize(count);
+    return base::to_utf8(chars);
+}
+
+std::string to_lower_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string usage_error(const CLI::App* app, const CLI::Error& e) {
+    return app->help() + app->get_name() + ": error: " + e.what() + "\n";
+}
+
+namespace detail {
+
+fs::path keep_copy(const fs::path& source, const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::path target = folder / source.filename();
+    const fs::path stem = source.stem();
+    const fs::path suffix = source.extension();
+    for (int n = 1; fs::exists(fs::symlink_status(target)); ++n) {
+        target = folder / (stem.string() + "_" + std::to_string(n) + suffix.string());
+    }
+    // copy_file keeps the bytes and the permission bits; the modification
+    // time is carried over after.
+    fs::copy_file(source, target, fs::copy_options::none);
+    fs::last_write_time(target, fs::last_write_time(source));
+    fs::permissions(target, fs::status(source).permissions(), fs::perm_options::replace);
+    return target;
+}
+
+}  // namespace detail
+
+KeepSet keep_set() {
+    const auto& catalogue = dhis2::metadata::load();
+    return indicators::registry::readable_ids(catalogue.elements);
+}
+
+void prepare(Connection& conn) {
+    const auto& catalogue = dhis2::metadata::load();
+    const std::vector<db::OrgUnitRow> units = dhis2::metadata::orgunit_rows();
+    db::put_orgunits(conn, units);
+    db::put_elements(conn, catalogue.elements);
+    db::put_combos(conn, catalogue.combos);
+    conn.commit();
+}
+
+std::map<std::string, std::vector<std::string>> missing_districts(Connection& conn,
+                                                                  std::span<const std::string> months) {
+    const db::CoverageMap coverage = db::coverage_map(conn);
+    const std::vector<std::string> districts = dhis2::reference::district_names();
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& month : std::set<std::string>(months.begin(), months.end())) {
+        std::vector<std::string>& lacking = out[month];
+        const auto held = coverage.find(month);
+        for (const std::string& district : districts) {
+            if (held == coverage.end() ||
+                std::find(held->second.begin(), held->second.end(), district) == held->second.end()) {
+                lacking.push_back(district);
+            }
+        }
+    }
+    return out;
+}
+
+ImportRow import_file(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
+    if (to_lower_ascii(path.extension().string()) == ".json") return import_reference(conn, path);
+    return import_export(conn, path, keep);
+}
+
+ImportRecord import_files(const std::vector<fs::path>& files, bool keep_raw) {
+    paths::ensure_dirs();
+    const KeepSet keep = keep_set();
+    const fs::path run_folder = paths::raw_dir() / local_stamp();
+    const auto start = std::chrono::steady_clock::now();
+
+    ImportRecord record;
+    db::open_store([&](Connection& conn) {
+        prepare(conn);
+        if (!db::get_meta(conn, db::FINGERPRINT_KEY)) {
+            db::set_meta(conn, db::FINGERPRINT_KEY, indicators::registry::fingerprint());
+        }
+        for (const fs::path& given : files) {
+            std::error_code ec;
+            if (!fs::is_regular_file(given, ec)) {
+                record.files.push_back(error_row(given, "no such file"));
+                continue;
+            }
+            const fs::path read_from = keep_raw ? detail::keep_copy(given, run_folder) : given;
+            record.files.push_back(import_file(conn, read_from, keep));
+        }
+        conn.commit();
+        std::set<std::string> months;
+        for (const ImportRow& row : record.files) months.insert(row.months.begin(), row.months.end());
+        record.months.assign(months.begin(), months.end());
+        for (auto& [month, lacking] : missing_districts(conn, record.months)) {
+            if (!lacking.empty()) record.missing.emplace(month, std::move(lacking));
+        }
+    });
+    for (std::size_t i = 0; i < record.files.size(); ++i) {
+        const ImportRow& row = record.files[i];
+        record.read += row.read;
+        record.new_ += row.new_;
+        if (row.error) record.errors.push_back(i);
+    }
+    if (keep_raw) record.raw_folder = run_folder;
+    record.seconds = round1(seconds_since(start));
+    return record;
+}
+
+ImportRecord reimport() {
+    // Oldest data first, so that on a key held twice the newer value is
+    // the one kept: the older tools' trees (whose history predates this
+    // store), then the raw copies, stamped folder by stamped folder.
+    std::vector<fs::path> files = migrate::candidate_files(paths::LEGACY_DISTRICT());
+    for (fs::path& p : migrate::candidate_files(paths::LEGACY_EPI())) files.push_back(std::move(p));
+
+    std::vector<fs::path> raw;
+    std::error_code ec;
+    const fs::path raw_root = paths::raw_dir();
+    if (fs::is_directory(raw_root, ec)) {
+        for (auto it = fs::recursive_directory_iterator(raw_root); it != fs::recursive_directory_iterator(); ++it) {
+            if (it->is_regular_file() && it->path().extension() == ".csv") raw.push_back(it->path());
+        }
+    }
+    std::sort(raw.begin(), raw.end());
+    files.insert(files.end(), raw.begin(), raw.end());
+
+    ImportRecord record = import_files(files, false);
+    db::open_store([](Connection& conn) {
+        db::set_meta(conn, db::FINGERPRINT_KEY, indicators::registry::fingerprint());
+    });
+    return record;
+}
+
+void print_record(const ImportRecord& record, std::ostream& out) {
+    for (const ImportRow& row : record.files) {
+        const std::string name = base::path_text(row.file.filename());
+        if (row.error) {
+            out << "  FAILED  " << name << ": " << first_chars(*row.error, 140) << "\n";
+        } else if (row.kind == "reference") {
+            out << "  kept    " << name << ": reference metadata for " << row.read << " elements\n";
+        } else {
+            out << "  ok      " << name << ": " << base::group_digits(std::to_string(row.read)) << " rows, "
+                << base::group_digits(std::to_string(row.new_)) << " new, " << row.kind << ", ";
+            if (row.months.empty()) {
+                out << "no months";
+            } else {
+                out << row.months.front() << ".." << row.months.back();
+            }
+            out << "\n";
+        }
+    }
+    out << "\n"
+        << record.files.size() << " file(s), " << base::group_digits(std::to_string(record.read)) << " rows read, "
+        << base::group_digits(std::to_string(record.new_)) << " new, in " << base::format_fixed(record.seconds, 1)
+        << "s\n";
+    std::error_code ec;
+    if (record.raw_folder && fs::is_directory(*record.raw_folder, ec)) {
+        out << "Raw copies kept in " << base::path_text(*record.raw_folder) << "\n";
+    }
+    for (const auto& [month, districts] : record.missing) {
+        out << "  " << month << ": the store still holds no data for " << districts.size() << " district(s): ";
+        for (std::size_t i = 0; i < districts.size(); ++i) out << (i == 0 ? "" : ", ") << districts[i];
+        out << "\n";
+    }
+}
+
+int main(const std::vector<std::string>& args) {
+    CLI::App app("Import fetched DHIS2 files.", "corvane-import");
+    app.failure_message(usage_error);
+    std::vector<std::string> files;
+    bool reimport_flag = false;
+    app.add_option("files", files, "paths of fetched DHIS2 export files");
+    app.add_flag("--reimport", reimport_flag, "read every kept raw file again under current definitions");
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+        if (!reimport_flag && files.empty()) {
+            throw CLI::ValidationError("name the files to import, or pass --reimport");
+        }
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e, std::cout, std::cerr);
+        return status == 0 ? 0 : 2;
+    }
+    ImportRecord record;
+    if (reimport_flag) {
+        record = reimport();
+    } else {
+        std::vector<fs::path> paths(files.begin(), files.end());
+        record = import_files(paths, true);
+    }
+    print_record(record, std::cout);
+    std::cout.flush();
+    return record.errors.empty() ? 0 : 1;
+}
+
+}  // namespace corvane::core::store::importer
