@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -231,7 +232,9 @@ std::pair<double, double> Renderer::limits(const Axis& axis) {
                     } else {
                         add(a->base[i]);
                         add(a->base[i] + a->len[i]);
-                        sticky.push_back(a->base[i]);
+                        // The base of a bar is a hard edge for the automatic
+                        // limits; an empty segment on top of a stack is not.
+                        if (a->len[i] != 0 || a->base[i] == 0) sticky.push_back(a->base[i]);
                     }
                 }
                 break;
@@ -1228,17 +1231,11 @@ std::string Figure::render_png(const SaveOptions& options, SavedSize* size) {
     for (std::size_t i = 0; i < axes_.size(); ++i) Renderer::draw(*axes_[i], layouts[i], cr, scale, page.x0, page.y0);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    std::string png;
-    auto write = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, write, &png);
+    std::string png = encode_png_xrgb32(cairo_image_surface_get_data(surface), px_w, px_h,
+                                        std::size_t(cairo_image_surface_get_stride(surface)), dpi);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw base::ValueError(std::string("cannot encode the PNG image: ") + cairo_status_to_string(status));
     if (size) *size = SavedSize{px_w, px_h, page.x0 / 72, page.y0 / 72};
-    return set_png_dpi(png, dpi);
+    return png;
 }
 
 SavedSize Figure::save_png(const std::filesystem::path& path, const SaveOptions& options) {

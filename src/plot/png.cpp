@@ -1,8 +1,8 @@
 #include "plot/png.hpp"
 
 #include <cairo.h>
+#include <zlib.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -53,23 +53,10 @@ std::vector<Chunk> chunks_of(std::string_view png) {
     return chunks;
 }
 
-std::array<std::uint32_t, 256> make_crc_table() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
 }  // namespace
 
 std::uint32_t crc32(std::string_view bytes, std::uint32_t crc) {
-    static const std::array<std::uint32_t, 256> table = make_crc_table();
-    std::uint32_t c = crc ^ 0xFFFFFFFFu;
-    for (char ch : bytes) c = table[(c ^ std::uint8_t(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return std::uint32_t(::crc32(uLong(crc), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
 }
 
 std::string set_png_dpi(std::string_view png, double dpi) {
@@ -98,6 +85,136 @@ std::string set_png_dpi(std::string_view png, double dpi) {
     }
     out.append(png.substr(at));
     return out;
+}
+
+namespace {
+
+void append_chunk(std::string& out, std::string_view type, std::string_view data) {
+    append_be32(out, std::uint32_t(data.size()));
+    std::size_t start = out.size();
+    out.append(type);
+    out.append(data);
+    append_be32(out, crc32(std::string_view(out).substr(start)));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kStrategy = Z_DEFAULT_STRATEGY;
+
+// Streams filtered rows into deflate; rows come one at a time as RGB bytes.
+class RowEncoder {
+public:
+    RowEncoder(int width, int height, double dpi, int level) : row_bytes_(std::size_t(width) * 3) {
+        if (width <= 0 || height <= 0) throw base::ValueError("a PNG image needs at least one pixel");
+        prev_.assign(row_bytes_, 0);
+        up_.resize(row_bytes_ + 1);
+        if (deflateInit2(&z_, level, Z_DEFLATED, 15, 8, kStrategy) != Z_OK)
+            throw base::ValueError("cannot start the PNG compressor");
+        png_.assign(kSignature);
+        std::string header;
+        append_be32(header, std::uint32_t(width));
+        append_be32(header, std::uint32_t(height));
+        header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, adaptive filters, no interlace
+        append_chunk(png_, "IHDR", header);
+        std::string phys;
+        auto ppm = std::uint32_t(std::lround(dpi / 0.0254));
+        append_be32(phys, ppm);
+        append_be32(phys, ppm);
+        phys.push_back('\x01');
+        append_chunk(png_, "pHYs", phys);
+        // The IDAT chunk: its length is filled in at the end.
+        idat_at_ = png_.size();
+        png_.append("\0\0\0\0IDAT", 8);
+    }
+    ~RowEncoder() { deflateEnd(&z_); }
+    RowEncoder(const RowEncoder&) = delete;
+    RowEncoder& operator=(const RowEncoder&) = delete;
+
+    // The row's RGB bytes go in row(); then push().
+    unsigned char* row() { return row_.data(); }
+    void start_row() { row_.resize(row_bytes_); }
+
+    void push() {
+        // Chart images repeat from row to row, so every row but the first
+        // takes the Up filter; the first, with no row above, takes Sub.
+        const std::size_t n = row_bytes_;
+        unsigned char* __restrict out = up_.data();
+        const unsigned char* __restrict row = row_.data();
+        const unsigned char* __restrict prev = prev_.data();
+        if (first_) {
+            out[0] = 1;
+            for (std::size_t i = 0; i < n; ++i) out[i + 1] = static_cast<unsigned char>(row[i] - (i >= 3 ? row[i - 3] : 0));
+            first_ = false;
+        } else {
+            out[0] = 2;
+            for (std::size_t i = 0; i < n; ++i) out[i + 1] = static_cast<unsigned char>(row[i] - prev[i]);
+        }
+        feed(up_, Z_NO_FLUSH);
+        prev_.swap(row_);
+    }
+
+    std::string finish() {
+        feed({}, Z_FINISH);
+        std::size_t length = png_.size() - idat_at_ - 8;
+        for (int k = 0; k < 4; ++k) png_[idat_at_ + k] = char((length >> (24 - 8 * k)) & 0xFF);
+        append_be32(png_, crc32(std::string_view(png_).substr(idat_at_ + 4)));
+        append_chunk(png_, "IEND", "");
+        return std::move(png_);
+    }
+
+private:
+    void feed(const std::vector<unsigned char>& data, int flush) {
+        z_.next_in = const_cast<Bytef*>(data.data());
+        z_.avail_in = uInt(data.size());
+        unsigned char out[65536];
+        do {
+            z_.next_out = out;
+            z_.avail_out = sizeof out;
+            int status = deflate(&z_, flush);
+            if (status == Z_STREAM_ERROR) throw base::ValueError("cannot compress the PNG image");
+            png_.append(reinterpret_cast<const char*>(out), sizeof out - z_.avail_out);
+        } while (z_.avail_out == 0 || (flush == Z_FINISH && z_.avail_in > 0));
+    }
+
+    std::size_t row_bytes_;
+    std::vector<unsigned char> row_, prev_, up_;
+    bool first_ = true;
+    z_stream z_{};
+    std::string png_;
+    std::size_t idat_at_ = 0;
+};
+
+constexpr int kLevel = 1;
+
+}  // namespace
+
+std::string encode_png_rgb(const unsigned char* rgb, int width, int height, std::size_t stride, double dpi) {
+    RowEncoder encoder(width, height, dpi, kLevel);
+    for (int y = 0; y < height; ++y) {
+        encoder.start_row();
+        std::memcpy(encoder.row(), rgb + std::size_t(y) * stride, std::size_t(width) * 3);
+        encoder.push();
+    }
+    return encoder.finish();
+}
+
+std::string encode_png_xrgb32(const unsigned char* data, int width, int height, std::size_t stride, double dpi) {
+    RowEncoder encoder(width, height, dpi, kLevel);
+    for (int y = 0; y < height; ++y) {
+        encoder.start_row();
+        unsigned char* __restrict out = encoder.row();
+        const auto* __restrict words = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t v = words[x];
+            out[3 * x] = static_cast<unsigned char>(v >> 16);
+            out[3 * x + 1] = static_cast<unsigned char>(v >> 8);
+            out[3 * x + 2] = static_cast<unsigned char>(v);
+        }
+        encoder.push();
+    }
+    return encoder.finish();
 }
 
 PngInfo png_info(std::string_view png) {

@@ -72,9 +72,24 @@ void set_up(PangoLayout* layout, const std::string& text, const Font& font) {
     pango_layout_set_text(layout, text.c_str(), int(text.size()));
 }
 
+TextExtent measure_uncached(const std::string& text, const Font& font);
+
 }  // namespace
 
 TextExtent measure_text(const std::string& text, const Font& font) {
+    // Layout passes measure the same labels again and again.
+    thread_local std::map<std::tuple<std::string, std::string, double, bool>, TextExtent> cache;
+    auto key = std::make_tuple(text, font.family, font.size, font.bold);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() > 20000) cache.clear();
+    TextExtent e = measure_uncached(text, font);
+    cache.emplace(std::move(key), e);
+    return e;
+}
+
+namespace {
+
+TextExtent measure_uncached(const std::string& text, const Font& font) {
     PangoLayout* layout = pango_layout_new(measuring_context());
     set_up(layout, text, font);
     PangoRectangle logical;
@@ -87,6 +102,8 @@ TextExtent measure_text(const std::string& text, const Font& font) {
     return e;
 }
 
+}  // namespace
+
 int unknown_glyphs(const std::string& text, const Font& font) {
     PangoLayout* layout = pango_layout_new(measuring_context());
     set_up(layout, text, font);
@@ -98,12 +115,9 @@ int unknown_glyphs(const std::string& text, const Font& font) {
 void set_text_options(cairo_t* cr) { cairo_set_font_options(cr, font_options()); }
 
 void draw_text(cairo_t* cr, const std::string& text, const Font& font, TextAlign align) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoContext* context = pango_layout_get_context(layout);
-    pango_cairo_context_set_resolution(context, 72.0);
-    pango_cairo_context_set_font_options(context, font_options());
-    pango_context_set_round_glyph_positions(context, FALSE);
-    pango_layout_context_changed(layout);
+    // The measuring context draws too: with unhinted metrics the glyphs land
+    // where they were measured, under whatever scale `cr` has.
+    PangoLayout* layout = pango_layout_new(measuring_context());
     set_up(layout, text, font);
     pango_layout_set_alignment(layout, pango_align(align));
     PangoRectangle logical;
