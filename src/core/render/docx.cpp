@@ -225,6 +225,10 @@ void fit_symbol_matrix(const od::Table& table, const od::Section& section) {
 // ---- Letterhead and centred lines ----
 
 od::Table letterhead(od::Document& document, std::string_view scope, double size) {
+    return detail::letterhead(document, scope, size, paths::res("assets", kCrestFile));
+}
+
+od::Table detail::letterhead(od::Document& document, std::string_view scope, double size, const fs::path& crest) {
     std::string fr_scope, en_scope;
     if (is_regional(scope)) {
         fr_scope = "R\u00C9GION DU BASMARCHE";
@@ -250,13 +254,12 @@ od::Table letterhead(od::Document& document, std::string_view scope, double size
         letterhead_line(table.cell(i, 0), rows[i].fr, rows[i].rule, size);
         letterhead_line(table.cell(i, 2), rows[i].en, rows[i].rule, size);
     }
-    od::Cell crest = table.merge(0, 1, 6, 1);
-    od::Paragraph p = crest.first_paragraph();
+    od::Cell middle = table.merge(0, 1, 6, 1);
+    od::Paragraph p = middle.first_paragraph();
     p.set_alignment(od::Align::center);
-    fs::path file = paths::res("assets", kCrestFile);
     std::error_code ec;
-    if (fs::exists(file, ec))
-        p.add_picture(file, kCrestWidth, std::nullopt, od::PictureOptions{.name = std::string(kCrestFile), .description = {}});
+    if (fs::exists(crest, ec))
+        p.add_picture(crest, kCrestWidth, std::nullopt, od::PictureOptions{.name = std::string(kCrestFile), .description = {}});
     else
         p.add_run("KOLVARA").set_bold(true);
     return table;

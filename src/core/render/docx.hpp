@@ -107,6 +107,11 @@ void rich(const od::Paragraph& paragraph, std::string_view text);
 // "KOLVARA" without the crest file) merged down the middle, English lines
 // right. Returns the table.
 od::Table letterhead(od::Document& document, std::string_view scope, double size = 9);
+namespace detail {
+// The same with the crest picture taken from `crest` (tests use a missing
+// file to see the word instead).
+od::Table letterhead(od::Document& document, std::string_view scope, double size, const std::filesystem::path& crest);
+}  // namespace detail
 
 // A centred paragraph of one run, appended to the document body.
 od::Paragraph centered(od::Document& document, std::string_view text, double size, bool bold = false,
