@@ -788,3 +788,38 @@ TEST(PlotFigure, SameChartSamePixelsAndErrors) {
     EXPECT_THROW(fig.axes().bar({0}, {1}, {.colour = "rouge"}), corvane::base::ValueError);
     EXPECT_THROW(plot::Figure(0, 2), corvane::base::ValueError);
 }
+
+TEST(PlotFigure, BarLabelsAlphaSpineColourAndLegendBelow) {
+    plot::Figure fig(4, 3, plot::Style{.dpi = 100});
+    plot::Axes& ax = fig.axes();
+    std::size_t bars = ax.barh({0, 1}, {4, -2}, {.colour = "#000000", .alpha = 0.5, .label = "moitié"});
+    ax.bar_label(bars, {"4,0", "\u22122,0"}, 3, {.size = 12, .colour = "#0000ff"});
+    ax.set_spine_colour(plot::Spine::Left, "#ff0000");
+    ax.set_xlim(-4, 6);
+    ax.legend({.loc = plot::LegendLoc::UpperCenter, .bbox_to_anchor = std::pair{0.5, -0.15}, .ncol = 2,
+               .frame = false});
+    fig.tight_layout();
+    Saved s = save(fig, "labels_alpha_legend_below.png", {.tight = true});
+    expect_tight_crop(s, 0.1);
+    // Half-transparent black on white is mid grey.
+    EXPECT_TRUE(is_colour(at_data(s, fig, ax, 2, 0), "#808080", 2));
+    // The labels stand beyond the ends of the bars: right of a positive
+    // bar, left of a negative one.
+    EXPECT_TRUE(any_near(s, fig, ax, 4.75, 0, "#0000ff", 6, 80));
+    EXPECT_FALSE(any_near(s, fig, ax, 3.5, 0, "#0000ff", 3, 80));
+    EXPECT_TRUE(any_near(s, fig, ax, -2.8, 1, "#0000ff", 6, 80));
+    // The left spine is red: the plot area's left edge, halfway up.
+    auto [fx, fy] = ax.transform(-4, 0.5);
+    int px = int(std::lround((fx * fig.width() - s.size.left) * 100)), py = int(((1 - fy) * fig.height() - s.size.top) * 100);
+    bool red = false;
+    for (int dx = -1; dx <= 1; ++dx) red = red || near_colour(s.image.at(px + dx, py), "#ff0000", 60);
+    EXPECT_TRUE(red);
+    // The legend sits below the plot area and the x tick labels, inside the crop.
+    auto [bx, by] = ax.transform(0, -0.6);
+    (void)bx;
+    bool swatch_below = false;
+    int axis_bottom = int(((1 - by) * fig.height() - s.size.top) * 100);
+    for (int y = axis_bottom + 20; y < s.image.height(); ++y)
+        for (int x = 0; x < s.image.width(); ++x) swatch_below = swatch_below || near_colour(s.image.at(x, y), "#808080", 2);
+    EXPECT_TRUE(swatch_below);
+}
