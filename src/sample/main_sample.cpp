@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
                                             "of January 2025 to June 2026");
     home->add_option("--out", out, "the data home (CORVANE_HOME) to fill")->required();
     home->add_option("--seed", home_seed, "seed of the values")->capture_default_str();
+    std::string home_scope = "REGION";
+    home->add_option("--scope", home_scope, "REGION, or one district for a smaller home")->capture_default_str();
 
     std::string scale_from = "202301", scale_to = "202612";
     std::uint64_t scale_seed = 7;
@@ -105,15 +107,18 @@ int main(int argc, char** argv) {
             opt.rates = !no_rates;
             opt.population = !no_population;
             opt.manifest = !no_manifest;
-            print_summary(write_exports(opt, dir), dir, seconds());
+            const Summary summary = write_exports(opt, dir);
+            print_summary(summary, dir, seconds());
         } else if (home->parsed()) {
             Options h;
             h.scope = "REGION";
             h.first_month = 202501;
             h.last_month = 202606;
             h.seed = home_seed;
+            h.scope = home_scope;
             const fs::path inbox = dir / "inbox";
-            print_summary(write_exports(h, inbox), inbox, seconds());
+            const Summary summary = write_exports(h, inbox);
+            print_summary(summary, inbox, seconds());
         } else if (scale->parsed()) {
             Options s;
             s.scope = "REGION";

@@ -1,0 +1,360 @@
+// The sample deployment: the shipped catalogue files, the pictures and the
+// generated fetch files, read back through the system's own readers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/regex.hpp"
+#include "core/dhis2/ingest.hpp"
+#include "core/dhis2/metadata.hpp"
+#include "core/dhis2/reference.hpp"
+#include "sample/assets.hpp"
+#include "sample/catalogue.hpp"
+#include "sample/exports.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace ref = corvane::core::dhis2::reference;
+namespace md = corvane::core::dhis2::metadata;
+namespace ingest = corvane::core::dhis2::ingest;
+using corvane::base::read_file;
+using corvane::testing::source_dir;
+using corvane::testing::TempDir;
+using namespace corvane::sample;
+
+namespace {
+
+// Reads the catalogue from the repository's metadata folder for the test's
+// life.
+class ShippedCatalogue {
+public:
+    ShippedCatalogue() { md::detail::set_metadata_dir(source_dir() / "metadata"); }
+    ~ShippedCatalogue() { md::detail::set_metadata_dir(std::nullopt); }
+};
+
+std::map<std::string, std::string> read_folder(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = read_file(e.path());
+    return out;
+}
+
+// The fetch-file grammar of the intake, as the bookmark writes names. The
+// monthly key may hold "_" here: the bookmark writes a district whose name
+// holds a blank with "_" in its place (Ash_Vale).
+const corvane::base::Regex& fetch_name() {
+    static const corvane::base::Regex rx(
+        R"(^(?:(?:LM|CORVANE|CORVANE_GAS)_(?P<month>\d{6})_(?P<mkey>[^_]+(?:_(?!part\d+$)[^_]+)*)|CORVANE_(?P<oldpe>\d{4}(?:[QS]\d)?|\d{6})_(?P<oldkey>[^_]+)_part\d+|CORVANE_rates_(?P<rpe>[0-9QSW]+(?:-\d{6})?)_(?P<rkey>.+)|CORVANE_fetch_(?P<fpe>[0-9QSW]+(?:-\d{6})?)_(?P<fkey>.+)|(?:MAPEWK|CORVANE_WK)_(?P<wkey>.+)_(?P<wpe>\d{4}(?:[QS]\d|\d\d)?(?:-\d{6})?)|(?:CAMP|PNLT)_(?P<year>\d{4})_(?P<ykey>.+)|POPULATION_(?P<ppe>\d{4})_(?P<pkey>.+)|CORVANE_reference)$)",
+        0);
+    return rx;
+}
+
+// Routine Penta 1 doses (the immunisation report's rule: the first-dose
+// code, a 0-11 month band in the combination, no nomadic population) of
+// the data values of one file.
+double routine_penta1(const ingest::ParseResult& r) {
+    double total = 0;
+    for (const auto& v : r.values) {
+        const std::string element = md::element_name(v.element_id);
+        const std::string combo = md::combo_name(v.combo_id);
+        if (element.rfind("RMA2024_4.2_34.", 0) == 0 && combo.find("0-11 mois") != std::string::npos &&
+            combo.find("nomade") == std::string::npos)
+            total += v.value;
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(SampleCatalogue, ShippedFilesAreTheGeneratorsOutput) {
+    // metadata/ is written by `corvane-sample metadata`; a hand edit or a
+    // description changed without regenerating shows here.
+    const fs::path dir = source_dir() / "metadata";
+    EXPECT_EQ(read_file(dir / "all_dataelements.json"), document_text(elements_document()));
+    EXPECT_EQ(read_file(dir / "meta_bundle.json"), document_text(bundle_document()));
+    EXPECT_EQ(read_file(dir / "orgunit_tree_LM.json"), document_text(tree_document()));
+}
+
+TEST(SampleCatalogue, LoadsAndEveryFacilityWalksToItsDistrictAndArea) {
+    ShippedCatalogue shipped;
+    const auto& cat = md::load();
+    EXPECT_EQ(cat.elements.size(), catalogue().elements.size());
+    EXPECT_GE(cat.combos.size(), 10u);
+
+    std::set<std::string> districts_seen;
+    std::map<int, int> per_level;
+    int closed = 0;
+    std::set<std::string> kinds;
+    for (const auto& row : md::orgunit_rows()) {
+        ASSERT_TRUE(row.level) << row.id;
+        ++per_level[*row.level];
+        if (*row.level == ref::LEVEL_DISTRICT) {
+            ASSERT_TRUE(row.district);
+            EXPECT_EQ(ref::district_id(*row.district), row.id) << *row.district;
+            EXPECT_EQ(row.name, "District " + *row.district);
+            districts_seen.insert(*row.district);
+        }
+        if (*row.level == ref::LEVEL_HEALTH_AREA) {
+            EXPECT_EQ(row.name.rfind("AS ", 0), 0u) << row.name;
+            EXPECT_TRUE(row.district && row.health_area) << row.id;
+        }
+        if (*row.level == ref::LEVEL_FACILITY) {
+            ASSERT_TRUE(row.district) << row.name;
+            ASSERT_TRUE(row.health_area) << row.name;
+            EXPECT_TRUE(ref::district_id(*row.district)) << *row.district;
+            // The facility's parent is its health area.
+            const auto& parent = cat.tree.at(*row.parent_id);
+            EXPECT_EQ(parent["level"], ref::LEVEL_HEALTH_AREA);
+            EXPECT_EQ(md::health_area_of(*row.parent_id), row.health_area);
+            EXPECT_EQ(md::district_of(row.id), row.district);
+            const auto& unit = cat.tree.at(row.id);
+            if (unit.contains("closedDate")) ++closed;
+            for (const char* k : {"Integrated Health Centre", "Health Centre", "District Hospital", "CMA "})
+                if (row.name.find(k) != std::string::npos) kinds.insert(k);
+        }
+        if (*row.level == ref::LEVEL_REGION) {
+            EXPECT_EQ(row.id, ref::REGION_ID);
+            EXPECT_FALSE(row.district);
+            EXPECT_FALSE(row.parent_id);
+        }
+    }
+    EXPECT_EQ(districts_seen.size(), 21u);
+    EXPECT_EQ(per_level[ref::LEVEL_REGION], 1);
+    EXPECT_EQ(per_level[ref::LEVEL_DISTRICT], 21);
+    EXPECT_GE(per_level[ref::LEVEL_FACILITY], 900);
+    EXPECT_LE(per_level[ref::LEVEL_FACILITY], 1100);
+    EXPECT_GE(closed, 3);
+    EXPECT_EQ(kinds.size(), 4u);
+    EXPECT_FALSE(md::facilities_of("Dunor").empty());
+    EXPECT_FALSE(md::health_areas_of("Ash Vale").empty());
+}
+
+TEST(SampleCatalogue, BundleDatasetsAndElementNames) {
+    const auto bundle = nlohmann::json::parse(read_file(source_dir() / "metadata" / "meta_bundle.json"));
+    std::set<std::string> element_ids;
+    for (const auto& e : nlohmann::json::parse(read_file(source_dir() / "metadata" / "all_dataelements.json")))
+        element_ids.insert(e["id"].get<std::string>());
+    std::map<std::string, std::size_t> per_dataset;
+    for (const auto& ds : bundle["dataSets"]) {
+        for (const auto& dse : ds["dataSetElements"]) {
+            EXPECT_TRUE(element_ids.count(dse["dataElement"]["id"].get<std::string>()));
+            ++per_dataset[ds["id"].get<std::string>()];
+        }
+    }
+    EXPECT_EQ(bundle["dataSets"].size(), ref::DATASETS.size());
+    for (auto uid : ref::RMA_DATASETS) EXPECT_GT(per_dataset[std::string(uid)], 10u) << uid;
+    EXPECT_GT(per_dataset[std::string(ref::dataset_uid("population"))], 0u);
+    std::set<std::string> combo_names;
+    for (const auto& c : bundle["categoryOptionCombos"]) combo_names.insert(c["name"].get<std::string>());
+    for (const char* n : {"default", "<5ans", ">=5ans (sans femmes enceintes)", "Stratégie fixe, 0-11 mois"})
+        EXPECT_TRUE(combo_names.count(n)) << n;
+
+    // What the readers look for is there: the Penta 1 dose under the
+    // immunisation report's code and the indicator pattern, consultations.
+    const corvane::base::Regex penta1("Penta ?1|DTC.?HepB.?Hib ?1", corvane::base::Regex::IGNORECASE);
+    const corvane::base::Regex admin(R"(\(Penta ?[123]\))", 0);
+    int penta1_count = 0;
+    bool consultations = false;
+    for (const auto& e : catalogue().elements) {
+        if (penta1.search(e.name)) {
+            ++penta1_count;
+            EXPECT_EQ(e.name.rfind("RMA2024_4.2_34.", 0), 0u) << e.name;
+            EXPECT_TRUE(admin.search(e.name));
+        }
+        if (e.name == "RMA2026_2.1_1.Nombre total de consultations") consultations = true;
+    }
+    EXPECT_EQ(penta1_count, 1);
+    EXPECT_TRUE(consultations);
+}
+
+TEST(SampleExports, SameArgumentsSameBytesAndSeedsDiffer) {
+    TempDir a, b, c;
+    Options o;
+    o.scope = "Ash Vale";
+    o.first_month = 202512;
+    o.last_month = 202601;
+    o.seed = 42;
+    write_exports(o, a.path());
+    write_exports(o, b.path());
+    o.seed = 43;
+    write_exports(o, c.path());
+    const auto fa = read_folder(a.path()), fb = read_folder(b.path()), fc = read_folder(c.path());
+    ASSERT_EQ(fa.size(), fb.size());
+    EXPECT_TRUE(fa == fb);
+    EXPECT_NE(fa.at("LM_202601_Ash_Vale.csv"), fc.at("LM_202601_Ash_Vale.csv"));
+    EXPECT_TRUE(fa.count("CORVANE_rates_202512-202601_Ash_Vale.csv"));
+    EXPECT_TRUE(fa.count("MAPEWK_Ash_Vale_202512-202601.csv"));
+    EXPECT_TRUE(fa.count("POPULATION_2025_Ash_Vale.csv"));
+    EXPECT_TRUE(fa.count("CORVANE_fetch_202512-202601_Ash_Vale.json"));
+    // A district-month does not depend on what else the run writes.
+    EXPECT_EQ(fa.at("LM_202601_Ash_Vale.csv"), monthly_export(0, 202601, 42, {"rma_i", "rma_ii", "rma_iii"}));
+}
+
+TEST(SampleExports, KnownFigureHoldsForEverySeed) {
+    ShippedCatalogue shipped;
+    for (std::uint64_t seed : {1ull, 7ull, 2026ull}) {
+        TempDir dir;
+        Options o;
+        o.scope = "dunor";
+        o.first_month = 202601;
+        o.last_month = 202601;
+        o.seed = seed;
+        o.weekly = o.gas = o.population = false;
+        write_exports(o, dir.path());
+        const auto r = ingest::parse_file(dir.path() / "LM_202601_Dunor.csv");
+        EXPECT_EQ(r.kind, "data_value");
+        EXPECT_TRUE(r.clashes.empty());
+        EXPECT_EQ(routine_penta1(r), 230.0) << "seed " << seed;
+    }
+    // The same month inside a regional bundle gives the same figure.
+    TempDir dir;
+    Options o;
+    o.first_month = 202601;
+    o.last_month = 202601;
+    o.bundles = true;
+    o.weekly = o.gas = o.population = false;
+    write_exports(o, dir.path());
+    const auto r = ingest::parse_file(dir.path() / "CORVANE_202601_REGION_part2.csv");
+    EXPECT_EQ(r.kind, "bundle");
+    ingest::ParseResult dunor;
+    for (const auto& v : r.values)
+        if (md::district_of(v.orgunit_id) == "Dunor") dunor.values.push_back(v);
+    EXPECT_EQ(routine_penta1(dunor), 230.0);
+}
+
+TEST(SampleExports, FilesPassTheReadersAndTheNameGrammar) {
+    ShippedCatalogue shipped;
+    TempDir dir;
+    Options o;
+    o.scope = "REGION";
+    o.first_month = 202509;
+    o.last_month = 202509;
+    write_exports(o, dir.path());
+    std::size_t files = 0;
+    long blanks = 0, deleted = 0, zeros = 0, repeats = 0;
+    std::size_t listed = 0;
+    std::set<std::string> kinds;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        ++files;
+        EXPECT_EQ(name.find(".part"), std::string::npos) << "temporary file left: " << name;
+        const std::string stem = e.path().stem().string();
+        EXPECT_TRUE(fetch_name().fullmatch(stem)) << name;
+        if (e.path().extension() == ".json") {
+            const auto m = nlohmann::json::parse(read_file(e.path()));
+            EXPECT_EQ(m["period"], "202509");
+            EXPECT_EQ(m["scope"], "REGION");
+            EXPECT_EQ(m["months"].size(), 1u);
+            listed = m["files"].size();
+            continue;
+        }
+        const std::string text = read_file(e.path());
+        const auto r = ingest::parse_file(e.path());
+        kinds.insert(r.kind);
+        if (name.rfind("CORVANE_rates_", 0) == 0) {
+            EXPECT_TRUE(ingest::looks_like_rates(text));
+            EXPECT_EQ(r.kind, "reporting_rate");
+            std::set<std::string> datasets, metrics;
+            for (const auto& rate : r.rates) datasets.insert(rate.dataset_id), metrics.insert(rate.metric);
+            EXPECT_EQ(metrics.size(), ref::RATE_METRICS.size());
+            for (auto uid : ref::RATE_DATASETS) EXPECT_TRUE(datasets.count(std::string(uid)));
+            for (auto uid : ref::WEEKLY_DATASETS) EXPECT_TRUE(datasets.count(std::string(uid)));
+            continue;
+        }
+        EXPECT_EQ(text.substr(0, text.find('\n')), DATA_VALUE_HEADER) << name;
+        EXPECT_FALSE(ingest::looks_like_rates(text));
+        EXPECT_EQ(r.kind, "data_value") << name;
+        EXPECT_FALSE(r.values.empty()) << name;
+        EXPECT_TRUE(r.clashes.empty()) << name;
+        const bool yearly = name.rfind("POPULATION_", 0) == 0;
+        for (const auto& v : r.values) {
+            EXPECT_EQ(v.month.has_value(), !yearly) << name << " " << v.period;
+            if (v.value == 0) ++zeros;
+        }
+        for (const auto& row : ingest::rows(text)) {
+            if (row.at("value").empty()) ++blanks;
+            if (row.at("deleted") == "true") ++deleted;
+        }
+        std::set<std::string> lines;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const auto end = text.find('\n', pos);
+            if (!lines.insert(text.substr(pos, end - pos)).second) ++repeats;
+            pos = end == std::string::npos ? text.size() : end + 1;
+        }
+    }
+    // 21 districts of LM_ and CORVANE_GAS_, 21 weekly files, rates, one
+    // population file, the manifest.
+    EXPECT_EQ(files, 21u * 2 + 21 + 3);
+    EXPECT_EQ(listed, files - 1);  // the manifest lists every file but itself
+    EXPECT_GT(blanks, 0);
+    EXPECT_GT(deleted, 0);
+    EXPECT_GT(zeros, 0);
+    EXPECT_GT(repeats, 0);
+}
+
+TEST(SampleExports, SeasonalMalariaAndSilentFacilities) {
+    ShippedCatalogue shipped;
+    const std::size_t confirmed = *catalogue().find("rma_malaria", "3");
+    const std::string uid = catalogue().elements[confirmed].uid;
+    std::map<int, double> cases;
+    std::map<int, std::set<std::string>> reporting;
+    for (int month : {202502, 202509}) {
+        for (int d = 0; d < 21; ++d) {
+            const auto values = ingest::parse_data_values(monthly_export(d, month, 1, {"rma_i"}));
+            for (const auto& v : values) {
+                reporting[month].insert(v.orgunit_id);
+                if (v.element_id == uid) cases[month] += v.value;
+            }
+        }
+    }
+    // The long rains bring more malaria than the dry season.
+    EXPECT_GT(cases[202509], cases[202502] * 1.6);
+    // Some facilities do not report a month; most do.
+    const std::size_t facilities = md::orgunit_rows().size() - 1 - 21 - 137;
+    EXPECT_LT(reporting[202502].size(), facilities);
+    EXPECT_GT(reporting[202502].size(), facilities * 8 / 10);
+}
+
+TEST(SampleExports, RefusesBadArguments) {
+    TempDir dir;
+    Options o;
+    o.scope = "Nowhere";
+    EXPECT_THROW(write_exports(o, dir.path()), corvane::base::ValueError);
+    o.scope = "REGION";
+    o.first_month = 202513;
+    EXPECT_THROW(write_exports(o, dir.path()), corvane::base::ValueError);
+    o.first_month = 202501;
+    o.last_month = 202503;
+    o.bundles = false;
+    o.first_month = 202502;
+    o.bundles = true;  // 202502-202503 is no single period code
+    EXPECT_THROW(write_exports(o, dir.path()), corvane::base::ValueError);
+    EXPECT_EQ(period_code(202501, 202512), "2025");
+    EXPECT_EQ(period_code(202607, 202612), "2026S2");
+    EXPECT_EQ(period_code(202604, 202606), "2026Q2");
+    EXPECT_EQ(period_code(202601, 202601), "202601");
+    EXPECT_EQ(period_code(202501, 202606), "202501-202606");
+    EXPECT_EQ(legacy_key("Ash Vale"), "Ash_Vale");
+    EXPECT_EQ(legacy_key("Barrow-Fen"), "Barrow-Fen");
+}
+
+TEST(SampleAssets, ShippedPicturesAreRealFiles) {
+    const fs::path dir = source_dir() / "assets";
+    const std::string ico = read_file(dir / "app_icon.ico");
+    ASSERT_GT(ico.size(), 6u);
+    EXPECT_EQ(ico.substr(0, 4), std::string("\0\0\1\0", 4));
+    const int count = static_cast<unsigned char>(ico[4]) | static_cast<unsigned char>(ico[5]) << 8;
+    EXPECT_EQ(count, 4);
+    for (int i = 0; i < count; ++i) {
+        const auto* entry = reinterpret_cast<const unsigned char*>(ico.data() + 6 + 16 * i);
+        const std::uint32_t size = entry[8] | entry[9] << 8 | entry[10] << 16 | static_cast<std::uint32_t>(entry[11]) << 24;
+        const std::uint32_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | static_cast<std::uint32_t>(entry[15]) << 24;
+        EXPECT_LE(std::uint64_t(offset) + size, ico.size());
+    }
+    EXPECT_EQ(ico, icon_file({16, 32, 48, 256}));
+    for (const char* png : {"kolvara_logo.png", "velmora_header.png"})
+        EXPECT_EQ(read_file(dir / png).substr(0, 8), "\x89PNG\r\n\x1a\n") << png;
+}
