@@ -1,0 +1,111 @@
+// The shipped programme definition files against the shipped element
+// catalogue: every indicator must find at least one element, or the import
+// filter keeps nothing for it and its reports stay empty.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "base/files.hpp"
+#include "core/indicators/registry.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace registry = corvane::core::indicators::registry;
+
+namespace {
+
+struct CatalogueEntry {
+    std::string id, name;
+};
+
+std::vector<CatalogueEntry> shipped_catalogue() {
+    // The resource tree the programs read (bin/corvane/metadata links to the
+    // repository's metadata folder), else the source tree's.
+    fs::path file = corvane::testing::bin_dir() / "corvane" / "metadata" / "all_dataelements.json";
+    if (!fs::exists(file)) file = corvane::testing::source_dir() / "metadata" / "all_dataelements.json";
+    if (!fs::exists(file)) return {};
+    std::vector<CatalogueEntry> out;
+    for (const auto& e : nlohmann::json::parse(corvane::base::read_file(file))) {
+        out.push_back({e.at("id").get<std::string>(), e.at("name").get<std::string>()});
+    }
+    return out;
+}
+
+const registry::Programmes& shipped() {
+    registry::reset();
+    return registry::load_all();
+}
+
+}  // namespace
+
+TEST(ShippedDefinitions, ProgrammesAndLabels) {
+    const auto& all = shipped();
+    for (const char* name : {"malaria", "rh", "epi"}) {
+        const registry::Programme* p = all.find(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_FALSE(p->indicators.empty()) << name;
+        EXPECT_NE(p->label_en, p->label_fr) << name;
+        for (const auto& [key, ind] : p->indicators) {
+            EXPECT_NE(ind.label_en, key) << name << "." << key << " has no English label";
+            EXPECT_NE(ind.label_fr, key) << name << "." << key << " has no French label";
+            if (ind.denominator && ind.unit != "population") {
+                EXPECT_NE(p->get(*ind.denominator), nullptr)
+                    << name << "." << key << " is measured against '" << *ind.denominator
+                    << "', which the programme does not define";
+            }
+        }
+    }
+    EXPECT_EQ(registry::fingerprint().size(), 16u);
+}
+
+TEST(ShippedDefinitions, EveryIndicatorFindsAnElementOfTheCatalogue) {
+    const auto catalogue = shipped_catalogue();
+    ASSERT_FALSE(catalogue.empty()) << "metadata/all_dataelements.json is missing or empty";
+    for (const auto& [name, prog] : shipped()) {
+        for (const auto& [key, ind] : prog.indicators) {
+            bool found = false;
+            for (const auto& e : catalogue) found = found || ind.matches(e.name);
+            EXPECT_TRUE(found) << name << "." << key << " (" << ind.match_text() << ") finds no catalogue element";
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& e : catalogue) pairs.emplace_back(e.id, e.name);
+    const auto keep = registry::readable_ids(pairs);
+    EXPECT_FALSE(keep.empty());
+    EXPECT_LE(keep.size(), pairs.size());
+}
+
+// Realistic names of the ministry's forms, old and new prefixes alike.
+TEST(ShippedDefinitions, ClassificationOfFormNames) {
+    shipped();
+    struct Case {
+        const char* name;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"RMA2026_2.1_1.Nombre total de consultations", {"malaria.consultations"}},
+        {"RMA2024_2.1_1.Nombre total de consultations   ", {"malaria.consultations"}},
+        {"RMA2026_2.1_1.Nombre total de consultations externes", {}},
+        {"RMA2026_8.1_1.Nombre de femmes enceintes vues en CPN1", {"malaria.anc1", "rh.anc1"}},
+        {"RMA2024_3.1.1_1.1.Nombre de femmes enceintes enregistrées en CPN1 (1er contact)", {"malaria.anc1", "rh.anc1"}},
+        {"RMA2026_8.1_2.Nombre de femmes enceintes vues en CPN1 au premier trimestre", {"rh.anc1_first_trimester"}},
+        {"Ptme_Nombre de femmes enceintes enregistrées en CPN1", {}},
+        {"Nombre de femmes enceintes vues en CPN1 en stratégie avancée", {}},
+        {"RMA2026_8.4.1_4.Nombre de femmes ayant débuté une méthode de planning familial en post-partum",
+         {"rh.fp_postpartum"}},
+        {"RMA2024_4.2_34.Nombre d'enfants vaccinés (Penta 1)", {"epi.penta1"}},
+        {"RMA2024_4.2_34.Nombre d'enfants vaccinés (DTC-HepB-Hib 1)", {"epi.penta1"}},
+        {"RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", {"epi.penta3"}},
+        {"RMA2024_7.3_4.DTC-HepB-Hib_Doses reçues", {"epi.penta_doses_received"}},
+        {"RMA2024_4.2_43.NOMBRE D'ENFANTS VACCINÉS (RR1)", {"epi.mr1"}},
+        {"MAPE_Paludisme_Cas confirmés", {"malaria.mape_confirmed"}},
+        {"MAPE_Décès_Paludisme", {"malaria.mape_deaths"}},
+        {"RMA2026_5.1_6.Deces_Paludisme grave", {"malaria.deaths"}},
+        {"Population_Femmes enceintes", {"epi.expected_pregnancies", "rh.pop_pregnant"}},
+        {"RMA2026_8.2_2.Nombre de naissances vivantes enregistrees dans la formation", {"rh.live_births"}},
+        {"Population_LiveBirths (Naissance vivante)", {"epi.live_births_expected"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(registry::classify(c.name), c.expected) << c.name;
+}
