@@ -14,9 +14,9 @@
 namespace corvane::core::dhis2::reference {
 
 // Base address of the ministry DHIS2 server: scheme and host only, no path,
-// no trailing slash. A deployment setting: the build takes it from the
-// compile definition CORVANE_DHIS_HOST (CMake cache variable of the same
-// name); the shipped default lies under example.org.
+// no trailing slash. A deployment setting: a build for another server sets
+// the compile definition CORVANE_DHIS_HOST (for instance through
+// CMAKE_CXX_FLAGS); the shipped default lies under example.org.
 extern const std::string DHIS_HOST;
 // Root of the Web API: DHIS_HOST followed by "/api".
 extern const std::string API;
