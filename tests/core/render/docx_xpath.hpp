@@ -13,6 +13,9 @@
 #include <libxml/xpathInternals.h>
 #include <zip.h>
 
+#include "office/docx.hpp"
+#include "support/support.hpp"
+
 namespace corvane::testing::docx_read {
 
 // The bytes of one zip entry; throws when the entry is missing.
@@ -136,5 +139,13 @@ private:
     xmlDocPtr doc_ = nullptr;
     xmlXPathContextPtr ctx_ = nullptr;
 };
+
+// Saves the document under build/test-output/render/<name> and returns the
+// path, so the file can be opened after the run.
+inline std::filesystem::path save_output(office::docx::Document& document, const std::string& name) {
+    std::filesystem::path out = output_dir("render") / name;
+    document.save(out);
+    return out;
+}
 
 }  // namespace corvane::testing::docx_read
