@@ -253,7 +253,13 @@ std::pair<double, double> Renderer::limits(const Axis& axis) {
             case Artist::Kind::Text: break;
         }
     }
-    if (axis.low_ && axis.high_) return {*axis.low_, *axis.high_};
+    if (axis.low_ && axis.high_) {
+        if (*axis.low_ != *axis.high_) return {*axis.low_, *axis.high_};
+        // A range of zero height cannot be drawn: widen it as for a single value.
+        double v = std::fabs(*axis.low_);
+        double grow = v < 1e-300 ? 0.05 : 0.05 * v;
+        return {*axis.low_ - grow, *axis.high_ + grow};
+    }
     double lo, hi;
     if (dmin > dmax) {
         lo = 0;

@@ -697,6 +697,17 @@ TEST(PlotFigure, AutomaticLimitsWithMarginsAndBarBases) {
          {-0.05, 1.05}, {-1, 21}},
         {"nothing drawn", [](plot::Axes&) {}, {0, 1}, {0, 1}},
         {"one point", [](plot::Axes& ax) { ax.scatter({2}, {0}); }, {1.9, 2.1}, {-0.05, 0.05}},
+        {"fixed range of zero height",
+         [](plot::Axes& ax) {
+             ax.bar({0}, {3});
+             ax.set_ylim(10, 10);
+         },
+         {-0.44, 0.44}, {9.5, 10.5}},
+        {"one side fixed", [](plot::Axes& ax) {
+             ax.plot({0, 1}, std::vector<double>{4, 8});
+             ax.set_ylim(0, nullopt);
+         },
+         {-0.05, 1.05}, {0, 8.2}},
     };
     for (const Case& c : cases) {
         plot::Figure fig(4, 3);
