@@ -11,6 +11,38 @@
 // (patches 1, lines 2, texts 3, legend 5 by default; equal zorders in the
 // order they were added).
 //
+// Defaults follow the usual plotting conventions: 100 dpi, 10 pt text,
+// titles 1.2 x the text size with a 6 pt pad, 3.5 pt ticks, 0.8 pt spines,
+// 1.5 pt lines with 6 pt markers, bars 0.8 wide centred on their position,
+// 5% margins at automatic limits (none beyond a bar's base), legends at the
+// best place with a light frame, PNGs saved whole or cropped to the content
+// with a 0.1 inch pad.
+//
+// How the usual calls read here:
+//   fig, ax = subplots(figsize=(w, h))     Figure fig(w, h, style); Axes& ax = fig.axes();
+//   ax.barh(y, v, height=, left=, color=,  ax.barh(y, v, {.thickness, .base, .colour / .colours,
+//           edgecolor=, linewidth=, label=)           .edge_colour(s), .edge_width, .label})
+//   ax.plot(x, y, marker="o", ms=, lw=)    ax.plot(x, y, {.width, .marker = Marker::Circle, .marker_size})
+//   ax.axhline(y, ls="--", color=, lw=)    ax.axhline(y, {.colour, .width, .dash = Dash::Dashed})
+//   ax.text(x, y, s, ha=, va=, fontsize=)  ax.text(x, y, s, {.size, .ha, .va})
+//   ax.annotate(s, (x, y), xytext=(0, 7),  ax.text(x, y, s, {.offset_y = 7})
+//               textcoords="offset points")
+//   ax.set_yticks(p, labels)               ax.set_yticks(p, labels)
+//   plt.xticks(rotation=30, ha="right")    ax.xaxis().set_tick_label_style({.rotation = 30, .ha = HAlign::Right})
+//   ax.set_ylim(bottom=0)                  ax.set_ylim(0, std::nullopt)
+//   ax.xaxis.set_major_locator(MaxNLocator(5))  ax.xaxis().set_locator({.nbins = 5})
+//   ax.yaxis.set_major_formatter(f)        ax.yaxis().set_formatter(f)
+//   ax.grid(axis="y", visible=False)       ax.grid(false, "y")
+//   ax.set_axisbelow(True)                 ax.set_axisbelow(AxisBelow::Yes)
+//   ax.spines["top"].set_visible(False)    ax.set_spine_visible(Spine::Top, false)
+//   ax.legend(loc="lower center", bbox_to_anchor=(0.5, 1), ncol=3, frameon=False, fontsize=6)
+//                                          ax.legend({.loc = LegendLoc::LowerCenter, .bbox_to_anchor = {{0.5, 1}},
+//                                                     .font_size = 6, .ncol = 3, .frame = false})
+//   ax.set_title(t, loc="left", pad=8)     ax.set_title(t, {.loc = TitleLoc::Left, .pad = 8})
+//   fig.tight_layout()                     fig.tight_layout()
+//   fig.savefig(p, dpi=150, bbox_inches="tight", pad_inches=0.1)
+//                                          fig.save_png(p, {.dpi = 150, .tight = true, .pad_inches = 0.1})
+//
 // Nothing here is global: every Figure carries its own Style, so two figures
 // drawn one after another share no state. A Figure is used from one thread.
 #include <array>
@@ -95,7 +127,7 @@ struct LineStyle {
 
 // axhline / axvline: a line across the plot area at one data value.
 struct RefLineStyle {
-    std::string colour = "#000000";
+    std::string colour = "#1f77b4";      // the first cycle colour (the cycle does not advance)
     std::optional<double> width{};       // default Style::line_width
     Dash dash = Dash::Solid;
     double alpha = 1;
