@@ -101,6 +101,21 @@ std::string_view skip_boms(std::string_view text) {
     return text;
 }
 
+// UTF-8 validity, with a fast pass over the ASCII text exports mostly are.
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        i += 8;
+    }
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    // Everything before i is ASCII, so i starts a character.
+    return i == n || base::is_valid_utf8(s.substr(i));
+}
+
 // ------------------------------------------------------------ lines
 
 // Length of the line break starting at s[i], 0 when none: the breaks a
@@ -301,53 +316,72 @@ private:
 
 // ------------------------------------------------------------ key table
 
-// First value per data value key. Keys live in one byte arena; the table
-// holds entry numbers, open addressing with linear probing.
+// First value per data value key. Keys live in one byte arena; the slots
+// hold the entry number with part of the hash beside it, so probing past
+// other keys rarely touches their entries. Open addressing, linear probing,
+// at most half full.
 class KeyTable {
 public:
-    KeyTable() { slots_.assign(1024, 0); }
+    explicit KeyTable(std::size_t expected) {
+        std::size_t size = 1024;
+        while (size < expected * 2) size *= 2;
+        slots_.assign(size, 0);
+        entries_.reserve(expected);
+    }
 
     // Returns the held value of the key, or stores `value` under it and
     // returns none.
     std::optional<double> first_or_put(const std::array<std::string_view, 4>& key, double value) {
         const std::uint64_t h = hash(key);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
         std::size_t mask = slots_.size() - 1;
         std::size_t i = static_cast<std::size_t>(h) & mask;
         while (slots_[i] != 0) {
-            const Entry& e = entries_[slots_[i] - 1];
-            if (e.hash == h && same(e, key)) return e.held;
+            const std::uint64_t slot = slots_[i];
+            if (static_cast<std::uint32_t>(slot) == tag) {
+                const Entry& e = entries_[(slot >> 32) - 1];
+                if (same(e, key)) return e.held;
+            }
             i = (i + 1) & mask;
         }
         Entry e;
-        e.hash = h;
         e.off = arena_.size();
         for (std::size_t k = 0; k < 4; ++k) {
             e.len[k] = static_cast<std::uint32_t>(key[k].size());
             arena_.append(key[k]);
         }
         e.held = value;
+        e.hash = h;
         entries_.push_back(e);
-        slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        slots_[i] = (static_cast<std::uint64_t>(entries_.size()) << 32) | tag;
         if (entries_.size() * 2 > slots_.size()) grow();
         return std::nullopt;
     }
 
 private:
     struct Entry {
-        std::uint64_t hash;
         std::size_t off;
         std::uint32_t len[4];
         double held;
+        std::uint64_t hash;
     };
 
+    // FNV-1a over the four parts, each closed by a separator byte, with a
+    // final mix so the low bits that pick the slot are well spread.
     static std::uint64_t hash(const std::array<std::string_view, 4>& key) {
-        std::uint64_t h = 0x84222325cbf29ce4ULL;
+        std::uint64_t h = 0xcbf29ce484222325ULL;
         for (std::string_view part : key) {
-            h ^= std::hash<std::string_view>{}(part) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+            for (char c : part) {
+                h ^= static_cast<unsigned char>(c);
+                h *= 0x100000001b3ULL;
+            }
+            h ^= 0xFF;
+            h *= 0x100000001b3ULL;
         }
-        // Final mix so the low bits used for the slot are well spread.
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
         h ^= h >> 33;
         return h;
     }
@@ -363,20 +397,33 @@ private:
     }
 
     void grow() {
-        std::vector<std::uint32_t> bigger(slots_.size() * 2, 0);
+        std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
         const std::size_t mask = bigger.size() - 1;
         for (std::size_t n = 0; n < entries_.size(); ++n) {
-            std::size_t i = static_cast<std::size_t>(entries_[n].hash) & mask;
+            const std::uint64_t h = entries_[n].hash;
+            std::size_t i = static_cast<std::size_t>(h) & mask;
             while (bigger[i] != 0) i = (i + 1) & mask;
-            bigger[i] = static_cast<std::uint32_t>(n + 1);
+            bigger[i] = (static_cast<std::uint64_t>(n + 1) << 32) | static_cast<std::uint32_t>(h >> 32);
         }
         slots_.swap(bigger);
     }
 
     std::string arena_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> slots_;
 };
+
+// Lines in a text: an upper bound on its records, to size tables once.
+std::size_t line_count(std::string_view text) {
+    std::size_t n = 1;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
 
 // ------------------------------------------------------------ parsers
 
@@ -408,7 +455,7 @@ private:
 // the number of rows handed over.
 template <class OnValue>
 std::size_t scan_values(std::string_view text, const KeepFilter& keep, OnValue&& on_value,
-                        std::vector<Clash>& clashes) {
+                        std::vector<Clash>& clashes, std::size_t expected) {
     if (strip_view(text).empty()) return 0;
     base::CsvReader reader(text);
     if (!reader.next()) return 0;
@@ -421,7 +468,7 @@ std::size_t scan_values(std::string_view text, const KeepFilter& keep, OnValue&&
     const Columns::Field combo_f = columns.field({"categoryoptioncombo", "categoryoptioncomboid"});
     if (element_f.empty() || orgunit_f.empty() || period_f.empty() || value_f.empty()) return 0;
 
-    KeyTable held;
+    KeyTable held(expected);
     MonthOf month_of;
     DataValueRow row;
     std::size_t count = 0;
@@ -528,7 +575,7 @@ std::string dispatch(std::string_view text, const std::optional<KeepSet>& keep, 
             if (looks_like_rates(body)) {
                 rates += scan_rates(body, on_rate);
             } else {
-                values += scan_values(body, filter, on_value, found);
+                values += scan_values(body, filter, on_value, found, line_count(body));
             }
         }
         if (rates > 0 && values == 0) return "reporting_rate";
@@ -539,7 +586,7 @@ std::string dispatch(std::string_view text, const std::optional<KeepSet>& keep, 
         scan_rates(text, on_rate);
         return "reporting_rate";
     }
-    scan_values(text, filter, on_value, clashes);
+    scan_values(text, filter, on_value, clashes, line_count(text));
     return "data_value";
 }
 
@@ -605,7 +652,9 @@ std::string column(const HeaderRow& row, std::initializer_list<std::string_view>
 DataValues parse_data_values_checked(std::string_view text, const std::optional<KeepSet>& keep) {
     DataValues out;
     const KeepFilter filter(keep);
-    scan_values(text, filter, [&](const DataValueRow& row) { out.rows.push_back(row); }, out.clashes);
+    const std::size_t expected = line_count(text);
+    out.rows.reserve(expected);
+    scan_values(text, filter, [&](const DataValueRow& row) { out.rows.push_back(row); }, out.clashes, expected);
     return out;
 }
 
@@ -647,19 +696,25 @@ std::string read_export_text(const std::filesystem::path& path) {
         throw std::system_error(std::make_error_code(std::errc::is_a_directory), base::path_text(path));
     }
     std::string text = base::read_file(path);
-    if (!base::is_valid_utf8(text)) text = base::decode_utf8_lossy(text);
+    if (!valid_utf8(text)) text = base::decode_utf8_lossy(text);
     if (std::string_view(text).substr(0, BOM.size()) == BOM) text.erase(0, BOM.size());
-    if (text.find('\r') != std::string::npos) {
-        std::size_t w = 0;
+    // CR LF and lone CR become LF, moving the text between CRs in blocks.
+    std::size_t r = text.find('\r');
+    if (r != std::string::npos) {
         const std::size_t n = text.size();
-        for (std::size_t r = 0; r < n; ++r) {
-            const char c = text[r];
-            if (c == '\r') {
-                text[w++] = '\n';
-                if (r + 1 < n && text[r + 1] == '\n') ++r;
-            } else {
-                text[w++] = c;
+        std::size_t w = r;
+        while (r < n) {
+            // text[r] is a CR.
+            text[w++] = '\n';
+            ++r;
+            if (r < n && text[r] == '\n') ++r;
+            const void* next = r < n ? std::memchr(text.data() + r, '\r', n - r) : nullptr;
+            const std::size_t stop = next ? static_cast<std::size_t>(static_cast<const char*>(next) - text.data()) : n;
+            if (stop > r) {
+                std::memmove(text.data() + w, text.data() + r, stop - r);
+                w += stop - r;
             }
+            r = stop;
         }
         text.resize(w);
     }
@@ -670,6 +725,9 @@ ParseResult parse_file(const std::filesystem::path& path, const std::optional<Ke
     const std::string text = read_export_text(path);
     refuse_html(text, path);
     ParseResult out;
+    // One row per line at most; pages reserved and never written cost
+    // nothing, and the list is never copied while it grows.
+    out.values.reserve(line_count(text));
     std::vector<RateRow> rates;
     out.kind = dispatch(
         text, keep, [&](const DataValueRow& row) { out.values.push_back(row); },
