@@ -313,6 +313,8 @@ public:
     Cell merge(int row0, int col0, int row1, int col1);
 
 private:
+    friend class BlockContainer;
+    Row add_row_of_widths(const std::vector<long long>& twips_widths);
     Document* doc_;
     xmlNodePtr node_;
 };

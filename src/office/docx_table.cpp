@@ -133,7 +133,8 @@ Table BlockContainer::add_table(int rows, int cols, std::optional<Emu> width) {
     xmlNodePtr grid = xml::append(tbl, "w:tblGrid");
     for (int c = 0; c < cols; ++c) xml::set_attr(xml::append(grid, "w:gridCol"), "w:w", col_tw);
     Table t(doc_, tbl);
-    for (int r = 0; r < rows; ++r) t.add_row();
+    const std::vector<long long> widths(static_cast<std::size_t>(cols), to_twips(col_width));
+    for (int r = 0; r < rows; ++r) t.add_row_of_widths(widths);
     if (xml::is(node_, "w:tc")) xml::append(node_, "w:p");  // a cell ends with a paragraph
     return t;
 }
@@ -182,10 +183,16 @@ Cell Table::cell(int r, int c) const {
 }
 
 Row Table::add_row() {
+    std::vector<long long> widths;
+    for (xmlNodePtr g : xml::children(xml::child(node_, "w:tblGrid"), "w:gridCol")) widths.push_back(attr_int(g, "w:w", 0));
+    return add_row_of_widths(widths);
+}
+
+Row Table::add_row_of_widths(const std::vector<long long>& widths) {
     xmlNodePtr tr = xml::append(node_, "w:tr");
-    for (xmlNodePtr g : xml::children(xml::child(node_, "w:tblGrid"), "w:gridCol")) {
+    for (long long w : widths) {
         xmlNodePtr tc = xml::append(tr, "w:tc");
-        set_width_elem(xml::append(xml::append(tc, "w:tcPr"), "w:tcW"), attr_int(g, "w:w", 0));
+        set_width_elem(xml::append(xml::append(tc, "w:tcPr"), "w:tcW"), w);
         xml::append(tc, "w:p");
     }
     return Row(doc_, tr);

@@ -615,12 +615,12 @@ std::string Package::to_bytes() {
             zip_source_free(src);
             throw base::ValueError(msg);
         }
-        // Media are stored already compressed; the rest deflated fast.
+        // Media are stored, being compressed already; the rest deflated at
+        // the fastest level (large documents save several times faster).
         std::string ext = extension_of(name);
         bool packed = ext == "png" || ext == "jpeg" || ext == "jpg" || ext == "xlsx";
         zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 packed ? 0 : 6);
-        // Fixed time stamps would hide the save time; libzip stamps now.
+                                 packed ? 0 : 1);
     }
     if (zip_close(za) != 0) {
         std::string msg = std::string("cannot build the package: ") + zip_strerror(za);

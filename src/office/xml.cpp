@@ -74,13 +74,14 @@ xmlNsPtr find_or_declare(xmlDocPtr doc, xmlNodePtr context, std::string_view pre
     }
     const auto* href = reinterpret_cast<const xmlChar*>(uri);
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+    // Declarations on the root are in scope everywhere: look there first.
+    if (root)
+        for (xmlNsPtr n = root->nsDef; n; n = n->next)
+            if (n->href && std::strcmp(reinterpret_cast<const char*>(n->href), uri) == 0) return n;
     if (context) {
         if (xmlNsPtr found = xmlSearchNsByHref(doc, context, href)) return found;
     }
-    if (root) {
-        if (xmlNsPtr found = xmlSearchNsByHref(doc, root, href)) return found;
-        return xmlNewNs(root, href, X(pfx));
-    }
+    if (root) return xmlNewNs(root, href, X(pfx));
     if (context) return xmlNewNs(context, href, X(pfx));
     return nullptr;
 }
@@ -89,6 +90,7 @@ xmlNsPtr find_or_declare(xmlDocPtr doc, xmlNodePtr context, std::string_view pre
 // unknown children take. Names are given with their canonical prefixes.
 struct Order {
     std::unordered_map<std::string, int> rank;
+    std::unordered_map<std::string_view, int> w_rank;  // children of the main namespace by local name
     int unknown = INT_MAX;  // INT_MAX: an unknown child keeps the rank of the one before it
     bool sortable = true;   // false for content holders: only insertion uses the table
 };
@@ -196,9 +198,27 @@ const std::unordered_map<std::string, Order>& orders() {
         t["w:docDefaults"] = make_order({"w:rPrDefault", "w:pPrDefault"});
         t["w:rPrDefault"] = make_order({"w:rPr"});
         t["w:pPrDefault"] = make_order({"w:pPr"});
+        for (auto& [parent, o] : t)
+            for (const auto& [child, r] : o.rank)
+                if (child.compare(0, 2, "w:") == 0) o.w_rank.emplace(std::string_view(child).substr(2), r);
         return t;
     }();
     return table;
+}
+
+// The order tables of main-namespace parents by local name.
+const std::unordered_map<std::string_view, const Order*>& w_orders() {
+    static const std::unordered_map<std::string_view, const Order*> table = [] {
+        std::unordered_map<std::string_view, const Order*> t;
+        for (const auto& [parent, o] : orders())
+            if (parent.compare(0, 2, "w:") == 0) t.emplace(std::string_view(parent).substr(2), &o);
+        return t;
+    }();
+    return table;
+}
+
+bool in_w(xmlNodePtr n) {
+    return n->ns && n->ns->href && std::strcmp(reinterpret_cast<const char*>(n->ns->href), ns::w) == 0;
 }
 
 std::string canonical_qname(xmlNodePtr node) {
@@ -217,9 +237,11 @@ std::string canonical_qname(xmlNodePtr node) {
 }
 
 const Order* order_for(xmlNodePtr parent) {
-    const auto& t = orders();
-    auto it = t.find(canonical_qname(parent));
-    return it == t.end() ? nullptr : &it->second;
+    if (!parent || parent->type != XML_ELEMENT_NODE) return nullptr;
+    const auto& t = w_orders();
+    auto it = t.find(std::string_view(reinterpret_cast<const char*>(parent->name)));
+    if (it == t.end() || !in_w(parent)) return nullptr;
+    return it->second;
 }
 
 int rank_in(const Order& o, std::string_view child_qname) {
@@ -227,14 +249,30 @@ int rank_in(const Order& o, std::string_view child_qname) {
     return it == o.rank.end() ? o.unknown : it->second;
 }
 
-bool matches(xmlNodePtr node, std::string_view prefix, std::string_view local) {
+int rank_of(const Order& o, xmlNodePtr child) {
+    if (in_w(child)) {
+        auto it = o.w_rank.find(std::string_view(reinterpret_cast<const char*>(child->name)));
+        return it == o.w_rank.end() ? o.unknown : it->second;
+    }
+    return rank_in(o, canonical_qname(child));
+}
+
+bool same_name(const xmlChar* name, std::string_view local) {
+    const char* n = reinterpret_cast<const char*>(name);
+    return std::strncmp(n, local.data(), local.size()) == 0 && n[local.size()] == '\0';
+}
+
+bool matches_uri(xmlNodePtr node, std::string_view prefix, const char* uri, std::string_view local) {
     if (!node || node->type != XML_ELEMENT_NODE) return false;
-    if (local != reinterpret_cast<const char*>(node->name)) return false;
+    if (!same_name(node->name, local)) return false;
     if (prefix.empty()) return node->ns == nullptr;
-    const char* uri = namespace_of(prefix);
     if (!node->ns || !node->ns->href) return false;
     if (uri) return std::strcmp(uri, reinterpret_cast<const char*>(node->ns->href)) == 0;
     return node->ns->prefix && prefix == reinterpret_cast<const char*>(node->ns->prefix);
+}
+
+bool matches(xmlNodePtr node, std::string_view prefix, std::string_view local) {
+    return matches_uri(node, prefix, prefix.empty() ? nullptr : namespace_of(prefix), local);
 }
 
 void sort_children(xmlNodePtr parent, const Order& o) {
@@ -243,7 +281,7 @@ void sort_children(xmlNodePtr parent, const Order& o) {
     bool sorted = true;
     for (xmlNodePtr c = parent->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
-        int r = rank_in(o, canonical_qname(c));
+        int r = rank_of(o, c);
         if (r == INT_MAX) r = std::max(last, 0);
         if (r < last) sorted = false;
         last = std::max(last, r);
@@ -274,15 +312,124 @@ xmlDocPtr parse(std::string_view bytes) {
     return doc;
 }
 
+namespace {
+
+void escape_into(std::string& out, const xmlChar* text, bool attribute) {
+    if (!text) return;
+    const char* p = reinterpret_cast<const char*>(text);
+    const char* run = p;
+    for (; *p; ++p) {
+        const char* rep = nullptr;
+        switch (*p) {
+            case '&': rep = "&amp;"; break;
+            case '<': rep = "&lt;"; break;
+            case '>': rep = "&gt;"; break;
+            case '\r': rep = "&#13;"; break;
+            case '"': rep = attribute ? "&quot;" : nullptr; break;
+            case '\n': rep = attribute ? "&#10;" : nullptr; break;
+            case '\t': rep = attribute ? "&#9;" : nullptr; break;
+            default: break;
+        }
+        if (!rep) continue;
+        out.append(run, static_cast<std::size_t>(p - run));
+        out += rep;
+        run = p + 1;
+    }
+    out.append(run, static_cast<std::size_t>(p - run));
+}
+
+void append_name(std::string& out, xmlNsPtr ns, const xmlChar* name) {
+    if (ns && ns->prefix) {
+        out += reinterpret_cast<const char*>(ns->prefix);
+        out += ':';
+    }
+    out += reinterpret_cast<const char*>(name);
+}
+
+void dump_node(std::string& out, xmlNodePtr node) {
+    switch (node->type) {
+        case XML_TEXT_NODE:
+            escape_into(out, node->content, false);
+            return;
+        case XML_CDATA_SECTION_NODE:
+            out += "<![CDATA[";
+            if (node->content) out += reinterpret_cast<const char*>(node->content);
+            out += "]]>";
+            return;
+        case XML_COMMENT_NODE:
+            out += "<!--";
+            if (node->content) out += reinterpret_cast<const char*>(node->content);
+            out += "-->";
+            return;
+        case XML_PI_NODE:
+            out += "<?";
+            out += reinterpret_cast<const char*>(node->name);
+            if (node->content) {
+                out += ' ';
+                out += reinterpret_cast<const char*>(node->content);
+            }
+            out += "?>";
+            return;
+        case XML_ENTITY_REF_NODE:
+            out += '&';
+            out += reinterpret_cast<const char*>(node->name);
+            out += ';';
+            return;
+        case XML_ELEMENT_NODE: break;
+        default: return;
+    }
+    out += '<';
+    append_name(out, node->ns, node->name);
+    for (xmlNsPtr n = node->nsDef; n; n = n->next) {
+        out += " xmlns";
+        if (n->prefix) {
+            out += ':';
+            out += reinterpret_cast<const char*>(n->prefix);
+        }
+        out += "=\"";
+        escape_into(out, n->href, true);
+        out += '"';
+    }
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        out += ' ';
+        append_name(out, a->ns, a->name);
+        out += "=\"";
+        for (xmlNodePtr t = a->children; t; t = t->next) {
+            if (t->type == XML_TEXT_NODE) {
+                escape_into(out, t->content, true);
+            } else if (t->type == XML_ENTITY_REF_NODE) {
+                out += '&';
+                out += reinterpret_cast<const char*>(t->name);
+                out += ';';
+            }
+        }
+        out += '"';
+    }
+    if (!node->children) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (xmlNodePtr c = node->children; c; c = c->next) dump_node(out, c);
+    out += "</";
+    append_name(out, node->ns, node->name);
+    out += '>';
+}
+
+}  // namespace
+
 std::string serialize(xmlDocPtr doc) {
-    xmlChar* mem = nullptr;
-    int size = 0;
-    doc->standalone = 1;
-    xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
-    std::string out(reinterpret_cast<const char*>(mem), static_cast<std::size_t>(size));
-    xmlFree(mem);
-    // libxml2 writes the declaration with double quotes and a line break
-    // after it; keep that, Office accepts it.
+    // A direct writer: the parts hold elements, attributes, text and the odd
+    // comment; this is several times faster than the general dumper on
+    // large documents.
+    std::string out;
+    out.reserve(1 << 16);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    for (xmlNodePtr c = doc->children; c; c = c->next) {
+        if (c->type == XML_DTD_NODE) continue;
+        dump_node(out, c);
+        if (c->type != XML_ELEMENT_NODE) out += '\n';
+    }
     return out;
 }
 
@@ -317,12 +464,12 @@ xmlNodePtr append(xmlNodePtr parent, std::string_view qname) {
 xmlNodePtr place(xmlNodePtr parent, xmlNodePtr child) {
     const Order* o = order_for(parent);
     if (!o) return xmlAddChild(parent, child);
-    int r = rank_in(*o, canonical_qname(child));
+    int r = rank_of(*o, child);
     if (r == INT_MAX) return xmlAddChild(parent, child);
     int last = -1;
     for (xmlNodePtr c = parent->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
-        int cr = rank_in(*o, canonical_qname(c));
+        int cr = rank_of(*o, c);
         if (cr == INT_MAX) cr = std::max(last, 0);
         last = std::max(last, cr);
         if (cr > r) return xmlAddPrevSibling(c, child);
@@ -340,23 +487,30 @@ xmlNodePtr insert(xmlNodePtr parent, std::string_view qname) {
 xmlNodePtr child(xmlNodePtr parent, std::string_view qname) {
     if (!parent) return nullptr;
     auto [prefix, local] = split(qname);
+    const char* uri = prefix.empty() ? nullptr : namespace_of(prefix);
     for (xmlNodePtr c = parent->children; c; c = c->next)
-        if (matches(c, prefix, local)) return c;
+        if (matches_uri(c, prefix, uri, local)) return c;
     return nullptr;
 }
 
 xmlNodePtr get_or_add(xmlNodePtr parent, std::string_view qname) {
-    if (xmlNodePtr c = child(parent, qname)) return c;
-    return insert(parent, qname);
+    auto [prefix, local] = split(qname);
+    const char* uri = prefix.empty() ? nullptr : namespace_of(prefix);
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+        if (matches_uri(c, prefix, uri, local)) return c;
+    xmlNsPtr ns = find_or_declare(parent->doc, parent, prefix);
+    xmlNodePtr node = xmlNewDocNode(parent->doc, ns, X(std::string(local)), nullptr);
+    return place(parent, node);
 }
 
 std::vector<xmlNodePtr> children(xmlNodePtr parent, std::string_view qname) {
     std::vector<xmlNodePtr> out;
     if (!parent) return out;
     auto [prefix, local] = split(qname);
+    const char* uri = prefix.empty() ? nullptr : namespace_of(prefix);
     for (xmlNodePtr c = parent->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
-        if (qname.empty() || matches(c, prefix, local)) out.push_back(c);
+        if (qname.empty() || matches_uri(c, prefix, uri, local)) out.push_back(c);
     }
     return out;
 }
@@ -365,10 +519,11 @@ std::vector<xmlNodePtr> descendants(xmlNodePtr node, std::string_view qname) {
     std::vector<xmlNodePtr> out;
     if (!node) return out;
     auto [prefix, local] = split(qname);
+    const char* uri = prefix.empty() ? nullptr : namespace_of(prefix);
     // Iterative pre-order walk below node.
     xmlNodePtr cur = node->children;
     while (cur) {
-        if (cur->type == XML_ELEMENT_NODE && matches(cur, prefix, local)) out.push_back(cur);
+        if (cur->type == XML_ELEMENT_NODE && matches_uri(cur, prefix, uri, local)) out.push_back(cur);
         if (cur->children && cur->type == XML_ELEMENT_NODE) {
             cur = cur->children;
             continue;
@@ -408,12 +563,25 @@ std::string qname(xmlNodePtr node) {
 void set_attr(xmlNodePtr node, std::string_view qname, std::string_view value) {
     auto [prefix, local] = split(qname);
     std::string l(local), v(value);
-    if (prefix.empty()) {
-        xmlSetProp(node, X(l), X(v));
+    xmlNsPtr ns = prefix.empty() ? nullptr : find_or_declare(node->doc, node, prefix);
+    // Look for the attribute here; a new one is created directly, which is
+    // much cheaper than the general setter on large documents.
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        if (!same_name(a->name, l)) continue;
+        bool same_ns = ns ? (a->ns && a->ns->href && std::strcmp(reinterpret_cast<const char*>(a->ns->href),
+                                                                 reinterpret_cast<const char*>(ns->href)) == 0)
+                          : a->ns == nullptr;
+        if (!same_ns) continue;
+        if (ns)
+            xmlSetNsProp(node, ns, X(l), X(v));
+        else
+            xmlSetProp(node, X(l), X(v));
         return;
     }
-    xmlNsPtr ns = find_or_declare(node->doc, node, prefix);
-    xmlSetNsProp(node, ns, X(l), X(v));
+    if (ns)
+        xmlNewNsProp(node, ns, X(l), X(v));
+    else
+        xmlNewProp(node, X(l), X(v));
 }
 
 std::optional<std::string> attr(xmlNodePtr node, std::string_view qname) {
@@ -490,17 +658,16 @@ xmlNodePtr parse_fragment(xmlDocPtr doc, std::string_view xml_text) {
     return element;
 }
 
+namespace {
+void normalize_below(xmlNodePtr n) {
+    if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
+    for (xmlNodePtr c = n->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && c->children) normalize_below(c);
+}
+}  // namespace
+
 void normalize_order(xmlNodePtr root) {
-    if (!root) return;
-    std::vector<xmlNodePtr> stack{root};
-    while (!stack.empty()) {
-        xmlNodePtr n = stack.back();
-        stack.pop_back();
-        if (n->type != XML_ELEMENT_NODE) continue;
-        if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE) stack.push_back(c);
-    }
+    if (root && root->type == XML_ELEMENT_NODE) normalize_below(root);
 }
 
 int order_rank(std::string_view parent_qname, std::string_view child_qname) {
