@@ -59,14 +59,14 @@ extern const Profile ACTION_PROFILE;
 // programme and signatory. Make one with designated initializers:
 // Cover{.programme_en = "...", .contents = false}.
 struct Cover {
-    std::string programme_en;
-    std::string programme_fr;
-    std::string signatory_en;
-    std::string signatory_fr;
+    std::string programme_en{};
+    std::string programme_fr{};
+    std::string signatory_en{};
+    std::string signatory_fr{};
     std::string fallback_title_en = "REPORT";
     std::string fallback_title_fr = "RAPPORT";
     bool contents = true;  // the three list pages after the cover
-    std::vector<std::pair<std::string, std::string>> details;  // (label, value), in the report language
+    std::vector<std::pair<std::string, std::string>> details{};  // (label, value), in the report language
 };
 
 // Box fill by kind; any other kind takes the note fill.
