@@ -77,7 +77,6 @@ std::vector<fs::path> TextMeasurer::default_font_dirs() {
 }
 
 TextMeasurer::TextMeasurer(const std::vector<fs::path>& font_dirs) : impl_(std::make_unique<Impl>()) {
-    FcInit();
     impl_->config = FcConfigCreate();
     if (!impl_->config) throw std::runtime_error("fontconfig could not start");
     if (!FcConfigParseAndLoadFromMemory(impl_->config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue))

@@ -12,6 +12,11 @@
 using namespace corvane::office;
 using corvane::base::ValueError;
 
+// fontconfig's start-up allocates a few hundred bytes once that it frees only
+// in FcFini, which a program sharing fontconfig with other libraries cannot
+// call; the leak checker of sanitizer builds is told to pass over them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 TEST(TextMeasure, FamiliesResolveToTheShippedFonts) {
     const auto& m = text_measurer();
     const std::pair<const char*, const char*> cases[] = {
