@@ -86,7 +86,7 @@ using Doc = std::unique_ptr<xmlDoc, DocDeleter>;
 Doc parse_xml(const std::string& data, const std::string& name) {
     if (data.size() > static_cast<std::size_t>(INT32_MAX)) throw NotAWorkbook("the part " + name + " is too large");
     xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), name.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc || !xmlDocGetRootElement(doc)) {
         if (doc) xmlFreeDoc(doc);
         throw NotAWorkbook("the part " + name + " is not well-formed XML");

@@ -439,6 +439,15 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     EXPECT_TRUE(sheet.cell("B3").empty());
     EXPECT_EQ(sheet.cell("B4").as_number(), 0.0);
     EXPECT_EQ(types.count("//ct:Override[@PartName='/ppt/charts/chart1.xml']"), 1);
+    // openpyxl opens the embedded workbook too.
+    if (t::run_command("/usr/bin/python3 -c 'import openpyxl'").status == 0) {
+        fs::path copy = t::output_dir("office") / "deck_features_chart1.xlsx";
+        corvane::base::write_file_atomic(copy, bytes);
+        auto r = t::run_command("/usr/bin/python3 -c \"import sys, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).active; "
+                                "print(ws['A2'].value, ws['B2'].value, ws['B3'].value)\" " + t::shell_quote(copy.string()));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Dunor 91.5 None"), std::string::npos) << r.output;
+    }
 
     // Every part is valid XML.
     for (const auto& name : zip_names(file)) {
