@@ -191,7 +191,18 @@ TEST(XlsxReader, RefusesFilesThatAreNoWorkbook) {
                 "</Relationships>"},
                {"xl/worksheets/s.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>"
                                        "</sheetData></worksheet>"}});
-    for (const fs::path& file : {text, docx, broken, wrong_root, bad_index, dir.path() / "missing.xlsx"}) {
+    // Nested entities that would expand to gigabytes are refused, not expanded.
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\">";
+    for (int i = 1; i < 10; ++i) {
+        std::string prev(1, static_cast<char>('a' + i - 1));
+        laughs += "<!ENTITY " + std::string(1, static_cast<char>('a' + i)) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&" + prev + ";";
+        laughs += "\">";
+    }
+    laughs += "]><workbook><sheets><sheet name=\"&j;\"/></sheets></workbook>";
+    fs::path bomb = dir.path() / "bomb.xlsx";
+    write_zip(bomb, {{"xl/workbook.xml", laughs}});
+    for (const fs::path& file : {text, docx, broken, wrong_root, bad_index, bomb, dir.path() / "missing.xlsx"}) {
         try {
             XlsxReader reader(file);
             ADD_FAILURE() << file << " was read";
