@@ -5,10 +5,13 @@
 //
 //   bench-store [--values N] [--runs R] [--work DIR] [--keep]
 //
-// The export is written by corvane-sample when it is built beside this
-// program and offers a region-scale export; otherwise it is generated here
-// from the shipped catalogue: elements the definitions read, facilities of
-// the org-unit tree, consecutive months, DHIS2's header and quoting.
+// The export is made of corvane-sample's region files (district by district,
+// month after month) joined into one file under one header, when
+// corvane-sample is built beside this program; otherwise it is generated
+// here from the shipped catalogue (elements the definitions read,
+// facilities of the org-unit tree, consecutive months, DHIS2's header and
+// quoting). Either way it holds only rows of elements the definitions read,
+// so both importers store the same rows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -98,6 +101,47 @@ std::int64_t generate_export(const fs::path& file, std::int64_t target) {
     return written;
 }
 
+// Joins corvane-sample's region exports into one file of `target` rows of
+// kept elements; returns the rows written, or -1 when corvane-sample is not
+// there.
+std::int64_t sample_export(const fs::path& bin, const fs::path& work, const fs::path& file, std::int64_t target) {
+    const fs::path sample = bin / "corvane-sample";
+    if (!fs::exists(sample)) return -1;
+    const fs::path folder = work / "sample";
+    const std::string command = quote(sample.string()) + " exports --out " + quote(folder.string()) +
+                                " --scope REGION --from 202301 --to 202612 --no-gas --no-weekly --no-rates"
+                                " --no-population --no-manifest > /dev/null";
+    if (std::system(command.c_str()) != 0) return -1;
+    std::vector<fs::path> parts;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".csv") parts.push_back(entry.path());
+    }
+    std::sort(parts.begin(), parts.end());
+    const auto keep = corvane::core::store::importer::keep_set();
+    std::ofstream out(file, std::ios::binary);
+    std::int64_t written = 0;
+    bool header = false;
+    for (const fs::path& part : parts) {
+        std::ifstream in(part, std::ios::binary);
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        if (!header) {
+            out << line << "\n";
+            header = true;
+        }
+        while (written < target && std::getline(in, line)) {
+            std::string element = line.substr(0, line.find(','));
+            std::erase(element, '"');
+            if (!keep.contains(element)) continue;
+            out << line << "\n";
+            ++written;
+        }
+        if (written == target) break;
+    }
+    fs::remove_all(folder);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,9 +165,11 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
     fs::create_directories(work);
     const fs::path csv = work / "LM_REGION_export.csv";
-    const std::int64_t rows = generate_export(csv, values);
-    std::cout << "export: " << csv << ", " << rows << " data values, " << fs::file_size(csv) / (1024 * 1024)
-              << " MiB\n";
+    std::int64_t rows = sample_export(bin, work, csv, values);
+    const bool from_sample = rows >= 0;
+    if (!from_sample) rows = generate_export(csv, values);
+    std::cout << "export: " << csv << " (" << (from_sample ? "corvane-sample region files joined" : "generated")
+              << "), " << rows << " data values, " << fs::file_size(csv) / (1024 * 1024) << " MiB\n";
 
     const char* shell_table =
         "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "

@@ -167,9 +167,11 @@ std::optional<std::int64_t> Statement::optional_integer(int index) const {
 
 // ---- Connection ------------------------------------------------------------
 
+// A connection is used by the thread that opened it only, so the engine's
+// own per-call locking is left out (multi-thread mode).
 Connection::Connection(const std::filesystem::path& file) : shared_(std::make_shared<detail::SqliteShared>()) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -2,7 +2,8 @@
 // A thin owner of an SQLite connection and its prepared statements.
 //
 // Connection: one open database, closed (its open transaction rolled back)
-// when the object goes away. With implicit transactions switched on, the
+// when the object goes away. A connection and its statements belong to the
+// thread that opened it; it is never handed to another thread. With implicit transactions switched on, the
 // first statement that writes begins a transaction which lasts until
 // commit(); reads never begin one.
 //

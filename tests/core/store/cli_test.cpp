@@ -3,6 +3,7 @@
 // beside them) with a temporary user home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -290,4 +291,55 @@ TEST_F(CommandLine, NoStoreOpensWithoutTheSchemaScript) {
                                " " + shell_quote(a.string()) + " 2>&1");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("schema.sql"), std::string::npos) << r.output;
+}
+
+TEST(SampleData, ImportFillsTheStoreKeepsRawCopiesAndReports) {
+    // The shipped catalogue and definitions, the sample deployment's fetch
+    // files of one district (January 2025 to June 2026).
+    const fs::path sample = corvane::testing::bin_dir() / "corvane-sample";
+    if (!fs::exists(sample)) GTEST_SKIP() << "corvane-sample is not built";
+    fx::use_shipped_catalogue();
+    TempDir tmp;
+    const fs::path home = tmp.path() / "home";
+    const auto made = run_command(shell_quote(sample.string()) + " home --out " + shell_quote(home.string()) +
+                                  " --scope Dunor");
+    ASSERT_EQ(made.status, 0) << made.output;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(home / "inbox")) {
+        if (entry.path().extension() == ".csv") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 10u);
+    std::string args;
+    for (const fs::path& f : files) args += " " + shell_quote(f.string());
+    const auto r = run_command("CORVANE_HOME=" + shell_quote(home.string()) + " " +
+                               shell_quote((corvane::testing::bin_dir() / "corvane-import").string()) + args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::string> lines = lines_of(r.output);
+    ASSERT_GT(lines.size(), files.size() + 2);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("  ok      " + files[i].filename().string() + ": ")) << lines[i];
+    }
+    EXPECT_EQ(lines[files.size()], "");
+    const std::string& totals = lines[files.size() + 1];
+    EXPECT_TRUE(totals.starts_with(std::to_string(files.size()) + " file(s), ")) << totals;
+    const std::string& raw_line = lines[files.size() + 2];
+    ASSERT_TRUE(raw_line.starts_with("Raw copies kept in ")) << raw_line;
+    const fs::path raw_folder = raw_line.substr(std::string("Raw copies kept in ").size());
+    for (const fs::path& f : files) {
+        EXPECT_EQ(corvane::base::read_file(raw_folder / f.filename()), corvane::base::read_file(f)) << f;
+    }
+    // Each month of the fetch names the twenty districts it did not cover.
+    const std::string missing = "the store still holds no data for 20 district(s): ";
+    EXPECT_NE(r.output.find("  202501: " + missing), std::string::npos);
+    EXPECT_NE(r.output.find("  202606: " + missing), std::string::npos);
+    db::open_store(home / "corvane.db", [&](db::Connection& conn) {
+        const db::StoreStats s = db::stats(conn);
+        EXPECT_GT(s.values, 10000);
+        EXPECT_GT(s.rates, 0);
+        EXPECT_EQ(s.first_month, "202501");
+        EXPECT_EQ(s.last_month, "202606");
+        EXPECT_EQ(db::districts_for_month(conn, "202603"), (std::vector<std::string>{"Dunor"}));
+        EXPECT_TRUE(db::filter_is_current(conn, corvane::core::indicators::registry::fingerprint()));
+    });
 }

@@ -4,17 +4,30 @@
 
 #include "core/dhis2/metadata.hpp"
 #include "core/indicators/registry.hpp"
+#include "core/paths.hpp"
 #include "support/support.hpp"
 
 namespace corvane::testing::store {
 
 namespace fs = std::filesystem;
 
-fs::path data_dir() { return source_dir() / "tests" / "core" / "store" / "data"; }
+namespace {
+// This folder of the source tree, found from this file's own path so that
+// the fixtures do not depend on the test environment.
+fs::path here() { return fs::path(__FILE__).parent_path(); }
+}  // namespace
+
+fs::path data_dir() { return here() / "data"; }
 
 void use_fixture_catalogue() {
     core::dhis2::metadata::detail::set_metadata_dir(data_dir() / "metadata");
     core::indicators::registry::set_definitions(data_dir() / "definitions");
+    core::indicators::registry::reset();
+}
+
+void use_shipped_catalogue() {
+    core::dhis2::metadata::detail::set_metadata_dir(std::nullopt);
+    core::indicators::registry::set_definitions(core::paths::res("core", "indicators", "definitions"));
     core::indicators::registry::reset();
 }
 
@@ -58,7 +71,7 @@ fs::path program_folder(const fs::path& where, const std::vector<std::string>& n
     fs::create_directories(where / "corvane" / "core" / "indicators");
     for (const std::string& name : names) fs::copy_file(bin_dir() / name, where / name);
     if (with_schema) {
-        fs::copy_file(source_dir() / "src" / "core" / "store" / "schema.sql",
+        fs::copy_file(here() / ".." / ".." / ".." / "src" / "core" / "store" / "schema.sql",
                       where / "corvane" / "core" / "store" / "schema.sql");
     }
     fs::copy(data_dir() / "metadata", where / "corvane" / "metadata");

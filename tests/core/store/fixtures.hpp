@@ -24,6 +24,8 @@ std::filesystem::path data_dir();
 // Points the metadata catalogue and the indicator registry at the fixture
 // folders (and forgets what they held).
 void use_fixture_catalogue();
+// Points them back at the shipped resources.
+void use_shipped_catalogue();
 
 struct Value {
     std::string element;
