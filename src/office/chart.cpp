@@ -11,12 +11,14 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "office/xml.hpp"
 
 namespace corvane::office {
 
 namespace {
 
-std::string esc(std::string_view s) {
+std::string esc(std::string_view raw) {
+    std::string s = xml::safe_text(raw);
     std::string out;
     out.reserve(s.size());
     for (char c : s) {

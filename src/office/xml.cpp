@@ -9,6 +9,7 @@
 #include <libxml/xmlsave.h>
 
 #include "base/error.hpp"
+#include "base/unicode.hpp"
 #include "office/package.hpp"
 
 namespace corvane::office::xml {
@@ -61,6 +62,26 @@ std::pair<std::string_view, std::string_view> split(std::string_view qname) {
 }
 
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+}  // namespace
+
+std::string safe_text(std::string_view text) {
+    bool clean = true;
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80) {
+            clean = false;
+            break;
+        }
+    if (clean) return std::string(text);
+    std::string valid = base::is_valid_utf8(text) ? std::string(text) : base::decode_utf8_lossy(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (unsigned char c : valid)
+        if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+    return out;
+}
+
+namespace {
 
 xmlNsPtr find_or_declare(xmlDocPtr doc, xmlNodePtr context, std::string_view prefix) {
     if (prefix.empty()) return nullptr;
@@ -562,7 +583,7 @@ std::string qname(xmlNodePtr node) {
 
 void set_attr(xmlNodePtr node, std::string_view qname, std::string_view value) {
     auto [prefix, local] = split(qname);
-    std::string l(local), v(value);
+    std::string l(local), v = safe_text(value);
     xmlNsPtr ns = prefix.empty() ? nullptr : find_or_declare(node->doc, node, prefix);
     // Look for the attribute here; a new one is created directly, which is
     // much cheaper than the general setter on large documents.
@@ -630,8 +651,9 @@ void set_text(xmlNodePtr node, std::string_view text) {
         xmlUnlinkNode(c);
         xmlFreeNode(c);
     }
-    xmlNodePtr t = xmlNewDocTextLen(node->doc, reinterpret_cast<const xmlChar*>(text.data()),
-                                    static_cast<int>(text.size()));
+    std::string safe = safe_text(text);
+    xmlNodePtr t = xmlNewDocTextLen(node->doc, reinterpret_cast<const xmlChar*>(safe.data()),
+                                    static_cast<int>(safe.size()));
     xmlAddChild(node, t);
 }
 

@@ -57,6 +57,12 @@ void set_attr(xmlNodePtr node, std::string_view qname, std::string_view value);
 std::optional<std::string> attr(xmlNodePtr node, std::string_view qname);
 void remove_attr(xmlNodePtr node, std::string_view qname);
 
+// Text as XML can carry it: invalid UTF-8 replaced, and the control
+// characters XML 1.0 forbids (all below 0x20 but tab, line feed and carriage
+// return) dropped, so that no value from the data makes a part unreadable.
+// set_text and set_attr apply it.
+std::string safe_text(std::string_view text);
+
 // The text of an element and every element below it.
 std::string text(xmlNodePtr node);
 // Replaces the element's children with one text node.

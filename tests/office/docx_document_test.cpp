@@ -4,6 +4,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/unicode.hpp"
 #include "docx_samples_test.hpp"
 #include "office/docx.hpp"
 #include "office/xml.hpp"
@@ -235,6 +236,17 @@ TEST(DocxReadBackTest, ParagraphsStylesTextAndFields) {
         }
     }
     EXPECT_EQ(doc->core_properties().title, "Text sample");
+    // Characters XML cannot carry were dropped or replaced, not written.
+    bool found = false;
+    for (const Paragraph& p : paras) {
+        std::string t = p.text();
+        if (t.rfind("Bell", 0) != 0) continue;
+        found = true;
+        EXPECT_EQ(t.find('\x07'), std::string::npos);
+        EXPECT_TRUE(corvane::base::is_valid_utf8(t)) << t;
+        EXPECT_NE(t.find(" and "), std::string::npos);
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(DocxReadBackTest, EditInPlaceKeepsOtherPartsUnchanged) {

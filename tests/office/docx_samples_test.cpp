@@ -168,6 +168,9 @@ fs::path write_text_document(const fs::path& dir) {
     office::xml::append(rpr, "w:b");
     office::xml::set_attr(office::xml::append(rpr, "w:rFonts"), "w:ascii", "Arial");
 
+    // Data with a control character and a broken UTF-8 sequence.
+    doc.add_paragraph("Bell\x07 and \xC3( bytes");
+
     Section s = doc.first_section();
     HeaderFooter header = s.header();
     Paragraph hp = header.first_paragraph();
