@@ -21,11 +21,13 @@ namespace ref = corvane::core::dhis2::reference;
 namespace md = corvane::core::dhis2::metadata;
 namespace ingest = corvane::core::dhis2::ingest;
 using corvane::base::read_file;
-using corvane::testing::source_dir;
 using corvane::testing::TempDir;
 using namespace corvane::sample;
 
 namespace {
+
+fs::path source_dir() { return SAMPLE_TEST_SOURCE_DIR; }
+fs::path bin_dir() { return SAMPLE_TEST_BIN_DIR; }
 
 // Reads the catalogue from the repository's metadata folder for the test's
 // life.
@@ -350,11 +352,50 @@ TEST(SampleAssets, ShippedPicturesAreRealFiles) {
     EXPECT_EQ(count, 4);
     for (int i = 0; i < count; ++i) {
         const auto* entry = reinterpret_cast<const unsigned char*>(ico.data() + 6 + 16 * i);
+        const int width = entry[0] ? entry[0] : 256;
         const std::uint32_t size = entry[8] | entry[9] << 8 | entry[10] << 16 | static_cast<std::uint32_t>(entry[11]) << 24;
         const std::uint32_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | static_cast<std::uint32_t>(entry[15]) << 24;
-        EXPECT_LE(std::uint64_t(offset) + size, ico.size());
+        ASSERT_LE(std::uint64_t(offset) + size, ico.size());
+        const std::string image = ico.substr(offset, size);
+        if (width == 256) {
+            EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        } else {
+            // BITMAPINFOHEADER of a 32-bit image twice as high as wide (colour
+            // and mask), then the pixels and the 1-bit mask.
+            ASSERT_GE(size, 40u);
+            EXPECT_EQ(static_cast<unsigned char>(image[0]), 40);
+            EXPECT_EQ(static_cast<unsigned char>(image[4]), width);
+            EXPECT_EQ(static_cast<unsigned char>(image[8]), 2 * width);
+            EXPECT_EQ(static_cast<unsigned char>(image[14]), 32);
+            const std::uint32_t mask_row = ((width + 31) / 32) * 4;
+            EXPECT_EQ(size, 40 + std::uint32_t(width * width * 4) + mask_row * width);
+        }
     }
-    EXPECT_EQ(ico, icon_file({16, 32, 48, 256}));
     for (const char* png : {"kolvara_logo.png", "velmora_header.png"})
         EXPECT_EQ(read_file(dir / png).substr(0, 8), "\x89PNG\r\n\x1a\n") << png;
+}
+
+TEST(SampleProgram, MetadataModeRewritesTheShippedFilesAndHomeIsRepeatable) {
+    const fs::path program = bin_dir() / "corvane-sample";
+    if (!fs::exists(program)) GTEST_SKIP() << "corvane-sample is not built";
+    TempDir dir;
+    const auto q = [](const fs::path& p) { return corvane::testing::shell_quote(p.string()); };
+    auto r = corvane::testing::run_command(q(program) + " metadata --out " + q(dir.path() / "metadata"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(read_folder(dir.path() / "metadata") == read_folder(source_dir() / "metadata"));
+
+    for (const char* home : {"a", "b"}) {
+        r = corvane::testing::run_command(q(program) + " home --scope Dunor --seed 3 --out " + q(dir.path() / home));
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    const auto a = read_folder(dir.path() / "a" / "inbox");
+    EXPECT_TRUE(a == read_folder(dir.path() / "b" / "inbox"));
+    // January 2025 to June 2026.
+    EXPECT_TRUE(a.count("LM_202501_Dunor.csv"));
+    EXPECT_TRUE(a.count("LM_202606_Dunor.csv"));
+    EXPECT_TRUE(a.count("CORVANE_fetch_202501-202606_Dunor.json"));
+
+    r = corvane::testing::run_command(q(program) + " exports --scope Nowhere --out " + q(dir.path() / "x"));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("not a district of the region"), std::string::npos) << r.output;
 }
