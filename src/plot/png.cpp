@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -101,110 +103,107 @@ void append_chunk(std::string& out, std::string_view type, std::string_view data
 
 namespace {
 
-constexpr int kStrategy = Z_DEFAULT_STRATEGY;
+constexpr int kLevel = 1;  // charts are flat colour: the fastest level packs them nearly as well
 
-// Streams filtered rows into deflate; rows come one at a time as RGB bytes.
-class RowEncoder {
-public:
-    RowEncoder(int width, int height, double dpi, int level) : row_bytes_(std::size_t(width) * 3) {
-        if (width <= 0 || height <= 0) throw base::ValueError("a PNG image needs at least one pixel");
-        prev_.assign(row_bytes_, 0);
-        up_.resize(row_bytes_ + 1);
-        if (deflateInit2(&z_, level, Z_DEFLATED, 15, 8, kStrategy) != Z_OK)
-            throw base::ValueError("cannot start the PNG compressor");
-        png_.assign(kSignature);
-        std::string header;
-        append_be32(header, std::uint32_t(width));
-        append_be32(header, std::uint32_t(height));
-        header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, adaptive filters, no interlace
-        append_chunk(png_, "IHDR", header);
-        std::string phys;
-        auto ppm = std::uint32_t(std::lround(dpi / 0.0254));
-        append_be32(phys, ppm);
-        append_be32(phys, ppm);
-        phys.push_back('\x01');
-        append_chunk(png_, "pHYs", phys);
-        // The IDAT chunk: its length is filled in at the end.
-        idat_at_ = png_.size();
-        png_.append("\0\0\0\0IDAT", 8);
+// One horizontal band of the filtered image, deflated on its own. Bands end
+// with a sync flush, so their outputs join into one deflate stream.
+struct Band {
+    std::string_view in;
+    bool last = false;
+    std::string out;
+    uLong adler = 1;
+    bool ok = false;
+};
+
+void deflate_band(Band& band) {
+    z_stream z{};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    band.out.resize(deflateBound(&z, uLong(band.in.size())) + 64);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(band.in.data()));
+    z.avail_in = uInt(band.in.size());
+    z.next_out = reinterpret_cast<Bytef*>(band.out.data());
+    z.avail_out = uInt(band.out.size());
+    int status = deflate(&z, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = band.last ? status == Z_STREAM_END : (status == Z_OK && z.avail_in == 0);
+    band.out.resize(z.total_out);
+    deflateEnd(&z);
+    band.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(band.in.data()), uInt(band.in.size()));
+}
+
+// A zlib stream of `data`, made of up to four bands deflated side by side
+// (the split depends only on the size, so equal images give equal bytes).
+std::string zlib_stream(std::string_view data, std::size_t row_size, std::size_t rows) {
+    std::size_t count = std::clamp<std::size_t>(rows / 128, 1, 4);
+    std::vector<Band> bands(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t from = rows * i / count, to = rows * (i + 1) / count;
+        bands[i].in = data.substr(from * row_size, (to - from) * row_size);
+        bands[i].last = i + 1 == count;
     }
-    ~RowEncoder() { deflateEnd(&z_); }
-    RowEncoder(const RowEncoder&) = delete;
-    RowEncoder& operator=(const RowEncoder&) = delete;
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < count; ++i) workers.emplace_back(deflate_band, std::ref(bands[i]));
+    deflate_band(bands[0]);
+    for (auto& w : workers) w.join();
+    std::string out("\x78\x01", 2);  // deflate, 32 KiB window, fastest level
+    uLong adler = bands[0].adler;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!bands[i].ok) throw base::ValueError("cannot compress the PNG image");
+        out += bands[i].out;
+        if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].in.size()));
+    }
+    append_be32(out, std::uint32_t(adler));
+    return out;
+}
 
-    // The row's RGB bytes go in row(); then push().
-    unsigned char* row() { return row_.data(); }
-    void start_row() { row_.resize(row_bytes_); }
-
-    void push() {
-        // Chart images repeat from row to row, so every row but the first
-        // takes the Up filter; the first, with no row above, takes Sub.
-        const std::size_t n = row_bytes_;
-        unsigned char* __restrict out = up_.data();
-        const unsigned char* __restrict row = row_.data();
-        const unsigned char* __restrict prev = prev_.data();
-        if (first_) {
+// Filters the rows that `fill_row(y, rgb)` gives (Up; Sub for the first
+// row, which has none above) and wraps them as a PNG.
+template <class FillRow>
+std::string encode_rows(int width, int height, double dpi, FillRow&& fill_row) {
+    if (width <= 0 || height <= 0) throw base::ValueError("a PNG image needs at least one pixel");
+    const std::size_t n = std::size_t(width) * 3, row_size = n + 1;
+    std::string filtered(row_size * std::size_t(height), '\0');
+    std::vector<unsigned char> row_buffer(n), prev_buffer(n);
+    for (int y = 0; y < height; ++y) {
+        fill_row(y, row_buffer.data());
+        unsigned char* __restrict out = reinterpret_cast<unsigned char*>(filtered.data()) + std::size_t(y) * row_size;
+        const unsigned char* __restrict row = row_buffer.data();
+        const unsigned char* __restrict prev = prev_buffer.data();
+        if (y == 0) {
             out[0] = 1;
             for (std::size_t i = 0; i < n; ++i) out[i + 1] = static_cast<unsigned char>(row[i] - (i >= 3 ? row[i - 3] : 0));
-            first_ = false;
         } else {
             out[0] = 2;
             for (std::size_t i = 0; i < n; ++i) out[i + 1] = static_cast<unsigned char>(row[i] - prev[i]);
         }
-        feed(up_, Z_NO_FLUSH);
-        prev_.swap(row_);
+        row_buffer.swap(prev_buffer);
     }
-
-    std::string finish() {
-        feed({}, Z_FINISH);
-        std::size_t length = png_.size() - idat_at_ - 8;
-        for (int k = 0; k < 4; ++k) png_[idat_at_ + k] = char((length >> (24 - 8 * k)) & 0xFF);
-        append_be32(png_, crc32(std::string_view(png_).substr(idat_at_ + 4)));
-        append_chunk(png_, "IEND", "");
-        return std::move(png_);
-    }
-
-private:
-    void feed(const std::vector<unsigned char>& data, int flush) {
-        z_.next_in = const_cast<Bytef*>(data.data());
-        z_.avail_in = uInt(data.size());
-        unsigned char out[65536];
-        do {
-            z_.next_out = out;
-            z_.avail_out = sizeof out;
-            int status = deflate(&z_, flush);
-            if (status == Z_STREAM_ERROR) throw base::ValueError("cannot compress the PNG image");
-            png_.append(reinterpret_cast<const char*>(out), sizeof out - z_.avail_out);
-        } while (z_.avail_out == 0 || (flush == Z_FINISH && z_.avail_in > 0));
-    }
-
-    std::size_t row_bytes_;
-    std::vector<unsigned char> row_, prev_, up_;
-    bool first_ = true;
-    z_stream z_{};
-    std::string png_;
-    std::size_t idat_at_ = 0;
-};
-
-constexpr int kLevel = 1;
+    std::string png(kSignature);
+    std::string header;
+    append_be32(header, std::uint32_t(width));
+    append_be32(header, std::uint32_t(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    append_chunk(png, "IHDR", header);
+    std::string phys;
+    auto ppm = std::uint32_t(std::lround(dpi / 0.0254));
+    append_be32(phys, ppm);
+    append_be32(phys, ppm);
+    phys.push_back('\x01');  // unit: metre
+    append_chunk(png, "pHYs", phys);
+    append_chunk(png, "IDAT", zlib_stream(filtered, row_size, std::size_t(height)));
+    append_chunk(png, "IEND", "");
+    return png;
+}
 
 }  // namespace
 
 std::string encode_png_rgb(const unsigned char* rgb, int width, int height, std::size_t stride, double dpi) {
-    RowEncoder encoder(width, height, dpi, kLevel);
-    for (int y = 0; y < height; ++y) {
-        encoder.start_row();
-        std::memcpy(encoder.row(), rgb + std::size_t(y) * stride, std::size_t(width) * 3);
-        encoder.push();
-    }
-    return encoder.finish();
+    return encode_rows(width, height, dpi, [&](int y, unsigned char* out) {
+        std::memcpy(out, rgb + std::size_t(y) * stride, std::size_t(width) * 3);
+    });
 }
 
 std::string encode_png_xrgb32(const unsigned char* data, int width, int height, std::size_t stride, double dpi) {
-    RowEncoder encoder(width, height, dpi, kLevel);
-    for (int y = 0; y < height; ++y) {
-        encoder.start_row();
-        unsigned char* __restrict out = encoder.row();
+    return encode_rows(width, height, dpi, [&](int y, unsigned char* __restrict out) {
         const auto* __restrict words = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
         for (int x = 0; x < width; ++x) {
             std::uint32_t v = words[x];
@@ -212,9 +211,7 @@ std::string encode_png_xrgb32(const unsigned char* data, int width, int height, 
             out[3 * x + 1] = static_cast<unsigned char>(v >> 8);
             out[3 * x + 2] = static_cast<unsigned char>(v);
         }
-        encoder.push();
-    }
-    return encoder.finish();
+    });
 }
 
 PngInfo png_info(std::string_view png) {

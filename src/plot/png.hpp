@@ -20,8 +20,9 @@ std::string set_png_dpi(std::string_view png, double dpi);
 
 // Encodes 8-bit RGB rows (3 bytes a pixel, `stride` bytes from one row to
 // the next) as a PNG carrying `dpi` in its pHYs chunk. Rows take the Up
-// filter (the first Sub). No timestamp or other varying chunk is written,
-// so equal pixels give equal bytes.
+// filter (the first Sub); tall images are deflated in up to four bands on
+// helper threads. No timestamp or other varying chunk is written, so equal
+// pixels give equal bytes.
 std::string encode_png_rgb(const unsigned char* rgb, int width, int height, std::size_t stride, double dpi);
 // The same from 32-bit native-endian words 0x??RRGGBB (cairo's RGB24 image
 // surfaces).

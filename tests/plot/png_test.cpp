@@ -115,3 +115,34 @@ TEST(PlotColour, HexTexts) {
     for (const char* bad : {"", "red", "#12345", "#GGGGGG", "123456"})
         EXPECT_THROW(plot::parse_colour(bad), corvane::base::ValueError) << bad;
 }
+
+TEST(PlotPng, EncodedPixelsReadBackExactly) {
+    // Heights below and above the size at which the image is deflated in
+    // bands side by side; every pixel must come back as written.
+    corvane::testing::TempDir dir;
+    for (int height : {1, 5, 300, 700}) {
+        const int width = 37;
+        std::vector<unsigned char> rgb(std::size_t(width) * 3 * height);
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly flat colour with some noise, as in a chart.
+            rgb[i] = (i / 3) % 50 < 40 ? static_cast<unsigned char>(200 + i % 3) : static_cast<unsigned char>(seed >> 24);
+        }
+        std::string png = plot::encode_png_rgb(rgb.data(), width, height, std::size_t(width) * 3, 96);
+        EXPECT_EQ(png, plot::encode_png_rgb(rgb.data(), width, height, std::size_t(width) * 3, 96));
+        auto path = dir.path() / ("image" + std::to_string(height) + ".png");
+        corvane::base::write_file_atomic(path, png);
+        plot::Image image = plot::Image::load(path);
+        ASSERT_EQ(image.width(), width);
+        ASSERT_EQ(image.height(), height);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = rgb.data() + (std::size_t(y) * width + x) * 3;
+                wrong += !(image.at(x, y) == plot::Pixel{p[0], p[1], p[2], 255});
+            }
+        EXPECT_EQ(wrong, 0) << height;
+        EXPECT_NEAR(*plot::png_info(std::string_view(png)).dpi, 96, 0.05);
+    }
+}
