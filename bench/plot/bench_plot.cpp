@@ -1,6 +1,7 @@
 // Draws typical report bar charts and prints the time per chart.
 //   bench-plot [count] [output folder]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,9 +105,12 @@ int main(int argc, char** argv) {
     } kinds[] = {{"ranked bars 1280x480 @200dpi", ranked_chart}, {"columns, cropped @150dpi", column_chart}};
     for (const Kind& kind : kinds) {
         auto start = clock::now();
+        std::clock_t cpu_start = std::clock();
         for (int i = 0; i < count; ++i) kind.draw(dir / ("chart" + std::to_string(i % 10) + ".png"), i);
         double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
-        std::printf("%-32s %d charts  %.1f ms total  %.2f ms per chart\n", kind.name, count, ms, ms / count);
+        double cpu_ms = 1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        std::printf("%-32s %d charts  %.1f ms total  %.2f ms per chart  (%.2f ms CPU, all threads)\n", kind.name,
+                    count, ms, ms / count, cpu_ms / count);
     }
     return 0;
 }
