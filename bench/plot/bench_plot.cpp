@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,18 @@ namespace plot = corvane::plot;
 namespace {
 
 // A ranked chart of ten units: 6.4 inches wide, 200 dpi, full figure.
-void ranked_chart(const std::filesystem::path& path, int seed) {
+struct Chart {
+    std::unique_ptr<plot::Figure> figure;
+    plot::SaveOptions save;
+};
+
+Chart ranked_chart(int seed) {
     plot::Style st;
     st.font_size = 7;
     st.spines = {true, false, true, false};
     const int n = 10;
-    plot::Figure fig(6.4, std::max(1.5, n * 0.16 + 0.8), st);
+    auto figure = std::make_unique<plot::Figure>(6.4, std::max(1.5, n * 0.16 + 0.8), st);
+    plot::Figure& fig = *figure;
     plot::Axes& ax = fig.axes();
     std::vector<double> pos, vals;
     std::vector<std::string> fills, edges, names;
@@ -50,19 +57,19 @@ void ranked_chart(const std::filesystem::path& path, int seed) {
                            {.label = "Jaune", .fill = "#FDE68A", .edge = "#CA8A04"},
                            {.label = "Vert", .fill = "#BBF7D0", .edge = "#16A34A"}}});
     fig.tight_layout();
-    fig.save_png(path, {.dpi = 200});
+    return {std::move(figure), {.dpi = 200}};
 }
 
 // A column chart of twelve areas with a target line, cropped, 150 dpi.
-void column_chart(const std::filesystem::path& path, int seed) {
+Chart column_chart(int seed) {
     plot::Style st;
     st.font_size = 9;
     st.grid = true;
     st.grid_colour = "#e1e0d9";
     st.grid_width = 0.6;
     st.dpi = 150;
-    plot::Figure fig(6.6, 3.0, st);
-    plot::Axes& ax = fig.axes();
+    auto figure = std::make_unique<plot::Figure>(6.6, 3.0, st);
+    plot::Axes& ax = figure->axes();
     std::vector<double> x, v;
     std::vector<std::string> labels;
     for (int i = 0; i < 12; ++i) {
@@ -86,7 +93,7 @@ void column_chart(const std::filesystem::path& path, int seed) {
     ax.set_spine_visible(plot::Spine::Top, false);
     ax.set_spine_visible(plot::Spine::Right, false);
     ax.set_axisbelow(plot::AxisBelow::Yes);
-    fig.save_png(path, {.dpi = 150, .tight = true, .pad_inches = 0.1});
+    return {std::move(figure), {.dpi = 150, .tight = true, .pad_inches = 0.1}};
 }
 
 }  // namespace
@@ -97,20 +104,30 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2])
                                          : std::filesystem::temp_directory_path() / "corvane-bench-plot";
     std::filesystem::create_directories(dir);
-    ranked_chart(dir / "warm-up.png", 0);  // font loading happens once per process
+    // Font loading happens once per process.
+    { Chart warm = ranked_chart(0); warm.figure->save_png(dir / "warm-up.png", warm.save); }
     using clock = std::chrono::steady_clock;
     struct Kind {
         const char* name;
-        void (*draw)(const std::filesystem::path&, int);
-    } kinds[] = {{"ranked bars 1280x480 @200dpi", ranked_chart}, {"columns, cropped @150dpi", column_chart}};
+        Chart (*build)(int);
+        bool to_file;
+    } kinds[] = {{"ranked bars 1280x480 @200dpi", ranked_chart, true},
+                 {"  the same, PNG bytes only", ranked_chart, false},
+                 {"columns, cropped @150dpi", column_chart, true},
+                 {"  the same, PNG bytes only", column_chart, false}};
+    std::size_t bytes = 0;
     for (const Kind& kind : kinds) {
         auto start = clock::now();
         std::clock_t cpu_start = std::clock();
-        for (int i = 0; i < count; ++i) kind.draw(dir / ("chart" + std::to_string(i % 10) + ".png"), i);
+        for (int i = 0; i < count; ++i) {
+            Chart chart = kind.build(i);
+            if (kind.to_file) chart.figure->save_png(dir / ("chart" + std::to_string(i % 10) + ".png"), chart.save);
+            else bytes += chart.figure->render_png(chart.save).size();
+        }
         double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         double cpu_ms = 1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         std::printf("%-32s %d charts  %.1f ms total  %.2f ms per chart  (%.2f ms CPU, all threads)\n", kind.name,
                     count, ms, ms / count, cpu_ms / count);
     }
-    return 0;
+    return bytes > 0 ? 0 : 1;
 }
