@@ -70,8 +70,7 @@ function(corvane_test)
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props}
-      ENVIRONMENT "CORVANE_TEST_OUTPUT=${CORVANE_TEST_OUTPUT_DIR};CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BIN_DIR=${CORVANE_BIN_DIR}")
+    PROPERTIES ${props})
 endfunction()
 
 # The build folder's bin/ mirrors the installed tree, so programs and tests

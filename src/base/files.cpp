@@ -14,6 +14,8 @@ namespace corvane::base {
 namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& path) {
+    std::error_code dir_ec;
+    if (fs::is_directory(path, dir_ec)) throw std::system_error(EISDIR, std::generic_category(), path_text(path));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), path_text(path));
     std::string data;

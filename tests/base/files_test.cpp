@@ -17,5 +17,6 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     for (auto& e : std::filesystem::directory_iterator(dir.path())) { (void)e; ++n; }
     EXPECT_EQ(n, 1);
     EXPECT_THROW(read_file(dir.path() / "missing"), std::system_error);
+    EXPECT_THROW(read_file(dir.path()), std::system_error);
     EXPECT_THROW(write_file_atomic(dir.path() / "no" / "such" / "folder.txt", "x"), std::system_error);
 }

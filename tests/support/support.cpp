@@ -23,12 +23,12 @@ fs::path env_path(const char* name, const fs::path& fallback) {
 
 }  // namespace
 
-fs::path source_dir() { return env_path("CORVANE_SOURCE_DIR", fs::current_path()); }
+fs::path source_dir() { return env_path("CORVANE_SOURCE_DIR", CORVANE_SOURCE_DIR_DEFAULT); }
 
-fs::path bin_dir() { return env_path("CORVANE_BIN_DIR", fs::current_path() / "bin"); }
+fs::path bin_dir() { return env_path("CORVANE_BIN_DIR", CORVANE_BIN_DIR_DEFAULT); }
 
 fs::path output_dir(const std::string& sub) {
-    fs::path dir = env_path("CORVANE_TEST_OUTPUT", source_dir() / "build" / "test-output");
+    fs::path dir = env_path("CORVANE_TEST_OUTPUT", CORVANE_TEST_OUTPUT_DEFAULT);
     if (!sub.empty()) dir /= sub;
     fs::create_directories(dir);
     return dir;
