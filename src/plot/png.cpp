@@ -6,6 +6,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "base/error.hpp"
@@ -118,14 +119,15 @@ struct Band {
 void deflate_band(Band& band) {
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    band.out.resize(deflateBound(&z, uLong(band.in.size())) + 64);
+    const std::size_t bound = deflateBound(&z, uLong(band.in.size())) + 64;
+    std::unique_ptr<Bytef[]> buffer(new Bytef[bound]);  // left uninitialised: deflate writes it
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(band.in.data()));
     z.avail_in = uInt(band.in.size());
-    z.next_out = reinterpret_cast<Bytef*>(band.out.data());
-    z.avail_out = uInt(band.out.size());
+    z.next_out = buffer.get();
+    z.avail_out = uInt(bound);
     int status = deflate(&z, band.last ? Z_FINISH : Z_SYNC_FLUSH);
     band.ok = band.last ? status == Z_STREAM_END : (status == Z_OK && z.avail_in == 0);
-    band.out.resize(z.total_out);
+    band.out.assign(reinterpret_cast<const char*>(buffer.get()), z.total_out);
     deflateEnd(&z);
     band.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(band.in.data()), uInt(band.in.size()));
 }
@@ -161,11 +163,11 @@ template <class FillRow>
 std::string encode_rows(int width, int height, double dpi, FillRow&& fill_row) {
     if (width <= 0 || height <= 0) throw base::ValueError("a PNG image needs at least one pixel");
     const std::size_t n = std::size_t(width) * 3, row_size = n + 1;
-    std::string filtered(row_size * std::size_t(height), '\0');
+    std::unique_ptr<unsigned char[]> filtered_bytes(new unsigned char[row_size * std::size_t(height)]);
     std::vector<unsigned char> row_buffer(n), prev_buffer(n);
     for (int y = 0; y < height; ++y) {
         fill_row(y, row_buffer.data());
-        unsigned char* __restrict out = reinterpret_cast<unsigned char*>(filtered.data()) + std::size_t(y) * row_size;
+        unsigned char* __restrict out = filtered_bytes.get() + std::size_t(y) * row_size;
         const unsigned char* __restrict row = row_buffer.data();
         const unsigned char* __restrict prev = prev_buffer.data();
         if (y == 0) {
@@ -189,6 +191,7 @@ std::string encode_rows(int width, int height, double dpi, FillRow&& fill_row) {
     append_be32(phys, ppm);
     phys.push_back('\x01');  // unit: metre
     append_chunk(png, "pHYs", phys);
+    std::string_view filtered(reinterpret_cast<const char*>(filtered_bytes.get()), row_size * std::size_t(height));
     append_chunk(png, "IDAT", zlib_stream(filtered, row_size, std::size_t(height)));
     append_chunk(png, "IEND", "");
     return png;
