@@ -42,6 +42,9 @@ struct Family {
     // medical centres (surgery, admissions).
     std::string_view only;
     std::vector<Line> lines;
+    // When set, `rate` is the expected value per facility and period (staff,
+    // equipment, temperatures), not per 1,000 inhabitants.
+    bool per_facility = false;
 };
 
 struct ComboShare {

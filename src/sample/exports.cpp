@@ -1,6 +1,7 @@
 #include "sample/exports.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -150,7 +151,9 @@ void draw_family(const Catalogue& cat, std::size_t first, const Family& fam, con
         auto& out = vals[e];
         out.assign(el.combos.size(), 0);
         if (el.parent < 0) {
-            const double mean = population * line.rate / 1000.0 * season;
+            double mean = (fam.per_facility ? line.rate : population * line.rate / 1000.0) * season;
+            // Large figures (money, doses) vary more than a count would.
+            if (mean > 500) mean *= std::max(0.3, 1.0 + 0.12 * rng.normal());
             for (std::size_t c = 0; c < el.combos.size(); ++c) out[c] = rng.count(mean * el.shares[c]);
         } else {
             const auto& parent = vals[static_cast<std::size_t>(el.parent)];
