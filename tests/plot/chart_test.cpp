@@ -319,6 +319,50 @@ TEST(PlotCharts, FacilityBarsCroppedWithTitleAndValueLabels) {
     EXPECT_EQ(ticks, (std::vector<double>{0, 5000, 10000}));
 }
 
+TEST(PlotCharts, PairedBarsWithLegendLowerRight) {
+    // Two bars per facility, the first series above, the largest sum on top.
+    const std::vector<std::string> names = {"CS Nkongmondo", "CSI Mboppi", "Hôpital Laquintinie"};
+    const std::vector<double> a = {35, 120, 410}, b = {12, 0, 260};
+    const std::size_t n = names.size();
+    plot::Figure fig(6.6, std::max(1.8, 0.42 * double(n) + 0.8), district_style());
+    plot::Axes& ax = fig.axes();
+    std::vector<double> ya, yb, ticks;
+    for (std::size_t y = 0; y < n; ++y) {
+        ya.push_back(double(y) + 0.21);
+        yb.push_back(double(y) - 0.21);
+        ticks.push_back(double(y));
+    }
+    std::size_t first = ax.barh(ya, a, {.thickness = 0.38, .colour = "#2a78d6", .label = "CPN1"});
+    std::size_t second = ax.barh(yb, b, {.thickness = 0.38, .colour = "#1baf7a", .label = "CPN4"});
+    const double vmax = 410;
+    std::vector<std::string> la, lb;
+    for (double v : a) la.push_back(std::to_string(int(v)));
+    for (double v : b) lb.push_back(std::to_string(int(v)));
+    ax.bar_label(first, la, 2, {.size = 7, .colour = "#0b0b0b"});
+    ax.bar_label(second, lb, 2, {.size = 7, .colour = "#0b0b0b"});
+    ax.set_yticks(ticks, names);
+    ax.set_xlim(0, 1.14 * vmax);
+    ax.yaxis().set_grid(false);
+    ax.legend({.loc = plot::LegendLoc::LowerRight, .font_size = 8, .frame = false});
+    district_finish(ax, "CPN1 et CPN4 par formation sanitaire");
+    Saved s = save(fig, "paired_bars.png", kCropped);
+    expect_tight_crop(s, 0.1);
+    EXPECT_TRUE(is_colour(at_data(s, fig, ax, 200, 2.21), "#2a78d6"));
+    EXPECT_TRUE(is_colour(at_data(s, fig, ax, 200, 1.79), "#1baf7a"));
+    EXPECT_TRUE(is_colour(at_data(s, fig, ax, 6, -0.21), "#1baf7a"));
+    // The zero-length bar of Mboppi draws nothing, but its label "0" stands at the axis.
+    EXPECT_TRUE(any_near(s, fig, ax, 8, 1 - 0.21, "#0b0b0b", 6, 90));
+    // The legend sits in the lower right corner: its swatches are there.
+    auto swatch_in = [&](double x0, double x1, double y0, double y1) {
+        for (double x = x0; x <= x1; x += (x1 - x0) / 40)
+            for (double y = y0; y <= y1; y += (y1 - y0) / 40)
+                if (near_colour(at_data(s, fig, ax, x, y), "#1baf7a", 3)) return true;
+        return false;
+    };
+    EXPECT_TRUE(swatch_in(0.75 * 1.14 * vmax, 1.14 * vmax, -0.6, 0.4));
+    EXPECT_FALSE(swatch_in(0.75 * 1.14 * vmax, 1.14 * vmax, 1.4, 2.4));
+}
+
 TEST(PlotCharts, CoverageColumnsRotatedAndWrappedLabels) {
     for (int count : {9, 5}) {
         std::vector<std::pair<std::string, double>> items;
