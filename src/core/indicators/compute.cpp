@@ -324,34 +324,6 @@ void Rows::add(const RowInput& row) {
     push(element, intern(opt(row.category)), unit, intern(opt(row.month)), row.value);
 }
 
-void Rows::add_stored(std::string_view element_id, std::optional<std::string_view> element, std::string_view combo_id,
-                      std::optional<std::string_view> category, std::string_view orgunit_id,
-                      std::optional<std::string_view> facility, std::optional<std::string_view> health_area,
-                      std::optional<std::string_view> district, std::optional<std::string_view> month, double value) {
-    std::uint32_t e;
-    if (auto it = stored_elements_.find(element_id); it != stored_elements_.end()) {
-        e = it->second;
-    } else {
-        e = element_index(intern(element_id), intern(element));
-        stored_elements_.emplace(std::string(element_id), e);
-    }
-    std::uint32_t c;
-    if (auto it = stored_combos_.find(combo_id); it != stored_combos_.end()) {
-        c = it->second;
-    } else {
-        c = intern(category);
-        stored_combos_.emplace(std::string(combo_id), c);
-    }
-    std::uint32_t u;
-    if (auto it = stored_units_.find(orgunit_id); it != stored_units_.end()) {
-        u = it->second;
-    } else {
-        u = unit_index(intern(facility), intern(health_area), intern(district));
-        stored_units_.emplace(std::string(orgunit_id), u);
-    }
-    push(e, c, u, intern(month), value);
-}
-
 RowView Rows::operator[](std::size_t index) const {
     const Row& r = rows_.at(index);
     auto view = [this](std::uint32_t n) {
@@ -403,33 +375,151 @@ std::vector<std::string> Series::area_names() const { return folded_order(by_are
 
 // ---- Reading the store -----------------------------------------------------
 
+namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+std::optional<std::string> optional_column(store::Statement& st, int column) {
+    return st.is_null(column) ? std::nullopt : std::optional<std::string>(st.text(column));
+}
+
+// The month range the store holds (from the month index: two seeks).
+std::pair<std::optional<std::string>, std::optional<std::string>> month_range(Connection& conn) {
+    store::Statement st = conn.prepare(
+        "SELECT (SELECT month FROM data_value WHERE month IS NOT NULL ORDER BY month LIMIT 1), "
+        "(SELECT month FROM data_value WHERE month IS NOT NULL ORDER BY month DESC LIMIT 1)");
+    st.step();
+    return {optional_column(st, 0), optional_column(st, 1)};
+}
+
+int month_number(const std::string& yyyymm) {
+    if (yyyymm.size() != 6) return -1;
+    int n = 0;
+    for (char c : yyyymm) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return (n / 100) * 12 + (n % 100 - 1);
+}
+
+// Whether a whole-region reading should walk the table rather than the
+// month index: a walk reads every stored value once, in storage order; the
+// index fetches each selected value by its key, about four times the cost
+// of a row walked. Past a quarter of the stored months the walk wins.
+bool walk_table(Connection& conn, std::span<const std::string> months) {
+    const auto [first, last] = month_range(conn);
+    if (!first || !last) return false;
+    const int lo = month_number(*first), hi = month_number(*last);
+    if (lo < 0 || hi < lo) return false;
+    std::unordered_set<std::string_view> asked(months.begin(), months.end());
+    int inside = 0;
+    for (std::string_view m : asked) {
+        const int n = month_number(std::string(m));
+        if (n >= lo && n <= hi) ++inside;
+    }
+    return inside * 4 >= (hi - lo + 1);
+}
+
+}  // namespace
+
 Rows rows_for(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district) {
     Rows rows;
     if (months.empty()) return rows;
-    std::string sql =
-        "SELECT v.element_id, e.name AS element, v.combo_id, c.name AS category, v.orgunit_id, "
-        "o.name AS facility, o.health_area, o.district, v.month, v.value "
-        "FROM data_value v "
-        "JOIN element e ON e.id = v.element_id "
-        "LEFT JOIN combo c ON c.id = v.combo_id "
-        "JOIN orgunit o ON o.id = v.orgunit_id "
-        "WHERE v.month IN (";
+    const bool one_district = !whole_region(district);
+
+    // The catalogues, joined in memory: a join per value row in the query
+    // costs more than reading the values themselves.
+    TextMap<std::optional<std::string>> element_names;
+    {
+        store::Statement st = conn.prepare("SELECT id, name FROM element");
+        while (st.step()) element_names.insert_or_assign(st.text(0), optional_column(st, 1));
+    }
+    TextMap<std::uint32_t> categories;
+    {
+        store::Statement st = conn.prepare("SELECT id, name FROM combo");
+        while (st.step()) categories.insert_or_assign(st.text(0), rows.intern(optional_column(st, 1)));
+    }
+    TextMap<std::uint32_t> units;
+    {
+        store::Statement st = conn.prepare("SELECT id, name, health_area, district FROM orgunit");
+        while (st.step()) {
+            auto d = optional_column(st, 3);
+            if (one_district && d != *district) continue;
+            units.insert_or_assign(st.text(0), rows.unit_index(rows.intern(optional_column(st, 1)),
+                                                               rows.intern(optional_column(st, 2)),
+                                                               rows.intern(d)));
+        }
+    }
+
+    std::string sql = "SELECT v.element_id, v.combo_id, v.orgunit_id, v.month, v.value FROM data_value v WHERE ";
+    sql += (!one_district && walk_table(conn, months)) ? "+v.month IN (" : "v.month IN (";
     for (std::size_t i = 0; i < months.size(); ++i) sql += i ? ",?" : "?";
     sql += ")";
-    const bool one_district = !whole_region(district);
-    if (one_district) sql += " AND o.district = ?";
+    if (one_district) sql += " AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)";
     store::Statement st = conn.prepare(sql);
     int position = 1;
     for (const auto& m : months) st.bind(position++, m);
     if (one_district) st.bind(position, *district);
+
+    // Each id is looked up once; consecutive rows mostly repeat the org unit
+    // and the month, so the last one of each is kept at hand.
+    constexpr std::uint32_t MISSING = static_cast<std::uint32_t>(-1);
+    TextMap<std::uint32_t> elements_seen, combos_seen;
+    std::string last_unit, last_month;
+    std::uint32_t last_unit_index = MISSING, last_month_text = ABSENT;
+    bool have_unit = false, have_month = false;
     sqlite3_stmt* h = st.handle();
     while (st.step()) {
         // The store keeps no row without a number; a NULL would be a blank
         // and is never read as 0.
-        if (sqlite3_column_type(h, 9) == SQLITE_NULL) continue;
-        rows.add_stored(column_text(h, 0).value_or(""), column_text(h, 1), column_text(h, 2).value_or(""),
-                        column_text(h, 3), column_text(h, 4).value_or(""), column_text(h, 5), column_text(h, 6),
-                        column_text(h, 7), column_text(h, 8), sqlite3_column_double(h, 9));
+        if (sqlite3_column_type(h, 4) == SQLITE_NULL) continue;
+        const std::string_view unit_id = column_text(h, 2).value_or("");
+        if (!have_unit || unit_id != last_unit) {
+            auto it = units.find(unit_id);
+            last_unit.assign(unit_id);
+            last_unit_index = it == units.end() ? MISSING : it->second;
+            have_unit = true;
+        }
+        if (last_unit_index == MISSING) continue;  // not in the tree (or another district)
+
+        const std::string_view element_id = column_text(h, 0).value_or("");
+        std::uint32_t element;
+        if (auto it = elements_seen.find(element_id); it != elements_seen.end()) {
+            element = it->second;
+        } else {
+            auto named = element_names.find(element_id);
+            element = named == element_names.end()
+                          ? MISSING
+                          : rows.element_index(rows.intern(element_id), rows.intern(named->second));
+            elements_seen.emplace(std::string(element_id), element);
+        }
+        if (element == MISSING) continue;  // not in the element catalogue
+
+        const std::string_view combo_id = column_text(h, 1).value_or("");
+        std::uint32_t category;
+        if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
+            category = it->second;
+        } else {
+            auto named = categories.find(combo_id);
+            category = named == categories.end() ? ABSENT : named->second;
+            combos_seen.emplace(std::string(combo_id), category);
+        }
+
+        const auto month = column_text(h, 3);
+        if (!month) {
+            last_month_text = ABSENT;
+            have_month = false;
+        } else if (!have_month || *month != last_month) {
+            last_month.assign(*month);
+            last_month_text = rows.intern(*month);
+            have_month = true;
+        }
+        rows.push(element, category, last_unit_index, last_month_text, sqlite3_column_double(h, 4));
     }
     return rows;
 }

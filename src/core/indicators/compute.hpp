@@ -99,20 +99,8 @@ public:
     const std::string& text(std::uint32_t number) const { return texts_[number]; }
     std::size_t text_count() const { return texts_.size(); }
 
-    // Appends one row from the store's own identifiers (element id + name,
-    // combination id + name, org unit id + names), interning each catalogue
-    // entry the first time it is seen.
-    void add_stored(std::string_view element_id, std::optional<std::string_view> element, std::string_view combo_id,
-                    std::optional<std::string_view> category, std::string_view orgunit_id,
-                    std::optional<std::string_view> facility, std::optional<std::string_view> health_area,
-                    std::optional<std::string_view> district, std::optional<std::string_view> month, double value);
-
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using TextIndex = std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>>;
+    friend Rows rows_for(Connection&, std::span<const std::string>, const std::optional<std::string>&);
     std::uint32_t intern(std::optional<std::string_view> text);
     std::uint32_t element_index(std::uint32_t id, std::uint32_t name);
     std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district);
@@ -125,8 +113,6 @@ private:
     std::vector<Unit> units_;
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> unit_numbers_;
     std::vector<Row> rows_;
-    // Store identifiers already seen (add_stored).
-    TextIndex stored_elements_, stored_combos_, stored_units_;
 };
 
 // An element that matched: id, name, facility-months filled, total.
@@ -170,7 +156,10 @@ struct Series {
 
 // The value rows of the months and scope (district nullopt, empty or
 // "REGION" in any case: the whole region; otherwise the units whose district
-// is exactly that text), for every element. One query, parameters bound.
+// is exactly that text), for every element whose id is in the element
+// catalogue and org unit in the tree; a combination missing from its
+// catalogue gives no category. The values are read in one pass (parameters
+// bound); the three catalogues are read beside it and joined here.
 Rows rows_for(Connection& conn, std::span<const std::string> months,
               const std::optional<std::string>& district = std::nullopt);
 

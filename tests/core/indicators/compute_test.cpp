@@ -47,9 +47,12 @@ registry::Indicator indicator(const std::string& key, const Spec& spec, const st
     return ind;
 }
 
-// Counts the statements the engine runs on a connection.
-int traced(unsigned, void* ctx, void*, void*) {
-    ++*static_cast<int*>(ctx);
+// Counts the statements that read the stored values (the catalogues and
+// the month range beside them are small look-ups).
+int traced(unsigned, void* ctx, void*, void* sql) {
+    if (std::string_view(static_cast<const char*>(sql)).find("v.value") != std::string_view::npos) {
+        ++*static_cast<int*>(ctx);
+    }
     return 0;
 }
 
@@ -300,6 +303,31 @@ TEST_F(Store, PinnedElementsAndBuildMany) {
     EXPECT_EQ(compute::build_many(closed, list, Months{}, std::nullopt, &pins).size(), 1u);
     Rows given = {{"e1", ANC1_2026, "default", "F", "A", "D", "202601", 1}};
     EXPECT_FALSE(compute::build(closed, anc1, Months{}, std::nullopt, &given).reported());
+}
+
+// A reading of many stored months walks the table, a reading of few uses
+// the month index; both give the same rows.
+TEST_F(Store, WalkAndIndexReadingsAgree) {
+    for (int m = 1; m <= 12; ++m) {
+        const std::string month = "2025" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+        put("eA26", "fA", month, m);
+        put("eA26", "fD", month, 100 + m, "cF");
+        put("eD24", "fE", month, 0);
+    }
+    const auto anc1 = indicator("anc1", {.match = "CPN ?1"});
+    Months year;
+    for (int m = 1; m <= 12; ++m) year.push_back("2025" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+    const auto whole = compute::build(conn_, anc1, year);
+    for (const auto& month : year) {
+        const auto one = compute::build(conn_, anc1, Months{month});
+        EXPECT_EQ(one.total(), whole.month(month)) << month;
+        EXPECT_EQ(one.facility_month("CSI Marais", month), whole.facility_month("CSI Marais", month)) << month;
+        EXPECT_EQ(compute::rows_for(conn_, Months{month}).size(), 3u) << month;
+        EXPECT_EQ(compute::rows_for(conn_, Months{month}, "Kelby").size(), 2u) << month;
+    }
+    EXPECT_EQ(compute::rows_for(conn_, year).size(), 36u);
+    EXPECT_EQ(compute::rows_for(conn_, year, "Kelby").size(), 24u);
+    EXPECT_EQ(compute::rows_for(conn_, year, "Atlantis").size(), 0u);
 }
 
 TEST(Ratio, AbsentSidesAndZeroDenominators) {

@@ -8,11 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.hpp"
+#include "core/indicators/compute.hpp"
 #include "core/indicators/registry.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 namespace registry = corvane::core::indicators::registry;
+namespace compute = corvane::core::indicators::compute;
 
 namespace {
 
@@ -98,14 +100,46 @@ TEST(ShippedDefinitions, ClassificationOfFormNames) {
         {"RMA2024_4.2_34.Nombre d'enfants vaccinés (Penta 1)", {"epi.penta1"}},
         {"RMA2024_4.2_34.Nombre d'enfants vaccinés (DTC-HepB-Hib 1)", {"epi.penta1"}},
         {"RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", {"epi.penta3"}},
-        {"RMA2024_7.3_4.DTC-HepB-Hib_Doses reçues", {"epi.penta_doses_received"}},
+        {"RMA2024_7.3_4.DTC-HepB-Hib", {"epi.penta_doses_received", "epi.penta_doses_used", "epi.penta_stock_end", "epi.penta_stockout_days"}},
+        {"RMA2024_7.3_1.B.C.G", {"epi.bcg_doses_received", "epi.bcg_doses_used", "epi.bcg_stock_end", "epi.bcg_stockout_days"}},
+        {"RMA2024_4.8_1.Nombre de MAPI notifiées après BCG", {"epi.aefi_bcg"}},
         {"RMA2024_4.2_43.NOMBRE D'ENFANTS VACCINÉS (RR1)", {"epi.mr1"}},
         {"MAPE_Paludisme_Cas confirmés", {"malaria.mape_confirmed"}},
         {"MAPE_Décès_Paludisme", {"malaria.mape_deaths"}},
-        {"RMA2026_5.1_6.Deces_Paludisme grave", {"malaria.deaths"}},
+        {"RMA2026_5.1_10.Deces_Paludisme", {"malaria.deaths"}},
         {"Population_Femmes enceintes", {"epi.expected_pregnancies", "rh.pop_pregnant"}},
         {"RMA2026_8.2_2.Nombre de naissances vivantes enregistrees dans la formation", {"rh.live_births"}},
         {"Population_LiveBirths (Naissance vivante)", {"epi.live_births_expected"}},
     };
     for (const auto& c : cases) EXPECT_EQ(registry::classify(c.name), c.expected) << c.name;
+}
+
+// A stock line carries its movements as combinations; each stock indicator
+// reads the element once, filtered to its own movement.
+TEST(ShippedDefinitions, StockMovementsByCategory) {
+    shipped();
+    const std::string penta = "RMA2024_7.3_4.DTC-HepB-Hib";
+    compute::Rows rows;
+    const std::pair<const char*, double> movements[] = {{"Stock au début du mois", 40},
+                                                        {"Quantité reçue", 100},
+                                                        {"Quantité consommée", 90},
+                                                        {"Stock à la fin du mois", 50},
+                                                        {"Nombre de jours de rupture", 0}};
+    for (const auto& [combo, value] : movements) {
+        rows.add({"ePenta", penta, combo, "CSI Abel", "Nord", "Dunor", "202601", value});
+    }
+    static corvane::core::store::Connection none;
+    const std::vector<std::string> months = {"202601"};
+    struct Case {
+        const char* key;
+        std::optional<double> total;
+    };
+    const Case cases[] = {{"penta_doses_received", 100.0},
+                          {"penta_doses_used", 90.0},
+                          {"penta_stock_end", 50.0},
+                          {"penta_stockout_days", 0.0}};
+    for (const auto& c : cases) {
+        const auto s = compute::build(none, registry::resolve(std::string("epi.") + c.key), months, std::nullopt, &rows);
+        EXPECT_EQ(s.total(), c.total) << c.key;
+    }
 }
