@@ -114,7 +114,13 @@ Table BlockContainer::add_table(int rows, int cols, std::optional<Emu> width) {
         if (tcw && xml::attr(tcw, "w:type").value_or("") == "dxa")
             total = twips(attr_int(tcw, "w:w", 0));
     }
-    if (total <= 0) total = doc_->last_section().text_width();
+    if (total <= 0) {
+        // The last section's properties close the body.
+        xmlNodePtr last = doc_->body()->last;
+        while (last && last->type != XML_ELEMENT_NODE) last = last->prev;
+        total = last && xml::is(last, "w:sectPr") ? Section(doc_, last, 0).text_width()
+                                                   : doc_->last_section().text_width();
+    }
     const Emu col_width = total / cols;
     const std::string col_tw = std::to_string(to_twips(col_width));
 

@@ -492,9 +492,14 @@ Paragraph Paragraph::insert_paragraph_after(std::string_view text, std::string_v
 // ---- BlockContainer ----
 
 xmlNodePtr BlockContainer::insertion_anchor() const {
-    if (xml::is(node_, "w:body")) return xml::child(node_, "w:sectPr");
-    if (xml::is(node_, "w:tc")) return nullptr;
-    return nullptr;
+    if (!xml::is(node_, "w:body")) return nullptr;
+    // The section properties close the body: look at the end first.
+    for (xmlNodePtr c = node_->last; c; c = c->prev) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (xml::is(c, "w:sectPr")) return c;
+        break;
+    }
+    return xml::child(node_, "w:sectPr");
 }
 
 Paragraph BlockContainer::add_paragraph(std::string_view text, std::string_view style_name) {

@@ -683,8 +683,11 @@ xmlNodePtr parse_fragment(xmlDocPtr doc, std::string_view xml_text) {
 namespace {
 void normalize_below(xmlNodePtr n) {
     if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
-    for (xmlNodePtr c = n->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && c->children) normalize_below(c);
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || !c->children) continue;
+        if (c->children->type == XML_TEXT_NODE && !c->children->next) continue;  // w:t and the like
+        normalize_below(c);
+    }
 }
 }  // namespace
 
