@@ -195,11 +195,17 @@ Row Table::add_row() {
 }
 
 Row Table::add_row_of_widths(const std::vector<long long>& widths) {
+    // A new row's structure is fixed, so it is built directly in the
+    // namespace of the row element: tc / tcPr / tcW, and one paragraph.
     xmlNodePtr tr = xml::append(node_, "w:tr");
+    xmlNsPtr ns = tr->ns;
     for (long long w : widths) {
-        xmlNodePtr tc = xml::append(tr, "w:tc");
-        set_width_elem(xml::append(xml::append(tc, "w:tcPr"), "w:tcW"), w);
-        xml::append(tc, "w:p");
+        const std::string width = std::to_string(w);
+        xmlNodePtr tc = xmlNewChild(tr, ns, BAD_CAST "tc", nullptr);
+        xmlNodePtr tcw = xmlNewChild(xmlNewChild(tc, ns, BAD_CAST "tcPr", nullptr), ns, BAD_CAST "tcW", nullptr);
+        xmlNewNsProp(tcw, ns, BAD_CAST "w", reinterpret_cast<const xmlChar*>(width.c_str()));
+        xmlNewNsProp(tcw, ns, BAD_CAST "type", BAD_CAST "dxa");
+        xmlNewChild(tc, ns, BAD_CAST "p", nullptr);
     }
     return Row(doc_, tr);
 }
