@@ -59,9 +59,13 @@ int main(int argc, char** argv) {
     auto t1 = std::chrono::steady_clock::now();
     doc.save(out);
     auto t2 = std::chrono::steady_clock::now();
+    // The package bytes alone, without the file write and its flush.
+    std::string bytes = doc.to_bytes();
+    auto t3 = std::chrono::steady_clock::now();
     auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-    std::printf("pages=%d rows=%d cells=%d build=%.1f ms save=%.1f ms total=%.1f ms size=%ju bytes file=%s\n", pages,
-                pages * rows_per_page, pages * rows_per_page * cols, ms(t0, t1), ms(t1, t2), ms(t0, t2),
+    std::printf("pages=%d rows=%d cells=%d build=%.1f ms save=%.1f ms total=%.1f ms (package bytes alone %.1f ms) "
+                "size=%ju bytes file=%s\n",
+                pages, pages * rows_per_page, pages * rows_per_page * cols, ms(t0, t1), ms(t1, t2), ms(t0, t2), ms(t2, t3),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(out)), out.c_str());
     return 0;
 }
