@@ -1,0 +1,72 @@
+// Figures of the report Markdown: the picture at the full text width, or
+// the editable chart of its chart-data sidecar, with a numbered caption; a
+// picture that does not exist leaves a red placeholder line instead.
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/files.hpp"
+#include "core/i18n.hpp"
+#include "core/render/docx.hpp"
+#include "core/render/docx_charts.hpp"
+
+namespace corvane::core::render::docx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kChartHeightRatio = 0.52;
+
+// The sidecar's chart, placed in the paragraph; false when there is none
+// to draw or anything about it fails (the picture is placed instead).
+bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const fs::path& picture, od::Emu width,
+                   std::string_view caption) {
+    fs::path sidecar = picture;
+    sidecar.replace_extension(".json");
+    std::error_code ec;
+    if (!fs::exists(sidecar, ec)) return false;
+    try {
+        const auto data = nlohmann::ordered_json::parse(base::read_file(sidecar));
+        if (!data.is_object()) return false;
+        static const nlohmann::ordered_json absent;
+        auto field = [&](const char* key) -> const nlohmann::ordered_json& {
+            auto it = data.find(key);
+            return it == data.end() ? absent : *it;
+        };
+        docx_charts::ChartOptions options;
+        options.width = static_cast<double>(width);
+        options.height = std::trunc(static_cast<double>(width) * kChartHeightRatio);
+        options.name = caption.empty() ? std::string("Chart") : std::string(caption);
+        return docx_charts::add_chart(document, paragraph, field("categories"), field("series"), options);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void Renderer::figure(std::string_view caption, std::string_view path) {
+    fs::path file{std::u8string(path.begin(), path.end())};
+    if (!file.is_absolute()) file = base_ / file;
+
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        const std::string text(caption);
+        od::Run r = document_.add_paragraph().add_run(
+            i18n::T("[Figure missing: " + text + "]", "[Figure manquante : " + text + "]"));
+        r.set_color(RED.hex());
+        r.set_italic(true);
+        return;
+    }
+
+    od::Paragraph p = document_.add_paragraph();
+    p.set_alignment(od::Align::center);
+    od::Section section = document_.last_section();
+    const od::Emu width = section.page_width() - section.left_margin() - section.right_margin();
+
+    if (!sidecar_chart(document_, p, file, width, caption)) p.add_picture(file, width);
+    this->caption("Figure", caption);
+}
+
+}  // namespace corvane::core::render::docx

@@ -1,0 +1,236 @@
+// The report Markdown dialect: its patterns, the safe forms of outside
+// text, and the walk that turns the lines of a report into the body of a
+// Word document.
+#include "core/render/markdown.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/unicode.hpp"
+#include "core/render/docx.hpp"
+
+namespace corvane::core::render {
+
+namespace markdown {
+
+const base::Regex& CAPTION_RX() {
+    static const base::Regex rx{R"(^\*Table:\s*(?P<text>.+?)\*\s*$)"};
+    return rx;
+}
+const base::Regex& BREAK_RX() {
+    static const base::Regex rx{R"(^\[\[BREAK\]\]$)"};
+    return rx;
+}
+const base::Regex& PAGE_RX() {
+    static const base::Regex rx{R"(^\[\[PAGE:(?P<orientation>PORTRAIT|LANDSCAPE)\]\]$)"};
+    return rx;
+}
+const base::Regex& MATRIX_RX() {
+    static const base::Regex rx{R"(^\[\[MATRIX\]\]$)"};
+    return rx;
+}
+const base::Regex& IMAGE_RX() {
+    static const base::Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$)"};
+    return rx;
+}
+const base::Regex& RICH_RX() {
+    static const base::Regex rx{R"(\*\*(.+?)\*\*|(\[[^\]]+\]))"};
+    return rx;
+}
+const base::Regex& NUMBERED_RX() {
+    static const base::Regex rx{R"(^\d+\.\s)"};
+    return rx;
+}
+const base::Regex& NUMBERED_MARKER_RX() {
+    static const base::Regex rx{R"(^\d+\.\s*)"};
+    return rx;
+}
+
+namespace {
+
+// Length of the line boundary starting at text[i] (CR LF is one), or 0.
+std::size_t boundary_at(std::string_view text, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    if (c == '\n' || c == '\v' || c == '\f' || c == 0x1C || c == 0x1D || c == 0x1E) return 1;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) return 2;
+    if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
+        const unsigned char d = static_cast<unsigned char>(text[i + 2]);
+        if (d == 0xA8 || d == 0xA9) return 3;
+    }
+    return 0;
+}
+
+const base::Regex& separator_cell_rx() {
+    static const base::Regex rx{R"(:?-{3,}:?)"};
+    return rx;
+}
+
+}  // namespace
+
+std::string line_safe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (std::size_t n = boundary_at(text, i)) {
+            out += ' ';
+            i += n;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string cell_safe(std::string_view text) {
+    std::string line = line_safe(text);
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        if (c == '|')
+            out += kBarStandIn;
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (std::size_t n = boundary_at(text, i)) {
+            out.emplace_back(text.substr(start, i - start));
+            i += n;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) out.emplace_back(text.substr(start));
+    return out;
+}
+
+std::vector<std::string> split_cells(std::string_view row) {
+    std::string line = base::strip(row);
+    std::string_view inner = line;
+    while (!inner.empty() && inner.front() == '|') inner.remove_prefix(1);
+    while (!inner.empty() && inner.back() == '|') inner.remove_suffix(1);
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t bar = inner.find('|', start);
+        cells.push_back(base::strip(inner.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return cells;
+}
+
+bool is_separator(const std::vector<std::string>& cells) {
+    if (cells.empty()) return false;
+    return std::all_of(cells.begin(), cells.end(),
+                       [](const std::string& c) { return separator_cell_rx().fullmatch(c).has_value(); });
+}
+
+}  // namespace markdown
+
+namespace docx {
+
+namespace {
+
+bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+}  // namespace
+
+void Renderer::heading(std::string_view text, int depth) {
+    od::Paragraph p = document_.add_paragraph({}, "Heading " + std::to_string(depth));
+    if (!text.empty()) p.add_run(text);
+    auto look = profile_.headings.find(depth);
+    if (look == profile_.headings.end()) return;
+    for (od::Run& r : p.runs()) {
+        r.set_font(profile_.heading_font);
+        r.set_size(look->second.size);
+        r.set_color(look->second.colour.hex());
+        r.set_bold(look->second.bold);
+    }
+}
+
+void Renderer::body(const std::vector<std::string>& lines) {
+    namespace md = markdown;
+    std::size_t index = 0;
+    std::optional<std::string> pending_caption;
+    bool pending_matrix = false;
+    bool first_heading_used = false;
+
+    while (index < lines.size()) {
+        const std::string line = base::rstrip(lines[index]);
+        ++index;
+
+        if (line.empty()) continue;
+
+        if (auto m = md::CAPTION_RX().search(line)) {
+            pending_caption = m->str("text");
+            continue;
+        }
+        if (md::BREAK_RX().search(line)) {
+            document_.add_page_break();
+            continue;
+        }
+        if (auto m = md::PAGE_RX().search(line)) {
+            page_section(m->str("orientation"));
+            continue;
+        }
+        if (md::MATRIX_RX().search(line)) {
+            pending_matrix = true;
+            continue;
+        }
+        if (auto m = md::IMAGE_RX().search(line)) {
+            figure(m->str("caption"), m->str("path"));
+            pending_caption.reset();
+            continue;
+        }
+        if (line.front() == '|') {
+            std::vector<std::string> rows{lines[index - 1]};
+            while (index < lines.size() && starts_with(base::strip(lines[index]), "|")) rows.push_back(lines[index++]);
+            table(rows, pending_caption, pending_matrix);
+            pending_caption.reset();
+            pending_matrix = false;
+            continue;
+        }
+        if (line.front() == '#') {
+            const std::size_t level = line.find_first_not_of('#') == std::string::npos ? line.size()
+                                                                                      : line.find_first_not_of('#');
+            const std::string text = base::strip(std::string_view(line).substr(level));
+            if (level == 1 && !first_heading_used) {
+                first_heading_used = true;
+                continue;
+            }
+            const int depth = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(level - 1, 4)));
+            heading(text, depth);
+            continue;
+        }
+        if (starts_with(line, ">! ")) {
+            box(std::string_view(line).substr(3), "action");
+            continue;
+        }
+        if (starts_with(line, "> ")) {
+            box(std::string_view(line).substr(2), "note");
+            continue;
+        }
+        const std::string left = base::lstrip(line);
+        if (starts_with(left, "- ") || starts_with(left, "* ")) {
+            rich(document_.add_paragraph({}, "List Bullet"), base::strip(std::string_view(left).substr(2)));
+            continue;
+        }
+        if (md::NUMBERED_RX().search(left)) {
+            rich(document_.add_paragraph({}, "List Number"), md::NUMBERED_MARKER_RX().sub("", left, 1));
+            continue;
+        }
+        rich(document_.add_paragraph(), line);
+    }
+}
+
+}  // namespace docx
+
+}  // namespace corvane::core::render

@@ -1,0 +1,70 @@
+#pragma once
+// The report Markdown dialect that every product writes and the Word and
+// slide writers read. It is line-based: every construct but a table is one
+// line, a table is a run of consecutive "|" lines.
+//
+//   # Title                  the report's title (first "# " line; the cover shows it)
+//   ## Section ... ######    headings, depth = number of "#" less one (1 to 4)
+//   *Table: text*            caption of the next table
+//   | a | b |                a pipe table; "|---|---:|" separator rows, "---:" right-aligns
+//   [[MATRIX]]               the next table is a symbol grid
+//   ![caption](file.png)     a figure (a file.json sidecar beside it makes a native chart)
+//   [[BREAK]]                page break
+//   [[PAGE:LANDSCAPE]]       a new section in that orientation (or PORTRAIT)
+//   > text / >! text         a note box / an action box
+//   - item, * item, 1. item  bullet and numbered items (one level)
+//   anything else            a paragraph
+//
+// Inline: "**bold**" and "[a gap to fill in]" in paragraphs, items and boxes.
+// In table cells: a leading grade marker "{{G}}", "<br>" line breaks (a
+// graded cell with exactly one is a summary tile), "**" bolds the cell, and
+// a cell "[...]" is a gap.
+//
+// The dialect has no escapes. Text that comes from outside (DHIS2 names,
+// user input) must go through cell_safe() before it is put in a table cell
+// and through line_safe() before it is put in any other line.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/regex.hpp"
+
+namespace corvane::core::render::markdown {
+
+// The patterns of the dialect, each compiled once, without flags.
+const base::Regex& CAPTION_RX();  // ^\*Table:\s*(?P<text>.+?)\*\s*$
+const base::Regex& BREAK_RX();    // ^\[\[BREAK\]\]$
+const base::Regex& PAGE_RX();     // ^\[\[PAGE:(?P<orientation>PORTRAIT|LANDSCAPE)\]\]$
+const base::Regex& MATRIX_RX();   // ^\[\[MATRIX\]\]$
+const base::Regex& IMAGE_RX();    // ^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$
+const base::Regex& RICH_RX();     // \*\*(.+?)\*\*|(\[[^\]]+\])  (searched, not anchored)
+const base::Regex& NUMBERED_RX();         // ^\d+\.\s   (is the line a numbered item)
+const base::Regex& NUMBERED_MARKER_RX();  // ^\d+\.\s*  (the marker removed from it)
+
+// What stands in place of "|" in outside text: U+2223 DIVIDES, which looks
+// like a bar but does not split a cell.
+inline constexpr std::string_view kBarStandIn = "\u2223";
+
+// Outside text made safe for any one line of a report: every line boundary
+// (LF, CR, VT, FF, U+001C..U+001E, U+0085, U+2028, U+2029) becomes one blank,
+// so the text can never end its line and start a construct of its own.
+// Everything else is kept as it is.
+std::string line_safe(std::string_view text);
+// Outside text made safe for a table cell: line_safe(), and every "|"
+// replaced by kBarStandIn, so "CSI Dunor | Nord" stays one cell showing
+// "CSI Dunor ∣ Nord".
+std::string cell_safe(std::string_view text);
+
+// The file's text split into lines at every line boundary (the boundaries
+// above, CR LF counting as one); a boundary at the very end adds no empty
+// last line.
+std::vector<std::string> split_lines(std::string_view text);
+
+// The cells of one table line: trimmed, every leading and trailing "|"
+// removed, split at "|", each cell trimmed. "| a | b |" and "||a|b||" both
+// give "a", "b"; a line of bars only gives one empty cell.
+std::vector<std::string> split_cells(std::string_view row);
+// True when every cell is ":?-{3,}:?" (and there is at least one).
+bool is_separator(const std::vector<std::string>& cells);
+
+}  // namespace corvane::core::render::markdown

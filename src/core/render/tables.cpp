@@ -1,0 +1,146 @@
+// Pipe tables of the report Markdown as Word tables: header row, right
+// alignment from the separator row, grade fills and inks, summary tiles,
+// gaps to fill in, rows that repeat and never split, and symbol grids.
+#include <algorithm>
+#include <set>
+
+#include "core/render/docx.hpp"
+#include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
+
+namespace corvane::core::render::docx {
+
+namespace {
+
+bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool ends_with(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::size_t count_of(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, start)) {
+        out.append(text.substr(start, at - start));
+        out.append(with);
+        start = at + what.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+constexpr double kMatrixSize = 6.5;
+constexpr std::size_t kWideColumns = 8;
+
+}  // namespace
+
+void Renderer::table(const std::vector<std::string>& rows, const std::optional<std::string>& caption, bool matrix) {
+    std::vector<std::vector<std::string>> grid;
+    grid.reserve(rows.size());
+    for (const std::string& row : rows) grid.push_back(markdown::split_cells(row));
+
+    // The first separator row decides which columns are right-aligned;
+    // every separator row is then dropped.
+    std::set<std::size_t> right;
+    bool seen_separator = false;
+    std::vector<std::vector<std::string>> kept;
+    kept.reserve(grid.size());
+    for (auto& cells : grid) {
+        if (markdown::is_separator(cells)) {
+            if (!seen_separator)
+                for (std::size_t c = 0; c < cells.size(); ++c)
+                    if (ends_with(cells[c], ":") && !starts_with(cells[c], ":")) right.insert(c);
+            seen_separator = true;
+            continue;
+        }
+        kept.push_back(std::move(cells));
+    }
+    if (kept.empty()) return;
+
+    if (caption && !caption->empty()) this->caption("Table", *caption);
+
+    std::size_t width = 1;
+    for (const auto& cells : kept) width = std::max(width, cells.size());
+
+    od::Table t = document_.add_table(static_cast<int>(kept.size()), static_cast<int>(width));
+    t.set_style(profile_.table_style);
+    t.set_autofit(true);
+
+    const double size = matrix ? kMatrixSize : width > kWideColumns ? profile_.table_size_wide : profile_.table_size;
+    const std::vector<od::Row> table_rows = t.rows();
+    for (std::size_t r = 0; r < kept.size(); ++r) {
+        const std::vector<od::Cell> cells = table_rows[r].cells();
+        for (std::size_t c = 0; c < width; ++c) {
+            const od::Cell& cell = cells[c];
+            std::string value = c < kept[r].size() ? kept[r][c] : std::string();
+            std::optional<char> grade;
+            if (auto m = GRADE_RX().match(value)) {
+                grade = m->str(1).front();
+                value.erase(0, m->end());
+            }
+            const bool header = r == 0;
+
+            if (!header && grade && count_of(value, "<br>") == 1) {
+                const std::size_t at = value.find("<br>");
+                const std::string figure = base::strip(replace_all(value.substr(0, at), "**", ""));
+                const std::string label = base::strip(replace_all(value.substr(at + 4), "**", ""));
+                paint_tile(cell, figure, label, profile_.table_font, GRADE_INK.at(*grade));
+                shade(cell, GRADE_FILL.at(*grade));
+                continue;
+            }
+
+            const bool bold = header || value.find("**") != std::string::npos;
+            od::Cell target = cell;
+            target.clear();
+            od::Paragraph p = target.first_paragraph();
+            p.add_run().add_text(replace_all(replace_all(value, "**", ""), "<br>", "\n"));
+
+            if (grade)
+                shade(cell, GRADE_FILL.at(*grade));
+            else if (header && !profile_.header_fill.empty())
+                shade(cell, profile_.header_fill);
+            if (matrix) target.set_vertical_alignment(od::VAlign::center);
+
+            const bool absent = starts_with(value, "[") && ends_with(value, "]");
+
+            for (od::Paragraph para : target.paragraphs()) {
+                if (matrix) {
+                    para.set_space_before(0);
+                    para.set_space_after(0);
+                    if (c > 0) para.set_alignment(od::Align::center);
+                } else if (!header && right.count(c)) {
+                    para.set_alignment(od::Align::right);
+                }
+                for (od::Run& run : para.runs()) {
+                    run.set_font(profile_.table_font);
+                    run.set_size(size);
+                    run.set_bold(bold || (grade && GRADE_BOLD.count(*grade)));
+                    if (grade) {
+                        run.set_color(GRADE_INK.at(*grade).hex());
+                    } else if (absent) {
+                        run.set_color(RED.hex());
+                        run.set_italic(true);
+                    } else if (header) {
+                        run.set_color(profile_.header_ink.hex());
+                    }
+                }
+            }
+        }
+    }
+
+    for (std::size_t r = 0; r < table_rows.size(); ++r) {
+        od::Row row = table_rows[r];
+        if (r == 0) row.set_header(true);
+        row.set_cant_split(true);
+    }
+
+    if (matrix) fit_symbol_matrix(t, document_.last_section());
+}
+
+}  // namespace corvane::core::render::docx
