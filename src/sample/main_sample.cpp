@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     exports->add_flag("--no-manifest", no_manifest, "no fetch manifest");
 
     std::uint64_t home_seed = 1;
-    auto* home = app.add_subcommand("home", "Write a complete sample data home: its inbox holds the region's fetch files "
-                                            "of January 2025 to June 2026");
+    auto* home = app.add_subcommand("home", "Write a complete sample data home: its inbox holds the fetch files of "
+                                            "January 2025 to June 2026 (the whole region, or one district)");
     home->add_option("--out", out, "the data home (CORVANE_HOME) to fill")->required();
     home->add_option("--seed", home_seed, "seed of the values")->capture_default_str();
     std::string home_scope = "REGION";
