@@ -184,4 +184,9 @@ TEST(ChartPlacementTest, ChartPartsRelationshipsAndInlineDrawing) {
     EXPECT_EQ(added.number, 2);
     EXPECT_EQ(added.chart->name(), "/word/charts/chart2.xml");
     EXPECT_EQ(added.workbook->name(), "/word/embeddings/Microsoft_Excel_Sheet2.xlsx");
+    // The same parts under a presentation's folder.
+    office::ChartParts slide = office::add_chart_parts(pkg, office::samples::chart(), "/ppt");
+    EXPECT_EQ(slide.chart->name(), "/ppt/charts/chart1.xml");
+    EXPECT_EQ(slide.workbook->name(), "/ppt/embeddings/Microsoft_Excel_Sheet1.xlsx");
+    EXPECT_EQ(slide.chart->rels().all().front().target, "../embeddings/Microsoft_Excel_Sheet1.xlsx");
 }

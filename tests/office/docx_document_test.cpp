@@ -208,6 +208,17 @@ TEST(DocxSettingsTest, UpdateFieldsGoesBeforeCompatibility) {
     auto pos = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
     EXPECT_LT(pos("defaultTabStop"), pos("updateFields"));
     EXPECT_LT(pos("updateFields"), pos("compat"));
+
+    // A caller that appends the element as the last child of the settings
+    // still gets a valid order once the document is saved.
+    Document raw;
+    office::xml::set_attr(office::xml::append(raw.settings(), "w:updateFields"), "w:val", "true");
+    raw.save(path);
+    XmlView r(unzip(path).at("word/settings.xml"));
+    names = r.child_names("/w:settings");
+    EXPECT_EQ(r.count("//w:updateFields"), 1);
+    EXPECT_LT(pos("updateFields"), pos("compat"));
+    EXPECT_NE(names.back(), "updateFields");
 }
 
 TEST(DocxReadBackTest, ParagraphsStylesTextAndFields) {

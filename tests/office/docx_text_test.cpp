@@ -196,6 +196,20 @@ TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
     XmlView hr(parts.at(header_rels));
     std::string embed = h.value("string((//a:blip)[1]/@r:embed)");
     EXPECT_EQ(hr.count("//rel:Relationship[@Id='" + embed + "' and @Type='" + std::string(office::reltype::image) + "']"), 1);
+    // Reopened, the document keeps handing out fresh drawing ids.
+    {
+        auto again = Document::open(path);
+        again->add_paragraph().add_picture_bytes(corvane::office::samples::png(10, 10), inches(0.2));
+        fs::path more = out_dir() / "pictures-reopened.docx";
+        again->save(more);
+        auto reparts = unzip(more);
+        XmlView rd(reparts.at("word/document.xml"));
+        std::set<std::string> all = ids;
+        for (xmlNodePtr n : rd.nodes("//wp:docPr")) all.insert(office::xml::attr(n, "id").value_or(""));
+        EXPECT_EQ(all.size(), 7u);
+        // The unchanged header part is kept as it was.
+        EXPECT_EQ(reparts.at("word/" + header), parts.at("word/" + header));
+    }
     // A file that is no picture.
     Document doc;
     corvane::testing::TempDir dir;
