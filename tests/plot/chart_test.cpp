@@ -878,3 +878,32 @@ TEST(PlotFigure, BarLabelsAlphaSpineColourAndLegendBelow) {
         for (int x = 0; x < s.image.width(); ++x) swatch_below = swatch_below || near_colour(s.image.at(x, y), "#808080", 2);
     EXPECT_TRUE(swatch_below);
 }
+
+TEST(PlotFigure, EmptySeriesStillDrawAFigure) {
+    {
+        // No rows: the reference lines and the axis title remain.
+        plot::Figure fig(6.4, 1.5, review_style());
+        plot::Axes& ax = fig.axes();
+        ax.barh({}, {}, {.thickness = 0.7});
+        ax.axvline(5, {.colour = "#6B7280", .width = 0.7, .dash = plot::Dash::Dashed});
+        ax.set_yticks({}, {});
+        ax.set_xlim(0, 1.1);
+        ax.set_xlabel("Taux (%)");
+        fig.tight_layout();
+        Saved s = save(fig, "empty_bars.png", {.dpi = 200});
+        expect_png(s, 1280, 300, 200);
+    }
+    {
+        // A series without points keeps its legend entry; no ticks at all.
+        plot::Figure fig(6.6, 2.9, district_style());
+        plot::Axes& ax = fig.axes();
+        ax.plot({}, std::vector<optional<double>>{}, {.colour = "#2a78d6", .label = "Rougeole"});
+        ax.set_xticks({}, {});
+        ax.set_ylim(0, nullopt);
+        ax.legend({.loc = plot::LegendLoc::UpperRight, .font_size = 8, .frame = false});
+        Saved s = save(fig, "empty_line.png", kCropped);
+        EXPECT_GT(s.size.width, 0);
+        EXPECT_EQ(ax.yaxis().view_limits(), (std::pair{0.0, 1.0}));
+        EXPECT_TRUE(ax.xaxis().visible_ticks().empty());
+    }
+}
