@@ -483,6 +483,9 @@ xmlNodePtr append(xmlNodePtr parent, std::string_view qname) {
 }
 
 xmlNodePtr place(xmlNodePtr parent, xmlNodePtr child) {
+    xmlNodePtr first = parent->children;
+    while (first && first->type != XML_ELEMENT_NODE) first = first->next;
+    if (!first) return xmlAddChild(parent, child);  // nothing to order against
     const Order* o = order_for(parent);
     if (!o) return xmlAddChild(parent, child);
     int r = rank_of(*o, child);
@@ -584,7 +587,16 @@ std::string qname(xmlNodePtr node) {
 void set_attr(xmlNodePtr node, std::string_view qname, std::string_view value) {
     auto [prefix, local] = split(qname);
     std::string l(local), v = safe_text(value);
-    xmlNsPtr ns = prefix.empty() ? nullptr : find_or_declare(node->doc, node, prefix);
+    xmlNsPtr ns = nullptr;
+    if (!prefix.empty()) {
+        // Most attributes share their element's namespace ("w:val" on w:jc).
+        const char* uri = namespace_of(prefix);
+        if (uri && node->ns && node->ns->href && node->ns->prefix && same_name(node->ns->prefix, prefix) &&
+            std::strcmp(reinterpret_cast<const char*>(node->ns->href), uri) == 0)
+            ns = node->ns;
+        else
+            ns = find_or_declare(node->doc, node, prefix);
+    }
     // Look for the attribute here; a new one is created directly, which is
     // much cheaper than the general setter on large documents.
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
