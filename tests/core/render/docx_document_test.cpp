@@ -162,6 +162,7 @@ TEST(DocxDocument, LibreOfficeConvertsAndPython3DocxOpens) {
         std::string cover = pdf_page_text(*pdf, 1);
         EXPECT_NE(cover.find("DAZARURE RI RIVAZIRI"), std::string::npos) << cover;
         EXPECT_NE(cover.find("REVIEW OF"), std::string::npos);
+        EXPECT_NE(cover.find("Page 1"), std::string::npos) << cover;  // the cover carries the footer too
         // The footer with its page fields and the running line on every page.
         std::string last = pdf_page_text(*pdf, pages);
         EXPECT_NE(last.find("Page " + std::to_string(pages)), std::string::npos) << last;
