@@ -287,7 +287,10 @@ ImportRecord reimport() {
     const fs::path raw_root = paths::raw_dir();
     if (fs::is_directory(raw_root, ec)) {
         for (auto it = fs::recursive_directory_iterator(raw_root); it != fs::recursive_directory_iterator(); ++it) {
-            if (it->is_regular_file() && it->path().extension() == ".csv") raw.push_back(it->path());
+            // Names matching *.csv as the platform matches names (case kept).
+            if (it->is_regular_file() && it->path().filename().string().ends_with(".csv")) {
+                raw.push_back(it->path());
+            }
         }
     }
     std::sort(raw.begin(), raw.end());
