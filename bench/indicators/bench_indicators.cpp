@@ -151,37 +151,46 @@ int main(int argc, char** argv) {
     const auto& programmes = registry::load_all();
     std::printf("definitions: %zu programmes loaded (%.3f s)\n", programmes.size(), since(start));
 
+    // Every indicator of every programme from one reading of the store.
     double best = 1e300;
     for (int run = 0; run < runs; ++run) {
-        double read_seconds = 0.0;
-        std::size_t series = 0, reported = 0, rows_read = 0;
         const auto run_start = Clock::now();
+        const compute::Rows rows = compute::rows_for(conn, months, "REGION");
+        const double read_seconds = since(run_start);
+        std::size_t series = 0, reported = 0;
+        std::string unreported;
         for (const auto& [name, prog] : programmes) {
-            const auto read_start = Clock::now();
-            const compute::Rows rows = compute::rows_for(conn, months, "REGION");
-            read_seconds += since(read_start);
-            rows_read += rows.size();
-            std::vector<const registry::Indicator*> list;
-            for (const auto& [key, ind] : prog.indicators) list.push_back(&ind);
-            for (const auto* ind : list) {
-                auto s = compute::build(conn, *ind, months, "REGION", &rows);
+            for (const auto& [key, ind] : prog.indicators) {
+                const auto s = compute::build(conn, ind, months, "REGION", &rows);
                 ++series;
                 reported += s.reported() ? 1 : 0;
+                if (!s.reported()) unreported += " " + name + "." + key;
             }
         }
+        if (run == 0 && !unreported.empty()) std::printf("unreported:%s\n", unreported.c_str());
         const double total = since(run_start);
         best = std::min(best, total);
-        std::printf("run %d: %zu series (%zu reported) from %zu rows read in %.2f s; store reads %.2f s, "
-                    "series %.2f s\n",
-                    run + 1, series, reported, rows_read, total, read_seconds, total - read_seconds);
+        std::printf("run %d: %zu series (%zu reported) from %zu rows in %.2f s: store reading %.2f s, series %.2f s\n",
+                    run + 1, series, reported, rows.size(), total, read_seconds, total - read_seconds);
     }
 
     // The same through build_many, the way the reports call it.
     start = Clock::now();
     std::size_t many = 0;
     for (const auto& [name, prog] : programmes) many += compute::build_many(conn, prog, months, "REGION").size();
-    std::printf("build_many, every programme, whole region, %zu months: %zu series in %.2f s\n", months.size(), many,
-                since(start));
-    std::printf("best run: %.2f s\n", best);
+    std::printf("build_many once per programme (a reading each), whole region, %zu months: %zu series in %.2f s\n",
+                months.size(), many, since(start));
+    std::printf("best run, every indicator from one reading: %.2f s\n", best);
+
+    // One district, as a district report reads it.
+    const auto districts = db::coverage_map(conn);
+    if (!districts.empty() && !districts.begin()->second.empty()) {
+        const std::string district = districts.begin()->second.front();
+        start = Clock::now();
+        std::size_t n = 0;
+        for (const auto& [name, prog] : programmes) n += compute::build_many(conn, prog, months, district).size();
+        std::printf("build_many once per programme, district %s: %zu series in %.2f s\n", district.c_str(), n,
+                    since(start));
+    }
     return 0;
 }
