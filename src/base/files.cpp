@@ -37,7 +37,9 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
     fs::path tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = dir / ("." + path.filename().string() + "." + std::to_string(rd()) + ".tmp");
+        std::string name = ".";
+        name.append(path.filename().string()).append(".").append(std::to_string(rd())).append(".tmp");
+        tmp = dir / name;
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -144,10 +144,10 @@ std::string format_fixed(double x, int decimals) {
     if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
     if (decimals < 0) decimals = 0;
     // glibc prints the exact binary value rounded half to even.
-    int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), "%.*f", decimals, x);
-    out.resize(static_cast<std::size_t>(n));
+    const int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    // The terminating NUL lands on the string's own terminator.
+    std::snprintf(out.data(), static_cast<std::size_t>(n) + 1, "%.*f", decimals, x);
     return out;
 }
 
