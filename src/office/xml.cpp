@@ -296,19 +296,35 @@ bool matches(xmlNodePtr node, std::string_view prefix, std::string_view local) {
     return matches_uri(node, prefix, prefix.empty() ? nullptr : namespace_of(prefix), local);
 }
 
+int child_rank(const Order& o, xmlNodePtr parent, xmlNodePtr c) {
+    if (c->ns == parent->ns) {  // the parent is in the main namespace, so is the child
+        auto it = o.w_rank.find(std::string_view(reinterpret_cast<const char*>(c->name)));
+        return it == o.w_rank.end() ? o.unknown : it->second;
+    }
+    return rank_of(o, c);
+}
+
 void sort_children(xmlNodePtr parent, const Order& o) {
-    std::vector<std::pair<int, xmlNodePtr>> items;
+    // Most containers are in order already: check before collecting.
     int last = -1;
     bool sorted = true;
-    for (xmlNodePtr c = parent->children; c; c = c->next) {
+    for (xmlNodePtr c = parent->children; c && sorted; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
-        int r = rank_of(o, c);
+        int r = child_rank(o, parent, c);
         if (r == INT_MAX) r = std::max(last, 0);
         if (r < last) sorted = false;
         last = std::max(last, r);
-        items.emplace_back(r, c);
     }
     if (sorted) return;
+    std::vector<std::pair<int, xmlNodePtr>> items;
+    last = -1;
+    for (xmlNodePtr c = parent->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        int r = child_rank(o, parent, c);
+        if (r == INT_MAX) r = std::max(last, 0);
+        last = std::max(last, r);
+        items.emplace_back(r, c);
+    }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [r, c] : items) {
         xmlUnlinkNode(c);
@@ -335,28 +351,38 @@ xmlDocPtr parse(std::string_view bytes) {
 
 namespace {
 
+// Characters that need a reference: in text (&, <, >, CR) and in attribute
+// values (also ", LF and tab).
+struct EscapeTable {
+    bool text[256] = {};
+    bool attr[256] = {};
+    EscapeTable() {
+        for (unsigned char c : {'&', '<', '>', '\r'}) text[c] = attr[c] = true;
+        for (unsigned char c : {'"', '\n', '\t'}) attr[c] = true;
+    }
+};
+const EscapeTable kEscape;
+
 void escape_into(std::string& out, const xmlChar* text, bool attribute) {
     if (!text) return;
-    const char* p = reinterpret_cast<const char*>(text);
-    const char* run = p;
+    const bool* needs = attribute ? kEscape.attr : kEscape.text;
+    const unsigned char* p = text;
+    const unsigned char* run = p;
     for (; *p; ++p) {
-        const char* rep = nullptr;
+        if (!needs[*p]) continue;
+        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
         switch (*p) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '\r': rep = "&#13;"; break;
-            case '"': rep = attribute ? "&quot;" : nullptr; break;
-            case '\n': rep = attribute ? "&#10;" : nullptr; break;
-            case '\t': rep = attribute ? "&#9;" : nullptr; break;
-            default: break;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\r': out += "&#13;"; break;
+            case '"': out += "&quot;"; break;
+            case '\n': out += "&#10;"; break;
+            default: out += "&#9;"; break;
         }
-        if (!rep) continue;
-        out.append(run, static_cast<std::size_t>(p - run));
-        out += rep;
         run = p + 1;
     }
-    out.append(run, static_cast<std::size_t>(p - run));
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
 }
 
 void append_name(std::string& out, xmlNsPtr ns, const xmlChar* name) {
@@ -693,8 +719,22 @@ xmlNodePtr parse_fragment(xmlDocPtr doc, std::string_view xml_text) {
 }
 
 namespace {
+// A cheap test that rules out most elements before the table lookup: every
+// sortable container's local name ends in "Pr" or starts with one of a few
+// letters and is five or more characters long.
+bool may_be_container(const xmlChar* name) {
+    std::size_t n = std::strlen(reinterpret_cast<const char*>(name));
+    if (n >= 3 && name[n - 2] == 'P' && name[n - 1] == 'r') return true;
+    if (n < 4) return false;
+    switch (name[0]) {
+        case 't': case 'p': case 's': case 'd': case 'r': return true;
+        default: return false;
+    }
+}
+
 void normalize_below(xmlNodePtr n) {
-    if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
+    if (may_be_container(n->name))
+        if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
     for (xmlNodePtr c = n->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE || !c->children) continue;
         if (c->children->type == XML_TEXT_NODE && !c->children->next) continue;  // w:t and the like
