@@ -175,7 +175,12 @@ std::string to_lower_ascii(std::string text) {
 }  // namespace
 
 std::string usage_error(const CLI::App* app, const CLI::Error& e) {
-    return app->help() + app->get_name() + ": error: " + e.what() + "\n";
+    // The usage line of the help, then the reason.
+    const std::string help = app->help();
+    std::string usage;
+    const std::size_t at = help.find("Usage:");
+    if (at != std::string::npos) usage = help.substr(at, help.find('\n', at) - at) + "\n";
+    return usage + app->get_name() + ": error: " + e.what() + "\n";
 }
 
 namespace detail {

@@ -107,7 +107,7 @@ void print_record(const ImportRecord& record, std::ostream& out);
 int main(const std::vector<std::string>& args);
 
 // How the store's command lines refuse their arguments (on the error
-// stream): the help text, then "<program>: error: <message>".
+// stream): the usage line, then "<program>: error: <message>".
 std::string usage_error(const CLI::App* app, const CLI::Error& e);
 
 namespace detail {
