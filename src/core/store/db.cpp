@@ -243,7 +243,10 @@ std::vector<ValueRow> values(Connection& conn, std::span<const std::string> mont
                        [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
         by_district = upper != "REGION";
     }
-    if (by_district) sql += " AND o.district = ?";
+    // The units of the district (orgunit_district), then their values of
+    // each month (data_value_month on month and org unit): the same rows as
+    // "o.district = ?" on the joined unit, read without a scan of the months.
+    if (by_district) sql += " AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)";
     const bool by_element = element_like && !element_like->empty();
     if (by_element) sql += " AND e.name LIKE ?";
 

@@ -51,8 +51,9 @@ CREATE TABLE IF NOT EXISTS combo (
 );
 
 -- The org-unit tree with each unit's district and health area.
--- orgunit_district serves queries by district: the units of one district,
--- then their values through data_value_month (month, orgunit_id).
+-- orgunit_district serves queries by district: the units of one district
+-- ("orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)"), then their
+-- values of each month through data_value_month (month, orgunit_id).
 CREATE TABLE IF NOT EXISTS orgunit (
     id           TEXT NOT NULL PRIMARY KEY,
     name         TEXT,
