@@ -41,12 +41,6 @@ std::string local_timestamp() {
     return text;
 }
 
-std::vector<std::string> first_column(Statement& st) {
-    std::vector<std::string> out;
-    while (st.step()) out.push_back(st.text(0));
-    return out;
-}
-
 std::int64_t put_catalogue(Connection& conn, const char* sql, const Catalogue& mapping) {
     if (mapping.empty()) return 0;
     Statement st = conn.prepare(sql);
@@ -273,29 +267,88 @@ std::vector<ValueRow> values(Connection& conn, std::span<const std::string> mont
     return out;
 }
 
+// The distinct months and (month, org unit) pairs are read by walking
+// data_value_month from one distinct entry to the next (one index seek
+// each) instead of scanning every value: a store of years of region data
+// holds millions of values but only thousands of pairs, and the window asks
+// for them at every refresh.
+
 std::vector<std::string> months_held(Connection& conn) {
-    Statement st = conn.prepare("SELECT DISTINCT month FROM data_value WHERE month IS NOT NULL ORDER BY month");
-    return first_column(st);
+    std::vector<std::string> out;
+    Statement first = conn.prepare("SELECT month FROM data_value WHERE month IS NOT NULL ORDER BY month LIMIT 1");
+    if (!first.step()) return out;
+    out.push_back(first.text(0));
+    Statement next = conn.prepare("SELECT month FROM data_value WHERE month > ? ORDER BY month LIMIT 1");
+    for (;;) {
+        next.bind(1, out.back());
+        if (!next.step()) break;
+        std::string month = next.text(0);
+        next.reset();
+        out.push_back(std::move(month));
+    }
+    return out;
 }
 
+namespace {
+
+// Org unit -> district, for the units of the tree that have one.
+std::map<std::string, std::string, std::less<>> districts_of_units(Connection& conn) {
+    std::map<std::string, std::string, std::less<>> out;
+    Statement st = conn.prepare("SELECT id, district FROM orgunit WHERE district IS NOT NULL");
+    while (st.step()) out.emplace(st.text(0), st.text(1));
+    return out;
+}
+
+// Calls visit(month, orgunit_id) for every distinct pair of data_value with
+// a month, in (month, orgunit_id) order; with `only_month`, for the pairs of
+// that month.
+template <class Visit>
+void walk_month_units(Connection& conn, const std::optional<std::string_view>& only_month, Visit visit) {
+    Statement first = only_month
+                          ? conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month = ? "
+                                         "ORDER BY month, orgunit_id LIMIT 1")
+                          : conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month IS NOT NULL "
+                                         "ORDER BY month, orgunit_id LIMIT 1");
+    if (only_month) first.bind(1, *only_month);
+    if (!first.step()) return;
+    std::string month = first.text(0);
+    std::string unit = first.text(1);
+    Statement next = only_month
+                         ? conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month = ?1 AND orgunit_id > ?2 "
+                                        "ORDER BY month, orgunit_id LIMIT 1")
+                         : conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month IS NOT NULL AND "
+                                        "(month, orgunit_id) > (?1, ?2) ORDER BY month, orgunit_id LIMIT 1");
+    for (;;) {
+        visit(month, unit);
+        next.bind(1, month).bind(2, unit);
+        if (!next.step()) break;
+        month = next.text(0);
+        unit = next.text(1);
+        next.reset();
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> districts_for_month(Connection& conn, std::string_view month) {
-    Statement st = conn.prepare(
-        "SELECT DISTINCT o.district FROM data_value v JOIN orgunit o ON o.id = v.orgunit_id "
-        "WHERE v.month = ? AND o.district IS NOT NULL ORDER BY o.district");
-    st.bind(1, month);
-    return first_column(st);
+    const auto district_of = districts_of_units(conn);
+    std::set<std::string> districts;
+    walk_month_units(conn, month, [&](const std::string&, const std::string& unit) {
+        const auto found = district_of.find(unit);
+        if (found != district_of.end()) districts.insert(found->second);
+    });
+    return {districts.begin(), districts.end()};
 }
 
 CoverageMap coverage_map(Connection& conn) {
-    // The distinct (month, org unit) pairs come from data_value_month alone;
-    // only those pairs, far fewer than the values, are joined to the tree.
-    Statement st = conn.prepare(
-        "SELECT DISTINCT m.month, o.district "
-        "FROM (SELECT DISTINCT month, orgunit_id FROM data_value WHERE month IS NOT NULL) AS m "
-        "JOIN orgunit o ON o.id = m.orgunit_id "
-        "WHERE o.district IS NOT NULL ORDER BY m.month, o.district");
+    const auto district_of = districts_of_units(conn);
+    std::map<std::string, std::set<std::string>> pairs;
+    walk_month_units(conn, std::nullopt, [&](const std::string& month, const std::string& unit) {
+        const auto found = district_of.find(unit);
+        if (found != district_of.end()) pairs[month].insert(found->second);
+    });
     CoverageMap out;
-    while (st.step()) out[st.text(0)].push_back(st.text(1));
+    for (auto& [month, districts] : pairs) out.emplace(month, std::vector<std::string>(districts.begin(), districts.end()));
     return out;
 }
 
