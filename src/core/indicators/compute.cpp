@@ -24,32 +24,59 @@ std::optional<std::string_view> column_text(sqlite3_stmt* st, int column) {
 // A text that is present and not empty.
 bool filled(const Rows& rows, std::uint32_t text) { return text != ABSENT && !rows.text(text).empty(); }
 
-// Sums keyed by a text number, in first-insertion order.
+// Sums keyed by a text number, in first-insertion order; positions are
+// held in a table over every text of the rows.
 class Sums {
 public:
+    explicit Sums(std::size_t universe) : position_(universe, NONE) {}
     void add(std::uint32_t key, double value) {
-        auto [it, fresh] = position_.try_emplace(key, entries_.size());
-        if (fresh) entries_.emplace_back(key, 0.0);
-        entries_[it->second].second += value;
+        std::uint32_t& at = position_[key];
+        if (at == NONE) {
+            at = static_cast<std::uint32_t>(entries_.size());
+            entries_.emplace_back(key, 0.0);
+        }
+        entries_[at].second += value;
     }
-    base::OrderedMap<double> named(const Rows& rows) const {
+    base::OrderedMap<double> named(const Rows& rows) const { return name(rows, entries_); }
+
+    static base::OrderedMap<double> name(const Rows& rows, const std::vector<std::pair<std::uint32_t, double>>& entries) {
         base::OrderedMap<double> out;
-        for (const auto& [key, value] : entries_) out.set(rows.text(key), value);
+        for (const auto& [key, value] : entries) out.set(rows.text(key), value);
         return out;
     }
 
 private:
-    std::unordered_map<std::uint32_t, std::size_t> position_;
+    static constexpr std::uint32_t NONE = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> position_;
     std::vector<std::pair<std::uint32_t, double>> entries_;
+};
+
+// The months of one facility: few, so a short list searched in order.
+struct MonthSums {
+    std::vector<std::pair<std::uint32_t, double>> entries;
+    void add(std::uint32_t month, double value) {
+        for (auto& [m, v] : entries) {
+            if (m == month) {
+                v += value;
+                return;
+            }
+        }
+        entries.emplace_back(month, value);
+    }
 };
 
 // Latest text per key, placed where the key was first set.
 class Latest {
 public:
+    explicit Latest(std::size_t universe) : position_(universe, NONE) {}
     void set(std::uint32_t key, std::uint32_t value) {
-        auto [it, fresh] = position_.try_emplace(key, entries_.size());
-        if (fresh) entries_.emplace_back(key, value);
-        else entries_[it->second].second = value;
+        std::uint32_t& at = position_[key];
+        if (at == NONE) {
+            at = static_cast<std::uint32_t>(entries_.size());
+            entries_.emplace_back(key, value);
+        } else {
+            entries_[at].second = value;
+        }
     }
     base::OrderedMap<std::string> named(const Rows& rows) const {
         base::OrderedMap<std::string> out;
@@ -58,7 +85,8 @@ public:
     }
 
 private:
-    std::unordered_map<std::uint32_t, std::size_t> position_;
+    static constexpr std::uint32_t NONE = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> position_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries_;
 };
 
@@ -70,12 +98,14 @@ struct Kept {
 };
 
 std::int64_t cell_count(const Rows& rows, const std::vector<std::uint32_t>& indices) {
-    std::unordered_set<std::uint64_t> cells;
+    std::vector<std::uint64_t> cells;
+    cells.reserve(indices.size());
     for (std::uint32_t i : indices) {
         const auto& r = rows.rows()[i];
-        cells.insert(pair_key(rows.units()[r.unit].facility, r.month));
+        cells.push_back(pair_key(rows.units()[r.unit].facility, r.month));
     }
-    return static_cast<std::int64_t>(cells.size());
+    std::sort(cells.begin(), cells.end());
+    return std::unique(cells.begin(), cells.end()) - cells.begin();
 }
 
 double sum_of(const Rows& rows, const std::vector<std::uint32_t>& indices) {
@@ -202,11 +232,12 @@ std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indica
 
 // Adds the rows read into every level of the series.
 void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& series) {
-    Sums facility, area, district, month;
-    Latest facility_area, facility_district;
+    const std::size_t universe = rows.text_count();
+    Sums facility(universe), area(universe), district(universe), month(universe);
+    Latest facility_area(universe), facility_district(universe);
     // facility -> its months, each in first-read order
-    std::unordered_map<std::uint32_t, std::size_t> fm_position;
-    std::vector<std::pair<std::uint32_t, Sums>> fm;
+    std::vector<std::uint32_t> fm_position(universe, static_cast<std::uint32_t>(-1));
+    std::vector<std::pair<std::uint32_t, MonthSums>> fm;
     for (std::uint32_t i : read) {
         const auto& r = rows.rows()[i];
         const auto& unit = rows.units()[r.unit];
@@ -221,9 +252,12 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
         }
         if (filled(rows, r.month)) {
             month.add(r.month, r.value);
-            auto [it, fresh] = fm_position.try_emplace(unit.facility, fm.size());
-            if (fresh) fm.emplace_back(unit.facility, Sums());
-            fm[it->second].second.add(r.month, r.value);
+            std::uint32_t& at = fm_position[unit.facility];
+            if (at == static_cast<std::uint32_t>(-1)) {
+                at = static_cast<std::uint32_t>(fm.size());
+                fm.emplace_back(unit.facility, MonthSums());
+            }
+            fm[at].second.add(r.month, r.value);
         }
     }
     series.by_facility = facility.named(rows);
@@ -232,7 +266,7 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     series.by_month = month.named(rows);
     series.facility_area = facility_area.named(rows);
     series.facility_district = facility_district.named(rows);
-    for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), months.named(rows));
+    for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), Sums::name(rows, months.entries));
 }
 
 Series compute_series(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
@@ -467,10 +501,13 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
     if (one_district) st.bind(position, *district);
 
     // Each id is looked up once; consecutive rows mostly repeat the org unit
-    // and the month, so the last one of each is kept at hand.
+    // and the month (read by the month index) or the element (walked in key
+    // order), so the last one of each is kept at hand.
     constexpr std::uint32_t MISSING = static_cast<std::uint32_t>(-1);
     TextMap<std::uint32_t> elements_seen, combos_seen;
-    std::string last_unit, last_month;
+    std::string last_unit, last_month, last_element;
+    std::uint32_t last_element_index = MISSING;
+    bool have_element = false;
     std::uint32_t last_unit_index = MISSING, last_month_text = ABSENT;
     bool have_unit = false, have_month = false;
     sqlite3_stmt* h = st.handle();
@@ -488,16 +525,20 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
         if (last_unit_index == MISSING) continue;  // not in the tree (or another district)
 
         const std::string_view element_id = column_text(h, 0).value_or("");
-        std::uint32_t element;
-        if (auto it = elements_seen.find(element_id); it != elements_seen.end()) {
-            element = it->second;
-        } else {
-            auto named = element_names.find(element_id);
-            element = named == element_names.end()
-                          ? MISSING
-                          : rows.element_index(rows.intern(element_id), rows.intern(named->second));
-            elements_seen.emplace(std::string(element_id), element);
+        if (!have_element || element_id != last_element) {
+            if (auto it = elements_seen.find(element_id); it != elements_seen.end()) {
+                last_element_index = it->second;
+            } else {
+                auto named = element_names.find(element_id);
+                last_element_index = named == element_names.end()
+                                         ? MISSING
+                                         : rows.element_index(rows.intern(element_id), rows.intern(named->second));
+                elements_seen.emplace(std::string(element_id), last_element_index);
+            }
+            last_element.assign(element_id);
+            have_element = true;
         }
+        const std::uint32_t element = last_element_index;
         if (element == MISSING) continue;  // not in the element catalogue
 
         const std::string_view combo_id = column_text(h, 1).value_or("");
