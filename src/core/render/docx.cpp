@@ -9,6 +9,7 @@
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/paths.hpp"
+#include "core/render/markdown.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::core::render::docx {
@@ -18,12 +19,6 @@ namespace xml = office::xml;
 using i18n::T;
 
 namespace {
-
-// Bold for "**...**", red italic for a bracketed gap.
-const base::Regex& rich_rx() {
-    static const base::Regex rx{R"(\*\*(.+?)\*\*|(\[[^\]]+\]))"};
-    return rx;
-}
 
 constexpr std::string_view kRule = "\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014";
 constexpr std::string_view kEmDash = "\u2014";
@@ -118,7 +113,7 @@ void shade(const od::Cell& cell, std::string_view fill) {
 void rich(const od::Paragraph& paragraph, std::string_view text) {
     od::Paragraph p = paragraph;
     std::size_t pos = 0;
-    for (const base::Match& m : rich_rx().find_all(text)) {
+    for (const base::Match& m : markdown::RICH_RX().find_all(text)) {
         if (m.start() > pos) p.add_run(text.substr(pos, m.start() - pos));
         if (m.group(1)) {
             p.add_run(*m.group(1)).set_bold(true);
