@@ -299,32 +299,38 @@ std::map<std::string, std::string, std::less<>> districts_of_units(Connection& c
     return out;
 }
 
+// Calls visit(orgunit_id) for every distinct org unit of the values of
+// `month`, in order. Each step is one seek past all values of the unit
+// before (month = ? AND orgunit_id > ?).
+template <class Visit>
+void walk_units_of_month(Statement& first, Statement& next, std::string_view month, Visit visit) {
+    first.bind(1, month);
+    const bool any = first.step();
+    std::string unit = any ? first.text(0) : std::string();
+    first.reset();
+    if (!any) return;
+    for (;;) {
+        visit(unit);
+        next.bind(1, month).bind(2, unit);
+        if (!next.step()) break;
+        unit = next.text(0);
+        next.reset();
+    }
+    next.reset();
+}
+
 // Calls visit(month, orgunit_id) for every distinct pair of data_value with
 // a month, in (month, orgunit_id) order; with `only_month`, for the pairs of
 // that month.
 template <class Visit>
 void walk_month_units(Connection& conn, const std::optional<std::string_view>& only_month, Visit visit) {
-    Statement first = only_month
-                          ? conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month = ? "
-                                         "ORDER BY month, orgunit_id LIMIT 1")
-                          : conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month IS NOT NULL "
-                                         "ORDER BY month, orgunit_id LIMIT 1");
-    if (only_month) first.bind(1, *only_month);
-    if (!first.step()) return;
-    std::string month = first.text(0);
-    std::string unit = first.text(1);
-    Statement next = only_month
-                         ? conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month = ?1 AND orgunit_id > ?2 "
-                                        "ORDER BY month, orgunit_id LIMIT 1")
-                         : conn.prepare("SELECT month, orgunit_id FROM data_value WHERE month IS NOT NULL AND "
-                                        "(month, orgunit_id) > (?1, ?2) ORDER BY month, orgunit_id LIMIT 1");
-    for (;;) {
-        visit(month, unit);
-        next.bind(1, month).bind(2, unit);
-        if (!next.step()) break;
-        month = next.text(0);
-        unit = next.text(1);
-        next.reset();
+    Statement first = conn.prepare("SELECT orgunit_id FROM data_value WHERE month = ? ORDER BY orgunit_id LIMIT 1");
+    Statement next = conn.prepare(
+        "SELECT orgunit_id FROM data_value WHERE month = ?1 AND orgunit_id > ?2 ORDER BY orgunit_id LIMIT 1");
+    const std::vector<std::string> months =
+        only_month ? std::vector<std::string>{std::string(*only_month)} : months_held(conn);
+    for (const std::string& month : months) {
+        walk_units_of_month(first, next, month, [&](const std::string& unit) { visit(month, unit); });
     }
 }
 
