@@ -301,6 +301,11 @@ Paragraph& Paragraph::clear() {
 
 Paragraph& Paragraph::set_style(std::string_view style_name) {
     std::string id = doc_->style_id_for(style_name, "paragraph");
+    // The default paragraph style needs no reference.
+    if (doc_->style_name_for(id) == doc_->default_style_name("paragraph")) {
+        if (xmlNodePtr ppr = xml::child(node_, "w:pPr")) xml::remove_children(ppr, "w:pStyle");
+        return *this;
+    }
     xml::set_attr(xml::get_or_add(pPr(), "w:pStyle"), "w:val", id);
     return *this;
 }

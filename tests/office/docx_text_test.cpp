@@ -128,6 +128,11 @@ TEST(DocxOrderTest, PropertiesEndInSchemaOrderWhateverOrderTheyWereAdded) {
     corvane::office::docx::Run r = p.add_run("x");
     r.set_size(9).set_color("112233").set_italic(true).set_bold(true).set_font("Arial").set_underline();
     EXPECT_EQ(office::xml::qname(office::xml::children(p.pPr()).front()), "w:pStyle");
+    // The default style is shown by having no style reference.
+    Paragraph plain = doc.add_paragraph("plain", "Heading 2");
+    plain.set_style("Normal");
+    EXPECT_EQ(office::xml::child(plain.pPr(), "w:pStyle"), nullptr);
+    EXPECT_EQ(plain.style_name(), "Normal");
     std::vector<std::string> run_order;
     for (xmlNodePtr c : office::xml::children(r.rPr())) run_order.push_back(office::xml::qname(c));
     EXPECT_EQ(run_order, (std::vector<std::string>{"w:rFonts", "w:b", "w:i", "w:color", "w:sz", "w:u"}));
