@@ -28,6 +28,12 @@ std::string attr_escape(std::string_view text) {
     return out;
 }
 
+// The series colours of the default Office theme (accents 1 to 6). A
+// document of this writer carries no theme of its own, and without one some
+// readers (LibreOffice) draw the bars without any fill; Word shows these
+// same colours for a chart that names none.
+constexpr const char* kThemeAccents[] = {"4472C4", "ED7D31", "A5A5A5", "FFC000", "5B9BD5", "70AD47"};
+
 long long whole(double emu) { return static_cast<long long>(std::trunc(emu)); }
 
 std::optional<double> json_number(const nlohmann::ordered_json& v) {
@@ -94,6 +100,7 @@ bool add_chart(od::Document& document, const od::Paragraph& paragraph, const std
         chart.series.push_back(std::move(s));
     }
     if (chart.categories.empty() || chart.series.empty()) return false;
+    for (std::size_t i = 0; i < chart.series.size(); ++i) chart.series[i].fill = kThemeAccents[i % 6];
     chart.direction = options.type.direction;
     chart.grouping = options.type.grouping;
 

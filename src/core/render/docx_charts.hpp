@@ -54,7 +54,9 @@ using Series = std::vector<std::pair<std::string, std::vector<std::optional<doub
 // with a value), in which case nothing changes. Series whose values are all
 // missing are left out; a series shorter than the categories is padded
 // with missing values, a longer one cut to them. Values that are not
-// finite count as missing.
+// finite count as missing. Each series is filled with the colour the
+// default Office theme gives it (blue, orange, grey, gold, light blue,
+// green, then again), so every reader shows the bars alike.
 bool add_chart(od::Document& document, const od::Paragraph& paragraph, const std::vector<std::string>& categories,
                const Series& series, const ChartOptions& options = {});
 

@@ -80,6 +80,8 @@ TEST(DocxCharts, DataGapsAndLabels) {
     EXPECT_EQ(chart.strs("//c:ser[2]/c:val//c:pt/@idx"), (Lines{"0", "2"}));
     EXPECT_EQ(chart.strs("//c:ser[2]/c:val//c:pt/c:v"), (Lines{"3", "12.5"}));
     EXPECT_EQ(chart.str("//c:dispBlanksAs/@val"), "gap");
+    // Theme colours written out, so that readers without the theme fill the bars.
+    EXPECT_EQ(chart.strs("//c:ser/c:spPr/a:solidFill/a:srgbClr/@val"), (Lines{"4472C4", "ED7D31"}));
     EXPECT_EQ(chart.str("//c:barChart/c:barDir/@val"), "col");
     EXPECT_EQ(chart.str("//c:barChart/c:grouping/@val"), "clustered");
 
