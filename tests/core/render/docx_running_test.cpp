@@ -140,3 +140,34 @@ TEST(DocxRunning, HeaderAndFooterChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxRunning, LaterSectionWithItsOwnHeaderIsWrittenToo) {
+    i18n::set_lang("en");
+    d::Renderer r(d::DISTRICT_PROFILE, ".");
+    r.document().add_paragraph("first");
+    r.page_section("LANDSCAPE");
+    r.document().add_paragraph("own header");
+    r.page_section("PORTRAIT");
+    r.document().add_paragraph("linked again");
+    auto sections = r.document().sections();
+    sections[1].header().set_linked_to_previous(false);
+    r.watermark("BANNER");
+    r.running_text(std::string("Line"), std::nullopt);
+    auto file = save_output(r.document(), "running_own_header.docx");
+    Xml doc(file, "word/document.xml");
+    auto sects = doc.nodes("//w:sectPr");
+    ASSERT_EQ(sects.size(), 3u);
+    EXPECT_EQ(doc.count("w:headerReference", sects[2]), 0);
+    Xml rels(file, "word/_rels/document.xml.rels");
+    for (std::size_t i : {0u, 1u}) {
+        SCOPED_TRACE(i);
+        std::string rid = doc.str("w:headerReference/@r:id", sects[i]);
+        ASSERT_FALSE(rid.empty());
+        Xml hdr(file, "word/" + rels.str("//rel:Relationship[@Id='" + rid + "']/@Target"));
+        EXPECT_EQ(hdr.strs("/w:hdr/w:p"), (std::vector<std::string>{"BANNER", "Line"}));
+    }
+}
+
+}  // namespace
