@@ -69,74 +69,105 @@ Connection connect(const std::optional<fs::path>& path) {
     return conn;
 }
 
+// A row is written with an insert that leaves a held key alone; when the
+// key was held (no row inserted), the held row's other columns are replaced
+// by an update on the key, which writes nothing when they are the same
+// (a re-import of data already held then only reads). The outcome is that of an insert-or-replace,
+// and the insert's own change count says whether the row was new, so no
+// whole-table count is needed: a count costs a pass over the table, and
+// the migration and the re-import write thousands of files into a store of
+// millions of values.
+
 ValueWriter::ValueWriter(Connection& conn) : conn_(conn) {}
 
 void ValueWriter::add(const DataValueRow& row) {
-    if (before_ < 0) {
-        // The first row: count, then prepare once. Parameter names are
-        // resolved here; each row then binds its fields in place (the texts
-        // are not copied).
-        before_ = count_rows(conn_, "SELECT COUNT(*) FROM data_value");
+    if (!insert_.valid()) {
+        // The first row: prepare once and resolve the parameter names; each
+        // row then binds its fields in place (the texts are not copied).
         insert_ = conn_.prepare(
-            "INSERT OR REPLACE INTO data_value (element_id, orgunit_id, period, combo_id, value, month) "
+            "INSERT OR IGNORE INTO data_value (element_id, orgunit_id, period, combo_id, value, month) "
             "VALUES (:element_id, :orgunit_id, :period, :combo_id, :value, :month)");
-        element_id_ = insert_.parameter_index(":element_id");
-        orgunit_id_ = insert_.parameter_index(":orgunit_id");
-        period_ = insert_.parameter_index(":period");
-        combo_id_ = insert_.parameter_index(":combo_id");
-        value_ = insert_.parameter_index(":value");
-        month_ = insert_.parameter_index(":month");
+        update_ = conn_.prepare(
+            "UPDATE data_value SET value = :value, month = :month "
+            "WHERE element_id = :element_id AND orgunit_id = :orgunit_id AND period = :period AND combo_id = :combo_id "
+            "AND (value IS NOT :value OR month IS NOT :month)");
+        for (Statement* st : {&insert_, &update_}) {
+            Slots& slots = st == &insert_ ? insert_slots_ : update_slots_;
+            slots = {st->parameter_index(":element_id"), st->parameter_index(":orgunit_id"),
+                     st->parameter_index(":period"),     st->parameter_index(":combo_id"),
+                     st->parameter_index(":value"),      st->parameter_index(":month")};
+        }
     }
-    insert_.bind_static(element_id_, row.element_id)
-        .bind_static(orgunit_id_, row.orgunit_id)
-        .bind_static(period_, row.period)
-        .bind_static(combo_id_, row.combo_id)
-        .bind(value_, row.value)
-        .bind_static(month_, row.month);
+    auto bind = [&row](Statement& st, const Slots& slots) {
+        st.bind_static(slots.element_id, row.element_id)
+            .bind_static(slots.orgunit_id, row.orgunit_id)
+            .bind_static(slots.period, row.period)
+            .bind_static(slots.combo_id, row.combo_id)
+            .bind(slots.value, row.value)
+            .bind_static(slots.month, row.month);
+    };
+    bind(insert_, insert_slots_);
     insert_.run();
     ++offered_;
+    if (conn_.changes() > 0) {
+        ++added_;
+    } else {
+        bind(update_, update_slots_);
+        update_.run();
+    }
 }
 
 WriteCount ValueWriter::finish() {
-    if (before_ < 0) return {};
     insert_ = Statement();
-    const std::int64_t after = count_rows(conn_, "SELECT COUNT(*) FROM data_value");
-    WriteCount out{offered_, after - before_};
-    before_ = -1;
+    update_ = Statement();
+    WriteCount out{offered_, added_};
     offered_ = 0;
+    added_ = 0;
     return out;
 }
 
 RateWriter::RateWriter(Connection& conn) : conn_(conn) {}
 
 void RateWriter::add(const RateRow& row) {
-    if (before_ < 0) {
-        before_ = count_rows(conn_, "SELECT COUNT(*) FROM reporting_rate");
+    if (!insert_.valid()) {
         insert_ = conn_.prepare(
-            "INSERT OR REPLACE INTO reporting_rate (dataset_id, metric, period, orgunit_id, value) "
+            "INSERT OR IGNORE INTO reporting_rate (dataset_id, metric, period, orgunit_id, value) "
             "VALUES (:dataset_id, :metric, :period, :orgunit_id, :value)");
-        dataset_id_ = insert_.parameter_index(":dataset_id");
-        metric_ = insert_.parameter_index(":metric");
-        period_ = insert_.parameter_index(":period");
-        orgunit_id_ = insert_.parameter_index(":orgunit_id");
-        value_ = insert_.parameter_index(":value");
+        update_ = conn_.prepare(
+            "UPDATE reporting_rate SET value = :value "
+            "WHERE dataset_id = :dataset_id AND metric = :metric AND period = :period AND orgunit_id = :orgunit_id "
+            "AND value IS NOT :value");
+        for (Statement* st : {&insert_, &update_}) {
+            Slots& slots = st == &insert_ ? insert_slots_ : update_slots_;
+            slots = {st->parameter_index(":dataset_id"), st->parameter_index(":metric"),
+                     st->parameter_index(":period"), st->parameter_index(":orgunit_id"),
+                     st->parameter_index(":value")};
+        }
     }
-    insert_.bind_static(dataset_id_, row.dataset_id)
-        .bind_static(metric_, row.metric)
-        .bind_static(period_, row.period)
-        .bind_static(orgunit_id_, row.orgunit_id)
-        .bind(value_, row.value);
+    auto bind = [&row](Statement& st, const Slots& slots) {
+        st.bind_static(slots.dataset_id, row.dataset_id)
+            .bind_static(slots.metric, row.metric)
+            .bind_static(slots.period, row.period)
+            .bind_static(slots.orgunit_id, row.orgunit_id)
+            .bind(slots.value, row.value);
+    };
+    bind(insert_, insert_slots_);
     insert_.run();
     ++offered_;
+    if (conn_.changes() > 0) {
+        ++added_;
+    } else {
+        bind(update_, update_slots_);
+        update_.run();
+    }
 }
 
 WriteCount RateWriter::finish() {
-    if (before_ < 0) return {};
     insert_ = Statement();
-    const std::int64_t after = count_rows(conn_, "SELECT COUNT(*) FROM reporting_rate");
-    WriteCount out{offered_, after - before_};
-    before_ = -1;
+    update_ = Statement();
+    WriteCount out{offered_, added_};
     offered_ = 0;
+    added_ = 0;
     return out;
 }
 

@@ -126,10 +126,11 @@ decltype(auto) open_store(Block&& block) {
 
 // ---- Writes ----------------------------------------------------------------
 
-// Writes data values one at a time with one prepared INSERT OR REPLACE, for
-// a reader that hands rows over as it reads them. finish() returns (rows
-// offered, rows new), the second from whole-table counts taken at the start
-// and at the end.
+// Writes data values one at a time, for a reader that hands rows over as it
+// reads them: each row replaces a held row of its key or is added (the
+// newest write of a key wins). finish() returns (rows offered, rows the
+// table did not hold before). Statements are prepared at the first row, so
+// a writer given no row runs none.
 class ValueWriter {
 public:
     explicit ValueWriter(Connection& conn);
@@ -137,11 +138,14 @@ public:
     WriteCount finish();
 
 private:
+    struct Slots {
+        int element_id = 0, orgunit_id = 0, period = 0, combo_id = 0, value = 0, month = 0;
+    };
     Connection& conn_;
-    Statement insert_;
-    std::int64_t before_ = -1;
+    Statement insert_, update_;
+    Slots insert_slots_, update_slots_;
     std::int64_t offered_ = 0;
-    int element_id_ = 0, orgunit_id_ = 0, period_ = 0, combo_id_ = 0, value_ = 0, month_ = 0;
+    std::int64_t added_ = 0;
 };
 
 // The same for reporting rates.
@@ -152,16 +156,20 @@ public:
     WriteCount finish();
 
 private:
+    struct Slots {
+        int dataset_id = 0, metric = 0, period = 0, orgunit_id = 0, value = 0;
+    };
     Connection& conn_;
-    Statement insert_;
-    std::int64_t before_ = -1;
+    Statement insert_, update_;
+    Slots insert_slots_, update_slots_;
     std::int64_t offered_ = 0;
-    int dataset_id_ = 0, metric_ = 0, period_ = 0, orgunit_id_ = 0, value_ = 0;
+    std::int64_t added_ = 0;
 };
 
-// INSERT OR REPLACE of each row in order; returns (rows offered, rows the
-// table did not hold before), the second from two whole-table counts. No
-// rows: (0, 0) and no statement run.
+// Each row in order replaces the held row of its key or is added; returns
+// (rows offered, rows the table did not hold before). Two rows of one key
+// in one call: both offered, one new, the later held. No rows: (0, 0) and no
+// statement run.
 WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows);
 WriteCount put_rates(Connection& conn, std::span<const RateRow> rows);
 // INSERT OR REPLACE of every entry in order; returns the entries offered.

@@ -193,6 +193,9 @@ TEST(StoreWrites, PutValuesCountsOfferedAndNew) {
     EXPECT_EQ(db::put_values(conn, combo), (db::WriteCount{1, 1}));
     std::vector<db::DataValueRow> remonth = {value_row("E1", "F1", "202601", 1, "202612", "C2")};
     EXPECT_EQ(db::put_values(conn, remonth), (db::WriteCount{1, 0}));
+    auto m = conn.prepare("SELECT month FROM data_value WHERE element_id = 'E1' AND combo_id = 'C2'");
+    ASSERT_TRUE(m.step());
+    EXPECT_EQ(m.text(0), "202612") << "the whole row is replaced";
 }
 
 TEST(StoreWrites, RatesCataloguesAndUnits) {
