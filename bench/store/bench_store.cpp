@@ -202,6 +202,11 @@ int main(int argc, char** argv) {
         std::cout << fmt::format("run {}: corvane-import {:.2f} s, sqlite3 shell {:.2f} s\n", run + 1, ours.back(),
                                  shell.back());
     }
+    // The same file once more into the filled store: every key is held.
+    const double again = run_timed("CORVANE_HOME=" + quote((work / "home").string()) + " " +
+                                   quote(importer.string()) + " " + quote(csv.string()) + " > " +
+                                   quote((work / "import-again.log").string()));
+    std::cout << fmt::format("corvane-import again into the filled store (all keys held): {:.2f} s\n", again);
     std::sort(ours.begin(), ours.end());
     std::sort(shell.begin(), shell.end());
     const double a = ours[ours.size() / 2];
