@@ -9,6 +9,7 @@
 #include "core/i18n.hpp"
 #include "core/render/docx.hpp"
 #include "core/render/docx_charts.hpp"
+#include "office/xml.hpp"
 
 namespace corvane::core::render::docx {
 
@@ -62,7 +63,9 @@ void Renderer::figure(std::string_view caption, std::string_view path) {
 
     od::Paragraph p = document_.add_paragraph();
     p.set_alignment(od::Align::center);
-    od::Section section = document_.last_section();
+    // The section being written: the properties that close the body (found
+    // directly, without walking every earlier section).
+    od::Section section(&document_, office::xml::get_or_add(document_.body(), "w:sectPr"), 0);
     const od::Emu width = section.page_width() - section.left_margin() - section.right_margin();
 
     if (!sidecar_chart(document_, p, file, width, caption)) p.add_picture(file, width);

@@ -169,27 +169,33 @@ void Renderer::body(const std::vector<std::string>& lines) {
 
         if (line.empty()) continue;
 
-        if (auto m = md::CAPTION_RX().search(line)) {
-            pending_caption = m->str("text");
-            continue;
+        // (Each pattern is tried only on lines that can begin like it.)
+        const char first = line.front();
+        if (first == '*')
+            if (auto m = md::CAPTION_RX().search(line)) {
+                pending_caption = m->str("text");
+                continue;
+            }
+        if (first == '[') {
+            if (md::BREAK_RX().search(line)) {
+                document_.add_page_break();
+                continue;
+            }
+            if (auto m = md::PAGE_RX().search(line)) {
+                page_section(m->str("orientation"));
+                continue;
+            }
+            if (md::MATRIX_RX().search(line)) {
+                pending_matrix = true;
+                continue;
+            }
         }
-        if (md::BREAK_RX().search(line)) {
-            document_.add_page_break();
-            continue;
-        }
-        if (auto m = md::PAGE_RX().search(line)) {
-            page_section(m->str("orientation"));
-            continue;
-        }
-        if (md::MATRIX_RX().search(line)) {
-            pending_matrix = true;
-            continue;
-        }
-        if (auto m = md::IMAGE_RX().search(line)) {
-            figure(m->str("caption"), m->str("path"));
-            pending_caption.reset();
-            continue;
-        }
+        if (first == '!')
+            if (auto m = md::IMAGE_RX().search(line)) {
+                figure(m->str("caption"), m->str("path"));
+                pending_caption.reset();
+                continue;
+            }
         if (line.front() == '|') {
             std::vector<std::string> rows{lines[index - 1]};
             while (index < lines.size() && starts_with(base::strip(lines[index]), "|")) rows.push_back(lines[index++]);

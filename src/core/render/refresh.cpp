@@ -134,6 +134,58 @@ void drive(const std::shared_ptr<WordLauncher>& launcher, const fs::path& target
 
 }  // namespace
 
+namespace {
+
+// What writing the lists into an open document found and did.
+struct Seeded {
+    bool placeholder = false;  // a body paragraph shows a list placeholder
+    bool changed = false;      // and at least one list was written in
+};
+
+Seeded seed_document(od::Document& document) {
+    const ListEntries lists = list_entries(document);
+    Seeded out;
+    for (const od::Paragraph& paragraph : document.paragraphs()) {
+        const std::string text = paragraph.text();
+        if (!has_marker(text)) continue;
+        out.placeholder = true;
+        const std::string lower = base::to_lower(text);
+        const std::vector<std::string>* chosen = &lists.tables;
+        if (lower.find("figure") != std::string::npos)
+            chosen = &lists.figures;
+        else if (lower.find("mati\u00E8re") != std::string::npos || lower.find("content") != std::string::npos)
+            chosen = &lists.headings;
+        std::vector<std::string> entries = chosen->empty() ? std::vector<std::string>{std::string(kEmptyList)} : *chosen;
+
+        xmlNodePtr placeholder = nullptr;
+        for (xmlNodePtr t : paragraph.text_elements())
+            if (has_marker(xml::text(t))) {
+                placeholder = t;
+                break;
+            }
+        if (!placeholder) continue;
+
+        // The entries take the place of the placeholder inside the field's
+        // result, so Word's next update replaces them with the real list.
+        xml::set_attr(placeholder, "xml:space", "preserve");
+        xml::set_text(placeholder, entries.front());
+        xmlNodePtr after = placeholder;
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            xmlNodePtr br = xml::create(placeholder->doc, "w:br");
+            xmlAddNextSibling(after, br);
+            xmlNodePtr t = xml::create(placeholder->doc, "w:t");
+            xml::set_attr(t, "xml:space", "preserve");
+            xml::set_text(t, entries[i]);
+            xmlAddNextSibling(br, t);
+            after = t;
+        }
+        out.changed = true;
+    }
+    return out;
+}
+
+}  // namespace
+
 #ifndef _WIN32
 std::shared_ptr<WordLauncher> system_word() { return nullptr; }
 #endif
@@ -166,9 +218,13 @@ bool refresh_fields(const fs::path& path, const RefreshOptions& options) {
             return false;
         }
     }
+    // A placeholder left (the test of still_placeholder) gets the lists
+    // written in; the file is opened once for both.
     try {
-        if (still_placeholder(target)) {
-            seed_contents(target);
+        auto document = od::Document::open(target);
+        const Seeded seeded = seed_document(*document);
+        if (seeded.placeholder) {
+            if (seeded.changed) document->save(target);
             return false;
         }
     } catch (const std::exception&) {
@@ -178,45 +234,9 @@ bool refresh_fields(const fs::path& path, const RefreshOptions& options) {
 
 bool seed_contents(const fs::path& path) {
     auto document = od::Document::open(path);
-    const ListEntries lists = list_entries(*document);
-    bool changed = false;
-    for (const od::Paragraph& paragraph : document->paragraphs()) {
-        const std::string text = paragraph.text();
-        if (!has_marker(text)) continue;
-        const std::string lower = base::to_lower(text);
-        const std::vector<std::string>* chosen = &lists.tables;
-        if (lower.find("figure") != std::string::npos)
-            chosen = &lists.figures;
-        else if (lower.find("mati\u00E8re") != std::string::npos || lower.find("content") != std::string::npos)
-            chosen = &lists.headings;
-        std::vector<std::string> entries = chosen->empty() ? std::vector<std::string>{std::string(kEmptyList)} : *chosen;
-
-        xmlNodePtr placeholder = nullptr;
-        for (xmlNodePtr t : paragraph.text_elements())
-            if (has_marker(xml::text(t))) {
-                placeholder = t;
-                break;
-            }
-        if (!placeholder) continue;
-
-        // The entries take the place of the placeholder inside the field's
-        // result, so Word's next update replaces them with the real list.
-        xml::set_attr(placeholder, "xml:space", "preserve");
-        xml::set_text(placeholder, entries.front());
-        xmlNodePtr after = placeholder;
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-            xmlNodePtr br = xml::create(placeholder->doc, "w:br");
-            xmlAddNextSibling(after, br);
-            xmlNodePtr t = xml::create(placeholder->doc, "w:t");
-            xml::set_attr(t, "xml:space", "preserve");
-            xml::set_text(t, entries[i]);
-            xmlAddNextSibling(br, t);
-            after = t;
-        }
-        changed = true;
-    }
-    if (changed) document->save(path);
-    return changed;
+    const Seeded seeded = seed_document(*document);
+    if (seeded.changed) document->save(path);
+    return seeded.changed;
 }
 
 }  // namespace corvane::core::render::docx

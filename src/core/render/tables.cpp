@@ -7,6 +7,7 @@
 #include "core/render/docx.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
+#include "office/xml.hpp"
 
 namespace corvane::core::render::docx {
 
@@ -80,7 +81,7 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
             const od::Cell& cell = cells[c];
             std::string value = c < kept[r].size() ? kept[r][c] : std::string();
             std::optional<char> grade;
-            if (auto m = GRADE_RX().match(value)) {
+            if (auto m = starts_with(value, "{{") ? GRADE_RX().match(value) : std::nullopt) {
                 grade = m->str(1).front();
                 value.erase(0, m->end());
             }
@@ -96,10 +97,11 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
             }
 
             const bool bold = header || value.find("**") != std::string::npos;
+            // A new cell holds one empty paragraph: the text goes into it.
             od::Cell target = cell;
-            target.clear();
-            od::Paragraph p = target.first_paragraph();
-            p.add_run().add_text(replace_all(replace_all(value, "**", ""), "<br>", "\n"));
+            od::Paragraph para = target.first_paragraph();
+            od::Run run = para.add_run();
+            run.add_text(replace_all(replace_all(value, "**", ""), "<br>", "\n"));
 
             if (grade)
                 shade(cell, GRADE_FILL.at(*grade));
@@ -109,27 +111,24 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
 
             const bool absent = starts_with(value, "[") && ends_with(value, "]");
 
-            for (od::Paragraph para : target.paragraphs()) {
-                if (matrix) {
-                    para.set_space_before(0);
-                    para.set_space_after(0);
-                    if (c > 0) para.set_alignment(od::Align::center);
-                } else if (!header && right.count(c)) {
-                    para.set_alignment(od::Align::right);
-                }
-                for (od::Run& run : para.runs()) {
-                    run.set_font(profile_.table_font);
-                    run.set_size(size);
-                    run.set_bold(bold || (grade && GRADE_BOLD.count(*grade)));
-                    if (grade) {
-                        run.set_color(GRADE_INK.at(*grade).hex());
-                    } else if (absent) {
-                        run.set_color(RED.hex());
-                        run.set_italic(true);
-                    } else if (header) {
-                        run.set_color(profile_.header_ink.hex());
-                    }
-                }
+            // The cell holds this one paragraph and this one run.
+            if (matrix) {
+                para.set_space_before(0);
+                para.set_space_after(0);
+                if (c > 0) para.set_alignment(od::Align::center);
+            } else if (!header && right.count(c)) {
+                para.set_alignment(od::Align::right);
+            }
+            run.set_font(profile_.table_font);
+            run.set_size(size);
+            run.set_bold(bold || (grade && GRADE_BOLD.count(*grade)));
+            if (grade) {
+                run.set_color(GRADE_INK.at(*grade).hex());
+            } else if (absent) {
+                run.set_color(RED.hex());
+                run.set_italic(true);
+            } else if (header) {
+                run.set_color(profile_.header_ink.hex());
             }
         }
     }
@@ -140,7 +139,8 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
         row.set_cant_split(true);
     }
 
-    if (matrix) fit_symbol_matrix(t, document_.last_section());
+    // The section the table was appended to closes the body.
+    if (matrix) fit_symbol_matrix(t, od::Section(&document_, office::xml::get_or_add(document_.body(), "w:sectPr"), 0));
 }
 
 }  // namespace corvane::core::render::docx
