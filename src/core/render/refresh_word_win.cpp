@@ -148,7 +148,7 @@ std::set<DWORD> word_processes() {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL ok = Process32FirstW(snap, &entry); ok; ok = Process32NextW(snap, &entry))
-        if (_wcsicmp(entry.szExeFile, L"WINWORD.EXE") == 0) out.insert(entry.th32ProcessID);
+        if (lstrcmpiW(entry.szExeFile, L"WINWORD.EXE") == 0) out.insert(entry.th32ProcessID);
     CloseHandle(snap);
     return out;
 }
@@ -200,7 +200,7 @@ public:
         Object running;
         try {
             Object s = document_.get(L"Sections").get(L"Item", {arg_int(section)});
-            running = s.get(footer ? L"Footers" : L"Headers", {arg_int(1)});
+            running = s.get(footer ? L"Footers" : L"Headers").get(L"Item", {arg_int(1)});
         } catch (const std::exception& e) {
             throw RunningTextUnreachable(e.what());
         }
