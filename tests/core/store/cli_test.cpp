@@ -343,3 +343,19 @@ TEST(SampleData, ImportFillsTheStoreKeepsRawCopiesAndReports) {
         EXPECT_TRUE(db::filter_is_current(conn, corvane::core::indicators::registry::fingerprint()));
     });
 }
+
+TEST_F(CommandLine, MigrateListsTenUnreadableFilesAndCountsTheRest) {
+    for (int i = 1; i <= 11; ++i) {
+        fx::write(district_tree() / ("LM_2021" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_Dunor.csv"),
+                  "<html>expired</html>");
+    }
+    const Run r = run("corvane-migrate", "");
+    EXPECT_EQ(r.status, 1);
+    const std::string listing = r.out.substr(r.out.find("11 file(s) could not be read:\n"));
+    const std::vector<std::string> lines = lines_of(listing);
+    ASSERT_GE(lines.size(), 12u) << r.out;
+    EXPECT_TRUE(lines[1].starts_with("  LM_202101_Dunor.csv: LM_202101_Dunor.csv is an HTML page")) << lines[1];
+    EXPECT_TRUE(lines[10].starts_with("  LM_202110_Dunor.csv: ")) << lines[10];
+    EXPECT_EQ(lines[11], "  and 1 more");
+    EXPECT_EQ(r.out.find("Months:"), std::string::npos) << "no month was imported";
+}

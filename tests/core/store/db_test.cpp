@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -74,6 +75,17 @@ TEST(StoreOpen, CreatesFolderFileAndTablesAndKeepsRowsOnReopen) {
     }
     ASSERT_TRUE(fs::exists(file));
     db::open_store(file, [](db::Connection& conn) { EXPECT_EQ(count(conn, "data_value"), 1); });
+}
+
+TEST(StoreOpen, AFileThatIsNoDatabaseIsRefused) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "corvane.db";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string(4096, 'x');
+    }
+    EXPECT_THROW(db::connect(file), db::SqliteError);
+    EXPECT_THROW(db::open_store(file, [](db::Connection&) { FAIL() << "the block must not run"; }), db::SqliteError);
 }
 
 TEST(StoreOpen, DefaultPathFollowsTheDataHomeAtEachOpen) {
