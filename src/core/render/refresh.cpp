@@ -109,11 +109,14 @@ void drive(const std::shared_ptr<WordLauncher>& launcher, const fs::path& target
         std::lock_guard lock(shared.mutex);
         shared.interruption = std::current_exception();
     }
+    // Clean-up, whichever way the run ended; its own errors are ignored.
+    if (word && document_open) {
+        try {
+            word->close();
+        } catch (...) {
+        }
+    }
     if (word) {
-        if (document_open) try {
-                word->close();
-            } catch (...) {
-            }
         try {
             word->quit();
         } catch (...) {
@@ -131,10 +134,6 @@ void drive(const std::shared_ptr<WordLauncher>& launcher, const fs::path& target
     }
     shared.changed.notify_all();
 }
-
-}  // namespace
-
-namespace {
 
 // What writing the lists into an open document found and did.
 struct Seeded {
