@@ -17,21 +17,6 @@ namespace corvane::office {
 
 namespace {
 
-std::string esc(std::string_view raw) {
-    std::string s = xml::safe_text(raw);
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // Shortest text that reads back as the same double ("3", "12.5", "0.1").
 std::string number_text(double v) {
@@ -56,7 +41,7 @@ std::string column_letters(std::size_t index) {  // 0 -> A
 std::string hundredths(double points) { return std::to_string(static_cast<long>(std::lround(points * 100))); }
 
 std::string solid_fill(std::string_view rgb) {
-    return "<a:solidFill><a:srgbClr val=\"" + esc(rgb) + "\"/></a:solidFill>";
+    return "<a:solidFill><a:srgbClr val=\"" + xml::escape(rgb) + "\"/></a:solidFill>";
 }
 
 // A c:txPr with one default run format.
@@ -68,7 +53,7 @@ std::string text_props(std::optional<double> size, std::string_view font, std::s
     if (bold) out += std::string(" b=\"") + (*bold ? "1" : "0") + "\"";
     out += ">";
     if (!color.empty()) out += solid_fill(color);
-    if (!font.empty()) out += "<a:latin typeface=\"" + esc(font) + "\"/>";
+    if (!font.empty()) out += "<a:latin typeface=\"" + xml::escape(font) + "\"/>";
     out += "</a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
     return out;
 }
@@ -76,12 +61,12 @@ std::string text_props(std::optional<double> size, std::string_view font, std::s
 std::string data_labels_xml(const DataLabels& d, const BarChart& chart) {
     std::string out = "<c:dLbls>";
     bool linked = d.number_format.empty() || d.number_format == "General";
-    out += "<c:numFmt formatCode=\"" + esc(linked ? "General" : d.number_format) + "\" sourceLinked=\"" +
+    out += "<c:numFmt formatCode=\"" + xml::escape(linked ? "General" : d.number_format) + "\" sourceLinked=\"" +
            (linked ? "1" : "0") + "\"/>";
     out += "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>";
     std::optional<double> size = d.font_size ? d.font_size : chart.text_size;
     out += text_props(size, chart.font, d.color, d.bold ? std::optional<bool>(true) : std::nullopt);
-    if (!d.position.empty()) out += "<c:dLblPos val=\"" + esc(d.position) + "\"/>";
+    if (!d.position.empty()) out += "<c:dLblPos val=\"" + xml::escape(d.position) + "\"/>";
     out += "<c:showLegendKey val=\"0\"/>";
     out += std::string("<c:showVal val=\"") + (d.show_value ? "1" : "0") + "\"/>";
     out += "<c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
@@ -149,8 +134,8 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
         x += "/></a:pPr><a:r><a:rPr lang=\"en-US\"";
         if (chart.title_size) x += " sz=\"" + hundredths(*chart.title_size) + "\"";
         x += ">";
-        if (!chart.font.empty()) x += "<a:latin typeface=\"" + esc(chart.font) + "\"/>";
-        x += "</a:rPr><a:t>" + esc(chart.title) + "</a:t></a:r></a:p></c:rich></c:tx>";
+        if (!chart.font.empty()) x += "<a:latin typeface=\"" + xml::escape(chart.font) + "\"/>";
+        x += "</a:rPr><a:t>" + xml::escape(chart.title) + "</a:t></a:r></a:p></c:rich></c:tx>";
         x += "<c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>";
     } else {
         x += "<c:autoTitleDeleted val=\"1\"/>";
@@ -167,7 +152,7 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
         const ChartSeries& s = chart.series[i];
         x += "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) + "\"/>";
         x += "<c:tx><c:strRef><c:f>" + series_name_ref(i) + "</c:f><c:strCache><c:ptCount val=\"1\"/>"
-             "<c:pt idx=\"0\"><c:v>" + esc(s.name) + "</c:v></c:pt></c:strCache></c:strRef></c:tx>";
+             "<c:pt idx=\"0\"><c:v>" + xml::escape(s.name) + "</c:v></c:pt></c:strCache></c:strRef></c:tx>";
         if (!s.fill.empty()) x += "<c:spPr>" + solid_fill(s.fill) + "</c:spPr>";
         x += "<c:invertIfNegative val=\"0\"/>";
         for (const auto& [idx, fill] : s.point_fills) {
@@ -180,7 +165,7 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
         x += "<c:cat><c:strRef><c:f>" + categories_ref(n) + "</c:f><c:strCache><c:ptCount val=\"" +
              std::to_string(n) + "\"/>";
         for (std::size_t k = 0; k < n; ++k)
-            x += "<c:pt idx=\"" + std::to_string(k) + "\"><c:v>" + esc(chart.categories[k]) + "</c:v></c:pt>";
+            x += "<c:pt idx=\"" + std::to_string(k) + "\"><c:v>" + xml::escape(chart.categories[k]) + "</c:v></c:pt>";
         x += "</c:strCache></c:strRef></c:cat>";
         x += "<c:val><c:numRef><c:f>" + series_values_ref(i, n) +
              "</c:f><c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"" + std::to_string(n) + "\"/>";
@@ -226,7 +211,7 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
     if (chart.value_number_format.empty())
         x += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
     else
-        x += "<c:numFmt formatCode=\"" + esc(chart.value_number_format) + "\" sourceLinked=\"0\"/>";
+        x += "<c:numFmt formatCode=\"" + xml::escape(chart.value_number_format) + "\" sourceLinked=\"0\"/>";
     x += "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
     x += text_props(chart.value_tick_size ? chart.value_tick_size : chart.text_size, chart.font);
     x += std::string("<c:crossAx val=\"") + kCatAxisId + "\"/>";
@@ -245,7 +230,7 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
     x += "</c:chart>";
     x += text_props(chart.text_size, chart.font);
     if (!workbook_rel_id.empty())
-        x += "<c:externalData r:id=\"" + esc(workbook_rel_id) + "\"><c:autoUpdate val=\"0\"/></c:externalData>";
+        x += "<c:externalData r:id=\"" + xml::escape(workbook_rel_id) + "\"><c:autoUpdate val=\"0\"/></c:externalData>";
     x += "</c:chartSpace>";
     return x;
 }
@@ -308,7 +293,7 @@ std::string chart_graphic_xml(std::string_view chart_rel_id) {
            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
            "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"" +
-           esc(chart_rel_id) + "\"/></a:graphicData></a:graphic>";
+           xml::escape(chart_rel_id) + "\"/></a:graphicData></a:graphic>";
 }
 
 }  // namespace corvane::office

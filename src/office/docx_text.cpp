@@ -67,19 +67,6 @@ void collect_text(xmlNodePtr node, std::string& out) {
     }
 }
 
-std::string esc(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 constexpr const char* kDrawingNs =
     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
@@ -90,8 +77,8 @@ constexpr const char* kDrawingNs =
 
 std::string picture_graphic(int id, const std::string& name, const std::string& rid, Emu cx, Emu cy) {
     return "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
-           "<pic:nvPicPr><pic:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + esc(name) +
-           "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + esc(rid) +
+           "<pic:nvPicPr><pic:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + xml::escape(name) +
+           "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + xml::escape(rid) +
            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
            "<a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) +
            "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
@@ -99,8 +86,8 @@ std::string picture_graphic(int id, const std::string& name, const std::string& 
 }
 
 std::string doc_pr(int id, const std::string& name, const std::string& descr) {
-    std::string s = "<wp:docPr id=\"" + std::to_string(id) + "\" name=\"" + esc(name) + "\"";
-    if (!descr.empty()) s += " descr=\"" + esc(descr) + "\"";
+    std::string s = "<wp:docPr id=\"" + std::to_string(id) + "\" name=\"" + xml::escape(name) + "\"";
+    if (!descr.empty()) s += " descr=\"" + xml::escape(descr) + "\"";
     return s + "/>";
 }
 

@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string escape_attr(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string extension_of(std::string_view name) {
     auto slash = name.rfind('/');
@@ -55,8 +41,8 @@ std::string serialize_rels(const std::vector<Relationship>& rels) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (const auto& r : rels) {
-        out += "<Relationship Id=\"" + escape_attr(r.id) + "\" Type=\"" + escape_attr(r.type) + "\" Target=\"" +
-               escape_attr(r.target) + "\"";
+        out += "<Relationship Id=\"" + xml::escape(r.id) + "\" Type=\"" + xml::escape(r.type) + "\" Target=\"" +
+               xml::escape(r.target) + "\"";
         if (r.external) out += " TargetMode=\"External\"";
         out += "/>";
     }
@@ -574,12 +560,12 @@ std::string Package::to_bytes() {
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
         for (const auto& [ext, ct] : impl_->defaults)
-            ct_bytes += "<Default Extension=\"" + escape_attr(ext) + "\" ContentType=\"" + escape_attr(ct) + "\"/>";
+            ct_bytes += "<Default Extension=\"" + xml::escape(ext) + "\" ContentType=\"" + xml::escape(ct) + "\"/>";
         for (const auto& p : impl_->parts) {
             const std::string* d = impl_->default_for(extension_of(p->name()));
             if (d && *d == p->content_type()) continue;
-            ct_bytes += "<Override PartName=\"" + escape_attr(p->name()) + "\" ContentType=\"" +
-                        escape_attr(p->content_type()) + "\"/>";
+            ct_bytes += "<Override PartName=\"" + xml::escape(p->name()) + "\" ContentType=\"" +
+                        xml::escape(p->content_type()) + "\"/>";
         }
         ct_bytes += "</Types>";
     }

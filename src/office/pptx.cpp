@@ -749,7 +749,7 @@ PptxShape PptxSlide::add_picture(const fs::path& image, Emu left, Emu top, std::
     std::string rid = part_->relate(*media, reltype::image);
     int id = next_shape_id();
     std::string s = "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id - 1) +
-                    "\" descr=\"" + tpl::escape(clean_text(base::path_text(image.filename()))) +
+                    "\" descr=\"" + xml::escape(clean_text(base::path_text(image.filename()))) +
                     "\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr>"
                     "<p:blipFill><a:blip r:embed=\"" + rid + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
                     xfrm(left, top, w, h) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";

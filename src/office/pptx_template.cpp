@@ -1,4 +1,5 @@
 #include "office/pptx_template.hpp"
+#include "office/xml.hpp"
 
 #include <optional>
 #include <stdexcept>
@@ -34,7 +35,7 @@ struct Placeholder {
 };
 
 std::string placeholder_xml(const Placeholder& ph, int id, Emu sw, Emu sh, bool master) {
-    std::string s = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + escape(ph.name) +
+    std::string s = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + xml::escape(ph.name) +
                     "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph";
     if (!ph.type.empty()) s += " type=\"" + ph.type + "\"";
     if (!ph.orient.empty()) s += " orient=\"" + ph.orient + "\"";
@@ -74,7 +75,7 @@ std::string placeholder_xml(const Placeholder& ph, int id, Emu sw, Emu sh, bool 
         const char* levels[] = {"Click to edit Master text styles", "Second level", "Third level", "Fourth level",
                                 "Fifth level"};
         if (!ph.prompt.empty()) {
-            s += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + escape(ph.prompt) + "</a:t></a:r></a:p>";
+            s += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + xml::escape(ph.prompt) + "</a:t></a:r></a:p>";
         } else {
             for (int i = 0; i < 5; ++i) {
                 s += "<a:p>";
@@ -84,7 +85,7 @@ std::string placeholder_xml(const Placeholder& ph, int id, Emu sw, Emu sh, bool 
         }
     } else {
         std::string prompt = ph.prompt.empty() ? "Click to edit Master title style" : ph.prompt;
-        s += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + escape(prompt) + "</a:t></a:r><a:endParaRPr lang=\"en-US\"/></a:p>";
+        s += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + xml::escape(prompt) + "</a:t></a:r><a:endParaRPr lang=\"en-US\"/></a:p>";
     }
     s += "</p:txBody></p:sp>";
     return s;
@@ -163,20 +164,6 @@ const char* kMinorFonts = "<a:latin typeface=\"+mn-lt\"/><a:ea typeface=\"+mn-ea
 
 }  // namespace
 
-std::string escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 const std::vector<Layout>& layouts() {
     static const std::vector<Layout> list = {
@@ -193,7 +180,7 @@ const std::vector<Layout>& layouts() {
 std::string layout_xml(std::size_t index, Emu sw, Emu sh) {
     const Layout& layout = layouts().at(index);
     std::string s = std::string(kDecl) + "<p:sldLayout " + kPresentationNs + " type=\"" + layout.type + "\" preserve=\"1\">" +
-                    "<p:cSld name=\"" + escape(layout.name) + "\"><p:spTree>" + group_header();
+                    "<p:cSld name=\"" + xml::escape(layout.name) + "\"><p:spTree>" + group_header();
     int id = 2;
     for (const auto& ph : layout_placeholders(index)) {
         Placeholder named = ph;

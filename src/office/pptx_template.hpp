@@ -34,7 +34,5 @@ std::string view_props_xml();
 std::string default_text_style_xml();
 // An empty slide.
 std::string slide_xml();
-// Escapes a text for XML content and attribute values.
-std::string escape(const std::string& text);
 
 }  // namespace corvane::office::pptx_template

@@ -756,3 +756,23 @@ int order_rank(std::string_view parent_qname, std::string_view child_qname) {
 }
 
 }  // namespace corvane::office::xml
+
+namespace corvane::office::xml {
+
+std::string escape(std::string_view text) {
+    const std::string safe = safe_text(text);
+    std::string out;
+    out.reserve(safe.size() + 16);
+    for (char c : safe) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace corvane::office::xml

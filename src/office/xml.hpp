@@ -62,6 +62,9 @@ void remove_attr(xmlNodePtr node, std::string_view qname);
 // return) dropped, so that no value from the data makes a part unreadable.
 // set_text and set_attr apply it.
 std::string safe_text(std::string_view text);
+// safe_text, then escaped for element text or a double-quoted attribute
+// value of XML written as text (& < > ").
+std::string escape(std::string_view text);
 
 // The text of an element and every element below it.
 std::string text(xmlNodePtr node);
