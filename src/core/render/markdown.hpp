@@ -48,7 +48,9 @@ inline constexpr std::string_view kBarStandIn = "\u2223";
 // Outside text made safe for any one line of a report: every line boundary
 // (LF, CR, VT, FF, U+001C..U+001E, U+0085, U+2028, U+2029) becomes one blank,
 // so the text can never end its line and start a construct of its own.
-// Everything else is kept as it is.
+// Everything else is kept as it is: text put at the very start of a line
+// can still open one ("# ...", "| ...", "> ..."), so write it after the
+// line's own marker or words ("- " + line_safe(name)).
 std::string line_safe(std::string_view text);
 // Outside text made safe for a table cell: line_safe(), and every "|"
 // replaced by kBarStandIn, so "CSI Dunor | Nord" stays one cell showing
