@@ -9,10 +9,16 @@
 #include "base/error.hpp"
 #include "base/unicode.hpp"
 #include "office/docx.hpp"
+#include "office/docx_internal.hpp"
 #include "office/docx_template.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::office::docx {
+
+using detail::attr_int;
+using detail::on_off;
+using detail::set_on_off;
+using detail::set_twips;
 
 namespace fs = std::filesystem;
 
@@ -50,17 +56,7 @@ std::string ui_name(const std::string& internal) {
 
 std::string key_of(std::string_view name) { return base::casefold(name); }
 
-long long attr_int(xmlNodePtr n, std::string_view qn, long long fallback = 0) {
-    auto v = xml::attr(n, qn);
-    if (!v || v->empty()) return fallback;
-    try {
-        return std::stoll(*v);
-    } catch (...) {
-        return fallback;
-    }
-}
 
-void set_twips_attr(xmlNodePtr n, std::string_view qn, Emu v) { xml::set_attr(n, qn, std::to_string(to_twips(v))); }
 
 const char* kind_name(HeaderKind k) {
     switch (k) {
@@ -71,25 +67,7 @@ const char* kind_name(HeaderKind k) {
     return "default";
 }
 
-void set_on_off(xmlNodePtr parent, std::string_view qn, std::optional<bool> on) {
-    if (!on) {
-        xml::remove_children(parent, qn);
-        return;
-    }
-    xmlNodePtr n = xml::get_or_add(parent, qn);
-    if (*on)
-        xml::remove_attr(n, "w:val");
-    else
-        xml::set_attr(n, "w:val", "0");
-}
 
-std::optional<bool> on_off(xmlNodePtr parent, std::string_view qn) {
-    xmlNodePtr n = xml::child(parent, qn);
-    if (!n) return std::nullopt;
-    auto v = xml::attr(n, "w:val");
-    if (!v) return true;
-    return !(*v == "0" || *v == "false" || *v == "off");
-}
 
 }  // namespace
 
@@ -480,11 +458,11 @@ Style& Style::set_italic(std::optional<bool> on) {
     return *this;
 }
 Style& Style::set_space_before(double points) {
-    set_twips_attr(xml::get_or_add(pPr(), "w:spacing"), "w:before", pt(points));
+    set_twips(xml::get_or_add(pPr(), "w:spacing"), "w:before", pt(points));
     return *this;
 }
 Style& Style::set_space_after(double points) {
-    set_twips_attr(xml::get_or_add(pPr(), "w:spacing"), "w:after", pt(points));
+    set_twips(xml::get_or_add(pPr(), "w:spacing"), "w:after", pt(points));
     return *this;
 }
 Style& Style::set_line_spacing(double multiple) {
@@ -515,8 +493,8 @@ std::optional<bool> Style::italic() const { return on_off(xml::child(node_, "w:r
 
 Section& Section::set_page_size(Emu width, Emu height) {
     xmlNodePtr s = xml::get_or_add(node_, "w:pgSz");
-    set_twips_attr(s, "w:w", width);
-    set_twips_attr(s, "w:h", height);
+    set_twips(s, "w:w", width);
+    set_twips(s, "w:h", height);
     return *this;
 }
 Emu Section::page_width() const { return twips(attr_int(xml::child(node_, "w:pgSz"), "w:w", 11906)); }
@@ -535,18 +513,18 @@ Orientation Section::orientation() const {
 }
 Section& Section::set_margins(Emu left, Emu right, Emu top, Emu bottom) {
     xmlNodePtr m = xml::get_or_add(node_, "w:pgMar");
-    set_twips_attr(m, "w:top", top);
-    set_twips_attr(m, "w:right", right);
-    set_twips_attr(m, "w:bottom", bottom);
-    set_twips_attr(m, "w:left", left);
+    set_twips(m, "w:top", top);
+    set_twips(m, "w:right", right);
+    set_twips(m, "w:bottom", bottom);
+    set_twips(m, "w:left", left);
     for (auto [a, v] : {std::pair{"w:header", 708}, {"w:footer", 708}, {"w:gutter", 0}})
         if (!xml::attr(m, a)) xml::set_attr(m, a, std::to_string(v));
     return *this;
 }
 Section& Section::set_header_footer_distance(Emu header, Emu footer) {
     xmlNodePtr m = xml::get_or_add(node_, "w:pgMar");
-    set_twips_attr(m, "w:header", header);
-    set_twips_attr(m, "w:footer", footer);
+    set_twips(m, "w:header", header);
+    set_twips(m, "w:footer", footer);
     return *this;
 }
 Emu Section::left_margin() const { return twips(attr_int(xml::child(node_, "w:pgMar"), "w:left", 1440)); }

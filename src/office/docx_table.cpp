@@ -1,21 +1,18 @@
 // Tables: grid, rows and cells, widths, borders, shading, merges.
 #include "base/error.hpp"
 #include "office/docx.hpp"
+#include "office/docx_internal.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::office::docx {
 
+using detail::attr_int;
+using detail::on_off;
+using detail::set_on_off;
+using detail::set_twips;
+
 namespace {
 
-long long attr_int(xmlNodePtr n, std::string_view qn, long long fallback) {
-    auto v = xml::attr(n, qn);
-    if (!v || v->empty()) return fallback;
-    try {
-        return std::stoll(*v);
-    } catch (...) {
-        return fallback;
-    }
-}
 
 void set_width_elem(xmlNodePtr e, long long tw, const char* type = "dxa") {
     xml::set_attr(e, "w:w", std::to_string(tw));

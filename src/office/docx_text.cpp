@@ -5,34 +5,21 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "office/docx.hpp"
+#include "office/docx_internal.hpp"
 #include "office/image.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::office::docx {
 
+using detail::attr_int;
+using detail::on_off;
+using detail::set_on_off;
+using detail::set_twips;
+
 namespace {
 
-void set_on_off(xmlNodePtr parent, std::string_view qn, std::optional<bool> on) {
-    if (!on) {
-        xml::remove_children(parent, qn);
-        return;
-    }
-    xmlNodePtr n = xml::get_or_add(parent, qn);
-    if (*on)
-        xml::remove_attr(n, "w:val");
-    else
-        xml::set_attr(n, "w:val", "0");
-}
 
-std::optional<bool> on_off(xmlNodePtr parent, std::string_view qn) {
-    xmlNodePtr n = xml::child(parent, qn);
-    if (!n) return std::nullopt;
-    auto v = xml::attr(n, "w:val");
-    if (!v) return true;
-    return !(*v == "0" || *v == "false" || *v == "off");
-}
 
-void set_twips(xmlNodePtr n, std::string_view qn, Emu v) { xml::set_attr(n, qn, std::to_string(to_twips(v))); }
 
 bool needs_preserve(std::string_view t) {
     if (t.empty()) return false;
