@@ -7,6 +7,7 @@
 //   bench-render [CHAPTERS=40] [FOLDER] [RUNS=7]
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,14 @@ namespace fs = std::filesystem;
 namespace d = corvane::core::render::docx;
 
 namespace {
+
+// CPU time of this process in milliseconds (the rendering is single-threaded,
+// so this is its own time, whatever else the machine is doing).
+double cpu_ms() {
+    std::timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 void picture(const fs::path& file, int width, int height) {
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
@@ -105,14 +114,16 @@ int main(int argc, char** argv) {
     const fs::path md = dir / "report.md";
     corvane::base::write_file_atomic(md, report(chapters));
 
-    std::vector<double> render_ms, seed_ms;
+    std::vector<double> render_ms, render_cpu_ms, seed_ms;
     fs::path out;
     for (int run = 0; run < runs; ++run) {
+        const double c0 = cpu_ms();
         auto t0 = std::chrono::steady_clock::now();
         out = d::render(md, "Dunor", run % 2 ? "fr" : "en",
                         {.cover = d::Cover{.programme_en = "Activity report", .details = {{"Period", "2026Q3"}}},
                          .watermark = "DRAFT", .running_header = "Dunor \u00B7 2026Q3", .running_footer = "KOLVARA"});
         auto t1 = std::chrono::steady_clock::now();
+        render_cpu_ms.push_back(cpu_ms() - c0);
         d::refresh_fields(out, {.word = nullptr});
         auto t2 = std::chrono::steady_clock::now();
         render_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -148,10 +159,12 @@ int main(int argc, char** argv) {
                     ms(t0, t1), front, body, save, free);
     }
     std::sort(render_ms.begin(), render_ms.end());
+    std::sort(render_cpu_ms.begin(), render_cpu_ms.end());
     std::sort(seed_ms.begin(), seed_ms.end());
     std::printf("report: %s (%d chapters, %.0f KiB Markdown, %.0f KiB .docx)\n", out.string().c_str(), chapters,
                 static_cast<double>(fs::file_size(md)) / 1024, static_cast<double>(fs::file_size(out)) / 1024);
-    std::printf("render: min %.1f ms, median %.1f ms\n", render_ms.front(), render_ms[render_ms.size() / 2]);
+    std::printf("render: min %.1f ms, median %.1f ms (CPU min %.1f ms, median %.1f ms)\n", render_ms.front(),
+                render_ms[render_ms.size() / 2], render_cpu_ms.front(), render_cpu_ms[render_cpu_ms.size() / 2]);
     std::printf("lists written in: min %.1f ms, median %.1f ms\n", seed_ms.front(), seed_ms[seed_ms.size() / 2]);
     return 0;
 }
