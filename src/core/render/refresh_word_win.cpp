@@ -86,12 +86,22 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
 
     void invoke(const wchar_t* name, WORD flags, std::vector<VARIANT> args, Variant* result) const {
-        if (!p_) throw std::runtime_error("no Word object");
+        // The arguments are owned here from now on, and cleared on every path.
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        auto clear = [&] {
+            for (VARIANT& a : reversed) VariantClear(&a);
+        };
+        if (!p_) {
+            clear();
+            throw std::runtime_error("no Word object");
+        }
         DISPID id = 0;
         LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
         HRESULT hr = p_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(hr)) fail("GetIDsOfNames", hr);
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        if (FAILED(hr)) {
+            clear();
+            fail("GetIDsOfNames", hr);
+        }
         DISPPARAMS params{};
         params.cArgs = static_cast<UINT>(reversed.size());
         params.rgvarg = reversed.empty() ? nullptr : reversed.data();
@@ -103,7 +113,7 @@ public:
         EXCEPINFO info{};
         hr = p_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result ? &result->v : nullptr, &info,
                         nullptr);
-        for (VARIANT& a : reversed) VariantClear(&a);
+        clear();
         if (info.bstrSource) SysFreeString(info.bstrSource);
         if (info.bstrDescription) SysFreeString(info.bstrDescription);
         if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
