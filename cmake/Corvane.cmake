@@ -46,6 +46,16 @@ function(corvane_program)
   if(A_OUTPUT_DIR)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_OUTPUT_DIR}")
   endif()
+  # Programs ship in the program folder, beside the resource root; the
+  # benchmarks stay in the build.
+  if(NOT A_NAME MATCHES "^bench-")
+    if(A_OUTPUT_DIR)
+      file(RELATIVE_PATH rel "${CORVANE_BIN_DIR}" "${A_OUTPUT_DIR}")
+    else()
+      set(rel ".")
+    endif()
+    install(TARGETS ${A_NAME} RUNTIME DESTINATION "${rel}")
+  endif()
 endfunction()
 
 # corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...])

@@ -1,0 +1,30 @@
+file(REMOVE_RECURSE "${WORK_DIR}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+set(prefix "${WORK_DIR}/prefix")
+foreach(f corvane-import corvane-migrate corvane-sample
+          corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
+          corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png
+          corvane/assets/velmora_header.png corvane/core/store/schema.sql)
+  if(NOT EXISTS "${prefix}/${f}")
+    message(FATAL_ERROR "missing in the program folder: ${f}")
+  endif()
+endforeach()
+file(GLOB defs "${prefix}/corvane/core/indicators/definitions/*.json")
+list(LENGTH defs n)
+if(n LESS 3)
+  message(FATAL_ERROR "programme definitions missing from the program folder")
+endif()
+# The installed importer finds its schema and definitions beside itself.
+set(ENV{CORVANE_HOME} "${WORK_DIR}/home")
+execute_process(COMMAND "${prefix}/corvane-import" --reimport RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "0 file\\(s\\), 0 rows read, 0 new")
+  message(FATAL_ERROR "installed corvane-import failed (${rc}): ${out}${err}")
+endif()
+if(NOT EXISTS "${WORK_DIR}/home/corvane.db")
+  message(FATAL_ERROR "installed corvane-import wrote no store")
+endif()
+message(STATUS "program folder complete")
