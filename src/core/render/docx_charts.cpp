@@ -12,22 +12,6 @@ namespace corvane::core::render::docx_charts {
 
 namespace {
 
-std::string attr_escape(std::string_view text) {
-    std::string safe = office::xml::safe_text(text);
-    std::string out;
-    out.reserve(safe.size());
-    for (char c : safe) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // The series colours of the default Office theme (accents 1 to 6). A
 // document of this writer carries no theme of its own, and without one some
 // readers (LibreOffice) draw the bars without any fill; Word shows these
@@ -73,7 +57,7 @@ xmlNodePtr inline_drawing(xmlDocPtr doc, std::string_view rel_id, double width, 
     x += WP_NS;
     x += "\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">";
     x += "<wp:extent cx=\"" + std::to_string(whole(width)) + "\" cy=\"" + std::to_string(whole(height)) + "\"/>";
-    x += "<wp:docPr id=\"" + std::to_string(drawing_id) + "\" name=\"" + attr_escape(name) + "\"/>";
+    x += "<wp:docPr id=\"" + std::to_string(drawing_id) + "\" name=\"" + office::xml::escape(name) + "\"/>";
     x += "<a:graphic xmlns:a=\"";
     x += A_NS;
     x += "\"><a:graphicData uri=\"";
@@ -82,7 +66,7 @@ xmlNodePtr inline_drawing(xmlDocPtr doc, std::string_view rel_id, double width, 
     x += C_NS;
     x += "\" xmlns:r=\"";
     x += R_NS;
-    x += "\" r:id=\"" + attr_escape(rel_id) + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing>";
+    x += "\" r:id=\"" + office::xml::escape(rel_id) + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing>";
     return office::xml::parse_fragment(doc, x);
 }
 
