@@ -8,12 +8,13 @@
 #include "office/docx.hpp"
 #include "office/package.hpp"
 #include "office/xml.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 namespace office = corvane::office;
-using corvane::office::samples::unzip;
-using corvane::office::samples::XmlView;
+using corvane::testing::ooxml::unzip;
+using corvane::testing::ooxml::Xml;
 
 namespace {
 fs::path out_dir() { return corvane::testing::output_dir("office"); }
@@ -21,46 +22,46 @@ fs::path out_dir() { return corvane::testing::output_dir("office"); }
 
 TEST(ChartXmlTest, CachesCategoriesAndValuesLeavingAbsentPointsOut) {
     office::BarChart c = office::samples::chart();
-    XmlView x(office::chart_xml(c, "rId1"));
-    EXPECT_EQ(x.value("string(//c:barDir/@val)"), "col");
-    EXPECT_EQ(x.value("string(//c:grouping/@val)"), "clustered");
-    EXPECT_EQ(x.value("string(//c:gapWidth/@val)"), "80");
-    EXPECT_EQ(x.value("string(//c:overlap/@val)"), "-10");
+    Xml x(office::chart_xml(c, "rId1"));
+    EXPECT_EQ(x.str("string(//c:barDir/@val)"), "col");
+    EXPECT_EQ(x.str("string(//c:grouping/@val)"), "clustered");
+    EXPECT_EQ(x.str("string(//c:gapWidth/@val)"), "80");
+    EXPECT_EQ(x.str("string(//c:overlap/@val)"), "-10");
     EXPECT_EQ(x.count("//c:ser"), 2);
     const std::string s1 = "(//c:ser)[1]";
-    EXPECT_EQ(x.value("string(" + s1 + "/c:tx/c:strRef/c:f)"), "Sheet1!$B$1");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:tx//c:v)"), "2024");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:cat/c:strRef/c:f)"), "Sheet1!$A$2:$A$4");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:cat//c:ptCount/@val)"), "3");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:cat//c:pt[@idx='2']/c:v)"), "Marrec");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:val/c:numRef/c:f)"), "Sheet1!$B$2:$B$4");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:val//c:ptCount/@val)"), "3");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:tx/c:strRef/c:f)"), "Sheet1!$B$1");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:tx//c:v)"), "2024");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:cat/c:strRef/c:f)"), "Sheet1!$A$2:$A$4");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:cat//c:ptCount/@val)"), "3");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:cat//c:pt[@idx='2']/c:v)"), "Marrec");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:val/c:numRef/c:f)"), "Sheet1!$B$2:$B$4");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:val//c:ptCount/@val)"), "3");
     EXPECT_EQ(x.count(s1 + "/c:val//c:pt"), 2);  // the absent middle value has no point
     EXPECT_EQ(x.count(s1 + "/c:val//c:pt[@idx='1']"), 0);
-    EXPECT_EQ(x.value("string(" + s1 + "/c:val//c:pt[@idx='2']/c:v)"), "5");
-    EXPECT_EQ(x.value("string(" + s1 + "/c:spPr/a:solidFill/a:srgbClr/@val)"), "4472C4");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:val//c:pt[@idx='2']/c:v)"), "5");
+    EXPECT_EQ(x.str("string(" + s1 + "/c:spPr/a:solidFill/a:srgbClr/@val)"), "4472C4");
     const std::string s2 = "(//c:ser)[2]";
-    EXPECT_EQ(x.value("string(" + s2 + "/c:val/c:numRef/c:f)"), "Sheet1!$C$2:$C$4");
-    EXPECT_EQ(x.value("string(" + s2 + "/c:val//c:pt[@idx='0']/c:v)"), "4.5");
-    EXPECT_EQ(x.value("string(" + s2 + "/c:val//c:pt[@idx='2']/c:v)"), "0");  // zero is a value
-    EXPECT_EQ(x.value("string(" + s2 + "/c:dPt[c:idx/@val='1']/c:spPr/a:solidFill/a:srgbClr/@val)"), "C00000");
+    EXPECT_EQ(x.str("string(" + s2 + "/c:val/c:numRef/c:f)"), "Sheet1!$C$2:$C$4");
+    EXPECT_EQ(x.str("string(" + s2 + "/c:val//c:pt[@idx='0']/c:v)"), "4.5");
+    EXPECT_EQ(x.str("string(" + s2 + "/c:val//c:pt[@idx='2']/c:v)"), "0");  // zero is a value
+    EXPECT_EQ(x.str("string(" + s2 + "/c:dPt[c:idx/@val='1']/c:spPr/a:solidFill/a:srgbClr/@val)"), "C00000");
     // Data labels, legend, axes, text.
-    EXPECT_EQ(x.value("string(//c:barChart/c:dLbls/c:numFmt/@formatCode)"), "0.0");
-    EXPECT_EQ(x.value("string(//c:barChart/c:dLbls/c:numFmt/@sourceLinked)"), "0");
-    EXPECT_EQ(x.value("string(//c:barChart/c:dLbls/c:dLblPos/@val)"), "outEnd");
-    EXPECT_EQ(x.value("string(//c:barChart/c:dLbls/c:showVal/@val)"), "1");
-    EXPECT_EQ(x.value("string(//c:barChart/c:dLbls/c:txPr//a:defRPr/@sz)"), "800");
-    EXPECT_EQ(x.value("string(//c:legend/c:legendPos/@val)"), "b");
-    EXPECT_EQ(x.value("string(//c:valAx/c:scaling/c:min/@val)"), "0");
-    EXPECT_EQ(x.value("string(//c:valAx/c:scaling/c:max/@val)"), "10");
+    EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:numFmt/@formatCode)"), "0.0");
+    EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:numFmt/@sourceLinked)"), "0");
+    EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:dLblPos/@val)"), "outEnd");
+    EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:showVal/@val)"), "1");
+    EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:txPr//a:defRPr/@sz)"), "800");
+    EXPECT_EQ(x.str("string(//c:legend/c:legendPos/@val)"), "b");
+    EXPECT_EQ(x.str("string(//c:valAx/c:scaling/c:min/@val)"), "0");
+    EXPECT_EQ(x.str("string(//c:valAx/c:scaling/c:max/@val)"), "10");
     EXPECT_EQ(x.child_names("//c:valAx/c:scaling"), (std::vector<std::string>{"orientation", "max", "min"}));
-    EXPECT_EQ(x.value("string(//c:valAx/c:majorGridlines//a:srgbClr/@val)"), "D9D9D9");
-    EXPECT_EQ(x.value("string(//c:catAx/c:txPr//a:defRPr/@sz)"), "900");
-    EXPECT_EQ(x.value("string(//c:valAx/c:txPr//a:defRPr/@sz)"), "800");
-    EXPECT_EQ(x.value("string(/c:chartSpace/c:txPr//a:defRPr/@sz)"), "1000");
-    EXPECT_EQ(x.value("string(/c:chartSpace/c:txPr//a:latin/@typeface)"), "Calibri");
-    EXPECT_EQ(x.value("string(//c:dispBlanksAs/@val)"), "gap");
-    EXPECT_EQ(x.value("string(/c:chartSpace/c:externalData/@r:id)"), "rId1");
+    EXPECT_EQ(x.str("string(//c:valAx/c:majorGridlines//a:srgbClr/@val)"), "D9D9D9");
+    EXPECT_EQ(x.str("string(//c:catAx/c:txPr//a:defRPr/@sz)"), "900");
+    EXPECT_EQ(x.str("string(//c:valAx/c:txPr//a:defRPr/@sz)"), "800");
+    EXPECT_EQ(x.str("string(/c:chartSpace/c:txPr//a:defRPr/@sz)"), "1000");
+    EXPECT_EQ(x.str("string(/c:chartSpace/c:txPr//a:latin/@typeface)"), "Calibri");
+    EXPECT_EQ(x.str("string(//c:dispBlanksAs/@val)"), "gap");
+    EXPECT_EQ(x.str("string(/c:chartSpace/c:externalData/@r:id)"), "rId1");
     // Element order at the top and inside the chart.
     EXPECT_EQ(x.child_names("/c:chartSpace"),
               (std::vector<std::string>{"date1904", "lang", "roundedCorners", "chart", "txPr", "externalData"}));
@@ -69,7 +70,7 @@ TEST(ChartXmlTest, CachesCategoriesAndValuesLeavingAbsentPointsOut) {
     auto ser = x.child_names(s2);
     EXPECT_EQ(ser, (std::vector<std::string>{"idx", "order", "tx", "spPr", "invertIfNegative", "dPt", "cat", "val"}));
     // Without a workbook relationship, no external data.
-    EXPECT_EQ(XmlView(office::chart_xml(c, "")).count("//c:externalData"), 0);
+    EXPECT_EQ(Xml(office::chart_xml(c, "")).count("//c:externalData"), 0);
 }
 
 TEST(ChartXmlTest, HorizontalStackedBarsReadTopToBottom) {
@@ -80,15 +81,15 @@ TEST(ChartXmlTest, HorizontalStackedBarsReadTopToBottom) {
     c.categories_top_to_bottom = true;
     c.legend.reset();
     c.title = "A & B";
-    XmlView x(office::chart_xml(c, "rId1"));
-    EXPECT_EQ(x.value("string(//c:barDir/@val)"), "bar");
-    EXPECT_EQ(x.value("string(//c:grouping/@val)"), "stacked");
-    EXPECT_EQ(x.value("string(//c:overlap/@val)"), "100");
-    EXPECT_EQ(x.value("string(//c:catAx/c:scaling/c:orientation/@val)"), "maxMin");
-    EXPECT_EQ(x.value("string(//c:catAx/c:axPos/@val)"), "l");
-    EXPECT_EQ(x.value("string(//c:valAx/c:crosses/@val)"), "max");
+    Xml x(office::chart_xml(c, "rId1"));
+    EXPECT_EQ(x.str("string(//c:barDir/@val)"), "bar");
+    EXPECT_EQ(x.str("string(//c:grouping/@val)"), "stacked");
+    EXPECT_EQ(x.str("string(//c:overlap/@val)"), "100");
+    EXPECT_EQ(x.str("string(//c:catAx/c:scaling/c:orientation/@val)"), "maxMin");
+    EXPECT_EQ(x.str("string(//c:catAx/c:axPos/@val)"), "l");
+    EXPECT_EQ(x.str("string(//c:valAx/c:crosses/@val)"), "max");
     EXPECT_EQ(x.count("//c:legend"), 0);
-    EXPECT_EQ(x.value("string(//c:title//a:t)"), "A & B");
+    EXPECT_EQ(x.str("string(//c:title//a:t)"), "A & B");
 }
 
 TEST(ChartXmlTest, RefusesSeriesOfTheWrongLength) {
@@ -116,15 +117,15 @@ TEST(ChartWorkbookTest, OneSheetCategoriesDownColumnAAbsentValuesEmpty) {
         std::fclose(f);
     }
     auto parts = unzip(xlsx);
-    XmlView wb(parts.at("xl/workbook.xml"));
+    Xml wb(parts.at("xl/workbook.xml"));
     EXPECT_EQ(wb.count("//x:sheet"), 1);
-    EXPECT_EQ(wb.value("string(//x:sheet/@name)"), "Sheet1");
-    XmlView sheet(parts.at("xl/worksheets/sheet1.xml"));
-    XmlView strings(parts.at("xl/sharedStrings.xml"));
+    EXPECT_EQ(wb.str("string(//x:sheet/@name)"), "Sheet1");
+    Xml sheet(parts.at("xl/worksheets/sheet1.xml"));
+    Xml strings(parts.at("xl/sharedStrings.xml"));
     auto cell_text = [&](const std::string& ref) {
-        std::string t = sheet.value("string(//x:c[@r='" + ref + "']/@t)");
-        std::string v = sheet.value("string(//x:c[@r='" + ref + "']/x:v)");
-        if (t == "s") return strings.value("string((//x:si)[" + std::to_string(std::stoi(v) + 1) + "]/x:t)");
+        std::string t = sheet.str("string(//x:c[@r='" + ref + "']/@t)");
+        std::string v = sheet.str("string(//x:c[@r='" + ref + "']/x:v)");
+        if (t == "s") return strings.str("string((//x:si)[" + std::to_string(std::stoi(v) + 1) + "]/x:t)");
         return v;
     };
     EXPECT_EQ(cell_text("B1"), "2024");
@@ -144,37 +145,37 @@ TEST(ChartPlacementTest, ChartPartsRelationshipsAndInlineDrawing) {
         std::string chart = "word/charts/chart" + std::to_string(n) + ".xml";
         ASSERT_TRUE(parts.count(chart)) << chart;
         ASSERT_TRUE(parts.count("word/embeddings/Microsoft_Excel_Sheet" + std::to_string(n) + ".xlsx"));
-        XmlView cr(parts.at("word/charts/_rels/chart" + std::to_string(n) + ".xml.rels"));
-        EXPECT_EQ(cr.value("string(//rel:Relationship/@Type)"), office::reltype::package);
-        EXPECT_EQ(cr.value("string(//rel:Relationship/@Target)"),
+        Xml cr(parts.at("word/charts/_rels/chart" + std::to_string(n) + ".xml.rels"));
+        EXPECT_EQ(cr.str("string(//rel:Relationship/@Type)"), office::reltype::package);
+        EXPECT_EQ(cr.str("string(//rel:Relationship/@Target)"),
                   "../embeddings/Microsoft_Excel_Sheet" + std::to_string(n) + ".xlsx");
-        XmlView c(parts.at(chart));
-        EXPECT_EQ(c.value("string(//c:externalData/@r:id)"), cr.value("string(//rel:Relationship/@Id)"));
+        Xml c(parts.at(chart));
+        EXPECT_EQ(c.str("string(//c:externalData/@r:id)"), cr.str("string(//rel:Relationship/@Id)"));
     }
-    XmlView types(parts.at("[Content_Types].xml"));
+    Xml types(parts.at("[Content_Types].xml"));
     EXPECT_EQ(types.count("//ct:Override[@PartName='/word/charts/chart1.xml' and @ContentType='" +
                           std::string(office::content_type::chart) + "']"),
               1);
     EXPECT_EQ(types.count("//ct:Default[@Extension='xlsx' and @ContentType='" + std::string(office::content_type::xlsx) +
                           "']"),
               1);
-    XmlView d(parts.at("word/document.xml"));
-    XmlView rels(parts.at("word/_rels/document.xml.rels"));
+    Xml d(parts.at("word/document.xml"));
+    Xml rels(parts.at("word/_rels/document.xml.rels"));
     ASSERT_EQ(d.count("//wp:inline"), 3);
-    EXPECT_EQ(d.value("string((//wp:inline)[1]/wp:extent/@cx)"), "5669280");
-    EXPECT_EQ(d.value("string((//wp:inline)[1]/wp:extent/@cy)"), "2926080");
-    EXPECT_EQ(d.value("string((//wp:inline)[1]/wp:docPr/@name)"), "Chart 1");
-    EXPECT_EQ(d.value("string((//wp:inline)[2]/wp:docPr/@name)"), "Bars \"quoted\" & more");
+    EXPECT_EQ(d.str("string((//wp:inline)[1]/wp:extent/@cx)"), "5669280");
+    EXPECT_EQ(d.str("string((//wp:inline)[1]/wp:extent/@cy)"), "2926080");
+    EXPECT_EQ(d.str("string((//wp:inline)[1]/wp:docPr/@name)"), "Chart 1");
+    EXPECT_EQ(d.str("string((//wp:inline)[2]/wp:docPr/@name)"), "Bars \"quoted\" & more");
     std::set<std::string> ids;
     for (xmlNodePtr n : d.nodes("//wp:docPr")) ids.insert(corvane::office::xml::attr(n, "id").value_or(""));
     EXPECT_EQ(ids.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
         std::string base = "(//wp:inline)[" + std::to_string(i) + "]/a:graphic/a:graphicData";
-        EXPECT_EQ(d.value("string(" + base + "/@uri)"), office::ns::c);
-        std::string rid = d.value("string(" + base + "/c:chart/@r:id)");
-        EXPECT_EQ(rels.value("string(//rel:Relationship[@Id='" + rid + "']/@Target)"),
+        EXPECT_EQ(d.str("string(" + base + "/@uri)"), office::ns::c);
+        std::string rid = d.str("string(" + base + "/c:chart/@r:id)");
+        EXPECT_EQ(rels.str("string(//rel:Relationship[@Id='" + rid + "']/@Target)"),
                   "charts/chart" + std::to_string(i) + ".xml");
-        EXPECT_EQ(rels.value("string(//rel:Relationship[@Id='" + rid + "']/@Type)"), office::reltype::chart);
+        EXPECT_EQ(rels.str("string(//rel:Relationship[@Id='" + rid + "']/@Type)"), office::reltype::chart);
     }
     // A package already holding charts 1 and 3 gets number 2 next.
     office::Package pkg;

@@ -8,12 +8,13 @@
 #include "docx_samples_test.hpp"
 #include "office/docx.hpp"
 #include "office/xml.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office::docx;
-using corvane::office::samples::unzip;
-using corvane::office::samples::XmlView;
+using corvane::testing::ooxml::unzip;
+using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
 
 namespace {
@@ -48,53 +49,53 @@ TEST(DocxTemplateTest, DefinesTheNamedStylesAndTheirNumbering) {
     fs::path path = out_dir() / "template.docx";
     doc.save(path);
     auto parts = unzip(path);
-    XmlView styles(parts.at("word/styles.xml"));
-    EXPECT_EQ(styles.value("string(//w:style[@w:styleId='Heading1']/w:name/@w:val)"), "heading 1");
-    EXPECT_EQ(styles.value("string(//w:style[@w:styleId='Heading1']/w:pPr/w:outlineLvl/@w:val)"), "0");
+    Xml styles(parts.at("word/styles.xml"));
+    EXPECT_EQ(styles.str("string(//w:style[@w:styleId='Heading1']/w:name/@w:val)"), "heading 1");
+    EXPECT_EQ(styles.str("string(//w:style[@w:styleId='Heading1']/w:pPr/w:outlineLvl/@w:val)"), "0");
     EXPECT_EQ(styles.count("//w:style[@w:type='paragraph' and @w:default='1']"), 1);
     EXPECT_EQ(styles.count("//w:style[@w:type='table' and @w:default='1']"), 1);
     EXPECT_EQ(styles.count("//w:style[@w:styleId='TableGrid']/w:tblPr/w:tblBorders/*"), 6);
-    XmlView numbering(parts.at("word/numbering.xml"));
-    std::string bullet_num = styles.value("string(//w:style[@w:styleId='ListBullet']/w:pPr/w:numPr/w:numId/@w:val)");
-    std::string abs = numbering.value("string(//w:num[@w:numId='" + bullet_num + "']/w:abstractNumId/@w:val)");
-    EXPECT_EQ(numbering.value("string(//w:abstractNum[@w:abstractNumId='" + abs + "']/w:lvl[@w:ilvl='0']/w:numFmt/@w:val)"),
+    Xml numbering(parts.at("word/numbering.xml"));
+    std::string bullet_num = styles.str("string(//w:style[@w:styleId='ListBullet']/w:pPr/w:numPr/w:numId/@w:val)");
+    std::string abs = numbering.str("string(//w:num[@w:numId='" + bullet_num + "']/w:abstractNumId/@w:val)");
+    EXPECT_EQ(numbering.str("string(//w:abstractNum[@w:abstractNumId='" + abs + "']/w:lvl[@w:ilvl='0']/w:numFmt/@w:val)"),
               "bullet");
-    std::string number_num = styles.value("string(//w:style[@w:styleId='ListNumber']/w:pPr/w:numPr/w:numId/@w:val)");
-    abs = numbering.value("string(//w:num[@w:numId='" + number_num + "']/w:abstractNumId/@w:val)");
-    EXPECT_EQ(numbering.value("string(//w:abstractNum[@w:abstractNumId='" + abs + "']/w:lvl[@w:ilvl='0']/w:numFmt/@w:val)"),
+    std::string number_num = styles.str("string(//w:style[@w:styleId='ListNumber']/w:pPr/w:numPr/w:numId/@w:val)");
+    abs = numbering.str("string(//w:num[@w:numId='" + number_num + "']/w:abstractNumId/@w:val)");
+    EXPECT_EQ(numbering.str("string(//w:abstractNum[@w:abstractNumId='" + abs + "']/w:lvl[@w:ilvl='0']/w:numFmt/@w:val)"),
               "decimal");
-    XmlView document(parts.at("word/document.xml"));
-    EXPECT_EQ(document.value("string(//w:body/w:sectPr/w:pgSz/@w:w)"), "11906");
-    EXPECT_EQ(document.value("string(//w:body/w:sectPr/w:pgSz/@w:h)"), "16838");
-    XmlView types(parts.at("[Content_Types].xml"));
+    Xml document(parts.at("word/document.xml"));
+    EXPECT_EQ(document.str("string(//w:body/w:sectPr/w:pgSz/@w:w)"), "11906");
+    EXPECT_EQ(document.str("string(//w:body/w:sectPr/w:pgSz/@w:h)"), "16838");
+    Xml types(parts.at("[Content_Types].xml"));
     for (const char* part : {"/word/document.xml", "/word/styles.xml", "/word/numbering.xml", "/word/settings.xml",
                              "/docProps/core.xml"})
         EXPECT_EQ(types.count(std::string("//ct:Override[@PartName='") + part + "']"), 1) << part;
-    XmlView rels(parts.at("word/_rels/document.xml.rels"));
+    Xml rels(parts.at("word/_rels/document.xml.rels"));
     EXPECT_EQ(rels.count("//rel:Relationship"), 3);
 }
 
 TEST(DocxStyleTest, StyleSettersWriteRunAndParagraphProperties) {
     fs::path path = corvane::office::samples::write_text_document(out_dir());
-    XmlView styles(unzip(path).at("word/styles.xml"));
+    Xml styles(unzip(path).at("word/styles.xml"));
     const std::string normal = "//w:style[@w:styleId='Normal']";
-    EXPECT_EQ(styles.value("string(" + normal + "/w:rPr/w:rFonts/@w:ascii)"), "Calibri");
-    EXPECT_EQ(styles.value("string(" + normal + "/w:rPr/w:rFonts/@w:hAnsi)"), "Calibri");
-    EXPECT_EQ(styles.value("string(" + normal + "/w:rPr/w:rFonts/@w:eastAsia)"), "Calibri");
-    EXPECT_EQ(styles.value("string(" + normal + "/w:rPr/w:sz/@w:val)"), "20");
-    EXPECT_EQ(styles.value("string(" + normal + "/w:pPr/w:spacing/@w:after)"), "120");
-    EXPECT_EQ(styles.value("string(" + normal + "/w:pPr/w:spacing/@w:line)"), "269");
-    EXPECT_EQ(styles.value("string(" + normal + "/w:pPr/w:spacing/@w:lineRule)"), "auto");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:rPr/w:rFonts/@w:ascii)"), "Calibri");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:rPr/w:rFonts/@w:hAnsi)"), "Calibri");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:rPr/w:rFonts/@w:eastAsia)"), "Calibri");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:rPr/w:sz/@w:val)"), "20");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:pPr/w:spacing/@w:after)"), "120");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:pPr/w:spacing/@w:line)"), "269");
+    EXPECT_EQ(styles.str("string(" + normal + "/w:pPr/w:spacing/@w:lineRule)"), "auto");
     const std::string h1 = "//w:style[@w:styleId='Heading1']";
-    EXPECT_EQ(styles.value("string(" + h1 + "/w:rPr/w:rFonts/@w:ascii)"), "Aptos Display");
-    EXPECT_EQ(styles.value("string(" + h1 + "/w:rPr/w:sz/@w:val)"), "40");
-    EXPECT_EQ(styles.value("string(" + h1 + "/w:rPr/w:color/@w:val)"), "0F4761");
-    EXPECT_EQ(styles.value("string(" + h1 + "/w:rPr/w:b/@w:val)"), "0");  // explicitly off
+    EXPECT_EQ(styles.str("string(" + h1 + "/w:rPr/w:rFonts/@w:ascii)"), "Aptos Display");
+    EXPECT_EQ(styles.str("string(" + h1 + "/w:rPr/w:sz/@w:val)"), "40");
+    EXPECT_EQ(styles.str("string(" + h1 + "/w:rPr/w:color/@w:val)"), "0F4761");
+    EXPECT_EQ(styles.str("string(" + h1 + "/w:rPr/w:b/@w:val)"), "0");  // explicitly off
     EXPECT_EQ(styles.count("//w:style[@w:styleId='Heading2']/w:rPr/w:b[not(@w:val)]"), 1);
     EXPECT_EQ(styles.count("//w:style[@w:styleId='Heading2']/w:rPr/w:rFonts[@w:asciiTheme='']"), 1);
-    EXPECT_EQ(styles.value("string(//w:style[@w:styleId='Caption']/w:rPr/w:i/@w:val)"), "0");
+    EXPECT_EQ(styles.str("string(//w:style[@w:styleId='Caption']/w:rPr/w:i/@w:val)"), "0");
     EXPECT_EQ(styles.count("//w:style[@w:styleId='Heading3']/w:pPr/w:keepNext"), 1);
-    EXPECT_EQ(styles.value("string(//w:style[@w:styleId='Heading3']/w:pPr/w:spacing/@w:before)"), "280");
+    EXPECT_EQ(styles.str("string(//w:style[@w:styleId='Heading3']/w:pPr/w:spacing/@w:before)"), "280");
     // Run properties of every style in schema order: rFonts, b, i, color, sz.
     for (const char* id : {"Normal", "Heading1", "Heading2", "Caption"}) {
         auto names = styles.child_names(std::string("//w:style[@w:styleId='") + id + "']/w:rPr");
@@ -130,7 +131,7 @@ TEST(DocxUnitsTest, LengthsRoundAsWordStoresThem) {
 TEST(DocxSectionTest, SectionsCopyPropertiesAndShareHeaders) {
     fs::path path = corvane::office::samples::write_section_document(out_dir());
     auto parts = unzip(path);
-    XmlView d(parts.at("word/document.xml"));
+    Xml d(parts.at("word/document.xml"));
     // Three closing paragraphs plus the body's own section properties.
     ASSERT_EQ(d.count("//w:body/w:p/w:pPr/w:sectPr"), 3);
     ASSERT_EQ(d.count("//w:body/w:sectPr"), 1);
@@ -138,27 +139,27 @@ TEST(DocxSectionTest, SectionsCopyPropertiesAndShareHeaders) {
     const std::string s2 = "(//w:body/w:p/w:pPr/w:sectPr)[2]";
     const std::string s3 = "(//w:body/w:p/w:pPr/w:sectPr)[3]";
     const std::string s4 = "//w:body/w:sectPr";
-    EXPECT_EQ(d.value("string(" + s1 + "/w:pgMar/@w:left)"), "562");
-    EXPECT_EQ(d.value("string(" + s1 + "/w:pgMar/@w:right)"), "1699");
+    EXPECT_EQ(d.str("string(" + s1 + "/w:pgMar/@w:left)"), "562");
+    EXPECT_EQ(d.str("string(" + s1 + "/w:pgMar/@w:right)"), "1699");
     EXPECT_EQ(d.count(s1 + "/w:headerReference[@w:type='default']"), 1);
     EXPECT_EQ(d.count(s1 + "/w:footerReference[@w:type='default']"), 1);
     // The landscape section shows the first section's header and footer.
     EXPECT_EQ(d.count(s2 + "/w:headerReference"), 0);
     EXPECT_EQ(d.count(s2 + "/w:footerReference"), 0);
-    EXPECT_EQ(d.value("string(" + s2 + "/w:pgSz/@w:orient)"), "landscape");
-    EXPECT_EQ(d.value("string(" + s2 + "/w:pgSz/@w:w)"), "16838");
-    EXPECT_EQ(d.value("string(" + s2 + "/w:pgSz/@w:h)"), "11906");
-    EXPECT_EQ(d.value("string(" + s2 + "/w:pgMar/@w:top)"), "562");
+    EXPECT_EQ(d.str("string(" + s2 + "/w:pgSz/@w:orient)"), "landscape");
+    EXPECT_EQ(d.str("string(" + s2 + "/w:pgSz/@w:w)"), "16838");
+    EXPECT_EQ(d.str("string(" + s2 + "/w:pgSz/@w:h)"), "11906");
+    EXPECT_EQ(d.str("string(" + s2 + "/w:pgMar/@w:top)"), "562");
     EXPECT_EQ(d.count(s2 + "/w:type"), 0);  // new page, the default
     // The third section has headers of its own, a first-page header, one pgNumType.
     EXPECT_EQ(d.count(s3 + "/w:headerReference[@w:type='default']"), 1);
     EXPECT_EQ(d.count(s3 + "/w:headerReference[@w:type='first']"), 1);
     EXPECT_EQ(d.count(s3 + "/w:titlePg"), 1);
     EXPECT_EQ(d.count(s3 + "/w:pgNumType"), 1);
-    EXPECT_EQ(d.value("string(" + s3 + "/w:pgNumType/@w:fmt)"), "decimal");
-    EXPECT_EQ(d.value("string(" + s3 + "/w:pgNumType/@w:start)"), "3");
+    EXPECT_EQ(d.str("string(" + s3 + "/w:pgNumType/@w:fmt)"), "decimal");
+    EXPECT_EQ(d.str("string(" + s3 + "/w:pgNumType/@w:start)"), "3");
     EXPECT_EQ(d.count(s3 + "/w:pgSz[@w:orient]"), 0);
-    EXPECT_EQ(d.value("string(" + s4 + "/w:type/@w:val)"), "continuous");
+    EXPECT_EQ(d.str("string(" + s4 + "/w:type/@w:val)"), "continuous");
     EXPECT_EQ(d.count(s4 + "/w:headerReference"), 0);
     // Section properties in schema order.
     for (const std::string& s : {s1, s2, s3, s4}) {
@@ -171,15 +172,15 @@ TEST(DocxSectionTest, SectionsCopyPropertiesAndShareHeaders) {
         }
     }
     // Header parts, their relationships and content types.
-    XmlView rels(parts.at("word/_rels/document.xml.rels"));
+    Xml rels(parts.at("word/_rels/document.xml.rels"));
     EXPECT_EQ(rels.count("//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']"), 3);
     EXPECT_EQ(rels.count("//rel:Relationship[@Type='" + std::string(office::reltype::footer) + "']"), 1);
-    XmlView types(parts.at("[Content_Types].xml"));
+    Xml types(parts.at("[Content_Types].xml"));
     EXPECT_EQ(types.count("//ct:Override[@ContentType='" + std::string(office::content_type::wml_header) + "']"), 3);
-    std::string own_id = d.value("string(" + s3 + "/w:headerReference[@w:type='default']/@r:id)");
-    std::string target = rels.value("string(//rel:Relationship[@Id='" + own_id + "']/@Target)");
-    XmlView own(parts.at("word/" + target));
-    EXPECT_EQ(own.value("string(//w:t)"), "Own header");
+    std::string own_id = d.str("string(" + s3 + "/w:headerReference[@w:type='default']/@r:id)");
+    std::string target = rels.str("string(//rel:Relationship[@Id='" + own_id + "']/@Target)");
+    Xml own(parts.at("word/" + target));
+    EXPECT_EQ(own.str("string(//w:t)"), "Own header");
 
     // The model: text width, linking, reading back.
     auto doc = Document::open(path);
@@ -202,7 +203,7 @@ TEST(DocxSettingsTest, UpdateFieldsGoesBeforeCompatibility) {
     doc.set_update_fields_on_open();  // once only
     fs::path path = out_dir() / "settings.docx";
     doc.save(path);
-    XmlView s(unzip(path).at("word/settings.xml"));
+    Xml s(unzip(path).at("word/settings.xml"));
     EXPECT_EQ(s.count("//w:updateFields[@w:val='true']"), 1);
     auto names = s.child_names("/w:settings");
     auto pos = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
@@ -214,7 +215,7 @@ TEST(DocxSettingsTest, UpdateFieldsGoesBeforeCompatibility) {
     Document raw;
     office::xml::set_attr(office::xml::append(raw.settings(), "w:updateFields"), "w:val", "true");
     raw.save(path);
-    XmlView r(unzip(path).at("word/settings.xml"));
+    Xml r(unzip(path).at("word/settings.xml"));
     names = r.child_names("/w:settings");
     EXPECT_EQ(r.count("//w:updateFields"), 1);
     EXPECT_LT(pos("updateFields"), pos("compat"));

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include <cairo.h>
-#include <zip.h>
 
 #include "office/docx.hpp"
 #include "office/xml.hpp"
@@ -340,83 +339,6 @@ fs::path write_chart_document(const fs::path& dir) {
 std::vector<fs::path> write_all(const fs::path& dir) {
     return {write_text_document(dir), write_table_document(dir), write_section_document(dir),
             write_picture_document(dir), write_chart_document(dir)};
-}
-
-std::map<std::string, std::string> unzip(const fs::path& path) {
-    std::map<std::string, std::string> out;
-    int err = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!za) throw std::runtime_error("cannot open zip " + path.string());
-    zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
-        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        std::string data(static_cast<std::size_t>(st.size), '\0');
-        if (st.size) zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        out[st.name] = data;
-    }
-    zip_close(za);
-    return out;
-}
-
-XmlView::XmlView(const std::string& bytes) {
-    doc_ = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
-    if (!doc_) throw std::runtime_error("not well-formed XML");
-    ctx_ = xmlXPathNewContext(doc_);
-    const std::pair<const char*, const char*> prefixes[] = {
-        {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-        {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-        {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-        {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-        {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
-        {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-        {"ct", "http://schemas.openxmlformats.org/package/2006/content-types"},
-        {"rel", "http://schemas.openxmlformats.org/package/2006/relationships"},
-        {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
-        {"dc", "http://purl.org/dc/elements/1.1/"},
-        {"dcterms", "http://purl.org/dc/terms/"},
-        {"x", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
-    };
-    for (const auto& [p, uri] : prefixes)
-        xmlXPathRegisterNs(ctx_, reinterpret_cast<const xmlChar*>(p), reinterpret_cast<const xmlChar*>(uri));
-}
-
-XmlView::~XmlView() {
-    xmlXPathFreeContext(ctx_);
-    xmlFreeDoc(doc_);
-}
-
-std::vector<xmlNodePtr> XmlView::nodes(const std::string& xpath) const {
-    std::vector<xmlNodePtr> out;
-    xmlXPathObjectPtr r = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), ctx_);
-    if (!r) throw std::runtime_error("bad XPath " + xpath);
-    if (r->nodesetval)
-        for (int i = 0; i < r->nodesetval->nodeNr; ++i) out.push_back(r->nodesetval->nodeTab[i]);
-    xmlXPathFreeObject(r);
-    return out;
-}
-
-int XmlView::count(const std::string& xpath) const { return static_cast<int>(nodes(xpath).size()); }
-
-std::string XmlView::value(const std::string& xpath) const {
-    xmlXPathObjectPtr r = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), ctx_);
-    if (!r) throw std::runtime_error("bad XPath " + xpath);
-    xmlChar* s = xmlXPathCastToString(r);
-    std::string out = s ? reinterpret_cast<const char*>(s) : "";
-    xmlFree(s);
-    xmlXPathFreeObject(r);
-    return out;
-}
-
-std::vector<std::string> XmlView::child_names(const std::string& xpath) const {
-    std::vector<std::string> out;
-    auto found = nodes(xpath);
-    if (found.empty()) return out;
-    for (xmlNodePtr c = found.front()->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) out.emplace_back(reinterpret_cast<const char*>(c->name));
-    return out;
 }
 
 }  // namespace corvane::office::samples

@@ -6,12 +6,13 @@
 #include "docx_samples_test.hpp"
 #include "office/docx.hpp"
 #include "office/xml.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office::docx;
-using corvane::office::samples::unzip;
-using corvane::office::samples::XmlView;
+using corvane::testing::ooxml::unzip;
+using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
 
 namespace {
@@ -42,62 +43,62 @@ TEST(DocxTableTest, NewTableSpansTheTextWidthInEqualColumns) {
 
 TEST(DocxTableTest, PropertiesMergesAndClearedCells) {
     fs::path path = corvane::office::samples::write_table_document(out_dir());
-    XmlView d(unzip(path).at("word/document.xml"));
+    Xml d(unzip(path).at("word/document.xml"));
     const std::string t1 = "(//w:body/w:tbl)[1]";
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tblPr/w:tblStyle/@w:val)"), "TableGrid");
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tblPr/w:tblLayout/@w:type)"), "fixed");
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tblPr/w:tblW/@w:type)"), "dxa");
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tblPr/w:tblW/@w:w)"), std::to_string(to_twips_truncated(mm(120))));
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tblGrid/w:gridCol[1]/@w:w)"), std::to_string(to_twips_truncated(mm(50))));
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tblPr/w:tblCellMar/w:left/@w:w)"), "60");
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblStyle/@w:val)"), "TableGrid");
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblLayout/@w:type)"), "fixed");
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblW/@w:type)"), "dxa");
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblW/@w:w)"), std::to_string(to_twips_truncated(mm(120))));
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tblGrid/w:gridCol[1]/@w:w)"), std::to_string(to_twips_truncated(mm(50))));
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblCellMar/w:left/@w:w)"), "60");
     // Header row: repeated, not split, exact height.
     const std::string r1 = t1 + "/w:tr[1]";
-    EXPECT_EQ(d.value("string(" + r1 + "/w:trPr/w:tblHeader/@w:val)"), "true");
-    EXPECT_EQ(d.value("string(" + r1 + "/w:trPr/w:cantSplit/@w:val)"), "true");
-    EXPECT_EQ(d.value("string(" + r1 + "/w:trPr/w:trHeight/@w:hRule)"), "exact");
-    EXPECT_EQ(d.value("string(" + r1 + "/w:trPr/w:trHeight/@w:val)"), "400");
-    EXPECT_EQ(d.value("string(" + t1 + "/w:tr[2]/w:trPr/w:trHeight/@w:hRule)"), "atLeast");
+    EXPECT_EQ(d.str("string(" + r1 + "/w:trPr/w:tblHeader/@w:val)"), "true");
+    EXPECT_EQ(d.str("string(" + r1 + "/w:trPr/w:cantSplit/@w:val)"), "true");
+    EXPECT_EQ(d.str("string(" + r1 + "/w:trPr/w:trHeight/@w:hRule)"), "exact");
+    EXPECT_EQ(d.str("string(" + r1 + "/w:trPr/w:trHeight/@w:val)"), "400");
+    EXPECT_EQ(d.str("string(" + t1 + "/w:tr[2]/w:trPr/w:trHeight/@w:hRule)"), "atLeast");
     EXPECT_EQ(d.count(r1 + "/w:tc/w:tcPr/w:shd[@w:val='clear' and @w:color='auto' and @w:fill='4F81BD']"), 3);
     EXPECT_EQ(d.count(r1 + "/w:tc/w:p/w:r/w:rPr/w:color[@w:val='FFFFFF']"), 3);
     // Cell properties.
     const std::string r2 = t1 + "/w:tr[2]";
-    EXPECT_EQ(d.value("string(" + r2 + "/w:tc[1]/w:tcPr/w:textDirection/@w:val)"), "btLr");
-    EXPECT_EQ(d.value("string(" + r2 + "/w:tc[2]/w:tcPr/w:vAlign/@w:val)"), "center");
+    EXPECT_EQ(d.str("string(" + r2 + "/w:tc[1]/w:tcPr/w:textDirection/@w:val)"), "btLr");
+    EXPECT_EQ(d.str("string(" + r2 + "/w:tc[2]/w:tcPr/w:vAlign/@w:val)"), "center");
     EXPECT_EQ(d.child_names(r2 + "/w:tc[3]/w:tcPr/w:tcBorders"), (std::vector<std::string>{"top", "bottom"}));
-    EXPECT_EQ(d.value("string(" + r2 + "/w:tc[3]/w:tcPr/w:tcBorders/w:bottom/@w:color)"), "FFFFFF");
-    EXPECT_EQ(d.value("string(" + r2 + "/w:tc[3]/w:tcPr/w:tcBorders/w:top/@w:sz)"), "24");
+    EXPECT_EQ(d.str("string(" + r2 + "/w:tc[3]/w:tcPr/w:tcBorders/w:bottom/@w:color)"), "FFFFFF");
+    EXPECT_EQ(d.str("string(" + r2 + "/w:tc[3]/w:tcPr/w:tcBorders/w:top/@w:sz)"), "24");
     EXPECT_EQ(d.child_names(r2 + "/w:tc[3]/w:tcPr/w:tcMar"), (std::vector<std::string>{"top", "left", "right"}));
     // Horizontal merge: one cell with gridSpan 2, the text of both.
     const std::string r3 = t1 + "/w:tr[3]";
     EXPECT_EQ(d.count(r3 + "/w:tc"), 2);
-    EXPECT_EQ(d.value("string(" + r3 + "/w:tc[1]/w:tcPr/w:gridSpan/@w:val)"), "2");
-    EXPECT_EQ(d.value("string(" + r3 + "/w:tc[1]/w:tcPr/w:tcW/@w:w)"),
+    EXPECT_EQ(d.str("string(" + r3 + "/w:tc[1]/w:tcPr/w:gridSpan/@w:val)"), "2");
+    EXPECT_EQ(d.str("string(" + r3 + "/w:tc[1]/w:tcPr/w:tcW/@w:w)"),
               std::to_string(to_twips_truncated(mm(50)) + to_twips_truncated(mm(40))));
     EXPECT_EQ(d.count(r3 + "/w:tc[1]/w:p"), 2);
-    EXPECT_EQ(d.value("string(" + r3 + "/w:tc[1]/w:p[2])"), "gone into the first");
+    EXPECT_EQ(d.str("string(" + r3 + "/w:tc[1]/w:p[2])"), "gone into the first");
     // Vertical merge: restart above, continue below, text moved up.
-    EXPECT_EQ(d.value("string(" + r3 + "/w:tc[2]/w:tcPr/w:vMerge/@w:val)"), "restart");
+    EXPECT_EQ(d.str("string(" + r3 + "/w:tc[2]/w:tcPr/w:vMerge/@w:val)"), "restart");
     const std::string r4 = t1 + "/w:tr[4]";
-    EXPECT_EQ(d.value("string(" + r4 + "/w:tc[3]/w:tcPr/w:vMerge/@w:val)"), "continue");
-    EXPECT_EQ(d.value("string(" + r4 + "/w:tc[3])"), "");
-    EXPECT_EQ(d.value("string(" + r3 + "/w:tc[2])"), "topbelow");
+    EXPECT_EQ(d.str("string(" + r4 + "/w:tc[3]/w:tcPr/w:vMerge/@w:val)"), "continue");
+    EXPECT_EQ(d.str("string(" + r4 + "/w:tc[3])"), "");
+    EXPECT_EQ(d.str("string(" + r3 + "/w:tc[2])"), "topbelow");
     // A cleared cell keeps its shading and width, and one empty paragraph.
-    EXPECT_EQ(d.value("string(" + r4 + "/w:tc[1]/w:tcPr/w:shd/@w:fill)"), "E7E9EE");
+    EXPECT_EQ(d.str("string(" + r4 + "/w:tc[1]/w:tcPr/w:shd/@w:fill)"), "E7E9EE");
     EXPECT_EQ(d.count(r4 + "/w:tc[1]/w:tcPr/w:tcW"), 1);
     EXPECT_EQ(d.count(r4 + "/w:tc[1]/w:p"), 1);
-    EXPECT_EQ(d.value("string(" + r4 + "/w:tc[1])"), "");
+    EXPECT_EQ(d.str("string(" + r4 + "/w:tc[1])"), "");
     // Second table: the accent style, autofit, an added row.
     const std::string t2 = "(//w:body/w:tbl)[2]";
-    EXPECT_EQ(d.value("string(" + t2 + "/w:tblPr/w:tblStyle/@w:val)"), "LightGrid-Accent3");
-    EXPECT_EQ(d.value("string(" + t2 + "/w:tblPr/w:tblLayout/@w:type)"), "autofit");
+    EXPECT_EQ(d.str("string(" + t2 + "/w:tblPr/w:tblStyle/@w:val)"), "LightGrid-Accent3");
+    EXPECT_EQ(d.str("string(" + t2 + "/w:tblPr/w:tblLayout/@w:type)"), "autofit");
     EXPECT_EQ(d.count(t2 + "/w:tr"), 4);
-    EXPECT_EQ(d.value("string(" + t2 + "/w:tr[4]/w:tc[1])"), "Added row");
+    EXPECT_EQ(d.str("string(" + t2 + "/w:tr[4]/w:tc[1])"), "Added row");
     // Third table: no borders, centred, a nested table followed by a paragraph.
     const std::string t3 = "(//w:body/w:tbl)[3]";
     EXPECT_EQ(d.count(t3 + "/w:tblPr/w:tblBorders/*[@w:val='nil']"), 6);
     EXPECT_EQ(d.child_names(t3 + "/w:tblPr/w:tblBorders"),
               (std::vector<std::string>{"top", "left", "bottom", "right", "insideH", "insideV"}));
-    EXPECT_EQ(d.value("string(" + t3 + "/w:tblPr/w:jc/@w:val)"), "center");
+    EXPECT_EQ(d.str("string(" + t3 + "/w:tblPr/w:jc/@w:val)"), "center");
     EXPECT_EQ(d.count(t3 + "/w:tr[1]/w:tc[1]/w:tbl"), 1);
     EXPECT_TRUE(office::xml::is(
         xmlNextElementSibling(d.nodes(t3 + "/w:tr[1]/w:tc[1]/w:tbl").front()), "w:p"));

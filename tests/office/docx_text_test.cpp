@@ -8,12 +8,13 @@
 #include "office/docx.hpp"
 #include "office/image.hpp"
 #include "office/xml.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office::docx;
-using corvane::office::samples::unzip;
-using corvane::office::samples::XmlView;
+using corvane::testing::ooxml::unzip;
+using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 fs::path out_dir() { return corvane::testing::output_dir("office"); }
 
 // Every property container of the part has its children in schema order.
-void expect_schema_order(const XmlView& v, const std::string& container) {
+void expect_schema_order(const Xml& v, const std::string& container) {
     for (xmlNodePtr n : v.nodes("//w:" + container)) {
         int last = -1;
         for (xmlNodePtr c = n->children; c; c = c->next) {
@@ -38,84 +39,84 @@ void expect_schema_order(const XmlView& v, const std::string& container) {
 
 TEST(DocxParagraphTest, FormattingRunsAndBreaks) {
     fs::path path = corvane::office::samples::write_text_document(out_dir());
-    XmlView d(unzip(path).at("word/document.xml"));
+    Xml d(unzip(path).at("word/document.xml"));
     const std::string body = "(//w:body/w:p)[4]";
-    EXPECT_EQ(d.value("string(" + body + "/w:pPr/w:jc/@w:val)"), "both");
-    EXPECT_EQ(d.value("string(" + body + "/w:pPr/w:ind/@w:left)"), "340");
-    EXPECT_EQ(d.value("string(" + body + "/w:pPr/w:ind/@w:hanging)"), "340");
-    EXPECT_EQ(d.value("string(" + body + "/w:pPr/w:spacing/@w:before)"), "40");
-    EXPECT_EQ(d.value("string(" + body + "/w:pPr/w:spacing/@w:after)"), "80");
-    EXPECT_EQ(d.value("string(" + body + "/w:pPr/w:spacing/@w:line)"), "240");
+    EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:jc/@w:val)"), "both");
+    EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:ind/@w:left)"), "340");
+    EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:ind/@w:hanging)"), "340");
+    EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:spacing/@w:before)"), "40");
+    EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:spacing/@w:after)"), "80");
+    EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:spacing/@w:line)"), "240");
     EXPECT_EQ(d.count(body + "/w:pPr/w:keepNext"), 1);
     EXPECT_EQ(d.count(body + "/w:r[1]/w:rPr/w:b[not(@w:val)]"), 1);
-    EXPECT_EQ(d.value("string(" + body + "/w:r[2]/w:rPr/w:i/@w:val)"), "0");
-    EXPECT_EQ(d.value("string(" + body + "/w:r[3]/w:rPr/w:u/@w:val)"), "single");
+    EXPECT_EQ(d.str("string(" + body + "/w:r[2]/w:rPr/w:i/@w:val)"), "0");
+    EXPECT_EQ(d.str("string(" + body + "/w:r[3]/w:rPr/w:u/@w:val)"), "single");
     const std::string spaced = body + "/w:r[4]";
-    EXPECT_EQ(d.value("string(" + spaced + "/w:rPr/w:sz/@w:val)"), "17");
-    EXPECT_EQ(d.value("string(" + spaced + "/w:rPr/w:color/@w:val)"), "C00000");
-    EXPECT_EQ(d.value("string(" + spaced + "/w:rPr/w:rFonts/@w:ascii)"), "Cambria");
-    EXPECT_EQ(d.value("string(" + spaced + "/w:rPr/w:spacing/@w:val)"), "-4");
-    EXPECT_EQ(d.value("string(" + spaced + "/w:t/@xml:space)"), "preserve");
-    EXPECT_EQ(d.value("string(" + spaced + "/w:t)"), "  spaced  ");
+    EXPECT_EQ(d.str("string(" + spaced + "/w:rPr/w:sz/@w:val)"), "17");
+    EXPECT_EQ(d.str("string(" + spaced + "/w:rPr/w:color/@w:val)"), "C00000");
+    EXPECT_EQ(d.str("string(" + spaced + "/w:rPr/w:rFonts/@w:ascii)"), "Cambria");
+    EXPECT_EQ(d.str("string(" + spaced + "/w:rPr/w:spacing/@w:val)"), "-4");
+    EXPECT_EQ(d.str("string(" + spaced + "/w:t/@xml:space)"), "preserve");
+    EXPECT_EQ(d.str("string(" + spaced + "/w:t)"), "  spaced  ");
     EXPECT_EQ(d.child_names(body + "/w:r[5]"), (std::vector<std::string>{"t", "tab", "t", "br", "t"}));
     // Heading with a bottom rule and page break before; styles by id.
     const std::string ruled = "(//w:body/w:p)[5]";
-    EXPECT_EQ(d.value("string(" + ruled + "/w:pPr/w:pStyle/@w:val)"), "Heading2");
+    EXPECT_EQ(d.str("string(" + ruled + "/w:pPr/w:pStyle/@w:val)"), "Heading2");
     EXPECT_EQ(d.count(ruled + "/w:pPr/w:pageBreakBefore"), 1);
-    EXPECT_EQ(d.value("string(" + ruled + "/w:pPr/w:pBdr/w:bottom/@w:sz)"), "8");
-    EXPECT_EQ(d.value("string(" + ruled + "/w:pPr/w:pBdr/w:bottom/@w:space)"), "2");
-    EXPECT_EQ(d.value("string(" + ruled + "/w:pPr/w:pBdr/w:bottom/@w:color)"), "F28C28");
+    EXPECT_EQ(d.str("string(" + ruled + "/w:pPr/w:pBdr/w:bottom/@w:sz)"), "8");
+    EXPECT_EQ(d.str("string(" + ruled + "/w:pPr/w:pBdr/w:bottom/@w:space)"), "2");
+    EXPECT_EQ(d.str("string(" + ruled + "/w:pPr/w:pBdr/w:bottom/@w:color)"), "F28C28");
     EXPECT_EQ(d.count("//w:body/w:p/w:r/w:br[@w:type='page']"), 1);
-    EXPECT_EQ(d.value("string((//w:body/w:p)[6]/w:pPr/w:pStyle/@w:val)"), "ListBullet");
-    EXPECT_EQ(d.value("string((//w:body/w:p)[7]/w:pPr/w:pStyle/@w:val)"), "ListNumber");
+    EXPECT_EQ(d.str("string((//w:body/w:p)[6]/w:pPr/w:pStyle/@w:val)"), "ListBullet");
+    EXPECT_EQ(d.str("string((//w:body/w:p)[7]/w:pPr/w:pStyle/@w:val)"), "ListNumber");
 }
 
 TEST(DocxFieldTest, ComplexFieldsInOneRunOrSeveral) {
     fs::path path = corvane::office::samples::write_text_document(out_dir());
     auto parts = unzip(path);
-    XmlView d(parts.at("word/document.xml"));
+    Xml d(parts.at("word/document.xml"));
     // The contents field: one run, five children, dirty begin, plain result.
     const std::string toc = "(//w:body/w:p)[2]/w:r";
     EXPECT_EQ(d.count(toc), 1);
     EXPECT_EQ(d.child_names(toc), (std::vector<std::string>{"fldChar", "instrText", "fldChar", "t", "fldChar"}));
-    EXPECT_EQ(d.value("string(" + toc + "/w:fldChar[1]/@w:fldCharType)"), "begin");
-    EXPECT_EQ(d.value("string(" + toc + "/w:fldChar[1]/@w:dirty)"), "true");
-    EXPECT_EQ(d.value("string(" + toc + "/w:instrText)"), " TOC \\o \"1-3\" \\h \\z \\u ");
-    EXPECT_EQ(d.value("string(" + toc + "/w:instrText/@xml:space)"), "preserve");
+    EXPECT_EQ(d.str("string(" + toc + "/w:fldChar[1]/@w:fldCharType)"), "begin");
+    EXPECT_EQ(d.str("string(" + toc + "/w:fldChar[1]/@w:dirty)"), "true");
+    EXPECT_EQ(d.str("string(" + toc + "/w:instrText)"), " TOC \\o \"1-3\" \\h \\z \\u ");
+    EXPECT_EQ(d.str("string(" + toc + "/w:instrText/@xml:space)"), "preserve");
     EXPECT_EQ(d.count(toc + "/w:t/@xml:space"), 0);
-    EXPECT_EQ(d.value("string(" + toc + "/w:fldChar[2]/@w:fldCharType)"), "separate");
-    EXPECT_EQ(d.value("string(" + toc + "/w:fldChar[3]/@w:fldCharType)"), "end");
+    EXPECT_EQ(d.str("string(" + toc + "/w:fldChar[2]/@w:fldCharType)"), "separate");
+    EXPECT_EQ(d.str("string(" + toc + "/w:fldChar[3]/@w:fldCharType)"), "end");
     // The caption's SEQ field carries no dirty flag.
     const std::string caption = "(//w:body/w:p)[8]";
-    EXPECT_EQ(d.value("string(" + caption + "/w:pPr/w:pStyle/@w:val)"), "Caption");
-    EXPECT_EQ(d.value("string(" + caption + "/w:r[2]/w:instrText)"), " SEQ Table \\* ARABIC ");
+    EXPECT_EQ(d.str("string(" + caption + "/w:pPr/w:pStyle/@w:val)"), "Caption");
+    EXPECT_EQ(d.str("string(" + caption + "/w:r[2]/w:instrText)"), " SEQ Table \\* ARABIC ");
     EXPECT_EQ(d.count(caption + "/w:r[2]/w:fldChar[@w:dirty]"), 0);
-    EXPECT_EQ(d.value("string(" + caption + "/w:r[2]/w:t)"), "1");
+    EXPECT_EQ(d.str("string(" + caption + "/w:r[2]/w:t)"), "1");
     // A field over several runs: begin, instruction, separate, result, end.
     const std::string split = "(//w:body/w:p)[9]";
     EXPECT_EQ(d.count(split + "/w:r"), 6);
-    EXPECT_EQ(d.value("string(" + split + "/w:r[2]/w:fldChar/@w:fldCharType)"), "begin");
-    EXPECT_EQ(d.value("string(" + split + "/w:r[3]/w:instrText)"), " NUMPAGES ");
-    EXPECT_EQ(d.value("string(" + split + "/w:r[4]/w:fldChar/@w:fldCharType)"), "separate");
-    EXPECT_EQ(d.value("string(" + split + "/w:r[5]/w:t)"), "1");
-    EXPECT_EQ(d.value("string(" + split + "/w:r[6]/w:fldChar/@w:fldCharType)"), "end");
+    EXPECT_EQ(d.str("string(" + split + "/w:r[2]/w:fldChar/@w:fldCharType)"), "begin");
+    EXPECT_EQ(d.str("string(" + split + "/w:r[3]/w:instrText)"), " NUMPAGES ");
+    EXPECT_EQ(d.str("string(" + split + "/w:r[4]/w:fldChar/@w:fldCharType)"), "separate");
+    EXPECT_EQ(d.str("string(" + split + "/w:r[5]/w:t)"), "1");
+    EXPECT_EQ(d.str("string(" + split + "/w:r[6]/w:fldChar/@w:fldCharType)"), "end");
     // Footer: page and page count, every run grey 8 pt.
-    XmlView rels(parts.at("word/_rels/document.xml.rels"));
-    std::string footer = rels.value("string(//rel:Relationship[@Type='" + std::string(office::reltype::footer) + "']/@Target)");
-    XmlView f(parts.at("word/" + footer));
-    EXPECT_EQ(f.value("string(//w:p/w:pPr/w:jc/@w:val)"), "center");
+    Xml rels(parts.at("word/_rels/document.xml.rels"));
+    std::string footer = rels.str("string(//rel:Relationship[@Type='" + std::string(office::reltype::footer) + "']/@Target)");
+    Xml f(parts.at("word/" + footer));
+    EXPECT_EQ(f.str("string(//w:p/w:pPr/w:jc/@w:val)"), "center");
     EXPECT_EQ(f.count("//w:instrText[.=' PAGE ']"), 1);
     EXPECT_EQ(f.count("//w:instrText[.=' NUMPAGES ']"), 1);
     EXPECT_EQ(f.count("//w:r"), 4);
     EXPECT_EQ(f.count("//w:r[w:rPr/w:sz/@w:val='16' and w:rPr/w:color/@w:val='52514E']"), 4);
     // Header: banner then running line.
-    std::string header = rels.value("string(//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']/@Target)");
-    XmlView h(parts.at("word/" + header));
+    std::string header = rels.str("string(//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']/@Target)");
+    Xml h(parts.at("word/" + header));
     EXPECT_EQ(h.count("//w:p"), 2);
-    EXPECT_EQ(h.value("string((//w:p)[1]//w:t)"), "DRAFT");
+    EXPECT_EQ(h.str("string((//w:p)[1]//w:t)"), "DRAFT");
     EXPECT_EQ(h.count("(//w:p)[1]/w:r/w:rPr/w:b"), 1);
-    EXPECT_EQ(h.value("string((//w:p)[2]//w:t)"), "Running line");
-    XmlView s(parts.at("word/settings.xml"));
+    EXPECT_EQ(h.str("string((//w:p)[2]//w:t)"), "Running line");
+    Xml s(parts.at("word/settings.xml"));
     EXPECT_EQ(s.count("/w:settings/w:updateFields[@w:val='true']"), 1);
 }
 
@@ -140,7 +141,7 @@ TEST(DocxOrderTest, PropertiesEndInSchemaOrderWhateverOrderTheyWereAdded) {
     fs::path text = corvane::office::samples::write_text_document(out_dir());
     fs::path tables = corvane::office::samples::write_table_document(out_dir());
     for (const fs::path& path : {text, tables}) {
-        XmlView d(unzip(path).at("word/document.xml"));
+        Xml d(unzip(path).at("word/document.xml"));
         for (const char* c : {"pPr", "rPr", "tblPr", "tcPr", "trPr", "sectPr", "tblBorders", "tcBorders", "pBdr",
                               "tcMar", "tblCellMar"})
             expect_schema_order(d, c);
@@ -150,7 +151,7 @@ TEST(DocxOrderTest, PropertiesEndInSchemaOrderWhateverOrderTheyWereAdded) {
         EXPECT_EQ(d.count("//w:tc/w:tcPr[preceding-sibling::*]"), 0);
         EXPECT_EQ(d.count("//w:body/w:sectPr[following-sibling::*]"), 0);
     }
-    XmlView d(unzip(text).at("word/document.xml"));
+    Xml d(unzip(text).at("word/document.xml"));
     const std::string shaded = "//w:body/w:p[.//w:t='Shaded paragraph']";
     EXPECT_EQ(d.child_names(shaded + "/w:pPr"), (std::vector<std::string>{"keepNext", "shd"}));
     EXPECT_EQ(d.child_names(shaded + "/w:r/w:rPr"), (std::vector<std::string>{"rFonts", "b"}));
@@ -159,9 +160,9 @@ TEST(DocxOrderTest, PropertiesEndInSchemaOrderWhateverOrderTheyWereAdded) {
 TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
     fs::path path = corvane::office::samples::write_picture_document(out_dir());
     auto parts = unzip(path);
-    XmlView d(parts.at("word/document.xml"));
+    Xml d(parts.at("word/document.xml"));
     auto extent = [&](int i, const char* a) {
-        return std::stoll(d.value("string((//wp:inline)[" + std::to_string(i) + "]/wp:extent/@" + a + ")"));
+        return std::stoll(d.str("string((//wp:inline)[" + std::to_string(i) + "]/wp:extent/@" + a + ")"));
     };
     EXPECT_EQ(extent(1, "cx"), 2743200);
     EXPECT_EQ(extent(1, "cy"), 1371600);       // 200 x 100 px
@@ -171,12 +172,12 @@ TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
     EXPECT_EQ(extent(4, "cx"), 1051560);
     EXPECT_EQ(extent(4, "cy"), 1051560);
     // Ids of every drawing in the document and its header are unique.
-    XmlView rels(parts.at("word/_rels/document.xml.rels"));
-    std::string header = rels.value("string(//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']/@Target)");
-    XmlView h(parts.at("word/" + header));
+    Xml rels(parts.at("word/_rels/document.xml.rels"));
+    std::string header = rels.str("string(//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']/@Target)");
+    Xml h(parts.at("word/" + header));
     std::set<std::string> ids;
     int drawings = 0;
-    for (const XmlView* v : {&d, &h})
+    for (const Xml* v : {&d, &h})
         for (xmlNodePtr n : v->nodes("//wp:docPr")) {
             ids.insert(office::xml::attr(n, "id").value_or(""));
             ++drawings;
@@ -187,10 +188,10 @@ TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
     int media = 0;
     for (const auto& [name, bytes] : parts) media += name.rfind("word/media/", 0) == 0;
     EXPECT_EQ(media, 5);
-    std::string rid1 = d.value("string((//pic:blipFill/a:blip)[1]/@r:embed)");
-    std::string rid3 = d.value("string((//pic:blipFill/a:blip)[3]/@r:embed)");
+    std::string rid1 = d.str("string((//pic:blipFill/a:blip)[1]/@r:embed)");
+    std::string rid3 = d.str("string((//pic:blipFill/a:blip)[3]/@r:embed)");
     EXPECT_EQ(rid1, rid3);
-    XmlView types(parts.at("[Content_Types].xml"));
+    Xml types(parts.at("[Content_Types].xml"));
     EXPECT_EQ(types.count("//ct:Default[@Extension='png' and @ContentType='image/png']"), 1);
     EXPECT_EQ(types.count("//ct:Default[@Extension='jpeg' and @ContentType='image/jpeg']"), 1);
     // Header pictures are related from the header part, and the watermark is
@@ -198,8 +199,8 @@ TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
     EXPECT_EQ(h.count("//wp:anchor[@behindDoc='1']"), 1);
     std::string header_rels = "word/_rels/" + header + ".rels";
     ASSERT_TRUE(parts.count(header_rels));
-    XmlView hr(parts.at(header_rels));
-    std::string embed = h.value("string((//a:blip)[1]/@r:embed)");
+    Xml hr(parts.at(header_rels));
+    std::string embed = h.str("string((//a:blip)[1]/@r:embed)");
     EXPECT_EQ(hr.count("//rel:Relationship[@Id='" + embed + "' and @Type='" + std::string(office::reltype::image) + "']"), 1);
     // Reopened, the document keeps handing out fresh drawing ids.
     {
@@ -208,7 +209,7 @@ TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
         fs::path more = out_dir() / "pictures-reopened.docx";
         again->save(more);
         auto reparts = unzip(more);
-        XmlView rd(reparts.at("word/document.xml"));
+        Xml rd(reparts.at("word/document.xml"));
         std::set<std::string> all = ids;
         for (xmlNodePtr n : rd.nodes("//wp:docPr")) all.insert(office::xml::attr(n, "id").value_or(""));
         EXPECT_EQ(all.size(), 7u);

@@ -9,8 +9,8 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "office/package.hpp"
-#include "docx_samples_test.hpp"
 #include "office/xml.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace office = corvane::office;
@@ -70,7 +70,7 @@ TEST(PackageTest, ContentTypeListHasDefaultsAndOverrides) {
     corvane::testing::TempDir dir;
     auto path = dir.path() / "p.docx";
     pkg.save(path);
-    std::string types = office::samples::unzip(path).at("[Content_Types].xml");
+    std::string types = corvane::testing::ooxml::unzip(path).at("[Content_Types].xml");
     EXPECT_NE(types.find("<Default Extension=\"png\" ContentType=\"image/png\"/>"), std::string::npos)
         << types;
     EXPECT_NE(types.find("<Default Extension=\"xlsx\" ContentType=\"" + std::string(office::content_type::xlsx)),

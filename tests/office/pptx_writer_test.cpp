@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-#include <zip.h>
 
 #include <fstream>
 #include <memory>
@@ -18,89 +14,17 @@
 #include "office/pptx.hpp"
 #include "office/xml.hpp"
 #include "office/xlsx_reader.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office;
 using corvane::base::ValueError;
 namespace t = corvane::testing;
+namespace ooxml = corvane::testing::ooxml;
+using ooxml::Xml;
 
 namespace {
-
-std::string zip_part(const fs::path& file, const std::string& name) {
-    int err = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &err);
-    if (!z) return {};
-    std::string out;
-    if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
-        char buf[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
-}
-
-std::vector<std::string> zip_names(const fs::path& file) {
-    int err = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &err);
-    std::vector<std::string> out;
-    if (!z) return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) out.emplace_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
-    zip_close(z);
-    return out;
-}
-
-// One XML part of a written file, queried with XPath (prefixes a, p, r, c,
-// rel, ct).
-class XmlPart {
-public:
-    XmlPart(const fs::path& file, const std::string& name) : text_(zip_part(file, name)) {
-        doc_ = xmlReadMemory(text_.data(), static_cast<int>(text_.size()), name.c_str(), nullptr, XML_PARSE_NONET);
-        if (doc_) {
-            ctx_ = xmlXPathNewContext(doc_);
-            const std::pair<const char*, const char*> ns[] = {
-                {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-                {"p", "http://schemas.openxmlformats.org/presentationml/2006/main"},
-                {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-                {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-                {"rel", "http://schemas.openxmlformats.org/package/2006/relationships"},
-                {"ct", "http://schemas.openxmlformats.org/package/2006/content-types"}};
-            for (auto [p, uri] : ns) xmlXPathRegisterNs(ctx_, reinterpret_cast<const xmlChar*>(p), reinterpret_cast<const xmlChar*>(uri));
-        }
-    }
-    ~XmlPart() {
-        if (ctx_) xmlXPathFreeContext(ctx_);
-        if (doc_) xmlFreeDoc(doc_);
-    }
-    bool ok() const { return doc_ != nullptr; }
-    const std::string& text() const { return text_; }
-    double number(const std::string& expr) const { return eval(expr, [](xmlXPathObjectPtr o) { return xmlXPathCastToNumber(o); }); }
-    std::string str(const std::string& expr) const {
-        xmlXPathObjectPtr o = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx_);
-        if (!o) return "<bad xpath>";
-        xmlChar* s = xmlXPathCastToString(o);
-        std::string out = reinterpret_cast<const char*>(s);
-        xmlFree(s);
-        xmlXPathFreeObject(o);
-        return out;
-    }
-    int count(const std::string& expr) const { return static_cast<int>(number("count(" + expr + ")")); }
-
-private:
-    template <class F>
-    double eval(const std::string& expr, F f) const {
-        xmlXPathObjectPtr o = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx_);
-        if (!o) return -1;
-        double v = f(o);
-        xmlXPathFreeObject(o);
-        return v;
-    }
-    std::string text_;
-    xmlDocPtr doc_ = nullptr;
-    xmlXPathContextPtr ctx_ = nullptr;
-};
 
 // A PNG of the given pixel size.
 fs::path make_png(const fs::path& dir, int w, int h) {
@@ -258,7 +182,7 @@ TEST(PptxWriter, DefaultTemplate) {
     fs::path file = dir.path() / "empty.pptx";
     prs.save(file);
 
-    XmlPart pres(file, "ppt/presentation.xml");
+    Xml pres = Xml::lenient(file, "ppt/presentation.xml");
     ASSERT_TRUE(pres.ok()) << pres.text();
     EXPECT_EQ(pres.str("/p:presentation/p:sldSz/@cx"), "12192000");
     EXPECT_EQ(pres.str("/p:presentation/p:sldSz/@cy"), "6858000");
@@ -268,52 +192,52 @@ TEST(PptxWriter, DefaultTemplate) {
         EXPECT_EQ(pres.str("/p:presentation/p:defaultTextStyle/a:lvl" + std::to_string(level) + "pPr/@marL"),
                   std::to_string(457200 * (level - 1)));
 
-    XmlPart blank(file, "ppt/slideLayouts/slideLayout7.xml");
+    Xml blank = Xml::lenient(file, "ppt/slideLayouts/slideLayout7.xml");
     ASSERT_TRUE(blank.ok());
     EXPECT_EQ(blank.str("/p:sldLayout/@type"), "blank");
     EXPECT_EQ(blank.str("/p:sldLayout/p:cSld/@name"), "Blank");
     EXPECT_EQ(blank.count("//p:sp"), 0);
-    XmlPart title_layout(file, "ppt/slideLayouts/slideLayout1.xml");
+    Xml title_layout = Xml::lenient(file, "ppt/slideLayouts/slideLayout1.xml");
     EXPECT_GT(title_layout.count("//p:ph"), 0);
 
-    XmlPart master(file, "ppt/slideMasters/slideMaster1.xml");
+    Xml master = Xml::lenient(file, "ppt/slideMasters/slideMaster1.xml");
     ASSERT_TRUE(master.ok());
     EXPECT_EQ(master.count("/p:sldMaster/p:sldLayoutIdLst/p:sldLayoutId"), 11);
     EXPECT_EQ(master.count("/p:sldMaster/p:txStyles/p:bodyStyle/a:lvl9pPr"), 1);
     EXPECT_EQ(master.str("/p:sldMaster/p:txStyles/p:otherStyle/a:lvl9pPr/@marL"), "3657600");
 
-    XmlPart styles(file, "ppt/tableStyles.xml");
+    Xml styles = Xml::lenient(file, "ppt/tableStyles.xml");
     ASSERT_TRUE(styles.ok());
     EXPECT_EQ(styles.count("/a:tblStyleLst/a:tblStyle[@styleId='{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}']/a:firstRow"), 1);
     EXPECT_EQ(styles.count("/a:tblStyleLst/a:tblStyle/a:band1H"), 1);
-    XmlPart theme(file, "ppt/theme/theme1.xml");
+    Xml theme = Xml::lenient(file, "ppt/theme/theme1.xml");
     EXPECT_EQ(theme.str("//a:minorFont/a:latin/@typeface"), "Calibri");
     EXPECT_EQ(theme.count("//a:fmtScheme/a:fillStyleLst/*"), 3);
 
-    XmlPart types(file, "[Content_Types].xml");
+    Xml types = Xml::lenient(file, "[Content_Types].xml");
     EXPECT_EQ(types.count("//ct:Override[@PartName='/ppt/presentation.xml']"), 1);
     EXPECT_EQ(types.count("//ct:Override[@PartName='/ppt/tableStyles.xml']"), 1);
 
     // The slide size is a parameter.
     Presentation other(12191695, 6858000);
     other.save(file);
-    EXPECT_EQ(XmlPart(file, "ppt/presentation.xml").str("/p:presentation/p:sldSz/@cx"), "12191695");
+    EXPECT_EQ(Xml::lenient(file, "ppt/presentation.xml").str("/p:presentation/p:sldSz/@cx"), "12191695");
     EXPECT_THROW(Presentation(100, 6858000), ValueError);
 }
 
 TEST(PptxWriter, DeckUsesEveryFeature) {
     fs::path file = write_feature_deck();
-    XmlPart pres(file, "ppt/presentation.xml");
+    Xml pres = Xml::lenient(file, "ppt/presentation.xml");
     EXPECT_EQ(pres.count("/p:presentation/p:sldIdLst/p:sldId"), 5);
     EXPECT_EQ(pres.str("/p:presentation/p:sldSz/@cx"), "12191695");
 
-    XmlPart rels1(file, "ppt/slides/_rels/slide1.xml.rels");
+    Xml rels1 = Xml::lenient(file, "ppt/slides/_rels/slide1.xml.rels");
     EXPECT_EQ(rels1.str("//rel:Relationship[contains(@Type,'slideLayout')]/@Target"), "../slideLayouts/slideLayout7.xml");
-    XmlPart rels5(file, "ppt/slides/_rels/slide5.xml.rels");
+    Xml rels5 = Xml::lenient(file, "ppt/slides/_rels/slide5.xml.rels");
     EXPECT_EQ(rels5.str("//rel:Relationship[contains(@Type,'slideLayout')]/@Target"), "../slideLayouts/slideLayout2.xml");
-    EXPECT_EQ(XmlPart(file, "ppt/slides/slide5.xml").count("//p:sp"), 0);
+    EXPECT_EQ(Xml::lenient(file, "ppt/slides/slide5.xml").count("//p:sp"), 0);
 
-    XmlPart s1(file, "ppt/slides/slide1.xml");
+    Xml s1 = Xml::lenient(file, "ppt/slides/slide1.xml");
     ASSERT_TRUE(s1.ok()) << s1.text();
     const std::string band = "//p:sp[p:nvSpPr/p:cNvPr/@name='Rectangle 1']/p:spPr";
     EXPECT_EQ(s1.str(band + "/a:prstGeom/@prst"), "rect");
@@ -368,7 +292,7 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     EXPECT_EQ(s1.count("//p:cNvPr"), 7);  // the group and six shapes
     EXPECT_EQ(s1.count("//p:cNvPr[@id = preceding::p:cNvPr/@id]"), 0);
 
-    XmlPart s2(file, "ppt/slides/slide2.xml");
+    Xml s2 = Xml::lenient(file, "ppt/slides/slide2.xml");
     EXPECT_EQ(s2.count("//p:pic"), 2);
     // 0.75 inch high on a 2:1 image: 1.5 inches wide.
     EXPECT_EQ(s2.str("//p:pic[1]/p:spPr/a:xfrm/a:ext/@cx"), std::to_string(inches(1.5)));
@@ -378,12 +302,12 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     EXPECT_EQ(s2.str("//p:pic[2]/p:spPr/a:xfrm/a:ext/@cy"), std::to_string(inches(2)));
     // The same image twice is stored once.
     EXPECT_EQ(s2.str("//p:pic[1]/p:blipFill/a:blip/@r:embed"), s2.str("//p:pic[2]/p:blipFill/a:blip/@r:embed"));
-    XmlPart rels2(file, "ppt/slides/_rels/slide2.xml.rels");
+    Xml rels2 = Xml::lenient(file, "ppt/slides/_rels/slide2.xml.rels");
     EXPECT_EQ(rels2.str("//rel:Relationship[contains(@Type,'/image')]/@Target"), "../media/image1.png");
-    XmlPart types(file, "[Content_Types].xml");
+    Xml types = Xml::lenient(file, "[Content_Types].xml");
     EXPECT_EQ(types.str("//ct:Default[@Extension='png']/@ContentType"), "image/png");
 
-    XmlPart s3(file, "ppt/slides/slide3.xml");
+    Xml s3 = Xml::lenient(file, "ppt/slides/slide3.xml");
     const std::string tbl = "//p:graphicFrame/a:graphic/a:graphicData/a:tbl";
     EXPECT_EQ(s3.str("//p:graphicFrame/a:graphic/a:graphicData/@uri"), "http://schemas.openxmlformats.org/drawingml/2006/table");
     EXPECT_EQ(s3.str(tbl + "/a:tblPr/@firstRow"), "1");
@@ -413,23 +337,23 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     EXPECT_EQ(s3.str(body + "/a:txBody/a:p[2]/a:endParaRPr/@sz"), "850");
     EXPECT_EQ(s3.str(body + "/a:txBody/a:bodyPr/@wrap"), "square");
 
-    XmlPart s4(file, "ppt/slides/slide4.xml");
+    Xml s4 = Xml::lenient(file, "ppt/slides/slide4.xml");
     EXPECT_EQ(s4.str("//p:graphicFrame/a:graphic/a:graphicData/@uri"), "http://schemas.openxmlformats.org/drawingml/2006/chart");
     std::string chart_rid = s4.str("//p:graphicFrame//c:chart/@r:id");
     ASSERT_FALSE(chart_rid.empty());
-    XmlPart rels4(file, "ppt/slides/_rels/slide4.xml.rels");
+    Xml rels4 = Xml::lenient(file, "ppt/slides/_rels/slide4.xml.rels");
     std::string chart_target = rels4.str("//rel:Relationship[@Id='" + chart_rid + "']/@Target");
     EXPECT_EQ(chart_target, "../charts/chart1.xml");
-    XmlPart chart(file, "ppt/charts/chart1.xml");
+    Xml chart = Xml::lenient(file, "ppt/charts/chart1.xml");
     ASSERT_TRUE(chart.ok());
     std::string ext_rid = chart.str("//c:externalData/@r:id");
     ASSERT_FALSE(ext_rid.empty());
-    XmlPart chart_rels(file, "ppt/charts/_rels/chart1.xml.rels");
+    Xml chart_rels = Xml::lenient(file, "ppt/charts/_rels/chart1.xml.rels");
     std::string workbook = chart_rels.str("//rel:Relationship[@Id='" + ext_rid + "']/@Target");
     ASSERT_FALSE(workbook.empty());
     // The embedded workbook holds the numbers; the absent one is an empty cell.
     std::string wb_name = "ppt/embeddings/" + workbook.substr(workbook.rfind('/') + 1);
-    std::string bytes = zip_part(file, wb_name);
+    std::string bytes = ooxml::try_zip_entry(file, wb_name).value_or("");
     ASSERT_FALSE(bytes.empty()) << wb_name;
     t::TempDir dir;
     corvane::base::write_file_atomic(dir.path() / "embedded.xlsx", bytes);
@@ -450,9 +374,9 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     }
 
     // Every part is valid XML.
-    for (const auto& name : zip_names(file)) {
+    for (const auto& name : ooxml::zip_names(file)) {
         if (name.ends_with(".xml") || name.ends_with(".rels")) {
-            EXPECT_TRUE(XmlPart(file, name).ok()) << name;
+            EXPECT_TRUE(Xml::lenient(file, name).ok()) << name;
         }
     }
 }
@@ -539,7 +463,7 @@ TEST(PptxWriter, SaveReplacesAndRefusesALockedFile) {
     two.add_slide();
     two.add_slide();
     two.save(file);
-    EXPECT_EQ(XmlPart(file, "ppt/presentation.xml").count("//p:sldId"), 2);
+    EXPECT_EQ(Xml::lenient(file, "ppt/presentation.xml").count("//p:sldId"), 2);
     std::string before = corvane::base::read_file(file);
     std::ofstream(dir.path() / ".~lock.deck.pptx#") << "user";
     Presentation three;
@@ -547,7 +471,7 @@ TEST(PptxWriter, SaveReplacesAndRefusesALockedFile) {
     EXPECT_EQ(corvane::base::read_file(file), before);
     fs::remove(dir.path() / ".~lock.deck.pptx#");
     three.save(file);
-    EXPECT_EQ(XmlPart(file, "ppt/presentation.xml").count("//p:sldId"), 0);
+    EXPECT_EQ(Xml::lenient(file, "ppt/presentation.xml").count("//p:sldId"), 0);
 }
 
 TEST(PptxWriter, PictureProportions) {

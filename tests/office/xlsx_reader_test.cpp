@@ -5,19 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <cmath>
 #include <fstream>
 
 #include "base/error.hpp"
 #include "office/xlsx_reader.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office;
 using corvane::base::ValueError;
 namespace t = corvane::testing;
+namespace ooxml = corvane::testing::ooxml;
 
 namespace {
 
@@ -62,17 +63,6 @@ fs::path write_kinds_workbook(bool inline_texts) {
     workbook_add_worksheet(book, "Empty");
     EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
     return file;
-}
-
-void write_zip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-    int err = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
-    }
-    ASSERT_EQ(zip_close(z), 0);
 }
 
 }  // namespace
@@ -176,13 +166,13 @@ TEST(XlsxReader, RefusesFilesThatAreNoWorkbook) {
     fs::path text = dir.path() / "export.xlsx";
     std::ofstream(text) << "<html><body>Please log in</body></html>";
     fs::path docx = dir.path() / "letter.xlsx";
-    write_zip(docx, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<document/>"}});
+    ooxml::write_zip(docx, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<document/>"}});
     fs::path broken = dir.path() / "broken.xlsx";
-    write_zip(broken, {{"xl/workbook.xml", "<workbook><sheets><sheet"}});
+    ooxml::write_zip(broken, {{"xl/workbook.xml", "<workbook><sheets><sheet"}});
     fs::path wrong_root = dir.path() / "wrong.xlsx";
-    write_zip(wrong_root, {{"xl/workbook.xml", "<presentation/>"}});
+    ooxml::write_zip(wrong_root, {{"xl/workbook.xml", "<presentation/>"}});
     fs::path bad_index = dir.path() / "index.xlsx";
-    write_zip(bad_index,
+    ooxml::write_zip(bad_index,
               {{"xl/workbook.xml",
                 "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                 "<sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
@@ -201,7 +191,7 @@ TEST(XlsxReader, RefusesFilesThatAreNoWorkbook) {
     }
     laughs += "]><workbook><sheets><sheet name=\"&j;\"/></sheets></workbook>";
     fs::path bomb = dir.path() / "bomb.xlsx";
-    write_zip(bomb, {{"xl/workbook.xml", laughs}});
+    ooxml::write_zip(bomb, {{"xl/workbook.xml", laughs}});
     for (const fs::path& file : {text, docx, broken, wrong_root, bad_index, bomb, dir.path() / "missing.xlsx"}) {
         try {
             XlsxReader reader(file);

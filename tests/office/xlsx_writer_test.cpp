@@ -3,8 +3,6 @@
 // LibreOffice.
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <cmath>
 #include <fstream>
 
@@ -13,29 +11,16 @@
 #include "office/errors.hpp"
 #include "office/xlsx_reader.hpp"
 #include "office/xlsx_writer.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office;
 using corvane::base::ValueError;
 namespace t = corvane::testing;
+namespace ooxml = corvane::testing::ooxml;
 
 namespace {
-
-std::string zip_part(const fs::path& file, const std::string& name) {
-    int err = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &err);
-    if (!z) return {};
-    std::string out;
-    if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
-        char buf[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
-}
 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
@@ -136,7 +121,7 @@ TEST(XlsxWriter, WritesEveryFeatureIntoTheXml) {
     fs::path file = write_feature_workbook();
     ASSERT_TRUE(fs::exists(file));
 
-    std::string workbook = zip_part(file, "xl/workbook.xml");
+    std::string workbook = ooxml::try_zip_entry(file, "xl/workbook.xml").value_or("");
     auto a = workbook.find("name=\"Read me\""), b = workbook.find("name=\"Indicators\""), c = workbook.find("name=\"Findings\"");
     ASSERT_NE(a, std::string::npos);
     ASSERT_NE(b, std::string::npos);
@@ -146,7 +131,7 @@ TEST(XlsxWriter, WritesEveryFeatureIntoTheXml) {
     // The auto-filter's defined name is what Excel needs to show the arrows.
     EXPECT_TRUE(contains(workbook, "_xlnm._FilterDatabase"));
 
-    std::string sheet = zip_part(file, "xl/worksheets/sheet2.xml");
+    std::string sheet = ooxml::try_zip_entry(file, "xl/worksheets/sheet2.xml").value_or("");
     EXPECT_TRUE(contains(sheet, "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>")) << sheet;
     EXPECT_TRUE(contains(sheet, "<autoFilter ref=\"A1:E4\"/>"));
     EXPECT_TRUE(contains(sheet, "<dimension ref=\"A1:E4\"/>"));
@@ -160,10 +145,10 @@ TEST(XlsxWriter, WritesEveryFeatureIntoTheXml) {
     EXPECT_FALSE(contains(sheet, "r=\"C4\""));
     EXPECT_TRUE(contains(sheet, "<c r=\"D4\"><v>1000000</v></c>"));
 
-    std::string findings = zip_part(file, "xl/worksheets/sheet3.xml");
+    std::string findings = ooxml::try_zip_entry(file, "xl/worksheets/sheet3.xml").value_or("");
     EXPECT_TRUE(contains(findings, "<autoFilter ref=\"A1:B1\"/>"));
 
-    std::string styles = zip_part(file, "xl/styles.xml");
+    std::string styles = ooxml::try_zip_entry(file, "xl/styles.xml").value_or("");
     EXPECT_TRUE(contains(styles, "<b/>"));
     EXPECT_TRUE(contains(styles, "<color rgb=\"FFFFFFFF\"/>"));
     EXPECT_TRUE(contains(styles, "<patternFill patternType=\"solid\"><fgColor rgb=\"FF4F81BD\"/>")) << styles;
