@@ -19,26 +19,6 @@ void append_hex(std::string& out, char prefix, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i) out += digits[(value >> (4 * i)) & 0xF];
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when the
-// bytes there are no valid sequence.
-std::size_t decode_one(std::string_view text, std::size_t i, char32_t& cp) {
-    auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) { cp = b0; return 1; }
-    std::size_t len = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else return 0;
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
 
 }  // namespace
 
@@ -51,7 +31,7 @@ std::string py_repr(std::string_view text) {
     out += quote;
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
-        std::size_t len = decode_one(text, i, cp);
+        std::size_t len = decode_utf8_at(text, i, cp);
         if (len == 0) {
             append_hex(out, 'x', static_cast<unsigned char>(text[i]), 2);
             ++i;

@@ -51,6 +51,8 @@ const icu::Normalizer2& normalizer(bool nfc) {
 
 }  // namespace
 
+std::size_t decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp) { return decode(text, i, cp); }
+
 std::string casefold(std::string_view text) {
     auto s = to_icu(text);
     s.foldCase(U_FOLD_CASE_DEFAULT);

@@ -30,6 +30,11 @@ std::vector<std::string> split_whitespace(std::string_view text);
 // unassigned character).
 bool is_printable(char32_t c);
 
+// Decodes the UTF-8 sequence that starts at text[i] into cp and returns its
+// length in bytes, or 0 when the bytes there are no valid sequence (an
+// overlong form, a surrogate, a truncated or stray byte).
+std::size_t decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp);
+
 // Decodes UTF-8, replacing every undecodable byte sequence with U+FFFD.
 std::string decode_utf8_lossy(std::string_view bytes);
 // Drops a leading UTF-8 byte-order mark.
