@@ -8,6 +8,7 @@
 #include "office/docx.hpp"
 #include "office/package.hpp"
 #include "office/xml.hpp"
+#include "office_test_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -15,10 +16,7 @@ namespace fs = std::filesystem;
 namespace office = corvane::office;
 using corvane::testing::ooxml::unzip;
 using corvane::testing::ooxml::Xml;
-
-namespace {
-fs::path out_dir() { return corvane::testing::output_dir("office"); }
-}  // namespace
+using namespace corvane::testing::office_tests;
 
 TEST(ChartXmlTest, CachesCategoriesAndValuesLeavingAbsentPointsOut) {
     office::BarChart c = office::samples::chart();
@@ -173,8 +171,7 @@ TEST(ChartPlacementTest, ChartPartsRelationshipsAndInlineDrawing) {
         std::string base = "(//wp:inline)[" + std::to_string(i) + "]/a:graphic/a:graphicData";
         EXPECT_EQ(d.str("string(" + base + "/@uri)"), office::ns::c);
         std::string rid = d.str("string(" + base + "/c:chart/@r:id)");
-        EXPECT_EQ(rels.str("string(//rel:Relationship[@Id='" + rid + "']/@Target)"),
-                  "charts/chart" + std::to_string(i) + ".xml");
+        EXPECT_EQ(rel_target(rels, rid), "charts/chart" + std::to_string(i) + ".xml");
         EXPECT_EQ(rels.str("string(//rel:Relationship[@Id='" + rid + "']/@Type)"), office::reltype::chart);
     }
     // A package already holding charts 1 and 3 gets number 2 next.

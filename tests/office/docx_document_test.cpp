@@ -8,6 +8,7 @@
 #include "docx_samples_test.hpp"
 #include "office/docx.hpp"
 #include "office/xml.hpp"
+#include "office_test_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -17,9 +18,7 @@ using corvane::testing::ooxml::unzip;
 using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
 
-namespace {
-fs::path out_dir() { return corvane::testing::output_dir("office"); }
-}  // namespace
+using namespace corvane::testing::office_tests;
 
 TEST(DocxTemplateTest, DefinesTheNamedStylesAndTheirNumbering) {
     Document doc;
@@ -77,7 +76,7 @@ TEST(DocxTemplateTest, DefinesTheNamedStylesAndTheirNumbering) {
 
 TEST(DocxStyleTest, StyleSettersWriteRunAndParagraphProperties) {
     fs::path path = corvane::office::samples::write_text_document(out_dir());
-    Xml styles(unzip(path).at("word/styles.xml"));
+    Xml styles(path, "word/styles.xml");
     const std::string normal = "//w:style[@w:styleId='Normal']";
     EXPECT_EQ(styles.str("string(" + normal + "/w:rPr/w:rFonts/@w:ascii)"), "Calibri");
     EXPECT_EQ(styles.str("string(" + normal + "/w:rPr/w:rFonts/@w:hAnsi)"), "Calibri");
@@ -97,15 +96,8 @@ TEST(DocxStyleTest, StyleSettersWriteRunAndParagraphProperties) {
     EXPECT_EQ(styles.count("//w:style[@w:styleId='Heading3']/w:pPr/w:keepNext"), 1);
     EXPECT_EQ(styles.str("string(//w:style[@w:styleId='Heading3']/w:pPr/w:spacing/@w:before)"), "280");
     // Run properties of every style in schema order: rFonts, b, i, color, sz.
-    for (const char* id : {"Normal", "Heading1", "Heading2", "Caption"}) {
-        auto names = styles.child_names(std::string("//w:style[@w:styleId='") + id + "']/w:rPr");
-        int last = -1;
-        for (const auto& n : names) {
-            int rank = office::xml::order_rank("w:rPr", "w:" + n);
-            EXPECT_GE(rank, last) << id << " " << n;
-            last = rank;
-        }
-    }
+    for (const char* id : {"Normal", "Heading1", "Heading2", "Caption"})
+        expect_in_schema_order("w:rPr", styles.child_names(std::string("//w:style[@w:styleId='") + id + "']/w:rPr"), id);
     // Style read-back through the model.
     auto doc = Document::open(path);
     EXPECT_EQ(doc->require_style("Heading 1").font(), "Aptos Display");
@@ -162,15 +154,7 @@ TEST(DocxSectionTest, SectionsCopyPropertiesAndShareHeaders) {
     EXPECT_EQ(d.str("string(" + s4 + "/w:type/@w:val)"), "continuous");
     EXPECT_EQ(d.count(s4 + "/w:headerReference"), 0);
     // Section properties in schema order.
-    for (const std::string& s : {s1, s2, s3, s4}) {
-        auto names = d.child_names(s);
-        int last = -1;
-        for (const auto& n : names) {
-            int rank = office::xml::order_rank("w:sectPr", "w:" + n);
-            EXPECT_GE(rank, last) << s << " " << n;
-            last = rank;
-        }
-    }
+    for (const std::string& s : {s1, s2, s3, s4}) expect_in_schema_order("w:sectPr", d.child_names(s), s);
     // Header parts, their relationships and content types.
     Xml rels(parts.at("word/_rels/document.xml.rels"));
     EXPECT_EQ(rels.count("//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']"), 3);
@@ -178,7 +162,7 @@ TEST(DocxSectionTest, SectionsCopyPropertiesAndShareHeaders) {
     Xml types(parts.at("[Content_Types].xml"));
     EXPECT_EQ(types.count("//ct:Override[@ContentType='" + std::string(office::content_type::wml_header) + "']"), 3);
     std::string own_id = d.str("string(" + s3 + "/w:headerReference[@w:type='default']/@r:id)");
-    std::string target = rels.str("string(//rel:Relationship[@Id='" + own_id + "']/@Target)");
+    std::string target = rel_target(rels, own_id);
     Xml own(parts.at("word/" + target));
     EXPECT_EQ(own.str("string(//w:t)"), "Own header");
 
@@ -203,7 +187,7 @@ TEST(DocxSettingsTest, UpdateFieldsGoesBeforeCompatibility) {
     doc.set_update_fields_on_open();  // once only
     fs::path path = out_dir() / "settings.docx";
     doc.save(path);
-    Xml s(unzip(path).at("word/settings.xml"));
+    Xml s(path, "word/settings.xml");
     EXPECT_EQ(s.count("//w:updateFields[@w:val='true']"), 1);
     auto names = s.child_names("/w:settings");
     auto pos = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
@@ -215,7 +199,7 @@ TEST(DocxSettingsTest, UpdateFieldsGoesBeforeCompatibility) {
     Document raw;
     office::xml::set_attr(office::xml::append(raw.settings(), "w:updateFields"), "w:val", "true");
     raw.save(path);
-    Xml r(unzip(path).at("word/settings.xml"));
+    Xml r(path, "word/settings.xml");
     names = r.child_names("/w:settings");
     EXPECT_EQ(r.count("//w:updateFields"), 1);
     EXPECT_LT(pos("updateFields"), pos("compat"));

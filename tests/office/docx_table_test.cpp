@@ -6,6 +6,7 @@
 #include "docx_samples_test.hpp"
 #include "office/docx.hpp"
 #include "office/xml.hpp"
+#include "office_test_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -15,9 +16,7 @@ using corvane::testing::ooxml::unzip;
 using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
 
-namespace {
-fs::path out_dir() { return corvane::testing::output_dir("office"); }
-}  // namespace
+using namespace corvane::testing::office_tests;
 
 TEST(DocxTableTest, NewTableSpansTheTextWidthInEqualColumns) {
     Document doc;
@@ -43,7 +42,7 @@ TEST(DocxTableTest, NewTableSpansTheTextWidthInEqualColumns) {
 
 TEST(DocxTableTest, PropertiesMergesAndClearedCells) {
     fs::path path = corvane::office::samples::write_table_document(out_dir());
-    Xml d(unzip(path).at("word/document.xml"));
+    Xml d(path, "word/document.xml");
     const std::string t1 = "(//w:body/w:tbl)[1]";
     EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblStyle/@w:val)"), "TableGrid");
     EXPECT_EQ(d.str("string(" + t1 + "/w:tblPr/w:tblLayout/@w:type)"), "fixed");

@@ -8,6 +8,7 @@
 #include "office/docx.hpp"
 #include "office/image.hpp"
 #include "office/xml.hpp"
+#include "office_test_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -16,10 +17,9 @@ using namespace corvane::office::docx;
 using corvane::testing::ooxml::unzip;
 using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
+using namespace corvane::testing::office_tests;
 
 namespace {
-
-fs::path out_dir() { return corvane::testing::output_dir("office"); }
 
 // Every property container of the part has its children in schema order.
 void expect_schema_order(const Xml& v, const std::string& container) {
@@ -39,7 +39,7 @@ void expect_schema_order(const Xml& v, const std::string& container) {
 
 TEST(DocxParagraphTest, FormattingRunsAndBreaks) {
     fs::path path = corvane::office::samples::write_text_document(out_dir());
-    Xml d(unzip(path).at("word/document.xml"));
+    Xml d(path, "word/document.xml");
     const std::string body = "(//w:body/w:p)[4]";
     EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:jc/@w:val)"), "both");
     EXPECT_EQ(d.str("string(" + body + "/w:pPr/w:ind/@w:left)"), "340");
@@ -102,7 +102,7 @@ TEST(DocxFieldTest, ComplexFieldsInOneRunOrSeveral) {
     EXPECT_EQ(d.str("string(" + split + "/w:r[6]/w:fldChar/@w:fldCharType)"), "end");
     // Footer: page and page count, every run grey 8 pt.
     Xml rels(parts.at("word/_rels/document.xml.rels"));
-    std::string footer = rels.str("string(//rel:Relationship[@Type='" + std::string(office::reltype::footer) + "']/@Target)");
+    std::string footer = rel_target_of_type(rels, office::reltype::footer);
     Xml f(parts.at("word/" + footer));
     EXPECT_EQ(f.str("string(//w:p/w:pPr/w:jc/@w:val)"), "center");
     EXPECT_EQ(f.count("//w:instrText[.=' PAGE ']"), 1);
@@ -110,7 +110,7 @@ TEST(DocxFieldTest, ComplexFieldsInOneRunOrSeveral) {
     EXPECT_EQ(f.count("//w:r"), 4);
     EXPECT_EQ(f.count("//w:r[w:rPr/w:sz/@w:val='16' and w:rPr/w:color/@w:val='52514E']"), 4);
     // Header: banner then running line.
-    std::string header = rels.str("string(//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']/@Target)");
+    std::string header = rel_target_of_type(rels, office::reltype::header);
     Xml h(parts.at("word/" + header));
     EXPECT_EQ(h.count("//w:p"), 2);
     EXPECT_EQ(h.str("string((//w:p)[1]//w:t)"), "DRAFT");
@@ -141,7 +141,7 @@ TEST(DocxOrderTest, PropertiesEndInSchemaOrderWhateverOrderTheyWereAdded) {
     fs::path text = corvane::office::samples::write_text_document(out_dir());
     fs::path tables = corvane::office::samples::write_table_document(out_dir());
     for (const fs::path& path : {text, tables}) {
-        Xml d(unzip(path).at("word/document.xml"));
+        Xml d(path, "word/document.xml");
         for (const char* c : {"pPr", "rPr", "tblPr", "tcPr", "trPr", "sectPr", "tblBorders", "tcBorders", "pBdr",
                               "tcMar", "tblCellMar"})
             expect_schema_order(d, c);
@@ -151,7 +151,7 @@ TEST(DocxOrderTest, PropertiesEndInSchemaOrderWhateverOrderTheyWereAdded) {
         EXPECT_EQ(d.count("//w:tc/w:tcPr[preceding-sibling::*]"), 0);
         EXPECT_EQ(d.count("//w:body/w:sectPr[following-sibling::*]"), 0);
     }
-    Xml d(unzip(text).at("word/document.xml"));
+    Xml d(text, "word/document.xml");
     const std::string shaded = "//w:body/w:p[.//w:t='Shaded paragraph']";
     EXPECT_EQ(d.child_names(shaded + "/w:pPr"), (std::vector<std::string>{"keepNext", "shd"}));
     EXPECT_EQ(d.child_names(shaded + "/w:r/w:rPr"), (std::vector<std::string>{"rFonts", "b"}));
@@ -173,7 +173,7 @@ TEST(DocxPictureTest, InlinePicturesTakeTheirProportionsAndUniqueIds) {
     EXPECT_EQ(extent(4, "cy"), 1051560);
     // Ids of every drawing in the document and its header are unique.
     Xml rels(parts.at("word/_rels/document.xml.rels"));
-    std::string header = rels.str("string(//rel:Relationship[@Type='" + std::string(office::reltype::header) + "']/@Target)");
+    std::string header = rel_target_of_type(rels, office::reltype::header);
     Xml h(parts.at("word/" + header));
     std::set<std::string> ids;
     int drawings = 0;

@@ -14,6 +14,7 @@
 #include "office/pptx.hpp"
 #include "office/xml.hpp"
 #include "office/xlsx_reader.hpp"
+#include "office_test_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -23,6 +24,7 @@ using corvane::base::ValueError;
 namespace t = corvane::testing;
 namespace ooxml = corvane::testing::ooxml;
 using ooxml::Xml;
+namespace office_tests = corvane::testing::office_tests;
 
 namespace {
 
@@ -342,14 +344,14 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     std::string chart_rid = s4.str("//p:graphicFrame//c:chart/@r:id");
     ASSERT_FALSE(chart_rid.empty());
     Xml rels4 = Xml::lenient(file, "ppt/slides/_rels/slide4.xml.rels");
-    std::string chart_target = rels4.str("//rel:Relationship[@Id='" + chart_rid + "']/@Target");
+    std::string chart_target = office_tests::rel_target(rels4, chart_rid);
     EXPECT_EQ(chart_target, "../charts/chart1.xml");
     Xml chart = Xml::lenient(file, "ppt/charts/chart1.xml");
     ASSERT_TRUE(chart.ok());
     std::string ext_rid = chart.str("//c:externalData/@r:id");
     ASSERT_FALSE(ext_rid.empty());
     Xml chart_rels = Xml::lenient(file, "ppt/charts/_rels/chart1.xml.rels");
-    std::string workbook = chart_rels.str("//rel:Relationship[@Id='" + ext_rid + "']/@Target");
+    std::string workbook = office_tests::rel_target(chart_rels, ext_rid);
     ASSERT_FALSE(workbook.empty());
     // The embedded workbook holds the numbers; the absent one is an empty cell.
     std::string wb_name = "ppt/embeddings/" + workbook.substr(workbook.rfind('/') + 1);
