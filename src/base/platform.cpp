@@ -55,6 +55,13 @@ std::tm local_time_now() {
     return out;
 }
 
+std::tm utc_time_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    gmtime_s(&out, &now);
+    return out;
+}
+
 #else
 
 fs::path executable_path() {
@@ -90,8 +97,21 @@ std::tm local_time_now() {
     return out;
 }
 
+std::tm utc_time_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    gmtime_r(&now, &out);
+    return out;
+}
+
 #endif
 
 fs::path executable_dir() { return executable_path().parent_path(); }
+
+std::string format_time(const std::tm& time, const char* format) {
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, format, &time);
+    return std::string(text, n);
+}
 
 }  // namespace corvane::base

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace corvane::base {
 
@@ -27,5 +28,10 @@ std::optional<std::filesystem::path> env_path(const char* name);
 
 // The local date and time now, broken down (localtime_r / localtime_s).
 std::tm local_time_now();
+// The UTC date and time now, broken down (gmtime_r / gmtime_s).
+std::tm utc_time_now();
+// strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
+// must fit in 63 bytes).
+std::string format_time(const std::tm& time, const char* format);
 
 }  // namespace corvane::base

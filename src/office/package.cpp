@@ -1,4 +1,5 @@
 #include "office/package.hpp"
+#include "base/platform.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,14 +69,7 @@ std::vector<Relationship> parse_rels(std::string_view bytes) {
     return out;
 }
 
-std::string now_w3cdtf() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
+std::string now_w3cdtf() { return base::format_time(base::utc_time_now(), "%Y-%m-%dT%H:%M:%SZ"); }
 
 [[noreturn]] void zip_fail(const char* what, zip_error_t* err) {
     std::string msg = std::string(what) + ": " + zip_error_strerror(err);

@@ -1,5 +1,6 @@
 // Rendering a report Markdown file into the Word document beside it.
 #include "core/render/render.hpp"
+#include "base/platform.hpp"
 
 #include <ctime>
 
@@ -19,18 +20,7 @@ std::optional<std::string> detail::title_line(const std::vector<std::string>& li
     return std::nullopt;
 }
 
-std::string detail::today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
+std::string detail::today() { return base::format_time(base::local_time_now(), "%Y-%m-%d"); }
 
 fs::path render(const fs::path& markdown_path, std::string_view scope, std::string_view lang,
                 const RenderOptions& options) {

@@ -1,4 +1,5 @@
 #include "core/store/db.hpp"
+#include "base/platform.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -32,14 +33,7 @@ std::int64_t count_rows(Connection& conn, const char* sql) {
     return st.integer(0);
 }
 
-std::string local_timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
+std::string local_timestamp() { return base::format_time(base::local_time_now(), "%Y-%m-%dT%H:%M:%S"); }
 
 std::int64_t put_catalogue(Connection& conn, const char* sql, const Catalogue& mapping) {
     if (mapping.empty()) return 0;

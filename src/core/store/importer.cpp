@@ -1,4 +1,5 @@
 #include "core/store/importer.hpp"
+#include "base/platform.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -27,14 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string local_stamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
+std::string local_stamp() { return base::format_time(base::local_time_now(), "%Y%m%d-%H%M%S"); }
 
 double round1(double seconds) { return std::round(seconds * 10.0) / 10.0; }
 
