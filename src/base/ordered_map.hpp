@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_hash.hpp"
+
 namespace corvane::base {
 
 template <class V>
@@ -69,12 +71,8 @@ public:
     bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     std::vector<value_type> entries_;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+    TextMap<std::size_t> index_;
 };
 
 }  // namespace corvane::base

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/text_hash.hpp"
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -293,10 +294,6 @@ bool is_true_word(std::string_view s) {
 
 // ------------------------------------------------------------ keep filter
 
-struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 // The keep set as a hash set of views into it (the set outlives the parse).
 class KeepFilter {
@@ -311,7 +308,7 @@ public:
 
 private:
     bool active_;
-    std::unordered_set<std::string_view, ViewHash, std::equal_to<>> ids_;
+    std::unordered_set<std::string_view, base::TextHash, std::equal_to<>> ids_;
 };
 
 // ------------------------------------------------------------ key table

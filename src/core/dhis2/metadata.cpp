@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/text_hash.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/unicode.hpp"
@@ -18,11 +19,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using Memo = std::unordered_map<std::string, std::optional<std::string>, Hash, std::equal_to<>>;
+using Memo = base::TextMap<std::optional<std::string>>;
 
 struct State {
     std::unique_ptr<Catalogue> catalogue;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::core::indicators::compute {
@@ -411,12 +412,7 @@ std::vector<std::string> Series::area_names() const { return folded_order(by_are
 
 namespace {
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-template <class V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+using base::TextMap;
 
 std::optional<std::string> optional_column(store::Statement& st, int column) {
     return st.is_null(column) ? std::nullopt : std::optional<std::string>(st.text(column));

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/text_hash.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/unicode.hpp"
@@ -19,10 +20,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 // The registry's memos. Loaded records are never freed: reset() moves them
 // to `retired`, so a reference handed out earlier stays valid.
@@ -31,7 +28,7 @@ struct State {
     std::optional<fs::path> definitions;
     std::shared_ptr<const Programmes> programmes;
     std::shared_ptr<const std::vector<IndexEntry>> index;
-    std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> memo;
+    base::TextMap<std::vector<std::string>> memo;
     std::vector<std::shared_ptr<const void>> retired;
 };
 
