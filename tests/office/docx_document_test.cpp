@@ -17,7 +17,6 @@ using namespace corvane::office::docx;
 using corvane::testing::ooxml::unzip;
 using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
-
 using namespace corvane::testing::office_tests;
 
 TEST(DocxTemplateTest, DefinesTheNamedStylesAndTheirNumbering) {

@@ -15,7 +15,6 @@ using namespace corvane::office::docx;
 using corvane::testing::ooxml::unzip;
 using corvane::testing::ooxml::Xml;
 namespace office = corvane::office;
-
 using namespace corvane::testing::office_tests;
 
 TEST(DocxTableTest, NewTableSpansTheTextWidthInEqualColumns) {
