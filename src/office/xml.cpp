@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include <libxml/parser.h>
@@ -351,116 +353,201 @@ xmlDocPtr parse(std::string_view bytes) {
 
 namespace {
 
-// Characters that need a reference: in text (&, <, >, CR) and in attribute
-// values (also ", LF and tab).
+// Characters that stop a plain run of text: the end of the string, and
+// those that need a reference in text (&, <, >, CR) or in attribute values
+// (also ", LF and tab).
 struct EscapeTable {
     bool text[256] = {};
     bool attr[256] = {};
     EscapeTable() {
+        text[0] = attr[0] = true;
         for (unsigned char c : {'&', '<', '>', '\r'}) text[c] = attr[c] = true;
         for (unsigned char c : {'"', '\n', '\t'}) attr[c] = true;
     }
 };
 const EscapeTable kEscape;
 
-void escape_into(std::string& out, const xmlChar* text, bool attribute) {
-    if (!text) return;
-    const bool* needs = attribute ? kEscape.attr : kEscape.text;
-    const unsigned char* p = text;
-    const unsigned char* run = p;
-    for (; *p; ++p) {
-        if (!needs[*p]) continue;
-        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-        switch (*p) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
-            case '"': out += "&quot;"; break;
-            case '\n': out += "&#10;"; break;
-            default: out += "&#9;"; break;
+// The output of one serialization: a buffer written through a pointer, and
+// the qualified names met so far. Names are keyed by their namespace and
+// name pointers, which stay put while the tree is written (names of a
+// parsed document are shared through its dictionary, so the cache hits
+// nearly always).
+class Writer {
+public:
+    Writer() {
+        buf_.resize(1 << 16);
+        p_ = buf_.data();
+        end_ = p_ + buf_.size();
+    }
+
+    [[gnu::always_inline]] void put(char c) {
+        need(1);
+        *p_++ = c;
+    }
+    [[gnu::always_inline]] void put(const char* s, std::size_t n) {
+        need(n);
+        std::memcpy(p_, s, n);
+        p_ += n;
+    }
+    void put(std::string_view s) { put(s.data(), s.size()); }
+    void put(const xmlChar* s) {
+        if (s) put(reinterpret_cast<const char*>(s), std::strlen(reinterpret_cast<const char*>(s)));
+    }
+
+    void escaped(const xmlChar* text, bool attribute) {
+        if (!text) return;
+        const bool* stop = attribute ? kEscape.attr : kEscape.text;
+        const unsigned char* s = text;
+        for (;;) {
+            const unsigned char* run = s;
+            while (!stop[*s]) ++s;
+            put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(s - run));
+            switch (*s) {
+                case 0: return;
+                case '&': put("&amp;", 5); break;
+                case '<': put("&lt;", 4); break;
+                case '>': put("&gt;", 4); break;
+                case '\r': put("&#13;", 5); break;
+                case '"': put("&quot;", 6); break;
+                case '\n': put("&#10;", 5); break;
+                default: put("&#9;", 4); break;
+            }
+            ++s;
         }
-        run = p + 1;
     }
-    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-}
 
-void append_name(std::string& out, xmlNsPtr ns, const xmlChar* name) {
-    if (ns && ns->prefix) {
-        out += reinterpret_cast<const char*>(ns->prefix);
-        out += ':';
+    // "prefix:name" of an element, or ` prefix:name="` of an attribute.
+    void name(xmlNsPtr ns, const xmlChar* local, bool attribute) {
+        std::size_t h = (reinterpret_cast<std::uintptr_t>(ns) >> 4) * 31u + (reinterpret_cast<std::uintptr_t>(local) >> 3) +
+                        (attribute ? 7u : 0u);
+        Name& e = names_[h & (kNames - 1)];
+        if (e.local != local || e.ns != ns || e.attribute != attribute) fill(e, ns, local, attribute);
+        if (e.len <= sizeof e.text) {
+            // Names are short: one fixed-size copy, the pointer moved by the length.
+            need(sizeof e.text);
+            std::memcpy(p_, e.text, sizeof e.text);
+            p_ += e.len;
+            return;
+        }
+        if (attribute) put(' ');
+        if (ns && ns->prefix) {
+            put(ns->prefix);
+            put(':');
+        }
+        put(local);
+        if (attribute) put("=\"", 2);
     }
-    out += reinterpret_cast<const char*>(name);
-}
 
-void dump_node(std::string& out, xmlNodePtr node) {
+    std::string finish() {
+        buf_.resize(static_cast<std::size_t>(p_ - buf_.data()));
+        return std::move(buf_);
+    }
+
+private:
+    [[gnu::always_inline]] void need(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+    }
+    void grow(std::size_t n) {
+        std::size_t used = static_cast<std::size_t>(p_ - buf_.data());
+        buf_.resize(std::max(buf_.size() * 2, used + n + 4096));
+        p_ = buf_.data() + used;
+        end_ = buf_.data() + buf_.size();
+    }
+
+    struct Name {
+        xmlNsPtr ns = nullptr;
+        const xmlChar* local = nullptr;
+        bool attribute = false;
+        std::size_t len = 0;  // more than sizeof text: written piece by piece
+        char text[48];
+    };
+    static void fill(Name& e, xmlNsPtr ns, const xmlChar* local, bool attribute) {
+        e.ns = ns;
+        e.local = local;
+        e.attribute = attribute;
+        std::string t = attribute ? " " : "";
+        if (ns && ns->prefix) {
+            t += reinterpret_cast<const char*>(ns->prefix);
+            t += ':';
+        }
+        t += reinterpret_cast<const char*>(local);
+        if (attribute) t += "=\"";
+        e.len = t.size();
+        if (e.len <= sizeof e.text) std::memcpy(e.text, t.data(), e.len);
+    }
+    static constexpr std::size_t kNames = 512;
+    std::string buf_;
+    char* p_;
+    char* end_;
+    Name names_[kNames];
+};
+
+void dump_node(Writer& out, xmlNodePtr node) {
     switch (node->type) {
         case XML_TEXT_NODE:
-            escape_into(out, node->content, false);
+            out.escaped(node->content, false);
             return;
         case XML_CDATA_SECTION_NODE:
-            out += "<![CDATA[";
-            if (node->content) out += reinterpret_cast<const char*>(node->content);
-            out += "]]>";
+            out.put("<![CDATA[", 9);
+            out.put(node->content);
+            out.put("]]>", 3);
             return;
         case XML_COMMENT_NODE:
-            out += "<!--";
-            if (node->content) out += reinterpret_cast<const char*>(node->content);
-            out += "-->";
+            out.put("<!--", 4);
+            out.put(node->content);
+            out.put("-->", 3);
             return;
         case XML_PI_NODE:
-            out += "<?";
-            out += reinterpret_cast<const char*>(node->name);
+            out.put("<?", 2);
+            out.put(node->name);
             if (node->content) {
-                out += ' ';
-                out += reinterpret_cast<const char*>(node->content);
+                out.put(' ');
+                out.put(node->content);
             }
-            out += "?>";
+            out.put("?>", 2);
             return;
         case XML_ENTITY_REF_NODE:
-            out += '&';
-            out += reinterpret_cast<const char*>(node->name);
-            out += ';';
+            out.put('&');
+            out.put(node->name);
+            out.put(';');
             return;
         case XML_ELEMENT_NODE: break;
         default: return;
     }
-    out += '<';
-    append_name(out, node->ns, node->name);
+    out.put('<');
+    out.name(node->ns, node->name, false);
     for (xmlNsPtr n = node->nsDef; n; n = n->next) {
-        out += " xmlns";
+        out.put(" xmlns", 6);
         if (n->prefix) {
-            out += ':';
-            out += reinterpret_cast<const char*>(n->prefix);
+            out.put(':');
+            out.put(n->prefix);
         }
-        out += "=\"";
-        escape_into(out, n->href, true);
-        out += '"';
+        out.put("=\"", 2);
+        out.escaped(n->href, true);
+        out.put('"');
     }
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
-        out += ' ';
-        append_name(out, a->ns, a->name);
-        out += "=\"";
+        out.name(a->ns, a->name, true);
         for (xmlNodePtr t = a->children; t; t = t->next) {
             if (t->type == XML_TEXT_NODE) {
-                escape_into(out, t->content, true);
+                out.escaped(t->content, true);
             } else if (t->type == XML_ENTITY_REF_NODE) {
-                out += '&';
-                out += reinterpret_cast<const char*>(t->name);
-                out += ';';
+                out.put('&');
+                out.put(t->name);
+                out.put(';');
             }
         }
-        out += '"';
+        out.put('"');
     }
     if (!node->children) {
-        out += "/>";
+        out.put("/>", 2);
         return;
     }
-    out += '>';
+    out.put('>');
     for (xmlNodePtr c = node->children; c; c = c->next) dump_node(out, c);
-    out += "</";
-    append_name(out, node->ns, node->name);
-    out += '>';
+    out.put("</", 2);
+    out.name(node->ns, node->name, false);
+    out.put('>');
 }
 
 }  // namespace
@@ -469,15 +556,14 @@ std::string serialize(xmlDocPtr doc) {
     // A direct writer: the parts hold elements, attributes, text and the odd
     // comment; this is several times faster than the general dumper on
     // large documents.
-    std::string out;
-    out.reserve(1 << 16);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    auto out = std::make_unique<Writer>();
+    out->put(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
     for (xmlNodePtr c = doc->children; c; c = c->next) {
         if (c->type == XML_DTD_NODE) continue;
-        dump_node(out, c);
-        if (c->type != XML_ELEMENT_NODE) out += '\n';
+        dump_node(*out, c);
+        if (c->type != XML_ELEMENT_NODE) out->put('\n');
     }
-    return out;
+    return out->finish();
 }
 
 xmlDocPtr new_document(std::string_view root_qname, const std::vector<std::string_view>& prefixes) {
@@ -514,12 +600,12 @@ xmlNodePtr place(xmlNodePtr parent, xmlNodePtr child) {
     if (!first) return xmlAddChild(parent, child);  // nothing to order against
     const Order* o = order_for(parent);
     if (!o) return xmlAddChild(parent, child);
-    int r = rank_of(*o, child);
+    int r = child_rank(*o, parent, child);
     if (r == INT_MAX) return xmlAddChild(parent, child);
     int last = -1;
     for (xmlNodePtr c = parent->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
-        int cr = rank_of(*o, c);
+        int cr = child_rank(*o, parent, c);
         if (cr == INT_MAX) cr = std::max(last, 0);
         last = std::max(last, cr);
         if (cr > r) return xmlAddPrevSibling(c, child);
@@ -631,6 +717,10 @@ void set_attr(xmlNodePtr node, std::string_view qname, std::string_view value) {
                                                                  reinterpret_cast<const char*>(ns->href)) == 0)
                           : a->ns == nullptr;
         if (!same_ns) continue;
+        // The same value again (widths set once more by a later call): leave it.
+        if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE && a->children->content &&
+            std::strcmp(reinterpret_cast<const char*>(a->children->content), v.c_str()) == 0)
+            return;
         if (ns)
             xmlSetNsProp(node, ns, X(l), X(v));
         else
