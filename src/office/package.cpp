@@ -2,15 +2,19 @@
 #include "base/platform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -75,6 +79,188 @@ std::string now_w3cdtf() { return base::format_time(base::utc_time_now(), "%Y-%m
     std::string msg = std::string(what) + ": " + zip_error_strerror(err);
     zip_error_fini(err);
     throw base::ValueError(msg);
+}
+
+// ---- Writing the zip container ----
+//
+// Parts are deflated in pieces of a fixed size on a few threads, each piece
+// primed with the 32 KiB before it and ended on a byte boundary, so that
+// the pieces joined form one deflate stream. The pieces are cut at fixed
+// places, so the bytes do not depend on how many threads did the work.
+// Every entry carries the same time stamp (1980-01-01 00:00, as office
+// suites write), so the same parts always give the same file.
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kWindow = std::size_t{1} << 15;
+
+struct Entry {
+    const std::string* name;
+    const std::string* data;
+    bool deflated;
+    std::vector<std::string> pieces;  // deflated pieces, in order
+    std::vector<std::uint32_t> crcs;  // CRC-32 of each piece's input
+    std::uint32_t crc = 0;
+    std::uint64_t compressed = 0;
+};
+
+// Deflates data[begin, end) primed with data[dict, begin); the last piece
+// of an entry finishes the stream.
+bool deflate_piece(const std::string& data, std::size_t dict, std::size_t begin, std::size_t end, bool last,
+                   std::string& out) {
+    z_stream zs{};
+    if (deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    bool ok = true;
+    if (begin > dict)
+        ok = deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(data.data() + dict),
+                                  static_cast<uInt>(begin - dict)) == Z_OK;
+    const std::size_t n = end - begin;
+    out.resize(deflateBound(&zs, static_cast<uLong>(n)) + 64);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + begin));
+    zs.avail_in = static_cast<uInt>(n);
+    std::size_t used = 0;
+    while (ok) {
+        if (used == out.size()) out.resize(out.size() * 2);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        zs.avail_out = static_cast<uInt>(out.size() - used);
+        int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        used = out.size() - zs.avail_out;
+        if (last ? rc == Z_STREAM_END : ((rc == Z_OK || rc == Z_BUF_ERROR) && zs.avail_in == 0 && zs.avail_out > 0))
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) ok = false;
+    }
+    deflateEnd(&zs);
+    out.resize(used);
+    return ok;
+}
+
+void compress_entries(std::vector<Entry>& entries) {
+    struct Job {
+        Entry* entry;
+        std::size_t index;
+    };
+    std::vector<Job> jobs;
+    for (Entry& e : entries) {
+        const std::size_t n = e.data->size();
+        const std::size_t count = n == 0 ? 1 : (n + kPiece - 1) / kPiece;
+        e.pieces.resize(count);
+        e.crcs.resize(count);
+        for (std::size_t i = 0; i < count; ++i) jobs.push_back({&e, i});
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
+            Entry& e = *jobs[j].entry;
+            const std::string& data = *e.data;
+            const std::size_t i = jobs[j].index;
+            const std::size_t begin = i * kPiece;
+            const std::size_t end = std::min(data.size(), begin + kPiece);
+            e.crcs[i] = static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(data.data() + begin), static_cast<uInt>(end - begin)));
+            if (!e.deflated) continue;
+            const std::size_t dict = begin > kWindow ? begin - kWindow : 0;
+            if (!deflate_piece(data, dict, begin, end, i + 1 == e.pieces.size(), e.pieces[i])) failed = true;
+        }
+    };
+    std::size_t total = 0;
+    for (const Entry& e : entries) total += e.data->size();
+    // Threads pay off on large parts only; small packages stay on this one.
+    std::size_t threads = std::min<std::size_t>({jobs.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+    if (total < 2 * kPiece) threads = 1;
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    if (failed) throw base::ValueError("cannot build the package: compression failed");
+    for (Entry& e : entries) {
+        e.crc = 0;
+        for (std::size_t i = 0; i < e.crcs.size(); ++i) {
+            const std::size_t begin = i * kPiece;
+            const std::size_t len = std::min(e.data->size(), begin + kPiece) - begin;
+            e.crc = i == 0 ? e.crcs[0]
+                           : static_cast<std::uint32_t>(crc32_combine(e.crc, e.crcs[i], static_cast<z_off_t>(len)));
+        }
+        e.compressed = 0;
+        if (e.deflated)
+            for (const auto& piece : e.pieces) e.compressed += piece.size();
+        else
+            e.compressed = e.data->size();
+    }
+}
+
+void put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// The archive, or nothing when it needs the 64-bit extensions (four
+// gigabytes, or more than 65535 entries): the general writer does those.
+std::optional<std::string> write_zip(std::vector<Entry>& entries) {
+    constexpr std::uint64_t kMax = 0xFFFFFFFFu;
+    if (entries.size() > 0xFFFF) return std::nullopt;
+    std::uint64_t total = 0;
+    for (const Entry& e : entries) {
+        if (e.data->size() >= kMax || e.name->size() > 0xFFFF) return std::nullopt;
+        total += e.data->size() + e.name->size() + 128;
+    }
+    if (total >= kMax) return std::nullopt;
+    compress_entries(entries);
+    std::uint64_t size = 22;
+    for (const Entry& e : entries) size += 30 + 46 + 2 * e.name->size() + e.compressed;
+    if (size >= kMax) return std::nullopt;
+
+    auto header = [](std::string& out, const Entry& e) {
+        bool utf8 = std::any_of(e.name->begin(), e.name->end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        put16(out, 20);                  // version needed: 2.0
+        put16(out, (utf8 ? 0x0800 : 0) | (e.deflated ? 0x0004 : 0));  // flags: UTF-8 name, fast deflate
+        put16(out, e.deflated ? 8 : 0);  // method
+        put16(out, 0);                   // time 00:00:00
+        put16(out, 0x21);                // date 1980-01-01
+        put32(out, e.crc);
+        put32(out, static_cast<std::uint32_t>(e.compressed));
+        put32(out, static_cast<std::uint32_t>(e.data->size()));
+        put16(out, static_cast<std::uint32_t>(e.name->size()));
+        put16(out, 0);  // extra field length
+    };
+    std::string out;
+    out.reserve(static_cast<std::size_t>(size));
+    std::vector<std::uint32_t> offsets;
+    for (const Entry& e : entries) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        put32(out, 0x04034b50);
+        header(out, e);
+        out += *e.name;
+        if (e.deflated)
+            for (const auto& piece : e.pieces) out += piece;
+        else
+            out += *e.data;
+    }
+    const auto directory = static_cast<std::uint32_t>(out.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        put32(out, 0x02014b50);
+        put16(out, 20);  // made by: MS-DOS attributes, 2.0
+        header(out, entries[i]);
+        put16(out, 0);   // comment length
+        put16(out, 0);   // disk
+        put16(out, 0);   // internal attributes
+        put32(out, 0);   // external attributes
+        put32(out, offsets[i]);
+        out += *entries[i].name;
+    }
+    const auto directory_size = static_cast<std::uint32_t>(out.size() - directory);
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put32(out, directory_size);
+    put32(out, directory);
+    put16(out, 0);  // comment length
+    return out;
 }
 
 }  // namespace
@@ -572,6 +758,20 @@ std::string Package::to_bytes() {
     for (const auto& p : impl_->parts) {
         entries.emplace_back(p->name().substr(1), p->bytes());
         if (!p->rels().empty()) entries.emplace_back(p->rels_name().substr(1), rels_bytes(p->rels()));
+    }
+
+    {
+        std::vector<Entry> plan;
+        plan.reserve(entries.size());
+        for (const auto& [name, data] : entries) {
+            // Media are stored, being compressed already; the rest deflated
+            // at the fastest level (large documents save several times
+            // faster).
+            std::string ext = extension_of(name);
+            bool packed = ext == "png" || ext == "jpeg" || ext == "jpg" || ext == "xlsx";
+            plan.push_back(Entry{&name, &data, !packed, {}, {}, 0, 0});
+        }
+        if (auto out = write_zip(plan)) return std::move(*out);
     }
 
     zip_error_t err;

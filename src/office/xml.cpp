@@ -109,11 +109,72 @@ xmlNsPtr find_or_declare(xmlDocPtr doc, xmlNodePtr context, std::string_view pre
     return nullptr;
 }
 
+// A small open-addressing table keyed by element name, looked up straight
+// from a node's NUL-terminated name: these look-ups run for nearly every
+// element written or saved, where a general hash map's cost shows.
+template <class T>
+class NameTable {
+public:
+    void emplace(std::string_view key, T value) {
+        if (find(key)) return;
+        if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        put(std::string(key), std::move(value));
+    }
+    const T* find(std::string_view key) const {
+        if (slots_.empty()) return nullptr;
+        std::uint32_t h = 2166136261u;
+        for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return probe(h, key.data(), key.size());
+    }
+    const T* find(const xmlChar* name) const {
+        if (slots_.empty() || !name) return nullptr;
+        std::uint32_t h = 2166136261u;
+        const xmlChar* p = name;
+        for (; *p; ++p) h = (h ^ *p) * 16777619u;
+        return probe(h, reinterpret_cast<const char*>(name), static_cast<std::size_t>(p - name));
+    }
+
+private:
+    struct Slot {
+        std::string key;
+        T value{};
+        bool used = false;
+    };
+    const T* probe(std::uint32_t h, const char* key, std::size_t n) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.key.size() == n && std::memcmp(s.key.data(), key, n) == 0) return &s.value;
+        }
+    }
+    void put(std::string key, T value) {
+        std::uint32_t h = 2166136261u;
+        for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = h & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i].key = std::move(key);
+        slots_[i].value = std::move(value);
+        slots_[i].used = true;
+        ++count_;
+    }
+    void rehash(std::size_t size) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(size, Slot{});
+        count_ = 0;
+        for (Slot& s : old)
+            if (s.used) put(std::move(s.key), std::move(s.value));
+    }
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 // Schema order of the children of the property containers, and the rank
 // unknown children take. Names are given with their canonical prefixes.
 struct Order {
     std::unordered_map<std::string, int> rank;
-    std::unordered_map<std::string_view, int> w_rank;  // children of the main namespace by local name
+    NameTable<int> w_rank;  // children of the main namespace by local name
     int unknown = INT_MAX;  // INT_MAX: an unknown child keeps the rank of the one before it
     bool sortable = true;   // false for content holders: only insertion uses the table
 };
@@ -230,9 +291,9 @@ const std::unordered_map<std::string, Order>& orders() {
 }
 
 // The order tables of main-namespace parents by local name.
-const std::unordered_map<std::string_view, const Order*>& w_orders() {
-    static const std::unordered_map<std::string_view, const Order*> table = [] {
-        std::unordered_map<std::string_view, const Order*> t;
+const NameTable<const Order*>& w_orders() {
+    static const NameTable<const Order*> table = [] {
+        NameTable<const Order*> t;
         for (const auto& [parent, o] : orders())
             if (parent.compare(0, 2, "w:") == 0) t.emplace(std::string_view(parent).substr(2), &o);
         return t;
@@ -261,10 +322,9 @@ std::string canonical_qname(xmlNodePtr node) {
 
 const Order* order_for(xmlNodePtr parent) {
     if (!parent || parent->type != XML_ELEMENT_NODE) return nullptr;
-    const auto& t = w_orders();
-    auto it = t.find(std::string_view(reinterpret_cast<const char*>(parent->name)));
-    if (it == t.end() || !in_w(parent)) return nullptr;
-    return it->second;
+    const Order* const* o = w_orders().find(parent->name);
+    if (!o || !in_w(parent)) return nullptr;
+    return *o;
 }
 
 int rank_in(const Order& o, std::string_view child_qname) {
@@ -274,8 +334,8 @@ int rank_in(const Order& o, std::string_view child_qname) {
 
 int rank_of(const Order& o, xmlNodePtr child) {
     if (in_w(child)) {
-        auto it = o.w_rank.find(std::string_view(reinterpret_cast<const char*>(child->name)));
-        return it == o.w_rank.end() ? o.unknown : it->second;
+        const int* r = o.w_rank.find(child->name);
+        return r ? *r : o.unknown;
     }
     return rank_in(o, canonical_qname(child));
 }
@@ -300,8 +360,8 @@ bool matches(xmlNodePtr node, std::string_view prefix, std::string_view local) {
 
 int child_rank(const Order& o, xmlNodePtr parent, xmlNodePtr c) {
     if (c->ns == parent->ns) {  // the parent is in the main namespace, so is the child
-        auto it = o.w_rank.find(std::string_view(reinterpret_cast<const char*>(c->name)));
-        return it == o.w_rank.end() ? o.unknown : it->second;
+        const int* r = o.w_rank.find(c->name);
+        return r ? *r : o.unknown;
     }
     return rank_of(o, c);
 }
