@@ -882,19 +882,28 @@ bool may_be_container(const xmlChar* name) {
     }
 }
 
-void normalize_below(xmlNodePtr n) {
-    if (may_be_container(n->name))
-        if (const Order* o = order_for(n); o && o->sortable) sort_children(n, *o);
+// `w_ns` is the last namespace found to be the main one: no namespace is
+// freed while the tree is put in order, so the pointer stays good for the
+// whole walk and spares comparing the namespace name on every container.
+void normalize_below(xmlNodePtr n, xmlNsPtr& w_ns) {
+    if (may_be_container(n->name)) {
+        const Order* const* o = w_orders().find(n->name);
+        if (o && (*o)->sortable && n->ns && (n->ns == w_ns || in_w(n))) {
+            w_ns = n->ns;
+            sort_children(n, **o);
+        }
+    }
     for (xmlNodePtr c = n->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE || !c->children) continue;
         if (c->children->type == XML_TEXT_NODE && !c->children->next) continue;  // w:t and the like
-        normalize_below(c);
+        normalize_below(c, w_ns);
     }
 }
 }  // namespace
 
 void normalize_order(xmlNodePtr root) {
-    if (root && root->type == XML_ELEMENT_NODE) normalize_below(root);
+    xmlNsPtr w_ns = nullptr;
+    if (root && root->type == XML_ELEMENT_NODE) normalize_below(root, w_ns);
 }
 
 int order_rank(std::string_view parent_qname, std::string_view child_qname) {
