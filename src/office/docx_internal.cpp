@@ -1,5 +1,6 @@
 #include "office/docx_internal.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "office/xml.hpp"
@@ -37,5 +38,15 @@ std::optional<bool> on_off(xmlNodePtr parent, std::string_view qn) {
 }
 
 void set_twips(xmlNodePtr n, std::string_view qn, Emu v) { xml::set_attr(n, qn, std::to_string(to_twips(v))); }
+
+void set_spacing(xmlNodePtr pPr, std::string_view side, double points) {
+    set_twips(xml::get_or_add(pPr, "w:spacing"), side, pt(points));
+}
+
+void set_line_multiple(xmlNodePtr pPr, double multiple) {
+    xmlNodePtr s = xml::get_or_add(pPr, "w:spacing");
+    xml::set_attr(s, "w:line", std::to_string(std::lround(multiple * 240)));
+    xml::set_attr(s, "w:lineRule", "auto");
+}
 
 }  // namespace corvane::office::docx::detail

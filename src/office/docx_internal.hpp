@@ -18,5 +18,9 @@ void set_on_off(xmlNodePtr parent, std::string_view qn, std::optional<bool> on);
 std::optional<bool> on_off(xmlNodePtr parent, std::string_view qn);
 // Writes a length as twips into an attribute.
 void set_twips(xmlNodePtr n, std::string_view qn, Emu v);
+// Paragraph spacing inside a w:pPr: space before or after ("w:before",
+// "w:after") in points, and line spacing as a multiple of single.
+void set_spacing(xmlNodePtr pPr, std::string_view side, double points);
+void set_line_multiple(xmlNodePtr pPr, double multiple);
 
 }  // namespace corvane::office::docx::detail

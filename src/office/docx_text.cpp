@@ -321,17 +321,15 @@ Paragraph& Paragraph::set_indent_first_line(Emu v) {
     return *this;
 }
 Paragraph& Paragraph::set_space_before(double points) {
-    set_twips(xml::get_or_add(pPr(), "w:spacing"), "w:before", pt(points));
+    detail::set_spacing(pPr(), "w:before", points);
     return *this;
 }
 Paragraph& Paragraph::set_space_after(double points) {
-    set_twips(xml::get_or_add(pPr(), "w:spacing"), "w:after", pt(points));
+    detail::set_spacing(pPr(), "w:after", points);
     return *this;
 }
 Paragraph& Paragraph::set_line_spacing(double multiple) {
-    xmlNodePtr s = xml::get_or_add(pPr(), "w:spacing");
-    xml::set_attr(s, "w:line", std::to_string(std::lround(multiple * 240)));
-    xml::set_attr(s, "w:lineRule", "auto");
+    detail::set_line_multiple(pPr(), multiple);
     return *this;
 }
 Paragraph& Paragraph::set_line_spacing_exact(double points) {
