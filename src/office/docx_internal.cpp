@@ -49,4 +49,13 @@ void set_line_multiple(xmlNodePtr pPr, double multiple) {
     xml::set_attr(s, "w:lineRule", "auto");
 }
 
+void set_shading(xmlNodePtr props, std::string_view fill) {
+    xml::remove_children(props, "w:shd");
+    if (fill.empty()) return;
+    xmlNodePtr s = xml::insert(props, "w:shd");
+    xml::set_attr(s, "w:val", "clear");
+    xml::set_attr(s, "w:color", "auto");
+    xml::set_attr(s, "w:fill", fill);
+}
+
 }  // namespace corvane::office::docx::detail

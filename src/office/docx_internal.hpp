@@ -22,5 +22,8 @@ void set_twips(xmlNodePtr n, std::string_view qn, Emu v);
 // "w:after") in points, and line spacing as a multiple of single.
 void set_spacing(xmlNodePtr pPr, std::string_view side, double points);
 void set_line_multiple(xmlNodePtr pPr, double multiple);
+// Replaces the w:shd of a property holder (w:pPr, w:tcPr) with a clear
+// shading of `fill` (six hexadecimal digits); an empty fill removes it.
+void set_shading(xmlNodePtr props, std::string_view fill);
 
 }  // namespace corvane::office::docx::detail

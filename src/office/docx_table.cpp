@@ -411,12 +411,7 @@ Cell& Cell::set_width(Emu width) {
 }
 
 Cell& Cell::set_shading(std::string_view fill) {
-    xml::remove_children(tcPr(), "w:shd");
-    if (fill.empty()) return *this;
-    xmlNodePtr s = xml::insert(tcPr(), "w:shd");
-    xml::set_attr(s, "w:val", "clear");
-    xml::set_attr(s, "w:color", "auto");
-    xml::set_attr(s, "w:fill", fill);
+    detail::set_shading(tcPr(), fill);
     return *this;
 }
 

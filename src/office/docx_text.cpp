@@ -365,12 +365,7 @@ Paragraph& Paragraph::set_bottom_border(const Border& b) {
     return *this;
 }
 Paragraph& Paragraph::set_shading(std::string_view fill) {
-    xml::remove_children(pPr(), "w:shd");
-    if (fill.empty()) return *this;
-    xmlNodePtr s = xml::insert(pPr(), "w:shd");
-    xml::set_attr(s, "w:val", "clear");
-    xml::set_attr(s, "w:color", "auto");
-    xml::set_attr(s, "w:fill", fill);
+    detail::set_shading(pPr(), fill);
     return *this;
 }
 
