@@ -72,7 +72,7 @@ Connection connect(const std::optional<fs::path>& path) {
 // the migration and the re-import write thousands of files into a store of
 // millions of values.
 
-ValueWriter::ValueWriter(Connection& conn) : conn_(conn) {}
+ValueWriter::ValueWriter(Connection& conn) : KeyedWriter(conn) {}
 
 void ValueWriter::add(const DataValueRow& row) {
     if (!insert_.valid()) {
@@ -92,26 +92,18 @@ void ValueWriter::add(const DataValueRow& row) {
                      st->parameter_index(":value"),      st->parameter_index(":month")};
         }
     }
-    auto bind = [&row](Statement& st, const Slots& slots) {
+    write([&](Statement& st, bool is_insert) {
+        const Slots& slots = is_insert ? insert_slots_ : update_slots_;
         st.bind_static(slots.element_id, row.element_id)
             .bind_static(slots.orgunit_id, row.orgunit_id)
             .bind_static(slots.period, row.period)
             .bind_static(slots.combo_id, row.combo_id)
             .bind(slots.value, row.value)
             .bind_static(slots.month, row.month);
-    };
-    bind(insert_, insert_slots_);
-    insert_.run();
-    ++offered_;
-    if (conn_.changes() > 0) {
-        ++added_;
-    } else {
-        bind(update_, update_slots_);
-        update_.run();
-    }
+    });
 }
 
-WriteCount ValueWriter::finish() {
+WriteCount detail::KeyedWriter::finish() {
     insert_ = Statement();
     update_ = Statement();
     WriteCount out{offered_, added_};
@@ -120,7 +112,7 @@ WriteCount ValueWriter::finish() {
     return out;
 }
 
-RateWriter::RateWriter(Connection& conn) : conn_(conn) {}
+RateWriter::RateWriter(Connection& conn) : KeyedWriter(conn) {}
 
 void RateWriter::add(const RateRow& row) {
     if (!insert_.valid()) {
@@ -138,32 +130,16 @@ void RateWriter::add(const RateRow& row) {
                      st->parameter_index(":value")};
         }
     }
-    auto bind = [&row](Statement& st, const Slots& slots) {
+    write([&](Statement& st, bool is_insert) {
+        const Slots& slots = is_insert ? insert_slots_ : update_slots_;
         st.bind_static(slots.dataset_id, row.dataset_id)
             .bind_static(slots.metric, row.metric)
             .bind_static(slots.period, row.period)
             .bind_static(slots.orgunit_id, row.orgunit_id)
             .bind(slots.value, row.value);
-    };
-    bind(insert_, insert_slots_);
-    insert_.run();
-    ++offered_;
-    if (conn_.changes() > 0) {
-        ++added_;
-    } else {
-        bind(update_, update_slots_);
-        update_.run();
-    }
+    });
 }
 
-WriteCount RateWriter::finish() {
-    insert_ = Statement();
-    update_ = Statement();
-    WriteCount out{offered_, added_};
-    offered_ = 0;
-    added_ = 0;
-    return out;
-}
 
 WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows) {
     ValueWriter writer(conn);

@@ -131,39 +131,60 @@ decltype(auto) open_store(Block&& block) {
 // newest write of a key wins). finish() returns (rows offered, rows the
 // table did not hold before). Statements are prepared at the first row, so
 // a writer given no row runs none.
-class ValueWriter {
+namespace detail {
+// What both writers share: the insert that leaves a held key alone, the
+// update that follows it only when the key was held, and the counts.
+class KeyedWriter {
+public:
+    explicit KeyedWriter(Connection& conn) : conn_(conn) {}
+    WriteCount finish();
+
+protected:
+    // `bind(statement, is_insert)` binds one row to either statement.
+    template <class Bind>
+    void write(Bind&& bind) {
+        bind(insert_, true);
+        insert_.run();
+        ++offered_;
+        if (conn_.changes() > 0) {
+            ++added_;
+        } else {
+            bind(update_, false);
+            update_.run();
+        }
+    }
+    Connection& conn_;
+    Statement insert_, update_;
+
+private:
+    std::int64_t offered_ = 0;
+    std::int64_t added_ = 0;
+};
+}  // namespace detail
+
+class ValueWriter : public detail::KeyedWriter {
 public:
     explicit ValueWriter(Connection& conn);
     void add(const DataValueRow& row);
-    WriteCount finish();
 
 private:
     struct Slots {
         int element_id = 0, orgunit_id = 0, period = 0, combo_id = 0, value = 0, month = 0;
     };
-    Connection& conn_;
-    Statement insert_, update_;
     Slots insert_slots_, update_slots_;
-    std::int64_t offered_ = 0;
-    std::int64_t added_ = 0;
 };
 
 // The same for reporting rates.
-class RateWriter {
+class RateWriter : public detail::KeyedWriter {
 public:
     explicit RateWriter(Connection& conn);
     void add(const RateRow& row);
-    WriteCount finish();
 
 private:
     struct Slots {
         int dataset_id = 0, metric = 0, period = 0, orgunit_id = 0, value = 0;
     };
-    Connection& conn_;
-    Statement insert_, update_;
     Slots insert_slots_, update_slots_;
-    std::int64_t offered_ = 0;
-    std::int64_t added_ = 0;
 };
 
 // Each row in order replaces the held row of its key or is added; returns
