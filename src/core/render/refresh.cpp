@@ -141,6 +141,25 @@ struct Seeded {
     bool changed = false;      // and at least one list was written in
 };
 
+// The list a placeholder paragraph stands for: by its field's instruction
+// (" TOC \o ..." the headings, "\c "Table"" or "\c "Figure"" the captions
+// of that sequence), so one hint may serve all three lists; a paragraph
+// without such an instruction goes by the words of its placeholder.
+const std::vector<std::string>* list_for(const od::Paragraph& paragraph, const std::string& text,
+                                         const ListEntries& lists) {
+    std::string instruction;
+    for (xmlNodePtr n : xml::descendants(paragraph.node(), "w:instrText")) instruction += xml::text(n);
+    if (instruction.find("\\c \"Figure\"") != std::string::npos) return &lists.figures;
+    if (instruction.find("\\c \"Table\"") != std::string::npos) return &lists.tables;
+    if (instruction.find("TOC") != std::string::npos && instruction.find("\\o") != std::string::npos)
+        return &lists.headings;
+    const std::string lower = base::to_lower(text);
+    if (lower.find("figure") != std::string::npos) return &lists.figures;
+    if (lower.find("mati\u00E8re") != std::string::npos || lower.find("content") != std::string::npos)
+        return &lists.headings;
+    return &lists.tables;
+}
+
 Seeded seed_document(od::Document& document) {
     const ListEntries lists = list_entries(document);
     Seeded out;
@@ -148,12 +167,7 @@ Seeded seed_document(od::Document& document) {
         const std::string text = paragraph.text();
         if (!has_marker(text)) continue;
         out.placeholder = true;
-        const std::string lower = base::to_lower(text);
-        const std::vector<std::string>* chosen = &lists.tables;
-        if (lower.find("figure") != std::string::npos)
-            chosen = &lists.figures;
-        else if (lower.find("mati\u00E8re") != std::string::npos || lower.find("content") != std::string::npos)
-            chosen = &lists.headings;
+        const std::vector<std::string>* chosen = list_for(paragraph, text, lists);
         std::vector<std::string> entries = chosen->empty() ? std::vector<std::string>{std::string(kEmptyList)} : *chosen;
 
         xmlNodePtr placeholder = nullptr;

@@ -96,6 +96,21 @@ TEST(SeedContents, FrenchReport) {
     EXPECT_EQ(written_lists(file), (std::vector<Lines>{{"Partie"}, {"Table 1: Stocks"}, {"\u2014"}}));
 }
 
+TEST(SeedContents, OneHintUnderThreeListsGoesByTheFieldInstruction) {
+    fs::path dir = test_dir();
+    od::Document doc;
+    const std::string hint = "Right-click and choose Update Field to build this list.";
+    for (const char* instruction : {R"( TOC \o "1-2" \h \z \u )", R"( TOC \h \z \c "Table" )", R"( TOC \h \z \c "Figure" )"})
+        doc.add_paragraph().add_field(instruction, hint, {.dirty = false, .single_run = false});
+    doc.add_paragraph("Findings", "Heading 1");
+    doc.add_paragraph("Table 1. Stock", "Caption");
+    doc.add_paragraph("Figure 1. Grid", "Caption");
+    fs::path file = dir / "one_hint.docx";
+    doc.save(file);
+    EXPECT_TRUE(d::seed_contents(file));
+    EXPECT_EQ(written_lists(file), (std::vector<Lines>{{"Findings"}, {"Table 1. Stock"}, {"Figure 1. Grid"}}));
+}
+
 TEST(SeedContents, NothingToFill) {
     fs::path dir = test_dir();
     // No lists at all.

@@ -1,0 +1,18 @@
+#pragma once
+// Pieces of file names made from outside text (a DHIS2 district name, a
+// language code typed by a user). Every product that puts such a text into
+// a file name passes it through safe_file_part(), so that no name can
+// reach another folder or be refused by Windows.
+#include <string>
+#include <string_view>
+
+namespace corvane::base {
+
+// `text` with every path separator ("/", "\\"), every character Windows
+// forbids in a name (< > : " | ? *) and every control character (U+0000
+// to U+001F, U+007F) replaced by "_". A piece made only of dots ("." or
+// "..") has its dots replaced too. Everything else (blanks, letters with
+// accents, hyphens) is kept, so ordinary names keep their look.
+std::string safe_file_part(std::string_view text);
+
+}  // namespace corvane::base
