@@ -8,7 +8,7 @@ set(prefix "${WORK_DIR}/prefix")
 foreach(f corvane-import corvane-migrate corvane-sample
           corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
           corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png
-          corvane/assets/velmora_header.png corvane/core/store/schema.sql)
+          corvane/assets/velmora_header.png corvane/core/store/schema.sql corvane/products/rh/config.json)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "missing in the program folder: ${f}")
   endif()

@@ -1,0 +1,273 @@
+// One facility-month, one facility over the period, one district row, and a
+// unit's monthly reports.
+#include <cstdint>
+#include <unordered_map>
+
+#include "products/rh/engine/engine.hpp"
+
+namespace corvane::products::rh::engine {
+
+MonthResult evaluate_month(const Values& values, const Rules& rules) {
+    MonthResult out;
+    out.status = reporting_status(values, rules);
+    auto comp = completeness(values, rules);
+    out.completeness_pct = comp.share;
+    out.completeness_points = comp.points;
+    out.missing = std::move(comp.missing);
+    out.checks = run_checks(values, rules);
+    auto [points, assessable] = coherence_points(out.checks);
+    out.coherence_points = points;
+    out.assessable = assessable;
+    if (out.status == REPORTED) out.score = round1(out.completeness_points + out.coherence_points);
+    out.dq_class = dq_class(out.score, rules);
+    if (out.dq_class == GREEN && rules.hard_flag_caps_class()) {
+        for (auto e : out.checks) {
+            if (e.value.status == Status::HARD) {
+                out.dq_class = YELLOW;
+                break;
+            }
+        }
+    }
+    out.method_sum = method_sum(values, rules);
+    return out;
+}
+
+namespace {
+
+// The period totals of the months that hold all of a check's inputs. Many
+// checks keep the same months, so the totals are worked out once per set.
+class UsableTotals {
+public:
+    UsableTotals(const std::vector<const Values*>& months, const Rules& rules) : months_(months), rules_(rules) {}
+
+    std::optional<Check> judge(std::size_t index) {
+        std::string_view id = ALL_CHECK_IDS[index];
+        if (monthly_only(id)) return std::nullopt;
+        if (months_.size() > 64) return period_check(id, months_, rules_);
+        auto inputs = check_inputs(id);
+        std::uint64_t mask = 0;
+        for (std::size_t m = 0; m < months_.size(); ++m) {
+            bool all = true;
+            for (Var v : inputs) all = all && !blank((*months_[m])[v]);
+            if (all) mask |= std::uint64_t{1} << m;
+        }
+        if (mask == 0) return std::nullopt;
+        auto found = cache_.find(mask);
+        if (found == cache_.end()) {
+            std::vector<const Values*> usable;
+            for (std::size_t m = 0; m < months_.size(); ++m) {
+                if (mask & (std::uint64_t{1} << m)) usable.push_back(months_[m]);
+            }
+            found = cache_.emplace(mask, sum_months(usable, rules_.layout())).first;
+        }
+        return run_check(index, found->second, rules_);
+    }
+
+private:
+    const std::vector<const Values*>& months_;
+    const Rules& rules_;
+    std::unordered_map<std::uint64_t, Values> cache_;
+};
+
+}  // namespace
+
+UnitResult evaluate_unit(std::string unit, const MonthValues& months, const Rules& rules, bool surgery,
+                         const std::optional<std::vector<Values>>& window) {
+    UnitResult out;
+    out.unit = std::move(unit);
+    out.surgery = surgery;
+    std::vector<const Values*> ordered;
+    ordered.reserve(months.size());
+    for (const auto& [month, values] : months) {
+        ordered.push_back(&values);
+        out.monthly.emplace(month, evaluate_month(values, rules));
+    }
+    out.totals = sum_months(ordered, rules.layout());
+
+    const auto& required = rules.required();
+    const auto& positions = rules.required_positions();
+    for (std::size_t k = 0; k < required.size(); ++k) {
+        int missing = 0;
+        for (const Values* m : ordered) {
+            auto p = static_cast<std::size_t>(positions[k]);
+            missing += blank(p < m->size() ? m->at(p) : BLANK);
+        }
+        out.missing_months.set(required[k], missing);
+    }
+
+    bool any_reported = false, any_zero = false;
+    for (const auto& [month, r] : out.monthly) {
+        any_reported = any_reported || r.status == REPORTED;
+        any_zero = any_zero || r.status == ZERO_ONLY;
+    }
+    out.status = any_reported ? REPORTED : any_zero ? ZERO_ONLY : NO_DATA;
+
+    UsableTotals period(ordered, rules);
+    for (std::size_t index = 0; index < CHECK_COUNT; ++index) {
+        const Check* worst = nullptr;
+        const std::string* worst_month = nullptr;
+        int ran = 0, flagged = 0;
+        for (const auto& [month, r] : out.monthly) {
+            const Check* c = r.checks.find(index);
+            if (c == nullptr) continue;
+            ++ran;
+            flagged += c->flagged();
+            // Strictly worse only: among equal results the earliest month stands.
+            if (worst == nullptr || severity(c->status) > severity(worst->status)) {
+                worst = c;
+                worst_month = &month;
+            }
+        }
+        if (worst == nullptr) continue;
+        PeriodCheck pc{worst->status, worst->code, worst->args, flagged, ran, *worst_month};
+        if (out.monthly.size() > 1) {
+            if (auto judged = period.judge(index)) {
+                pc.status = judged->status;
+                pc.code = judged->code;
+                pc.args = judged->args;
+                pc.month.reset();
+            }
+        }
+        out.checks.set(index, std::move(pc));
+    }
+
+    std::vector<double> points;
+    std::optional<double> single;
+    for (const auto& [month, r] : out.monthly) {
+        if (r.score) {
+            points.push_back(r.completeness_points);
+            single = r.score;
+        }
+    }
+    if (!points.empty()) {
+        if (out.monthly.size() == 1) {
+            out.score = single;
+        } else {
+            double sum = 0.0;
+            for (double p : points) sum += p;
+            double completeness_part = sum / static_cast<double>(points.size());
+            out.score = round1(completeness_part + coherence_points(out.checks).first);
+        }
+    }
+    out.dq_class = dq_class(out.score, rules);
+    if (out.dq_class == GREEN && rules.hard_flag_caps_class() && !out.hard_flags().empty()) out.dq_class = YELLOW;
+
+    out.performance = performance(out.totals, rules);
+    Values window_totals = window ? sum_months(*window, rules.layout()) : out.totals;
+    out.mpdsr = mpdsr_unit(out.totals, window_totals, rules);
+    if (out.status == REPORTED) {
+        out.performance_score = performance_score(out.performance, surgery, rules, *out.mpdsr.find("component"));
+    }
+    if (!out.monthly.empty()) {
+        double sum = 0.0;
+        for (const auto& [month, r] : out.monthly) sum += r.completeness_pct;
+        out.completeness_pct = sum / static_cast<double>(out.monthly.size());
+    }
+    out.bands = performance_bands(out.performance, surgery, rules);
+    out.performance_class = dq_class(out.performance_score, rules);
+    return out;
+}
+
+DistrictResult evaluate_district(std::string district, std::vector<UnitResult> facilities, const Rules& rules,
+                                 const std::optional<Values>& window_totals) {
+    DistrictResult out;
+    out.district = std::move(district);
+    out.facilities = std::move(facilities);
+    const auto& units = out.facilities;
+
+    std::vector<double> scores;
+    for (const auto& u : units) {
+        if (u.score) scores.push_back(*u.score);
+    }
+    if (!scores.empty()) {
+        double sum = 0.0;
+        for (double s : scores) sum += s;
+        out.score = round1(sum / static_cast<double>(scores.size()));
+    }
+    out.dq_class = dq_class(out.score, rules);
+
+    for (auto word : {GREEN, YELLOW, RED, GREY}) out.classes.set(std::string(word), 0);
+    for (const auto& u : units) {
+        std::string word(u.scored() ? u.dq_class : GREY);
+        out.classes.set(word, out.classes.at(word) + 1);
+    }
+
+    if (!units.empty()) {
+        int reported = 0;
+        for (const auto& u : units) reported += u.status == REPORTED;
+        out.pct_reporting = 100.0 * reported / static_cast<double>(units.size());
+    }
+
+    for (std::size_t index = 0; index < CHECK_COUNT; ++index) {
+        bool held = false;
+        CheckShare share;
+        for (const auto& u : units) {
+            const PeriodCheck* c = u.checks.find(index);
+            if (c == nullptr) continue;
+            held = true;
+            if (is_assessable(c->status)) {
+                ++share.assessed;
+                share.flagged += c->flagged();
+            }
+        }
+        if (!held) continue;
+        share.share = pct(static_cast<double>(share.flagged), static_cast<double>(share.assessed));
+        out.checks.set(index, share);
+    }
+
+    std::vector<const Values*> totals;
+    for (const auto& u : units) totals.push_back(&u.totals);
+    out.totals = sum_months(totals, rules.layout());
+    out.performance = performance(out.totals, rules);
+    out.bands = performance_bands(out.performance, false, rules, true);
+    bool window_given = window_totals && window_totals->size() > 0;
+    out.mpdsr = mpdsr_unit(out.totals, window_given ? *window_totals : out.totals, rules);
+    out.performance_score = performance_score(out.performance, false, rules, *out.mpdsr.find("component"));
+    out.performance_class = dq_class(out.performance_score, rules);
+    return out;
+}
+
+std::optional<Reporting> reporting(const RateMap& rates, std::span<const std::string> period_months,
+                                   std::span<const std::string> window) {
+    auto counts = [&](const std::string& month) {
+        auto it = rates.find(month);
+        return it == rates.end() ? ReportCounts{} : it->second;
+    };
+    double expected = 0.0, received = 0.0, on_time = 0.0;
+    for (const auto& m : period_months) {
+        auto c = counts(m);
+        expected += n(c.expected);
+        received += n(c.actual);
+        on_time += n(c.on_time);
+    }
+    if (expected == 0) return std::nullopt;
+    Reporting out;
+    out.expected = to_int(expected);
+    out.received = to_int(received);
+    out.on_time = to_int(on_time);
+    for (const auto& m : period_months) {
+        auto c = counts(m);
+        std::optional<std::string_view> word;
+        if (n(c.expected) != 0) {
+            if (n(c.actual) == 0) word = NOT_SUBMITTED;
+            else if (n(c.on_time) >= n(c.actual)) word = ON_TIME;
+            else word = LATE;
+        }
+        out.status.set(m, word);
+    }
+    double denominator = 0.0, actual = 0.0, timely = 0.0;
+    for (const auto& m : window) {
+        auto c = counts(m);
+        if (n(c.expected) > 0) {
+            ++out.window_months;
+            denominator += n(c.expected);
+            actual += n(c.actual);
+            timely += n(c.on_time);
+        }
+    }
+    out.rate = pct(actual, denominator);
+    out.on_time_rate = pct(timely, denominator);
+    return out;
+}
+
+}  // namespace corvane::products::rh::engine

@@ -1,0 +1,139 @@
+// Class bands, the performance indicators, their bands and the score.
+#include <algorithm>
+
+#include "products/rh/engine/engine.hpp"
+
+namespace corvane::products::rh::engine {
+
+using variables::Setting;
+
+namespace {
+constexpr double OVER_100 = 100.000000001;
+}
+
+std::optional<std::string_view> band(std::optional<double> value, const Rules& rules, bool over_100_red) {
+    if (blank(value)) return std::nullopt;
+    double x = *value;
+    if (over_100_red && x > OVER_100) return RED;
+    if (x >= rules.number(Setting::BAND_GREEN_FROM)) return GREEN;
+    if (x >= rules.number(Setting::BAND_RED_BELOW)) return YELLOW;
+    return RED;
+}
+
+std::string_view dq_class(std::optional<double> score, const Rules& rules) {
+    if (blank(score)) return GREY;
+    if (*score < rules.number(Setting::CLASS_RED_BELOW)) return RED;
+    if (*score < rules.number(Setting::CLASS_GREEN_FROM)) return YELLOW;
+    return GREEN;
+}
+
+std::optional<std::string_view> cs_band(std::optional<double> value, bool surgery, const Rules& rules, bool aggregate) {
+    if (blank(value)) return std::nullopt;
+    if (*value >= rules.number(Setting::CS_RATE_HIGH)) return RED;
+    if (*value >= rules.number(Setting::CS_RATE_LOW)) return GREEN;
+    return (surgery || aggregate) ? YELLOW : GREEN;
+}
+
+std::optional<std::string_view> pct_flagged_band(std::optional<double> value, const Rules& rules) {
+    if (blank(value)) return std::nullopt;
+    if (*value < rules.number(Setting::REGION_PCT_GREEN_BELOW)) return GREEN;
+    if (*value >= rules.number(Setting::REGION_PCT_RED_FROM)) return RED;
+    return YELLOW;
+}
+
+namespace {
+double larc_sum(const Values& v, const Rules& rules) {
+    double sum = 0.0;
+    for (int p : rules.larc_positions()) sum += n(v.at(static_cast<std::size_t>(p)));
+    return sum;
+}
+}  // namespace
+
+Indicators performance(const Values& v, const Rules& rules) {
+    using enum Var;
+    const double deliveries = v[DELIVERIES_HF];
+    const double methods = method_sum(v, rules);
+    const double larc = rules.larc_positions().empty() ? BLANK : larc_sum(v, rules);
+    const double community = v[DELIVERIES_COMMUNITY];
+    const double anc1 = v[ANC1];
+    Indicators out;
+    out.set("P1", pct(v[ANC4], anc1));
+    out.set("P2", pct(v[LLIN_DISTRIBUTED], anc1));
+    out.set("P3_IPT1", pct(v[IPT1], anc1));
+    out.set("P3_IPT2", pct(v[IPT2], anc1));
+    out.set("P3_IPT3", pct(v[IPT3], anc1));
+    out.set("P3_IPT4", pct(v[IPT4_PLUS], anc1));
+    out.set("P4", pct(v[AMTSL], deliveries));
+    out.set("P5", blank(deliveries) || blank(community) ? std::nullopt : pct(deliveries, deliveries + community));
+    out.set("P6", pct(v[CAESAREAN], deliveries));
+    out.set("P7", pct(v[OBST_COMPLICATIONS], deliveries));
+    out.set("P8", pct(v[EBF_COUNSEL_48H], deliveries));
+    out.set("P9", pct(v[PNC_6_10_DAYS], deliveries));
+    out.set("P10", pct(v[PNC_6_WEEKS], deliveries));
+    out.set("Pm48", pct(v[MOTHER_STAY_48H], deliveries));
+    out.set("Pn48", pct(v[PNC_NEWBORN_48H], deliveries));
+    out.set("Pn610", pct(v[PNC_NEWBORN_6_10], deliveries));
+    out.set("P11", pct(v[FP_NEW_ACCEPTORS], v[FP_VISITS]));
+    out.set("P12", pct(larc, methods));
+    return out;
+}
+
+base::OrderedMap<double> method_mix(const Values& v, const Rules& rules) {
+    base::OrderedMap<double> out;
+    double total = method_sum(v, rules);
+    if (total == 0) return out;
+    for (const auto& name : rules.methods()) out.set(name, 100.0 * n(v.get(name).value_or(BLANK)) / total);
+    return out;
+}
+
+std::optional<double> larc_attainment(std::optional<double> value, const Rules& rules) {
+    if (blank(value)) return std::nullopt;
+    double target = rules.larc_target();
+    return std::min(100.0 * *value / target, 100.0);
+}
+
+namespace {
+std::optional<double> get(const Indicators& perf, std::string_view key) {
+    const auto* v = perf.find(key);
+    if (v == nullptr || blank(*v)) return std::nullopt;
+    return *v;
+}
+}  // namespace
+
+Bands performance_bands(const Indicators& perf, bool surgery, const Rules& rules, bool aggregate) {
+    Bands out;
+    out.set("P1", band(get(perf, "P1"), rules));
+    out.set("P2", band(get(perf, "P2"), rules));
+    out.set("P4", band(get(perf, "P4"), rules));
+    out.set("P5", band(get(perf, "P5"), rules, false));
+    out.set("P6", cs_band(get(perf, "P6"), surgery, rules, aggregate));
+    out.set("P7", std::nullopt);
+    out.set("P8", band(get(perf, "P8"), rules));
+    out.set("P9", band(get(perf, "P9"), rules));
+    out.set("P10", band(get(perf, "P10"), rules));
+    out.set("P11", band(get(perf, "P11"), rules, false));
+    out.set("P12", band(larc_attainment(get(perf, "P12"), rules), rules, false));
+    return out;
+}
+
+std::optional<double> performance_score(const Indicators& perf, bool surgery, const Rules& rules,
+                                        std::optional<double> mpdsr_component) {
+    std::vector<double> parts;
+    for (const char* key : {"P1", "P11"}) {
+        if (auto v = get(perf, key)) parts.push_back(std::min(*v, 100.0));
+    }
+    if (auto v = get(perf, "P12")) parts.push_back(*larc_attainment(v, rules));
+    for (const char* key : {"P2", "P4", "P8"}) {
+        if (auto v = get(perf, key)) parts.push_back(*v > OVER_100 ? 0.0 : *v);
+    }
+    if (surgery) {
+        if (auto v = get(perf, "P6")) parts.push_back(cs_band(v, true, rules, false) == GREEN ? 100.0 : 0.0);
+    }
+    if (!blank(mpdsr_component)) parts.push_back(std::min(*mpdsr_component, 100.0));
+    if (parts.empty()) return std::nullopt;
+    double sum = 0.0;
+    for (double p : parts) sum += p;
+    return round1(sum / static_cast<double>(parts.size()));
+}
+
+}  // namespace corvane::products::rh::engine
