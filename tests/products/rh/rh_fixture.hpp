@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.hpp"
 #include "products/rh/engine/engine.hpp"
 
 namespace rh_test {
