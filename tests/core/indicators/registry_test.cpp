@@ -9,38 +9,16 @@
 
 #include "base/error.hpp"
 #include "core/indicators/registry.hpp"
+#include "support/definitions.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 namespace registry = corvane::core::indicators::registry;
 using corvane::base::ValueError;
+using corvane::testing::Definitions;
 using corvane::testing::TempDir;
 
 namespace {
-
-// Points the registry at a folder of its own for one test and back at the
-// shipped definitions afterwards.
-class Definitions {
-public:
-    Definitions() : previous_(registry::DEFINITIONS()) {
-        registry::set_definitions(dir_.path());
-        registry::reset();
-    }
-    ~Definitions() {
-        registry::set_definitions(previous_);
-        registry::reset();
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream out(dir_.path() / name, std::ios::binary);
-        out << text;
-    }
-    void remove(const std::string& name) const { fs::remove(dir_.path() / name); }
-    const fs::path& path() const { return dir_.path(); }
-
-private:
-    TempDir dir_;
-    fs::path previous_;
-};
 
 template <class Map>
 std::vector<std::string> keys(const Map& map) {

@@ -9,34 +9,18 @@
 #include "base/regex.hpp"
 #include "core/indicators/registry.hpp"
 #include "rh_fixture.hpp"
+#include "support/definitions.hpp"
 #include "support/support.hpp"
 
 using namespace rh_test;
 namespace fs = std::filesystem;
 namespace registry = corvane::core::indicators::registry;
 using corvane::base::ValueError;
+using corvane::testing::Definitions;
 using corvane::testing::TempDir;
 
 namespace {
 
-class Definitions {
-public:
-    Definitions() : previous_(registry::DEFINITIONS()) {
-        registry::set_definitions(dir_.path());
-        registry::reset();
-    }
-    ~Definitions() {
-        registry::set_definitions(previous_);
-        registry::reset();
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_.path() / name, std::ios::binary) << text;
-    }
-
-private:
-    TempDir dir_;
-    fs::path previous_;
-};
 
 const char* RH = R"({"name": "rh", "indicators": {
     "anc1": {"match": "CPN1"}, "anc4": {"match": "CPN4"}, "md": {"match": "deces maternels"},
