@@ -1,5 +1,7 @@
 #include "base/files.hpp"
 
+#include "base/unicode.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -74,6 +76,18 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
 std::string path_text(const fs::path& path) {
     auto u8 = path.u8string();
     return std::string(u8.begin(), u8.end());
+}
+
+fs::path path_from(std::string_view utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string file_name_key(std::string_view name) {
+#ifdef _WIN32
+    return casefold(name);
+#else
+    return std::string(name);
+#endif
 }
 
 }  // namespace corvane::base

@@ -15,5 +15,11 @@ std::string read_file(const std::filesystem::path& path);
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 // A path as UTF-8 text.
 std::string path_text(const std::filesystem::path& path);
+// A path from UTF-8 text.
+std::filesystem::path path_from(std::string_view utf8);
+// A file name as the platform compares names: case-folded where names are
+// compared without regard to case (Windows), unchanged elsewhere. Two names
+// designate the same file when their keys are equal.
+std::string file_name_key(std::string_view name);
 
 }  // namespace corvane::base

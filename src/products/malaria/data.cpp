@@ -1,0 +1,568 @@
+#include "products/malaria/data.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "base/error.hpp"
+#include "base/text_hash.hpp"
+#include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/periods.hpp"
+#include "products/malaria/lines.hpp"
+#include "products/malaria/population.hpp"
+
+namespace corvane::products::malaria::data {
+
+namespace ref = core::dhis2::reference;
+
+const std::vector<std::string_view> LIKE_PATTERNS{
+    "VURU%", "PALU%", "%MILDA%", "%Cons_Paludisme%", "%CPN1%", "%reçues en CPN au cours%",
+    "%recues en CPN au cours%", "%Nombre total de consultations%", "%dû au paludisme%", "%du au paludisme%",
+    "%hospitalisation pour maladie%", "%gratuitement%", "%stock%", "%rupture%", "%toutes causes%",
+    "%personnes hospitalis%", "%survenus dans la fosa%", "%en CPN 2%", "%en CPN 3%", "%en CPN 4%", "%en CPN 5%"};
+
+const std::vector<std::pair<std::string_view, std::string_view>> RMA_FALLBACKS{{"admissions", "admissions_rma"},
+                                                                               {"deaths_all", "deaths_rma"}};
+
+// ---- LineFields ---------------------------------------------------------------
+
+const FieldSet* LineFields::find(int id) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const auto& e, int key) { return e.first < key; });
+    return it != entries_.end() && it->first == id ? it->second.get() : nullptr;
+}
+
+void LineFields::set(int id, std::shared_ptr<const FieldSet> fields) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const auto& e, int key) { return e.first < key; });
+    if (it != entries_.end() && it->first == id) it->second = std::move(fields);
+    else entries_.insert(it, {id, std::move(fields)});
+}
+
+void LineFields::set(int id, FieldSet fields) { set(id, std::make_shared<const FieldSet>(std::move(fields))); }
+
+// ---- element choice and aggregation ------------------------------------------
+
+std::pair<int, double> score(const Element& element, const std::vector<bool>& months) {
+    std::unordered_set<std::uint64_t> slots;
+    double total = 0;
+    for (const auto& c : element.rows) {
+        if (c.month >= months.size() || !months[c.month]) continue;
+        slots.insert((static_cast<std::uint64_t>(c.unit) << 16) | c.month);
+        total += c.value;
+    }
+    return {static_cast<int>(slots.size()), total};
+}
+
+std::pair<std::string, std::string> choose_element(const std::vector<Candidate>& candidates) {
+    if (candidates.empty()) throw base::ValueError("no element to choose");
+    const Candidate* best = &candidates.front();
+    for (const auto& c : candidates) {
+        if (c.facility_months != best->facility_months) {
+            if (c.facility_months > best->facility_months) best = &c;
+        } else if (c.total != best->total) {
+            if (c.total > best->total) best = &c;
+        } else if (c.element_id < best->element_id) {
+            best = &c;
+        }
+    }
+    return {best->element_id, best->name};
+}
+
+bool is_under_five(std::optional<std::string_view> category) {
+    const std::string folded = base::casefold(category.value_or(""));
+    const std::string_view f(folded);
+    if (f.starts_with("<5") || f.starts_with("< 5")) return true;
+    std::string squeezed;
+    for (char c : folded)
+        if (c != ' ') squeezed.push_back(c);
+    if (std::string_view(squeezed).starts_with("0-2ans") || std::string_view(squeezed).starts_with("3-4ans")) return true;
+    return f.find("0 - 59") != std::string_view::npos || f.find("0-59") != std::string_view::npos;
+}
+
+std::set<std::string> dropped_parents(const std::set<std::string>& categories) {
+    std::set<std::string> out;
+    for (std::string_view parent : lines::AGE_PARENTS) {
+        if (!categories.count(std::string(parent))) continue;
+        const std::string prefix = std::string(parent) + ",";
+        for (const auto& c : categories)
+            if (c.starts_with(prefix)) {
+                out.emplace(parent);
+                break;
+            }
+    }
+    return out;
+}
+
+namespace {
+// is_under_five of an interned name, remembered per name.
+bool under_five_id(FieldId id) {
+    static std::mutex lock;
+    static std::unordered_map<FieldId, bool> memo;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = memo.find(id);
+    if (it != memo.end()) return it->second;
+    const bool u5 = is_under_five(field_name(id));
+    memo.emplace(id, u5);
+    return u5;
+}
+}  // namespace
+
+std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(const Element& element) {
+    std::set<std::uint16_t> ids;
+    for (const auto& c : element.rows) ids.insert(c.category);
+    std::set<std::string> names;
+    for (auto id : ids) names.emplace(field_name(id));
+    std::unordered_set<std::uint16_t> dropped;
+    for (const auto& n : dropped_parents(names)) dropped.insert(static_cast<std::uint16_t>(field_id(n)));
+
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> out;
+    std::unordered_map<std::uint64_t, std::size_t> index;
+    for (const auto& c : element.rows) {
+        if (dropped.count(c.category)) continue;
+        const std::uint64_t key = (static_cast<std::uint64_t>(c.unit) << 16) | c.month;
+        auto [it, fresh] = index.emplace(key, out.size());
+        if (fresh) out.push_back({{c.unit, c.month}, Slot{}});
+        Slot& slot = out[it->second].second;
+        slot.total += c.value;
+        insert_field(slot.fields, c.category);
+        if (under_five_id(c.category)) slot.under_five = slot.under_five.value_or(0.0) + c.value;
+    }
+    return out;
+}
+
+// ---- consultations and RMA fallbacks --------------------------------------------
+
+std::optional<std::string> apply_consultations(LineMap& total, LineMap& under_five) {
+    static const std::pair<const char*, int> sources[] = {{"vuru", lines::key_id("consultations_vuru")},
+                                                          {"rma", lines::key_id("consultations_rma")}};
+    for (const auto& [name, id] : sources) {
+        if (!total.has(id)) continue;
+        total.set(lines::CONSULTATIONS, *total.get(id));
+        if (under_five.has(id)) under_five.set(lines::CONSULTATIONS, *under_five.get(id));
+        return std::string(name);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> apply_rma_fallbacks(LineMap& total, LineMap& under_five) {
+    std::vector<std::string> out;
+    for (const auto& [form, rma] : RMA_FALLBACKS) {
+        const int f = lines::key_id(form), r = lines::key_id(rma);
+        if (total.has(f) || !total.has(r)) continue;
+        total.set(f, *total.get(r));
+        if (under_five.has(r)) under_five.set(f, *under_five.get(r));
+        out.emplace_back(form);
+    }
+    return out;
+}
+
+// ---- month windows ----------------------------------------------------------------
+
+std::string shift_month(std::string_view month, int steps) {
+    auto number = [&](std::string_view part) {
+        int v = 0;
+        bool any = false;
+        for (char c : part) {
+            if (c < '0' || c > '9') throw base::ValueError("not a month: " + std::string(month));
+            v = v * 10 + (c - '0');
+            any = true;
+        }
+        if (!any) throw base::ValueError("not a month: " + std::string(month));
+        return v;
+    };
+    if (month.size() < 6) throw base::ValueError("not a month: " + std::string(month));
+    int year = number(month.substr(0, 4));
+    int m = number(month.substr(4, 2)) + steps;
+    while (m < 1) {
+        --year;
+        m += 12;
+    }
+    while (m > 12) {
+        ++year;
+        m -= 12;
+    }
+    return std::to_string(year) + (m < 10 ? "0" : "") + std::to_string(m);
+}
+
+std::string previous_month(const std::vector<std::string>& months) { return shift_month(months.front(), -1); }
+
+std::vector<std::string> trailing_window(const std::vector<std::string>& months) {
+    const std::string& last = months.back();
+    return {shift_month(last, -2), shift_month(last, -1), last};
+}
+
+// ---- store reads ----------------------------------------------------------------
+
+namespace {
+bool is_region(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
+
+std::string placeholders(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
+    return out;
+}
+}  // namespace
+
+std::vector<Unit> units(Connection& conn, std::string_view scope) {
+    const bool region = is_region(scope);
+    const std::string head =
+        "SELECT f.id, f.name, f.district, f.parent_id AS area_id, a.name AS area FROM orgunit f LEFT JOIN orgunit a "
+        "ON a.id = f.parent_id WHERE f.level = ? AND ";
+    auto st = conn.prepare(head + (region ? "f.district IS NOT NULL" : "f.district = ?"));
+    st.bind(1, ref::LEVEL_FACILITY);
+    if (!region) st.bind(2, scope);
+    std::vector<Unit> out;
+    while (st.step())
+        out.push_back(Unit{st.text(0), st.text(1), st.optional_text(2), st.optional_text(3), st.optional_text(4)});
+    std::vector<std::pair<std::pair<std::string, std::string>, std::size_t>> keys;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        keys.push_back({{base::casefold(out[i].district.value_or("")), base::casefold(out[i].name)}, i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Unit> sorted;
+    sorted.reserve(out.size());
+    for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+    return sorted;
+}
+
+Rates rates(Connection& conn, const std::vector<std::string>& unit_ids, const std::vector<std::string>& months) {
+    Rates out;
+    if (unit_ids.empty() || months.empty()) return out;
+    static constexpr std::pair<std::string_view, std::optional<double> RateCell::*> metrics[] = {
+        {"EXPECTED_REPORTS", &RateCell::expected},
+        {"ACTUAL_REPORTS", &RateCell::actual},
+        {"ACTUAL_REPORTS_ON_TIME", &RateCell::on_time}};
+    constexpr std::size_t CHUNK = 400;
+    for (std::size_t start = 0; start < unit_ids.size(); start += CHUNK) {
+        const std::size_t n = std::min(CHUNK, unit_ids.size() - start);
+        const std::string sql = "SELECT orgunit_id, period, metric, value FROM reporting_rate WHERE dataset_id IN (" +
+                                placeholders(ref::RMA_DATASETS.size()) + ") AND metric IN (" + placeholders(3) +
+                                ") AND period IN (" + placeholders(months.size()) + ") AND orgunit_id IN (" +
+                                placeholders(n) + ")";
+        auto st = conn.prepare(sql);
+        int p = 1;
+        for (auto ds : ref::RMA_DATASETS) st.bind(p++, ds);
+        for (const auto& m : metrics) st.bind(p++, m.first);
+        for (const auto& m : months) st.bind(p++, m);
+        for (std::size_t i = 0; i < n; ++i) st.bind(p++, unit_ids[start + i]);
+        while (st.step()) {
+            RateCell& cell = out[st.text(0)][st.text(1)];
+            const auto metric = st.text_view(2);
+            for (const auto& m : metrics)
+                if (m.first == metric) {
+                    auto& slot = cell.*(m.second);
+                    slot = slot.value_or(0.0) + st.real(3);
+                }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> held_months(Connection& conn) {
+    std::set<std::string> held;
+    auto a = conn.prepare("SELECT DISTINCT month FROM data_value WHERE month IS NOT NULL");
+    while (a.step()) held.insert(a.text(0));
+    auto b = conn.prepare("SELECT DISTINCT period FROM reporting_rate");
+    while (b.step()) {
+        const auto p = b.text_view(0);
+        if (p.size() == 6 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            held.emplace(p);
+    }
+    return {held.begin(), held.end()};
+}
+
+namespace {
+
+// The candidate elements: id -> name, by the element table's own LIKE.
+std::vector<std::pair<std::string, std::string>> like_elements(Connection& conn) {
+    std::string sql = "SELECT id, name FROM element WHERE (";
+    for (std::size_t i = 0; i < LIKE_PATTERNS.size(); ++i) sql += i ? " OR name LIKE ?" : "name LIKE ?";
+    sql += ")";
+    auto st = conn.prepare(sql);
+    for (std::size_t i = 0; i < LIKE_PATTERNS.size(); ++i) st.bind(static_cast<int>(i + 1), LIKE_PATTERNS[i]);
+    std::vector<std::pair<std::string, std::string>> out;
+    while (st.step()) out.emplace_back(st.text(0), st.text(1));
+    return out;
+}
+
+// Every cell of the chosen elements in the months, of the district or of
+// every org unit the store names, read through the store's keys: by element
+// (the primary key's prefix) for the region, by month and org unit (the
+// month index) for a district. `sink(element position, orgunit, combo,
+// month, value)`.
+template <class Sink>
+void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::string>>& elements,
+                const std::vector<std::string>& months, const std::optional<std::string>& district, Sink&& sink) {
+    if (elements.empty() || months.empty()) return;
+    const bool by_district = district && !district->empty();
+    base::TextSet orgunits;
+    {
+        auto st = by_district ? conn.prepare("SELECT id FROM orgunit WHERE district = ?") : conn.prepare("SELECT id FROM orgunit");
+        if (by_district) st.bind(1, *district);
+        while (st.step()) orgunits.emplace(st.text_view(0));
+    }
+    if (by_district) {
+        base::TextMap<std::size_t> position;
+        for (std::size_t i = 0; i < elements.size(); ++i) position.emplace(elements[i].first, i);
+        auto st = conn.prepare(
+            "SELECT element_id, orgunit_id, combo_id, value FROM data_value WHERE month = ? AND orgunit_id IN "
+            "(SELECT id FROM orgunit WHERE district = ?) AND value IS NOT NULL");
+        for (const auto& m : months) {
+            st.reset();
+            st.bind(1, m);
+            st.bind(2, *district);
+            while (st.step()) {
+                auto it = position.find(st.text_view(0));
+                if (it == position.end()) continue;
+                sink(it->second, st.text_view(1), st.text_view(2), m, st.real(3));
+            }
+        }
+        return;
+    }
+    auto st = conn.prepare("SELECT orgunit_id, combo_id, month, value FROM data_value WHERE element_id = ? AND month IN (" +
+                           placeholders(months.size()) + ") AND value IS NOT NULL");
+    for (std::size_t i = 0; i < months.size(); ++i) st.bind(static_cast<int>(i + 2), months[i]);
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        st.reset();
+        st.bind(1, elements[e].first);
+        while (st.step()) {
+            const auto ou = st.text_view(0);
+            if (!orgunits.count(ou)) continue;
+            sink(e, ou, st.text_view(1), st.text_view(2), st.real(3));
+        }
+    }
+}
+
+base::TextMap<std::string> combo_names(Connection& conn) {
+    base::TextMap<std::string> out;
+    auto st = conn.prepare("SELECT id, name FROM combo");
+    while (st.step())
+        if (!st.is_null(1)) out.emplace(st.text(0), st.text(1));
+    return out;
+}
+
+}  // namespace
+
+std::vector<ValueRow> value_rows(Connection& conn, const std::vector<std::string>& months,
+                                 const std::optional<std::string>& district) {
+    const auto elements = like_elements(conn);
+    const auto combos = combo_names(conn);
+    std::vector<ValueRow> out;
+    read_cells(conn, elements, months, district,
+               [&](std::size_t e, std::string_view ou, std::string_view combo, std::string_view month, double v) {
+                   auto c = combos.find(combo);
+                   out.push_back(ValueRow{elements[e].first, elements[e].second, std::string(ou),
+                                          c == combos.end() ? std::nullopt : std::optional<std::string>(c->second),
+                                          std::string(month), v});
+               });
+    return out;
+}
+
+std::vector<ValueRow> value_rows_query(Connection& conn, const std::vector<std::string>& months,
+                                       const std::optional<std::string>& district) {
+    std::string sql =
+        "SELECT v.element_id, e.name AS element, o.id AS orgunit_id, c.name AS category, v.month, v.value FROM "
+        "data_value v JOIN element e ON e.id = v.element_id JOIN orgunit o ON o.id = v.orgunit_id LEFT JOIN combo c "
+        "ON c.id = v.combo_id WHERE ";
+    sql += "v.month IN (" + placeholders(months.size()) + ")";
+    sql += " AND (";
+    for (std::size_t i = 0; i < LIKE_PATTERNS.size(); ++i) sql += i ? " OR e.name LIKE ?" : "e.name LIKE ?";
+    sql += ")";
+    const bool by_district = district && !district->empty();
+    if (by_district) sql += " AND o.district = ?";
+    auto st = conn.prepare(sql);
+    int p = 1;
+    for (const auto& m : months) st.bind(p++, m);
+    for (auto pat : LIKE_PATTERNS) st.bind(p++, pat);
+    if (by_district) st.bind(p++, *district);
+    std::vector<ValueRow> out;
+    while (st.step()) {
+        if (st.is_null(5)) continue;
+        out.push_back(ValueRow{st.text(0), st.text(1), st.text(2), st.optional_text(3), st.text(4), st.real(5)});
+    }
+    return out;
+}
+
+// ---- load -------------------------------------------------------------------------
+
+Dataset load(Connection& conn, std::string_view scope, std::string_view period) {
+    Dataset d;
+    d.scope = std::string(scope);
+    d.period = std::string(period);
+    // 1-3. Months, look-back windows and the months read.
+    d.months = core::periods::months_for(period);
+    d.previous = previous_month(d.months);
+    if (d.months.size() == 1) {
+        d.previous_window = {*d.previous};
+        d.trailing = trailing_window(d.months);
+    } else {
+        const int n = static_cast<int>(d.months.size());
+        for (int i = 0; i < n; ++i) d.previous_window.push_back(shift_month(d.months.front(), i - n));
+        d.trailing = d.months;
+    }
+    std::set<std::string> read_set(d.months.begin(), d.months.end());
+    read_set.insert(d.previous_window.begin(), d.previous_window.end());
+    read_set.insert(d.trailing.begin(), d.trailing.end());
+    const std::vector<std::string> read_months(read_set.begin(), read_set.end());
+    std::vector<bool> in_review(read_months.size()), in_read(read_months.size(), true);
+    for (std::size_t i = 0; i < read_months.size(); ++i)
+        in_review[i] = std::find(d.months.begin(), d.months.end(), read_months[i]) != d.months.end();
+
+    // 4-5. District filter and facilities.
+    std::optional<std::string> district;
+    if (!is_region(scope)) district = std::string(scope);
+    d.units = units(conn, scope);
+
+    // 6. Population. Every health area of the facilities is wanted: two areas
+    // of one name (in two districts) each keep their figure from the files,
+    // which name areas by id; only the name-keyed extract sees one of them.
+    base::OrderedMap<std::string> area_ids;
+    std::vector<std::string> wanted;
+    for (const auto& u : d.units) {
+        if (!u.area || u.area->empty() || !u.area_id || u.area_id->empty()) continue;
+        area_ids.set(*u.area, *u.area_id);
+        wanted.push_back(*u.area_id);
+    }
+    d.population_year = d.months.back().substr(0, 4);
+    std::tie(d.population, d.population_source) = population::load(d.population_year, area_ids, wanted);
+
+    // 7. Reporting rates.
+    std::vector<std::string> ids;
+    for (const auto& u : d.units) ids.push_back(u.id);
+    d.rates = rates(conn, ids, read_months);
+
+    // 8. Cells by line: each candidate element is matched once; only the
+    // elements some line takes are read.
+    std::vector<std::pair<std::string, std::string>> chosen_elements;
+    std::vector<int> line_of;
+    std::set<std::string> logistics;
+    for (auto& [id, name] : like_elements(conn)) {
+        const int line = lines::match_id(name);
+        if (line < 0) {
+            if (lines::STOCK_RX().contains(name)) logistics.insert(name);
+            continue;
+        }
+        chosen_elements.emplace_back(id, name);
+        line_of.push_back(line);
+    }
+    const auto combos = combo_names(conn);
+    base::TextMap<std::uint16_t> combo_field;  // combo UID -> field
+    const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
+    std::vector<std::string> unit_names;  // org units met, by position
+    base::TextMap<std::uint32_t> unit_index;
+    std::vector<Element> element_of(chosen_elements.size());
+    std::vector<bool> met(chosen_elements.size());
+    std::vector<int> line_order;                      // lines in order of first appearance
+    std::vector<std::vector<std::size_t>> elements_of(lines::KEY_COUNT);  // per line, elements by first appearance
+    base::TextMap<std::uint16_t> month_index;
+    for (std::size_t i = 0; i < read_months.size(); ++i) month_index.emplace(read_months[i], static_cast<std::uint16_t>(i));
+    read_cells(conn, chosen_elements, read_months, district,
+               [&](std::size_t e, std::string_view ou, std::string_view combo, std::string_view month, double v) {
+                   if (!met[e]) {
+                       met[e] = true;
+                       element_of[e].element_id = chosen_elements[e].first;
+                       element_of[e].name = chosen_elements[e].second;
+                       const int line = line_of[e];
+                       if (elements_of[static_cast<std::size_t>(line)].empty()) line_order.push_back(line);
+                       elements_of[static_cast<std::size_t>(line)].push_back(e);
+                   }
+                   auto cf = combo_field.find(combo);
+                   if (cf == combo_field.end()) {
+                       auto name = combos.find(combo);
+                       const std::uint16_t f = name == combos.end() || name->second.empty()
+                                                   ? default_field
+                                                   : static_cast<std::uint16_t>(field_id(name->second));
+                       cf = combo_field.emplace(std::string(combo), f).first;
+                   }
+                   auto ui = unit_index.find(ou);
+                   if (ui == unit_index.end()) {
+                       ui = unit_index.emplace(std::string(ou), static_cast<std::uint32_t>(unit_names.size())).first;
+                       unit_names.emplace_back(ou);
+                   }
+                   element_of[e].rows.push_back(Element::Cell{v, ui->second, cf->second, month_index.find(month)->second});
+               });
+    d.logistics.assign(logistics.begin(), logistics.end());
+
+    // 9. One element per line.
+    std::vector<std::pair<int, std::size_t>> chosen;  // line -> element position
+    for (int line : line_order) {
+        const auto& members = elements_of[static_cast<std::size_t>(line)];
+        std::vector<Candidate> review_scores, window_scores;
+        bool any = false;
+        for (std::size_t e : members) {
+            auto [fm, total] = score(element_of[e], in_review);
+            any = any || fm > 0;
+            review_scores.push_back({element_of[e].element_id, element_of[e].name, fm, total});
+            auto [wfm, wtotal] = score(element_of[e], in_read);
+            window_scores.push_back({element_of[e].element_id, element_of[e].name, wfm, wtotal});
+        }
+        const auto [uid, name] = choose_element(any ? review_scores : window_scores);
+        const std::string key(lines::key_name(line));
+        std::set<std::string> others;
+        for (std::size_t e : members)
+            if (element_of[e].element_id == uid) {
+                chosen.emplace_back(line, e);
+                break;
+            }
+        for (std::size_t e : members)
+            if (element_of[e].name != name) others.insert(element_of[e].name);
+        d.elements[key] = name;
+        if (!others.empty()) d.unused[key] = std::vector<std::string>(others.begin(), others.end());
+    }
+    // Cells of unchosen elements are not needed any more.
+    for (std::size_t e = 0; e < element_of.size(); ++e) {
+        bool keep = false;
+        for (const auto& c : chosen) keep = keep || c.second == e;
+        if (!keep) std::vector<Element::Cell>().swap(element_of[e].rows);
+    }
+
+    // 10. Line values. Equal field sets share one stored set.
+    std::map<FieldSet, std::shared_ptr<const FieldSet>> pool;
+    auto shared = [&](const FieldSet& s) {
+        auto it = pool.find(s);
+        if (it == pool.end()) it = pool.emplace(s, std::make_shared<const FieldSet>(s)).first;
+        return it->second;
+    };
+    for (const auto& [line, e] : chosen) {
+        FieldSet seen;
+        std::map<std::uint16_t, FieldSet> by_month;
+        for (auto& [slot_key, slot] : aggregate(element_of[e])) {
+            const std::string& unit = unit_names[slot_key.first];
+            const std::string& month = read_months[slot_key.second];
+            d.values[unit][month].set(line, slot.total);
+            d.filled[unit][month].set(line, shared(slot.fields));
+            merge_fields(seen, slot.fields);
+            merge_fields(by_month[slot_key.second], slot.fields);
+            if (slot.under_five) d.u5[unit][month].set(line, *slot.under_five);
+        }
+        std::vector<Element::Cell>().swap(element_of[e].rows);
+        d.fields.set(line, std::move(seen));
+        auto& months_of_line = d.month_fields[line];
+        for (auto& [m, set] : by_month) months_of_line[read_months[m]] = std::move(set);
+    }
+
+    // 11. Derived keys, written in every month read, counted in the review's.
+    d.consultation_sources = {{"rma", 0}, {"vuru", 0}, {"admissions_rma", 0}, {"deaths_all_rma", 0}};
+    for (auto& [unit, months] : d.values) {
+        auto u5_of = d.u5.find(unit);
+        for (auto& [month, cell] : months) {
+            LineMap scratch;
+            LineMap* under = &scratch;
+            if (u5_of != d.u5.end()) {
+                auto m = u5_of->second.find(month);
+                if (m != u5_of->second.end()) under = &m->second;
+            }
+            const bool counted = read_set.count(month) && std::find(d.months.begin(), d.months.end(), month) != d.months.end();
+            if (auto source = apply_consultations(cell, *under); source && counted) ++d.consultation_sources[*source];
+            for (const auto& key : apply_rma_fallbacks(cell, *under))
+                if (counted) ++d.consultation_sources[key + "_rma"];
+        }
+    }
+
+    // 12. Held months.
+    d.held_months = held_months(conn);
+    return d;
+}
+
+}  // namespace corvane::products::malaria::data

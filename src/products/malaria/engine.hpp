@@ -1,0 +1,298 @@
+#pragma once
+// The malaria review engine: facility reporting status, completeness, the
+// twenty coherence checks of the programme's dashboards, the surveillance
+// scorecard, health-area rates, priorities, quality scores and ranks.
+//
+// Pure computation over records: no I/O, no clock, no language. A blank is
+// never read as zero and a stored zero stays zero in every map, sum and
+// record; a sum over nothing is absent, and a derived value with an absent
+// part is absent. Everything reachable from a Review is built by the
+// evaluate() call that returns it and shares nothing with the dataset.
+//
+//   Review r = evaluate(dataset);
+//   for (const UnitResult& u : r.units) use(u.status, u.priority, u.check("c01"));
+#include <array>
+#include <bitset>
+#include <map>
+#include <tuple>
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "products/malaria/data.hpp"
+#include "products/malaria/values.hpp"
+
+namespace corvane::products::malaria::engine {
+
+using Number = std::optional<double>;
+
+inline constexpr double EPS = 1e-9;
+
+// The engine's one percentage: 100 * num / den, absent when a part is
+// absent or |den| < EPS; never rounded, never capped.
+Number rate(Number num, Number den);
+
+// ---- check catalogue -------------------------------------------------------
+
+struct Check {
+    std::string key;
+    std::string number;
+    std::string group;
+    std::string kind;  // "ge" or "eq"
+    std::vector<std::string> a_keys;
+    std::vector<std::string> b_keys;
+    std::string label_en;
+    std::string label_fr;
+    std::string short_en;
+    std::string short_fr;
+    std::string gap = "none";
+    std::vector<std::string> gap_keys;
+    std::string ages = "total";
+    std::optional<std::string> twin;
+    bool b_whole_if_unsplit = false;
+    // The key lists as line ids.
+    std::vector<int> a_ids, b_ids, gap_ids;
+};
+
+inline constexpr std::size_t CHECK_COUNT = 20;
+const std::vector<Check>& CHECKS();
+// The position of a check key in CHECKS, or -1.
+int check_index(std::string_view key);
+const Check& BY_CHECK(std::string_view key);
+inline constexpr std::array<std::string_view, 5> GROUPS{"diagnosis", "treatment", "species", "breakdown",
+                                                        "prevention"};
+
+// Named line groups, in order.
+extern const std::vector<std::string> CONFIRMED_RDT, CONFIRMED_MICRO, SIMPLE_CONFIRMED, SEVERE_CONFIRMED, CONFIRMED,
+    TESTS, ACT_SPLIT, INJECTABLES, MICRO_SPECIES, RDT_SPECIES, ANC_VISITS, SP_DOSES;
+// Line -> parts, the eleven entries in order.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& PARTS_OF();
+// The parts of a line id (empty for a line without parts).
+const std::vector<int>& parts_of(int id);
+extern const std::vector<std::pair<std::string, std::vector<std::string>>> RMA_INSTEAD;
+extern const std::vector<std::pair<std::string, std::vector<std::string>>> COMPLETENESS_ELSEWHERE;
+// Column -> whether it is a rate (lower is better), in the default order.
+extern const std::vector<std::pair<std::string, bool>> SCORE_PARTS;
+
+// ---- records ---------------------------------------------------------------
+
+struct CheckResult {
+    std::string key;
+    std::string status;  // ok, incoherent, nd, na, gap, skip
+    Number a;
+    Number b;
+    std::optional<std::string> repeats;  // "parts" or "twin"
+
+    Number ratio() const;
+    bool counted() const { return status != "skip" && !repeats; }
+    bool shown_impossible() const { return status == "incoherent" || status == "nd"; }
+    bool failed() const { return counted() && (status == "incoherent" || status == "nd" || status == "gap"); }
+    bool impossible() const { return counted() && shown_impossible(); }
+};
+
+// One result per check of CHECKS, by catalogue position.
+using CheckResults = std::vector<CheckResult>;
+// The result of a check key; std::out_of_range for a key CHECKS lacks.
+const CheckResult& check_of(const CheckResults& results, std::string_view key);
+
+struct ScoreRow {
+    std::string name;
+    std::optional<std::string> district;
+    Number comp_num, comp_den, prompt_num, prompt_den, pos_num, pos_den, morb_num, morb_den, sev_num, sev_den,
+        mort_num, mort_den;
+    // The facility's org-unit id; empty for a combined row.
+    std::string id;
+
+    Number completeness() const { return rate(comp_num, comp_den); }
+    Number promptness() const { return rate(prompt_num, prompt_den); }
+    Number positivity() const { return rate(pos_num, pos_den); }
+    Number morbidity() const { return rate(morb_num, morb_den); }
+    Number severe() const { return rate(sev_num, sev_den); }
+    Number mortality() const { return rate(mort_num, mort_den); }
+    bool has_indicator() const { return positivity() || morbidity() || severe() || mortality(); }
+    // A column of SCORE_PARTS by name; std::out_of_range for another name.
+    Number column(std::string_view name) const;
+};
+
+struct UnitResult {
+    std::string id;
+    std::string name;
+    std::optional<std::string> district;
+    LineMap values;
+    LineMap u5;
+    Number expected, actual, on_time;
+    std::string status;
+    std::vector<std::string> required;
+    std::vector<std::string> blank;
+    CheckResults checks;
+    std::string priority;
+    int issues = 0;
+    std::vector<Number> clinical;
+    std::vector<Number> logistics;
+    // By position in Review::months; empty for a one-month period.
+    std::vector<CheckResults> by_month;
+    std::vector<std::string> month_status;
+    std::vector<std::vector<Number>> month_clinical;
+    std::vector<std::vector<Number>> month_logistics;
+
+    Number reporting() const { return rate(actual, expected); }
+    bool listed() const;
+    const CheckResult& check(std::string_view key) const { return check_of(checks, key); }
+};
+
+struct AreaRow {
+    std::string name;
+    std::optional<std::string> district;
+    Number population;
+    Number confirmed;
+    Number deaths;
+    int facilities = 0;
+    int reporting = 0;
+    std::string area_id;
+
+    Number incidence() const;
+    Number death_rate() const;
+};
+
+struct Persistent {
+    std::string name;
+    std::optional<std::string> district;
+    std::vector<std::string> flags;
+    std::string id;
+};
+
+struct Review {
+    std::string scope;
+    std::string period;
+    std::vector<std::string> months;
+    std::vector<UnitResult> units;
+    std::map<std::string, std::string> elements;
+    std::map<std::string, std::vector<std::string>> unused;
+    std::vector<std::string> logistics;
+    std::map<std::string, int> consultation_sources;
+    std::vector<std::string> held_months;
+    LineMap totals;
+    LineMap u5_totals;
+    std::array<int, KEY_COUNT> with_line{};  // by key id; meaningful for keys of present
+    std::vector<std::string> previous_months;
+    std::vector<std::string> trailing_months;
+    std::vector<std::string> earlier_months;
+    std::vector<ScoreRow> previous_rows;
+    std::vector<ScoreRow> trailing_rows;
+    std::vector<ScoreRow> earlier_rows;
+    std::vector<ScoreRow> period_rows;
+    std::vector<Persistent> persistent;
+    std::set<std::string> present;
+    std::vector<bool> clinical_stored;
+    std::vector<bool> logistics_stored;
+    std::vector<AreaRow> areas;
+    std::string population_source;
+    std::string population_year;
+
+    bool regional() const;
+    int with(std::string_view key) const;
+};
+
+struct QualityScore {
+    std::string name;
+    std::optional<std::string> district;
+    Number reporting, promptness, filled, coherence;
+    int checks_run = 0;
+    int checks_failed = 0;
+    std::string id;
+
+    double overall() const;
+};
+
+// ---- check evaluation ------------------------------------------------------
+
+// The set of line keys some facility stored in a period month.
+using Present = std::bitset<KEY_COUNT>;
+Present present_of(const std::set<std::string>& keys);
+std::set<std::string> present_keys(const Present& present);
+
+bool close(double a, double b);
+bool held(int id, const Present& present);
+// (number, read from parts).
+std::pair<Number, bool> value_of(const LineMap& values, int id);
+Number side(const LineMap& values, const std::vector<int>& ids, const Present* present = nullptr,
+            std::vector<int>* from_parts = nullptr);
+bool in_parts(const std::vector<std::string>& keys, const Present& present);
+std::string check_state(const Check& check, const Present& present);
+bool gap_holds(const Check& check, const LineMap& values, Number a);
+CheckResult run_check(const Check& check, const LineMap& values, const LineMap& u5, const Present* present = nullptr);
+bool uses_form(const LineMap& values, const std::vector<std::string_view>& keys);
+template <std::size_t N>
+bool uses_form(const LineMap& values, const std::array<std::string_view, N>& keys) {
+    return uses_form(values, std::vector<std::string_view>(keys.begin(), keys.end()));
+}
+
+// ---- status, required lines, priority --------------------------------------
+
+std::string report_status(Number expected, Number actual, const LineMap& values);
+std::vector<std::string> required_keys(const LineMap& values, const Present& present);
+std::pair<std::string, int> priority_of(std::string_view status, int impossible, int gaps, int blanks);
+
+// ---- completeness ----------------------------------------------------------
+
+// Line id -> fields scored, in the order of the column's keys.
+using ColumnFields = std::vector<std::pair<int, FieldSet>>;
+struct Column {
+    ColumnFields main;
+    std::optional<ColumnFields> rma;  // the RMA alternative, when there is one
+};
+using ColumnEntry = std::optional<Column>;
+
+Present present_in(const data::Values& values, const std::vector<std::string>& months);
+std::optional<ColumnFields> column_fields(const data::LineFields& fields, const std::vector<std::string>& keys,
+                                          std::optional<std::string_view> pattern, bool fallback_all);
+double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                  const ColumnFields& column, const data::MonthFields* month_fields = nullptr);
+double column_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                    const Column& column, const data::MonthFields* month_fields = nullptr);
+std::pair<std::vector<ColumnEntry>, std::vector<ColumnEntry>> completeness_columns(const data::Dataset& dataset);
+
+// ---- scorecard rows --------------------------------------------------------
+
+Number parts(const LineMap& cell, const std::vector<int>& ids);
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    const std::vector<int>& num_ids, const std::vector<int>& den_ids);
+std::pair<Number, Number> positivity_parts(const data::MonthCells& monthly, const std::vector<std::string>& months);
+std::pair<Number, Number> severe_parts(const data::MonthCells& monthly, const std::vector<std::string>& months);
+std::tuple<Number, Number, Number> rate_sums(const std::map<std::string, data::RateCell>& rates,
+                                             const std::vector<std::string>& months);
+Number sum_months(const data::MonthCells& monthly, const std::vector<std::string>& months, int id);
+LineMap period_map(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                   const std::vector<int>& ids);
+ScoreRow score_unit(std::string name, std::optional<std::string> district, const data::MonthCells& monthly,
+                    const std::map<std::string, data::RateCell>& rates, const std::vector<std::string>& months);
+ScoreRow combine_rows(const std::string& name, const std::vector<ScoreRow>& rows);
+Number sum_key(const std::vector<UnitResult>& units, std::string_view key, std::string_view ages = "total");
+
+// ---- scores, ranks and plausibility ----------------------------------------
+
+bool part_impossible(const ScoreRow& row, std::string_view attr, double value);
+double rank_score(const ScoreRow& row, const std::vector<std::string>& columns = {});
+// The rank key: lower is better; equal keys share a rank.
+double rank_key(const ScoreRow& row, const std::vector<std::string>& columns = {});
+struct SortKey {
+    double key;
+    std::string folded_name;
+    auto operator<=>(const SortKey&) const = default;
+};
+SortKey score_order(const ScoreRow& row, const std::vector<std::string>& columns = {});
+bool implausible(const ScoreRow& row);
+std::vector<std::optional<int>> key_ranks(const std::vector<std::optional<double>>& keys);
+std::vector<std::optional<int>> competition_ranks(const std::vector<Number>& scores);
+
+// ---- quality, recurring problems, areas, the driver ------------------------
+
+std::vector<QualityScore> quality_scores(const Review& review);
+std::vector<std::string> flags(const UnitResult& unit, const ScoreRow* earlier, const ScoreRow* previous);
+std::vector<AreaRow> area_rows(const data::Dataset& dataset, const std::vector<UnitResult>& units);
+Review evaluate(const data::Dataset& dataset);
+
+}  // namespace corvane::products::malaria::engine

@@ -1,0 +1,48 @@
+#pragma once
+// The population of each health area for one year, and one word saying
+// where the figures came from, read from two sources in this order of
+// preference:
+//   1. the yearly population files of DHIS2 fetches, POPULATION_<year>_*.csv
+//      in the _metadata folder of the district tool's data tree, newest file
+//      first (files of equal times in name order);
+//   2. the CIS population extract shipped in the resource folder metadata,
+//      cis_population_<year>.json, keyed by health-area name.
+// An area neither gives is left out, never estimated or borrowed from
+// another year. Files are only read; a missing folder or file gives nothing.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/ordered_map.hpp"
+
+namespace corvane::products::malaria::population {
+
+inline constexpr std::string_view TOTAL = "leipNkawHrh";
+inline constexpr std::string_view TOTAL_NAME = "Population_Totale (les deux sexe)";
+// The shipped metadata folder (the resource root's metadata).
+std::filesystem::path METADATA();
+
+using PopulationMap = base::OrderedMap<double>;
+
+// Every area the population files of the year hold. A file may begin with a
+// byte-order mark (a spreadsheet saved it so): the mark is dropped.
+// std::system_error for an unreadable file; base::ValueError for a file
+// that is not UTF-8, or whose rows need a `value` column it lacks.
+PopulationMap from_files(std::string_view year);
+
+// The extract's figures of the names of area_ids (name -> id), keyed by id;
+// the last figure in document order wins. base::ValueError for an extract
+// that is not UTF-8 JSON (a byte-order mark included), not an object, or a
+// figure of a wanted name that is no number.
+PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::string>& area_ids);
+
+// The figures of the wanted areas (the ids of area_ids plus `more_ids`),
+// from the files where they hold one, else from the extract; the word is
+// "dhis2", "cis", "mixed" or "" (nothing found).
+std::pair<PopulationMap, std::string> load(std::string_view year, const base::OrderedMap<std::string>& area_ids,
+                                           const std::vector<std::string>& more_ids = {});
+
+}  // namespace corvane::products::malaria::population

@@ -1,0 +1,158 @@
+// Surveillance scorecard rows: each indicator keeps its numerator and
+// denominator apart, so a district row adds its facilities' parts and
+// divides afterwards, never averaging percentages. Inside one side the
+// stored parts are added; a month in which either side is blank is left out
+// of that indicator entirely.
+#include "products/malaria/engine.hpp"
+
+namespace corvane::products::malaria::engine {
+
+namespace {
+
+const LineMap EMPTY_CELL;
+const data::RateCell EMPTY_RATE;
+
+const LineMap& cell_of(const data::MonthCells& monthly, const std::string& month) {
+    auto it = monthly.find(month);
+    return it == monthly.end() ? EMPTY_CELL : it->second;
+}
+
+std::vector<int> ids(const std::vector<std::string>& keys) {
+    std::vector<int> out;
+    for (const auto& k : keys) out.push_back(lines::key_id(k));
+    return out;
+}
+
+}  // namespace
+
+Number parts(const LineMap& cell, const std::vector<int>& keys) {
+    bool found = false;
+    double sum = 0;
+    for (int id : keys)
+        if (auto v = cell.get(id)) {
+            sum += *v;
+            found = true;
+        }
+    if (!found) return std::nullopt;
+    return sum;
+}
+
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    const std::vector<int>& num_ids, const std::vector<int>& den_ids) {
+    double num = 0, den = 0;
+    bool used = false;
+    for (const auto& m : months) {
+        const LineMap& cell = cell_of(monthly, m);
+        Number top = parts(cell, num_ids), bottom = parts(cell, den_ids);
+        if (!top || !bottom) continue;
+        num += *top;
+        den += *bottom;
+        used = true;
+    }
+    if (!used) return {std::nullopt, std::nullopt};
+    return {num, den};
+}
+
+std::pair<Number, Number> positivity_parts(const data::MonthCells& monthly, const std::vector<std::string>& months) {
+    static const std::vector<int> num = ids(CONFIRMED), den = ids(TESTS);
+    return indicator(monthly, months, num, den);
+}
+
+std::pair<Number, Number> severe_parts(const data::MonthCells& monthly, const std::vector<std::string>& months) {
+    static const std::vector<int> num = ids(SEVERE_CONFIRMED), den = ids(CONFIRMED);
+    return indicator(monthly, months, num, den);
+}
+
+std::tuple<Number, Number, Number> rate_sums(const std::map<std::string, data::RateCell>& rates,
+                                             const std::vector<std::string>& months) {
+    double expected = 0, actual = 0, on_time = 0;
+    bool any = false, on_time_known = true;
+    for (const auto& m : months) {
+        auto it = rates.find(m);
+        const data::RateCell& cell = it == rates.end() ? EMPTY_RATE : it->second;
+        if (!cell.expected || !cell.actual) continue;
+        if (*cell.expected <= 0) continue;
+        expected += *cell.expected;
+        actual += *cell.actual;
+        if (cell.on_time) on_time += *cell.on_time;
+        else on_time_known = false;
+        any = true;
+    }
+    if (!any) return {std::nullopt, std::nullopt, std::nullopt};
+    return {expected, actual, on_time_known ? Number(on_time) : std::nullopt};
+}
+
+Number sum_months(const data::MonthCells& monthly, const std::vector<std::string>& months, int id) {
+    bool found = false;
+    double sum = 0;
+    for (const auto& m : months)
+        if (auto v = cell_of(monthly, m).get(id)) {
+            sum += *v;
+            found = true;
+        }
+    if (!found) return std::nullopt;
+    return sum;
+}
+
+LineMap period_map(const data::MonthCells& monthly, const std::vector<std::string>& months, const std::vector<int>& keys) {
+    LineMap out;
+    for (int id : keys) out.set(id, sum_months(monthly, months, id));
+    return out;
+}
+
+ScoreRow score_unit(std::string name, std::optional<std::string> district, const data::MonthCells& monthly,
+                    const std::map<std::string, data::RateCell>& rates, const std::vector<std::string>& months) {
+    static const std::vector<int> confirmed = ids(CONFIRMED);
+    static const std::vector<int> consultations{lines::CONSULTATIONS};
+    static const std::vector<int> malaria_deaths{lines::key_id("malaria_deaths")};
+    static const std::vector<int> deaths_all{lines::key_id("deaths_all")};
+    ScoreRow row;
+    row.name = std::move(name);
+    row.district = std::move(district);
+    auto [expected, actual, on_time] = rate_sums(rates, months);
+    std::tie(row.pos_num, row.pos_den) = positivity_parts(monthly, months);
+    std::tie(row.morb_num, row.morb_den) = indicator(monthly, months, confirmed, consultations);
+    std::tie(row.sev_num, row.sev_den) = severe_parts(monthly, months);
+    std::tie(row.mort_num, row.mort_den) = indicator(monthly, months, malaria_deaths, deaths_all);
+    row.comp_num = expected ? actual : std::nullopt;
+    row.prompt_num = expected ? on_time : std::nullopt;
+    row.comp_den = expected;
+    row.prompt_den = expected;
+    return row;
+}
+
+ScoreRow combine_rows(const std::string& name, const std::vector<ScoreRow>& rows) {
+    ScoreRow out;
+    out.name = name;
+    out.district = name;
+    Number ScoreRow::*fields[] = {&ScoreRow::comp_num, &ScoreRow::comp_den, &ScoreRow::prompt_num,
+                                  &ScoreRow::prompt_den, &ScoreRow::pos_num,  &ScoreRow::pos_den,
+                                  &ScoreRow::morb_num, &ScoreRow::morb_den, &ScoreRow::sev_num,
+                                  &ScoreRow::sev_den,  &ScoreRow::mort_num, &ScoreRow::mort_den};
+    for (auto field : fields) {
+        bool found = false;
+        double sum = 0;
+        for (const auto& r : rows)
+            if (r.*field) {
+                sum += *(r.*field);
+                found = true;
+            }
+        if (found) out.*field = sum;
+    }
+    return out;
+}
+
+Number sum_key(const std::vector<UnitResult>& units, std::string_view key, std::string_view ages) {
+    const int id = lines::key_id(key);
+    bool found = false;
+    double sum = 0;
+    for (const auto& u : units)
+        if (auto v = (ages == "u5" ? u.u5 : u.values).get(id)) {
+            sum += *v;
+            found = true;
+        }
+    if (!found) return std::nullopt;
+    return sum;
+}
+
+}  // namespace corvane::products::malaria::engine
