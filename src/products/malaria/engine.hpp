@@ -274,6 +274,10 @@ Number sum_key(const std::vector<UnitResult>& units, std::string_view key, std::
 
 // ---- scores, ranks and plausibility ----------------------------------------
 
+// The compensated (Neumaier) sum of the values in order; every real sum of
+// the scores and ranks is taken so.
+double neumaier_sum(const std::vector<double>& values);
+
 bool part_impossible(const ScoreRow& row, std::string_view attr, double value);
 double rank_score(const ScoreRow& row, const std::vector<std::string>& columns = {});
 // The rank key: lower is better; equal keys share a rank.

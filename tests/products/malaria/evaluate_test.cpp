@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "builder.hpp"
+#include "products/malaria/engine.hpp"
+
+namespace engine = corvane::products::malaria::engine;
+namespace fixture = corvane::testing::malaria;
+using V = std::vector<std::string>;
+
+namespace {
+
+const engine::UnitResult& unit(const engine::Review& r, const std::string& id) {
+    for (const auto& u : r.units)
+        if (u.id == id) return u;
+    throw std::out_of_range(id);
+}
+
+TEST(MalariaEvaluate, OneMonth) {
+    const auto d = fixture::sample("202511");
+    const auto r = engine::evaluate(d);
+    ASSERT_EQ(r.units.size(), 6u);
+    const std::pair<const char*, const char*> status[] = {{"f1", "reported"}, {"f2", "reported"},
+                                                          {"f3", "unreceived"}, {"f4", "empty"},
+                                                          {"f5", "silent"},   {"f6", "unassigned"}};
+    for (const auto& [id, s] : status) EXPECT_EQ(unit(r, id).status, s) << id;
+    EXPECT_EQ(unit(r, "f1").priority, "none");
+    EXPECT_EQ(unit(r, "f2").priority, "several");
+    EXPECT_EQ(unit(r, "f2").issues, 2);
+    EXPECT_EQ(unit(r, "f2").check("c02").status, "incoherent");
+    EXPECT_EQ(unit(r, "f2").check("c04s").status, "gap");
+    EXPECT_EQ(unit(r, "f3").priority, "clarify");
+    EXPECT_EQ(unit(r, "f5").priority, "no_data");
+    EXPECT_EQ(unit(r, "f1").required,
+              (V{"suspects_combined", "tested_combined", "act_combined", "severe_confirmed", "severe_treated",
+                 "consultations", "tpi1"}));
+    EXPECT_TRUE(unit(r, "f4").required.empty());
+    EXPECT_TRUE(unit(r, "f1").by_month.empty());
+    EXPECT_TRUE(unit(r, "f1").month_status.empty());
+    // f4's consultations come from the RMA; its hospitalisations too.
+    EXPECT_EQ(r.consultation_sources.at("vuru"), 3);
+    EXPECT_EQ(r.consultation_sources.at("rma"), 1);
+    EXPECT_EQ(r.consultation_sources.at("admissions_rma"), 1);
+    EXPECT_EQ(unit(r, "f4").values.get("admissions"), 12.0);
+    EXPECT_EQ(unit(r, "f4").u5.get("admissions"), 5.0);
+    // Totals over present; f6's stored zero counts as a line.
+    EXPECT_EQ(r.totals.get("simple_confirmed"), 36.0);
+    EXPECT_EQ(r.with("simple_confirmed"), 4);
+    EXPECT_FALSE(r.totals.contains("simple_rdt"));
+    EXPECT_EQ(r.previous_months, V{"202510"});
+    EXPECT_EQ(r.trailing_months, (V{"202509", "202510", "202511"}));
+    EXPECT_EQ(r.earlier_months, (V{"202509", "202510"}));
+    ASSERT_EQ(r.period_rows.size(), 6u);
+    EXPECT_EQ(r.period_rows[0].id, "f1");
+    EXPECT_EQ(r.period_rows[0].completeness(), 100.0);
+    ASSERT_EQ(r.persistent.size(), 3u);
+    EXPECT_EQ(r.persistent[0].id, "f2");
+    EXPECT_EQ(r.persistent[0].flags, (V{"incoherent", "late", "slow"}));
+    EXPECT_EQ(r.persistent[1].flags, (V{"unreceived", "no_indicator"}));
+    EXPECT_EQ(r.persistent[2].flags, (V{"silent", "late", "slow"}));
+    ASSERT_EQ(r.areas.size(), 2u);
+    EXPECT_EQ(r.areas[0].name, "Alpha");
+    EXPECT_EQ(r.areas[0].facilities, 2);
+    EXPECT_EQ(r.areas[0].population, 12000.0);
+    // Completeness: f2 filled only "<5ans" of act_combined's two boxes.
+    ASSERT_EQ(unit(r, "f1").clinical.size(), 14u);
+    EXPECT_EQ(unit(r, "f1").clinical[1], 1.0);
+    EXPECT_FALSE(unit(r, "f1").clinical[2]);  // simple suspects: not in the 2025 extract
+    EXPECT_EQ(unit(r, "f2").clinical[9], 0.5);
+    EXPECT_EQ(unit(r, "f5").clinical[9], 0.0);
+    EXPECT_TRUE(r.clinical_stored[9]);
+    EXPECT_FALSE(r.clinical_stored[2]);
+    EXPECT_TRUE(r.logistics_stored[0]);
+    EXPECT_EQ(unit(r, "f1").logistics[0], 1.0);
+}
+
+TEST(MalariaEvaluate, ThreeMonths) {
+    const auto d = fixture::sample("2026Q1");
+    const auto r = engine::evaluate(d);
+    const auto& f1 = unit(r, "f1");
+    ASSERT_EQ(f1.by_month.size(), 3u);
+    ASSERT_EQ(f1.month_status.size(), 3u);
+    EXPECT_EQ(f1.month_status[0], "reported");
+    EXPECT_EQ(unit(r, "f5").month_status, (V{"silent", "silent", "silent"}));
+    EXPECT_EQ(f1.month_clinical.size(), 3u);
+    // f1 switched to the 2026 form, f2 and f3 still fill the older one.
+    EXPECT_EQ(f1.required.front(), "simple_clinical");
+    EXPECT_EQ(unit(r, "f2").required.front(), "suspects_combined");
+    EXPECT_EQ(r.previous_months, (V{"202510", "202511", "202512"}));
+    EXPECT_EQ(r.earlier_months, r.previous_months);
+    EXPECT_EQ(r.trailing_months, (V{"202601", "202602", "202603"}));
+    EXPECT_EQ(r.earlier_rows.size(), 6u);
+    // Split lines feed positivity and the area's confirmed cases.
+    EXPECT_EQ(r.period_rows[0].pos_num, 48.0);
+    EXPECT_EQ(r.period_rows[0].pos_den, 90.0);
+    EXPECT_EQ(r.areas[0].confirmed, 48.0);
+    EXPECT_EQ(r.areas[0].reporting, 1);
+    // The free-treatment line has no age split: c17s compares it whole.
+    EXPECT_EQ(f1.check("c17s").status, "ok");
+    EXPECT_EQ(f1.check("c17s").b, 18.0);
+    EXPECT_EQ(r.totals.get("simple_rdt"), 42.0);
+    EXPECT_EQ(r.u5_totals.get("simple_rdt"), 18.0);
+}
+
+TEST(MalariaEvaluate, RegionKeepsSameNamedFacilitiesApart) {
+    const auto r = engine::evaluate(fixture::regional("202511"));
+    EXPECT_TRUE(r.regional());
+    ASSERT_EQ(r.persistent.size(), 2u);
+    EXPECT_EQ(r.persistent[0].id, "h1");
+    EXPECT_EQ(r.persistent[0].flags, (V{"unreceived", "late", "slow"}));
+    EXPECT_EQ(r.persistent[1].id, "y1");
+    EXPECT_EQ(r.persistent[1].flags, (V{"unreceived", "no_indicator"}));
+    ASSERT_EQ(r.areas.size(), 3u);
+    EXPECT_EQ(r.areas[0].name, "Kel");
+    EXPECT_EQ(r.areas[0].district, "Hollin");
+    EXPECT_EQ(r.areas[2].name, "Kel");
+    EXPECT_EQ(r.areas[2].district, "Yarrow");
+    EXPECT_EQ(r.areas[2].population, 6000.0);
+}
+
+TEST(MalariaEvaluate, EmptyDataset) {
+    fixture::Builder b("Nowhere", "202511");
+    const auto r = engine::evaluate(b.build());
+    EXPECT_TRUE(r.units.empty());
+    EXPECT_TRUE(r.present.empty());
+    EXPECT_TRUE(r.period_rows.empty());
+    EXPECT_TRUE(r.persistent.empty());
+    EXPECT_EQ(r.consultation_sources.size(), 4u);
+}
+
+}  // namespace
