@@ -1,0 +1,622 @@
+#include "core/quality/checks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "base/error.hpp"
+#include "base/pyjson.hpp"
+#include "base/pytext.hpp"
+#include "base/stats.hpp"
+#include "core/i18n.hpp"
+#include "core/periods.hpp"
+
+namespace corvane::core::quality::checks {
+
+using base::ValueError;
+using i18n::fr_num;
+using i18n::fr_pct;
+
+// ---- Findings and review ---------------------------------------------------
+
+const std::string& Finding::describe(std::string_view lang) const {
+    return lang.starts_with("fr") ? what_fr : what_en;
+}
+
+std::vector<Finding> Review::of_severity(std::initializer_list<std::string_view> severities) const {
+    std::vector<Finding> out;
+    for (const auto& f : findings)
+        if (std::find(severities.begin(), severities.end(), f.severity) != severities.end()) out.push_back(f);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::vector<Finding>>> Review::by_unit() const {
+    std::vector<std::pair<std::string, std::vector<Finding>>> groups;
+    std::map<std::string, std::size_t, std::less<>> index;
+    for (const auto& f : findings) {
+        auto [it, fresh] = index.emplace(f.unit, groups.size());
+        if (fresh) groups.push_back({f.unit, {}});
+        groups[it->second].second.push_back(f);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    return groups;
+}
+
+const base::OrderedMap<double>& unit_values(const Series& series, std::string_view level) {
+    if (level == "facility") return series.by_facility;
+    if (level == "area") return series.by_area;
+    return series.by_district;
+}
+
+namespace {
+
+// ---- Number writing --------------------------------------------------------
+
+// ",.0f": whole, thousands grouped with commas.
+std::string en_whole(double x) { return base::group_digits(base::format_fixed(x, 0)); }
+std::string fixed(double x, int decimals) { return base::format_fixed(x, decimals); }
+std::string fr(double x, int decimals) { return fr_num(x, decimals); }
+// Rounded to `decimals` places on the exact value, ties to even.
+double rounded(double x, int decimals) {
+    double out = 0.0;
+    base::parse_double(base::format_fixed(x, decimals), out);
+    return out;
+}
+
+// Names in code-point order (UTF-8 byte order).
+template <class Map>
+std::vector<std::string> sorted_keys(const Map& map) {
+    std::vector<std::string> out;
+    out.reserve(map.size());
+    for (const auto& [k, v] : map) out.push_back(k);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<double> get(const base::OrderedMap<double>& map, std::string_view key) {
+    const double* v = map.find(key);
+    return v ? std::optional<double>(*v) : std::nullopt;
+}
+
+const MonthValues& months_of(const FacilityMonths* map, std::string_view facility) {
+    static const MonthValues none;
+    if (map == nullptr) return none;
+    const MonthValues* m = map->find(facility);
+    return m ? *m : none;
+}
+
+// ---- Rule entry keys -------------------------------------------------------
+
+const nlohmann::ordered_json* member(const Rule& rule, std::string_view key) {
+    if (!rule.is_object()) return nullptr;
+    auto it = rule.find(key);
+    return it == rule.end() ? nullptr : &*it;
+}
+
+std::string rule_id(const Rule& rule) {
+    const auto* v = member(rule, "id");
+    if (v == nullptr) throw ValueError("A rule entry has no 'id' key: " + base::py_json_dumps(rule, false));
+    if (!v->is_string()) throw ValueError("Rule entry 'id' must be a text, not " + base::py_json_dumps(*v, false));
+    return v->get<std::string>();
+}
+
+[[noreturn]] void wrong_type(const Rule& rule, std::string_view key, std::string_view wanted) {
+    std::string id = "?";
+    if (const auto* v = member(rule, "id"); v != nullptr) id = v->is_string() ? v->get<std::string>() : v->dump();
+    throw ValueError("Rule " + base::py_repr(id) + ": key '" + std::string(key) + "' must be " + std::string(wanted) +
+                     ", not " + base::py_json_dumps(*member(rule, key), false) + ".");
+}
+
+// A text key; nullopt when missing or null.
+std::optional<std::string> text_key(const Rule& rule, std::string_view key) {
+    const auto* v = member(rule, key);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    if (!v->is_string()) wrong_type(rule, key, "a text");
+    return v->get<std::string>();
+}
+
+double number_key(const Rule& rule, std::string_view key, double fallback) {
+    const auto* v = member(rule, key);
+    if (v == nullptr) return fallback;
+    if (!v->is_number()) wrong_type(rule, key, "a number");
+    return v->get<double>();
+}
+
+// min_months: a whole number, or nullopt.
+std::optional<long long> whole_key(const Rule& rule, std::string_view key) {
+    const auto* v = member(rule, key);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    if (v->is_number_integer()) return v->get<long long>();
+    if (v->is_number_float() && std::nearbyint(v->get<double>()) == v->get<double>())
+        return static_cast<long long>(v->get<double>());
+    wrong_type(rule, key, "a whole number");
+}
+
+std::vector<std::optional<std::string>> text_list_key(const Rule& rule, std::string_view key) {
+    std::vector<std::optional<std::string>> out;
+    const auto* v = member(rule, key);
+    if (v == nullptr || v->is_null()) return out;
+    if (!v->is_array()) wrong_type(rule, key, "a list of indicator keys");
+    for (const auto& item : *v) {
+        if (item.is_null()) out.push_back(std::nullopt);
+        else if (item.is_string()) out.push_back(item.get<std::string>());
+        else wrong_type(rule, key, "a list of indicator keys");
+    }
+    return out;
+}
+
+struct Labels {
+    std::string id, en, fr;
+};
+
+Labels labels_of(const Rule& rule) {
+    Labels l;
+    l.id = rule_id(rule);
+    l.en = text_key(rule, "label_en").value_or(l.id);
+    l.fr = text_key(rule, "label_fr").value_or(l.id);
+    return l;
+}
+
+const Series* lookup(const SeriesMap* map, const std::optional<std::string>& key) {
+    if (map == nullptr || !key) return nullptr;
+    return map->find(*key);
+}
+
+// ---- Shared pieces of the texts --------------------------------------------
+
+struct Direction {
+    const char* en;
+    const char* fr;
+};
+Direction direction(double value, double mean) {
+    return value > mean ? Direction{"above", "au-dessus de"} : Direction{"below", "en dessous de"};
+}
+
+}  // namespace
+
+// ---- Outlier test ----------------------------------------------------------
+
+void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
+              Review& review, std::string_view label_en, std::string_view label_fr) {
+    const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
+    const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
+    const std::set<std::string, std::less<>> period(months.begin(), months.end());
+    int tested = 0;
+    std::vector<double> baseline;
+    for (const auto& facility : sorted_keys(series.facility_months)) {
+        const MonthValues& by_month = series.facility_months.at(facility);
+        baseline.clear();
+        for (const auto& [month, value] : months_of(&history, facility))
+            if (!period.contains(month)) baseline.push_back(value);
+        if (baseline.size() < static_cast<std::size_t>(MIN_HISTORY)) continue;
+        ++tested;
+        const auto [mean, deviation] = base::mean_pstdev(baseline);
+        const auto n = static_cast<long long>(baseline.size());
+        const std::string count = std::to_string(n);
+        for (const auto& month : months) {
+            const auto value = get(by_month, month);
+            if (!value) continue;
+            Finding f{"consistency", "", facility, "facility", "moderate", "", "", nlohmann::ordered_json::object(), month};
+            if (deviation == 0.0) {
+                if (*value == mean) continue;
+                f.check = "outlier_flat_baseline";
+                f.what_en = en + ": " + en_whole(*value) + " in a facility that reported " + en_whole(mean) +
+                            " in every one of the " + count + " preceding months.";
+                f.what_fr = frl + " : " + fr(*value, 0) + " dans une formation ayant déclaré " + fr(mean, 0) +
+                            " chacun des " + count + " mois précédents.";
+                f.values["value"] = *value;
+                f.values["mean"] = mean;
+                f.values["baseline_months"] = n;
+            } else {
+                const double score = std::fabs(*value - mean) / deviation;
+                if (score < MODERATE_SD) continue;
+                f.check = "outlier";
+                f.severity = score >= EXTREME_SD ? "extreme" : "moderate";
+                const Direction d = direction(*value, mean);
+                f.what_en = en + ": " + en_whole(*value) + ", " + fixed(score, 1) + " standard deviations " + d.en +
+                            " this facility's own mean of " + en_whole(mean) + " over " + count + " months.";
+                f.what_fr = frl + " : " + fr(*value, 0) + ", soit " + fr(score, 1) + " écarts-types " + d.fr +
+                            " sa propre moyenne de " + fr(mean, 0) + " sur " + count + " mois.";
+                f.values["value"] = *value;
+                f.values["mean"] = rounded(mean, 1);
+                f.values["sd"] = rounded(deviation, 1);
+                f.values["score"] = rounded(score, 2);
+                f.values["baseline_months"] = n;
+            }
+            review.add(std::move(f));
+        }
+    }
+    if (tested == 0) {
+        const std::string min = std::to_string(MIN_HISTORY);
+        review.skip("outlier",
+                    en + ": no facility has " + min +
+                        " baseline months in the store, so no value could be tested against its own history.",
+                    frl + " : aucune formation ne dispose de " + min + " mois de référence, aucun test n'a pu être effectué.");
+    }
+}
+
+// ---- Own-baseline ratio ----------------------------------------------------
+
+void own_baseline(const Rule& rule, const Series& top, const Series& bottom, const Series* top_history,
+                  const Series* bottom_history, Review& review) {
+    const Labels l = labels_of(rule);
+    const std::string min = std::to_string(MIN_HISTORY);
+    if (top_history == nullptr || bottom_history == nullptr) {
+        review.skip(l.id, l.en + ": no baseline months in the store.", l.fr + " : aucun mois de référence disponible.");
+        return;
+    }
+    int tested = 0, short_of = 0;
+    std::vector<double> history;
+    for (const auto& facility : sorted_keys(top.by_facility)) {
+        const double value = top.by_facility.at(facility);
+        const auto base = get(bottom.by_facility, facility);
+        if (!base || *base == 0.0) continue;
+        const MonthValues& tops = months_of(&top_history->facility_months, facility);
+        const MonthValues& bottoms = months_of(&bottom_history->facility_months, facility);
+        history.clear();
+        for (const auto& month : sorted_keys(tops)) {
+            const auto b = get(bottoms, month);
+            if (!b || *b == 0.0) continue;
+            history.push_back(tops.at(month) / *b);
+        }
+        if (history.size() < static_cast<std::size_t>(MIN_HISTORY)) {
+            ++short_of;
+            continue;
+        }
+        ++tested;
+        const double found = value / *base;
+        const auto [mean, deviation] = base::mean_pstdev(history);
+        Finding f{"ratio", l.id, facility, "facility", "moderate", "", "", nlohmann::ordered_json::object(), std::nullopt};
+        f.values["ratio"] = rounded(found, 3);
+        f.values["numerator"] = value;
+        f.values["denominator"] = *base;
+        f.values["usual"] = rounded(mean, 3);
+        f.values["sd"] = rounded(deviation, 3);
+        f.values["baseline_months"] = static_cast<long long>(history.size());
+        std::string score_en, score_fr;
+        if (deviation == 0.0) {
+            if (std::fabs(found - mean) <= DEFAULT_TOLERANCE * std::max(std::fabs(mean), 1e-09)) continue;
+        } else {
+            const double score = std::fabs(found - mean) / deviation;
+            if (score < MODERATE_SD) continue;
+            f.severity = score >= EXTREME_SD ? "extreme" : "moderate";
+            f.values["score"] = rounded(score, 2);
+            score_en = ", " + fixed(score, 1) + " standard deviations away";
+            score_fr = ", soit " + fr(score, 1) + " écarts-types";
+        }
+        const Direction d = direction(found, mean);
+        const std::string months = std::to_string(history.size());
+        f.what_en = l.en + ": " + fixed(found, 2) + " (" + en_whole(value) + " against " + en_whole(*base) + "), " + d.en +
+                    " this facility's usual " + fixed(mean, 2) + " over " + months + " months" + score_en + ".";
+        f.what_fr = l.fr + " : " + fr(found, 2) + " (" + fr(value, 0) + " contre " + fr(*base, 0) + "), " + d.fr +
+                    " sa valeur habituelle de " + fr(mean, 2) + " sur " + months + " mois" + score_fr + ".";
+        review.add(std::move(f));
+    }
+    if (tested == 0) {
+        review.skip(l.id,
+                    l.en + ": no facility has " + min +
+                        " baseline months with both sides reported, so none could be compared with itself.",
+                    l.fr + " : aucune formation ne dispose de " + min + " mois de référence avec les deux termes rapportés.");
+    } else if (short_of > 0) {
+        const std::string n = std::to_string(short_of);
+        review.skip(l.id,
+                    l.en + ": " + n + " facilities have fewer than " + min +
+                        " baseline months with both sides reported and were not assessed.",
+                    l.fr + " : " + n + " formations ont moins de " + min +
+                        " mois de référence avec les deux termes rapportés et n'ont pas été évaluées.");
+    }
+}
+
+// ---- Never reported --------------------------------------------------------
+
+void never_reported(const Rule& rule, const Series& subject, const Series& against, Review& review,
+                    std::string_view scope_label) {
+    const Labels l = labels_of(rule);
+    const auto activity = against.total();
+    if (!activity || *activity == 0.0) {
+        review.skip(l.id, l.en + ": the activity it is measured against was not reported.",
+                    l.fr + " : l'activité de référence n'a pas été rapportée.");
+        return;
+    }
+    const auto recorded = subject.total();
+    if (recorded && *recorded > 0.0) return;
+    const bool never = !recorded;
+    Finding f{"consistency", l.id, scope_label.empty() ? "scope" : std::string(scope_label), "scope", "moderate",
+              "", "", nlohmann::ordered_json::object(), std::nullopt};
+    f.what_en = l.en + ": " + (never ? "never recorded" : "recorded as zero throughout") + ", against " +
+                en_whole(*activity) + " recorded in the activity it is measured against.";
+    f.what_fr = l.fr + " : " + (never ? "jamais enregistré" : "enregistré à zéro sur toute la période") + ", contre " +
+                fr(*activity, 0) + " enregistrés pour l'activité de référence.";
+    f.values["recorded"] = recorded ? nlohmann::ordered_json(*recorded) : nlohmann::ordered_json();
+    f.values["activity"] = *activity;
+    review.add(std::move(f));
+}
+
+// ---- Stuck at a limit ------------------------------------------------------
+
+void stuck_at_limit(const Rule& rule, const Series& top, const Series& bottom, const Series* top_history,
+                    const Series* bottom_history, const std::vector<std::string>& months, Review& review) {
+    const Labels l = labels_of(rule);
+    const std::set<std::string, std::less<>> period(months.begin(), months.end());
+    std::set<std::string> facilities;
+    for (const auto& [name, m] : top.facility_months) facilities.insert(name);
+    for (const auto& [name, m] : bottom.facility_months) facilities.insert(name);
+    int assessed = 0;
+    auto overlay = [](const FacilityMonths* history, const FacilityMonths& current, const std::string& facility) {
+        std::map<std::string, double> out;
+        for (const auto& [month, v] : months_of(history, facility)) out[month] = v;
+        for (const auto& [month, v] : months_of(&current, facility)) out[month] = v;
+        return out;
+    };
+    for (const auto& facility : facilities) {
+        const auto tops = overlay(top_history ? &top_history->facility_months : nullptr, top.facility_months, facility);
+        const auto bottoms =
+            overlay(bottom_history ? &bottom_history->facility_months : nullptr, bottom.facility_months, facility);
+        int length = 0;
+        std::optional<double> limit;
+        std::string first, last;
+        bool in_period = false;
+        for (const auto& [month, base] : bottoms) {
+            if (period.contains(month)) in_period = true;
+            auto t = tops.find(month);
+            if (t == tops.end() || base == 0.0) continue;
+            const double q = t->second / base;
+            std::optional<double> at;
+            if (q == 0.0) at = 0.0;
+            else if (q == 1.0) at = 1.0;
+            if (!at) {
+                length = 0;
+                limit.reset();
+                first.clear();
+                last.clear();
+            } else if (limit && *limit == *at) {
+                ++length;
+                last = month;
+            } else {
+                length = 1;
+                limit = at;
+                first = last = month;
+            }
+        }
+        if (last.empty() || !period.contains(last)) {
+            if (in_period) ++assessed;
+            continue;
+        }
+        ++assessed;
+        if (length < MIN_HISTORY) continue;
+        const bool full = *limit == 1.0;
+        Finding f{"consistency", l.id, facility, "facility", "moderate", "", "", nlohmann::ordered_json::object(), last};
+        const std::string n = std::to_string(length);
+        f.what_en = l.en + ": exactly " + (full ? "100%" : "0%") + " in each of " + n + " reported months in a row, " +
+                    periods::label(first, "en") + " to " + periods::label(last, "en") + ".";
+        f.what_fr = l.fr + " : exactement " + fr_pct(*limit * 100, 0) + " chacun des " + n +
+                    " mois rapportés consécutifs, de " + periods::label(first, "fr") + " à " + periods::label(last, "fr") + ".";
+        f.values["limit"] = *limit;
+        f.values["months"] = length;
+        f.values["from"] = first;
+        f.values["to"] = last;
+        review.add(std::move(f));
+    }
+    if (assessed == 0)
+        review.skip(l.id, l.en + ": not reported in the period.", l.fr + " : non rapporté sur la période.");
+}
+
+// ---- Sum reconciliation ----------------------------------------------------
+
+void sum_reconciles(const Rule& rule, const std::vector<const Series*>& parts, const Series& total, Review& review,
+                    std::string_view level) {
+    const Labels l = labels_of(rule);
+    const double tolerance = number_key(rule, "tolerance", DEFAULT_TOLERANCE);
+    const auto& totals = unit_values(total, level);
+    int assessed = 0;
+    for (const auto& unit : sorted_keys(totals)) {
+        const double recorded = totals.at(unit);
+        if (recorded == 0.0) continue;
+        double sum = 0.0;
+        bool complete = true;
+        for (const Series* part : parts) {
+            const auto piece = get(unit_values(*part, level), unit);
+            if (!piece) {
+                complete = false;
+                break;
+            }
+            sum += *piece;
+        }
+        if (!complete) continue;
+        ++assessed;
+        const double gap = std::fabs(sum - recorded) / recorded;
+        if (gap <= tolerance) continue;
+        Finding f{"ratio", l.id, unit, std::string(level), gap > 3 * tolerance ? "extreme" : "moderate", "", "",
+                  nlohmann::ordered_json::object(), std::nullopt};
+        f.what_en = l.en + ": the parts total " + en_whole(sum) + " against a recorded " + en_whole(recorded) +
+                    ", a difference of " + fixed(gap * 100, 0) + "%.";
+        f.what_fr = l.fr + " : la somme des composantes est " + fr(sum, 0) + " contre " + fr(recorded, 0) +
+                    " enregistrés, un écart de " + fr_pct(gap * 100, 0) + ".";
+        f.values["parts_total"] = sum;
+        f.values["recorded"] = recorded;
+        f.values["gap"] = rounded(gap, 3);
+        review.add(std::move(f));
+    }
+    if (assessed == 0)
+        review.skip(l.id, l.en + ": not every component was reported, so the reconciliation could not be run.",
+                    l.fr + " : composantes incomplètes, rapprochement non effectué.");
+}
+
+// ---- Ceiling and bands -----------------------------------------------------
+
+void no_greater_than(const Rule& rule, const Series& top, const Series& bottom, Review& review, std::string_view level) {
+    const Labels l = labels_of(rule);
+    const auto& tops = unit_values(top, level);
+    const auto& bottoms = unit_values(bottom, level);
+    int compared = 0;
+    for (const auto& unit : sorted_keys(tops)) {
+        const double value = tops.at(unit);
+        const auto limit = get(bottoms, unit);
+        if (!limit) continue;
+        ++compared;
+        if (value <= *limit) continue;
+        const double excess = value - *limit;
+        Finding f{"ratio", l.id, unit, std::string(level), "extreme", "", "", nlohmann::ordered_json::object(), std::nullopt};
+        f.what_en = l.en + ": " + en_whole(value) + " against " + en_whole(*limit) + ", an excess of " + en_whole(excess) + ".";
+        f.what_fr = l.fr + " : " + fr(value, 0) + " contre " + fr(*limit, 0) + ", soit un excédent de " + fr(excess, 0) + ".";
+        f.values["numerator"] = value;
+        f.values["denominator"] = *limit;
+        f.values["excess"] = excess;
+        review.add(std::move(f));
+    }
+    if (compared == 0)
+        review.skip(l.id, l.en + ": neither side of this check was reported, so it could not be run.",
+                    l.fr + " : aucun des deux termes n'a été rapporté, contrôle non effectué.");
+}
+
+void ratio_band(const Rule& rule, const Series& top, const Series& bottom, Review& review, std::string_view level) {
+    const Labels l = labels_of(rule);
+    const double low = number_key(rule, "low", 0.0);
+    const double high = number_key(rule, "high", 99.0);
+    const auto& tops = unit_values(top, level);
+    const auto& bottoms = unit_values(bottom, level);
+    int compared = 0;
+    for (const auto& unit : sorted_keys(tops)) {
+        const double value = tops.at(unit);
+        const auto base = get(bottoms, unit);
+        if (!base || *base == 0.0) continue;
+        ++compared;
+        const double ratio = value / *base;
+        if (low <= ratio && ratio <= high) continue;
+        const bool extreme = ratio > 2 * high || ratio < low / 2;
+        Finding f{"ratio", l.id, unit, std::string(level), extreme ? "extreme" : "moderate", "", "",
+                  nlohmann::ordered_json::object(), std::nullopt};
+        f.what_en = l.en + ": " + fixed(ratio, 2) + " (" + en_whole(value) + " against " + en_whole(*base) +
+                    "), outside the expected " + fixed(low, 2) + " to " + fixed(high, 2) + ".";
+        f.what_fr = l.fr + " : " + fr(ratio, 2) + " (" + fr(value, 0) + " contre " + fr(*base, 0) +
+                    "), hors de la plage attendue " + fr(low, 2) + " à " + fr(high, 2) + ".";
+        f.values["numerator"] = value;
+        f.values["denominator"] = *base;
+        f.values["ratio"] = rounded(ratio, 3);
+        f.values["low"] = low;
+        f.values["high"] = high;
+        review.add(std::move(f));
+    }
+    if (compared == 0) review.skip(l.id, l.en + ": not reported by any unit.", l.fr + " : non rapporté.");
+}
+
+void share_band(const Rule& rule, const Series& top, const Series& bottom, Review& review, std::string_view level) {
+    ratio_band(rule, top, bottom, review, level);
+}
+
+const std::map<std::string, PairRunner, std::less<>> RUNNERS{
+    {"no_greater_than", &no_greater_than},
+    {"ratio_band", &ratio_band},
+    {"share_band", &share_band},
+};
+
+// ---- Rule runner -----------------------------------------------------------
+
+namespace {
+
+// How an unrecognised kind is shown: a text as its repr, an absent or null
+// kind as None, anything else as its JSON text.
+std::string kind_text(const nlohmann::ordered_json* kind) {
+    if (kind == nullptr || kind->is_null()) return "None";
+    if (kind->is_string()) return base::py_repr(kind->get<std::string>());
+    return base::py_json_dumps(*kind, false);
+}
+
+void missing_indicator(const Rule& rule, Review& review) {
+    const Labels l = labels_of(rule);
+    review.skip(l.id, l.en + ": an indicator it names is not defined for this programme.",
+                l.fr + " : un indicateur nommé n'est pas défini.");
+}
+
+// Every month in which some facility holds a value of the series, ascending.
+std::vector<std::string> months_reported(const Series& series) {
+    std::set<std::string> months;
+    for (const auto& [facility, by_month] : series.facility_months)
+        for (const auto& [month, v] : by_month) months.insert(month);
+    return {months.begin(), months.end()};
+}
+
+}  // namespace
+
+void run_rules(const nlohmann::ordered_json& rules, const SeriesMap& series, Review& review, std::string_view level,
+               std::string_view scope_label, const SeriesMap* history, std::optional<int> period_months) {
+    if (!rules.is_array()) return;
+    for (const Rule& rule : rules) {
+        const nlohmann::ordered_json* kind_value = member(rule, "kind");
+        const std::string kind = kind_value && kind_value->is_string() ? kind_value->get<std::string>() : std::string();
+        const bool text_kind = kind_value && kind_value->is_string();
+        const auto min_months = whole_key(rule, "min_months");
+        if (min_months && *min_months != 0 && period_months && *period_months < *min_months) {
+            const Labels l = labels_of(rule);
+            const std::string n = std::to_string(*min_months);
+            review.skip(l.id,
+                        l.en + ": compares counts from different months of the same women or cases, so it needs a period of at least " +
+                            n + " months.",
+                        l.fr + " : compare des effectifs de mois différents pour les mêmes femmes ou cas ; une période d'au moins " +
+                            n + " mois est nécessaire.");
+            continue;
+        }
+        if (text_kind && (kind == "own_baseline" || kind == "stuck_at_limit")) {
+            rule_id(rule);
+            const Series* top = lookup(&series, text_key(rule, "numerator"));
+            const Series* bottom = lookup(&series, text_key(rule, "denominator"));
+            if (!top || !bottom) {
+                missing_indicator(rule, review);
+                continue;
+            }
+            const Series* top_history = lookup(history, text_key(rule, "numerator"));
+            const Series* bottom_history = lookup(history, text_key(rule, "denominator"));
+            if (kind == "own_baseline") own_baseline(rule, *top, *bottom, top_history, bottom_history, review);
+            else stuck_at_limit(rule, *top, *bottom, top_history, bottom_history, months_reported(*bottom), review);
+            continue;
+        }
+        if (text_kind && kind == "sum_reconciles") {
+            rule_id(rule);
+            std::vector<const Series*> parts;
+            bool missing = false;
+            for (const auto& key : text_list_key(rule, "parts")) {
+                parts.push_back(lookup(&series, key));
+                missing = missing || parts.back() == nullptr;
+            }
+            const Series* total = lookup(&series, text_key(rule, "total"));
+            if (missing || !total) {
+                missing_indicator(rule, review);
+                continue;
+            }
+            sum_reconciles(rule, parts, *total, review, level);
+            continue;
+        }
+        if (text_kind && kind == "never_reported") {
+            rule_id(rule);
+            const Series* subject = lookup(&series, text_key(rule, "numerator"));
+            const Series* against = lookup(&series, text_key(rule, "against"));
+            if (!subject || !against) {
+                missing_indicator(rule, review);
+                continue;
+            }
+            never_reported(rule, *subject, *against, review, scope_label);
+            continue;
+        }
+        auto runner = text_kind ? RUNNERS.find(kind) : RUNNERS.end();
+        if (runner == RUNNERS.end()) {
+            const auto* id = member(rule, "id");
+            std::string check = "?";
+            if (id != nullptr) check = rule_id(rule);
+            const std::string shown = kind_text(kind_value);
+            review.skip(check, "Unknown rule kind " + shown + "; the rule was not run.",
+                        "Type de règle inconnu " + shown + " ; règle non exécutée.");
+            continue;
+        }
+        rule_id(rule);
+        const Series* top = lookup(&series, text_key(rule, "numerator"));
+        const Series* bottom = lookup(&series, text_key(rule, "denominator"));
+        if (!top || !bottom) {
+            missing_indicator(rule, review);
+            continue;
+        }
+        runner->second(rule, *top, *bottom, review, level);
+    }
+}
+
+}  // namespace corvane::core::quality::checks
