@@ -123,7 +123,11 @@ std::string format_fixed(double x, int decimals) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
     if (decimals < 0) decimals = 0;
-    // glibc prints the exact binary value rounded half to even.
+    // The exact binary value rounded half to even, as printf writes it;
+    // to_chars does the same without the format parsing.
+    char buf[128];
+    if (auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals); r.ec == std::errc())
+        return std::string(buf, r.ptr);
     const int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
     std::string out(static_cast<std::size_t>(n), '\0');
     // The terminating NUL lands on the string's own terminator.

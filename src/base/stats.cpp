@@ -141,11 +141,38 @@ double divide(const Big& p, const Big& q) {
     return std::ldexp(static_cast<double>(mantissa), drop - s);
 }
 
+// Whole values of moderate size (the usual counts): exact in 64-bit and
+// 128-bit integers, each result rounded once by a single division of two
+// exactly held doubles. False when the values or sums leave that range.
+bool whole_mean_pstdev(std::span<const double> values, MeanDeviation& out) {
+    constexpr double LIMIT = 2147483648.0;  // 2^31
+    const auto n = static_cast<std::int64_t>(values.size());
+    if (n > (std::int64_t(1) << 20)) return false;
+    std::int64_t sum = 0;
+    for (double v : values) {
+        if (!(std::fabs(v) < LIMIT) || v != std::floor(v)) return false;
+        sum += static_cast<std::int64_t>(v);
+    }
+    unsigned __int128 squares = 0;
+    for (double v : values) {
+        const std::int64_t d = n * static_cast<std::int64_t>(v) - sum;
+        const auto a = static_cast<unsigned __int128>(d < 0 ? -d : d);
+        squares += a * a;
+    }
+    const auto cube = static_cast<unsigned __int128>(n) * n * n;
+    constexpr auto EXACT = static_cast<unsigned __int128>(1) << 53;
+    if (squares >= EXACT || cube >= EXACT) return false;
+    out.mean = static_cast<double>(sum) / static_cast<double>(n);
+    out.deviation = squares == 0 ? 0.0 : std::sqrt(static_cast<double>(squares) / static_cast<double>(cube));
+    return true;
+}
+
 }  // namespace
 
 MeanDeviation mean_pstdev(std::span<const double> values) {
     MeanDeviation out;
     if (values.empty()) return out;
+    if (whole_mean_pstdev(values, out)) return out;
     // Every double is m * 2^e with a whole m: bring all to the smallest e.
     struct Parts {
         bool negative;

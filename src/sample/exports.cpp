@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -127,7 +128,9 @@ bool reported(std::uint64_t seed, const OrgUnit& f, int month, std::string_view 
     if (f.district == DUNOR && month == KNOWN_MONTH && f.kind == FacilityKind::hospital) return true;
     Rng month_rng(seed_of(seed, f.id, m, "report"));
     if (!month_rng.chance(f.reliability)) return false;
-    Rng form_rng(seed_of(seed, f.id, m, dataset));
+    // The management form is filled at the same sitting as the immunisation
+    // form: both are sent, or neither.
+    Rng form_rng(seed_of(seed, f.id, m, dataset == "gas_pev" ? std::string_view("rma_iii") : dataset));
     return dataset == "rma_i" || form_rng.chance(0.97);
 }
 
@@ -337,6 +340,171 @@ std::string period_code(int first, int last) {
 
 namespace {
 
+// ---- the immunisation register and its planted faults ----------------
+//
+// The figures of the immunisation forms follow the register where real
+// registers tie them together (Penta 3 a share of Penta 1, doses used a
+// share of doses received, the management form's receipts the sum of the
+// antigens' receipts, a cold-chain count that holds from month to month),
+// and a few facilities carry the faults the data quality review looks for.
+// Every planting names its facilities and months here, so the review's
+// findings on the sample are known in advance.
+
+std::size_t element_of(std::string_view family, std::size_t line) {
+    const auto& cat = catalogue();
+    for (std::size_t i = 0; i < cat.elements.size(); ++i)
+        if (cat.elements[i].family->key == family) return i + line;
+    throw std::logic_error("sample catalogue: no family " + std::string(family));
+}
+
+// The position of a combination among an element's combinations.
+std::size_t combo_of(std::size_t element, std::string_view name) {
+    const auto& cat = catalogue();
+    const auto& el = cat.elements[element];
+    for (std::size_t c = 0; c < el.combos.size(); ++c)
+        if (cat.combos[el.combos[c]].name == name) return c;
+    throw std::logic_error("sample catalogue: no combination " + std::string(name));
+}
+
+struct Register {
+    std::size_t penta1 = element_of("rma_epi", 11), penta3 = element_of("rma_epi", 13);
+    std::size_t sessions_fixed = element_of("rma_epi_activity", 0);
+    std::size_t planned = combo_of(sessions_fixed, "Planifiées"), held = combo_of(sessions_fixed, "Réalisées");
+    std::size_t fridges = element_of("rma_cold_chain", 0);
+    std::size_t boxes_used = element_of("rma_cold_chain", 5), boxes_destroyed = element_of("rma_cold_chain", 6);
+    std::size_t aefi_penta = element_of("rma_aefi", 1), serious = combo_of(aefi_penta, "Grave");
+    std::size_t stock_first = element_of("rma_vaccine_stock", 0), stock_penta = element_of("rma_vaccine_stock", 2);
+    std::size_t stock_lines = 7;
+    std::size_t received = combo_of(stock_first, "Quantité reçue"), consumed = combo_of(stock_first, "Quantité consommée");
+    std::size_t gas_equipment = element_of("gas_pev", 2), gas_received = element_of("gas_pev", 5);
+};
+
+const Register& register_elements() {
+    static const Register r;
+    return r;
+}
+
+enum class Plant { copied_sessions, shifted_penta3, cold_chain_change, boxes_over, doses_used_over, receipts_off };
+
+// The Dunor facilities that carry each planting: the most reliable ones
+// that fill the immunisation forms, one per planting.
+int dunor_pick(Plant p) {
+    static const std::vector<int> picks = [] {
+        const auto& t = tree();
+        std::vector<int> out;
+        for (int fi : t.facilities_of_district[DUNOR]) {
+            const OrgUnit& f = t.units[fi];
+            if (eligible(f, "rma_iii") && !f.closed) out.push_back(fi);
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [&](int a, int b) { return t.units[a].reliability > t.units[b].reliability; });
+        return out;
+    }();
+    const auto k = static_cast<std::size_t>(p);
+    return k < picks.size() ? picks[k] : -1;
+}
+
+// Whether a facility carries a planting (its Dunor pick, or about one
+// facility in forty elsewhere), and in which month of 2026Q1.
+std::optional<int> planted(Plant p, int unit) {
+    const auto k = static_cast<std::uint64_t>(p);
+    if (unit == dunor_pick(p)) return 202602;
+    const OrgUnit& f = tree().units[unit];
+    if (f.district == DUNOR) return std::nullopt;
+    const std::uint64_t h = fnv1a(f.id, 0x9e3779b97f4a7c15ull * (k + 1));
+    if (h % 40 != 0) return std::nullopt;
+    return 202601 + static_cast<int>((h >> 8) % 3);
+}
+
+long share_of(Rng& rng, long whole, double share) {
+    if (whole <= 0) return 0;
+    const double n = static_cast<double>(whole);
+    const double v = n * share + std::sqrt(n * share * (1 - share)) * rng.normal();
+    return std::clamp(static_cast<long>(std::floor(v + 0.5)), 0L, whole);
+}
+
+// The register's own ties, for every facility.
+void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
+    const Register& r = register_elements();
+    const auto& cat = catalogue();
+    if (!vals[r.penta1].empty() && !vals[r.penta3].empty()) {
+        Rng rng(seed_of(seed, f.id, period, "penta3-share"));
+        for (std::size_t c = 0; c < vals[r.penta3].size(); ++c) vals[r.penta3][c] = share_of(rng, vals[r.penta1][c], 0.92);
+    }
+    for (std::size_t e = r.stock_first; e < r.stock_first + r.stock_lines; ++e) {
+        if (vals[e].empty()) continue;
+        Rng rng(seed_of(seed, f.id, period, cat.elements[e].uid + "-used"));
+        const long in = vals[e][r.received];
+        vals[e][r.consumed] = static_cast<long>(std::floor(in * (0.85 + 0.15 * rng.uniform()) + 0.5));
+    }
+    if (!vals[r.aefi_penta].empty()) vals[r.aefi_penta][r.serious] = 0;
+    // One to three working fridges, the same every month.
+    const long fridges = 1 + static_cast<long>(fnv1a(f.id, 0xf41d6e) % 3);
+    if (!vals[r.fridges].empty()) vals[r.fridges][0] = fridges;
+    if (!vals[r.gas_equipment].empty()) vals[r.gas_equipment][0] = fridges;
+}
+
+// The management form's doses received: the antigens' receipts of the same
+// facility-month (drawn again here, as the two forms are written apart).
+void sum_receipts(std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period, int month,
+                  std::uint64_t seed) {
+    const Register& r = register_elements();
+    if (vals[r.gas_received].empty()) return;
+    const auto& cat = catalogue();
+    std::vector<std::vector<long>> stock(cat.elements.size());
+    const Family& fam = *cat.elements[r.stock_first].family;
+    draw_family(cat, r.stock_first, fam, f, period, month % 100, population_in(f, month / 100), seed, stock);
+    long sum = 0;
+    for (std::size_t e = r.stock_first; e < r.stock_first + r.stock_lines; ++e) sum += stock[e][r.received];
+    vals[r.gas_received][0] = sum;
+}
+
+// The planted faults of one facility-month; returns the elements they
+// touch, which the export then writes without its usual irregularities.
+std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int unit, int month) {
+    const Register& r = register_elements();
+    std::set<std::size_t> touched;
+    auto at = [&](Plant p) { return planted(p, unit); };
+    auto has = [&](std::size_t e) { return !vals[e].empty(); };
+    // Sessions planned copied into sessions held, July 2025 to June 2026.
+    if (at(Plant::copied_sessions) && month >= 202507 && month <= 202606 && has(r.sessions_fixed)) {
+        vals[r.sessions_fixed][r.held] = vals[r.sessions_fixed][r.planned];
+        touched.insert(r.sessions_fixed);
+    }
+    // Penta 3 far below its usual share of Penta 1 from January 2026.
+    if (at(Plant::shifted_penta3) && month >= 202601 && has(r.penta3)) {
+        for (std::size_t c = 0; c < vals[r.penta3].size(); ++c)
+            vals[r.penta3][c] = static_cast<long>(std::floor(vals[r.penta1][c] * 0.45 + 0.5));
+        touched.insert(r.penta1);
+        touched.insert(r.penta3);
+    }
+    if (auto m = at(Plant::cold_chain_change); m && *m == month) {
+        for (std::size_t e : {r.fridges, r.gas_equipment})
+            if (has(e)) {
+                vals[e][0] = vals[e][0] > 1 ? vals[e][0] - 1 : vals[e][0] + 1;
+                touched.insert(e);
+            }
+    }
+    if (auto m = at(Plant::boxes_over); m && *m == month && has(r.boxes_used)) {
+        vals[r.boxes_destroyed][0] = vals[r.boxes_used][0] + 6;
+        touched.insert(r.boxes_used);
+        touched.insert(r.boxes_destroyed);
+    }
+    if (auto m = at(Plant::doses_used_over); m && *m == month && has(r.stock_penta)) {
+        vals[r.stock_penta][r.consumed] = std::max(20L, vals[r.stock_penta][r.received] * 5);
+        touched.insert(r.stock_penta);
+    }
+    if (auto m = at(Plant::receipts_off); m && *m == month && has(r.gas_received)) {
+        vals[r.gas_received][0] = vals[r.gas_received][0] * 2 + 40;
+        touched.insert(r.gas_received);
+    }
+    return touched;
+}
+
+}  // namespace
+
+namespace {
+
 struct DistrictMonth {
     std::string text;
     std::uint64_t values = 0;
@@ -355,11 +523,12 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         int unit;
         std::vector<std::vector<long>> vals;
         std::vector<std::size_t> elements;
+        std::set<std::size_t> pinned;
     };
     std::vector<FacilityDraw> draws;
     for (int fi : t.facilities_of_district[district]) {
         const OrgUnit& f = t.units[fi];
-        FacilityDraw d{fi, std::vector<std::vector<long>>(cat.elements.size()), {}};
+        FacilityDraw d{fi, std::vector<std::vector<long>>(cat.elements.size()), {}, {}};
         for (const auto& ds : datasets) {
             if (!reported(seed, f, month, ds)) continue;
             for (const auto& r : ranges) {
@@ -369,7 +538,11 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
                 for (std::size_t e = r.first; e < r.last; ++e) d.elements.push_back(e);
             }
         }
-        if (!d.elements.empty()) draws.push_back(std::move(d));
+        if (d.elements.empty()) continue;
+        follow_register(d.vals, f, period, seed);
+        sum_receipts(d.vals, f, period, month, seed);
+        d.pinned = plant_faults(d.vals, fi, month);
+        draws.push_back(std::move(d));
     }
     std::set<std::size_t> pinned;
     if (known) {
@@ -387,8 +560,10 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     // Entries are made in the first days of the following month.
     const int nm = next_month(month);
     const long entry_day = days_from_civil(nm / 100, nm % 100, 1);
-    for (const auto& d : draws)
-        out.values += emit_values(w, cat, d.elements, d.vals, t.units[d.unit], period, entry_day, seed, pinned);
+    for (auto& d : draws) {
+        d.pinned.insert(pinned.begin(), pinned.end());
+        out.values += emit_values(w, cat, d.elements, d.vals, t.units[d.unit], period, entry_day, seed, d.pinned);
+    }
     return out;
 }
 

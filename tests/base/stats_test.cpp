@@ -20,6 +20,8 @@ TEST(MeanPstdev, ExactOnEqualValuesRatiosAndMixedMagnitudes) {
         {{1, 2, 3, 4}, 2.5, std::sqrt(1.25)},
         {{0.1, 0.2, 0.3}, 0.2, std::sqrt(2.0 / 300)},  // a running sum gives 0.20000000000000004
         {{1e20, 1.0, -1e20}, 1.0 / 3, std::sqrt(2e40 / 3)},
+        {{3e9, 3e9 + 2}, 3e9 + 1, 1.0},  // whole, beyond the 32-bit path
+        {{-7, 8, 1e6}, (1e6 + 1) / 3, std::sqrt(((3 * -7 - 1e6 - 1) * (3 * -7 - 1e6 - 1) + (24 - 1e6 - 1) * (24 - 1e6 - 1) + (3e6 - 1e6 - 1) * (3e6 - 1e6 - 1)) / 27)},
     };
     for (const auto& c : cases) {
         const auto r = mean_pstdev(c.values);

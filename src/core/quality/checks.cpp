@@ -57,6 +57,33 @@ namespace {
 std::string en_whole(double x) { return base::group_digits(base::format_fixed(x, 0)); }
 std::string fixed(double x, int decimals) { return base::format_fixed(x, decimals); }
 std::string fr(double x, int decimals) { return fr_num(x, decimals); }
+// One number written both ways from one rounding: English whole numbers
+// grouped with commas and decimals ungrouped with a point; French through
+// the grouping of fr_num (narrow no-break spaces, a decimal comma).
+struct Both {
+    std::string en, fr;
+};
+Both whole_both(double x) {
+    const std::string digits = base::format_fixed(x, 0);
+    return {base::group_digits(digits), base::group_digits(digits, i18n::NNBSP)};
+}
+Both decimal_both(double x, int decimals) {
+    Both out{base::format_fixed(x, decimals), ""};
+    out.fr = base::group_digits(out.en, i18n::NNBSP);
+    std::replace(out.fr.begin(), out.fr.end(), '.', ',');
+    return out;
+}
+
+// Joins pieces into one text with a single allocation.
+std::string join(std::initializer_list<std::string_view> pieces) {
+    std::size_t n = 0;
+    for (auto p : pieces) n += p.size();
+    std::string out;
+    out.reserve(n);
+    for (auto p : pieces) out += p;
+    return out;
+}
+
 // Rounded to `decimals` places on the exact value, ties to even.
 double rounded(double x, int decimals) {
     double out = 0.0;
@@ -177,47 +204,86 @@ Direction direction(double value, double mean) {
 
 // ---- Outlier test ----------------------------------------------------------
 
+namespace {
+
+// A month code as a number (YYYYMM), or -1 for any other text.
+int month_number(std::string_view month) {
+    if (month.size() != 6) return -1;
+    int n = 0;
+    for (char c : month) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The position of a month among the period's months, or -1. Periods hold a
+// few dozen months at most: a scan of numbers beats a look-up table.
+int position(const std::vector<int>& months, std::string_view month) {
+    const int n = month_number(month);
+    if (n < 0) return -1;
+    for (std::size_t i = 0; i < months.size(); ++i)
+        if (months[i] == n) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
 void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
               Review& review, std::string_view label_en, std::string_view label_fr) {
     const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
     const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
-    const std::set<std::string, std::less<>> period(months.begin(), months.end());
+    // Facilities in name order, visited through their entries.
+    std::vector<const FacilityMonths::value_type*> facilities;
+    facilities.reserve(series.facility_months.size());
+    for (const auto& entry : series.facility_months) facilities.push_back(&entry);
+    std::sort(facilities.begin(), facilities.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    std::vector<int> period;
+    for (const auto& m : months) period.push_back(month_number(m));
     int tested = 0;
     std::vector<double> baseline;
-    for (const auto& facility : sorted_keys(series.facility_months)) {
-        const MonthValues& by_month = series.facility_months.at(facility);
+    std::vector<std::optional<double>> values(months.size());
+    for (const auto* entry : facilities) {
+        const std::string& facility = entry->first;
         baseline.clear();
         for (const auto& [month, value] : months_of(&history, facility))
-            if (!period.contains(month)) baseline.push_back(value);
+            if (position(period, month) < 0) baseline.push_back(value);
         if (baseline.size() < static_cast<std::size_t>(MIN_HISTORY)) continue;
         ++tested;
+        std::fill(values.begin(), values.end(), std::nullopt);
+        for (const auto& [month, value] : entry->second)
+            if (const int at = position(period, month); at >= 0) values[static_cast<std::size_t>(at)] = value;
         const auto [mean, deviation] = base::mean_pstdev(baseline);
         const auto n = static_cast<long long>(baseline.size());
         const std::string count = std::to_string(n);
-        for (const auto& month : months) {
-            const auto value = get(by_month, month);
+        for (std::size_t i = 0; i < months.size(); ++i) {
+            const std::string& month = months[i];
+            const auto value = values[i];
             if (!value) continue;
+            const bool flat = deviation == 0.0;
+            const double score = flat ? 0.0 : std::fabs(*value - mean) / deviation;
+            if (flat ? *value == mean : score < MODERATE_SD) continue;
             Finding f{"consistency", "", facility, "facility", "moderate", "", "", nlohmann::ordered_json::object(), month};
-            if (deviation == 0.0) {
-                if (*value == mean) continue;
+            f.values.get_ptr<nlohmann::ordered_json::object_t*>()->reserve(5);
+            const Both v = whole_both(*value), m = whole_both(mean);
+            if (flat) {
                 f.check = "outlier_flat_baseline";
-                f.what_en = en + ": " + en_whole(*value) + " in a facility that reported " + en_whole(mean) +
-                            " in every one of the " + count + " preceding months.";
-                f.what_fr = frl + " : " + fr(*value, 0) + " dans une formation ayant déclaré " + fr(mean, 0) +
-                            " chacun des " + count + " mois précédents.";
+                f.what_en = join({en, ": ", v.en, " in a facility that reported ", m.en, " in every one of the ", count,
+                                  " preceding months."});
+                f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
+                                  " mois précédents."});
                 f.values["value"] = *value;
                 f.values["mean"] = mean;
                 f.values["baseline_months"] = n;
             } else {
-                const double score = std::fabs(*value - mean) / deviation;
-                if (score < MODERATE_SD) continue;
                 f.check = "outlier";
                 f.severity = score >= EXTREME_SD ? "extreme" : "moderate";
                 const Direction d = direction(*value, mean);
-                f.what_en = en + ": " + en_whole(*value) + ", " + fixed(score, 1) + " standard deviations " + d.en +
-                            " this facility's own mean of " + en_whole(mean) + " over " + count + " months.";
-                f.what_fr = frl + " : " + fr(*value, 0) + ", soit " + fr(score, 1) + " écarts-types " + d.fr +
-                            " sa propre moyenne de " + fr(mean, 0) + " sur " + count + " mois.";
+                const Both sc = decimal_both(score, 1);
+                f.what_en = join({en, ": ", v.en, ", ", sc.en, " standard deviations ", d.en,
+                                  " this facility's own mean of ", m.en, " over ", count, " months."});
+                f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
+                                  m.fr, " sur ", count, " mois."});
                 f.values["value"] = *value;
                 f.values["mean"] = rounded(mean, 1);
                 f.values["sd"] = rounded(deviation, 1);
