@@ -24,6 +24,7 @@
 #include "core/indicators/compute.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
+#include "core/periods.hpp"
 #include "core/quality/checks.hpp"
 #include "core/quality/performance.hpp"
 #include "core/store/db.hpp"
@@ -50,9 +51,7 @@ int shift(int month, int by) {
 }
 
 std::vector<std::string> months_between(int first, int last) {
-    std::vector<std::string> out;
-    for (int m = first; m <= last; m = shift(m, 1)) out.push_back(std::to_string(m));
-    return out;
+    return corvane::core::periods::months_for(std::to_string(first) + "-" + std::to_string(last));
 }
 
 // Resident and peak memory of the process in kB (Linux), 0 elsewhere.

@@ -7,6 +7,7 @@
 
 #include "core/indicators/compute.hpp"
 #include "core/indicators/registry.hpp"
+#include "core/periods.hpp"
 #include "core/quality/checks.hpp"
 #include "core/quality/performance.hpp"
 #include "core/store/db.hpp"
@@ -24,9 +25,7 @@ namespace db = corvane::core::store::db;
 namespace {
 
 std::vector<std::string> months_of(int first, int last) {
-    std::vector<std::string> out;
-    for (int m = first; m <= last; m = m % 100 == 12 ? (m / 100 + 1) * 100 + 1 : m + 1) out.push_back(std::to_string(m));
-    return out;
+    return corvane::core::periods::months_for(std::to_string(first) + "-" + std::to_string(last));
 }
 
 // Units a per-unit rule compares: both sides present (and a non-zero base
