@@ -1,8 +1,15 @@
-// bench-indicators: builds every indicator of every programme for the whole
-// sample region over twelve months, from one store reading per programme,
-// and reports the time of each step.
+// bench-indicators: times the indicator series against the sqlite3 shell's
+// own full scan of the same months, in one run:
+//   - each programme as one build_many over the whole region;
+//   - every indicator of every programme from one reading;
+//   - each programme for one district;
+//   - the two ways into the table (by element, by month) for one programme
+//     over the months and over their first month, beside the one chosen;
+// each with its peak memory (resident set high-water mark, reset before
+// each case), best of R runs.
 //
 //   bench-indicators [--store FILE] [--from YYYYMM] [--to YYYYMM] [--work DIR] [--runs R]
+//                    [--district NAME] [--sqlite3 PROGRAM]
 //
 // Without --store the store is made first: the sample fetch files of the
 // region and months are written with the sample generator and imported with
@@ -10,9 +17,14 @@
 // fails, a synthetic store is written instead from the shipped catalogue
 // (the elements the definitions read, every facility of the org-unit tree,
 // three combinations per element).
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -107,18 +119,71 @@ void make_synthetic_store(const fs::path& file, const std::vector<std::string>& 
     });
 }
 
+// Resident set high-water mark, reset to the current size (Linux).
+void reset_peak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long peak_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+struct Timing {
+    double seconds = 1e300;  // best run
+    long peak = 0;           // KiB, highest over the runs
+    long above = 0;          // KiB over the resident size at the start
+};
+
+Timing measure(int runs, const std::function<void()>& work) {
+    Timing t;
+    for (int run = 0; run < runs; ++run) {
+        reset_peak();
+        const long start_kib = resident_kib();
+        const auto start = Clock::now();
+        work();
+        t.seconds = std::min(t.seconds, since(start));
+        const long peak = peak_kib();
+        t.peak = std::max(t.peak, peak);
+        t.above = std::max(t.above, peak - start_kib);
+    }
+    return t;
+}
+
+std::string shell_quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Times every indicator of every programme over the sample region"};
-    std::string store, work_dir;
+    CLI::App app{"Times the indicator series against the sqlite3 shell's scan of the same months"};
+    std::string store, work_dir, district_name, shell = "sqlite3";
     int first = 202501, last = 202512, runs = 3;
     bool synthetic = false;
     app.add_option("--store", store, "an existing store to read");
     app.add_option("--from", first, "first month")->capture_default_str();
     app.add_option("--to", last, "last month")->capture_default_str();
     app.add_option("--work", work_dir, "folder for the generated store (default: a temporary folder)");
-    app.add_option("--runs", runs, "timed runs")->capture_default_str();
+    app.add_option("--runs", runs, "timed runs (best is quoted)")->capture_default_str();
+    app.add_option("--district", district_name, "the district of the district case (default: the first held)");
+    app.add_option("--sqlite3", shell, "the sqlite3 shell")->capture_default_str();
     app.add_flag("--synthetic", synthetic, "write the synthetic store without trying the sample generator");
     CLI11_PARSE(app, argc, argv);
 
@@ -142,55 +207,115 @@ int main(int argc, char** argv) {
 
     db::Connection conn = db::connect(file);
     const auto stats = db::stats(conn);
-    std::printf("store: %lld values, %lld elements, %lld org units, months %s..%s\n",
+    std::printf("store: %lld values, %lld elements, %lld org units, months %s..%s, %.0f MB\n",
                 static_cast<long long>(stats.values), static_cast<long long>(stats.elements),
                 static_cast<long long>(stats.orgunits), stats.first_month.value_or("-").c_str(),
-                stats.last_month.value_or("-").c_str());
+                stats.last_month.value_or("-").c_str(), static_cast<double>(fs::file_size(file)) / 1e6);
 
     auto start = Clock::now();
     const auto& programmes = registry::load_all();
     std::printf("definitions: %zu programmes loaded (%.3f s)\n", programmes.size(), since(start));
+    std::vector<const registry::Indicator*> every;
+    for (const auto& [name, prog] : programmes)
+        for (const auto& [key, ind] : prog.indicators) every.push_back(&ind);
 
-    // Every indicator of every programme from one reading of the store.
-    double best = 1e300;
+    // The yardstick: the shell's own full scan of the same months.
+    const std::string scan_sql = fmt::format(
+        "SELECT count(*), sum(value) FROM data_value NOT INDEXED WHERE month BETWEEN '{}' AND '{}'", first, last);
+    const std::string command = shell + " -batch " + shell_quote(file.string()) + " " + shell_quote(scan_sql) + " >/dev/null";
+    double scan = 1e300;
     for (int run = 0; run < runs; ++run) {
-        const auto run_start = Clock::now();
-        const compute::Rows rows = compute::rows_for(conn, months, "REGION");
-        const double read_seconds = since(run_start);
-        std::size_t series = 0, reported = 0;
-        std::string unreported;
-        for (const auto& [name, prog] : programmes) {
-            for (const auto& [key, ind] : prog.indicators) {
-                const auto s = compute::build(conn, ind, months, "REGION", &rows);
-                ++series;
-                reported += s.reported() ? 1 : 0;
-                if (!s.reported()) unreported += " " + name + "." + key;
-            }
+        start = Clock::now();
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "the sqlite3 shell failed: %s\n", command.c_str());
+            return 1;
         }
-        if (run == 0 && !unreported.empty()) std::printf("unreported:%s\n", unreported.c_str());
-        const double total = since(run_start);
-        best = std::min(best, total);
-        std::printf("run %d: %zu series (%zu reported) from %zu rows in %.2f s: store reading %.2f s, series %.2f s\n",
-                    run + 1, series, reported, rows.size(), total, read_seconds, total - read_seconds);
+        scan = std::min(scan, since(start));
+    }
+    struct rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("\nsqlite3 shell, full scan of %s..%s (%s): %.2f s, peak %ld MiB\n", months.front().c_str(),
+                months.back().c_str(), scan_sql.c_str(), scan, children.ru_maxrss / 1024);
+
+    auto report = [&](const std::string& what, const Timing& t, const std::string& extra = "") {
+        std::printf("  %-44s %6.2f s  %5.2fx scan  peak %5ld MiB (+%ld)%s\n", what.c_str(), t.seconds,
+                    t.seconds / scan, t.peak / 1024, t.above / 1024, extra.c_str());
+    };
+
+    std::printf("\nwhole region, %zu months, best of %d\n", months.size(), runs);
+    for (const auto& [name, prog] : programmes) {
+        std::vector<const registry::Indicator*> list;
+        for (const auto& [key, ind] : prog.indicators) list.push_back(&ind);
+        const std::size_t rows = compute::rows_read_by(conn, list, months, "REGION").size();
+        std::size_t series = 0;
+        const Timing t = measure(runs, [&] { series = compute::build_many(conn, prog, months, "REGION").size(); });
+        report("build_many " + name, t, fmt::format("  {} series, {} rows", series, rows));
+    }
+    {
+        std::size_t rows = 0, reported = 0;
+        double reading = 1e300;
+        const Timing t = measure(runs, [&] {
+            const auto read_start = Clock::now();
+            const compute::Rows held = compute::rows_read_by(conn, every, months, "REGION");
+            reading = std::min(reading, since(read_start));
+            rows = held.size();
+            reported = 0;
+            for (const registry::Indicator* ind : every)
+                reported += compute::build(conn, *ind, months, "REGION", &held).reported() ? 1 : 0;
+        });
+        report("every indicator, one reading", t,
+               fmt::format("  {} series ({} reported), {} rows, reading {:.2f} s", every.size(), reported, rows, reading));
+    }
+    {
+        std::size_t rows = 0;
+        const Timing t = measure(runs, [&] { rows = compute::rows_for(conn, months, "REGION").size(); });
+        report("rows_for, every element (no series)", t, fmt::format("  {} rows", rows));
     }
 
-    // The same through build_many, the way the reports call it.
-    start = Clock::now();
-    std::size_t many = 0;
-    for (const auto& [name, prog] : programmes) many += compute::build_many(conn, prog, months, "REGION").size();
-    std::printf("build_many once per programme (a reading each), whole region, %zu months: %zu series in %.2f s\n",
-                months.size(), many, since(start));
-    std::printf("best run, every indicator from one reading: %.2f s\n", best);
+    std::string district = district_name;
+    if (district.empty()) {
+        const auto held = db::coverage_map(conn);
+        if (!held.empty() && !held.begin()->second.empty()) district = held.begin()->second.front();
+    }
+    if (!district.empty()) {
+        std::printf("\ndistrict %s, %zu months, best of %d\n", district.c_str(), months.size(), runs);
+        for (const auto& [name, prog] : programmes) {
+            std::size_t series = 0;
+            const Timing t = measure(runs, [&] { series = compute::build_many(conn, prog, months, district).size(); });
+            report("build_many " + name, t, fmt::format("  {} series", series));
+        }
+    }
 
-    // One district, as a district report reads it.
-    const auto districts = db::coverage_map(conn);
-    if (!districts.empty() && !districts.begin()->second.empty()) {
-        const std::string district = districts.begin()->second.front();
-        start = Clock::now();
-        std::size_t n = 0;
-        for (const auto& [name, prog] : programmes) n += compute::build_many(conn, prog, months, district).size();
-        std::printf("build_many once per programme, district %s: %zu series in %.2f s\n", district.c_str(), n,
-                    since(start));
+    // The two ways into the table, for the programme of most indicators.
+    const registry::Programme* widest = nullptr;
+    for (const auto& [name, prog] : programmes)
+        if (!widest || prog.indicators.size() > widest->indicators.size()) widest = &prog;
+    if (widest) {
+        std::vector<const registry::Indicator*> list;
+        for (const auto& [key, ind] : widest->indicators) list.push_back(&ind);
+        const std::vector<std::string> one = {months.front()};
+        std::printf("\nreading the values of %s (no series), best of %d\n", widest->name.c_str(), runs);
+        struct Way {
+            const char* name;
+            compute::detail::Access access;
+        };
+        const Way ways[] = {{"chosen", compute::detail::Access::automatic},
+                            {"by element", compute::detail::Access::by_element},
+                            {"by month", compute::detail::Access::by_month}};
+        for (const auto* window : {&months, &one}) {
+            for (const std::optional<std::string>& scope : {std::optional<std::string>("REGION"),
+                                                            district.empty() ? std::nullopt : std::optional(district)}) {
+                if (!scope) continue;
+                for (const Way& way : ways) {
+                    std::size_t rows = 0;
+                    const Timing t = measure(runs, [&] {
+                        rows = compute::detail::read_values(conn, *window, scope, &list, way.access).size();
+                    });
+                    report(fmt::format("{}, {} month(s), {}", *scope, window->size(), way.name), t,
+                           fmt::format("  {} rows", rows));
+                }
+            }
+        }
     }
     return 0;
 }

@@ -427,7 +427,7 @@ std::pair<std::optional<std::string>, std::optional<std::string>> month_range(Co
     return {optional_column(st, 0), optional_column(st, 1)};
 }
 
-int month_number(const std::string& yyyymm) {
+int month_number(std::string_view yyyymm) {
     if (yyyymm.size() != 6) return -1;
     int n = 0;
     for (char c : yyyymm) {
@@ -437,27 +437,95 @@ int month_number(const std::string& yyyymm) {
     return (n / 100) * 12 + (n % 100 - 1);
 }
 
-// Whether a whole-region reading should walk the table rather than the
-// month index: a walk reads every stored value once, in storage order; the
-// index fetches each selected value by its key, about four times the cost
-// of a row walked. Past a quarter of the stored months the walk wins.
-bool walk_table(Connection& conn, std::span<const std::string> months) {
+// The share of the stored months that the asked months cover, counted over
+// the calendar span from the first stored month to the last.
+double month_share(Connection& conn, const std::vector<std::string>& asked) {
     const auto [first, last] = month_range(conn);
-    if (!first || !last) return false;
+    if (!first || !last) return 0.0;
     const int lo = month_number(*first), hi = month_number(*last);
-    if (lo < 0 || hi < lo) return false;
-    std::unordered_set<std::string_view> asked(months.begin(), months.end());
+    if (lo < 0 || hi < lo) return 1.0;
     int inside = 0;
-    for (std::string_view m : asked) {
-        const int n = month_number(std::string(m));
+    for (const std::string& m : asked) {
+        const int n = month_number(m);
         if (n >= lo && n <= hi) ++inside;
     }
-    return inside * 4 >= (hi - lo + 1);
+    return static_cast<double>(inside) / (hi - lo + 1);
 }
+
+// Costs of the two ways into data_value, per stored value, relative to a
+// value passed over along the primary key (measured with bench/indicators
+// on the sample region). The key leads with element_id: an element's values
+// lie together, every month of them, so reading by element passes over the
+// months not asked for as well. The month index (month, orgunit_id, then
+// the key) holds the element id, so entries of other elements are passed
+// over in the index alone; but each value kept then costs a look-up into
+// the table at a page of its own, about 25 times a value passed over, and
+// the rows must be sorted into key order. The index pays only for a month
+// or two of a store that holds years.
+constexpr double INDEX_ENTRY_COST = 0.5;
+constexpr double LOOKUP_COST = 25.0;
+
+// `element_share`: the share of the catalogue's elements to read;
+// `months`: the share of the stored months asked for.
+detail::Access cheaper_access(double element_share, double months) {
+    const double by_element = element_share;
+    const double by_month = months * (INDEX_ENTRY_COST + LOOKUP_COST * element_share);
+    return by_month < by_element ? detail::Access::by_month : detail::Access::by_element;
+}
+
+// Whether any of some indicators reads elements of a given name. Indicators
+// the registry holds are answered from its classification, memoised per
+// element name for the life of the process; an indicator a caller made
+// (or a copy whose patterns are not the registry's) is asked itself.
+class Readers {
+public:
+    explicit Readers(const std::vector<const Indicator*>& indicators) {
+        const std::vector<registry::IndexEntry>* index = nullptr;
+        try {
+            index = &registry::index();
+        } catch (const std::exception&) {
+            // Definitions that do not load: every indicator answers itself.
+        }
+        TextMap<const Indicator*> held;
+        if (index) {
+            for (const auto& entry : *index) held.emplace(entry.qualified, entry.indicator);
+        }
+        for (const Indicator* ind : indicators) {
+            std::string qualified = ind->programme + "." + ind->key;
+            auto it = held.find(qualified);
+            if (it != held.end() && it->second->pattern == ind->pattern && it->second->exclude == ind->exclude) {
+                registered_.insert(std::move(qualified));
+            } else {
+                own_.push_back(ind);
+            }
+        }
+    }
+
+    bool any(std::string_view element_name) const {
+        if (!registered_.empty()) {
+            for (const std::string& qualified : registry::classify(element_name)) {
+                if (registered_.contains(qualified)) return true;
+            }
+        }
+        for (const Indicator* ind : own_) {
+            if (ind->matches(element_name)) return true;
+        }
+        return false;
+    }
+
+private:
+    base::TextSet registered_;
+    std::vector<const Indicator*> own_;
+};
+
+// Bound parameters per statement: well inside SQLite's smallest limit.
+constexpr std::size_t IDS_PER_STATEMENT = 500;
 
 }  // namespace
 
-Rows rows_for(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district) {
+Rows detail::read_values(Connection& conn, std::span<const std::string> months,
+                         const std::optional<std::string>& district, const std::vector<const Indicator*>* readers,
+                         Access access) {
     Rows rows;
     if (months.empty()) return rows;
     const bool one_district = !whole_region(district);
@@ -465,10 +533,26 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
     // The catalogues, joined in memory: a join per value row in the query
     // costs more than reading the values themselves.
     TextMap<std::optional<std::string>> element_names;
+    std::vector<std::string> ids;  // the elements to read; none: every catalogued one
+    std::size_t catalogued = 0;
     {
+        std::optional<Readers> wanted;
+        if (readers) wanted.emplace(*readers);
         store::Statement st = conn.prepare("SELECT id, name FROM element");
-        while (st.step()) element_names.insert_or_assign(st.text(0), optional_column(st, 1));
+        while (st.step()) {
+            ++catalogued;
+            std::optional<std::string> name = optional_column(st, 1);
+            if (wanted) {
+                // An element without a name is never read by an indicator.
+                if (!name || !wanted->any(*name)) continue;
+                ids.push_back(st.text(0));
+            }
+            element_names.insert_or_assign(st.text(0), std::move(name));
+        }
     }
+    if (readers && ids.empty()) return rows;
+    std::sort(ids.begin(), ids.end());
+
     TextMap<std::uint32_t> categories;
     {
         store::Statement st = conn.prepare("SELECT id, name FROM combo");
@@ -476,7 +560,7 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
     }
     TextMap<std::uint32_t> units;
     {
-        store::Statement st = conn.prepare("SELECT id, name, health_area, district FROM orgunit");
+        store::Statement st = conn.prepare("SELECT id, name, health_area, district FROM orgunit ORDER BY id");
         while (st.step()) {
             auto d = optional_column(st, 3);
             if (one_district && d != *district) continue;
@@ -486,79 +570,139 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
         }
     }
 
-    std::string sql = "SELECT v.element_id, v.combo_id, v.orgunit_id, v.month, v.value FROM data_value v WHERE ";
-    sql += (!one_district && walk_table(conn, months)) ? "+v.month IN (" : "v.month IN (";
-    for (std::size_t i = 0; i < months.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
-    if (one_district) sql += " AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)";
-    store::Statement st = conn.prepare(sql);
-    int position = 1;
-    for (const auto& m : months) st.bind(position++, m);
-    if (one_district) st.bind(position, *district);
+    std::vector<std::string> asked(months.begin(), months.end());
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    if (access == Access::automatic) {
+        const double share = readers ? static_cast<double>(ids.size()) / static_cast<double>(catalogued) : 1.0;
+        access = cheaper_access(share, month_share(conn, asked));
+    }
+    const bool by_month = access == Access::by_month;
 
-    // Each id is looked up once; consecutive rows mostly repeat the org unit
-    // and the month (read by the month index) or the element (walked in key
-    // order), so the last one of each is kept at hand.
+    // Each statement reads its elements in key order (element, org unit,
+    // period, combination), whichever way it goes into the table: the
+    // same rows always come in the same order, so the same series follow
+    // from a reading of every element and from one of a few.
+    auto statement = [&](std::size_t id_count) {
+        std::string sql = "SELECT v.element_id, v.combo_id, v.orgunit_id, v.month, v.value FROM data_value v ";
+        sql += by_month ? "INDEXED BY data_value_month WHERE v.month IN (" : "WHERE +v.month BETWEEN ? AND ? AND (";
+        if (by_month) {
+            for (std::size_t i = 0; i < asked.size(); ++i) sql += i ? ",?" : "?";
+            sql += ") AND (";
+        }
+        if (readers) {
+            sql += "v.element_id IN (";
+            for (std::size_t i = 0; i < id_count; ++i) sql += i ? ",?" : "?";
+            sql += ")";
+        } else {
+            sql += "v.element_id IN (SELECT id FROM element)";
+        }
+        sql += ")";
+        if (one_district) sql += " AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)";
+        sql += " ORDER BY v.element_id, v.orgunit_id, v.period, v.combo_id";
+        return conn.prepare(sql);
+    };
+
+    // Each id is looked up once; consecutive rows mostly repeat the element
+    // and the org unit, so the last one of each is kept at hand.
     constexpr std::uint32_t MISSING = static_cast<std::uint32_t>(-1);
     TextMap<std::uint32_t> elements_seen, combos_seen;
-    std::string last_unit, last_month, last_element;
+    std::string last_unit, last_element;
     std::uint32_t last_element_index = MISSING;
-    bool have_element = false;
-    std::uint32_t last_unit_index = MISSING, last_month_text = ABSENT;
-    bool have_unit = false, have_month = false;
-    sqlite3_stmt* h = st.handle();
-    while (st.step()) {
-        // The store keeps no row without a number; a NULL would be a blank
-        // and is never read as 0.
-        if (sqlite3_column_type(h, 4) == SQLITE_NULL) continue;
-        const std::string_view unit_id = column_text(h, 2).value_or("");
-        if (!have_unit || unit_id != last_unit) {
-            auto it = units.find(unit_id);
-            last_unit.assign(unit_id);
-            last_unit_index = it == units.end() ? MISSING : it->second;
-            have_unit = true;
-        }
-        if (last_unit_index == MISSING) continue;  // not in the tree (or another district)
+    std::uint32_t last_unit_index = MISSING;
+    bool have_element = false, have_unit = false;
+    // The months met so far, with their text number (ABSENT: not asked).
+    std::vector<std::pair<std::string, std::uint32_t>> months_seen;
+    const base::TextSet asked_set(asked.begin(), asked.end());
 
-        const std::string_view element_id = column_text(h, 0).value_or("");
-        if (!have_element || element_id != last_element) {
-            if (auto it = elements_seen.find(element_id); it != elements_seen.end()) {
-                last_element_index = it->second;
-            } else {
-                auto named = element_names.find(element_id);
-                last_element_index = named == element_names.end()
-                                         ? MISSING
-                                         : rows.element_index(rows.intern(element_id), rows.intern(named->second));
-                elements_seen.emplace(std::string(element_id), last_element_index);
+    auto read = [&](store::Statement& st) {
+        sqlite3_stmt* h = st.handle();
+        while (st.step()) {
+            // The store keeps no row without a number; a NULL would be a
+            // blank and is never read as 0.
+            if (sqlite3_column_type(h, 4) == SQLITE_NULL) continue;
+            const auto month = column_text(h, 3);
+            if (!month) continue;
+            std::uint32_t month_text = MISSING;
+            for (const auto& [text, number] : months_seen) {
+                if (text == *month) {
+                    month_text = number;
+                    break;
+                }
             }
-            last_element.assign(element_id);
-            have_element = true;
-        }
-        const std::uint32_t element = last_element_index;
-        if (element == MISSING) continue;  // not in the element catalogue
+            if (month_text == MISSING) {
+                month_text = asked_set.contains(*month) ? rows.intern(*month) : ABSENT;
+                months_seen.emplace_back(std::string(*month), month_text);
+            }
+            if (month_text == ABSENT) continue;  // inside the range, not asked for
 
-        const std::string_view combo_id = column_text(h, 1).value_or("");
-        std::uint32_t category;
-        if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
-            category = it->second;
+            const std::string_view unit_id = column_text(h, 2).value_or("");
+            if (!have_unit || unit_id != last_unit) {
+                auto it = units.find(unit_id);
+                last_unit.assign(unit_id);
+                last_unit_index = it == units.end() ? MISSING : it->second;
+                have_unit = true;
+            }
+            if (last_unit_index == MISSING) continue;  // not in the tree (or another district)
+
+            const std::string_view element_id = column_text(h, 0).value_or("");
+            if (!have_element || element_id != last_element) {
+                if (auto it = elements_seen.find(element_id); it != elements_seen.end()) {
+                    last_element_index = it->second;
+                } else {
+                    auto named = element_names.find(element_id);
+                    last_element_index = named == element_names.end()
+                                             ? MISSING
+                                             : rows.element_index(rows.intern(element_id), rows.intern(named->second));
+                    elements_seen.emplace(std::string(element_id), last_element_index);
+                }
+                last_element.assign(element_id);
+                have_element = true;
+            }
+            const std::uint32_t element = last_element_index;
+            if (element == MISSING) continue;  // not in the element catalogue
+
+            const std::string_view combo_id = column_text(h, 1).value_or("");
+            std::uint32_t category;
+            if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
+                category = it->second;
+            } else {
+                auto named = categories.find(combo_id);
+                category = named == categories.end() ? ABSENT : named->second;
+                combos_seen.emplace(std::string(combo_id), category);
+            }
+            rows.push(element, category, last_unit_index, month_text, sqlite3_column_double(h, 4));
+        }
+    };
+
+    // Without a list, one statement reads every catalogued element; with
+    // one, the ids are bound, a few hundred per statement, in ascending runs.
+    const std::size_t chunks = readers ? (ids.size() + IDS_PER_STATEMENT - 1) / IDS_PER_STATEMENT : 1;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::size_t begin = chunk * IDS_PER_STATEMENT;
+        const std::size_t count = readers ? std::min(IDS_PER_STATEMENT, ids.size() - begin) : 0;
+        store::Statement st = statement(count);
+        int position = 1;
+        if (by_month) {
+            for (const auto& m : asked) st.bind(position++, m);
         } else {
-            auto named = categories.find(combo_id);
-            category = named == categories.end() ? ABSENT : named->second;
-            combos_seen.emplace(std::string(combo_id), category);
+            st.bind(position++, asked.front());
+            st.bind(position++, asked.back());
         }
-
-        const auto month = column_text(h, 3);
-        if (!month) {
-            last_month_text = ABSENT;
-            have_month = false;
-        } else if (!have_month || *month != last_month) {
-            last_month.assign(*month);
-            last_month_text = rows.intern(*month);
-            have_month = true;
-        }
-        rows.push(element, category, last_unit_index, last_month_text, sqlite3_column_double(h, 4));
+        for (std::size_t i = 0; i < count; ++i) st.bind(position++, ids[begin + i]);
+        if (one_district) st.bind(position, *district);
+        read(st);
     }
     return rows;
+}
+
+Rows rows_for(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district) {
+    return detail::read_values(conn, months, district, nullptr, detail::Access::automatic);
+}
+
+Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
+                  std::span<const std::string> months, const std::optional<std::string>& district) {
+    return detail::read_values(conn, months, district, &indicators, detail::Access::automatic);
 }
 
 // ---- Building --------------------------------------------------------------
@@ -567,24 +711,29 @@ Series build(Connection& conn, const Indicator& indicator, std::span<const std::
              const std::optional<std::string>& district, const Rows* rows, const std::optional<std::string>& element_id) {
     if (months.empty()) return Series(indicator);
     if (rows) return compute_series(indicator, *rows, element_id);
-    const Rows fetched = rows_for(conn, months, district);
+    const Rows fetched = rows_read_by(conn, {&indicator}, months, district);
     return compute_series(indicator, fetched, element_id);
 }
 
 base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const Indicator*>& indicators,
                                     std::span<const std::string> months, const std::optional<std::string>& district,
                                     const ElementPins* elements) {
-    const Rows rows = months.empty() ? Rows() : rows_for(conn, months, district);
-    base::OrderedMap<Series> out;
+    // The indicators to build: every one, or with pins only the pinned.
+    std::vector<std::pair<const Indicator*, std::optional<std::string>>> wanted;
+    std::vector<const Indicator*> readers;
     for (const Indicator* ind : indicators) {
         if (!elements) {
-            out.set(ind->key, build(conn, *ind, months, district, &rows));
-            continue;
+            wanted.emplace_back(ind, std::nullopt);
+        } else {
+            auto it = elements->find(ind->key);
+            if (it == elements->end() || !it->second || it->second->empty()) continue;
+            wanted.emplace_back(ind, *it->second);
         }
-        auto it = elements->find(ind->key);
-        if (it == elements->end() || !it->second || it->second->empty()) continue;
-        out.set(ind->key, build(conn, *ind, months, district, &rows, *it->second));
+        readers.push_back(ind);
     }
+    const Rows rows = months.empty() || readers.empty() ? Rows() : rows_read_by(conn, readers, months, district);
+    base::OrderedMap<Series> out;
+    for (auto& [ind, pin] : wanted) out.set(ind->key, build(conn, *ind, months, district, &rows, pin));
     return out;
 }
 

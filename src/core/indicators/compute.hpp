@@ -14,8 +14,11 @@
 // - Missing is never zero: a figure nobody reported has no key anywhere and
 //   every accessor gives nullopt for it; a reported 0 is a figure.
 //
-// The store is read by one query per period and scope (build_many shares
-// it between indicators); the rows are kept compact, their texts interned.
+// The store is read once per period and scope, for the elements the
+// indicators can match (build_many shares the reading between them); the
+// rows come in key order (element, org unit, period, combination) whichever
+// way the reading goes into the table, and are kept compact, their texts
+// interned.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -35,6 +38,20 @@ namespace corvane::core::indicators::compute {
 
 using store::Connection;
 using registry::Indicator;
+
+class Rows;
+
+namespace detail {
+// The two ways into the stored values: along the primary key, element by
+// element (every stored month of each element is passed over), or through
+// the month index (each value kept is then looked up in the table).
+// `automatic` takes the cheaper for the months and elements asked.
+enum class Access { automatic, by_element, by_month };
+// The rows of the months and scope for every catalogued element (`readers`
+// null) or for the elements whose catalogue name one of `readers` matches.
+Rows read_values(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district,
+                 const std::vector<const Indicator*>* readers, Access access);
+}  // namespace detail
 
 // One value row of the store with its names joined in.
 struct RowInput {
@@ -100,7 +117,8 @@ public:
     std::size_t text_count() const { return texts_.size(); }
 
 private:
-    friend Rows rows_for(Connection&, std::span<const std::string>, const std::optional<std::string>&);
+    friend Rows detail::read_values(Connection&, std::span<const std::string>, const std::optional<std::string>&,
+                                    const std::vector<const Indicator*>*, detail::Access);
     std::uint32_t intern(std::optional<std::string_view> text);
     std::uint32_t element_index(std::uint32_t id, std::uint32_t name);
     std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district);
@@ -159,12 +177,21 @@ struct Series {
 // is exactly that text), for every element whose id is in the element
 // catalogue and org unit in the tree; a combination missing from its
 // catalogue gives no category. The values are read in one pass (parameters
-// bound); the three catalogues are read beside it and joined here.
+// bound); the three catalogues are read beside it and joined here. Rows come
+// in key order: element id, org unit id, period, combination id.
 Rows rows_for(Connection& conn, std::span<const std::string> months,
               const std::optional<std::string>& district = std::nullopt);
 
+// The rows of rows_for restricted to the elements whose catalogue name one
+// of the indicators matches (their name pattern and exclusion): what
+// build_many reads for them. Elements no indicator can read are never
+// fetched. Rows of an element come as in rows_for.
+Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
+                  std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
+
 // One indicator. `rows`, when given, are the rows of the same months and
-// scope, already read; `element_id` pins the element (or line id) to read.
+// scope, already read (else the store is read for this indicator's
+// elements); `element_id` pins the element (or line id) to read.
 Series build(Connection& conn, const Indicator& indicator, std::span<const std::string> months,
              const std::optional<std::string>& district = std::nullopt, const Rows* rows = nullptr,
              const std::optional<std::string>& element_id = std::nullopt);
@@ -172,9 +199,10 @@ Series build(Connection& conn, const Indicator& indicator, std::span<const std::
 // Indicator key -> element id to read (nullopt: nothing to compare with).
 using ElementPins = std::map<std::string, std::optional<std::string>>;
 
-// Many indicators from one reading of the store, keyed by indicator key in
-// the order given. With `elements`, only the indicators pinned to an element
-// are built, each on its pinned element.
+// Many indicators from one reading of the store (rows_read_by of the
+// indicators built), keyed by indicator key in the order given. With
+// `elements`, only the indicators pinned to an element are built (and read
+// for), each on its pinned element.
 base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const Indicator*>& indicators,
                                     std::span<const std::string> months,
                                     const std::optional<std::string>& district = std::nullopt,
