@@ -78,17 +78,22 @@ void paint_tile(const od::Cell& cell, std::string_view figure, std::string_view 
 // giving way to the name column when W-1655 leaves 360 per symbol column;
 // the name column takes the rest, f = W - s(n-1). The name column is never
 // narrower than kMinNameColumn: when the rest falls short, the symbol
-// columns shrink to make room, down to kMinSymbolColumn, and when even that
-// is not enough the name column keeps its minimum and the grid grows wider
-// than W (total says how wide).
+// columns shrink first to make room, down to kMinSymbolColumn, so the grid
+// keeps to W whenever f >= kMinNameColumn and s >= kMinSymbolColumn fit
+// in it (on the district page W = 9645: up to 40 columns). When even the
+// minimums do not fit, every column keeps its minimum and the grid is wider
+// than W: `total` says how wide, and is the table width written.
 // nullopt when n < 2 or W <= 0 (the table is left as it is).
 struct GridWidths {
     long long first = 0;  // name column
     long long other = 0;  // each symbol column
     long long total = 0;  // first + other * (n - 1)
 };
-inline constexpr long long kMinNameColumn = 720;    // half an inch
-inline constexpr long long kMinSymbolColumn = 360;  // a quarter inch
+// Half an inch: a short facility name per line at 6.5 pt.
+inline constexpr long long kMinNameColumn = 720;
+// A mark, or two bold characters of the grid's 6.5-pt text (a letter pair
+// such as "NA", a two-digit figure), between its 1.4-pt cell margins.
+inline constexpr long long kMinSymbolColumn = 225;
 std::optional<GridWidths> symbol_grid_widths(long long usable_twips, int columns);
 // Fixes the grid's layout: fixed layout, table width, grid columns and every
 // cell's width in twips, cell margins of 28 twips on every side.

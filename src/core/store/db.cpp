@@ -230,7 +230,9 @@ std::vector<ValueRow> values(Connection& conn, std::span<const std::string> mont
         "LEFT JOIN orgunit o ON o.id = v.orgunit_id "
         "WHERE v.month IN (";
     for (std::size_t i = 0; i < months.size(); ++i) sql += i == 0 ? "?" : ",?";
-    sql += ")";
+    // A stored NULL is a blank (the importer writes none, but fixture and
+    // self-test stores may): no row at all, never a 0.
+    sql += ") AND v.value IS NOT NULL";
     bool by_district = false;
     if (district && !district->empty()) {
         std::string upper = *district;

@@ -228,7 +228,7 @@ bool filter_is_current(Connection& conn, std::string_view fingerprint);
 // Data values of the months (none given: empty list), of one district
 // (none, empty, or "REGION" in any case: every district, units outside the
 // tree included) and of elements whose name is LIKE `element_like`. Row
-// order is not promised.
+// order is not promised. A value stored as NULL gives no row (never 0).
 std::vector<ValueRow> values(Connection& conn, std::span<const std::string> months,
                              const std::optional<std::string>& district = std::nullopt,
                              const std::optional<std::string>& element_like = std::nullopt);

@@ -3,6 +3,7 @@
 
 #include "core/render/docx.hpp"
 #include "docx_xpath.hpp"
+#include "office/text_measure.hpp"
 #include "office/xml.hpp"
 
 namespace d = corvane::core::render::docx;
@@ -88,12 +89,14 @@ TEST(DocxGrid, NameColumnNeverFallsBelowItsMinimum) {
         int columns;
         long long other, first, total;
     };
-    // The plain rule would give these name columns 160, -240, 0, -6735, -15
-    // and -742 twips: the symbol columns shrink instead, and when they reach their own
-    // minimum the grid grows past the text width.
+    // The plain rule would give these name columns 160, -240, 0, -6735,
+    // -15, -742, -15135, -6315 and -7155 twips: the symbol columns shrink
+    // instead, and only when they reach their own minimum does the grid grow
+    // past the text width.
     const Case cases[] = {
-        {1000, 3, 360, 720, 1440},   {9000, 23, 376, 728, 9000},  {9240, 23, 387, 726, 9240},
-        {9645, 40, 360, 720, 14760}, {9645, 24, 388, 721, 9645},  {13958, 36, 378, 728, 13958},
+        {1000, 3, 225, 720, 1170},   {9000, 23, 376, 728, 9000},  {9240, 23, 387, 726, 9240},
+        {9645, 40, 228, 753, 9645},  {9645, 24, 388, 721, 9645},  {13958, 36, 378, 728, 13958},
+        {9645, 60, 225, 720, 13995}, {9645, 39, 234, 753, 9645},  {9645, 41, 225, 720, 9720},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.usable) + " x " + std::to_string(c.columns));
@@ -106,13 +109,18 @@ TEST(DocxGrid, NameColumnNeverFallsBelowItsMinimum) {
         EXPECT_GE(w->other, d::kMinSymbolColumn);
         EXPECT_EQ(w->first + w->other * (c.columns - 1), w->total);
     }
-    // Every column count from 2 to 80 on the district and landscape pages.
+    // Every column count from 2 to 80 on the district and landscape pages:
+    // the grid keeps to the text width exactly when the minimums fit in it.
     for (long long usable : {9645LL, 13958LL, 9000LL, 1500LL})
         for (int n = 2; n <= 80; ++n) {
             auto w = d::symbol_grid_widths(usable, n);
             ASSERT_TRUE(w);
             EXPECT_GE(w->first, d::kMinNameColumn) << usable << " x " << n;
-            EXPECT_GE(w->other, 360) << usable << " x " << n;
+            EXPECT_GE(w->other, d::kMinSymbolColumn) << usable << " x " << n;
+            const bool minimums_fit = d::kMinNameColumn + d::kMinSymbolColumn * (n - 1) <= usable;
+            EXPECT_EQ(w->total == usable, minimums_fit) << usable << " x " << n;
+            EXPECT_EQ(w->total > usable, !minimums_fit) << usable << " x " << n;
+            if (!minimums_fit) EXPECT_EQ(w->total, d::kMinNameColumn + d::kMinSymbolColumn * (n - 1));
         }
 }
 
@@ -167,16 +175,59 @@ TEST(DocxGrid, LandscapeAndCrowdedGrids) {
     EXPECT_EQ(x->number("w:tblGrid/w:gridCol[1]/@w:w", t), 3508);
     EXPECT_EQ(x->number("w:tblGrid/w:gridCol[2]/@w:w", t), 550);
 
-    // A grid of 41 columns on a portrait page: the name column keeps its
-    // minimum and the table, grid and cells agree on the wider total.
+    // A grid of 60 columns on a portrait page, more than fit at their
+    // minimums: the name column keeps its minimum and the table, grid and
+    // cells agree on the wider total.
     d::Renderer crowded(d::DISTRICT_PROFILE, ".");
-    t = fitted_grid(crowded, 41, "grid_crowded.docx", x);
+    t = fitted_grid(crowded, 60, "grid_crowded.docx", x);
     EXPECT_EQ(x->number("w:tblGrid/w:gridCol[1]/@w:w", t), d::kMinNameColumn);
     EXPECT_GT(x->number("w:tblGrid/w:gridCol[1]/@w:w", t), 0);
     EXPECT_EQ(x->number("sum(w:tblGrid/w:gridCol/@w:w)", t), x->number("w:tblPr/w:tblW/@w:w", t));
     EXPECT_EQ(x->number("w:tr[1]/w:tc[1]/w:tcPr/w:tcW/@w:w", t), d::kMinNameColumn);
     EXPECT_EQ(x->count("//w:tcW[@w:w<=0]"), 0);
     EXPECT_EQ(x->count("//w:gridCol[@w:w<=0]"), 0);
+    EXPECT_EQ(x->number("w:tblPr/w:tblW/@w:w", t), d::kMinNameColumn + 59 * d::kMinSymbolColumn);
+}
+
+// A check-by-facility grid of 40 columns written through the Markdown body
+// on the district page: the table stays inside the text width, and its
+// width, grid and cell widths agree.
+TEST(DocxGrid, FortyColumnsStayInsideTheDistrictTextWidth) {
+    d::Renderer r(d::DISTRICT_PROFILE, ".");
+    std::string header = "| Facility", rule = "|---", row = "| Centre de santé de Kelby-Ouest";
+    for (int c = 1; c < 40; ++c) {
+        header += " | C" + std::to_string(c);
+        rule += "|:---:";
+        row += c % 3 ? " | \xE2\x9C\x93" : " | NA";
+    }
+    r.body({"[[MATRIX]]", header + " |", rule + "|", row + " |", row + " |"});
+    auto file = save_output(r.document(), "grid_40_columns_district.docx");
+    Xml x(file, "word/document.xml");
+    const double text_width = x.number("//w:body/w:sectPr/w:pgSz/@w:w") - x.number("//w:body/w:sectPr/w:pgMar/@w:left") -
+                              x.number("//w:body/w:sectPr/w:pgMar/@w:right");
+    ASSERT_EQ(text_width, 9645);
+    xmlNodePtr t = x.nodes("//w:body/w:tbl[last()]")[0];
+    ASSERT_EQ(x.count("w:tblGrid/w:gridCol", t), 40);
+    EXPECT_EQ(x.str("w:tblPr/w:tblLayout/@w:type", t), "fixed");
+    EXPECT_EQ(x.str("w:tblPr/w:tblW/@w:type", t), "dxa");
+    EXPECT_LE(x.number("w:tblPr/w:tblW/@w:w", t), text_width);
+    EXPECT_EQ(x.number("sum(w:tblGrid/w:gridCol/@w:w)", t), x.number("w:tblPr/w:tblW/@w:w", t));
+    for (xmlNodePtr tr : x.nodes("w:tr", t))
+        EXPECT_EQ(x.number("sum(w:tc/w:tcPr/w:tcW/@w:w)", tr), x.number("w:tblPr/w:tblW/@w:w", t));
+    EXPECT_GE(x.number("w:tblGrid/w:gridCol[1]/@w:w", t), d::kMinNameColumn);
+    EXPECT_EQ(x.count("w:tblGrid/w:gridCol[@w:w < 225]", t), 0);
+}
+
+// The symbol columns' minimum holds what grids carry: a mark or two bold
+// characters of the grid's 6.5-pt text (a graded cell is bold) between the
+// 28-twip cell margins.
+TEST(DocxGrid, MinimumSymbolColumnHoldsTwoCharacters) {
+    const auto& measure = corvane::office::text_measurer();
+    const corvane::office::TextFont font{"Calibri", 6.5, true, false};
+    for (const char* symbol : {"\xE2\x9C\x93", "\xE2\x9C\x97", "NA", "99", "OK", "NR", "\xE2\x97\x8F", "\xE2\x80\x94"}) {
+        const double twips = measure.width(symbol, font) * 20 + 2 * 28;
+        EXPECT_LE(twips, d::kMinSymbolColumn) << symbol;
+    }
 }
 
 TEST(DocxGrid, OneColumnGridIsLeftAlone) {

@@ -350,6 +350,36 @@ TEST_F(StoreQueriesFilled, ValuesByMonthsDistrictAndElement) {
     }
 }
 
+// Rows written outside the importer may carry a NULL value (the column
+// allows it): such a row is a blank, so values() leaves it out, in every
+// scope and under every filter, and a reported 0 stays a row.
+TEST_F(StoreQueriesFilled, NullValueIsNoRowNeverZero) {
+    conn.exec(
+        "INSERT INTO data_value (element_id, orgunit_id, period, combo_id, value, month) VALUES "
+        "('E2', 'F2', '202602', 'default', NULL, '202602'), "
+        "('E1', 'F1', '202602', 'default', NULL, '202602'), "
+        "('E2', 'F1', '202602', 'default', 0, '202602')");
+    struct Case {
+        std::vector<std::string> months;
+        std::optional<std::string> district;
+        std::optional<std::string> like;
+        std::multiset<double> expected;
+    };
+    const Case cases[] = {
+        {{"202602"}, std::nullopt, std::nullopt, {0, 3}},
+        {{"202602"}, "Kesh", std::nullopt, {3}},
+        {{"202602"}, "Dunor", std::nullopt, {0}},
+        {{"202602"}, std::nullopt, "ANC%", {0}},
+        {{"202602"}, "Kesh", "ANC%", {}},
+        {{"202601", "202602"}, std::nullopt, "MAL%", {1, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        std::multiset<double> got;
+        for (const db::ValueRow& r : db::values(conn, c.months, c.district, c.like)) got.insert(r.value);
+        EXPECT_EQ(got, c.expected) << (c.district ? *c.district : "-") << " " << (c.like ? *c.like : "-");
+    }
+}
+
 TEST_F(StoreQueriesFilled, MonthsCoverageAndStats) {
     EXPECT_EQ(db::months_held(conn), (std::vector<std::string>{"202601", "202602", "202603"}));
     EXPECT_EQ(db::districts_for_month(conn, "202601"), (std::vector<std::string>{"Dunor"}));
