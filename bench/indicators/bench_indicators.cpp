@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <filesystem>
@@ -125,20 +126,13 @@ void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-long peak_kib() {
+// A "VmHWM" or "VmRSS" line of /proc/self/status, in KiB.
+long status_kib(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
-long resident_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0 && line.size() > std::strlen(field) && line[std::strlen(field)] == ':')
+            return std::atol(line.c_str() + std::strlen(field) + 1);
     }
     return -1;
 }
@@ -153,11 +147,11 @@ Timing measure(int runs, const std::function<void()>& work) {
     Timing t;
     for (int run = 0; run < runs; ++run) {
         reset_peak();
-        const long start_kib = resident_kib();
+        const long start_kib = status_kib("VmRSS");
         const auto start = Clock::now();
         work();
         t.seconds = std::min(t.seconds, since(start));
-        const long peak = peak_kib();
+        const long peak = status_kib("VmHWM");
         t.peak = std::max(t.peak, peak);
         t.above = std::max(t.above, peak - start_kib);
     }
