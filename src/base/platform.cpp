@@ -15,6 +15,12 @@ namespace corvane::base {
 
 namespace fs = std::filesystem;
 
+void use_utf8_console() {
+#ifdef _WIN32
+    if (GetConsoleOutputCP() != CP_UTF8) SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
 #ifdef _WIN32
 
 fs::path executable_path() {

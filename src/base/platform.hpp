@@ -30,6 +30,11 @@ std::optional<std::filesystem::path> env_path(const char* name);
 std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).
 std::tm utc_time_now();
+// Makes the console show UTF-8 output: on Windows, switches the console's
+// output code page to UTF-8 when it is another; elsewhere terminals take
+// UTF-8 already and nothing changes. Call on the main thread.
+void use_utf8_console();
+
 // strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
 // must fit in 63 bytes).
 std::string format_time(const std::tm& time, const char* format);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/dhis2/reference.hpp"
+#include "sample/malaria_form.hpp"
 #include "sample/prng.hpp"
 
 namespace corvane::sample {
@@ -21,7 +22,7 @@ using S = Season;
 
 // Category combinations and the usual share of each option combination.
 std::vector<ComboSet> make_combo_sets() {
-    return {
+    std::vector<ComboSet> sets{
         {"default", "default", {{"default", 1.0}}},
         {"age2", "Tranches d'âge (<5ans, >=5ans)", {{"<5ans", 0.42}, {">=5ans", 0.58}}},
         {"malaria",
@@ -54,6 +55,8 @@ std::vector<ComboSet> make_combo_sets() {
           {"Stock perdu", 0.02},
           {"Nombre de jours de rupture", 0.004}}},
     };
+    for (auto& set : malaria_form::combo_sets()) sets.push_back(std::move(set));
+    return sets;
 }
 
 // One description per element family. Element names follow the ministry's
@@ -61,7 +64,7 @@ std::vector<ComboSet> make_combo_sets() {
 // the French text of the line. The immunisation sections kept the 2024
 // numbering for most lines.
 std::vector<Family> make_families() {
-    return {
+    std::vector<Family> all{
         // Monthly activity report I: attendance, morbidity, malaria,
         // essential medicines, finance and staff.
         {"rma_attendance", "rma_i", "RMA2026_2.1_", "age2", F::monthly, S::flat, "",
@@ -245,6 +248,8 @@ std::vector<Family> make_families() {
          {{"", "Paludisme_TDR réalisés", 3.0},
           {"", "Paludisme_TDR positifs", 0, 0, 0.52}}},
     };
+    for (auto& fam : malaria_form::families()) all.push_back(std::move(fam));
+    return all;
 }
 
 // Seasonal factor in per mille by calendar month (January first): malaria
@@ -322,7 +327,9 @@ Catalogue build_catalogue() {
             Element e;
             e.name = std::string(fam.prefix) + std::string(line.code) + (line.code.empty() ? "" : ".") +
                      std::string(line.label);
-            e.uid = uid_for("de", e.name);
+            // The total population keeps the UID the district tool and the
+            // malaria review know it by.
+            e.uid = e.name == "Population_Totale (les deux sexe)" ? std::string(TOTAL_POPULATION_UID) : uid_for("de", e.name);
             if (!uids.insert(e.uid).second) throw std::logic_error("sample catalogue: UID collision " + e.uid);
             e.code = std::string(fam.key) + "_" + (line.code.empty() ? std::to_string(i + 1) : std::string(line.code));
             e.family = &fam;
@@ -493,6 +500,24 @@ Tree build_tree() {
             }
         }
     }
+    // DHIS2 names are not unique across districts: one health area and one
+    // facility of Yarrow carry the names of Hollin's (their UIDs stay their
+    // own), so that nothing may tell them apart by name.
+    auto district_of = [&](std::string_view name) {
+        for (std::size_t i = 0; i < ref::DISTRICTS.size(); ++i)
+            if (ref::DISTRICTS[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    const int hollin = district_of("Hollin"), yarrow = district_of("Yarrow");
+    auto second_area = [&](int district) {
+        int seen = 0;
+        for (std::size_t i = 0; i < t.units.size(); ++i)
+            if (t.units[i].level == ref::LEVEL_HEALTH_AREA && t.units[i].district == district && ++seen == 2)
+                return static_cast<int>(i);
+        throw std::logic_error("sample tree: a district without a second area");
+    };
+    t.units[second_area(yarrow)].name = t.units[second_area(hollin)].name;
+    t.units[t.facilities_of_district[yarrow][3]].name = t.units[t.facilities_of_district[hollin][3]].name;
     return t;
 }
 

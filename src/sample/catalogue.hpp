@@ -45,7 +45,16 @@ struct Family {
     // When set, `rate` is the expected value per facility and period (staff,
     // equipment, temperatures), not per 1,000 inhabitants.
     bool per_facility = false;
+    // Drawn by the malaria form's own generator (malaria_form.hpp), not
+    // line by line.
+    bool malaria_form = false;
 };
+
+// Values a generator puts in a cell besides counts: a cell not written at
+// all, and a zero that is written (zeros are otherwise mostly left out, as
+// DHIS2 leaves them out).
+inline constexpr long UNWRITTEN = -1;
+inline constexpr long STORED_ZERO = -2;
 
 struct ComboShare {
     std::string_view name;
@@ -97,6 +106,8 @@ std::string uid_for(std::string_view kind, std::string_view name);
 // The UID of DHIS2's default category option combination (also the default
 // attribute option combination).
 inline constexpr std::string_view DEFAULT_COMBO_UID = "HllvX50cXC0";
+// The UID of the total-population element, written per health area.
+inline constexpr std::string_view TOTAL_POPULATION_UID = "leipNkawHrh";
 
 enum class FacilityKind { integrated, centre, hospital, medical_centre, confessional, private_clinic };
 

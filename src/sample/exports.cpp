@@ -16,6 +16,7 @@
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "sample/catalogue.hpp"
+#include "sample/malaria_form.hpp"
 #include "sample/prng.hpp"
 
 namespace corvane::sample {
@@ -216,12 +217,15 @@ std::uint64_t emit_values(base::CsvWriter& w, const Catalogue& cat, const std::v
         const std::string when = timestamp(entry_day + rng.between(0, 9), static_cast<int>(rng.between(7 * 3600, 18 * 3600)));
         const bool pin = pinned.count(e) != 0;
         for (std::size_t c = 0; c < el.combos.size(); ++c) {
-            long v = vals[e][c];
+            long v = c < vals[e].size() ? vals[e][c] : UNWRITTEN;
             const double u = rng.uniform();
             const double u2 = rng.uniform();
+            if (v == UNWRITTEN) continue;
+            const bool typed_zero = v == STORED_ZERO;
+            if (typed_zero) v = 0;
             // Zeros are mostly not stored: DHIS2 keeps a zero only where the
             // element is marked zero-significant or the user typed it.
-            if (v == 0 && u2 < 0.6) continue;
+            if (v == 0 && !typed_zero && u2 < 0.6) continue;
             const Combo& combo = cat.combos[el.combos[c]];
             if (!pin) {
                 if (u < 0.003) {  // a blank cell
@@ -289,9 +293,7 @@ void pin_known_figure(const Catalogue& cat, std::size_t penta1, std::vector<std:
     for (std::size_t i = 0; assigned < KNOWN_PENTA1; ++i, ++assigned) *cells[order[i % order.size()]].value += 1;
 }
 
-// The population of a facility's catchment in a year (growing 2.6% a year
-// from the 2026 estimate).
-double population_in(const OrgUnit& f, int year) { return f.population * (1.0 + 0.026 * (year - 2026)); }
+double population_in(const OrgUnit& f, int year) { return catchment(f, year); }
 
 class FileOut {
 public:
@@ -320,6 +322,31 @@ std::string rate_text(double v) {
 }
 
 }  // namespace
+
+double catchment(const OrgUnit& f, int year) { return f.population * (1.0 + 0.026 * (year - 2026)); }
+
+std::vector<int> areas_of_district(int district) {
+    std::vector<int> out;
+    const auto& t = tree();
+    for (std::size_t i = 0; i < t.units.size(); ++i)
+        if (t.units[i].level == ref::LEVEL_HEALTH_AREA && t.units[i].district == district) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+long area_population(int area, int year) {
+    const auto& t = tree();
+    double sum = 0;
+    for (const auto& u : t.units)
+        if (u.level == ref::LEVEL_FACILITY && u.health_area == area) sum += catchment(u, year);
+    return static_cast<long>(sum + 0.5);
+}
+
+std::size_t total_population_element() {
+    const auto& cat = catalogue();
+    for (std::size_t i = 0; i < cat.elements.size(); ++i)
+        if (cat.elements[i].uid == TOTAL_POPULATION_UID) return i;
+    throw std::logic_error("sample catalogue: no total population element");
+}
 
 std::string legacy_key(std::string_view district) {
     std::string out(district);
@@ -518,6 +545,8 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     const std::string period = std::to_string(month);
     const bool known = district == DUNOR && month == KNOWN_MONTH &&
                        std::find(datasets.begin(), datasets.end(), "rma_iii") != datasets.end();
+    const bool draws_malaria = std::find(datasets.begin(), datasets.end(), "rma_i") != datasets.end();
+    const bool known_malaria = draws_malaria && district == DUNOR && month == malaria_form::KNOWN_MONTH;
 
     struct FacilityDraw {
         int unit;
@@ -532,12 +561,15 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         for (const auto& ds : datasets) {
             if (!reported(seed, f, month, ds)) continue;
             for (const auto& r : ranges) {
-                if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f))
+                if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f) ||
+                    r.family->malaria_form)
                     continue;
                 draw_family(cat, r.first, *r.family, f, period, month % 100, population_in(f, month / 100), seed, d.vals);
                 for (std::size_t e = r.first; e < r.last; ++e) d.elements.push_back(e);
             }
         }
+        if (draws_malaria && malaria_form::writes(f, month, seed, reported(seed, f, month, "rma_i"), known_malaria))
+            malaria_form::draw(cat, f, month, population_in(f, month / 100), seed, d.vals, d.elements);
         if (d.elements.empty()) continue;
         follow_register(d.vals, f, period, seed);
         sum_receipts(d.vals, f, period, month, seed);
@@ -545,6 +577,11 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         draws.push_back(std::move(d));
     }
     std::set<std::size_t> pinned;
+    if (known_malaria) {
+        std::vector<std::vector<std::vector<long>>*> all;
+        for (auto& d : draws) all.push_back(&d.vals);
+        for (std::size_t e : malaria_form::pin_known(cat, all)) pinned.insert(e);
+    }
     if (known) {
         std::vector<std::vector<std::vector<long>>*> with_penta;
         for (auto& d : draws)
@@ -781,6 +818,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                         if (r.family->frequency != Frequency::yearly) continue;
                         for (std::size_t e = r.first; e < r.last; ++e) {
                             const Element& el = cat.elements[e];
+                            if (el.uid == TOTAL_POPULATION_UID) continue;  // by health area, below
                             const double v = population_in(f, y) * r.family->lines[el.line].rate / 1000.0;
                             const std::string when = timestamp(days_from_civil(y, 1, 15), 9 * 3600);
                             value_row(w, el, pe, f, cat.combos[el.combos[0]], std::to_string(static_cast<long>(v + 0.5)),
@@ -788,6 +826,15 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                             ++s.values;
                         }
                     }
+                }
+            // The total population, one row a health area.
+            const Element& total = cat.elements[total_population_element()];
+            for (int di : districts)
+                for (int ai : areas_of_district(di)) {
+                    const std::string when = timestamp(days_from_civil(y, 1, 15), 9 * 3600);
+                    value_row(w, total, pe, t.units[ai], cat.combos[total.combos[0]],
+                              std::to_string(area_population(ai, y)), "lm_admin", when, false);
+                    ++s.values;
                 }
             write_text(name, text);
         }

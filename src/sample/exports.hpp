@@ -63,6 +63,30 @@ std::string monthly_export(int district, int month, std::uint64_t seed, const st
 // How a district is written in file names: blanks become "_", hyphens stay.
 std::string legacy_key(std::string_view district);
 
+// The population of a facility's catchment in a year (growing 2.6% a year
+// from the 2026 estimate).
+struct OrgUnit;
+double catchment(const OrgUnit& f, int year);
+// The health areas of a district (indices in tree().units), in tree order.
+std::vector<int> areas_of_district(int district);
+// A health area's population in a year: its facilities' catchments.
+long area_population(int area, int year);
+// The catalogue index of the total-population element.
+std::size_t total_population_element();
+
+// The population files the district tool keeps in its _metadata folder,
+// as fetches over the years left them: POPULATION_2025_LM.csv, then
+// POPULATION_2026_LM.csv (saved by a spreadsheet, with a byte-order mark,
+// without two districts) and a later POPULATION_2026_Dunor.csv with one
+// revised figure; each file dated from its fetch. Outside Dunor one area's
+// figure is empty and one area has none anywhere. Returns the file names.
+std::vector<std::string> write_district_population(const std::filesystem::path& district_home);
+// The CIS population extract of a year as shipped in metadata/
+// (cis_population_<year>.json): district -> _health_areas -> area name ->
+// {"Population_Totale (les deux sexe)": n}, every district, the area with
+// no figure anywhere left out.
+std::string cis_population_text(int year);
+
 // The known figure of the packaged checks.
 inline constexpr int KNOWN_MONTH = 202601;
 inline constexpr long KNOWN_PENTA1 = 230;

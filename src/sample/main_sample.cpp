@@ -3,6 +3,7 @@
 // README's main job.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
             corvane::base::write_file_atomic(dir / "all_dataelements.json", document_text(elements_document()));
             corvane::base::write_file_atomic(dir / "meta_bundle.json", document_text(bundle_document()));
             corvane::base::write_file_atomic(dir / "orgunit_tree_LM.json", document_text(tree_document()));
+            for (int year : {2025, 2026})
+                corvane::base::write_file_atomic(dir / ("cis_population_" + std::to_string(year) + ".json"),
+                                                 cis_population_text(year));
             std::printf("%zu elements, %zu combinations, %zu org units in %s\n", catalogue().elements.size(),
                         catalogue().combos.size(), tree().units.size(), corvane::base::path_text(dir).c_str());
         } else if (assets->parsed()) {
@@ -119,6 +123,11 @@ int main(int argc, char** argv) {
             const fs::path inbox = dir / "inbox";
             const Summary summary = write_exports(h, inbox);
             print_summary(summary, inbox, seconds());
+            // The district tool's tree, when the environment names it.
+            if (const char* district = std::getenv("CORVANE_DISTRICT_HOME"); district && *district) {
+                const auto files = write_district_population(corvane::base::path_from(district));
+                std::printf("%zu population files in %s/_metadata\n", files.size(), district);
+            }
         } else if (scale->parsed()) {
             Options s;
             s.scope = "REGION";

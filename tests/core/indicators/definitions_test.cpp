@@ -87,11 +87,12 @@ TEST(ShippedDefinitions, ClassificationOfFormNames) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"RMA2026_2.1_1.Nombre total de consultations", {"malaria.consultations"}},
-        {"RMA2024_2.1_1.Nombre total de consultations   ", {"malaria.consultations"}},
+        {"RMA2026_2.1_1.Nombre total de consultations", {"malaria.consultations", "malaria.register_line"}},
+        {"RMA2024_2.1_1.Nombre total de consultations   ", {"malaria.consultations", "malaria.register_line"}},
         {"RMA2026_2.1_1.Nombre total de consultations externes", {}},
         {"RMA2026_8.1_1.Nombre de femmes enceintes vues en CPN1", {"malaria.anc1", "rh.anc1"}},
-        {"RMA2024_3.1.1_1.1.Nombre de femmes enceintes enregistrées en CPN1 (1er contact)", {"malaria.anc1", "rh.anc1"}},
+        {"RMA2024_3.1.1_1.1.Nombre de femmes enceintes enregistrées en CPN1 (1er contact)",
+         {"malaria.anc1", "malaria.register_line", "rh.anc1"}},
         {"RMA2026_8.1_2.Nombre de femmes enceintes vues en CPN1 au premier trimestre", {"rh.anc1_first_trimester"}},
         {"Ptme_Nombre de femmes enceintes enregistrées en CPN1", {}},
         {"Nombre de femmes enceintes vues en CPN1 en stratégie avancée", {}},

@@ -1,0 +1,98 @@
+// The population files of the district tool's tree and the shipped CIS
+// population extracts, both written from the tree's catchments.
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "base/csv.hpp"
+#include "base/files.hpp"
+#include "core/dhis2/reference.hpp"
+#include "sample/catalogue.hpp"
+#include "sample/exports.hpp"
+
+namespace corvane::sample {
+
+namespace fs = std::filesystem;
+namespace ref = corvane::core::dhis2::reference;
+
+namespace {
+
+int district_index(std::string_view name) {
+    for (std::size_t i = 0; i < ref::DISTRICTS.size(); ++i)
+        if (ref::DISTRICTS[i].name == name) return static_cast<int>(i);
+    throw std::logic_error("sample: no district " + std::string(name));
+}
+
+// Outside Dunor, the area whose figure is empty in every file and the one
+// no source has.
+int empty_area() { return areas_of_district(district_index("Ash Vale"))[1]; }
+int missing_area() { return areas_of_district(district_index("Ash Vale"))[2]; }
+
+bool absent_in_2026(int district) {
+    const auto name = ref::DISTRICTS[static_cast<std::size_t>(district)].name;
+    return name == "Thornwick" || name == "Upper Wendle";
+}
+
+std::string file_text(int year, const std::vector<int>& districts, int revised_area) {
+    const auto& t = tree();
+    std::string text(DATA_VALUE_HEADER);
+    text.push_back('\n');
+    base::CsvWriter w(text, base::Quoting::minimal, "\n");
+    for (int d : districts)
+        for (int a : areas_of_district(d)) {
+            if (a == missing_area()) continue;
+            std::string value = a == empty_area() ? "" : std::to_string(area_population(a, year) + (a == revised_area ? 37 : 0));
+            w.row({std::string(TOTAL_POPULATION_UID), std::to_string(year), t.units[a].id, std::string(DEFAULT_COMBO_UID),
+                   std::string(DEFAULT_COMBO_UID), value, "lm_admin", std::to_string(year) + "-01-15T09:00:00.000", "",
+                   "false", "false"});
+        }
+    w.flush();
+    return text;
+}
+
+void dated(const fs::path& file, int y, unsigned m, unsigned d) {
+    namespace ch = std::chrono;
+    const ch::sys_days when{ch::year{y} / ch::month{m} / ch::day{d}};
+    const ch::sys_seconds at = ch::time_point_cast<ch::seconds>(when) + ch::hours(9);
+    fs::last_write_time(file, ch::time_point_cast<fs::file_time_type::duration>(ch::file_clock::from_sys(at)));
+}
+
+}  // namespace
+
+std::vector<std::string> write_district_population(const fs::path& district_home) {
+    const fs::path dir = district_home / "_metadata";
+    fs::create_directories(dir);
+    std::vector<int> all, in_2026;
+    for (std::size_t i = 0; i < ref::DISTRICTS.size(); ++i) {
+        all.push_back(static_cast<int>(i));
+        if (!absent_in_2026(static_cast<int>(i))) in_2026.push_back(static_cast<int>(i));
+    }
+    const int dunor = district_index("Dunor");
+    std::vector<std::string> names;
+    auto put = [&](const std::string& name, const std::string& bytes, int y, unsigned m, unsigned d) {
+        base::write_file_atomic(dir / name, bytes);
+        dated(dir / name, y, m, d);
+        names.push_back(name);
+    };
+    put("POPULATION_2025_LM.csv", file_text(2025, all, -1), 2025, 1, 20);
+    put("POPULATION_2026_LM.csv", "\xEF\xBB\xBF" + file_text(2026, in_2026, -1), 2026, 1, 18);
+    put("POPULATION_2026_Dunor.csv", file_text(2026, {dunor}, areas_of_district(dunor)[0]), 2026, 3, 2);
+    return names;
+}
+
+std::string cis_population_text(int year) {
+    const auto& t = tree();
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (std::size_t d = 0; d < ref::DISTRICTS.size(); ++d) {
+        nlohmann::ordered_json areas = nlohmann::ordered_json::object();
+        for (int a : areas_of_district(static_cast<int>(d))) {
+            if (a == missing_area()) continue;
+            const long figure = static_cast<long>(area_population(a, year) * 0.97 + 0.5);
+            areas[t.units[a].name] = {{"Population_Totale (les deux sexe)", figure}};
+        }
+        doc[std::string(ref::DISTRICTS[d].name)] = {{"_health_areas", std::move(areas)}};
+    }
+    return doc.dump(1) + "\n";
+}
+
+}  // namespace corvane::sample
