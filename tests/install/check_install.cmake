@@ -5,7 +5,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 set(prefix "${WORK_DIR}/prefix")
-foreach(f corvane-import corvane-migrate corvane-sample
+foreach(f corvane-import corvane-migrate corvane-sample corvane-malaria
+          corvane/metadata/cis_population_2025.json corvane/metadata/cis_population_2026.json
           corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
           corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png
           corvane/assets/velmora_header.png corvane/core/store/schema.sql corvane/products/rh/config.json)
@@ -26,5 +27,12 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "0 file\\(s\\), 0 rows read, 0 new")
 endif()
 if(NOT EXISTS "${WORK_DIR}/home/corvane.db")
   message(FATAL_ERROR "installed corvane-import wrote no store")
+endif()
+# The installed malaria review opens that store and refuses a district it
+# does not hold, as a user would see it.
+execute_process(COMMAND "${prefix}/corvane-malaria" Dunor 202511 --console
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT out STREQUAL "  No facility of Dunor is in the store.\n")
+  message(FATAL_ERROR "installed corvane-malaria failed (${rc}): ${out}${err}")
 endif()
 message(STATUS "program folder complete")

@@ -38,7 +38,19 @@ struct Listed {
 
 }  // namespace
 
-fs::path METADATA() { return core::paths::res("metadata"); }
+namespace {
+fs::path& metadata_override() {
+    static fs::path folder;
+    return folder;
+}
+}  // namespace
+
+fs::path METADATA() {
+    const fs::path& o = metadata_override();
+    return o.empty() ? core::paths::res("metadata") : o;
+}
+
+void set_metadata(const fs::path& folder) { metadata_override() = folder; }
 
 PopulationMap from_files(std::string_view year) {
     PopulationMap out;
@@ -105,9 +117,12 @@ PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::st
     if (!fs::exists(file, ec)) return out;
     const std::string text = base::read_file(file);
     if (!base::is_valid_utf8(text)) throw base::ValueError("population extract is not UTF-8: " + base::path_text(file));
+    // A byte-order mark is no JSON; the extract ships without one, so one
+    // there means the file was changed by hand: refused, as bad JSON is.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        throw base::ValueError("population extract begins with a byte-order mark: " + base::path_text(file));
     nlohmann::ordered_json doc;
     try {
-        // A byte-order mark is no JSON: the parser refuses it.
         doc = nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw base::ValueError("population extract is not JSON: " + base::path_text(file) + ": " + e.what());

@@ -22,8 +22,12 @@ namespace corvane::products::malaria::population {
 
 inline constexpr std::string_view TOTAL = "leipNkawHrh";
 inline constexpr std::string_view TOTAL_NAME = "Population_Totale (les deux sexe)";
-// The shipped metadata folder (the resource root's metadata).
+// The shipped metadata folder (the resource root's metadata), unless
+// set_metadata() pointed the reader elsewhere.
 std::filesystem::path METADATA();
+// Points the extract reader at another folder (tests); an empty path goes
+// back to the shipped one.
+void set_metadata(const std::filesystem::path& folder);
 
 using PopulationMap = base::OrderedMap<double>;
 

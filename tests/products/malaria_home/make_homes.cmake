@@ -1,0 +1,27 @@
+# Writes the sample data homes of the malaria end-to-end tests: the Dunor
+# home of three seeds, each imported into its store, and the fetch files of
+# three other districts (Hollin and Yarrow share an area's and a
+# facility's name; Thornwick is missing from the 2026 population files)
+# imported into one store.
+file(REMOVE_RECURSE "${OUT}")
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+endfunction()
+foreach(seed 1 2 3)
+  set(dir "${OUT}/seed-${seed}")
+  run("${CMAKE_COMMAND}" -E env "CORVANE_DISTRICT_HOME=${dir}/district"
+      "${BIN}/corvane-sample" home --scope Dunor --seed ${seed} --out "${dir}/home")
+  file(GLOB files "${dir}/home/inbox/*.csv")
+  run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${dir}/home" "${BIN}/corvane-import" ${files})
+endforeach()
+set(dir "${OUT}/multi")
+foreach(district Hollin Yarrow Thornwick)
+  run("${BIN}/corvane-sample" exports --scope ${district} --from 202510 --to 202603 --no-gas --no-weekly
+      --out "${dir}/inbox")
+endforeach()
+file(GLOB files "${dir}/inbox/*.csv")
+run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${dir}/home" "${BIN}/corvane-import" ${files})
+file(WRITE "${OUT}/done" "")
