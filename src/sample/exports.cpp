@@ -259,38 +259,14 @@ bool routine_combo(std::string_view name) {
 // Brings the routine Penta 1 doses of the client district in the month of
 // the known figure to exactly that figure, keeping the facilities' shares.
 void pin_known_figure(const Catalogue& cat, std::size_t penta1, std::vector<std::vector<std::vector<long>>*>& facility_vals) {
-    struct Cell {
-        long* value;
-        long remainder;
-    };
-    std::vector<Cell> cells;
-    long total = 0;
+    std::vector<long*> cells;
     const Element& el = cat.elements[penta1];
     for (auto* vals : facility_vals) {
         auto& row = (*vals)[penta1];
         for (std::size_t c = 0; c < el.combos.size(); ++c)
-            if (routine_combo(cat.combos[el.combos[c]].name)) {
-                cells.push_back({&row[c], 0});
-                total += row[c];
-            }
+            if (routine_combo(cat.combos[el.combos[c]].name)) cells.push_back(&row[c]);
     }
-    if (cells.empty()) return;
-    if (total == 0) {
-        *cells.front().value = KNOWN_PENTA1;
-        return;
-    }
-    long assigned = 0;
-    for (auto& cell : cells) {
-        const long scaled = *cell.value * KNOWN_PENTA1;
-        cell.remainder = scaled % total;
-        *cell.value = scaled / total;
-        assigned += *cell.value;
-    }
-    std::vector<std::size_t> order(cells.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return cells[a].remainder > cells[b].remainder; });
-    for (std::size_t i = 0; assigned < KNOWN_PENTA1; ++i, ++assigned) *cells[order[i % order.size()]].value += 1;
+    scale_cells(cells, KNOWN_PENTA1);
 }
 
 double population_in(const OrgUnit& f, int year) { return catchment(f, year); }
@@ -322,6 +298,28 @@ std::string rate_text(double v) {
 }
 
 }  // namespace
+
+void scale_cells(const std::vector<long*>& cells, long target) {
+    if (cells.empty()) return;
+    long total = 0;
+    for (long* v : cells) total += *v;
+    if (total == 0) {
+        *cells.front() = target;
+        return;
+    }
+    std::vector<long> remainder(cells.size());
+    long assigned = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const long scaled = *cells[i] * target;
+        remainder[i] = scaled % total;
+        *cells[i] = scaled / total;
+        assigned += *cells[i];
+    }
+    std::vector<std::size_t> order(cells.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainder[a] > remainder[b]; });
+    for (std::size_t i = 0; assigned < target; ++i, ++assigned) *cells[order[i % order.size()]] += 1;
+}
 
 double catchment(const OrgUnit& f, int year) { return f.population * (1.0 + 0.026 * (year - 2026)); }
 

@@ -63,6 +63,11 @@ std::string monthly_export(int district, int month, std::uint64_t seed, const st
 // How a district is written in file names: blanks become "_", hyphens stay.
 std::string legacy_key(std::string_view district);
 
+// Brings the cells to add up to `target`, keeping their shares: each is
+// scaled and the remainders go, largest first, one by one. All zero: the
+// first takes the whole target. No cell: nothing.
+void scale_cells(const std::vector<long*>& cells, long target);
+
 // The population of a facility's catchment in a year (growing 2.6% a year
 // from the 2026 estimate).
 struct OrgUnit;

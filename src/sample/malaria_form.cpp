@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "sample/exports.hpp"
 #include "sample/prng.hpp"
 
 namespace corvane::sample::malaria_form {
@@ -480,20 +481,14 @@ std::vector<std::size_t> pin_known(const Catalogue& cat, std::vector<std::vector
     const std::size_t sc = ix.by_key.at("simple_confirmed"), act = ix.by_key.at("act_combined"),
                       cons = ix.by_key.at("consultations_vuru");
     const std::size_t rma_cons = *cat.find("rma_attendance", "1");
-    struct Cell {
-        long* value;
-        long remainder;
-    };
-    std::vector<Cell> cells;
-    long total = 0;
+    std::vector<long*> cells;
     int without = 0;
     for (auto* vals : facility_vals) {
         auto& row = (*vals)[sc];
         for (auto& v : row)
             if (v > 0 || v == STORED_ZERO) {
                 if (v == STORED_ZERO) v = 0;
-                cells.push_back({&v, 0});
-                total += v;
+                cells.push_back(&v);
             }
         // The first facilities that sent the activity report go without
         // the form's consultations; every other one has them.
@@ -510,25 +505,7 @@ std::vector<std::size_t> pin_known(const Catalogue& cat, std::vector<std::vector
             }
         }
     }
-    if (!cells.empty()) {
-        if (total == 0) {
-            *cells.front().value = KNOWN_SIMPLE_CONFIRMED;
-        } else {
-            long assigned = 0;
-            for (auto& cell : cells) {
-                const long scaled = *cell.value * KNOWN_SIMPLE_CONFIRMED;
-                cell.remainder = scaled % total;
-                *cell.value = scaled / total;
-                assigned += *cell.value;
-            }
-            std::vector<std::size_t> order(cells.size());
-            for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return cells[a].remainder > cells[b].remainder; });
-            for (std::size_t i = 0; assigned < KNOWN_SIMPLE_CONFIRMED; ++i, ++assigned)
-                *cells[order[i % order.size()]].value += 1;
-        }
-    }
+    scale_cells(cells, KNOWN_SIMPLE_CONFIRMED);
     // Treatment stays within the cases it treats.
     for (auto* vals : facility_vals) {
         auto& a = (*vals)[act];

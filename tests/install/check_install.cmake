@@ -28,11 +28,11 @@ endif()
 if(NOT EXISTS "${WORK_DIR}/home/corvane.db")
   message(FATAL_ERROR "installed corvane-import wrote no store")
 endif()
-# The installed malaria review opens that store and refuses a district it
-# does not hold, as a user would see it.
+# The installed malaria review reads that store (the org-unit tree alone)
+# and the resources beside itself.
 execute_process(COMMAND "${prefix}/corvane-malaria" Dunor 202511 --console
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 2 OR NOT out STREQUAL "  No facility of Dunor is in the store.\n")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^  Dunor 202511: 30 facilities\\.\n  ")
   message(FATAL_ERROR "installed corvane-malaria failed (${rc}): ${out}${err}")
 endif()
 message(STATUS "program folder complete")
