@@ -185,8 +185,8 @@ TEST(MalariaQuality, ScoresOfOneReview) {
     u.actual = 3;
     u.on_time = 2;
     u.clinical = {0.5, 1.0, std::nullopt};
-    for (int i = 0; i < 10; ++i) u.checks.push_back({"c01", i < 2 ? "gap" : "ok", 1, 1});
-    u.checks.push_back({"c02", "skip", std::nullopt, 1});
+    for (int i = 0; i < 10; ++i) u.checks.push_back({"c01", i < 2 ? "gap" : "ok", 1, 1, std::nullopt});
+    u.checks.push_back({"c02", "skip", std::nullopt, 1, std::nullopt});
     u.checks.push_back({"c09", "incoherent", 1, 2, "parts"});
     engine::UnitResult silent;
     silent.name = "alpha";
@@ -222,7 +222,7 @@ TEST(MalariaFlags, RecurringProblems) {
     using V = std::vector<std::string>;
     EXPECT_EQ(engine::flags(u, &late, nullptr), (V{"silent", "late"}));
     u.status = "empty";
-    u.checks = {{"c01", "incoherent", 1, 2}};
+    u.checks = {{"c01", "incoherent", 1, 2, std::nullopt}};
     ScoreRow pos100;
     pos100.pos_num = 5;
     pos100.pos_den = 5;
