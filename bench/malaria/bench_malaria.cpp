@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,18 +51,22 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     db::Connection conn = db::connect(std::filesystem::path(home) / "corvane.db");
-    double best_load = 1e9, best_eval = 1e9, best_quality = 1e9;
+    double best_load = 1e9, best_eval = 1e9, best_quality = 1e9, cpu_load = 1e9, cpu_eval = 1e9;
     std::size_t cells = 0;
     for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
+        std::clock_t cpu = std::clock();
         const data::Dataset d = data::load(conn, scope, period);
         best_load = std::min(best_load, seconds_since(start));
+        cpu_load = std::min(cpu_load, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
         cells = 0;
         for (const auto& [unit, months] : d.values)
             for (const auto& [month, cell] : months) cells += cell.size();
         start = std::chrono::steady_clock::now();
+        cpu = std::clock();
         const engine::Review r = engine::evaluate(d);
         best_eval = std::min(best_eval, seconds_since(start));
+        cpu_eval = std::min(cpu_eval, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
         start = std::chrono::steady_clock::now();
         auto scores = engine::quality_scores(r);
         std::vector<engine::Number> overall;
@@ -85,9 +90,9 @@ int main(int argc, char** argv) {
                         ranks.size() + row_ranks.size());
         }
     }
-    std::printf("load %.3f s (%.0f line values/s), evaluate %.3f s, load+evaluate %.3f s, "
+    std::printf("load %.3f s (%.0f line values/s; CPU %.3f s), evaluate %.3f s (CPU %.3f s), load+evaluate %.3f s, "
                 "quality scores and ranks %.4f s; peak RSS %ld MB\n",
-                best_load, static_cast<double>(cells) / best_load, best_eval, best_load + best_eval, best_quality,
-                peak_mb());
+                best_load, static_cast<double>(cells) / best_load, cpu_load, best_eval, cpu_eval, best_load + best_eval,
+                best_quality, peak_mb());
     return 0;
 }

@@ -44,15 +44,35 @@ void LineFields::set(int id, FieldSet fields) { set(id, std::make_shared<const F
 
 // ---- element choice and aggregation ------------------------------------------
 
+namespace {
+std::uint32_t unit_span(const Element& element) {
+    std::uint32_t n = 0;
+    for (const auto& c : element.rows) n = std::max(n, c.unit + 1);
+    return n;
+}
+std::uint32_t month_span(const Element& element) {
+    std::uint32_t n = 0;
+    for (const auto& c : element.rows) n = std::max<std::uint32_t>(n, c.month + 1u);
+    return n;
+}
+}  // namespace
+
 std::pair<int, double> score(const Element& element, const std::vector<bool>& months) {
-    std::unordered_set<std::uint64_t> slots;
+    // One flag per (org unit, month) slot: positions are small and dense.
+    const std::uint32_t width = month_span(element);
+    std::vector<bool> seen(static_cast<std::size_t>(unit_span(element)) * width);
+    int slots = 0;
     double total = 0;
     for (const auto& c : element.rows) {
         if (c.month >= months.size() || !months[c.month]) continue;
-        slots.insert((static_cast<std::uint64_t>(c.unit) << 16) | c.month);
+        const std::size_t k = static_cast<std::size_t>(c.unit) * width + c.month;
+        if (!seen[k]) {
+            seen[k] = true;
+            ++slots;
+        }
         total += c.value;
     }
-    return {static_cast<int>(slots.size()), total};
+    return {slots, total};
 }
 
 std::pair<std::string, std::string> choose_element(const std::vector<Candidate>& candidates) {
@@ -118,13 +138,16 @@ std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(
     for (const auto& n : dropped_parents(names)) dropped.insert(static_cast<std::uint16_t>(field_id(n)));
 
     std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> out;
-    std::unordered_map<std::uint64_t, std::size_t> index;
+    const std::uint32_t width = month_span(element);
+    std::vector<std::int32_t> index(static_cast<std::size_t>(unit_span(element)) * width, -1);
     for (const auto& c : element.rows) {
         if (dropped.count(c.category)) continue;
-        const std::uint64_t key = (static_cast<std::uint64_t>(c.unit) << 16) | c.month;
-        auto [it, fresh] = index.emplace(key, out.size());
-        if (fresh) out.push_back({{c.unit, c.month}, Slot{}});
-        Slot& slot = out[it->second].second;
+        std::int32_t& at = index[static_cast<std::size_t>(c.unit) * width + c.month];
+        if (at < 0) {
+            at = static_cast<std::int32_t>(out.size());
+            out.push_back({{c.unit, c.month}, Slot{}});
+        }
+        Slot& slot = out[static_cast<std::size_t>(at)].second;
         slot.total += c.value;
         insert_field(slot.fields, c.category);
         if (under_five_id(c.category)) slot.under_five = slot.under_five.value_or(0.0) + c.value;
@@ -261,13 +284,46 @@ Rates rates(Connection& conn, const std::vector<std::string>& unit_ids, const st
 
 std::vector<std::string> held_months(Connection& conn) {
     std::set<std::string> held;
-    auto a = conn.prepare("SELECT DISTINCT month FROM data_value WHERE month IS NOT NULL");
-    while (a.step()) held.insert(a.text(0));
-    auto b = conn.prepare("SELECT DISTINCT period FROM reporting_rate");
-    while (b.step()) {
-        const auto p = b.text_view(0);
-        if (p.size() == 6 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            held.emplace(p);
+    // Distinct values by seeking from one to the next through the keys, so
+    // the cost follows the months held, not the rows stored.
+    auto next_month = conn.prepare("SELECT MIN(month) FROM data_value WHERE month > ?");
+    for (std::string m;;) {
+        next_month.reset();
+        next_month.bind(1, m);
+        if (!next_month.step() || next_month.is_null(0)) break;
+        m = next_month.text(0);
+        held.insert(m);
+    }
+    auto next_dataset = conn.prepare("SELECT MIN(dataset_id) FROM reporting_rate WHERE dataset_id > ?");
+    auto next_metric = conn.prepare("SELECT MIN(metric) FROM reporting_rate WHERE dataset_id = ? AND metric > ?");
+    auto next_period =
+        conn.prepare("SELECT MIN(period) FROM reporting_rate WHERE dataset_id = ? AND metric = ? AND period > ?");
+    auto next = [](core::store::Statement& st) -> std::optional<std::string> {
+        if (!st.step() || st.is_null(0)) return std::nullopt;
+        return st.text(0);
+    };
+    for (std::string ds;;) {
+        next_dataset.reset();
+        next_dataset.bind(1, ds);
+        auto d = next(next_dataset);
+        if (!d) break;
+        ds = *d;
+        for (std::string metric;;) {
+            next_metric.reset();
+            next_metric.bind(1, ds).bind(2, metric);
+            auto m = next(next_metric);
+            if (!m) break;
+            metric = *m;
+            for (std::string period;;) {
+                next_period.reset();
+                next_period.bind(1, ds).bind(2, metric).bind(3, period);
+                auto p = next(next_period);
+                if (!p) break;
+                period = *p;
+                if (period.size() == 6 && std::all_of(period.begin(), period.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    held.insert(period);
+            }
+        }
     }
     return {held.begin(), held.end()};
 }
@@ -289,18 +345,20 @@ std::vector<std::pair<std::string, std::string>> like_elements(Connection& conn)
 // Every cell of the chosen elements in the months, of the district or of
 // every org unit the store names, read through the store's keys: by element
 // (the primary key's prefix) for the region, by month and org unit (the
-// month index) for a district. `sink(element position, orgunit, combo,
-// month, value)`.
+// month index) for a district. The org units read are listed in `units`;
+// `sink(element position, unit position, combo, month position, value)`.
 template <class Sink>
 void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::string>>& elements,
-                const std::vector<std::string>& months, const std::optional<std::string>& district, Sink&& sink) {
+                const std::vector<std::string>& months, const std::optional<std::string>& district,
+                std::vector<std::string>& units, Sink&& sink) {
     if (elements.empty() || months.empty()) return;
     const bool by_district = district && !district->empty();
-    base::TextSet orgunits;
+    base::TextMap<std::uint32_t> unit_index;
     {
         auto st = by_district ? conn.prepare("SELECT id FROM orgunit WHERE district = ?") : conn.prepare("SELECT id FROM orgunit");
         if (by_district) st.bind(1, *district);
-        while (st.step()) orgunits.emplace(st.text_view(0));
+        while (st.step())
+            if (unit_index.emplace(st.text_view(0), static_cast<std::uint32_t>(units.size())).second) units.push_back(st.text(0));
     }
     if (by_district) {
         base::TextMap<std::size_t> position;
@@ -308,18 +366,22 @@ void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::
         auto st = conn.prepare(
             "SELECT element_id, orgunit_id, combo_id, value FROM data_value WHERE month = ? AND orgunit_id IN "
             "(SELECT id FROM orgunit WHERE district = ?) AND value IS NOT NULL");
-        for (const auto& m : months) {
+        for (std::size_t m = 0; m < months.size(); ++m) {
             st.reset();
-            st.bind(1, m);
+            st.bind(1, months[m]);
             st.bind(2, *district);
             while (st.step()) {
                 auto it = position.find(st.text_view(0));
                 if (it == position.end()) continue;
-                sink(it->second, st.text_view(1), st.text_view(2), m, st.real(3));
+                auto u = unit_index.find(st.text_view(1));
+                if (u == unit_index.end()) continue;
+                sink(it->second, u->second, st.text_view(2), m, st.real(3));
             }
         }
         return;
     }
+    base::TextMap<std::size_t> month_index;
+    for (std::size_t i = 0; i < months.size(); ++i) month_index.emplace(months[i], i);
     auto st = conn.prepare("SELECT orgunit_id, combo_id, month, value FROM data_value WHERE element_id = ? AND month IN (" +
                            placeholders(months.size()) + ") AND value IS NOT NULL");
     for (std::size_t i = 0; i < months.size(); ++i) st.bind(static_cast<int>(i + 2), months[i]);
@@ -327,9 +389,9 @@ void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::
         st.reset();
         st.bind(1, elements[e].first);
         while (st.step()) {
-            const auto ou = st.text_view(0);
-            if (!orgunits.count(ou)) continue;
-            sink(e, ou, st.text_view(1), st.text_view(2), st.real(3));
+            auto u = unit_index.find(st.text_view(0));
+            if (u == unit_index.end()) continue;
+            sink(e, u->second, st.text_view(1), month_index.find(st.text_view(2))->second, st.real(3));
         }
     }
 }
@@ -349,12 +411,13 @@ std::vector<ValueRow> value_rows(Connection& conn, const std::vector<std::string
     const auto elements = like_elements(conn);
     const auto combos = combo_names(conn);
     std::vector<ValueRow> out;
-    read_cells(conn, elements, months, district,
-               [&](std::size_t e, std::string_view ou, std::string_view combo, std::string_view month, double v) {
+    std::vector<std::string> units;
+    read_cells(conn, elements, months, district, units,
+               [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
                    auto c = combos.find(combo);
-                   out.push_back(ValueRow{elements[e].first, elements[e].second, std::string(ou),
+                   out.push_back(ValueRow{elements[e].first, elements[e].second, units[unit],
                                           c == combos.end() ? std::nullopt : std::optional<std::string>(c->second),
-                                          std::string(month), v});
+                                          months[month], v});
                });
     return out;
 }
@@ -449,16 +512,13 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
     const auto combos = combo_names(conn);
     base::TextMap<std::uint16_t> combo_field;  // combo UID -> field
     const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
-    std::vector<std::string> unit_names;  // org units met, by position
-    base::TextMap<std::uint32_t> unit_index;
+    std::vector<std::string> unit_names;  // org units read, by position
     std::vector<Element> element_of(chosen_elements.size());
     std::vector<bool> met(chosen_elements.size());
     std::vector<int> line_order;                      // lines in order of first appearance
     std::vector<std::vector<std::size_t>> elements_of(lines::KEY_COUNT);  // per line, elements by first appearance
-    base::TextMap<std::uint16_t> month_index;
-    for (std::size_t i = 0; i < read_months.size(); ++i) month_index.emplace(read_months[i], static_cast<std::uint16_t>(i));
-    read_cells(conn, chosen_elements, read_months, district,
-               [&](std::size_t e, std::string_view ou, std::string_view combo, std::string_view month, double v) {
+    read_cells(conn, chosen_elements, read_months, district, unit_names,
+               [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
                    if (!met[e]) {
                        met[e] = true;
                        element_of[e].element_id = chosen_elements[e].first;
@@ -475,12 +535,7 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
                                                    : static_cast<std::uint16_t>(field_id(name->second));
                        cf = combo_field.emplace(std::string(combo), f).first;
                    }
-                   auto ui = unit_index.find(ou);
-                   if (ui == unit_index.end()) {
-                       ui = unit_index.emplace(std::string(ou), static_cast<std::uint32_t>(unit_names.size())).first;
-                       unit_names.emplace_back(ou);
-                   }
-                   element_of[e].rows.push_back(Element::Cell{v, ui->second, cf->second, month_index.find(month)->second});
+                   element_of[e].rows.push_back(Element::Cell{v, unit, cf->second, static_cast<std::uint16_t>(month)});
                });
     d.logistics.assign(logistics.begin(), logistics.end());
 
@@ -510,6 +565,8 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
         d.elements[key] = name;
         if (!others.empty()) d.unused[key] = std::vector<std::string>(others.begin(), others.end());
     }
+    // Lines in key order, so each cell's fields are appended at its end.
+    std::sort(chosen.begin(), chosen.end());
     // Cells of unchosen elements are not needed any more.
     for (std::size_t e = 0; e < element_of.size(); ++e) {
         bool keep = false;
@@ -524,17 +581,29 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
         if (it == pool.end()) it = pool.emplace(s, std::make_shared<const FieldSet>(s)).first;
         return it->second;
     };
+    // The cells of each (org unit, month), found once.
+    const std::size_t width = read_months.size();
+    std::vector<LineMap*> value_cell(unit_names.size() * width, nullptr), u5_cell(unit_names.size() * width, nullptr);
+    std::vector<LineFields*> filled_cell(unit_names.size() * width, nullptr);
     for (const auto& [line, e] : chosen) {
         FieldSet seen;
         std::map<std::uint16_t, FieldSet> by_month;
         for (auto& [slot_key, slot] : aggregate(element_of[e])) {
-            const std::string& unit = unit_names[slot_key.first];
-            const std::string& month = read_months[slot_key.second];
-            d.values[unit][month].set(line, slot.total);
-            d.filled[unit][month].set(line, shared(slot.fields));
+            const std::size_t k = static_cast<std::size_t>(slot_key.first) * width + slot_key.second;
+            if (!value_cell[k]) {
+                const std::string& unit = unit_names[slot_key.first];
+                const std::string& month = read_months[slot_key.second];
+                value_cell[k] = &d.values[unit][month];
+                filled_cell[k] = &d.filled[unit][month];
+            }
+            value_cell[k]->set(line, slot.total);
+            filled_cell[k]->set(line, shared(slot.fields));
             merge_fields(seen, slot.fields);
             merge_fields(by_month[slot_key.second], slot.fields);
-            if (slot.under_five) d.u5[unit][month].set(line, *slot.under_five);
+            if (slot.under_five) {
+                if (!u5_cell[k]) u5_cell[k] = &d.u5[unit_names[slot_key.first]][read_months[slot_key.second]];
+                u5_cell[k]->set(line, *slot.under_five);
+            }
         }
         std::vector<Element::Cell>().swap(element_of[e].rows);
         d.fields.set(line, std::move(seen));
