@@ -121,4 +121,57 @@ std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii
     return out;
 }
 
+namespace {
+void write_repr(std::string& out, const nlohmann::ordered_json& value);
+
+void write_str(std::string& out, const nlohmann::ordered_json& value) {
+    using T = nlohmann::ordered_json::value_t;
+    switch (value.type()) {
+    case T::string: out += value.get_ref<const std::string&>(); return;
+    case T::null: out += "None"; return;
+    case T::boolean: out += value.get<bool>() ? "True" : "False"; return;
+    case T::number_integer:
+    case T::number_unsigned: out += value.dump(); return;
+    case T::number_float: out += float_repr(value.get<double>()); return;
+    case T::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) out += ", ";
+            first = false;
+            write_repr(out, item);
+        }
+        out.push_back(']');
+        return;
+    }
+    case T::object: {
+        out.push_back('{');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ", ";
+            first = false;
+            out += py_repr(it.key());
+            out += ": ";
+            write_repr(out, it.value());
+        }
+        out.push_back('}');
+        return;
+    }
+    case T::binary:
+    case T::discarded: out += "None"; return;
+    }
+}
+
+void write_repr(std::string& out, const nlohmann::ordered_json& value) {
+    if (value.is_string()) out += py_repr(value.get_ref<const std::string&>());
+    else write_str(out, value);
+}
+}  // namespace
+
+std::string py_str(const nlohmann::ordered_json& value) {
+    std::string out;
+    write_str(out, value);
+    return out;
+}
+
 }  // namespace corvane::base

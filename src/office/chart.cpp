@@ -60,9 +60,10 @@ std::string text_props(std::optional<double> size, std::string_view font, std::s
 
 std::string data_labels_xml(const DataLabels& d, const BarChart& chart) {
     std::string out = "<c:dLbls>";
-    bool linked = d.number_format.empty() || d.number_format == "General";
-    out += "<c:numFmt formatCode=\"" + xml::escape(linked ? "General" : d.number_format) + "\" sourceLinked=\"" +
-           (linked ? "1" : "0") + "\"/>";
+    const bool general = d.number_format.empty() || d.number_format == "General";
+    const bool linked = d.source_linked.value_or(general);
+    out += "<c:numFmt formatCode=\"" + xml::escape(d.number_format.empty() ? "General" : d.number_format) +
+           "\" sourceLinked=\"" + (linked ? "1" : "0") + "\"/>";
     out += "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>";
     std::optional<double> size = d.font_size ? d.font_size : chart.text_size;
     out += text_props(size, chart.font, d.color, d.bold ? std::optional<bool>(true) : std::nullopt);

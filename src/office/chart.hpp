@@ -20,6 +20,9 @@ enum class LegendPosition { right, left, top, bottom, top_right };
 struct DataLabels {
     bool show_value = true;
     std::string number_format = "General";  // "0", "0.0", "0%"; linked to the source when "General"
+    // Whether the labels follow the source's number format; when unset,
+    // linked exactly for "General" (or an empty format).
+    std::optional<bool> source_linked;
     // "outEnd", "inEnd", "ctr", "inBase" (stacked charts take the last three);
     // empty leaves Office's default.
     std::string position;

@@ -1,0 +1,358 @@
+// Tables of the deck: column weights, row estimates, the native cells, the
+// colour keys, and the table that fits one slide or continues over several.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "base/unicode.hpp"
+#include "core/render/grades.hpp"
+#include "core/render/slides.hpp"
+
+namespace corvane::core::render::slides {
+
+using office::PptxSlide;
+
+namespace {
+
+std::size_t length(std::string_view text) { return base::length_u32(text); }
+
+std::string without_stars(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '*' && i + 1 < text.size() && text[i + 1] == '*') {
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
+
+}  // namespace
+
+std::vector<double> weights(const std::vector<std::string>& header, const std::vector<std::vector<TableCell>>& rows,
+                            std::size_t columns) {
+    std::vector<double> out;
+    out.reserve(columns);
+    for (std::size_t col = 0; col < columns; ++col) {
+        std::vector<std::size_t> lengths;
+        std::size_t word = 0;
+        bool any_word = false;
+        const auto take_words = [&](std::string_view text) {
+            for (const std::string& w : base::split_whitespace(text)) {
+                word = std::max(word, length(w));
+                any_word = true;
+            }
+        };
+        for (const auto& r : rows) {
+            if (r.size() <= col) continue;
+            lengths.push_back(length(r[col].text));
+            take_words(r[col].text);
+        }
+        if (lengths.empty()) lengths.push_back(1);
+        std::sort(lengths.begin(), lengths.end());
+        const auto pick = static_cast<std::size_t>(static_cast<double>(lengths.size() - 1) * 0.85);
+        const double typical = static_cast<double>(lengths[pick]);
+        double head = 0;
+        if (col < header.size()) {
+            head = static_cast<double>(length(header[col]));
+            take_words(header[col]);
+        }
+        const double longest = any_word ? static_cast<double>(word) : 3.0;
+        const double cap = col == 0 ? 30 : 46;
+        out.push_back(std::max(4.0, std::min(cap, std::max({typical, longest, head / 2.5}))));
+    }
+    return out;
+}
+
+std::vector<SwatchLine> swatch_layout(const std::vector<KeyGroup>& keys) {
+    std::vector<SwatchLine> out;
+    SwatchLine line;
+    Emu used = 0;
+    for (const KeyGroup& group : keys) {
+        SwatchLine items;
+        items.push_back({true, group.heading, "", in(0.09 * static_cast<double>(length(group.heading)) + 0.25)});
+        for (const auto& [fill, label] : group.pairs)
+            items.push_back({false, label, fill, in(0.075 * static_cast<double>(length(label)) + 0.42)});
+        Emu width = in(0.25);
+        for (const auto& item : items) width += item.width;
+        // A group is never divided, so a heading never ends a line.
+        if (!line.empty() && used + width > BODY_W) {
+            out.push_back(std::move(line));
+            line.clear();
+            used = 0;
+        }
+        line.insert(line.end(), items.begin(), items.end());
+        used += width;
+    }
+    if (!line.empty()) out.push_back(std::move(line));
+    return out;
+}
+
+void Deck::swatches(PptxSlide& slide, Emu top, const std::vector<KeyGroup>& keys) {
+    const std::vector<SwatchLine> layout = swatch_layout(keys);
+    for (std::size_t n = 0; n < layout.size(); ++n) {
+        const Emu y = top + in(0.32) * static_cast<Emu>(n);
+        Emu left = LEFT;
+        for (const SwatchItem& item : layout[n]) {
+            if (item.head) {
+                text(slide, left, y, item.width, in(0.3), item.text + ":", 11, NAVY, true);
+            } else {
+                box(slide, left, y + in(0.07), in(0.18), in(0.18), item.fill, RULE);
+                text(slide, left + in(0.2), y, item.width - in(0.2), in(0.3), item.text, 11, MUTED);
+            }
+            left += item.width;
+        }
+    }
+}
+
+Block cell(std::string_view source) {
+    auto [grade, rest] = grades::split_grade(base::strip(source));
+    std::string shown = base::strip(replace_all(rest.value_or(""), "<br>", "\n"));
+    Block out = Block::object();
+    out["text"] = without_stars(shown);
+    if (grade) {
+        out["fill"] = grades::GRADE_FILL.at(*grade);
+        out["ink"] = grades::GRADE_INK.at(*grade).hex();
+        out["bold"] = shown.find("**") != std::string::npos;
+    } else {
+        out["bold"] = starts(shown, "**") && ends(shown, "**");
+    }
+    return out;
+}
+
+void Deck::write_cell(office::PptxTableCell target, std::string_view content, double size, std::string_view fill,
+                      std::string_view ink, bool bold, bool center) {
+    target.set_fill(fill);
+    target.set_margins(45000, 45000, 18000, 18000);
+    target.set_anchor(office::Anchor::middle);
+    office::PptxTextFrame frame = target.text_frame();
+    frame.set_word_wrap(true);
+    std::size_t start = 0;
+    for (std::size_t k = 0;; ++k) {
+        std::size_t lf = content.find('\n', start);
+        std::string_view line = content.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        office::PptxParagraph p = k == 0 ? frame.first_paragraph() : frame.add_paragraph();
+        if (center) p.set_alignment(office::Align::center);
+        runs(p, line, size, ink, bold);
+        // An empty line keeps the cell's size.
+        p.set_end_size(size);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+}
+
+namespace {
+
+// The estimated heights of one table at one size.
+struct Measure {
+    Emu header_h = 0;
+    Emu group_h = 0;
+    std::vector<Emu> heights;
+    Emu total() const { return std::accumulate(heights.begin(), heights.end(), header_h + group_h); }
+};
+
+std::size_t lines_of(const std::vector<std::string_view>& texts, const std::vector<long>& chars) {
+    std::size_t most = 1;
+    for (std::size_t col = 0; col < texts.size(); ++col) {
+        std::string_view t = texts[col];
+        std::size_t n = 0;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t lf = t.find('\n', start);
+            n += lines(t.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start),
+                       col < chars.size() ? chars[col] : 2);
+            if (lf == std::string_view::npos) break;
+            start = lf + 1;
+        }
+        most = std::max(most, n);
+    }
+    return most;
+}
+
+Measure measure(const TableSpec& spec, bool headless, const std::vector<Emu>& widths, double size) {
+    const Emu line_h = pt(size * 1.2);
+    const Emu pad = pt(5);
+    std::vector<long> chars;
+    chars.reserve(widths.size());
+    for (Emu w : widths)
+        chars.push_back(std::max(2L, static_cast<long>((static_cast<double>(w) / 12700.0 - 7) / (size * 0.5))));
+    Measure m;
+    if (!headless) {
+        std::vector<std::string_view> texts(spec.header.begin(), spec.header.end());
+        m.header_h = line_h * static_cast<Emu>(std::min<std::size_t>(lines_of(texts, chars), 6)) + pad;
+    }
+    if (!spec.groups.empty()) m.group_h = line_h * 2 + pad;
+    m.heights.reserve(spec.rows.size());
+    std::vector<std::string_view> texts;
+    for (const auto& r : spec.rows) {
+        texts.clear();
+        for (const auto& c : r) texts.push_back(c.text);
+        m.heights.push_back(line_h * static_cast<Emu>(lines_of(texts, chars)) + pad);
+    }
+    return m;
+}
+
+double size_for_columns(std::size_t columns) {
+    if (columns <= 4) return 14;
+    if (columns <= 6) return 13;
+    if (columns <= 8) return 12;
+    if (columns <= 12) return 10;
+    return 8;
+}
+
+}  // namespace
+
+void Deck::table(const TableSpec& spec) {
+    std::vector<Pending> intro = take_intro();
+    std::size_t columns = spec.header.size();
+    for (const auto& r : spec.rows) columns = std::max(columns, r.size());
+    if (columns == 0) {
+        // No table to stand above: the short text taken for it waits again.
+        pending_.insert(pending_.begin(), intro.begin(), intro.end());
+        return;
+    }
+    const bool headless = spec.header.empty();
+    std::vector<std::string> header = headless ? std::vector<std::string>(columns) : spec.header;
+    const std::vector<double> w = weights(header, spec.rows, columns);
+    const double total = std::accumulate(w.begin(), w.end(), 0.0);
+    std::vector<Emu> widths;
+    for (double x : w) widths.push_back(static_cast<Emu>(static_cast<double>(BODY_W) * x / total));
+
+    const bool captioned = spec.caption && !spec.caption->empty();
+    const Emu caption_h = captioned ? in(0.4) : 0;
+    Emu legend_h = 0;
+    if (!spec.legend_keys.empty())
+        legend_h = in(0.32) * static_cast<Emu>(swatch_layout(spec.legend_keys).size()) + in(0.04);
+    else if (!spec.legend.empty())
+        legend_h = in(0.36);
+    Emu intro_h = 0;
+    if (!intro.empty()) {
+        std::size_t n = 0;
+        for (const auto& b : intro) n += block_lines(b);
+        intro_h = in(0.3 * static_cast<double>(n) + 0.15 * static_cast<double>(intro.size()));
+    }
+    const Emu room = BODY_H - intro_h - caption_h - legend_h - in(0.05);
+
+    double size = 0;
+    Measure m;
+    std::vector<std::size_t> chunks;  // rows per slide
+    if (spec.fit) {
+        for (double s : FIT_SIZES) {
+            size = s;
+            m = measure(spec, headless, widths, s);
+            if (m.total() <= room) break;
+        }
+        chunks.push_back(spec.rows.size());
+    } else {
+        size = size_for_columns(columns);
+        if (spec.min_size && *spec.min_size != 0) size = std::max(size, *spec.min_size);
+        m = measure(spec, headless, widths, size);
+        const Emu space = room - m.header_h - m.group_h;
+        std::size_t in_chunk = 0;
+        Emu used = 0;
+        for (Emu h : m.heights) {
+            if (in_chunk > 0 && used + h > space) {
+                chunks.push_back(in_chunk);
+                in_chunk = 0;
+                used = 0;
+            }
+            ++in_chunk;
+            used += h;
+        }
+        chunks.push_back(in_chunk);
+        // A last slide of one or two rows borrows from a full one before it.
+        const std::size_t k = chunks.size();
+        if (k >= 2 && chunks[k - 1] < 3 && chunks[k - 2] > 6) {
+            const std::size_t moved = (chunks[k - 2] - chunks[k - 1]) / 2;
+            chunks[k - 2] -= moved;
+            chunks[k - 1] += moved;
+        }
+    }
+
+    std::string name = spec.title && !spec.title->empty() ? *spec.title : heading_.empty() ? section_ : heading_;
+    const int extra = (spec.groups.empty() ? 0 : 1) - (headless ? 1 : 0);
+    const TableCell empty_cell{};
+    std::size_t offset = 0;
+    std::optional<PptxSlide> last;
+    Emu top = 0;
+    Emu bottom = 0;
+    for (std::size_t idx = 0; idx < chunks.size(); ++idx) {
+        PptxSlide slide = content_slide(idx == 0 ? name : name + T("  (continued)", "  (suite)"));
+        top = TOP;
+        if (idx == 0) {
+            for (const Pending& b : intro) {
+                const Emu h = in(0.3 * static_cast<double>(block_lines(b)) + 0.05);
+                if (b.kind == "box") note(slide, top, h, b);
+                else if (b.kind == "bullets") list(slide, top, h, b);  // its title first, as on a text slide
+                else text(slide, LEFT, top, BODY_W, h, b.text, TEXT_SIZE);
+                top += h + in(0.1);
+            }
+        }
+        if (captioned) {
+            text(slide, LEFT, top - in(0.08), BODY_W, in(0.4), *spec.caption, 13, MUTED, true);
+            top += caption_h;
+        }
+        if (!spec.legend_keys.empty()) swatches(slide, top - in(0.05), spec.legend_keys);
+        else if (!spec.legend.empty()) text(slide, LEFT, top - in(0.08), BODY_W, in(0.35), spec.legend, 11, MUTED);
+        top += legend_h;
+
+        const std::size_t n = chunks[idx];
+        Emu body_h = 0;
+        for (std::size_t i = 0; i < n; ++i) body_h += m.heights[offset + i];
+        const Emu height = m.group_h + m.header_h + body_h;
+        const auto table_rows_n = static_cast<std::size_t>(static_cast<long>(n) + 1 + extra);
+        office::PptxTable tbl = slide.add_table(table_rows_n, columns, LEFT, top, BODY_W, height);
+        for (std::size_t c = 0; c < columns; ++c) tbl.set_column_width(c, widths[c]);
+        if (!spec.groups.empty()) {
+            tbl.set_row_height(0, m.group_h);
+            write_cell(tbl.cell(0, 0), "", size, spec.header_fill, "FFFFFF", true);
+            std::size_t start = 1;
+            for (const auto& [label, span] : spec.groups) {
+                office::PptxTableCell first = tbl.cell(0, start);
+                if (span > 1) tbl.merge_across(0, start, start + span - 1);
+                write_cell(first, label, size, "2E4F7E", "FFFFFF", true, true);
+                start += span;
+            }
+            for (; start < columns; ++start) write_cell(tbl.cell(0, start), "", size, spec.header_fill, "FFFFFF", true);
+        }
+        if (!headless) {
+            const auto hr = static_cast<std::size_t>(extra);
+            tbl.set_row_height(hr, m.header_h);
+            for (std::size_t c = 0; c < columns; ++c)
+                write_cell(tbl.cell(hr, c), c < header.size() ? header[c] : "", size, spec.header_fill, "FFFFFF", true);
+        }
+        for (std::size_t i = 1; i <= n; ++i) {
+            const auto tr = static_cast<std::size_t>(static_cast<long>(i) + extra);
+            const auto& r = spec.rows[offset + i - 1];
+            tbl.set_row_height(tr, m.heights[offset + i - 1]);
+            for (std::size_t c = 0; c < columns; ++c) {
+                const TableCell& item = c < r.size() ? r[c] : empty_cell;
+                const bool lead = spec.first_bold && c == 0;
+                std::string_view fill = !item.fill.empty() ? std::string_view(item.fill) : i % 2 == 0 ? STRIPE : "FFFFFF";
+                std::string_view ink = !item.ink.empty() ? std::string_view(item.ink) : lead ? "B4532A" : INK;
+                write_cell(tbl.cell(tr, c), item.text, size, fill, ink, item.bold || lead);
+            }
+        }
+        offset += n;
+        bottom = top + m.group_h + m.header_h + body_h + in(0.1);
+        last = slide;
+    }
+    if (size >= 10 || spec.fit) tail_ = Tail{*last, bottom + static_cast<Emu>(static_cast<double>(bottom - top) * 0.15)};
+    else tail_.reset();
+}
+
+}  // namespace corvane::core::render::slides

@@ -1,0 +1,81 @@
+// Text runs, line estimates, plain text and first sentences of the deck.
+#include <algorithm>
+
+#include "base/regex.hpp"
+#include "base/unicode.hpp"
+#include "core/render/slides.hpp"
+
+namespace corvane::core::render::slides {
+
+namespace {
+
+const base::Regex& span_rx() {
+    // Bold first at each position, shortest first; "." stops at a line feed.
+    static const base::Regex rx(R"((\*\*.+?\*\*|(?<![\w])_[^_]+?_(?![\w])))");
+    return rx;
+}
+
+const base::Regex& marker_rx() {
+    static const base::Regex rx(R"(\*\*|(?<![\w])_|_(?![\w]))");
+    return rx;
+}
+
+const base::Regex& sentence_rx() {
+    static const base::Regex rx(R"((?<=[.!?])\s+(?=[A-Z0-9*À-Ý]))");
+    return rx;
+}
+
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
+
+}  // namespace
+
+void runs(office::PptxParagraph paragraph, std::string_view text, double size, std::string_view colour, bool bold,
+          std::string_view font, bool italic) {
+    // The pieces between the spans and the spans themselves, in order.
+    std::vector<std::string_view> pieces;
+    std::size_t at = 0;
+    for (const base::Match& m : span_rx().find_all(text)) {
+        pieces.push_back(text.substr(at, m.start() - at));
+        pieces.push_back(text.substr(m.start(), m.end() - m.start()));
+        at = m.end();
+    }
+    pieces.push_back(text.substr(at));
+    office::RunStyle style;
+    style.size = size;
+    style.colour = std::string(colour);
+    style.font = std::string(font);
+    for (std::string_view piece : pieces) {
+        if (piece.empty()) continue;
+        // A piece that begins and ends with the markers is styled whether or
+        // not the pattern took it (a bold span broken by a line feed).
+        bool is_bold = starts(piece, "**") && ends(piece, "**");
+        bool is_italic = !is_bold && piece.size() > 2 && starts(piece, "_") && ends(piece, "_");
+        std::string_view shown = piece;
+        if (is_bold) shown = piece.size() >= 4 ? piece.substr(2, piece.size() - 4) : std::string_view{};
+        else if (is_italic) shown = piece.substr(1, piece.size() - 2);
+        style.bold = bold || is_bold;
+        style.italic = italic || is_italic;
+        paragraph.add_run(shown, style);
+    }
+}
+
+std::size_t lines(std::string_view text, long chars) {
+    auto n = static_cast<long>(base::length_u32(text));
+    long c = std::max(1L, chars);
+    return static_cast<std::size_t>(std::max(1L, (n + c - 1) / c));
+}
+
+std::string plain(std::string_view text) { return marker_rx().sub("", text); }
+
+std::string sentences(std::string_view text, std::size_t count) {
+    std::vector<std::string> pieces = sentence_rx().split(base::strip(text));
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size() && i < count; ++i) {
+        if (i) out += ' ';
+        out += pieces[i];
+    }
+    return base::strip(out);
+}
+
+}  // namespace corvane::core::render::slides
