@@ -77,7 +77,7 @@ inline Opened write(const Blocks& blocks, const std::string& name, const std::st
 
 // XPath of the text box whose text is exactly `text`.
 inline std::string box_with(const std::string& text) {
-    return "//p:sp[p:txBody and normalize-space(string(p:txBody))='" + text + "']";
+    return "//p:sp[p:nvSpPr/p:cNvSpPr/@txBox and normalize-space(string(p:txBody))='" + text + "']";
 }
 
 // The offset and extent of the first shape an expression selects, in EMU.
