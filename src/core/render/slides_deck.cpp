@@ -10,6 +10,7 @@
 #include "core/paths.hpp"
 #include "core/render/profiles.hpp"
 #include "core/render/slides.hpp"
+#include "core/render/slides_lines.hpp"
 #include "office/image.hpp"
 
 namespace corvane::core::render::slides {
@@ -77,16 +78,11 @@ office::PptxTextFrame Deck::text(PptxSlide& slide, Emu left, Emu top, Emu width,
     office::PptxTextFrame frame = shape.text_frame();
     frame.set_word_wrap(true);
     frame.set_anchor(anchor);
-    std::size_t start = 0;
-    for (std::size_t k = 0;; ++k) {
-        std::size_t lf = content.find('\n', start);
-        std::string_view line = content.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    detail::each_line(content, [&](std::size_t k, std::string_view line) {
         office::PptxParagraph p = k == 0 ? frame.first_paragraph() : frame.add_paragraph();
         p.set_alignment(align);
         runs(p, line, size, colour, bold, font, italic);
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-    }
+    });
     return frame;
 }
 

@@ -9,11 +9,14 @@
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
 #include "core/render/slides.hpp"
+#include "core/render/slides_lines.hpp"
 
 namespace corvane::core::render::slides {
 
 namespace fs = std::filesystem;
 using base::Regex;
+using detail::ends;
+using detail::starts;
 
 const std::vector<std::string> DISTRICT_DECK_SKIP = {
     R"(^1\.\s*INTRODUCTION)", "SWOT", "Action Plan", "Plan d.action", "Administrative", "Geograph",
@@ -21,9 +24,6 @@ const std::vector<std::string> DISTRICT_DECK_SKIP = {
 };
 
 namespace {
-
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
 const Regex& comment_rx() {
     static const Regex rx("<!--.*?-->", Regex::DOTALL);

@@ -7,9 +7,12 @@
 #include "base/unicode.hpp"
 #include "core/render/grades.hpp"
 #include "core/render/slides.hpp"
+#include "core/render/slides_lines.hpp"
 
 namespace corvane::core::render::slides {
 
+using detail::ends;
+using detail::starts;
 using office::PptxSlide;
 
 namespace {
@@ -37,9 +40,6 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
     }
     return text;
 }
-
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
 }  // namespace
 
@@ -141,18 +141,13 @@ void Deck::write_cell(office::PptxTableCell target, std::string_view content, do
     target.set_anchor(office::Anchor::middle);
     office::PptxTextFrame frame = target.text_frame();
     frame.set_word_wrap(true);
-    std::size_t start = 0;
-    for (std::size_t k = 0;; ++k) {
-        std::size_t lf = content.find('\n', start);
-        std::string_view line = content.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    detail::each_line(content, [&](std::size_t k, std::string_view line) {
         office::PptxParagraph p = k == 0 ? frame.first_paragraph() : frame.add_paragraph();
         if (center) p.set_alignment(office::Align::center);
         runs(p, line, size, ink, bold);
         // An empty line keeps the cell's size.
         p.set_end_size(size);
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-    }
+    });
 }
 
 namespace {
@@ -168,16 +163,10 @@ struct Measure {
 std::size_t lines_of(const std::vector<std::string_view>& texts, const std::vector<long>& chars) {
     std::size_t most = 1;
     for (std::size_t col = 0; col < texts.size(); ++col) {
-        std::string_view t = texts[col];
         std::size_t n = 0;
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t lf = t.find('\n', start);
-            n += lines(t.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start),
-                       col < chars.size() ? chars[col] : 2);
-            if (lf == std::string_view::npos) break;
-            start = lf + 1;
-        }
+        detail::each_line(texts[col], [&](std::size_t, std::string_view piece) {
+            n += lines(piece, col < chars.size() ? chars[col] : 2);
+        });
         most = std::max(most, n);
     }
     return most;

@@ -4,8 +4,12 @@
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "core/render/slides.hpp"
+#include "core/render/slides_lines.hpp"
 
 namespace corvane::core::render::slides {
+
+using detail::ends;
+using detail::starts;
 
 namespace {
 
@@ -24,9 +28,6 @@ const base::Regex& sentence_rx() {
     static const base::Regex rx(R"((?<=[.!?])\s+(?=[A-Z0-9*À-Ý]))");
     return rx;
 }
-
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
 }  // namespace
 
