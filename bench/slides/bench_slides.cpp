@@ -3,7 +3,7 @@
 // categories and 10 tile grids, with the text between them; reports the
 // wall and CPU time of building and saving it, and the peak memory.
 //
-//   bench-slides [RUNS=7] [FOLDER]
+//   bench-slides [RUNS=7] [FOLDER] [ROWS=300]  (rows of each continuing table)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,9 @@ Block dashboard(int n) {
                                                   ["Pale",[["BBF7D0","acceptable"],["FDE68A","review"],["FCA5A5","critical"]]]])")}};
 }
 
-Block long_table(int n) {
+Block long_table(int n, int row_count) {
     Block rows = Block::array();
-    for (int r = 0; r < 300; ++r) {
+    for (int r = 0; r < row_count; ++r) {
         rows.push_back(Block::array({Block{{"text", "Health facility " + std::to_string(r + 1) + " of district " + std::to_string(n % 21 + 1)}},
                                      Block{{"text", std::to_string(10 + r % 90)}},
                                      Block{{"text", std::to_string(r % 7)}},
@@ -107,7 +108,7 @@ Block grid(int n) {
     return Block{{"kind", "tilegrid"}, {"rows", rows}};
 }
 
-slides::Blocks deck() {
+slides::Blocks deck(int row_count) {
     slides::Blocks b;
     b.push_back({{"kind", "cover"}, {"kicker", "Regional meeting"}, {"title", "Data quality review 2026"},
                  {"subtitle", "All districts"}, {"period", "January to December 2026"},
@@ -124,7 +125,7 @@ slides::Blocks deck() {
         }
         for (int k = 0; k < 2; ++k) {
             b.push_back(chart(s * 2 + k));
-            b.push_back(long_table(s * 2 + k));
+            b.push_back(long_table(s * 2 + k, row_count));
         }
         b.push_back({{"kind", "bullets"}, {"title", "Next steps"}, {"items", Block::array({"Train the clerks", "Check the registers", "Report back"})}});
     }
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 7;
     const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "bench-slides";
     fs::create_directories(dir);
-    const slides::Blocks blocks = deck();
+    const int row_count = argc > 3 ? std::max(1, std::stoi(argv[3])) : 300;
+    const slides::Blocks blocks = deck(row_count);
     std::vector<double> wall, cpu;
     slides::Written w;
     for (int run = 0; run < runs; ++run) {
@@ -147,6 +149,20 @@ int main(int argc, char** argv) {
         const auto t1 = std::chrono::steady_clock::now();
         cpu.push_back(cpu_ms() - c0);
         wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    // Where the time of one deck goes.
+    {
+        using clock = std::chrono::steady_clock;
+        auto ms = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        auto t0 = clock::now();
+        auto d = std::make_unique<slides::Deck>("Lowmarch region, 2026", "en", "REGION");
+        d->render(blocks);
+        auto t1 = clock::now();
+        std::string bytes = d->presentation().bytes();
+        auto t2 = clock::now();
+        d.reset();
+        auto t3 = clock::now();
+        std::printf("phases: render %.1f ms, package %.1f ms, release %.1f ms\n", ms(t0, t1), ms(t1, t2), ms(t2, t3));
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());

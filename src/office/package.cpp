@@ -374,12 +374,25 @@ std::string Part::rels_name() const {
     return name_.substr(0, slash + 1) + "_rels/" + name_.substr(slash + 1) + ".rels";
 }
 
+namespace {
+// Whether a relationship target can name the part: its last segment must
+// end the part name. Spares resolving every target of a part that relates
+// hundreds of parts (a presentation and its slides).
+bool may_name(std::string_view target, std::string_view part_name) {
+    std::string_view leaf = target.substr(target.rfind('/') + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return true;
+    return part_name.size() > leaf.size() && part_name.substr(part_name.size() - leaf.size()) == leaf &&
+           part_name[part_name.size() - leaf.size() - 1] == '/';
+}
+}  // namespace
+
 std::string Part::relate(const Part& target, std::string_view type) {
-    std::string rel_target = Package::relative_target(folder(), target.name());
+    const std::string dir = folder();
     for (const auto& r : rels_.all())
-        if (!r.external && r.type == type && Package::resolve_target(folder(), r.target) == target.name())
+        if (!r.external && r.type == type && may_name(r.target, target.name()) &&
+            Package::resolve_target(dir, r.target) == target.name())
             return r.id;
-    return rels_.add(std::string(type), rel_target);
+    return rels_.add(std::string(type), Package::relative_target(dir, target.name()));
 }
 
 std::string Part::relate_external(std::string url, std::string_view type) {
@@ -631,7 +644,9 @@ std::string Package::next_part_name(std::string_view prefix, std::string_view su
 std::string Package::relate(const Part& target, std::string_view type) {
     std::string rel_target = target.name().substr(1);
     for (const auto& r : rels_.all())
-        if (!r.external && r.type == type && resolve_target("/", r.target) == target.name()) return r.id;
+        if (!r.external && r.type == type && may_name(r.target, target.name()) &&
+            resolve_target("/", r.target) == target.name())
+            return r.id;
     return rels_.add(std::string(type), rel_target);
 }
 

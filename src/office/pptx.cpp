@@ -9,6 +9,7 @@
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
 #include "office/image.hpp"
+#include "office/pptx_internal.hpp"
 #include "office/pptx_template.hpp"
 #include "office/xml.hpp"
 
@@ -17,6 +18,7 @@ namespace corvane::office {
 namespace fs = std::filesystem;
 using base::ValueError;
 namespace tpl = pptx_template;
+using namespace pptx_detail;
 
 namespace {
 
@@ -119,38 +121,6 @@ std::string emu_text(Emu v) { return std::to_string(v); }
 
 void check_length(Emu v, const char* what) {
     if (v < 0) throw ValueError(std::string("A negative ") + what + ": " + std::to_string(v));
-}
-
-// Hundredths of a point, as the office programs derive them from EMU.
-int centipoints(double pt, const char* what) {
-    if (!std::isfinite(pt) || pt < 0 || pt > 4000) throw ValueError(std::string("Not a ") + what + ": " + base::format_general(pt));
-    return static_cast<int>(points(pt) / 127);
-}
-
-// Text fit for XML: broken UTF-8 mended, control characters other than
-// tab and line feed dropped.
-std::string clean_text(std::string_view text) {
-    std::string s = base::is_valid_utf8(text) ? std::string(text) : base::decode_utf8_lossy(text);
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        auto u = static_cast<unsigned char>(c);
-        if (u == '\v') out += '\n';
-        else if (u == '\r') continue;
-        else if (u < 0x20 && u != '\t' && u != '\n') continue;
-        else out += c;
-    }
-    return out;
-}
-
-const char* anchor_value(Anchor a) {
-    switch (a) {
-        case Anchor::top: return "t";
-        case Anchor::middle: return "ctr";
-        case Anchor::bottom: return "b";
-        case Anchor::inherit: break;
-    }
-    return nullptr;
 }
 
 const char* preset_name(ShapeKind k) {
@@ -323,14 +293,7 @@ std::string PptxParagraph::text() const {
 
 void PptxParagraph::set_alignment(Align align) {
     xmlNodePtr ppr = paragraph_properties(node_);
-    const char* v = nullptr;
-    switch (align) {
-        case Align::left: v = "l"; break;
-        case Align::center: v = "ctr"; break;
-        case Align::right: v = "r"; break;
-        case Align::justify: v = "just"; break;
-        case Align::inherit: break;
-    }
+    const char* v = align_value(align);
     if (v) xml::set_attr(ppr, "algn", v);
     else xml::remove_attr(ppr, "algn");
 }
@@ -731,20 +694,7 @@ PptxShape PptxSlide::add_picture(const fs::path& image, Emu left, Emu top, std::
     if (info.width_px <= 0 || info.height_px <= 0) throw ValueError("The picture " + base::path_text(image) + " has no size");
     if (width) check_length(*width, "width");
     if (height) check_length(*height, "height");
-    Emu w, h;
-    if (width && height) {
-        w = *width;
-        h = *height;
-    } else if (height) {
-        h = *height;
-        w = static_cast<Emu>(std::llround(static_cast<double>(h) * info.width_px / info.height_px));
-    } else if (width) {
-        w = *width;
-        h = static_cast<Emu>(std::llround(static_cast<double>(w) * info.height_px / info.width_px));
-    } else {
-        w = static_cast<Emu>(info.width_px / (info.dpi_x > 0 ? info.dpi_x : 72.0) * kEmuPerInch);
-        h = static_cast<Emu>(info.height_px / (info.dpi_y > 0 ? info.dpi_y : 72.0) * kEmuPerInch);
-    }
+    auto [w, h] = picture_size(info, width, height);
     Part* media = owner_->image_part(bytes, info.extension, info.content_type);
     std::string rid = part_->relate(*media, reltype::image);
     int id = next_shape_id();
@@ -845,15 +795,26 @@ std::string Presentation::layout_name(std::size_t index) const {
     return layout_names_[index];
 }
 
-PptxSlide Presentation::add_slide(std::size_t layout) {
+Part& Presentation::new_slide_part(std::size_t layout) {
     if (layout >= layouts_.size())
         throw ValueError("No slide layout " + std::to_string(layout) + " (the template has " + std::to_string(layouts_.size()) + ")");
-    std::string name = package_.next_part_name("/ppt/slides/slide", ".xml");
+    // Slides are only appended: the next number is free unless parts were
+    // named by hand.
+    std::string name = "/ppt/slides/slide" + std::to_string(slides_.size() + 1) + ".xml";
+    if (package_.has_part(name)) name = package_.next_part_name("/ppt/slides/slide", ".xml");
     Part& slide = package_.add_part(name, ct::slide, tpl::slide_xml());
     slide.relate(*layouts_[layout], reltype::slide_layout);
     presentation_->relate(slide, reltype::slide);
     slides_.push_back(&slide);
-    return PptxSlide(this, &slide);
+    return slide;
+}
+
+PptxSlide Presentation::add_slide(std::size_t layout) { return PptxSlide(this, &new_slide_part(layout)); }
+
+SlideWriter& Presentation::add_slide_writer(std::size_t layout) {
+    Part& part = new_slide_part(layout);
+    writers_.push_back(std::make_unique<SlideWriter>(this, &part));
+    return *writers_.back();
 }
 
 PptxSlide Presentation::slide(std::size_t index) const {
@@ -888,12 +849,18 @@ void Presentation::write_presentation_part() {
     presentation_->set_bytes(s);
 }
 
+void Presentation::write_slide_writers() {
+    for (const auto& w : writers_) w->part()->set_bytes(w->xml());
+}
+
 std::string Presentation::bytes() {
+    write_slide_writers();
     write_presentation_part();
     return package_.to_bytes();
 }
 
 void Presentation::save(const fs::path& path) {
+    write_slide_writers();
     write_presentation_part();
     package_.save(path);
 }

@@ -8,7 +8,9 @@
 //
 // The handles (PptxSlide, PptxShape, PptxTable, ...) point into the
 // presentation that made them and stay valid for its life.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -179,6 +181,62 @@ private:
 };
 
 class Presentation;
+// ---- Slides written as text
+
+// Text laid out in one go: runs with their look, paragraphs with theirs.
+struct TextRun {
+    std::string text;  // a line feed becomes a line break with the run's look
+    RunStyle style;
+};
+struct TextParagraph {
+    std::vector<TextRun> runs;
+    Align align = Align::inherit;
+    std::optional<double> space_after;  // points
+    std::optional<double> end_size;     // points, the end-of-paragraph mark
+};
+// One cell of a table written by a SlideWriter.
+struct TableCellText {
+    std::vector<TextParagraph> paragraphs;
+    std::string fill;                            // RRGGBB; empty: the style's
+    std::optional<std::array<Emu, 4>> margins;  // left, right, top, bottom
+    Anchor anchor = Anchor::inherit;
+    bool word_wrap = false;
+    std::size_t span = 1;  // merged with the cells to its right; those are covered
+};
+
+// A slide written straight as XML text: shapes are appended in drawing
+// order and never read back. The same shapes as PptxSlide makes (rectangles
+// without effects, text boxes resized to their text, pictures, tables,
+// charts), at a fraction of the cost, for decks of hundreds of slides. The
+// slide's part takes its text when the presentation is packaged; a slide
+// made this way is written only through its writer. Colours are checked as
+// rgb_hex checks them (ValueError).
+class SlideWriter {
+public:
+    SlideWriter(Presentation* owner, Part* part);
+    std::size_t number() const;  // from 1
+    // A rectangle with a solid fill or none, an outline colour or none.
+    void rectangle(Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line = {});
+    void text_box(Emu left, Emu top, Emu width, Emu height, const std::vector<TextParagraph>& paragraphs,
+                  Anchor anchor = Anchor::top, bool word_wrap = true);
+    // As PptxSlide::add_picture.
+    void picture(const std::filesystem::path& image, Emu left, Emu top, std::optional<Emu> width, std::optional<Emu> height);
+    // A table of these column widths and row heights, one cell a column in
+    // every row (covered cells included), in the default table style.
+    void table(Emu left, Emu top, const std::vector<Emu>& widths, const std::vector<Emu>& heights,
+               const std::vector<std::vector<TableCellText>>& rows);
+    void chart(const BarChart& chart, Emu left, Emu top, Emu width, Emu height);
+    // The slide part's text.
+    std::string xml() const;
+    Part* part() const { return part_; }
+
+private:
+    int next_id();
+    Presentation* owner_;
+    Part* part_;
+    std::string body_;
+    int last_id_ = 1;
+};
 
 class PptxSlide {
 public:
@@ -245,6 +303,9 @@ public:
     // Appends a slide on a layout (ValueError for an index out of range);
     // placeholders of the layout are not copied onto the slide.
     PptxSlide add_slide(std::size_t layout = kBlankLayout);
+    // Appends a slide written as text (SlideWriter); the writer lives as
+    // long as the presentation.
+    SlideWriter& add_slide_writer(std::size_t layout = kBlankLayout);
     std::size_t slide_count() const { return slides_.size(); }
     PptxSlide slide(std::size_t index) const;
 
@@ -259,7 +320,10 @@ public:
 
 private:
     friend class PptxSlide;
+    friend class SlideWriter;
     void write_presentation_part();
+    Part& new_slide_part(std::size_t layout);
+    void write_slide_writers();
     Part* image_part(const std::string& bytes, const std::string& extension, const std::string& content_type);
 
     Package package_;
@@ -268,6 +332,7 @@ private:
     std::vector<Part*> layouts_;
     std::vector<std::string> layout_names_;
     std::vector<Part*> slides_;
+    std::vector<std::unique_ptr<SlideWriter>> writers_;
     std::vector<std::pair<std::string, Part*>> images_;  // bytes -> part
     Emu slide_width_;
     Emu slide_height_;

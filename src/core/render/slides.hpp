@@ -108,6 +108,9 @@ extern const std::vector<std::string> DISTRICT_DECK_SKIP;
 // font, and bold/italic when forced or marked.
 void runs(office::PptxParagraph paragraph, std::string_view text, double size, std::string_view colour = INK,
           bool bold = false, std::string_view font = BODY_FONT, bool italic = false);
+// The same runs as records, for text laid out in one go.
+std::vector<office::TextRun> text_runs(std::string_view text, double size, std::string_view colour = INK,
+                                       bool bold = false, std::string_view font = BODY_FONT, bool italic = false);
 // Estimated lines of a text at `chars` characters a line (code points,
 // markers and line feeds included; at least 1; chars below 1 count as 1).
 std::size_t lines(std::string_view text, long chars = LINE_CHARS);
@@ -258,30 +261,29 @@ public:
     office::Presentation& presentation() { return prs_; }
 
 private:
+    using Slide = office::SlideWriter;
     struct Tail {
-        office::PptxSlide slide;
+        Slide* slide;
         Emu bottom;
     };
 
     std::optional<std::filesystem::path> crest() const;
-    office::PptxSlide new_slide();
-    office::PptxShape box(office::PptxSlide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view fill,
-                          std::string_view line = {});
-    void place_picture(office::PptxSlide& slide, const std::filesystem::path& path, Emu left, Emu top, Emu height);
-    office::PptxTextFrame text(office::PptxSlide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view text,
-                               double size, std::string_view colour = INK, bool bold = false,
-                               std::string_view font = BODY_FONT, office::Align align = office::Align::left,
-                               office::Anchor anchor = office::Anchor::top, bool italic = false);
-    office::PptxSlide content_slide(const std::string& title);
-    void letterhead(office::PptxSlide& slide, const std::string& scope);
-    void note(office::PptxSlide& slide, Emu top, Emu height, const Pending& block, double size = TEXT_SIZE);
-    void list(office::PptxSlide& slide, Emu top, Emu height, const Pending& block);
+    Slide& new_slide();
+    void box(Slide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line = {});
+    void place_picture(Slide& slide, const std::filesystem::path& path, Emu left, Emu top, Emu height);
+    void text(Slide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view text, double size,
+              std::string_view colour = INK, bool bold = false, std::string_view font = BODY_FONT,
+              office::Align align = office::Align::left, office::Anchor anchor = office::Anchor::top, bool italic = false);
+    Slide& content_slide(const std::string& title);
+    void letterhead(Slide& slide, const std::string& scope);
+    void note(Slide& slide, Emu top, Emu height, const Pending& block, double size = TEXT_SIZE);
+    void list(Slide& slide, Emu top, Emu height, const Pending& block);
     std::size_t pending_lines() const;
     void clear();
     std::vector<Pending> take_intro();
-    void swatches(office::PptxSlide& slide, Emu top, const std::vector<KeyGroup>& keys);
-    void write_cell(office::PptxTableCell cell, std::string_view text, double size, std::string_view fill,
-                    std::string_view ink, bool bold, bool center = false);
+    void swatches(Slide& slide, Emu top, const std::vector<KeyGroup>& keys);
+    static office::TableCellText table_cell(std::string_view text, double size, std::string_view fill,
+                                            std::string_view ink, bool bold, bool center = false);
     void render_block(const Block& block);
 
     std::string lang_;

@@ -70,7 +70,7 @@ void Deck::chart(const ChartSpec& spec) {
     c.value_tick_size = 11;
     c.category_tick_size = text_size;
 
-    office::PptxSlide slide = content_slide(spec.title && !spec.title->empty() ? *spec.title
+    office::SlideWriter& slide = content_slide(spec.title && !spec.title->empty() ? *spec.title
                                             : heading_.empty()                  ? section_
                                                                                 : heading_);
     Emu top = TOP;
@@ -82,7 +82,7 @@ void Deck::chart(const ChartSpec& spec) {
         text(slide, LEFT, top - in(0.08), BODY_W, in(0.35), spec.legend, 12, MUTED);
         top += in(0.36);
     }
-    slide.add_chart(c, LEFT, top, BODY_W, TOP + BODY_H - top);
+    slide.chart(c, LEFT, top, BODY_W, TOP + BODY_H - top);
 }
 
 }  // namespace corvane::core::render::slides

@@ -18,7 +18,7 @@ namespace corvane::core::render::slides {
 namespace fs = std::filesystem;
 using office::Align;
 using office::Anchor;
-using office::PptxSlide;
+using Slide = office::SlideWriter;
 
 namespace {
 
@@ -50,44 +50,31 @@ std::optional<fs::path> Deck::crest() const {
     return std::nullopt;
 }
 
-PptxSlide Deck::new_slide() {
-    PptxSlide slide = prs_.add_slide(office::Presentation::kBlankLayout);
+Slide& Deck::new_slide() {
+    Slide& slide = prs_.add_slide_writer(office::Presentation::kBlankLayout);
     ++count_;
     return slide;
 }
 
-office::PptxShape Deck::box(PptxSlide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view fill,
-                            std::string_view line) {
-    office::PptxShape shape = slide.add_shape(office::ShapeKind::rect, left, top, width, height);
-    if (!fill.empty()) shape.set_fill(fill);
-    else shape.set_no_fill();
-    if (!line.empty()) shape.set_line(line);
-    else shape.set_no_line();
-    shape.set_no_effects();
-    return shape;
+void Deck::box(Slide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line) {
+    slide.rectangle(left, top, width, height, fill, line);
 }
 
-void Deck::place_picture(PptxSlide& slide, const fs::path& path, Emu left, Emu top, Emu height) {
-    slide.add_picture(path, left, top, std::nullopt, height);
+void Deck::place_picture(Slide& slide, const fs::path& path, Emu left, Emu top, Emu height) {
+    slide.picture(path, left, top, std::nullopt, height);
 }
 
-office::PptxTextFrame Deck::text(PptxSlide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view content,
-                                 double size, std::string_view colour, bool bold, std::string_view font, Align align,
-                                 Anchor anchor, bool italic) {
-    office::PptxShape shape = slide.add_text_box(left, top, width, height);
-    office::PptxTextFrame frame = shape.text_frame();
-    frame.set_word_wrap(true);
-    frame.set_anchor(anchor);
-    detail::each_line(content, [&](std::size_t k, std::string_view line) {
-        office::PptxParagraph p = k == 0 ? frame.first_paragraph() : frame.add_paragraph();
-        p.set_alignment(align);
-        runs(p, line, size, colour, bold, font, italic);
+void Deck::text(Slide& slide, Emu left, Emu top, Emu width, Emu height, std::string_view content, double size,
+                std::string_view colour, bool bold, std::string_view font, Align align, Anchor anchor, bool italic) {
+    std::vector<office::TextParagraph> paragraphs;
+    detail::each_line(content, [&](std::size_t, std::string_view line) {
+        paragraphs.push_back({text_runs(line, size, colour, bold, font, italic), align, std::nullopt, std::nullopt});
     });
-    return frame;
+    slide.text_box(left, top, width, height, paragraphs, anchor, true);
 }
 
-PptxSlide Deck::content_slide(const std::string& title) {
-    PptxSlide slide = new_slide();
+Slide& Deck::content_slide(const std::string& title) {
+    Slide& slide = new_slide();
     text(slide, LEFT, in(0.3), in(11.3), in(0.7), title, 26, NAVY, true, HEAD_FONT, Align::left, Anchor::bottom);
     if (auto c = crest()) place_picture(slide, *c, in(12.12), in(0.2), in(0.75));
     box(slide, LEFT, in(1.02), BODY_W, 28000, ORANGE);
@@ -98,7 +85,7 @@ PptxSlide Deck::content_slide(const std::string& title) {
 
 // ---------------------------------------------------------------- cover
 
-void Deck::letterhead(PptxSlide& slide, const std::string& scope) {
+void Deck::letterhead(Slide& slide, const std::string& scope) {
     std::string key = base::to_upper(base::strip(scope));
     bool regional = std::find(REGIONAL_SCOPES.begin(), REGIONAL_SCOPES.end(), key) != REGIONAL_SCOPES.end();
     std::string upper = base::to_upper(scope);
@@ -107,15 +94,12 @@ void Deck::letterhead(PptxSlide& slide, const std::string& scope) {
     fr.push_back(regional ? "R\u00C9GION DU BASMARCHE" : "DISTRICT DE SANT\u00C9 DE " + upper);
     en.push_back(regional ? "LOWMARCH REGION" : upper + " HEALTH DISTRICT");
     for (const auto& [left, column] : {std::pair{in(0.4), &fr}, std::pair{in(8.53), &en}}) {
-        office::PptxTextFrame frame = slide.add_text_box(left, in(0.25), in(4.4), in(1.9)).text_frame();
-        frame.set_word_wrap(true);
-        for (std::size_t k = 0; k < column->size(); ++k) {
-            office::PptxParagraph p = k == 0 ? frame.first_paragraph() : frame.add_paragraph();
-            p.set_alignment(Align::center);
-            p.set_space_after(1);
+        std::vector<office::TextParagraph> paragraphs;
+        for (std::size_t k = 0; k < column->size(); ++k)
             // The motto is the one italic line.
-            runs(p, (*column)[k], 10.5, NAVY, k != 1, BODY_FONT, k == 1);
-        }
+            paragraphs.push_back({text_runs((*column)[k], 10.5, NAVY, k != 1, BODY_FONT, k == 1), Align::center, 1.0,
+                                  std::nullopt});
+        slide.text_box(left, in(0.25), in(4.4), in(1.9), paragraphs, Anchor::inherit, true);
     }
     if (auto c = crest()) place_picture(slide, *c, in(5.92), in(0.2), in(1.6));
     else text(slide, in(5.4), in(0.7), in(2.5), in(0.6), "KOLVARA", 16, NAVY, true, BODY_FONT, Align::center);
@@ -124,7 +108,7 @@ void Deck::letterhead(PptxSlide& slide, const std::string& scope) {
 void Deck::cover(const std::string& kicker, const std::string& title, const std::string& subtitle,
                  const std::string& period, const std::vector<std::pair<std::string, std::string>>& details,
                  const std::string& scope) {
-    PptxSlide slide = new_slide();
+    Slide& slide = new_slide();
     letterhead(slide, scope.empty() ? scope_ : scope);
     box(slide, 0, in(2.25), SLIDE_W, in(3.15), NAVY);
     box(slide, 0, in(2.25), in(0.25), in(3.15), ORANGE);
@@ -163,24 +147,22 @@ std::size_t Deck::pending_lines() const {
     return n;
 }
 
-void Deck::note(PptxSlide& slide, Emu top, Emu height, const Pending& block, double size) {
+void Deck::note(Slide& slide, Emu top, Emu height, const Pending& block, double size) {
     bool action = block.title && *block.title == "action";
     box(slide, LEFT, top, BODY_W, height, action ? ACTION : NOTE);
     box(slide, LEFT, top, in(0.07), height, action ? ORANGE : "2E6A9A");
     text(slide, LEFT + in(0.2), top + in(0.04), BODY_W - in(0.3), height, block.text, size);
 }
 
-void Deck::list(PptxSlide& slide, Emu top, Emu height, const Pending& block) {
-    office::PptxTextFrame frame = slide.add_text_box(LEFT, top, BODY_W, height).text_frame();
-    frame.set_word_wrap(true);
-    bool titled = block.title && !block.title->empty();
-    if (titled) runs(frame.first_paragraph(), *block.title, TEXT_SIZE, NAVY, true);
+void Deck::list(Slide& slide, Emu top, Emu height, const Pending& block) {
+    std::vector<office::TextParagraph> paragraphs;
+    if (block.title && !block.title->empty())
+        paragraphs.push_back({text_runs(*block.title, TEXT_SIZE, NAVY, true), Align::inherit, std::nullopt, std::nullopt});
     for (std::size_t k = 0; k < block.items.size(); ++k) {
-        office::PptxParagraph p = (k == 0 && !titled) ? frame.first_paragraph() : frame.add_paragraph();
-        p.set_space_after(5);
         std::string marker = block.kind == "numbered" ? std::to_string(k + 1) + ".  " : "\u2022  ";
-        runs(p, marker + block.items[k], TEXT_SIZE, INK);
+        paragraphs.push_back({text_runs(marker + block.items[k], TEXT_SIZE, INK), Align::inherit, 5.0, std::nullopt});
     }
+    slide.text_box(LEFT, top, BODY_W, height, paragraphs, Anchor::inherit, true);
 }
 
 void Deck::flush() {
@@ -218,7 +200,7 @@ void Deck::flush() {
         title = heading_.empty() ? section_ : heading_;
     }
     pending_ = std::move(carry);
-    PptxSlide slide = content_slide(title);
+    Slide& slide = content_slide(title);
     Emu y = TOP;
     for (const auto& b : blocks) {
         Emu h = in(0.3 * static_cast<double>(block_lines(b)) + 0.12);
@@ -240,10 +222,10 @@ void Deck::add_text(const std::string& kind, const std::string& content, const s
         Emu height = in(0.27 * static_cast<double>(n) + 0.05);
         Emu bottom = tail_->bottom;
         if (bottom + height <= TOP + BODY_H) {
-            PptxSlide slide = tail_->slide;
+            Slide& slide = *tail_->slide;
             if (kind == "box") note(slide, bottom, height, Pending{"box", content, {}, title}, size);
             else text(slide, LEFT, bottom, BODY_W, height, content, size, kind == "para" ? INK : MUTED);
-            tail_ = Tail{slide, bottom + height + in(0.08)};
+            tail_ = Tail{&slide, bottom + height + in(0.08)};
             return;
         }
     }
@@ -309,7 +291,7 @@ void Deck::divider(const std::string& title) {
     section_ = title;
     heading_ = title;
     if (!dividers_) return;
-    PptxSlide slide = new_slide();
+    Slide& slide = new_slide();
     box(slide, 0, 0, SLIDE_W, SLIDE_H, "F4F6F9");
     box(slide, 0, in(2.9), SLIDE_W, in(1.7), NAVY);
     box(slide, 0, in(2.9), in(0.25), in(1.7), ORANGE);
@@ -319,7 +301,7 @@ void Deck::divider(const std::string& title) {
 
 void Deck::closing() {
     flush();
-    PptxSlide slide = new_slide();
+    Slide& slide = new_slide();
     if (auto c = crest()) place_picture(slide, *c, in(5.47), in(0.75), in(2.4));
     text(slide, LEFT, in(3.35), BODY_W, in(1.1), T("Thank you", "Merci"), 54, NAVY, true, HEAD_FONT, Align::center,
          Anchor::middle);
@@ -338,7 +320,7 @@ void Deck::tiles(const std::vector<TileSpec>& items) { tilegrid(std::vector<std:
 void Deck::tilegrid(const std::vector<std::vector<TileSpec>>& rows) {
     static constexpr std::array<std::string_view, 4> kAccents = {"2E5E8C", NAVY, ORANGE, "D9622B"};
     clear();
-    PptxSlide slide = content_slide(heading_.empty() ? section_ : heading_);
+    Slide& slide = content_slide(heading_.empty() ? section_ : heading_);
     std::vector<const std::vector<TileSpec>*> kept;
     for (const auto& r : rows)
         if (!r.empty()) kept.push_back(&r);
@@ -381,7 +363,7 @@ void Deck::picture(const fs::path& path, const std::string& caption) {
     clear();
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
-    PptxSlide slide = content_slide(heading_.empty() ? section_ : heading_);
+    Slide& slide = content_slide(heading_.empty() ? section_ : heading_);
     office::ImageInfo info = office::read_image_info_file(path);
     if (info.width_px <= 0 || info.height_px <= 0)
         throw base::ValueError("The picture " + base::path_text(path) + " has no size.");
@@ -389,7 +371,7 @@ void Deck::picture(const fs::path& path, const std::string& caption) {
     const double scale = std::min(static_cast<double>(BODY_W) / info.width_px, static_cast<double>(room_h) / info.height_px);
     const auto w = static_cast<Emu>(info.width_px * scale);
     const auto h = static_cast<Emu>(info.height_px * scale);
-    slide.add_picture(path, LEFT + (BODY_W - w) / 2, TOP, w, h);
+    slide.picture(path, LEFT + (BODY_W - w) / 2, TOP, w, h);
     if (!caption.empty())
         text(slide, LEFT, TOP + h + in(0.05), BODY_W, in(0.45), caption, 12, MUTED, false, BODY_FONT, Align::center);
 }

@@ -13,7 +13,7 @@ namespace corvane::core::render::slides {
 
 using detail::ends;
 using detail::starts;
-using office::PptxSlide;
+using Slide = office::SlideWriter;
 
 namespace {
 
@@ -102,7 +102,7 @@ std::vector<SwatchLine> swatch_layout(const std::vector<KeyGroup>& keys) {
     return out;
 }
 
-void Deck::swatches(PptxSlide& slide, Emu top, const std::vector<KeyGroup>& keys) {
+void Deck::swatches(Slide& slide, Emu top, const std::vector<KeyGroup>& keys) {
     const std::vector<SwatchLine> layout = swatch_layout(keys);
     for (std::size_t n = 0; n < layout.size(); ++n) {
         const Emu y = top + in(0.32) * static_cast<Emu>(n);
@@ -134,20 +134,19 @@ Block cell(std::string_view source) {
     return out;
 }
 
-void Deck::write_cell(office::PptxTableCell target, std::string_view content, double size, std::string_view fill,
-                      std::string_view ink, bool bold, bool center) {
-    target.set_fill(fill);
-    target.set_margins(45000, 45000, 18000, 18000);
-    target.set_anchor(office::Anchor::middle);
-    office::PptxTextFrame frame = target.text_frame();
-    frame.set_word_wrap(true);
-    detail::each_line(content, [&](std::size_t k, std::string_view line) {
-        office::PptxParagraph p = k == 0 ? frame.first_paragraph() : frame.add_paragraph();
-        if (center) p.set_alignment(office::Align::center);
-        runs(p, line, size, ink, bold);
-        // An empty line keeps the cell's size.
-        p.set_end_size(size);
+office::TableCellText Deck::table_cell(std::string_view content, double size, std::string_view fill,
+                                       std::string_view ink, bool bold, bool center) {
+    office::TableCellText cell;
+    cell.fill = office::rgb_hex(fill);
+    cell.margins = std::array<Emu, 4>{45000, 45000, 18000, 18000};
+    cell.anchor = office::Anchor::middle;
+    cell.word_wrap = true;
+    detail::each_line(content, [&](std::size_t, std::string_view line) {
+        // The end mark takes the size too, so an empty line keeps the cell's size.
+        cell.paragraphs.push_back({text_runs(line, size, ink, bold), center ? office::Align::center : office::Align::inherit,
+                                   std::nullopt, size});
     });
+    return cell;
 }
 
 namespace {
@@ -273,14 +272,13 @@ void Deck::table(const TableSpec& spec) {
     }
 
     std::string name = spec.title && !spec.title->empty() ? *spec.title : heading_.empty() ? section_ : heading_;
-    const int extra = (spec.groups.empty() ? 0 : 1) - (headless ? 1 : 0);
     const TableCell empty_cell{};
     std::size_t offset = 0;
-    std::optional<PptxSlide> last;
+    Slide* last = nullptr;
     Emu top = 0;
     Emu bottom = 0;
     for (std::size_t idx = 0; idx < chunks.size(); ++idx) {
-        PptxSlide slide = content_slide(idx == 0 ? name : name + T("  (continued)", "  (suite)"));
+        Slide& slide = content_slide(idx == 0 ? name : name + T("  (continued)", "  (suite)"));
         top = TOP;
         if (idx == 0) {
             for (const Pending& b : intro) {
@@ -300,47 +298,51 @@ void Deck::table(const TableSpec& spec) {
         top += legend_h;
 
         const std::size_t n = chunks[idx];
-        Emu body_h = 0;
-        for (std::size_t i = 0; i < n; ++i) body_h += m.heights[offset + i];
-        const Emu height = m.group_h + m.header_h + body_h;
-        const auto table_rows_n = static_cast<std::size_t>(static_cast<long>(n) + 1 + extra);
-        office::PptxTable tbl = slide.add_table(table_rows_n, columns, LEFT, top, BODY_W, height);
-        for (std::size_t c = 0; c < columns; ++c) tbl.set_column_width(c, widths[c]);
+        std::vector<std::vector<office::TableCellText>> cells;
+        std::vector<Emu> heights;
+        cells.reserve(n + 2);
         if (!spec.groups.empty()) {
-            tbl.set_row_height(0, m.group_h);
-            write_cell(tbl.cell(0, 0), "", size, spec.header_fill, "FFFFFF", true);
+            std::vector<office::TableCellText> group_row(columns);
+            group_row[0] = table_cell("", size, spec.header_fill, "FFFFFF", true);
             std::size_t start = 1;
             for (const auto& [label, span] : spec.groups) {
-                office::PptxTableCell first = tbl.cell(0, start);
-                if (span > 1) tbl.merge_across(0, start, start + span - 1);
-                write_cell(first, label, size, "2E4F7E", "FFFFFF", true, true);
+                if (start + std::max<std::size_t>(span, 1) > columns)
+                    throw base::ValueError("The table group " + label + " reaches past the last column.");
+                group_row[start] = table_cell(label, size, "2E4F7E", "FFFFFF", true, true);
+                group_row[start].span = std::max<std::size_t>(span, 1);
                 start += span;
             }
-            for (; start < columns; ++start) write_cell(tbl.cell(0, start), "", size, spec.header_fill, "FFFFFF", true);
+            for (; start < columns; ++start) group_row[start] = table_cell("", size, spec.header_fill, "FFFFFF", true);
+            cells.push_back(std::move(group_row));
+            heights.push_back(m.group_h);
         }
         if (!headless) {
-            const auto hr = static_cast<std::size_t>(extra);
-            tbl.set_row_height(hr, m.header_h);
+            std::vector<office::TableCellText>& header_row = cells.emplace_back();
             for (std::size_t c = 0; c < columns; ++c)
-                write_cell(tbl.cell(hr, c), c < header.size() ? header[c] : "", size, spec.header_fill, "FFFFFF", true);
+                header_row.push_back(table_cell(c < header.size() ? header[c] : "", size, spec.header_fill, "FFFFFF", true));
+            heights.push_back(m.header_h);
         }
+        Emu body_h = 0;
         for (std::size_t i = 1; i <= n; ++i) {
-            const auto tr = static_cast<std::size_t>(static_cast<long>(i) + extra);
             const auto& r = spec.rows[offset + i - 1];
-            tbl.set_row_height(tr, m.heights[offset + i - 1]);
+            std::vector<office::TableCellText>& row_cells = cells.emplace_back();
+            row_cells.reserve(columns);
             for (std::size_t c = 0; c < columns; ++c) {
                 const TableCell& item = c < r.size() ? r[c] : empty_cell;
                 const bool lead = spec.first_bold && c == 0;
                 std::string_view fill = !item.fill.empty() ? std::string_view(item.fill) : i % 2 == 0 ? STRIPE : "FFFFFF";
                 std::string_view ink = !item.ink.empty() ? std::string_view(item.ink) : lead ? "B4532A" : INK;
-                write_cell(tbl.cell(tr, c), item.text, size, fill, ink, item.bold || lead);
+                row_cells.push_back(table_cell(item.text, size, fill, ink, item.bold || lead));
             }
+            heights.push_back(m.heights[offset + i - 1]);
+            body_h += m.heights[offset + i - 1];
         }
+        slide.table(LEFT, top, widths, heights, cells);
         offset += n;
         bottom = top + m.group_h + m.header_h + body_h + in(0.1);
-        last = slide;
+        last = &slide;
     }
-    if (size >= 10 || spec.fit) tail_ = Tail{*last, bottom + static_cast<Emu>(static_cast<double>(bottom - top) * 0.15)};
+    if (size >= 10 || spec.fit) tail_ = Tail{last, bottom + static_cast<Emu>(static_cast<double>(bottom - top) * 0.15)};
     else tail_.reset();
 }
 

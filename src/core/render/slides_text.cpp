@@ -31,8 +31,8 @@ const base::Regex& sentence_rx() {
 
 }  // namespace
 
-void runs(office::PptxParagraph paragraph, std::string_view text, double size, std::string_view colour, bool bold,
-          std::string_view font, bool italic) {
+std::vector<office::TextRun> text_runs(std::string_view text, double size, std::string_view colour, bool bold,
+                                       std::string_view font, bool italic) {
     // The pieces between the spans and the spans themselves, in order.
     std::vector<std::string_view> pieces;
     std::size_t at = 0;
@@ -44,8 +44,9 @@ void runs(office::PptxParagraph paragraph, std::string_view text, double size, s
     pieces.push_back(text.substr(at));
     office::RunStyle style;
     style.size = size;
-    style.colour = std::string(colour);
+    style.colour = office::rgb_hex(colour);
     style.font = std::string(font);
+    std::vector<office::TextRun> out;
     for (std::string_view piece : pieces) {
         if (piece.empty()) continue;
         // A piece that begins and ends with the markers is styled whether or
@@ -57,8 +58,14 @@ void runs(office::PptxParagraph paragraph, std::string_view text, double size, s
         else if (is_italic) shown = piece.substr(1, piece.size() - 2);
         style.bold = bold || is_bold;
         style.italic = italic || is_italic;
-        paragraph.add_run(shown, style);
+        out.push_back({std::string(shown), style});
     }
+    return out;
+}
+
+void runs(office::PptxParagraph paragraph, std::string_view text, double size, std::string_view colour, bool bold,
+          std::string_view font, bool italic) {
+    for (const office::TextRun& r : text_runs(text, size, colour, bold, font, italic)) paragraph.add_run(r.text, r.style);
 }
 
 std::size_t lines(std::string_view text, long chars) {

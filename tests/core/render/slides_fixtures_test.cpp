@@ -11,6 +11,7 @@ namespace slides = corvane::core::render::slides;
 namespace fs = std::filesystem;
 using sf::Blocks;
 using sf::Opened;
+using sf::Xml;
 
 namespace {
 
@@ -53,6 +54,24 @@ void convert_and_look(const Opened& deck, const std::vector<std::pair<int, std::
     }
 }
 
+// Every embedded chart workbook of a deck opens in openpyxl.
+void workbooks_open(const Opened& deck) {
+    if (t::run_command("/usr/bin/python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "openpyxl is not installed";
+    fs::path dir = sf::out_dir("workbooks") / deck.file().stem();
+    fs::create_directories(dir);
+    std::string args;
+    for (const auto& name : t::ooxml::zip_names(deck.file())) {
+        if (name.rfind("ppt/embeddings/", 0) != 0) continue;
+        fs::path copy = dir / fs::path(name).filename();
+        corvane::base::write_file_atomic(copy, t::ooxml::zip_entry(deck.file(), name));
+        args += " " + t::shell_quote(copy.string());
+    }
+    ASSERT_FALSE(args.empty());
+    auto r = t::run_command("/usr/bin/python3 -c \"import sys, openpyxl\nfor f in sys.argv[1:]: "
+                            "print(openpyxl.load_workbook(f).active.max_row)\"" + args);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
 }  // namespace
 
 TEST(SlidesFixtures, MalariaKindsInEveryVariant) {
@@ -68,6 +87,13 @@ TEST(SlidesFixtures, MalariaKindsInEveryVariant) {
             closings += deck.slide(n).count(sf::box_with(v.lang == "fr" ? "Merci" : "Thank you"));
         EXPECT_EQ(closings, 1);
         EXPECT_EQ(deck.slide(deck.slide_count()).count(sf::box_with("End of the annex.")), 1);
+        // The 34-row table continues over slides, the suffix in the deck's language
+        // (two blanks before it, one once the text is normalised).
+        int continued = 0;
+        for (int n = 1; n <= deck.slide_count(); ++n)
+            continued += deck.slide(n).count(sf::box_with(v.lang == "fr" ? "Annex (suite)" : "Annex (continued)"));
+        EXPECT_GE(continued, 1);
+        convert_and_look(deck, {});
     }
 }
 
@@ -78,13 +104,35 @@ TEST(SlidesFixtures, RhKindsInEveryVariant) {
         Opened deck = sf::write(blocks, "rh_" + v.name + ".pptx", v.lang, "Lowmarch region, 2026Q1", "REGION", v.dividers,
                                 v.crest);
         EXPECT_EQ(deck.zip_slides(), deck.slide_count());
-        int pictures = 0;
-        for (int n = 1; n <= deck.slide_count(); ++n) pictures += deck.slide(n).count("//p:pic[not(contains(@descr,'logo'))]");
-        (void)pictures;
-        // Two pictures drawn, the missing one left out: charts 2, grids 4.
-        int charts = 0;
-        for (int n = 1; n <= deck.slide_count(); ++n) charts += deck.slide(n).count("//c:chart");
+        // Two charts, four grids, two pictures drawn and the missing one left out.
+        int charts = 0, grids = 0;
+        for (int n = 1; n <= deck.slide_count(); ++n) {
+            Xml x = deck.slide(n);
+            charts += x.count("//c:chart");
+            grids += x.count("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox and normalize-space(string(p:txBody))='Completeness']") +
+                     x.count("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox and normalize-space(string(p:txBody))='One']") +
+                     x.count("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox and normalize-space(string(p:txBody))='A']") +
+                     x.count("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox and normalize-space(string(p:txBody))='Tile 0']");
+        }
         EXPECT_EQ(charts, 2);
+        EXPECT_EQ(grids, 4);
+        int drawn = 0;
+        for (int n = 1; n <= deck.slide_count(); ++n)
+            drawn += deck.slide(n).count("//p:pic/p:nvPicPr/p:cNvPr[@descr='wide.png' or @descr='tall.png']");
+        EXPECT_EQ(drawn, 2);
+        workbooks_open(deck);
+        convert_and_look(deck, {});
+    }
+}
+
+TEST(SlidesFixtures, ReportDecksConvert) {
+    fs::path dir = sf::out_dir("report_look");
+    fs::path md = t::render_fixture::prepare_report(dir);
+    for (bool brief : {false, true}) {
+        fs::path out = sf::out_dir() / (brief ? "report_look_brief.pptx" : "report_look_whole.pptx");
+        slides::detail::from_markdown(md, out, "Dunor, 2026Q1", brief ? "fr" : "en", "Dunor", brief,
+                                      slides::DISTRICT_DECK_SKIP, sf::crest());
+        convert_and_look(Opened(out), {});
     }
 }
 
