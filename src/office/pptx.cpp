@@ -679,31 +679,13 @@ PptxShape PptxSlide::add_line(Emu x1, Emu y1, Emu x2, Emu y2) {
 
 PptxShape PptxSlide::add_picture(const fs::path& image, Emu left, Emu top, std::optional<Emu> width,
                                  std::optional<Emu> height) {
-    std::string bytes;
-    try {
-        bytes = base::read_file(image);
-    } catch (const std::system_error& e) {
-        throw ValueError("Cannot read the picture " + base::path_text(image) + ": " + e.code().message());
-    }
-    ImageInfo info;
-    try {
-        info = read_image_info(bytes);
-    } catch (const ValueError& e) {
-        throw ValueError("The picture " + base::path_text(image) + " is no PNG or JPEG image: " + e.what());
-    }
-    if (info.width_px <= 0 || info.height_px <= 0) throw ValueError("The picture " + base::path_text(image) + " has no size");
+    Picture picture = load_picture(image);
     if (width) check_length(*width, "width");
     if (height) check_length(*height, "height");
-    auto [w, h] = picture_size(info, width, height);
-    Part* media = owner_->image_part(bytes, info.extension, info.content_type);
+    auto [w, h] = picture_size(picture.info, width, height);
+    Part* media = owner_->image_part(picture.bytes, picture.info.extension, picture.info.content_type);
     std::string rid = part_->relate(*media, reltype::image);
-    int id = next_shape_id();
-    std::string s = "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id - 1) +
-                    "\" descr=\"" + xml::escape(clean_text(base::path_text(image.filename()))) +
-                    "\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr>"
-                    "<p:blipFill><a:blip r:embed=\"" + rid + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
-                    xfrm(left, top, w, h) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
-    return PptxShape(append_shape_xml(s));
+    return PptxShape(append_shape_xml(picture_xml(next_shape_id(), rid, image, left, top, w, h)));
 }
 
 PptxTable PptxSlide::add_table(std::size_t rows, std::size_t columns, Emu left, Emu top, Emu width, Emu height) {
@@ -740,12 +722,7 @@ PptxShape PptxSlide::add_chart(const BarChart& chart, Emu left, Emu top, Emu wid
     check_length(height, "height");
     ChartParts parts = add_chart_parts(owner_->package_, chart, "/ppt");
     std::string rid = part_->relate(*parts.chart, reltype::chart);
-    int id = next_shape_id();
-    std::string s = "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " +
-                    std::to_string(id - 1) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"" +
-                    emu_text(left) + "\" y=\"" + emu_text(top) + "\"/><a:ext cx=\"" + emu_text(width) + "\" cy=\"" +
-                    emu_text(height) + "\"/></p:xfrm>" + chart_graphic_xml(rid) + "</p:graphicFrame>";
-    return PptxShape(append_shape_xml(s));
+    return PptxShape(append_shape_xml(chart_frame_xml(next_shape_id(), rid, left, top, width, height)));
 }
 
 // ---------------------------------------------------------------- presentation

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "base/error.hpp"
-#include "base/files.hpp"
-#include "office/image.hpp"
 #include "office/pptx.hpp"
 #include "office/pptx_internal.hpp"
 #include "office/pptx_template.hpp"
@@ -44,6 +42,19 @@ void xfrm(std::string& out, Emu x, Emu y, Emu w, Emu h) {
     out += "\" cy=\"";
     put(out, h);
     out += "\"/></a:xfrm>";
+}
+
+// A p:sp up to its shape properties' opening tag.
+void open_shape(std::string& out, int id, const char* name, const char* shape_props) {
+    out += "<p:sp><p:nvSpPr><p:cNvPr";
+    attr(out, "id", id);
+    out += " name=\"";
+    out += name;
+    out += ' ';
+    put(out, id - 1);
+    out += "\"/>";
+    out += shape_props;
+    out += "<p:nvPr/></p:nvSpPr><p:spPr>";
 }
 
 void solid(std::string& out, std::string_view rgb) {
@@ -138,13 +149,8 @@ int SlideWriter::next_id() { return ++last_id_; }
 void SlideWriter::rectangle(Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line) {
     check(width, "width");
     check(height, "height");
-    const int id = next_id();
     std::string& o = body_;
-    o += "<p:sp><p:nvSpPr><p:cNvPr";
-    attr(o, "id", id);
-    o += " name=\"Rectangle ";
-    put(o, id - 1);
-    o += "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>";
+    open_shape(o, next_id(), "Rectangle", "<p:cNvSpPr/>");
     xfrm(o, left, top, width, height);
     o += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
     if (fill.empty()) o += "<a:noFill/>";
@@ -164,13 +170,8 @@ void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::
                            Anchor anchor, bool word_wrap) {
     check(width, "width");
     check(height, "height");
-    const int id = next_id();
     std::string& o = body_;
-    o += "<p:sp><p:nvSpPr><p:cNvPr";
-    attr(o, "id", id);
-    o += " name=\"TextBox ";
-    put(o, id - 1);
-    o += "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>";
+    open_shape(o, next_id(), "TextBox", "<p:cNvSpPr txBox=\"1\"/>");
     xfrm(o, left, top, width, height);
     o += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>";
     body_properties(o, word_wrap, anchor, true);
@@ -181,37 +182,13 @@ void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::
 
 void SlideWriter::picture(const std::filesystem::path& image, Emu left, Emu top, std::optional<Emu> width,
                           std::optional<Emu> height) {
-    std::string bytes;
-    try {
-        bytes = base::read_file(image);
-    } catch (const std::system_error& e) {
-        throw base::ValueError("Cannot read the picture " + base::path_text(image) + ": " + e.code().message());
-    }
-    ImageInfo info;
-    try {
-        info = read_image_info(bytes);
-    } catch (const base::ValueError& e) {
-        throw base::ValueError("The picture " + base::path_text(image) + " is no PNG or JPEG image: " + e.what());
-    }
-    if (info.width_px <= 0 || info.height_px <= 0) throw base::ValueError("The picture " + base::path_text(image) + " has no size");
+    pptx_detail::Picture picture = pptx_detail::load_picture(image);
     if (width) check(*width, "width");
     if (height) check(*height, "height");
-    auto [w, h] = pptx_detail::picture_size(info, width, height);
-    Part* media = owner_->image_part(bytes, info.extension, info.content_type);
+    auto [w, h] = pptx_detail::picture_size(picture.info, width, height);
+    Part* media = owner_->image_part(picture.bytes, picture.info.extension, picture.info.content_type);
     const std::string rid = part_->relate(*media, reltype::image);
-    const int id = next_id();
-    std::string& o = body_;
-    o += "<p:pic><p:nvPicPr><p:cNvPr";
-    attr(o, "id", id);
-    o += " name=\"Picture ";
-    put(o, id - 1);
-    o += '"';
-    attr(o, "descr", pptx_detail::clean_text(base::path_text(image.filename())));
-    o += "/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"";
-    o += rid;
-    o += "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>";
-    xfrm(o, left, top, w, h);
-    o += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    body_ += pptx_detail::picture_xml(next_id(), rid, image, left, top, w, h);
 }
 
 void SlideWriter::table(Emu left, Emu top, const std::vector<Emu>& widths, const std::vector<Emu>& heights,
@@ -303,23 +280,7 @@ void SlideWriter::chart(const BarChart& chart, Emu left, Emu top, Emu width, Emu
     check(height, "height");
     ChartParts parts = add_chart_parts(owner_->package_, chart, "/ppt");
     const std::string rid = part_->relate(*parts.chart, reltype::chart);
-    const int id = next_id();
-    std::string& o = body_;
-    o += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr";
-    attr(o, "id", id);
-    o += " name=\"Chart ";
-    put(o, id - 1);
-    o += "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"";
-    put(o, left);
-    o += "\" y=\"";
-    put(o, top);
-    o += "\"/><a:ext cx=\"";
-    put(o, width);
-    o += "\" cy=\"";
-    put(o, height);
-    o += "\"/></p:xfrm>";
-    o += chart_graphic_xml(rid);
-    o += "</p:graphicFrame>";
+    body_ += pptx_detail::chart_frame_xml(next_id(), rid, left, top, width, height);
 }
 
 std::string SlideWriter::xml() const {
