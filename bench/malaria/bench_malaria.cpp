@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
         const data::Dataset d = data::load(conn, scope, period);
         best_load = std::min(best_load, seconds_since(start));
         cpu_load = std::min(cpu_load, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
+        if (run == 0) std::printf("peak RSS after the first load %ld MB\n", peak_mb());
         cells = 0;
         for (const auto& [unit, months] : d.values)
             for (const auto& [month, cell] : months) cells += cell.size();

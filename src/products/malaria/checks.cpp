@@ -357,7 +357,9 @@ bool gap_holds(const Check& check, const LineMap& values, Number a) {
 }
 
 CheckResult run_check(const Check& check, const LineMap& values, const LineMap& u5, const Present* present) {
-    std::vector<int> a_set, b_set;
+    thread_local std::vector<int> a_set, b_set;  // reused: the engine runs every check some 260,000 times a year
+    a_set.clear();
+    b_set.clear();
     Number a, b;
     if (check.ages == "u5") {
         a = side(u5, check.a_ids, present, &a_set);

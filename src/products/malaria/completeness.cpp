@@ -113,16 +113,20 @@ std::pair<std::vector<ColumnEntry>, std::vector<ColumnEntry>> completeness_colum
 
 double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
                   const ColumnFields& column, const data::MonthFields* month_fields) {
+    // Scratch sets kept between calls: the engine scores every facility on
+    // every column month by month, and fresh sets each time would cost more
+    // than the counting.
+    thread_local FieldSet expected, kept, holds;
     long want = 0, got = 0;
     for (const auto& month : months) {
-        FieldSet expected;
+        expected.clear();
         for (const auto& [id, set] : column) {
             const FieldSet& in_month = month_set(month_fields, id, month);
-            FieldSet kept;
+            kept.clear();
             std::set_intersection(in_month.begin(), in_month.end(), set.begin(), set.end(), std::back_inserter(kept));
             merge_fields(expected, kept.empty() ? set : kept);
         }
-        FieldSet holds;
+        holds.clear();
         auto m = filled.find(month);
         if (m != filled.end())
             for (const auto& [id, set] : column)

@@ -130,18 +130,34 @@ bool under_five_id(FieldId id) {
 }  // namespace
 
 std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(const Element& element) {
+    std::vector<bool> present_ids;
     std::set<std::uint16_t> ids;
-    for (const auto& c : element.rows) ids.insert(c.category);
+    for (const auto& c : element.rows) {
+        if (c.category >= present_ids.size()) present_ids.resize(static_cast<std::size_t>(c.category) + 1);
+        if (!present_ids[c.category]) {
+            present_ids[c.category] = true;
+            ids.insert(c.category);
+        }
+    }
     std::set<std::string> names;
     for (auto id : ids) names.emplace(field_name(id));
-    std::unordered_set<std::uint16_t> dropped;
-    for (const auto& n : dropped_parents(names)) dropped.insert(static_cast<std::uint16_t>(field_id(n)));
+    // What each combination of the element is, decided once per name: left
+    // out (a parent stored split too), under five, or neither.
+    enum : std::uint8_t { KEEP = 0, DROP = 1, UNDER_FIVE = 2 };
+    std::vector<std::uint8_t> kind(ids.empty() ? 0 : static_cast<std::size_t>(*ids.rbegin()) + 1, KEEP);
+    for (const auto& n : dropped_parents(names)) {
+        const auto f = field_id(n);
+        if (f < kind.size()) kind[f] = DROP;
+    }
+    for (auto id : ids)
+        if (kind[id] != DROP && under_five_id(id)) kind[id] = UNDER_FIVE;
 
     std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> out;
     const std::uint32_t width = month_span(element);
     std::vector<std::int32_t> index(static_cast<std::size_t>(unit_span(element)) * width, -1);
     for (const auto& c : element.rows) {
-        if (dropped.count(c.category)) continue;
+        const std::uint8_t k = kind[c.category];
+        if (k == DROP) continue;
         std::int32_t& at = index[static_cast<std::size_t>(c.unit) * width + c.month];
         if (at < 0) {
             at = static_cast<std::int32_t>(out.size());
@@ -150,7 +166,7 @@ std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(
         Slot& slot = out[static_cast<std::size_t>(at)].second;
         slot.total += c.value;
         insert_field(slot.fields, c.category);
-        if (under_five_id(c.category)) slot.under_five = slot.under_five.value_or(0.0) + c.value;
+        if (k == UNDER_FIVE) slot.under_five = slot.under_five.value_or(0.0) + c.value;
     }
     return out;
 }
@@ -257,6 +273,29 @@ Rates rates(Connection& conn, const std::vector<std::string>& unit_ids, const st
         {"ACTUAL_REPORTS", &RateCell::actual},
         {"ACTUAL_REPORTS_ON_TIME", &RateCell::on_time}};
     constexpr std::size_t CHUNK = 400;
+    if (unit_ids.size() > CHUNK) {
+        // Many facilities (the region): each dataset's rows of a metric are
+        // read by their key prefix and the facilities picked in memory; the
+        // same sums as the chunked queries, without a probe per facility.
+        base::TextSet wanted(unit_ids.begin(), unit_ids.end());
+        auto st = conn.prepare("SELECT orgunit_id, period, value FROM reporting_rate WHERE dataset_id = ? AND metric = ? "
+                               "AND period IN (" + placeholders(months.size()) + ")");
+        for (std::size_t i = 0; i < months.size(); ++i) st.bind(static_cast<int>(i + 3), months[i]);
+        for (auto ds : ref::RMA_DATASETS)
+            for (const auto& m : metrics) {
+                st.reset();
+                st.bind(1, ds).bind(2, m.first);
+                while (st.step()) {
+                    const auto ou = st.text_view(0);
+                    if (!wanted.count(ou)) continue;
+                    auto unit = out.find(std::string(ou));
+                    if (unit == out.end()) unit = out.emplace(std::string(ou), std::map<std::string, RateCell>{}).first;
+                    auto& slot = unit->second[st.text(1)].*(m.second);
+                    slot = slot.value_or(0.0) + st.real(2);
+                }
+            }
+        return out;
+    }
     for (std::size_t start = 0; start < unit_ids.size(); start += CHUNK) {
         const std::size_t n = std::min(CHUNK, unit_ids.size() - start);
         const std::string sql = "SELECT orgunit_id, period, metric, value FROM reporting_rate WHERE dataset_id IN (" +
@@ -385,13 +424,28 @@ void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::
     auto st = conn.prepare("SELECT orgunit_id, combo_id, month, value FROM data_value WHERE element_id = ? AND month IN (" +
                            placeholders(months.size()) + ") AND value IS NOT NULL");
     for (std::size_t i = 0; i < months.size(); ++i) st.bind(static_cast<int>(i + 2), months[i]);
+    // Rows come in key order (org unit, then period, then combination), so
+    // the org unit and the month of a row are mostly those of the last one.
+    std::string last_unit, last_month;
+    std::int64_t unit_at = -1;
+    std::size_t month_at = 0;
     for (std::size_t e = 0; e < elements.size(); ++e) {
         st.reset();
         st.bind(1, elements[e].first);
         while (st.step()) {
-            auto u = unit_index.find(st.text_view(0));
-            if (u == unit_index.end()) continue;
-            sink(e, u->second, st.text_view(1), month_index.find(st.text_view(2))->second, st.real(3));
+            const auto ou = st.text_view(0);
+            if (ou != last_unit) {
+                last_unit.assign(ou);
+                auto u = unit_index.find(ou);
+                unit_at = u == unit_index.end() ? -1 : static_cast<std::int64_t>(u->second);
+            }
+            if (unit_at < 0) continue;
+            const auto month = st.text_view(2);
+            if (month != last_month) {
+                last_month.assign(month);
+                month_at = month_index.find(month)->second;
+            }
+            sink(e, static_cast<std::uint32_t>(unit_at), st.text_view(1), month_at, st.real(3));
         }
     }
 }
@@ -576,10 +630,13 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
 
     // 10. Line values. Equal field sets share one stored set.
     std::map<FieldSet, std::shared_ptr<const FieldSet>> pool;
+    std::shared_ptr<const FieldSet> last;  // neighbouring slots mostly hold the same set
     auto shared = [&](const FieldSet& s) {
+        if (last && *last == s) return last;
         auto it = pool.find(s);
         if (it == pool.end()) it = pool.emplace(s, std::make_shared<const FieldSet>(s)).first;
-        return it->second;
+        last = it->second;
+        return last;
     };
     // The cells of each (org unit, month), found once.
     const std::size_t width = read_months.size();

@@ -95,8 +95,21 @@ Number sum_months(const data::MonthCells& monthly, const std::vector<std::string
 }
 
 LineMap period_map(const data::MonthCells& monthly, const std::vector<std::string>& months, const std::vector<int>& keys) {
+    // Each month's cell is found once; the keys are summed month by month
+    // in month order, as sum_months adds them.
+    std::vector<const LineMap*> cells;
+    for (const auto& m : months) cells.push_back(&cell_of(monthly, m));
     LineMap out;
-    for (int id : keys) out.set(id, sum_months(monthly, months, id));
+    for (int id : keys) {
+        bool found = false;
+        double sum = 0;
+        for (const LineMap* cell : cells)
+            if (auto v = cell->get(id)) {
+                sum += *v;
+                found = true;
+            }
+        out.set(id, found ? Number(sum) : std::nullopt);
+    }
     return out;
 }
 

@@ -49,11 +49,16 @@ FieldSet make_fields(std::initializer_list<std::string_view> names) {
 }
 
 void merge_fields(FieldSet& into, const FieldSet& more) {
-    if (more.empty()) return;
-    FieldSet out;
-    out.reserve(into.size() + more.size());
-    std::set_union(into.begin(), into.end(), more.begin(), more.end(), std::back_inserter(out));
-    into.swap(out);
+    // Most merges add nothing new (the same boxes month after month).
+    if (more.empty() || std::includes(into.begin(), into.end(), more.begin(), more.end())) return;
+    if (into.empty()) {
+        into.assign(more.begin(), more.end());
+        return;
+    }
+    const std::size_t middle = into.size();
+    into.insert(into.end(), more.begin(), more.end());
+    std::inplace_merge(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(middle), into.end());
+    into.erase(std::unique(into.begin(), into.end()), into.end());
 }
 
 bool has_field(const FieldSet& set, FieldId id) { return std::binary_search(set.begin(), set.end(), id); }

@@ -253,3 +253,47 @@ TEST(MalariaData, ChoiceAndAgeRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thousand facilities are read with the many-facilities path and give
+// what the chunked queries give, facility by facility.
+TEST(MalariaData, RatesOfAThousandFacilities) {
+    Store s;
+    std::vector<std::string> ids;
+    std::vector<db::RateRow> rows;
+    for (int i = 0; i < 1000; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "f%010d", i);
+        ids.emplace_back(id);
+        for (const auto& ds : {RMA1, RMA2, RMA3, GAS}) rows.push_back({ds, "EXPECTED_REPORTS", "202511", id, 1});
+        rows.push_back({RMA1, "ACTUAL_REPORTS", "202511", id, static_cast<double>(i % 2)});
+        if (i % 3 == 0) rows.push_back({RMA2, "ACTUAL_REPORTS_ON_TIME", "202511", id, 1});
+        rows.push_back({RMA1, "REPORTING_RATE", "202511", id, 50});
+        rows.push_back({RMA1, "EXPECTED_REPORTS", "202510", id, 1});
+    }
+    db::put_rates(s.conn(), rows);
+    const V months{"202511"};
+    const auto all = data::rates(s.conn(), ids, months);
+    ASSERT_EQ(all.size(), 1000u);
+    std::size_t checked = 0;
+    for (std::size_t start = 0; start < ids.size(); start += 300) {
+        const V chunk(ids.begin() + static_cast<long>(start), ids.begin() + static_cast<long>(std::min(ids.size(), start + 300)));
+        for (const auto& [unit, by_month] : data::rates(s.conn(), chunk, months)) {
+            const auto& cell = by_month.at("202511");
+            const auto& other = all.at(unit).at("202511");
+            EXPECT_EQ(cell.expected, other.expected);
+            EXPECT_EQ(cell.actual, other.actual);
+            EXPECT_EQ(cell.on_time, other.on_time);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1000u);
+    EXPECT_EQ(all.at(ids[3]).at("202511").expected, 3.0);  // the three RMA forms add up
+    EXPECT_EQ(all.at(ids[3]).at("202511").on_time, 1.0);
+    EXPECT_FALSE(all.at(ids[1]).at("202511").on_time);
+    EXPECT_FALSE(all.at(ids[1]).count("202510"));
+    EXPECT_TRUE(data::rates(s.conn(), {}, months).empty());
+}
+
+}  // namespace
