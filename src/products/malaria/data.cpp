@@ -30,17 +30,21 @@ const std::vector<std::pair<std::string_view, std::string_view>> RMA_FALLBACKS{{
 const FieldSet* LineFields::find(int id) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const auto& e, int key) { return e.first < key; });
-    return it != entries_.end() && it->first == id ? it->second.get() : nullptr;
+    return it != entries_.end() && it->first == id ? it->second : nullptr;
 }
 
-void LineFields::set(int id, std::shared_ptr<const FieldSet> fields) {
+void LineFields::set(int id, const FieldSet* fields, const std::shared_ptr<const void>& owner) {
+    if (std::find(owners_.begin(), owners_.end(), owner) == owners_.end()) owners_.push_back(owner);
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const auto& e, int key) { return e.first < key; });
-    if (it != entries_.end() && it->first == id) it->second = std::move(fields);
-    else entries_.insert(it, {id, std::move(fields)});
+    if (it != entries_.end() && it->first == id) it->second = fields;
+    else entries_.insert(it, {id, fields});
 }
 
-void LineFields::set(int id, FieldSet fields) { set(id, std::make_shared<const FieldSet>(std::move(fields))); }
+void LineFields::set(int id, FieldSet fields) {
+    auto own = std::make_shared<const FieldSet>(std::move(fields));
+    set(id, own.get(), own);
+}
 
 // ---- element choice and aggregation ------------------------------------------
 
@@ -384,21 +388,27 @@ std::vector<std::pair<std::string, std::string>> like_elements(Connection& conn)
 // Every cell of the chosen elements in the months, of the district or of
 // every org unit the store names, read through the store's keys: by element
 // (the primary key's prefix) for the region, by month and org unit (the
-// month index) for a district. The org units read are listed in `units`;
-// `sink(element position, unit position, combo, month position, value)`.
+// month index) for a district. `sink(element position, unit position,
+// combo, month position, value)`, the unit by its position in unit_table.
+// The org units whose cells are read: the district's, or every one the
+// store names; positions in `units`.
+base::TextMap<std::uint32_t> unit_table(Connection& conn, const std::optional<std::string>& district,
+                                        std::vector<std::string>& units) {
+    const bool by_district = district && !district->empty();
+    base::TextMap<std::uint32_t> unit_index;
+    auto st = by_district ? conn.prepare("SELECT id FROM orgunit WHERE district = ?") : conn.prepare("SELECT id FROM orgunit");
+    if (by_district) st.bind(1, *district);
+    while (st.step())
+        if (unit_index.emplace(st.text_view(0), static_cast<std::uint32_t>(units.size())).second) units.push_back(st.text(0));
+    return unit_index;
+}
+
 template <class Sink>
 void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::string>>& elements,
                 const std::vector<std::string>& months, const std::optional<std::string>& district,
-                std::vector<std::string>& units, Sink&& sink) {
+                const base::TextMap<std::uint32_t>& unit_index, Sink&& sink) {
     if (elements.empty() || months.empty()) return;
     const bool by_district = district && !district->empty();
-    base::TextMap<std::uint32_t> unit_index;
-    {
-        auto st = by_district ? conn.prepare("SELECT id FROM orgunit WHERE district = ?") : conn.prepare("SELECT id FROM orgunit");
-        if (by_district) st.bind(1, *district);
-        while (st.step())
-            if (unit_index.emplace(st.text_view(0), static_cast<std::uint32_t>(units.size())).second) units.push_back(st.text(0));
-    }
     if (by_district) {
         base::TextMap<std::size_t> position;
         for (std::size_t i = 0; i < elements.size(); ++i) position.emplace(elements[i].first, i);
@@ -466,7 +476,8 @@ std::vector<ValueRow> value_rows(Connection& conn, const std::vector<std::string
     const auto combos = combo_names(conn);
     std::vector<ValueRow> out;
     std::vector<std::string> units;
-    read_cells(conn, elements, months, district, units,
+    const auto unit_index = unit_table(conn, district, units);
+    read_cells(conn, elements, months, district, unit_index,
                [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
                    auto c = combos.find(combo);
                    out.push_back(ValueRow{elements[e].first, elements[e].second, units[unit],
@@ -567,36 +578,59 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
     base::TextMap<std::uint16_t> combo_field;  // combo UID -> field
     const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
     std::vector<std::string> unit_names;  // org units read, by position
+    const auto unit_index = unit_table(conn, district, unit_names);
     std::vector<Element> element_of(chosen_elements.size());
     std::vector<bool> met(chosen_elements.size());
-    std::vector<int> line_order;                      // lines in order of first appearance
     std::vector<std::vector<std::size_t>> elements_of(lines::KEY_COUNT);  // per line, elements by first appearance
-    read_cells(conn, chosen_elements, read_months, district, unit_names,
-               [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
-                   if (!met[e]) {
-                       met[e] = true;
-                       element_of[e].element_id = chosen_elements[e].first;
-                       element_of[e].name = chosen_elements[e].second;
-                       const int line = line_of[e];
-                       if (elements_of[static_cast<std::size_t>(line)].empty()) line_order.push_back(line);
-                       elements_of[static_cast<std::size_t>(line)].push_back(e);
-                   }
-                   auto cf = combo_field.find(combo);
-                   if (cf == combo_field.end()) {
-                       auto name = combos.find(combo);
-                       const std::uint16_t f = name == combos.end() || name->second.empty()
-                                                   ? default_field
-                                                   : static_cast<std::uint16_t>(field_id(name->second));
-                       cf = combo_field.emplace(std::string(combo), f).first;
-                   }
-                   element_of[e].rows.push_back(Element::Cell{v, unit, cf->second, static_cast<std::uint16_t>(month)});
-               });
+    // Reads the cells of the elements at `positions` into element_of.
+    auto read = [&](const std::vector<std::size_t>& positions) {
+        std::vector<std::pair<std::string, std::string>> subset;
+        for (std::size_t e : positions) subset.push_back(chosen_elements[e]);
+        read_cells(conn, subset, read_months, district, unit_index,
+                   [&](std::size_t k, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
+                       const std::size_t e = positions[k];
+                       if (!met[e]) {
+                           met[e] = true;
+                           element_of[e].element_id = chosen_elements[e].first;
+                           element_of[e].name = chosen_elements[e].second;
+                           elements_of[static_cast<std::size_t>(line_of[e])].push_back(e);
+                       }
+                       auto cf = combo_field.find(combo);
+                       if (cf == combo_field.end()) {
+                           auto name = combos.find(combo);
+                           const std::uint16_t f = name == combos.end() || name->second.empty()
+                                                       ? default_field
+                                                       : static_cast<std::uint16_t>(field_id(name->second));
+                           cf = combo_field.emplace(std::string(combo), f).first;
+                       }
+                       element_of[e].rows.push_back(
+                           Element::Cell{v, unit, cf->second, static_cast<std::uint16_t>(month)});
+                   });
+    };
     d.logistics.assign(logistics.begin(), logistics.end());
 
-    // 9. One element per line.
-    std::vector<std::pair<int, std::size_t>> chosen;  // line -> element position
-    for (int line : line_order) {
+    // The cells of each (org unit, month), found once; equal field sets
+    // share one stored set.
+    const std::size_t width = read_months.size();
+    std::vector<LineMap*> value_cell(unit_names.size() * width, nullptr), u5_cell(unit_names.size() * width, nullptr);
+    std::vector<LineFields*> filled_cell(unit_names.size() * width, nullptr);
+    // One pool of sets for the whole dataset; every cell that views one of
+    // them keeps the pool.
+    auto pool = std::make_shared<std::set<FieldSet>>();
+    const std::shared_ptr<const void> owner = pool;
+    const FieldSet* last = nullptr;  // neighbouring slots mostly hold the same set
+    auto shared = [&](const FieldSet& s) {
+        if (last && *last == s) return last;
+        last = &*pool->insert(s).first;
+        return last;
+    };
+
+    // 9-10. One element per line, then the line's values, line by line in
+    // key order (so each cell's fields are appended at its end); a line's
+    // cells are dropped once its values stand.
+    auto settle = [&](int line) {
         const auto& members = elements_of[static_cast<std::size_t>(line)];
+        if (members.empty()) return;
         std::vector<Candidate> review_scores, window_scores;
         bool any = false;
         for (std::size_t e : members) {
@@ -609,43 +643,20 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
         const auto [uid, name] = choose_element(any ? review_scores : window_scores);
         const std::string key(lines::key_name(line));
         std::set<std::string> others;
+        std::size_t chosen = members.front();
         for (std::size_t e : members)
             if (element_of[e].element_id == uid) {
-                chosen.emplace_back(line, e);
+                chosen = e;
                 break;
             }
         for (std::size_t e : members)
             if (element_of[e].name != name) others.insert(element_of[e].name);
         d.elements[key] = name;
         if (!others.empty()) d.unused[key] = std::vector<std::string>(others.begin(), others.end());
-    }
-    // Lines in key order, so each cell's fields are appended at its end.
-    std::sort(chosen.begin(), chosen.end());
-    // Cells of unchosen elements are not needed any more.
-    for (std::size_t e = 0; e < element_of.size(); ++e) {
-        bool keep = false;
-        for (const auto& c : chosen) keep = keep || c.second == e;
-        if (!keep) std::vector<Element::Cell>().swap(element_of[e].rows);
-    }
 
-    // 10. Line values. Equal field sets share one stored set.
-    std::map<FieldSet, std::shared_ptr<const FieldSet>> pool;
-    std::shared_ptr<const FieldSet> last;  // neighbouring slots mostly hold the same set
-    auto shared = [&](const FieldSet& s) {
-        if (last && *last == s) return last;
-        auto it = pool.find(s);
-        if (it == pool.end()) it = pool.emplace(s, std::make_shared<const FieldSet>(s)).first;
-        last = it->second;
-        return last;
-    };
-    // The cells of each (org unit, month), found once.
-    const std::size_t width = read_months.size();
-    std::vector<LineMap*> value_cell(unit_names.size() * width, nullptr), u5_cell(unit_names.size() * width, nullptr);
-    std::vector<LineFields*> filled_cell(unit_names.size() * width, nullptr);
-    for (const auto& [line, e] : chosen) {
         FieldSet seen;
         std::map<std::uint16_t, FieldSet> by_month;
-        for (auto& [slot_key, slot] : aggregate(element_of[e])) {
+        for (auto& [slot_key, slot] : aggregate(element_of[chosen])) {
             const std::size_t k = static_cast<std::size_t>(slot_key.first) * width + slot_key.second;
             if (!value_cell[k]) {
                 const std::string& unit = unit_names[slot_key.first];
@@ -654,7 +665,7 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
                 filled_cell[k] = &d.filled[unit][month];
             }
             value_cell[k]->set(line, slot.total);
-            filled_cell[k]->set(line, shared(slot.fields));
+            filled_cell[k]->set(line, shared(slot.fields), owner);
             merge_fields(seen, slot.fields);
             merge_fields(by_month[slot_key.second], slot.fields);
             if (slot.under_five) {
@@ -662,11 +673,33 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
                 u5_cell[k]->set(line, *slot.under_five);
             }
         }
-        std::vector<Element::Cell>().swap(element_of[e].rows);
         d.fields.set(line, std::move(seen));
         auto& months_of_line = d.month_fields[line];
         for (auto& [m, set] : by_month) months_of_line[read_months[m]] = std::move(set);
+        for (std::size_t e : members) std::vector<Element::Cell>().swap(element_of[e].rows);
+    };
+    std::vector<std::vector<std::size_t>> candidates_of(lines::KEY_COUNT);
+    for (std::size_t e = 0; e < chosen_elements.size(); ++e)
+        candidates_of[static_cast<std::size_t>(line_of[e])].push_back(e);
+    if (district) {
+        // A district is read month by month through the month index, once
+        // for every line.
+        std::vector<std::size_t> all(chosen_elements.size());
+        for (std::size_t e = 0; e < all.size(); ++e) all[e] = e;
+        read(all);
+        for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) settle(line);
+    } else {
+        // The region is read element by element through the key: one line's
+        // cells in memory at a time.
+        for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) {
+            if (candidates_of[static_cast<std::size_t>(line)].empty()) continue;
+            read(candidates_of[static_cast<std::size_t>(line)]);
+            settle(line);
+        }
     }
+
+    for (auto& [unit, months] : d.filled)
+        for (auto& [month, fields] : months) fields.shrink();
 
     // 11. Derived keys, written in every month read, counted in the review's.
     d.consultation_sources = {{"rma", 0}, {"vuru", 0}, {"admissions_rma", 0}, {"deaths_all_rma", 0}};

@@ -58,18 +58,24 @@ using Values = std::unordered_map<std::string, MonthCells>;
 using Rates = std::unordered_map<std::string, std::map<std::string, RateCell>>;
 
 // Line key id -> field set, sparse and sorted by id. The sets are shared
-// (a review holds a few hundred distinct sets over millions of cells), and
-// never changed once stored.
+// (a review holds a few hundred distinct sets over a million cells) and
+// never changed once stored; `owner` keeps the set alive as long as the
+// entry that views it.
 class LineFields {
 public:
     const FieldSet* find(int id) const;
+    // A set of its own.
     void set(int id, FieldSet fields);
-    void set(int id, std::shared_ptr<const FieldSet> fields);
+    // A set that `owner` keeps alive (a pool shared by many cells).
+    void set(int id, const FieldSet* fields, const std::shared_ptr<const void>& owner);
     bool empty() const { return entries_.empty(); }
-    const std::vector<std::pair<int, std::shared_ptr<const FieldSet>>>& entries() const { return entries_; }
+    const std::vector<std::pair<int, const FieldSet*>>& entries() const { return entries_; }
+    // Gives back the room the entries were grown with.
+    void shrink() { entries_.shrink_to_fit(); }
 
 private:
-    std::vector<std::pair<int, std::shared_ptr<const FieldSet>>> entries_;
+    std::vector<std::pair<int, const FieldSet*>> entries_;
+    std::vector<std::shared_ptr<const void>> owners_;  // each owner once
 };
 // Facility -> month -> line -> fields filled.
 using Filled = std::unordered_map<std::string, std::map<std::string, LineFields>>;

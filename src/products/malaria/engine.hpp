@@ -79,12 +79,15 @@ extern const std::vector<std::pair<std::string, bool>> SCORE_PARTS;
 
 // ---- records ---------------------------------------------------------------
 
+// The texts of a result view the catalogue's keys and the engine's own
+// words, which last as long as the process: a year's review holds a quarter
+// of a million results, so they carry no copies.
 struct CheckResult {
-    std::string key;
-    std::string status;  // ok, incoherent, nd, na, gap, skip
+    std::string_view key;
+    std::string_view status;  // ok, incoherent, nd, na, gap, skip
     Number a;
     Number b;
-    std::optional<std::string> repeats;  // "parts" or "twin"
+    std::optional<std::string_view> repeats;  // "parts" or "twin"
 
     Number ratio() const;
     bool counted() const { return status != "skip" && !repeats; }

@@ -48,6 +48,8 @@ Review evaluate(const data::Dataset& dataset) {
 
     auto shares = [&](const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
                       std::vector<Number>& clinical, std::vector<Number>& logistics) {
+        clinical.reserve(clinical_columns.size());
+        logistics.reserve(logistics_columns.size());
         for (const auto& c : clinical_columns)
             clinical.push_back(c ? Number(column_share(filled, months, *c, month_fields)) : std::nullopt);
         for (const auto& c : logistics_columns)
@@ -79,6 +81,7 @@ Review evaluate(const data::Dataset& dataset) {
         for (const auto& k : u.required)
             if (!u.values.has(k)) u.blank.push_back(k);
         int impossible = 0, gaps = 0;
+        u.checks.reserve(CHECKS().size());
         for (const auto& check : CHECKS()) {
             u.checks.push_back(run_check(check, u.values, u.u5, &present));
             const auto& c = u.checks.back();
@@ -89,6 +92,12 @@ Review evaluate(const data::Dataset& dataset) {
         const auto& filled = entry_or(dataset.filled, unit.id, EMPTY_FILLED);
         shares(filled, r.months, u.clinical, u.logistics);
         // 4. The months of a longer period, by position.
+        if (several) {
+            u.by_month.reserve(r.months.size());
+            u.month_status.reserve(r.months.size());
+            u.month_clinical.reserve(r.months.size());
+            u.month_logistics.reserve(r.months.size());
+        }
         if (several)
             for (const auto& m : r.months) {
                 const std::vector<std::string> one{m};
@@ -98,6 +107,7 @@ Review evaluate(const data::Dataset& dataset) {
                 (void)mo;
                 u.month_status.push_back(report_status(me, ma, cell));
                 CheckResults checks;
+                checks.reserve(CHECKS().size());
                 for (const auto& check : CHECKS()) checks.push_back(run_check(check, cell, cell_u5, &present));
                 u.by_month.push_back(std::move(checks));
                 u.month_clinical.emplace_back();

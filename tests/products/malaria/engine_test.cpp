@@ -37,7 +37,7 @@ TEST(MalariaRecords, RatesAndJudgements) {
 
     struct Case {
         const char* status;
-        std::optional<std::string> repeats;
+        std::optional<std::string_view> repeats;
         bool counted, shown, failed, impossible;
     };
     const Case cases[] = {
@@ -115,7 +115,7 @@ TEST(MalariaChecks, SidesStatusesAndRepeats) {
         LineMap values;
         LineMap u5;
         const char* status;
-        std::optional<std::string> repeats;
+        std::optional<std::string_view> repeats;
     };
     const Case cases[] = {
         {"c09", map_of({{"tested_rdt", 10}}), {}, "ok", "parts"},
