@@ -2,7 +2,8 @@
 //
 //   bench-quality [--work DIR] [--store FILE] [--from YYYYMM] [--to YYYYMM] [--programme epi] [--runs R]
 //
-// Without --store, a region store over 2024-01..2025-12 is written once by
+// Without --store, a region store over 2024-01..2025-12 (or --store-from and
+// --store-to: the sample home's 2025-01..2026-06) is written once by
 // the sample generator and imported into DIR/home (default
 // build/bench-quality), then kept for later runs. The series of the period
 // (default 2025), of the twelve months before it (the baseline) and of the
@@ -69,13 +70,15 @@ void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 int main(int argc, char** argv) {
     CLI::App app{"Times the data-quality engine over the whole sample region"};
     std::string work_dir = "build/bench-quality", store, programme_name = "epi";
-    int first = 202501, last = 202512, runs = 3;
+    int first = 202501, last = 202512, runs = 3, store_first = 202401, store_last = 202512;
     app.add_option("--work", work_dir, "folder of the kept store")->capture_default_str();
     app.add_option("--store", store, "an existing store to read instead");
     app.add_option("--from", first, "first month of the period")->capture_default_str();
     app.add_option("--to", last, "last month of the period")->capture_default_str();
     app.add_option("--programme", programme_name, "definition file")->capture_default_str();
     app.add_option("--runs", runs, "timed runs")->capture_default_str();
+    app.add_option("--store-from", store_first, "first month of a generated store")->capture_default_str();
+    app.add_option("--store-to", store_last, "last month of a generated store")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     fs::path file = store;
@@ -86,8 +89,8 @@ int main(int argc, char** argv) {
         if (!fs::exists(file)) {
             auto start = Clock::now();
             corvane::sample::Options o;
-            o.first_month = 202401;
-            o.last_month = 202512;
+            o.first_month = store_first;
+            o.last_month = store_last;
             o.weekly = false;
             o.manifest = false;
             const auto summary = corvane::sample::write_exports(o, work / "exports");

@@ -1,0 +1,362 @@
+// The review's helpers and document sections over small fixtures, in
+// English and French.
+#include <gtest/gtest.h>
+
+#include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/i18n.hpp"
+#include "core/quality/series_fixture.hpp"
+#include "products/dqr/document.hpp"
+#include "products/dqr/feedback.hpp"
+#include "products/dqr/review.hpp"
+
+namespace dqr = corvane::products::dqr;
+namespace checks = corvane::core::quality::checks;
+namespace perf = corvane::core::quality::performance;
+namespace i18n = corvane::core::i18n;
+using corvane::testing::make_series;
+using corvane::testing::totals;
+using dqr::Lines;
+
+namespace {
+
+const std::string NN = "\u202F";
+const std::string MINUS = "\u2212";
+const std::string DASH = "\u2014";
+
+struct Lang {
+    explicit Lang(const char* lang) { i18n::set_lang(lang); }
+    ~Lang() { i18n::set_lang("en"); }
+};
+
+checks::Finding finding(const std::string& unit, const std::string& check, const std::string& severity,
+                        const std::string& level = "facility") {
+    return {"ratio", check, unit, level, severity, "EN " + unit + " " + check, "FR " + unit + " " + check};
+}
+
+std::string joined(const Lines& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(DqrHelpers, FiguresChangesBaselineAndCuts) {
+    {
+        Lang en("en");
+        EXPECT_EQ(dqr::fmt_value(std::nullopt), DASH);
+        EXPECT_EQ(dqr::fmt_value(0), "0");
+        EXPECT_EQ(dqr::fmt_value(58181), "58,181");
+        EXPECT_EQ(dqr::fmt_value(35.34, 1), "35.3");
+        EXPECT_EQ(dqr::fmt_value(35.25, 1), "35.2");
+        EXPECT_EQ(dqr::signed_value(2.46), "+2.5");
+        EXPECT_EQ(dqr::signed_value(-1234.56), MINUS + "1,234.6");
+        EXPECT_EQ(dqr::signed_value(0), "0.0");
+        EXPECT_EQ(dqr::signed_value(-0.04), MINUS + "0.0");
+        EXPECT_EQ(dqr::signed_value(std::nullopt), DASH);
+    }
+    {
+        Lang fr("fr");
+        EXPECT_EQ(dqr::fmt_value(58181), "58" + NN + "181");
+        EXPECT_EQ(dqr::signed_value(2.46), "+2,5");
+        EXPECT_EQ(dqr::signed_value(-1234.56), MINUS + "1" + NN + "234,6");
+    }
+    using V = std::vector<std::string>;
+    EXPECT_EQ(dqr::baseline_months("202603", 3), (V{"202512", "202601", "202602"}));
+    EXPECT_EQ(dqr::baseline_months("202601").front(), "202501");
+    EXPECT_EQ(dqr::baseline_months("2026Q1").back(), "202512");
+    EXPECT_EQ(dqr::baseline_months("2026"), dqr::baseline_months("202601"));
+    EXPECT_EQ(dqr::baseline_months("202603-202605"), dqr::baseline_months("202603"));
+    EXPECT_EQ(dqr::baseline_months("202603-202605").front(), "202503");
+    EXPECT_TRUE(dqr::baseline_months("202603", 0).empty());
+    // Cuts count code points.
+    const std::string e61 = std::string(59, 'e') + "éé";
+    EXPECT_EQ(dqr::cut(e61, 60, 57, "..."), std::string(57, 'e') + "...");
+    EXPECT_EQ(dqr::cut(std::string(58, 'e') + "éé", 60, 57, "..."), std::string(58, 'e') + "éé");
+}
+
+TEST(DqrHelpers, GapsFoldCaseAndNameAsExpected) {
+    const auto all = corvane::core::dhis2::reference::district_names();
+    dqr::Coverage coverage;
+    coverage["202601"] = all;
+    coverage["202602"] = {all[0], all[1], all[2]};
+    const auto g = dqr::gaps("region", {"202601", "202602"}, coverage);
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g.at("202602"), std::vector<std::string>(all.begin() + 3, all.end()));
+    dqr::Coverage caps{{"202601", {"DUNOR"}}};
+    EXPECT_TRUE(dqr::gaps("Dunor", {"202601"}, caps).empty());
+    EXPECT_EQ(dqr::gaps("dunor", {"202601", "202602"}, caps).at("202602"), std::vector<std::string>{"dunor"});
+}
+
+TEST(DqrSections, ScopeSection) {
+    Lang en("en");
+    EXPECT_TRUE(dqr::section_scope("Dunor", {"202601"}, {}, "en").empty());
+    const auto all = corvane::core::dhis2::reference::district_names();
+    dqr::Coverage coverage;
+    coverage["202601"] = all;
+    std::vector<std::string> feb(all.begin() + 2, all.end());
+    feb[0] = corvane::base::to_upper(feb[0]);  // the store spells one in capitals
+    coverage["202602"] = feb;
+    const Lines got = dqr::section_scope("Region", {"202601", "202602"}, coverage, "en");
+    const std::string missing = all[0] + ", " + all[1] + ", " + all[2];
+    EXPECT_EQ(joined(got), "## 1. What this review covers\n\n| Month | Districts reporting | Not represented |\n|---|---:|---|\n"
+                           "| January 2026 | " + std::to_string(all.size()) + " |  |\n"
+                           "| February 2026 | " + std::to_string(all.size() - 2) + " | " + missing + " |\n\n"
+                           "A regional figure for a month that not every district reported is the sum of those that did. "
+                           "The districts named above are absent from every total in this review for that month.\n\n");
+    Lang fr("fr");
+    const Lines fr_lines = dqr::section_scope("REGION", {"202602"}, coverage, "fr");
+    EXPECT_EQ(fr_lines[0], "## 1. Périmètre de la revue");
+    EXPECT_TRUE(fr_lines[4].starts_with("| février 2026 | "));
+}
+
+TEST(DqrSections, CompletenessSection) {
+    dqr::SeriesMap s;
+    auto anc4 = totals("ANC 4", {{"A", 1200}, {"B", 58181}});
+    anc4.element_name = std::string(61, 'x');
+    auto anc1 = totals("ANC 1", {{"A", 0}});
+    anc1.element_name = std::string(60, 'y');
+    auto b = make_series("Births", {});
+    s.set("b", b);
+    s.set("anc1", anc1);
+    s.set("ANC4", anc4);
+    corvane::core::indicators::registry::Programme prog;
+    {
+        Lang en("en");
+        const Lines got = dqr::section_completeness(prog, s, {}, "en");
+        EXPECT_EQ(joined(got),
+                  "## 2. Indicator completeness\n\nA facility that submitted its monthly report and left this block empty "
+                  "is complete on the form and missing on the indicator. The two are counted separately because they "
+                  "are corrected differently.\n\n| Indicator | Facilities reporting | Total | Element read |\n"
+                  "|---|---:|---:|---|\n"
+                  "| ANC 4 | 2 | 59,381 | " + std::string(57, 'x') + "... |\n"
+                  "| ANC 1 | 1 | 0 | " + std::string(60, 'y') + " |\n"
+                  "| Births | " + DASH + " | " + DASH + " | " + DASH + " |\n\n"
+                  "**Not reported at all in this period: Births.** An indicator no facility reported is not an indicator "
+                  "whose value is zero.\n\n");
+    }
+    Lang fr("fr");
+    const Lines got = dqr::section_completeness(prog, s, {}, "fr");
+    EXPECT_EQ(got[4], "| Indicateur | Formations rapportant | Total | Élément lu |");
+    EXPECT_EQ(got[6], "| ANC 4 | 2 | 59" + NN + "381 | " + std::string(57, 'x') + "... |");
+    EXPECT_EQ(got.back(), "");
+    EXPECT_TRUE(got[got.size() - 2].starts_with("**Non rapportés sur la période : Births.**"));
+}
+
+TEST(DqrSections, FindingsAndByUnit) {
+    Lang en("en");
+    checks::Review none;
+    none.skip("x", "r", "r");
+    EXPECT_EQ(dqr::section_findings(none, "en").size(), 4u);
+    EXPECT_TRUE(dqr::section_by_unit(none, "en").empty());
+    checks::Review r;
+    r.add(finding("b", "z", "moderate"));
+    r.add(finding("B", "y", "moderate"));
+    r.add(finding("b", "a", "moderate"));
+    r.add(finding("B", "y", "moderate"));
+    const Lines got = dqr::section_findings(r, "fr");
+    EXPECT_EQ(joined(got),
+              "## 3. Findings\n\n0 findings need a correction and 4 need a look. Each states what was observed. None "
+              "states a cause: the explanation belongs to the unit that keeps the register.\n\n### 3.2 Requiring review\n\n"
+              "| Unit | Check | Observation |\n|---|---|---|\n| B | y | FR B y |\n| B | y | FR B y |\n| b | a | FR b a |\n"
+              "| b | z | FR b z |\n\n");
+    // 41 units: 40 rows and the note.
+    checks::Review many;
+    for (int i = 0; i < 41; ++i) many.add(finding("U" + std::to_string(100 + i), "c", "extreme"));
+    many.add(finding("U140", "a", "moderate"));
+    many.add(finding("U140", "a", "moderate"));
+    const Lines by = dqr::section_by_unit(many, "en");
+    ASSERT_EQ(by.size(), 4u + 40 + 3);
+    EXPECT_EQ(by[4], "| U140 | 3 | a, c |");
+    EXPECT_EQ(by[by.size() - 2], "*1 further units are not shown.*");
+    checks::Review forty;
+    for (int i = 0; i < 40; ++i) forty.add(finding("U" + std::to_string(100 + i), "c", "extreme"));
+    EXPECT_EQ(dqr::section_by_unit(forty, "en").size(), 4u + 40 + 1);
+}
+
+TEST(DqrSections, NotAssessedAndElements) {
+    checks::Review r;
+    r.skip("own", "Own: short.", "Own : court.");
+    r.skip("own", "Own: short.", "Own : court.");
+    {
+        Lang fr("fr");
+        const Lines five = dqr::section_not_assessed(r, {"1", "2", "3", "4", "5"}, "fr");
+        EXPECT_NE(joined(five).find("**La détection des valeurs aberrantes a porté sur 5 mois de référence.** En deçà de "
+                                    "6, aucune distribution n'est testable.\n\n| Contrôle | Motif de non-exécution |\n"
+                                    "|---|---|\n| own | Own : court. |\n| own | Own : court. |\n\n"),
+                  std::string::npos);
+    }
+    Lang en("en");
+    EXPECT_EQ(joined(dqr::section_not_assessed(checks::Review{}, {"1", "2", "3", "4", "5", "6"}, "en")).find("Outlier"),
+              std::string::npos);
+    EXPECT_NE(joined(dqr::section_not_assessed(checks::Review{}, {}, "en"))
+                  .find("**Outlier detection ran on 0 baseline months.** Below 6 there"),
+              std::string::npos);
+
+    dqr::SeriesMap s;
+    auto a = totals("Alarms", {{"F", 1}});
+    a.element_id = "E1";
+    a.element_name = std::string(70, 'n') + " | x";
+    for (int i = 0; i < 6; ++i)
+        a.candidates.push_back({"E" + std::to_string(i), std::string(50, 'a' + i), 9000 - i, 1.0});
+    auto lone = totals("Lone", {{"F", 1}});
+    lone.candidates.push_back({"E9", "nine", 1, 1});
+    auto lost = totals("Lost", {{"F", 1}});
+    lost.element_id = "nowhere";
+    lost.candidates = {{"X1", "one", 3, 1}, {"X2", "two | 2", 2, 1}};
+    s.set("alarms", a);
+    s.set("Lost", lost);
+    s.set("lone", lone);
+    const Lines got = dqr::section_elements(s, "en");
+    ASSERT_EQ(got.size(), 6u + 2 + 1);
+    EXPECT_EQ(got[6], "| Lost | " + DASH + " | " + DASH + " | one (3); two \u2223 2 (2) |");
+    EXPECT_EQ(got[7], "| Alarms | " + std::string(60, 'n') + " | 8999 | " + std::string(45, 'a') + " (9000); " +
+                          std::string(45, 'c') + " (8998); " + std::string(45, 'd') + " (8997); +2 |");
+    dqr::SeriesMap single;
+    single.set("lone", lone);
+    EXPECT_TRUE(dqr::section_elements(single, "en").empty());
+}
+
+namespace {
+
+perf::Result result_of(const std::string& id, std::optional<std::pair<int, double>> target, bool higher,
+                       const std::vector<std::pair<std::string, double>>& below, const std::vector<perf::Row>& districts) {
+    perf::Result r;
+    r.measure.id = id;
+    r.measure.label_en = id + " en";
+    r.measure.label_fr = id + " fr";
+    r.measure.higher_is_better = higher;
+    r.measure.target_source = "Plan, p. 4";
+    r.target = target;
+    for (const auto& [name, v] : below) {
+        perf::Row row{name, "D", 1, 1, v, std::nullopt};
+        row.grade = "below";
+        r.facilities.push_back(row);
+    }
+    r.districts = districts;
+    return r;
+}
+
+}  // namespace
+
+TEST(DqrSections, PerformanceSection) {
+    Lang en("en");
+    EXPECT_TRUE(dqr::section_performance({}, true, "Dunor", "en").empty());
+    perf::Row north{"North", "North", 1, 1, 1234.5, 1238.55};
+    north.grade = "met";
+    north.excluded = 3;
+    std::vector<std::pair<std::string, double>> many;
+    for (int i = 0; i < 26; ++i) many.push_back({"F" + std::to_string(100 + i), 50.0 - i % 3});
+    std::vector<perf::Result> results{
+        result_of("a", std::make_pair(2025, 80.0), true, {{"A", 40}, {"B", 55.5}, {"C", 40}, {"Zeta", 1}, {"alpha", 1}}, {north}),
+        result_of("b", std::nullopt, true, {}, {}),
+        result_of("c", std::make_pair(2030, 10.0), false, many, {}),
+        result_of("d", std::make_pair(2030, 10.0), false, {{"alpha", 2}, {"Zeta", 2}, {"B", 3}}, {})};
+    const Lines got = dqr::section_performance(results, false, "Dunor", "en");
+    const std::string text = joined(got);
+    EXPECT_NE(text.find("The store holds none of the same months a year earlier, so no change is shown.\n\n### 7.1 a en\n\n"
+                        "Target: 80.0 (2025). Source: Plan, p. 4\n\n*Table: a en, by district*\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("| North | 1,234.5 | 1,238.5 | " + MINUS + "4.0 | met | 3 |\n\nFacilities: 0 at or above target, 5 "
+                        "below, 0 not graded because a data quality check failed.\n\n"),
+              std::string::npos);
+    // Worst first, stable: A 40, C 40, B 55.5 after the two at 1.
+    EXPECT_NE(text.find("| Zeta | D | 1.0 | " + DASH + " |\n| alpha | D | 1.0 | " + DASH + " |\n| A | D | 40.0 | " + DASH +
+                        " |\n| C | D | 40.0 | " + DASH + " |\n| B | D | 55.5 | " + DASH + " |\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("### 7.2 b en\n\nNo national target is sourced for this measure; values are shown without a "
+                        "grade.\n\n*Table: b en, by district*\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("| Dunor | " + DASH + " | " + DASH + " | " + DASH + " | " + DASH + " | " + DASH + " |"),
+              std::string::npos);
+    EXPECT_NE(text.find("1 more facilities below target are not listed here."), std::string::npos);
+    EXPECT_NE(text.find("### Facilities below target on more than one measure\n\n| Facility | Measures below target |\n"
+                        "|---|---|\n| B | a en; d en |\n| Zeta | a en; d en |\n| alpha | a en; d en |\n"),
+              std::string::npos)
+        << text;
+    // Lower is better: highest first.
+    const auto c_at = text.find("### 7.3 c en");
+    EXPECT_NE(text.find("| F100 | D | 50.0 |", c_at), std::string::npos);
+    EXPECT_LT(text.find("| F100 | D | 50.0 |", c_at), text.find("| F101 | D | 49.0 |", c_at));
+    // A regional review lists every district.
+    Lang fr("fr");
+    const Lines region = dqr::section_performance({results[0]}, true, "REGION", "fr");
+    const auto districts = corvane::core::dhis2::reference::district_names();
+    std::size_t rows = 0;
+    for (const auto& l : region)
+        if (l.starts_with("| ") && l.ends_with(" | " + DASH + " |") && l.find(DASH + " | " + DASH) != std::string::npos)
+            ++rows;
+    EXPECT_EQ(rows, districts.size());
+    EXPECT_NE(joined(region).find("Cible : 80,0 (2025). Source : Plan, p. 4"), std::string::npos);
+    EXPECT_NE(joined(region).find("*Table: a fr, par district*"), std::string::npos);
+}
+
+TEST(DqrDocument, OpeningLinesAndBanner) {
+    corvane::core::indicators::registry::Programme prog;
+    prog.label_en = "Immunisation";
+    prog.label_fr = "Vaccination";
+    dqr::set_today([] { return std::string("2026-04-02"); });
+    Lang fr("fr");
+    const Lines got = dqr::document(prog, "Dunor", "2026Q1", "fr", {}, checks::Review{}, {"202601"},
+                                    {"202602", "202603"}, {}, {});
+    dqr::set_today({});
+    EXPECT_EQ(joined(Lines(got.begin(), got.begin() + 9)),
+              "# Revue de la Qualité des Données: Vaccination\n\n## District de Santé de Dunor \u2014 Trimestre 1 2026\n\n"
+              "*Généré le 2026-04-02. Cadre : Revue de la Qualité des Données de l'OMS.*\n\n"
+              "**Aucune donnée n'est disponible pour février 2026, mars 2026.** Tous les totaux ci-dessous sont la "
+              "somme des mois rapportés ; toute valeur comparée à une attente sur période complète est sous-estimée "
+              "d'autant.\n\n## 2. Complétude des indicateurs\n");
+    Lang en("en");
+    const Lines region = dqr::document(prog, "region", "202601", "en", {}, checks::Review{}, {"202601"}, {}, {}, {});
+    EXPECT_EQ(region[2], "## Lowmarch Region \u2014 January 2026");
+    EXPECT_EQ(region[6], "## 1. What this review covers");
+}
+
+TEST(DqrFeedback, OnePageCapsAndResponseLines) {
+    Lang en("en");
+    dqr::SeriesMap s;
+    for (int i = 0; i < 14; ++i)
+        s.set("k" + std::to_string(i), totals("Ind " + std::to_string(i), {{i == 13 ? "Alpha" : "Other", 1}}));
+    s.set("silent", make_series("Silent", {}));
+    checks::Review r;
+    for (int i = 0; i < 10; ++i) r.add(finding("Alpha", "m" + std::to_string(9 - i), "moderate"));
+    r.add(finding("Alpha", "z", "extreme"));
+    perf::Result res;
+    res.measure.label_en = "Coverage";
+    res.target = std::make_pair(2026, 90.0);
+    perf::Row row{"Alpha", "D", 1, 1, 1234.56, std::nullopt};
+    row.grade = "below";
+    res.facilities.push_back(row);
+    perf::Result unreliable;
+    unreliable.measure.label_en = "Completion";
+    perf::Row u{"Alpha", "D", std::nullopt, 1, std::nullopt, std::nullopt};
+    u.unreliable = true;
+    unreliable.facilities.push_back(u);
+    const std::vector<perf::Result> results{res, unreliable};
+    corvane::core::indicators::registry::Programme prog;
+    const dqr::Run run{prog, "Dunor", "2026Q1", "en", s, r, results};
+    const Lines got = dqr::sheet("Alpha", "Dunor", std::nullopt, run);
+    std::string missing;
+    for (int i = 0; i < 12; ++i) missing += (i ? ", Ind " : "Ind ") + std::to_string(i);
+    EXPECT_EQ(joined(got),
+              "## Alpha\n\nDunor Health District, health area " + DASH + ". Period: Quarter 1 2026.\n\n**Performance**\n\n"
+              "| Measure | This period | National target | Against target |\n|---|---:|---:|---|\n"
+              "| Coverage | 1,234.6 | 90.0 | {{R}} below target |\n"
+              "| Completion | " + DASH + " | " + DASH + " | not graded: a data check failed |\n\n"
+              "**Findings to look at**\n\n- EN Alpha z\n- EN Alpha m0\n- EN Alpha m1\n- EN Alpha m2\n- EN Alpha m3\n"
+              "- EN Alpha m4\n- EN Alpha m5\n- EN Alpha m6\n- EN Alpha m7\n- EN Alpha m8\n"
+              "- and 1 more, listed in the district's facility tables.\n\n"
+              "**Not reported this period** (reported by other facilities): " + missing + ", and 1 more.\n\n"
+              "**Response from the facility head**\n\n[To be completed by the facility]\n\n" +
+              std::string(62, '_') + "\n\n" + std::string(62, '_') + "\n\n" + std::string(62, '_') + "\n\n"
+              "Name: ____________________   Signature: ____________   Date: __________\n\n");
+    Lang fr("fr");
+    const dqr::Run run_fr{prog, "Dunor", "2026Q1", "fr", s, checks::Review{}, {}};
+    const Lines page = dqr::sheet("Alpha", "Dunor", std::string("Nord | Est"), run_fr);
+    EXPECT_EQ(page[2], "District de santé de Dunor, aire de santé Nord | Est. Période : Trimestre 1 2026.");
+    EXPECT_EQ(page[4], "**Constats à examiner**");
+    EXPECT_EQ(page[6], "Aucun pour cette période.");
+    EXPECT_EQ(dqr::district_file_part("Upper Wendle/..\\x:y"), "Upper_Wendle_.._x_y");
+}
