@@ -1,6 +1,7 @@
 #include "products/dqr/build.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <set>
 
@@ -73,6 +74,13 @@ void write_lines(const std::filesystem::path& path, const Lines& lines) {
 
 BuildResult build(const std::string& programme_name, const std::string& scope, const std::string& period,
                   const std::string& lang, bool draft, std::optional<bool> feedback) {
+    BuildResult out;
+    auto clock = std::chrono::steady_clock::now();
+    auto lap = [&](const char* stage) {
+        const auto now = std::chrono::steady_clock::now();
+        out.seconds.emplace_back(stage, std::chrono::duration<double>(now - clock).count());
+        clock = now;
+    };
     core::i18n::set_lang(lang);
     core::paths::ensure_dirs();
     if (auto refused = refusal(programme_name)) throw Refused(*refused);
@@ -96,14 +104,17 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         const std::optional<std::string> district =
             region ? std::nullopt : std::optional<std::string>(store_spelling(scope, coverage, present));
         series = compute::build_many(conn, programme, present, district);
+        lap("read period");
         compute::ElementPins pins;
         for (const auto& [key, s] : series) pins[key] = s.element_id;
         baseline_present = held(baseline_months(period), coverage);
         if (!baseline_present.empty()) history = compute::build_many(conn, programme, baseline_present, district, &pins);
+        lap("read baseline");
         std::vector<std::string> earlier;
         for (const auto& m : present) earlier.push_back(std::to_string(std::stoi(m.substr(0, 4)) - 1) + m.substr(4));
         last_year = held(earlier, coverage);
         if (!last_year.empty()) previous = compute::build_many(conn, programme, last_year, district, &pins);
+        lap("read last year");
     });
 
     checks::Review review;
@@ -114,6 +125,7 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     std::vector<perf::Result> results;
     for (const auto& m : perf::measures(programme.performance))
         if (auto r = perf::assess(m, series, previous, programme.rules, review, year)) results.push_back(std::move(*r));
+    lap("engine");
 
     Lines lines = document(programme, scope, period, lang, series, review, present, absent, baseline_present, coverage);
     const Lines seven = section_performance(results, !last_year.empty(), scope, lang);
@@ -127,9 +139,9 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     const std::filesystem::path folder = core::paths::reports_dir();
     std::filesystem::create_directories(folder);
 
-    BuildResult out;
     out.markdown = folder / base::path_from(stem + ".md");
     write_lines(out.markdown, lines);
+    lap("markdown");
     core::render::docx::RenderOptions options;
     core::render::docx::Cover cover;
     cover.programme_en = "Data quality review: " + programme.label_en;
@@ -141,10 +153,15 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         options.watermark = T("DRAFT: the store does not hold the whole period. Not for circulation.",
                               "PROJET : la période n'est pas entièrement disponible. Ne pas diffuser.");
     out.docx = core::render::docx::render(out.markdown, scope, lang, options);
+    lap("word");
 
     const Run run{programme, scope, period, lang, series, review, results};
     out.workbook = write_workbook(folder / base::path_from(stem + "_facilities.xlsx"), run);
-    if (feedback.value_or(!region)) out.feedback = write_feedback(folder, stem, run);
+    lap("workbook");
+    if (feedback.value_or(!region)) {
+        out.feedback = write_feedback(folder, stem, run);
+        lap("feedback");
+    }
 
     out.draft = !gap_map.empty();
     for (const auto& [m, missing] : gap_map) out.incomplete_months[m] = missing.size();

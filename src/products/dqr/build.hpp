@@ -37,6 +37,8 @@ struct BuildResult {
     std::size_t baseline_months = 0, indicators_reported = 0, indicators_defined = 0;
     std::size_t findings = 0, extreme = 0, moderate = 0, not_assessed = 0, facilities = 0;
     std::vector<std::pair<std::string, MeasureCounts>> performance;
+    // Not printed: wall-clock seconds of each stage, for the benchmark.
+    std::vector<std::pair<std::string, double>> seconds;
 };
 
 // The refusal message for rh / malaria (trimmed, any case), or nullopt.

@@ -1,0 +1,436 @@
+// corvane-dqr on sample data homes: the files it writes, read back as a
+// reader would (LibreOffice, python-docx, openpyxl), its printed result and
+// its refusals.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "base/files.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/indicators/registry.hpp"
+#include "core/store/db.hpp"
+#include "core/store/importer.hpp"
+#include "sample/exports.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace db = corvane::core::store::db;
+
+namespace {
+
+fs::path homes() { return t::output_dir("dqr-homes"); }
+
+// A data home whose store is a copy of a shared one, with its own reports.
+struct Home {
+    t::TempDir dir{"dqr-run"};
+    explicit Home(const std::string& shared) {
+        fs::create_directories(dir.path());
+        fs::copy_file(homes() / shared / "corvane.db", dir.path() / "corvane.db");
+    }
+    fs::path reports() const { return dir.path() / "reports"; }
+    std::set<std::string> files() const {
+        std::set<std::string> out;
+        if (fs::exists(reports()))
+            for (const auto& e : fs::directory_iterator(reports()))  // figures/ is made up front
+                if (e.is_regular_file()) out.insert(e.path().filename().string());
+        return out;
+    }
+};
+
+t::CommandResult dqr(const fs::path& home, const std::string& args) {
+    return t::run_command("CORVANE_HOME=" + t::shell_quote(home.string()) + " " +
+                          t::shell_quote((t::bin_dir() / "corvane-dqr").string()) + " " + args + " 2>&1");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// key -> value of the printed result, checking the layout of every line.
+std::map<std::string, std::string> printed(const std::string& output) {
+    static const std::vector<std::string> KEYS{
+        "markdown", "docx", "workbook", "feedback", "draft", "incomplete_months", "programme", "scope", "period", "lang",
+        "months_present", "months_absent", "baseline_months", "indicators_reported", "indicators_defined", "findings",
+        "extreme", "moderate", "not_assessed", "facilities", "performance"};
+    std::map<std::string, std::string> out;
+    const auto lines = lines_of(output);
+    EXPECT_EQ(lines.size(), KEYS.size()) << output;
+    for (std::size_t i = 0; i < lines.size() && i < KEYS.size(); ++i) {
+        std::string key = "  " + KEYS[i];
+        key.resize(24, ' ');
+        EXPECT_EQ(lines[i].substr(0, 25), key + " ") << lines[i];
+        out[KEYS[i]] = lines[i].substr(25);
+    }
+    return out;
+}
+
+// Rows of a Markdown table section that starts at the heading.
+std::size_t table_rows(const std::string& md, const std::string& heading) {
+    const auto at = md.find("\n" + heading + "\n");
+    if (at == std::string::npos) return 0;
+    std::size_t rows = 0;
+    bool in_table = false;
+    for (const auto& line : lines_of(md.substr(at + heading.size() + 2))) {
+        if (line.starts_with("## ") || line.starts_with("### ")) break;
+        if (line.starts_with("|")) {
+            in_table = true;
+            ++rows;
+        } else if (in_table) {
+            break;
+        }
+    }
+    return rows >= 2 ? rows - 2 : 0;
+}
+
+// Runs a Python check (the system python3 with python-docx and openpyxl);
+// its output is "ok" or the failures.
+std::string python(const std::string& script, const std::vector<fs::path>& args) {
+    t::TempDir dir("dqr-py");
+    const fs::path file = dir.path() / "check.py";
+    std::ofstream(file) << script;
+    std::string cmd = "/usr/bin/python3 " + t::shell_quote(file.string());
+    for (const auto& a : args) cmd += " " + t::shell_quote(a.string());
+    return t::run_command(cmd + " 2>&1").output;
+}
+
+const char* DOCX_CHECK = R"(
+import sys, docx
+from docx.enum.text import WD_ALIGN_PARAGRAPH
+path, lang = sys.argv[1], sys.argv[2]
+d = docx.Document(path)
+errors = []
+texts = [p.text for p in d.paragraphs]
+heads = [p.text for p in d.paragraphs if p.style.name.startswith('Heading')]
+fr = lang == 'fr'
+want_heads = ['2. Complétude des indicateurs', '3. Constats', '5. Non évalué', '7. Performance par rapport aux cibles nationales'] if fr else \
+             ['2. Indicator completeness', '3. Findings', '5. Not assessed', '7. Performance against national targets']
+for h in want_heads:
+    if h not in heads: errors.append('heading ' + h)
+cover = ('Revue de la qualité des données : ' if fr else 'Data quality review: ')
+if not any(t.startswith(cover) for t in texts): errors.append('programme line')
+sign = ('Validé par : ' if fr else 'Validated by: ') + '_' * 30
+if sign not in texts: errors.append('signatory line')
+if not any(t.startswith('Table ') and (', par district' in t or ', by district' in t) for t in texts): errors.append('caption')
+# count columns right-aligned
+found = False
+for tb in d.tables:
+    head = [c.text for c in tb.rows[0].cells]
+    if head[:2] in (['Indicator', 'Facilities reporting'], ['Indicateur', 'Formations rapportant']):
+        found = True
+        for r in tb.rows[1:]:
+            if r.cells[1].paragraphs[0].alignment != WD_ALIGN_PARAGRAPH.RIGHT: errors.append('alignment'); break
+if not found: errors.append('completeness table')
+print('ok' if not errors else ' / '.join(errors))
+)";
+
+const char* FEEDBACK_CHECK = R"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+ns = {'w': 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'}
+errors = []
+xml = d.element.xml
+if 'TOC' in xml: errors.append('contents list')
+seq = []
+for el in d.element.body.iterchildren():
+    if el.tag.endswith('}p'):
+        if el.findall('.//w:br[@w:type="page"]', ns): seq.append('B')
+        st = el.find('.//w:pStyle', ns)
+        if st is not None and st.get('{%s}val' % ns['w']).startswith('Heading'): seq.append('H')
+s = ''.join(seq)
+body = s[s.index('H'):] if 'H' in s else ''
+if 'HH' in body or 'BB' in body or not body: errors.append('page breaks ' + s[:40])
+fills = set()
+for tb in d.tables:
+    for r in tb.rows:
+        for c in r.cells:
+            for sh in c._tc.findall('.//w:shd', ns):
+                fills.add(sh.get('{%s}fill' % ns['w']))
+if not ({'FF0000', '00B050'} & fills): errors.append('grade fills %s' % fills)
+print('ok' if not errors else ' / '.join(errors))
+)";
+
+const char* WORKBOOK_CHECK = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+fr = sys.argv[2] == 'fr'
+errors = []
+titles = ['Lisez-moi', 'Indicateurs', 'Constats', 'Performance'] if fr else ['Read me', 'Indicators', 'Findings', 'Performance']
+if wb.sheetnames != titles: errors.append('titles %s' % wb.sheetnames)
+rm = wb.worksheets[0]
+if rm.max_row != 7 or rm['A4'].value is not None: errors.append('read me rows')
+if abs(rm.column_dimensions['A'].width - 110) > 1: errors.append('read me width')
+widths = {1: [38, 22, 16, 14], 2: [38, 10, 28, 11, 120], 3: [44, 38, 16, 10, 14, 10, 10, 14, 16]}
+for i in (1, 2, 3):
+    ws = wb.worksheets[i]
+    if ws.freeze_panes != 'A2': errors.append('freeze %d' % i)
+    if ws.auto_filter.ref != ws.dimensions: errors.append('filter %d %s %s' % (i, ws.auto_filter.ref, ws.dimensions))
+    for c in ws[1]:
+        if not c.font.bold or (c.font.color is None or not str(c.font.color.rgb).endswith('FFFFFF')) or not str(c.fill.fgColor.rgb).endswith('4F81BD'):
+            errors.append('header style %d' % i); break
+    for j, w in enumerate(widths[i]):
+        col = openpyxl.utils.get_column_letter(j + 1)
+        if abs(ws.column_dimensions[col].width - w) > 1: errors.append('width %d %s' % (i, col))
+ind = wb.worksheets[1]
+blank = dash = 0
+for row in ind.iter_rows(min_row=2, min_col=4):
+    for c in row:
+        if c.value is None: blank += 1
+        elif isinstance(c.value, str): dash += 1
+if blank == 0: errors.append('no empty cell for an absent value')
+if dash: errors.append('text in value cells')
+perf = wb.worksheets[3]
+for row in perf.iter_rows(min_row=2):
+    for c in row[3:7]:
+        if c.value is not None and not isinstance(c.value, (int, float)): errors.append('perf cell %s' % c.value); break
+print('ok' if not errors else ' / '.join(errors))
+)";
+
+bool converts(const fs::path& file) {
+    if (!t::have_soffice()) return true;
+    t::TempDir out("dqr-pdf");
+    std::string log;
+    const auto pdf = t::soffice_convert(file, "pdf", out.path(), &log);
+    EXPECT_TRUE(pdf) << file << ": " << log;
+    return pdf && t::pdf_page_count(*pdf) > 0;
+}
+
+}  // namespace
+
+// ---- The shared homes --------------------------------------------------------
+
+TEST(DqrHomes, Build) {
+    const auto make = [](const std::string& name, const std::string& scope) {
+        const fs::path home = homes() / name;
+        fs::remove_all(home);
+        fs::create_directories(home);
+        t::ScopedEnv env("CORVANE_HOME", home.string());
+        corvane::sample::Options o;
+        o.scope = scope;
+        o.first_month = 202501;
+        o.last_month = 202606;
+        o.weekly = false;
+        o.rates = false;
+        o.manifest = false;
+        const auto summary = corvane::sample::write_exports(o, home / "inbox");
+        std::vector<fs::path> files;
+        for (const auto& f : summary.files) files.push_back(home / "inbox" / f);
+        const auto record = corvane::core::store::importer::import_files(files, false);
+        ASSERT_TRUE(record.errors.empty()) << name;
+        fs::remove_all(home / "inbox");
+    };
+    make("dunor", "Dunor");
+    make("region", "REGION");
+    // The region without Dunor's June 2026.
+    fs::remove_all(homes() / "region-no-june");
+    fs::create_directories(homes() / "region-no-june");
+    fs::copy_file(homes() / "region" / "corvane.db", homes() / "region-no-june" / "corvane.db");
+    db::open_store(homes() / "region-no-june" / "corvane.db", [](db::Connection& conn) {
+        conn.exec("DELETE FROM data_value WHERE month = '202606' AND orgunit_id IN "
+                  "(SELECT id FROM orgunit WHERE district = 'Dunor')");
+    });
+}
+
+// ---- A district in French ---------------------------------------------------------
+
+TEST(DqrRun, DunorInFrench) {
+    Home h("dunor");
+    const auto r = dqr(h.dir.path(), "epi Dunor 2026Q1 --lang fr");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto out = printed(r.output);
+    const std::string stem = "DQR_epi_Dunor_2026Q1_fr";
+    EXPECT_EQ(h.files(), (std::set<std::string>{stem + ".md", stem + ".docx", stem + "_facilities.xlsx",
+                                                stem + "_feedback_Dunor.md", stem + "_feedback_Dunor.docx"}));
+    EXPECT_EQ(out["markdown"], (h.reports() / (stem + ".md")).string());
+    EXPECT_EQ(out["feedback"], "1 (" + (h.reports() / (stem + "_feedback_Dunor.docx")).string() + ".." +
+                                   (h.reports() / (stem + "_feedback_Dunor.docx")).string() + ")");
+    EXPECT_EQ(out["draft"], "False");
+    EXPECT_EQ(out["incomplete_months"], "{}");
+    EXPECT_EQ(out["months_present"], "3 (202601..202603)");
+    EXPECT_EQ(out["months_absent"], "none");
+    EXPECT_EQ(out["baseline_months"], "12");
+    EXPECT_EQ(out["not_assessed"], "0");
+    const std::string md = corvane::base::read_file(h.reports() / (stem + ".md"));
+    const std::size_t extreme = table_rows(md, "### 3.1 Nécessitant une correction");
+    const std::size_t moderate = table_rows(md, "### 3.2 Nécessitant un examen");
+    EXPECT_EQ(out["extreme"], std::to_string(extreme));
+    EXPECT_EQ(out["moderate"], std::to_string(moderate));
+    EXPECT_EQ(out["findings"], std::to_string(extreme + moderate));
+    // Every rule and both outlier checks found something.
+    corvane::core::indicators::registry::reset();
+    for (const auto& rule : corvane::core::indicators::registry::programme("epi").rules)
+        EXPECT_NE(md.find(" | " + rule["id"].get<std::string>() + " | "), std::string::npos) << rule["id"];
+    EXPECT_NE(md.find(" | outlier | "), std::string::npos);
+    EXPECT_NE(md.find(" | outlier_flat_baseline | "), std::string::npos);
+    EXPECT_EQ(md.find("## 1. "), std::string::npos);
+    EXPECT_NE(md.find("\n## 7. Performance par rapport aux cibles nationales\n"), std::string::npos);
+    EXPECT_NE(out["performance"].find("'penta3_completion': {'met': "), std::string::npos);
+
+    EXPECT_EQ(python(DOCX_CHECK, {h.reports() / (stem + ".docx"), "fr"}), "ok\n");
+    EXPECT_EQ(python(FEEDBACK_CHECK, {h.reports() / (stem + "_feedback_Dunor.docx")}), "ok\n");
+    EXPECT_EQ(python(WORKBOOK_CHECK, {h.reports() / (stem + "_facilities.xlsx"), "fr"}), "ok\n");
+    EXPECT_TRUE(converts(h.reports() / (stem + ".docx")));
+    EXPECT_TRUE(converts(h.reports() / (stem + "_feedback_Dunor.docx")));
+    EXPECT_TRUE(converts(h.reports() / (stem + "_facilities.xlsx")));
+    fs::copy(h.reports(), t::output_dir("dqr-dunor-fr"), fs::copy_options::overwrite_existing);
+}
+
+TEST(DqrRun, ScopeInOtherCapitalsReadsTheStoresSpelling) {
+    Home h("dunor");
+    const auto r = dqr(h.dir.path(), "epi dunor 2026Q1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto out = printed(r.output);
+    EXPECT_NE(out["indicators_reported"], "0");
+    EXPECT_EQ(out["indicators_reported"], printed(dqr(h.dir.path(), "epi Dunor 2026Q1").output)["indicators_reported"]);
+    EXPECT_TRUE(h.files().contains("DQR_epi_dunor_2026Q1_en.md"));
+    EXPECT_TRUE(h.files().contains("DQR_epi_dunor_2026Q1_en_feedback_Dunor.docx"));
+}
+
+TEST(DqrRun, IncompletePeriodsAndDrafts) {
+    Home h("dunor");
+    auto r = dqr(h.dir.path(), "epi Dunor 2026 --lang fr");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_TRUE(r.output.starts_with("  La base ne contient pas toute la période (juillet 2026 : 1 district(s) manquant(s)"))
+        << r.output;
+    EXPECT_TRUE(h.files().empty());
+    r = dqr(h.dir.path(), "epi Dunor 2026 --draft");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto out = printed(r.output);
+    EXPECT_EQ(out["draft"], "True");
+    EXPECT_EQ(out["incomplete_months"],
+              "{'202607': 1, '202608': 1, '202609': 1, '202610': 1, '202611': 1, '202612': 1}");
+    EXPECT_EQ(out["months_absent"], "6 (202607..202612)");
+    const std::string stem = "DQR_epi_Dunor_2026_en_DRAFT";
+    EXPECT_TRUE(h.files().contains(stem + "_facilities.xlsx"));
+    EXPECT_TRUE(h.files().contains(stem + "_feedback_Dunor.docx"));
+    const std::string md = corvane::base::read_file(h.reports() / (stem + ".md"));
+    EXPECT_NE(md.find("**The store holds no data for July 2026, August 2026, September 2026, October 2026, November "
+                      "2026, December 2026.**"),
+              std::string::npos);
+    const std::string watermark = python(R"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+w = 'DRAFT: the store does not hold the whole period. Not for circulation.'
+body = sum(1 for p in d.paragraphs if w in p.text)
+heads = sum(1 for s in d.sections for p in s.header.paragraphs if w in p.text)
+print(body, heads)
+)", {h.reports() / (stem + ".docx")});
+    EXPECT_NE(watermark, "0 0\n") << watermark;
+    EXPECT_EQ(python("import sys, docx\nd = docx.Document(sys.argv[1])\nprint(any('DRAFT' in s.header.paragraphs[0].text for s in d.sections if s.header.paragraphs))\n",
+                     {h.reports() / (stem + "_feedback_Dunor.docx")}),
+              "False\n");
+    // A draft over a period held in full is an ordinary run.
+    r = dqr(h.dir.path(), "epi Dunor 2026Q1 --draft");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(printed(r.output)["draft"], "False");
+    EXPECT_TRUE(h.files().contains("DQR_epi_Dunor_2026Q1_en.docx"));
+}
+
+TEST(DqrRun, RefusalsWriteNothing) {
+    Home h("dunor");
+    struct Case {
+        std::string args;
+        int status;
+        std::string start;
+    } cases[] = {
+        {"' rh ' Dunor 2026Q1", 2, "  Reproductive health uses its own review: corvane-rh <district> <period>\n"},
+        {"Malaria Dunor 2026Q1", 2, "  Malaria uses its own review: corvane-malaria <district> <period>\n"},
+        {"EPI Dunor 2026Q1", 1, "corvane-dqr: error: No indicator definitions named 'EPI'."},
+        {"epi Dunor 2026Q5", 1, "corvane-dqr: error: Unrecognised period '2026Q5'."},
+        {"epi Dunor 2024Q1", 1, "corvane-dqr: error: The store holds no data for 2024Q1. Fetch and import it first.\n"},
+        {"epi Dunor 2026Q1 --lang de", 2, ""},
+        {"epi Dunor", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = dqr(h.dir.path(), c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.output;
+        if (!c.start.empty()) EXPECT_TRUE(r.output.starts_with(c.start)) << c.args << ": " << r.output;
+        else EXPECT_NE(r.output.find("Usage"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(h.files().empty());
+    const auto help = dqr(h.dir.path(), "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("corvane-dqr epi Dunor 2026Q1 --lang fr"), std::string::npos);
+}
+
+TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
+    Home h("dunor");
+    fs::create_directories(h.reports());
+    std::ofstream(h.reports() / ".~lock.DQR_epi_Dunor_2026Q1_en.docx#") << "user";
+    const auto r = dqr(h.dir.path(), "epi Dunor 2026Q1");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(r.output.starts_with("corvane-dqr: error: The file ")) << r.output;
+    EXPECT_NE(r.output.find("DQR_epi_Dunor_2026Q1_en.docx"), std::string::npos);
+    EXPECT_TRUE(fs::exists(h.reports() / "DQR_epi_Dunor_2026Q1_en.md"));
+    EXPECT_FALSE(fs::exists(h.reports() / "DQR_epi_Dunor_2026Q1_en.docx"));
+}
+
+// ---- The region ------------------------------------------------------------------
+
+TEST(DqrRun, RegionWithFeedback) {
+    const fs::path home = homes() / "region-run";
+    fs::remove_all(home / "reports");
+    fs::create_directories(home);
+    if (!fs::exists(home / "corvane.db")) fs::create_symlink(homes() / "region" / "corvane.db", home / "corvane.db");
+    const auto r = dqr(home, "epi REGION 2026Q1 --feedback");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto out = printed(r.output);
+    const auto districts = corvane::core::dhis2::reference::district_names();
+    EXPECT_TRUE(out["feedback"].starts_with(std::to_string(districts.size()) + " (")) << out["feedback"];
+    const std::string stem = "DQR_epi_REGION_2026Q1_en";
+    const std::string md = corvane::base::read_file(home / "reports" / (stem + ".md"));
+    EXPECT_NE(md.find("\n## 1. What this review covers\n"), std::string::npos);
+    EXPECT_EQ(out["extreme"], std::to_string(table_rows(md, "### 3.1 Requiring correction")));
+    EXPECT_EQ(out["moderate"], std::to_string(table_rows(md, "### 3.2 Requiring review")));
+    corvane::core::indicators::registry::reset();
+    for (const auto& rule : corvane::core::indicators::registry::programme("epi").rules)
+        EXPECT_NE(md.find(" | " + rule["id"].get<std::string>() + " | "), std::string::npos) << rule["id"];
+    EXPECT_NE(md.find(" | outlier | "), std::string::npos);
+    EXPECT_NE(md.find(" | outlier_flat_baseline | "), std::string::npos);
+    // Section 6 names the indicators that matched two elements.
+    EXPECT_EQ(table_rows(md, "## 6. Element selection") >= 1, true);
+    EXPECT_NE(md.find("| Functional cold-chain equipment | "), std::string::npos);
+    for (const auto& d : districts) {
+        std::string part = d;
+        std::replace(part.begin(), part.end(), ' ', '_');
+        EXPECT_TRUE(fs::exists(home / "reports" / (stem + "_feedback_" + part + ".docx"))) << d;
+    }
+    EXPECT_EQ(python(DOCX_CHECK, {home / "reports" / (stem + ".docx"), "en"}), "ok\n");
+    EXPECT_EQ(python(WORKBOOK_CHECK, {home / "reports" / (stem + "_facilities.xlsx"), "en"}), "ok\n");
+    // The regional document runs to hundreds of pages: a district's sheets
+    // stand for the conversion here, the document itself is opened above.
+    EXPECT_TRUE(converts(home / "reports" / (stem + "_feedback_Dunor.docx")));
+    EXPECT_EQ(python(FEEDBACK_CHECK, {home / "reports" / (stem + "_feedback_Dunor.docx")}), "ok\n");
+}
+
+TEST(DqrRun, RegionMissingADistrictMonth) {
+    const fs::path home = homes() / "region-no-june-run";
+    fs::remove_all(home / "reports");
+    fs::create_directories(home);
+    if (!fs::exists(home / "corvane.db"))
+        fs::create_symlink(homes() / "region-no-june" / "corvane.db", home / "corvane.db");
+    auto r = dqr(home, "epi REGION 2026Q2");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("(June 2026: 1 missing)"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(home / "reports" / "DQR_epi_REGION_2026Q2_en.md"));
+    EXPECT_FALSE(fs::exists(home / "reports" / "DQR_epi_REGION_2026Q2_en_DRAFT.md"));
+    r = dqr(home, "epi REGION 2026Q2 --draft");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(printed(r.output)["incomplete_months"], "{'202606': 1}");
+    const std::string md = corvane::base::read_file(home / "reports" / "DQR_epi_REGION_2026Q2_en_DRAFT.md");
+    const auto districts = corvane::core::dhis2::reference::district_names();
+    EXPECT_NE(md.find("| June 2026 | " + std::to_string(districts.size() - 1) + " | Dunor |"), std::string::npos);
+}
