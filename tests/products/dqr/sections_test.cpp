@@ -2,6 +2,7 @@
 // English and French.
 #include <gtest/gtest.h>
 
+#include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/i18n.hpp"
@@ -9,6 +10,7 @@
 #include "products/dqr/document.hpp"
 #include "products/dqr/feedback.hpp"
 #include "products/dqr/review.hpp"
+#include "support/support.hpp"
 
 namespace dqr = corvane::products::dqr;
 namespace checks = corvane::core::quality::checks;
@@ -161,6 +163,10 @@ TEST(DqrSections, FindingsAndByUnit) {
               "states a cause: the explanation belongs to the unit that keeps the register.\n\n### 3.2 Requiring review\n\n"
               "| Unit | Check | Observation |\n|---|---|---|\n| B | y | FR B y |\n| B | y | FR B y |\n| b | a | FR b a |\n"
               "| b | z | FR b z |\n\n");
+    // Outside names cannot split a row.
+    checks::Review bars;
+    bars.add(finding("CSI A | B", "c", "extreme"));
+    EXPECT_EQ(dqr::section_findings(bars, "en")[8], "| CSI A \u2223 B | c | EN CSI A \u2223 B c |");
     // 41 units: 40 rows and the note.
     checks::Review many;
     for (int i = 0; i < 41; ++i) many.add(finding("U" + std::to_string(100 + i), "c", "extreme"));
@@ -359,4 +365,29 @@ TEST(DqrFeedback, OnePageCapsAndResponseLines) {
     EXPECT_EQ(page[4], "**Constats à examiner**");
     EXPECT_EQ(page[6], "Aucun pour cette période.");
     EXPECT_EQ(dqr::district_file_part("Upper Wendle/..\\x:y"), "Upper_Wendle_.._x_y");
+}
+
+TEST(DqrFeedback, DistrictsFoldingAlikeShareOneFile) {
+    Lang en("en");
+    dqr::SeriesMap s;
+    s.set("k", totals("Ind", {{"Bravo", 1}, {"alpha", 2}, {"Charlie", 3}, {"Echo", 4}},
+                      {{"Bravo", "north"}, {"alpha", "North"}, {"Charlie", "Ash Vale/Two"}, {"Echo", ""}}));
+    corvane::core::indicators::registry::Programme prog;
+    prog.label_en = "Immunisation";
+    const checks::Review review;
+    const std::vector<perf::Result> results;
+    corvane::testing::TempDir dir("dqr-feedback");
+    const dqr::Run run{prog, "REGION", "2026Q1", "en", s, review, results};
+    const auto written = dqr::write_feedback(dir.path(), "DQR_x", run);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].filename(), "DQR_x_feedback_Ash_Vale_Two.docx");
+    EXPECT_EQ(written[1].filename(), "DQR_x_feedback_North.docx");
+    const std::string md = corvane::base::read_file(dir.path() / "DQR_x_feedback_North.md");
+    EXPECT_TRUE(md.starts_with("# Facility feedback: Immunisation\n\n## alpha\n")) << md;
+    EXPECT_NE(md.find("[[BREAK]]\n\n## Bravo\n"), std::string::npos);
+    // A district scope keeps its own district, whatever the capitals typed.
+    const dqr::Run one{prog, "NORTH", "2026Q1", "en", s, review, results};
+    EXPECT_EQ(dqr::write_feedback(dir.path(), "DQR_y", one).size(), 1u);
+    const dqr::Run none{prog, "South", "2026Q1", "en", s, review, results};
+    EXPECT_TRUE(dqr::write_feedback(dir.path(), "DQR_z", none).empty());
 }

@@ -366,6 +366,15 @@ TEST(DqrRun, RefusalsWriteNothing) {
     EXPECT_NE(help.output.find("corvane-dqr epi Dunor 2026Q1 --lang fr"), std::string::npos);
 }
 
+TEST(DqrRun, ScopeWithPathCharactersStaysInTheReportsFolder) {
+    Home h("dunor");
+    const auto r = dqr(h.dir.path(), "epi 'Du/nor: x' 2026Q1 --draft");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(printed(r.output)["scope"], "Du/nor: x");
+    EXPECT_TRUE(h.files().contains("DQR_epi_Du_nor__x_2026Q1_en_DRAFT.md")) << r.output;
+    EXPECT_FALSE(fs::exists(h.reports() / "DQR_epi_Du"));
+}
+
 TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
     Home h("dunor");
     fs::create_directories(h.reports());
