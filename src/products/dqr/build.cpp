@@ -113,7 +113,10 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         std::vector<std::string> earlier;
         for (const auto& m : present) earlier.push_back(std::to_string(std::stoi(m.substr(0, 4)) - 1) + m.substr(4));
         last_year = held(earlier, coverage);
-        if (!last_year.empty()) previous = compute::build_many(conn, programme, last_year, district, &pins);
+        // A year's review compares with the very months of its baseline: the
+        // same window, read once.
+        if (last_year == baseline_present) previous = history;
+        else if (!last_year.empty()) previous = compute::build_many(conn, programme, last_year, district, &pins);
         lap("read last year");
     });
 
