@@ -1,5 +1,7 @@
 #include "base/platform.hpp"
 
+#include "base/files.hpp"
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -46,6 +48,13 @@ std::optional<fs::path> env_path(const char* name) {
     return fs::path(value);
 }
 
+std::optional<std::string> env_text(const char* name) {
+    std::wstring wide(name, name + std::char_traits<char>::length(name));
+    const wchar_t* value = _wgetenv(wide.c_str());
+    if (value == nullptr) return std::nullopt;
+    return path_text(fs::path(value));
+}
+
 fs::path user_home() {
     if (auto profile = env_path("USERPROFILE")) return *profile;
     auto drive = env_path("HOMEDRIVE");
@@ -81,6 +90,12 @@ std::optional<fs::path> env_path(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
     return fs::path(value);
+}
+
+std::optional<std::string> env_text(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
 }
 
 fs::path user_home() {

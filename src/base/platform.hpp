@@ -26,6 +26,10 @@ std::filesystem::path user_home();
 // is unset or empty. Read afresh on every call.
 std::optional<std::filesystem::path> env_path(const char* name);
 
+// The value of an environment variable as UTF-8 text, exactly as set (an
+// empty value stays empty); nullopt only when the variable is unset.
+std::optional<std::string> env_text(const char* name);
+
 // The local date and time now, broken down (localtime_r / localtime_s).
 std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).
