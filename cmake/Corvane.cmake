@@ -58,11 +58,11 @@ function(corvane_program)
   endif()
 endfunction()
 
-# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...])
+# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...])
 # One GoogleTest executable of the .cpp files of the current folder; each
-# test case becomes one CTest test.
+# test case becomes one CTest test, requiring the CTest FIXTURES given.
 function(corvane_test)
-  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS;FIXTURES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -75,6 +75,9 @@ function(corvane_test)
   set(props TIMEOUT 600)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  if(A_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
   endif()
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"

@@ -1,0 +1,268 @@
+// The packaged checks: the result file's lines over fixture check lists,
+// the build check's size rule, and the program's command line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/smoke.hpp"
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/platform.hpp"
+#include "core/periods.hpp"
+#include "support/support.hpp"
+
+namespace smoke = corvane::app::smoke;
+namespace a = corvane::app::actions;
+namespace fs = std::filesystem;
+using corvane::testing::ScopedEnv;
+using corvane::testing::TempDir;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string bytes(const fs::path& file) { return corvane::base::read_file(file); }
+
+// The file's lines, each required to end in CR LF.
+Lines crlf_lines(const fs::path& file) {
+    const std::string all = bytes(file);
+    Lines out;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const auto end = all.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "unterminated line";
+        if (end == std::string::npos) break;
+        const std::string line = all.substr(start, end - start);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        out.push_back(line);
+        start = end + 2;
+    }
+    return out;
+}
+
+std::string header(const std::string& home) {
+    return "program " + corvane::base::path_text(corvane::base::executable_path()) + "  home " + home;
+}
+
+std::string passes() { return "fine"; }
+
+[[noreturn]] void inner_failure() { throw corvane::base::ValueError("the store is 'locked'"); }
+
+// Three nested layers inside the check's own and the failure: five trace
+// lines, of which the file keeps the last four.
+std::string deep() {
+    return smoke::traced("one", [] {
+        return smoke::traced("two", [] {
+            return smoke::traced("three", []() -> std::string { inner_failure(); });
+        });
+    });
+}
+
+}  // namespace
+
+TEST(SmokeRun, VerdictLinesInCheckOrder) {
+    TempDir dir("app-smoke");
+    ScopedEnv env("CORVANE_HOME", "/data/copy of home");
+    const fs::path file = dir.path() / "out.txt";
+    const std::vector<smoke::Check> checks = {
+        {"first", passes},
+        {"empty detail", [] { return std::string(); }},
+        {"skipped", []() -> std::string { throw smoke::Skip("no EPI data at /x"); }},
+        {"quoted", []() -> std::string { throw smoke::CheckFailed("the EPI tool's element rule is missing"); }},
+        {"deep", deep},
+        {"incomplete",
+         []() -> std::string { throw corvane::core::periods::IncompletePeriod(corvane::core::periods::Gaps{{"202601", {"Dunor"}}}); }},
+        {"last", passes},
+    };
+    std::ostringstream usage;
+    EXPECT_EQ(smoke::run({corvane::base::path_text(file), "ignored", "--also"}, checks, usage), 1);
+    EXPECT_TRUE(usage.str().empty());
+    const Lines lines = crlf_lines(file);
+    const std::string eight(8, ' ');
+    const Lines want = {
+        header("/data/copy of home"),
+        "PASS  first: fine",
+        "PASS  empty detail: ",
+        "SKIP  skipped: no EPI data at /x",
+        "FAIL  quoted: CheckFailed(\"the EPI tool's element rule is missing\")",
+        eight + "in check quoted",
+        eight + "CheckFailed: the EPI tool's element rule is missing",
+        "FAIL  deep: ValueError(\"the store is 'locked'\")",
+        eight + "in one",
+        eight + "in two",
+        eight + "in three",
+        eight + "ValueError: the store is 'locked'",
+        "FAIL  incomplete: IncompletePeriod('The store does not hold the whole period (January 2026: 1 missing). "
+        "Fetch and import the missing data, or ask for a draft, which is watermarked on every page.')",
+        eight + "in check incomplete",
+        eight +
+            "IncompletePeriod: The store does not hold the whole period (January 2026: 1 missing). Fetch and import "
+            "the missing data, or ask for a draft, which is watermarked on every page.",
+        "PASS  last: fine",
+        "FAILED",
+    };
+    EXPECT_EQ(lines, want);
+    EXPECT_NE(bytes(file).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST(SmokeRun, ExitCodesHeaderAndReplacedFile) {
+    TempDir dir("app-smoke");
+    const fs::path file = dir.path() / "out.txt";
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << "an older run\r\nwith more lines than this one\r\nand more\r\nand more\r\n";
+    }
+    std::ostringstream usage;
+    {
+        ScopedEnv env("CORVANE_HOME", std::nullopt);
+        EXPECT_EQ(smoke::run({corvane::base::path_text(file)}, {{"a", passes}}, usage), 0);
+        EXPECT_EQ(crlf_lines(file), (Lines{header("(default)"), "PASS  a: fine", "ALL PASSED"}));
+    }
+    {
+        ScopedEnv env("CORVANE_HOME", "");
+        const std::vector<smoke::Check> skips = {{"s", []() -> std::string { throw smoke::Skip("why"); }}};
+        EXPECT_EQ(smoke::run({corvane::base::path_text(file)}, skips, usage), 0);
+        EXPECT_EQ(crlf_lines(file), (Lines{header(""), "SKIP  s: why", "ALL PASSED"}));
+    }
+    // Two failures still give 1.
+    const std::vector<smoke::Check> two = {{"x", deep}, {"y", deep}};
+    EXPECT_EQ(smoke::run({corvane::base::path_text(file)}, two, usage), 1);
+    EXPECT_EQ(crlf_lines(file).back(), "FAILED");
+    // No file named: the usage, exit 2, nothing written.
+    const fs::path none = dir.path() / "none.txt";
+    EXPECT_EQ(smoke::run({}, {{"a", passes}}, usage), 2);
+    EXPECT_TRUE(usage.str().starts_with("The packaged program's own checks: AI-Corvane.exe --smoke RESULT_FILE\n\n"));
+    EXPECT_FALSE(fs::exists(none));
+    // An unwritable result file is the caller's error.
+    EXPECT_THROW(smoke::run({corvane::base::path_text(dir.path() / "no" / "such" / "folder.txt")}, {}, usage), std::runtime_error);
+}
+
+TEST(SmokeRunDeathTest, AKilledCheckLeavesTheEarlierLines) {
+    TempDir dir("app-smoke");
+    const fs::path file = dir.path() / "out.txt";
+    const std::vector<smoke::Check> checks = {
+        {"before", passes},
+        {"crash", []() -> std::string { _exit(3); }},
+        {"after", passes},
+    };
+    EXPECT_EXIT(
+        {
+            std::ostringstream usage;
+            smoke::run({corvane::base::path_text(file)}, checks, usage);
+        },
+        ::testing::ExitedWithCode(3), "");
+    const Lines lines = crlf_lines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "PASS  before: fine");
+}
+
+// ---- the build check ----
+
+namespace {
+
+fs::path g_written_dir;
+std::uintmax_t g_size = 0;
+
+a::BuildResult write_sized(const a::BuildRequest& r) {
+    a::BuildResult out;
+    const fs::path file = g_written_dir / ("Report_" + r.scope + "_" + r.period + "." + r.fmt);
+    std::ofstream(file, std::ios::binary) << std::string(g_size, 'x');
+    if (r.fmt == "docx") out.docx = file;
+    if (r.fmt == "pptx") out.pptx = file;
+    out.markdown = file;
+    return out;
+}
+
+a::BuildResult writes_nothing(const a::BuildRequest&) {
+    a::BuildResult out;
+    out.docx = fs::path();
+    return out;
+}
+
+a::BuildRequest g_request;
+a::BuildResult records(const a::BuildRequest& r) {
+    g_request = r;
+    return write_sized(r);
+}
+
+template <class F>
+std::string failure(F&& action) {
+    try {
+        action();
+    } catch (...) {
+        return smoke::failure_text(std::current_exception());
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(SmokeBuild, FileMustExceedTenThousandBytes) {
+    TempDir dir("app-smoke-build");
+    g_written_dir = dir.path();
+    const a::Product item{"sized", "en", "fr", false, "any", write_sized};
+    const smoke::BuildRow row{"sized", "Dunor", "202511", "docx", std::nullopt};
+    EXPECT_EQ(row.name(), "sized Dunor 202511 docx");
+    const std::vector<std::pair<std::uintmax_t, std::string>> cases = {
+        {10000, "CheckFailed('Report_Dunor_202511.docx is only 10000 bytes')"},
+        {10001, "Report_Dunor_202511.docx, 9 KB"},
+        {10240, "Report_Dunor_202511.docx, 10 KB"},
+        {250000, "Report_Dunor_202511.docx, 244 KB"},
+    };
+    for (const auto& [size, want] : cases) {
+        g_size = size;
+        std::string got;
+        try {
+            got = smoke::build_check(item, row);
+        } catch (...) {
+            got = smoke::failure_text(std::current_exception());
+        }
+        EXPECT_EQ(got, want) << size;
+    }
+    // The deck format reads the deck's entry.
+    g_size = 20000;
+    EXPECT_EQ(smoke::build_check(item, {"sized", "Dunor", "2026Q2", "pptx", std::nullopt}),
+              "Report_Dunor_2026Q2.pptx, 19 KB");
+}
+
+TEST(SmokeBuild, NoFileWrittenAndRequestPassed) {
+    TempDir dir("app-smoke-build");
+    g_written_dir = dir.path();
+    g_size = 20000;
+    const a::Product none{"none", "en", "fr", false, "any", writes_nothing};
+    EXPECT_EQ(failure([&] { smoke::build_check(none, {"none", "Dunor", "202511", "docx", std::nullopt}); }),
+              "CheckFailed('no docx written')");
+    EXPECT_EQ(failure([&] { smoke::build_check(none, {"none", "Dunor", "202511", "pptx", std::nullopt}); }),
+              "CheckFailed('no pptx written')");
+
+    // English, no draft, the row's format; the source only to a product
+    // with sources.
+    a::Product plain{"p", "en", "fr", false, "any", records};
+    smoke::build_check(plain, {"p", "Dunor", "202601", "docx", "cis"});
+    EXPECT_EQ(g_request.scope, "Dunor");
+    EXPECT_EQ(g_request.period, "202601");
+    EXPECT_EQ(g_request.lang, "en");
+    EXPECT_FALSE(g_request.draft);
+    EXPECT_FALSE(g_request.source.has_value());
+    a::Product sourced = plain;
+    sourced.sources = {"microplan", "cis"};
+    smoke::build_check(sourced, {"p", "Dunor", "2026Q2", "pptx", "cis"});
+    EXPECT_EQ(g_request.fmt, "pptx");
+    EXPECT_EQ(g_request.source, "cis");
+}
+
+TEST(SmokeChecks, ShippedListStartsWithResources) {
+    const auto list = smoke::checks();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().name, "resources");
+    ASSERT_EQ(list.size(), 1 + smoke::BUILDS().size());
+    for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[1 + i].name, smoke::BUILDS()[i].name());
+    const std::string detail = smoke::resources();
+    EXPECT_TRUE(detail.find(" programme definitions, ") != std::string::npos) << detail;
+    EXPECT_TRUE(detail.ends_with(" RH variables")) << detail;
+}
