@@ -23,7 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/store/db.hpp"
+#include "core/store/importer.hpp"
 
 namespace corvane::app::actions {
 
@@ -35,6 +38,20 @@ namespace corvane::app::actions {
 std::string T(std::optional<std::string_view> lang, std::string_view en, std::string_view fr);
 
 // ---- Build contract -------------------------------------------------------
+
+// What the intake read in before a build: how many fetch files, the store's
+// import record of its share, the names placed for the district tool, what
+// the EPI cache reported, and the requests the fetch said did not come
+// through.
+struct Intake {
+    std::int64_t files = 0;
+    std::optional<core::store::importer::ImportRecord> store;
+    std::vector<std::string> halvern;
+    std::optional<nlohmann::ordered_json> epi;
+    std::vector<std::string> reports;
+    std::vector<std::string> missing;
+    std::optional<std::string> moved_to;
+};
 
 // What a build is asked for. `source` reaches only a product with
 // `sources` (a key of EPI_SOURCES).
@@ -60,7 +77,7 @@ struct BuildResult {
     std::optional<std::vector<std::string>> notes;
     std::optional<std::filesystem::path> workbook;
     std::optional<std::vector<std::filesystem::path>> feedback;
-    std::optional<std::string> imported;
+    std::optional<Intake> imported;
 
     // The document written in `fmt` ("docx" or "pptx"), none for any other
     // text or when the member is absent.
