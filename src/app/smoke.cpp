@@ -11,6 +11,7 @@
 #include <ostream>
 #include <typeinfo>
 
+#include "app/toolkit.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "base/pytext.hpp"
@@ -153,6 +154,7 @@ std::string build_check(const actions::Product& item, const BuildRow& row) {
 std::vector<Check> checks() {
     std::vector<Check> out;
     out.push_back({"resources", resources});
+    out.push_back({"window imports", check_toolkit});
     for (const auto& row : BUILDS())
         out.push_back({row.name(), [row] { return build_check(actions::product(row.key), row); }});
     return out;

@@ -62,7 +62,8 @@ struct Check {
     std::string name;
     std::function<std::string()> run;
 };
-// The checks in their order: resources, then one per row of BUILDS.
+// The checks in their order: resources, window imports, then one per row
+// of BUILDS.
 std::vector<Check> checks();
 
 // The whole run: `argv` are the arguments after --smoke. Returns the exit

@@ -2,15 +2,23 @@
 
 #include "base/files.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <vector>
 #endif
 
 namespace corvane::base {
@@ -63,6 +71,32 @@ fs::path user_home() {
     return {};
 }
 
+void make_dpi_aware() {
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        using Fn = HRESULT(WINAPI*)(int);
+        if (auto fn = reinterpret_cast<Fn>(GetProcAddress(shcore, "SetProcessDpiAwareness"))) fn(1);
+    }
+}
+
+void set_taskbar_identity(const std::string& identity) {
+    if (HMODULE shell = LoadLibraryW(L"shell32.dll")) {
+        using Fn = HRESULT(WINAPI*)(PCWSTR);
+        if (auto fn = reinterpret_cast<Fn>(GetProcAddress(shell, "SetCurrentProcessExplicitAppUserModelID")))
+            fn(path_from(identity).c_str());
+    }
+}
+
+void open_with_default(const fs::path& target) {
+    if (!fs::exists(target))
+        throw fs::filesystem_error("cannot open", target, std::make_error_code(std::errc::no_such_file_or_directory));
+    ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void open_in_browser(const std::string& uri) {
+    const fs::path wide = path_from(uri);
+    ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
 std::tm local_time_now() {
     std::time_t now = std::time(nullptr);
     std::tm out{};
@@ -111,6 +145,43 @@ fs::path user_home() {
     return {};
 }
 
+namespace {
+
+// Starts the first program of `candidates` that exists with `argument`, as
+// a grandchild, so that nothing waits for it and no zombie stays behind.
+void spawn_detached(const std::vector<std::vector<std::string>>& candidates) {
+    const pid_t child = fork();
+    if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    if (child == 0) {
+        if (fork() == 0) {
+            setsid();
+            for (const auto& argv : candidates) {
+                std::vector<char*> raw;
+                for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+                raw.push_back(nullptr);
+                execvp(raw[0], raw.data());
+            }
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+void make_dpi_aware() {}
+void set_taskbar_identity(const std::string&) {}
+
+void open_with_default(const fs::path& target) {
+    if (!fs::exists(target))
+        throw fs::filesystem_error("cannot open", target, std::make_error_code(std::errc::no_such_file_or_directory));
+    spawn_detached({{"xdg-open", path_text(target)}, {"x-www-browser", file_uri(target)}});
+}
+
+void open_in_browser(const std::string& uri) { spawn_detached({{"x-www-browser", uri}, {"xdg-open", uri}}); }
+
 std::tm local_time_now() {
     std::time_t now = std::time(nullptr);
     std::tm out{};
@@ -133,6 +204,24 @@ std::string format_time(const std::tm& time, const char* format) {
     char text[64];
     std::size_t n = std::strftime(text, sizeof text, format, &time);
     return std::string(text, n);
+}
+
+std::string file_uri(const fs::path& path) {
+    std::string text = path_text(fs::absolute(path));
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::string out = "file://";
+    if (!text.starts_with("/")) out += "/";  // file:///C:/...
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace corvane::base

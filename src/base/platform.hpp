@@ -30,6 +30,26 @@ std::optional<std::filesystem::path> env_path(const char* name);
 // empty value stays empty); nullopt only when the variable is unset.
 std::optional<std::string> env_text(const char* name);
 
+// Opens a file or folder with the desktop's default application, as a
+// double click would, and returns without waiting for it (ShellExecuteW
+// "open" on Windows; xdg-open, detached and without a shell, elsewhere).
+// Where no such opener is installed, the file's URI goes to the default web
+// browser (x-www-browser). A target that does not exist is refused with
+// std::filesystem::filesystem_error.
+void open_with_default(const std::filesystem::path& target);
+// The file URI of a path made absolute: file:// and the path with "/"
+// separators, every byte outside letters, digits, "-._~/:" percent-encoded.
+std::string file_uri(const std::filesystem::path& path);
+// Hands a URI to the default web browser, detached, without waiting.
+void open_in_browser(const std::string& uri);
+
+// Windows start-up preparations of a desktop program, looked up at run time
+// so that a missing function is no failure; no-ops elsewhere. The process
+// draws at the screen's real pixel size (system DPI awareness)...
+void make_dpi_aware();
+// ...and shows in the taskbar under an identity of its own.
+void set_taskbar_identity(const std::string& identity);
+
 // The local date and time now, broken down (localtime_r / localtime_s).
 std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).

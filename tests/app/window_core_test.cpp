@@ -12,6 +12,7 @@
 #include "app/window/core.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
 #include "support/support.hpp"
@@ -548,7 +549,7 @@ TEST(WindowBookmark, PageLinesAndBrowser) {
               "Drag the button on that page onto your bookmarks bar, once. Then click it in your logged-in DHIS2 tab.");
     ASSERT_EQ(view.browsed.size(), 1u);
     EXPECT_EQ(view.browsed[0], "file://" + home.path().string() + "/fetch%20scripts/fetch_any.html");
-    EXPECT_EQ(w::file_uri("/a/b\u00e9 c.html"), "file:///a/b%C3%A9%20c.html");
+    EXPECT_EQ(corvane::base::file_uri("/a/b\u00e9 c.html"), "file:///a/b%C3%A9%20c.html");
 
     core.on_open_last();
     EXPECT_EQ(view.lines.back(), "Nothing generated in this session yet.");

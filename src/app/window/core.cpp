@@ -9,6 +9,7 @@
 #include "app/smoke.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "base/pytext.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
@@ -120,24 +121,6 @@ std::optional<std::function<void()>> OutcomeQueue::take() {
     if (items_.empty()) return std::nullopt;
     auto out = std::move(items_.front());
     items_.pop_front();
-    return out;
-}
-
-std::string file_uri(const fs::path& path) {
-    std::string text = base::path_text(fs::absolute(path));
-    std::replace(text.begin(), text.end(), '\\', '/');
-    std::string out = "file://";
-    if (!text.starts_with("/")) out += "/";  // C:/... on Windows
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
     return out;
 }
 
@@ -437,7 +420,7 @@ void Core::on_bookmark() {
                             "logged-in DHIS2 tab.",
                             "Glissez le bouton de cette page dans la barre de favoris, une fois. Cliquez-le ensuite "
                             "dans l'onglet DHIS2 connect\u00e9."));
-                      view_.browse(file_uri(page));
+                      view_.browse(base::file_uri(page));
                   },
                   [this](std::exception_ptr error, std::string detail) { failed(error, detail); });
 }

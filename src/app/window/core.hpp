@@ -155,10 +155,6 @@ struct Services {
     std::vector<actions::Product> products = actions::PRODUCTS();
 };
 
-// A file's URI: file:// and the absolute path, each byte outside the
-// unreserved set and "/" percent-encoded.
-std::string file_uri(const std::filesystem::path& path);
-
 // ---- The window's logic -----------------------------------------------------
 
 class Core {

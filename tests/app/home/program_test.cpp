@@ -39,7 +39,7 @@ std::vector<std::string> lines_of(const fs::path& file) {
 TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     TempDir dir("app-program");
     const fs::path out = dir.path() / "smoke.txt";
-    const auto r = run_command("CORVANE_HOME=" + shell_quote(HOME_DIR.string()) +
+    const auto r = run_command("env -u DISPLAY CORVANE_HOME=" + shell_quote(HOME_DIR.string()) +
                                " CORVANE_DISTRICT_HOME=" + shell_quote((dir.path() / "district").string()) +
                                " CORVANE_EPI_HOME=" + shell_quote((dir.path() / "epi").string()) + " " + program() +
                                " --smoke " + shell_quote(out.string()));
@@ -49,6 +49,7 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     EXPECT_EQ(lines[0], "program " + fs::canonical(bin_dir() / "AI-Corvane").string() + "  home " + HOME_DIR.string());
     EXPECT_TRUE(lines[1].starts_with("PASS  resources: ")) << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" RH variables")) << lines[1];
+    EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("PASS  ")) << lines[i];
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
@@ -62,9 +63,6 @@ TEST(Program, CommandLines) {
     };
     const std::vector<Case> cases = {
         {"--smoke", 2, "The packaged program's own checks: AI-Corvane.exe --smoke RESULT_FILE\n"},
-        {"", 2, "AI-Corvane.exe "},
-        {"--Smoke out.txt", 2, "AI-Corvane.exe "},
-        {"x --smoke out.txt", 2, "AI-Corvane.exe "},
         {"--smoke " + shell_quote((dir.path() / "no" / "folder" / "out.txt").string()), 1, ""},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,172 @@
+// The real window on a virtual screen: size, the framed summary, the
+// language switch, Generate through the Generate button, a refused period,
+// the bookmark, the close handler, and screenshots.
+#include <gtest/gtest.h>
+
+#include <tcl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/window/tk_view.hpp"
+#include "base/files.hpp"
+#include "base/platform.hpp"
+#include "core/paths.hpp"
+#include "support/support.hpp"
+
+namespace w = corvane::app::window;
+namespace a = corvane::app::actions;
+namespace fs = std::filesystem;
+using corvane::testing::output_dir;
+using corvane::testing::ScopedEnv;
+using corvane::testing::TempDir;
+
+namespace {
+
+fs::path g_written;
+a::BuildResult writes_file(const a::BuildRequest& r) {
+    // Long enough for the event loop to be watched meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    a::BuildResult out;
+    g_written = corvane::core::paths::reports_dir() / ("Fixture_" + r.scope + "_" + r.period + ".docx");
+    fs::create_directories(g_written.parent_path());
+    corvane::base::write_file_atomic(g_written, "fixture");
+    out.markdown = g_written;
+    out.docx = g_written;
+    out.draft = false;
+    out.notes = std::vector<std::string>{};
+    return out;
+}
+
+struct Fixture {
+    TempDir home{"window-home"};
+    TempDir user{"window-user"};
+    ScopedEnv env{"CORVANE_HOME", home.path().string()};
+    ScopedEnv env_home{"HOME", user.path().string()};
+    std::vector<fs::path> opened;
+    std::vector<std::string> browsed;
+    Tcl_Interp* interp = w::make_interpreter();
+    std::unique_ptr<w::TkWindow> window;
+
+    explicit Fixture(std::vector<a::Product> products = {}) {
+        // Message boxes record and answer instead of waiting for a person.
+        Tcl_Eval(interp, "set ::boxes {}; set ::answer ok;"
+                         "proc ::tk_messageBox {args} { lappend ::boxes $args; return $::answer }");
+        w::Services s;
+        if (!products.empty()) s.products = std::move(products);
+        s.bookmark_page = [this] {
+            const fs::path page = corvane::core::paths::fetch_dir() / "fetch_any.html";
+            fs::create_directories(page.parent_path());
+            corvane::base::write_file_atomic(page, "<html></html>");
+            return page;
+        };
+        window = std::make_unique<w::TkWindow>(interp, s,
+                                               w::Desktop{[this](const fs::path& p) { opened.push_back(p); },
+                                                          [this](const std::string& u) { browsed.push_back(u); }});
+        pump(50);
+    }
+    ~Fixture() {
+        window.reset();
+        Tcl_DeleteInterp(interp);
+    }
+    std::string eval(const std::string& script) { return window->eval(script); }
+    void pump(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            while (Tcl_DoOneEvent(TCL_DONT_WAIT)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::string log() { return eval(".body.c3.card.log get 1.0 end"); }
+};
+
+a::Product fixture_product() {
+    a::Product p{"fixture", "Fixture review", "Revue d'essai", false, "any", writes_file};
+    p.ranges = true;
+    return p;
+}
+
+}  // namespace
+
+TEST(Window, OpensSizedWithTheFramedSummaryAndKeepsChoicesAcrossLanguages) {
+    Fixture f({fixture_product()});
+    EXPECT_EQ(f.window->geometry().scale, 1.0);
+    f.eval("update");
+    EXPECT_EQ(f.eval("winfo width ."), "920");
+    EXPECT_EQ(f.eval("winfo height ."), "760");
+    EXPECT_EQ(f.eval("wm minsize ."), "780 600");
+    EXPECT_EQ(f.eval("wm title ."), "Velmora AI-Corvane");
+    const std::string log = f.log();
+    EXPECT_TRUE(log.starts_with(std::string(78, '=') + "\nNo data has been imported yet.\n")) << log;
+
+    f.eval("set ::corvane::v(period) 202511; set ::corvane::v(period_to) 202602; set ::corvane::v(scope) Dunor;"
+           "set ::corvane::v(report_lang) Fran\u00e7ais; set ::corvane::v(output) pptx; set ::corvane::v(draft) 1");
+    f.eval(".header.switch.fr invoke");
+    EXPECT_EQ(f.eval(".body.c0.title cget -text"), "Que produire");
+    EXPECT_TRUE(f.log().find("Aucune donn\u00e9e n'a encore") != std::string::npos);
+    f.eval(".header.switch.en invoke");
+    EXPECT_EQ(f.eval(".body.c0.title cget -text"), "What to produce");
+    EXPECT_EQ(f.eval("list $::corvane::v(period) $::corvane::v(period_to) $::corvane::v(scope) "
+                     "$::corvane::v(report_lang) $::corvane::v(output) $::corvane::v(draft)"),
+              "202511 202602 Dunor Fran\u00e7ais pptx 1");
+}
+
+TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
+    Fixture f({fixture_product()});
+    f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202511");
+    // Watch the event loop while the job runs.
+    f.eval("set ::last 0; set ::maxgap 0;"
+           "proc tick {} { set now [clock milliseconds];"
+           " if {$::last} { set g [expr {$now - $::last}]; if {$g > $::maxgap} { set ::maxgap $g } };"
+           " set ::last $now; after 10 tick }; tick");
+    f.eval(".body.c1.card.row.generate invoke");
+    EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "disabled");
+    EXPECT_EQ(f.eval(". cget -cursor"), "watch");
+    f.eval("event generate . <Control-g>");  // starts nothing while busy
+    for (int i = 0; i < 200 && f.window->core().busy(); ++i) f.pump(20);
+    ASSERT_FALSE(f.window->core().busy());
+    f.pump(50);
+    const std::string log = f.log();
+    EXPECT_NE(log.find("Building: Fixture review, Dunor, 202511 ...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Word document: " + g_written.string() + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Building:"), log.rfind("Building:"));  // Ctrl+G started nothing
+    ASSERT_EQ(f.opened.size(), 1u);
+    EXPECT_EQ(f.opened[0], g_written);
+    EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
+    EXPECT_EQ(f.eval(". cget -cursor"), "");
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 150);
+    f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
+    f.eval(".header.switch.fr invoke");
+    f.pump(50);
+    f.window->screenshot(output_dir("app") / "window_after_generate_fr.png");
+    f.eval(".header.switch.en invoke");
+
+    // A refused period: one warning box, no status line.
+    const std::string before = f.log();
+    f.eval("set ::corvane::v(period) 2026Q5; set ::boxes {}");
+    f.eval(".body.c1.card.row.generate invoke");
+    EXPECT_EQ(f.eval("llength $::boxes"), "1");
+    EXPECT_NE(f.eval("lindex $::boxes 0").find("-icon warning"), std::string::npos);
+    EXPECT_EQ(f.log(), before);
+
+    // The bookmark: the page, its two lines and the browser's URI.
+    f.eval(".body.c2.card.row.bookmark invoke");
+    for (int i = 0; i < 100 && f.window->core().busy(); ++i) f.pump(20);
+    f.pump(30);
+    const fs::path page = corvane::core::paths::fetch_dir() / "fetch_any.html";
+    EXPECT_NE(f.log().find("Bookmark page: " + page.string() + "\n"), std::string::npos);
+    ASSERT_EQ(f.browsed.size(), 1u);
+    EXPECT_EQ(f.browsed[0], corvane::base::file_uri(page));
+
+    // Close: the eight keys, and the root window is gone.
+    f.eval("wm protocol . WM_DELETE_WINDOW");
+    f.eval("set ::corvane::v(period) { 2026Q1 }");
+    f.eval("::corvane::close");
+    const auto stored = w::Json::parse(corvane::base::read_file(w::settings_file()));
+    EXPECT_EQ(stored.size(), 8u);
+    EXPECT_EQ(stored["period"], "2026Q1");
+    EXPECT_EQ(stored["product"], "fixture");
+    EXPECT_EQ(Tcl_Eval(f.interp, "winfo exists ."), TCL_ERROR);  // the root window is gone
+}
