@@ -182,6 +182,15 @@ inline constexpr std::string_view DISTRICT_DECK_SKIP[] = {
 const std::filesystem::path& DISTRICT_EXE();
 const std::filesystem::path& DISTRICT_TOOL();
 
+// ---- Builds -------------------------------------------------------------------
+
+// The short deck of a report, written beside its Markdown under the same
+// stem (.pptx), leaving out the sections whose heading matches one of
+// `skip` (searched anywhere, letter case ignored). Returns the deck and its
+// slide count; no Word document.
+BuildResult deck_from_markdown(const std::filesystem::path& markdown, std::string_view lang, std::string_view footer,
+                               std::string_view scope, const std::vector<std::string>& skip = {});
+
 // ---- Period and scope checks ----------------------------------------------
 
 // The two period boxes joined into one code: each trimmed and upper-cased;
