@@ -57,6 +57,26 @@ std::vector<std::string> held(const std::vector<std::string>& months, const Cove
     return out;
 }
 
+// The series as the writers read them: the month maps, which only the
+// checks need, are left behind (on a regional year they are most of the
+// memory the run holds while the documents are built).
+SeriesMap without_months(const SeriesMap& series) {
+    SeriesMap out;
+    for (const auto& [key, s] : series) {
+        checks::Series slim(s.indicator);
+        slim.element_id = s.element_id;
+        slim.element_name = s.element_name;
+        slim.candidates = s.candidates;
+        slim.by_facility = s.by_facility;
+        slim.by_area = s.by_area;
+        slim.by_district = s.by_district;
+        slim.facility_area = s.facility_area;
+        slim.facility_district = s.facility_district;
+        out.set(key, std::move(slim));
+    }
+    return out;
+}
+
 void write_lines(const std::filesystem::path& path, const Lines& lines) {
     std::string text;
     for (const auto& l : lines) {
@@ -115,8 +135,8 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         last_year = held(earlier, coverage);
         // A year's review compares with the very months of its baseline: the
         // same window, read once.
-        if (last_year == baseline_present) previous = history;
-        else if (!last_year.empty()) previous = compute::build_many(conn, programme, last_year, district, &pins);
+        if (last_year != baseline_present && !last_year.empty())
+            previous = compute::build_many(conn, programme, last_year, district, &pins);
         lap("read last year");
     });
 
@@ -125,9 +145,16 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         if (const auto* h = history.find(key)) checks::outliers(s, present, h->facility_months, review);
     checks::run_rules(programme.rules, series, review, "facility", scope, &history, static_cast<int>(months.size()));
     const int year = std::stoi(present.back().substr(0, 4));
+    const SeriesMap& earlier_series = last_year == baseline_present ? history : previous;
     std::vector<perf::Result> results;
     for (const auto& m : perf::measures(programme.performance))
-        if (auto r = perf::assess(m, series, previous, programme.rules, review, year)) results.push_back(std::move(*r));
+        if (auto r = perf::assess(m, series, earlier_series, programme.rules, review, year))
+            results.push_back(std::move(*r));
+    // The writers read the period's series only: the other windows go now,
+    // before the documents are built.
+    history.clear();
+    previous.clear();
+    series = without_months(series);
     lap("engine");
 
     Lines lines = document(programme, scope, period, lang, series, review, present, absent, baseline_present, coverage);
