@@ -234,15 +234,10 @@ TEST(DqrHomes, Build) {
     };
     make("dunor", "Dunor");
     make("region", "REGION");
-    // The region without Dunor's June 2026.
-    fs::remove_all(homes() / "region-no-june");
-    fs::create_directories(homes() / "region-no-june");
-    fs::copy_file(homes() / "region" / "corvane.db", homes() / "region-no-june" / "corvane.db");
-    db::open_store(homes() / "region-no-june" / "corvane.db", [](db::Connection& conn) {
-        conn.exec("DELETE FROM data_value WHERE month = '202606' AND orgunit_id IN "
-                  "(SELECT id FROM orgunit WHERE district = 'Dunor')");
-    });
 }
+
+// The homes take about a gigabyte: they go when the last test is done.
+TEST(DqrHomes, Clean) { fs::remove_all(homes()); }
 
 // ---- A district in French ---------------------------------------------------------
 
@@ -426,11 +421,13 @@ TEST(DqrRun, RegionWithFeedback) {
 }
 
 TEST(DqrRun, RegionMissingADistrictMonth) {
-    const fs::path home = homes() / "region-no-june-run";
-    fs::remove_all(home / "reports");
-    fs::create_directories(home);
-    if (!fs::exists(home / "corvane.db"))
-        fs::create_symlink(homes() / "region-no-june" / "corvane.db", home / "corvane.db");
+    // A copy of the region without Dunor's June 2026.
+    Home copy("region");
+    db::open_store(copy.dir.path() / "corvane.db", [](db::Connection& conn) {
+        conn.exec("DELETE FROM data_value WHERE month = '202606' AND orgunit_id IN "
+                  "(SELECT id FROM orgunit WHERE district = 'Dunor')");
+    });
+    const fs::path home = copy.dir.path();
     auto r = dqr(home, "epi REGION 2026Q2");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("(June 2026: 1 missing)"), std::string::npos) << r.output;
