@@ -1,0 +1,118 @@
+#pragma once
+// The malaria data review feedback letter of one Review in one language.
+// The constructor fixes what every section shares (the writer, the period's
+// label, the scope's names, which facilities each section talks about) and
+// sets the run's language and the cap of name lists, both process-wide:
+// letters are built one at a time, on one thread. build() writes the whole
+// letter through one Writer; write() saves its Markdown twin and the Word
+// document or the deck in the reports folder.
+//
+//   auto files = document::write(review, "fr");          // .md and .docx
+//   auto deck = document::write(review, "en", "pptx");   // .md and .pptx
+//
+// Facilities are told apart by their org-unit id, never by name: two
+// facilities of one name in two districts are two facilities.
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "products/malaria/engine.hpp"
+#include "products/malaria/letter_agg.hpp"
+#include "products/malaria/letter_deck.hpp"
+#include "products/malaria/letter_text.hpp"
+#include "products/malaria/writer.hpp"
+
+namespace corvane::products::malaria::document {
+
+using engine::Review;
+using engine::UnitResult;
+
+// The 17 abbreviations: short form, English and French long forms.
+struct Abbreviation {
+    std::string_view short_form, en, fr;
+};
+extern const std::vector<Abbreviation> ABBREVIATIONS;
+
+class Letter {
+public:
+    Letter(const Review& review, std::string_view lang);
+    Letter(const Letter&) = delete;
+    Letter& operator=(const Letter&) = delete;
+
+    const Review& r;
+    std::string lang;  // "en" or "fr"
+    word::Writer w;
+    std::string month;  // the period's label
+    std::string where_en, where_fr;
+    std::string area;  // "district", or "region" / "région"
+    std::vector<const UnitResult*> expected;  // expected count above 0, review order
+    std::vector<const UnitResult*> listed;    // stored a case line, by folded name
+    bool traced = false;                      // a district letter of several months
+    std::set<std::string> nothing;            // ids of the facilities that sent nothing
+    std::vector<const UnitResult*> shown;     // listed, less those that sent nothing
+
+    // "{district}: {short name}" in a regional letter, the short name
+    // otherwise.
+    std::string label(const UnitResult& unit) const;
+    std::string label_names(const std::vector<const UnitResult*>& units) const;
+    // Month labels of the months with something to correct (several-month
+    // periods only).
+    std::vector<std::string> problem_months(const UnitResult& unit) const;
+    // No malaria figure in the period, or zeros only.
+    static bool sent_nothing(const UnitResult& unit);
+    // Reported, no failed check, every present share complete.
+    bool clean(const UnitResult& unit) const;
+
+    // Writes the whole letter; returns the writer holding it.
+    word::Writer& build();
+    // Marks every block recorded from `start` on as kept off the slides.
+    void word_only(std::size_t start);
+
+    // Cover and front matter.
+    void cover();
+    void front();
+    // Section 1.
+    std::pair<std::string, std::vector<double>> column_summary(const std::vector<const UnitResult*>& units,
+                                                               const std::vector<bool>& stored,
+                                                               std::string_view attr) const;
+    void summary();
+    std::string scorecard_story() const;
+    // Section 2.
+    void numbers();
+    // Sections 3 to 10 and the annex.
+    void surveillance();
+    void completeness();
+    void coherence();
+    void signals();
+    void priorities();
+    void rules();
+    void ranking();
+    void next_steps();
+    void annex();
+};
+
+// The written-files record: the Markdown path, and either the Word path or
+// the deck's path and slide count.
+struct Written {
+    std::string markdown;
+    std::optional<std::string> docx;
+    std::optional<std::string> pptx;
+    std::optional<int> slides;
+};
+
+// Builds the letter and writes it in the reports folder of the data home:
+// Malaria_Review_<scope>_<period>_<lang>.md, then .docx, or .pptx when fmt
+// is "pptx". A Word file or deck held by another program is written once
+// more with "_HHMM" added to its stem.
+Written write(const Review& review, std::string_view lang = "en", std::string_view fmt = "docx");
+// The letter's Markdown lines, without writing any file.
+std::vector<std::string> lines(const Review& review, std::string_view lang = "en");
+// The file stem of a letter: blanks as "_", and nothing in the scope, the
+// period or the language can reach another folder.
+std::string file_stem(std::string_view scope, std::string_view period, std::string_view lang);
+
+}  // namespace corvane::products::malaria::document

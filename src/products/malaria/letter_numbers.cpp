@@ -1,0 +1,165 @@
+// Section 2: the scope's key malaria service figures for the period.
+#include <cmath>
+
+#include "core/i18n.hpp"
+#include "products/malaria/document.hpp"
+
+namespace corvane::products::malaria::document {
+
+namespace i18n = core::i18n;
+using i18n::T;
+
+namespace {
+
+std::string capitalised(const std::string& word) {
+    return word.empty() ? word : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])))) +
+                                     word.substr(1);
+}
+
+}  // namespace
+
+void Letter::numbers() {
+    const LineMap& totals = r.totals;
+    auto stored = [&](std::string_view key) -> Number { return totals.get(key); };
+    auto total = [&](std::initializer_list<std::string_view> keys) -> Number {
+        Number sum;
+        for (auto k : keys)
+            if (auto v = stored(k)) sum = sum.value_or(0) + *v;
+        return sum;
+    };
+    auto parts_of = [](std::string_view key) {
+        for (const auto& [line, parts] : engine::PARTS_OF())
+            if (line == key) return parts;
+        return std::vector<std::string>{};
+    };
+    auto whole = [&](std::string_view key) -> Number {
+        if (auto v = stored(key)) return v;
+        Number sum;
+        for (const auto& k : parts_of(key))
+            if (auto v = stored(k)) sum = sum.value_or(0) + *v;
+        return sum;
+    };
+    auto pair = [&](Number left, Number right) {
+        if (!left && !right) return T("not stored", "non enregistr\u00E9");
+        return num(left) + " / " + num(right);
+    };
+    auto comment = [&](Number s, const std::string& en, const std::string& fr) {
+        if (!s) return std::string();
+        std::string tpl = T(en, fr);
+        const auto at = tpl.find("{}");
+        return tpl.replace(at, 2, pct0(s));
+    };
+
+    w.h1(r.months.size() == 1 ? T("2. The month in numbers", "2. Le mois en chiffres")
+                              : T("2. The period in numbers", "2. La p\u00E9riode en chiffres"));
+    std::vector<std::string> missing;
+    for (const auto& m : r.months)
+        if (std::find(r.held_months.begin(), r.held_months.end(), m) == r.held_months.end()) missing.push_back(m);
+    if (!missing.empty())
+        w.para(T("These months are not in the store, so they are not counted as zero: " + span(missing) + ".",
+                 "Ces mois ne sont pas dans la base ; ils ne sont pas compt\u00E9s comme z\u00E9ro : " + span(missing) +
+                     "."));
+    w.para(T(capitalised(area) +
+                 " totals of the lines the facilities stored. They include the figures flagged in Section 5 and are "
+                 "therefore provisional until corrections are entered.",
+             "Totaux du " + area +
+                 " des lignes saisies par les formations. Ils incluent les chiffres signal\u00E9s \u00E0 la section 5 et "
+                 "restent donc provisoires jusqu'\u00E0 la saisie des corrections."));
+
+    const Number consultations = stored("consultations");
+    const Number suspects = whole("suspects_combined");
+    const Number tested = whole("tested_combined");
+    const Number rdt = stored("tested_rdt");
+    const Number rdt_pos = total({"simple_rdt", "severe_rdt"});
+    const Number micro = stored("tested_micro");
+    const Number micro_pos = total({"simple_micro", "severe_micro"});
+    const Number simple = total({"simple_rdt", "simple_micro"});
+    const Number severe = total({"severe_rdt", "severe_micro"});
+    const Number admissions = stored("admissions");
+    const Number malaria_adm = whole("severe_confirmed");
+    const Number deaths = stored("deaths_all");
+    const Number malaria_deaths = stored("malaria_deaths");
+
+    auto reporting = [&](std::string_view key) {
+        std::vector<const UnitResult*> out;
+        for (const UnitResult& u : r.units)
+            if (u.values.get(key).value_or(0) > 0) out.push_back(&u);
+        return out;
+    };
+    std::string death_note;
+    if (malaria_deaths && *malaria_deaths != 0)
+        death_note = T("Malaria death reported at " + label_names(reporting("malaria_deaths")),
+                       "D\u00E9c\u00E8s de paludisme notifi\u00E9 \u00E0 " + label_names(reporting("malaria_deaths")));
+    else if (deaths && *deaths != 0)
+        death_note = T("Death reported at " + label_names(reporting("deaths_all")),
+                       "D\u00E9c\u00E8s notifi\u00E9 \u00E0 " + label_names(reporting("deaths_all")));
+    else if (!deaths)
+        death_note = T("Death lines not in this extract", "Lignes de d\u00E9c\u00E8s absentes de cet extrait");
+
+    const std::vector<std::vector<std::string>> rows{
+        {T("All-cause consultations", "Consultations toutes causes"), num(consultations), ""},
+        {T("Suspected malaria cases", "Cas suspects de paludisme"), num(suspects),
+         comment(share(suspects, consultations), "{} of consultations", "{} des consultations")},
+        {T("Suspected cases tested", "Cas suspects test\u00E9s"), num(tested),
+         comment(share(tested, suspects), "{} testing rate", "taux de test {}")},
+        {T("RDTs performed / RDT-confirmed", "TDR r\u00E9alis\u00E9s / confirm\u00E9s par TDR"), pair(rdt, rdt_pos),
+         comment(share(rdt_pos, rdt), "Positivity {}", "Positivit\u00E9 {}")},
+        {T("Microscopy performed / confirmed", "Microscopies r\u00E9alis\u00E9es / confirm\u00E9es"),
+         pair(micro, micro_pos), comment(share(micro_pos, micro), "Positivity {}", "Positivit\u00E9 {}")},
+        {T("Confirmed cases: simple / severe", "Cas confirm\u00E9s : simples / graves"), pair(simple, severe),
+         comment(share(severe, total({"simple_rdt", "simple_micro", "severe_rdt", "severe_micro"})),
+                 "Severe = {} of confirmed", "Graves = {} des confirm\u00E9s")},
+        {T("Hospitalisations: all-cause / malaria", "Hospitalisations : toutes causes / paludisme"),
+         pair(admissions, malaria_adm),
+         comment(share(malaria_adm, admissions), "Malaria = {} of admissions", "Paludisme = {} des admissions")},
+        {T("Deaths: all-cause / malaria", "D\u00E9c\u00E8s : toutes causes / paludisme"), pair(deaths, malaria_deaths),
+         death_note},
+    };
+    w.table(T("Key malaria service figures, ", "Principaux chiffres du paludisme, ") +
+                (lang == "en" ? where_en : where_fr) + ", " + month,
+            {T("Indicator", "Indicateur"), T("Value", "Valeur"), T("Comment", "Commentaire")}, rows,
+            {72, 38, static_cast<double>(word::TEXT_W - 110)}, word::TableOptions{.right = {1}});
+
+    std::vector<std::string> from_parts;
+    const std::pair<std::string_view, std::pair<std::string_view, std::string_view>> rebuilt[] = {
+        {"suspects_combined", {"suspected cases", "cas suspects"}},
+        {"tested_combined", {"cases tested", "cas test\u00E9s"}},
+        {"severe_confirmed", {"malaria hospitalisations", "hospitalisations pour paludisme"}},
+    };
+    const Number figures[] = {suspects, tested, malaria_adm};
+    for (std::size_t i = 0; i < std::size(rebuilt); ++i)
+        if (!stored(rebuilt[i].first) && figures[i]) from_parts.push_back(T(rebuilt[i].second.first, rebuilt[i].second.second));
+    if (!from_parts.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < from_parts.size(); ++i) list += (i ? ", " : "") + from_parts[i];
+        w.small(T("No facility filled the total lines for " + list +
+                      ": on the 2026 form they are recorded only in parts (simple and severe; RDT and microscopy). The "
+                      "totals shown are the sums of those parts.",
+                  "Aucune formation n'a rempli les lignes de total pour " + list +
+                      " : sur le formulaire 2026, elles ne sont saisies que par parties (simple et grave ; TDR et "
+                      "microscopie). Les totaux affich\u00E9s sont la somme de ces parties."));
+    }
+    auto source = [&](const char* key) -> std::optional<int> {
+        auto it = r.consultation_sources.find(key);
+        if (it == r.consultation_sources.end()) return std::nullopt;
+        return it->second;
+    };
+    if (auto rma = source("rma"); rma && *rma != 0)
+        w.small(T("All-cause consultations are read from the malaria form, as on the VURU dashboards. Where a facility "
+                  "left that line blank its RMA line is used (" + num(*rma) + " facility-months); the two are never added.",
+                  "Les consultations toutes causes sont lues sur le formulaire du paludisme, comme sur les tableaux de "
+                  "bord du VURU. Lorsque cette ligne est vide, la ligne du RMA est utilis\u00E9e (" + num(*rma) +
+                      " formation-mois) ; les deux ne sont jamais additionn\u00E9es."));
+    const auto adm = source("admissions_rma"), dth = source("deaths_all_rma");
+    if ((adm && *adm != 0) || (dth && *dth != 0)) {
+        const std::string a = num(adm.value_or(0)), d = num(dth.value_or(0));
+        w.small(T("All-cause hospitalisations and deaths are also read from the malaria form. Where it was blank, the RMA "
+                  "lines are used: hospitalisations for " + a + " facility-months, deaths for " + d +
+                      ". The two are never added.",
+                  "Les hospitalisations et d\u00E9c\u00E8s toutes causes sont aussi lus sur le formulaire du paludisme. "
+                  "Lorsqu'il est vide, les lignes du RMA sont utilis\u00E9es : hospitalisations pour " + a +
+                      " formation-mois, d\u00E9c\u00E8s pour " + d + ". Les deux ne sont jamais additionn\u00E9s."));
+    }
+}
+
+}  // namespace corvane::products::malaria::document
