@@ -39,7 +39,10 @@ extern const std::vector<Abbreviation> ABBREVIATIONS;
 
 class Letter {
 public:
+    // The letter reads the review while it is built: the review must
+    // outlive it.
     Letter(const Review& review, std::string_view lang);
+    Letter(Review&&, std::string_view) = delete;
     Letter(const Letter&) = delete;
     Letter& operator=(const Letter&) = delete;
 

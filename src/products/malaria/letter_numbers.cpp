@@ -1,4 +1,6 @@
 // Section 2: the scope's key malaria service figures for the period.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/i18n.hpp"
@@ -118,7 +120,7 @@ void Letter::numbers() {
     w.table(T("Key malaria service figures, ", "Principaux chiffres du paludisme, ") +
                 (lang == "en" ? where_en : where_fr) + ", " + month,
             {T("Indicator", "Indicateur"), T("Value", "Valeur"), T("Comment", "Commentaire")}, rows,
-            {72, 38, static_cast<double>(word::TEXT_W - 110)}, word::TableOptions{.right = {1}});
+            {72, 38, static_cast<double>(word::TEXT_W - 110)}, [] { word::TableOptions o; o.right = {1}; return o; }());
 
     std::vector<std::string> from_parts;
     const std::pair<std::string_view, std::pair<std::string_view, std::string_view>> rebuilt[] = {
