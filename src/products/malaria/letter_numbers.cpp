@@ -11,15 +11,6 @@ namespace corvane::products::malaria::document {
 namespace i18n = core::i18n;
 using i18n::T;
 
-namespace {
-
-std::string capitalised(const std::string& word) {
-    return word.empty() ? word : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])))) +
-                                     word.substr(1);
-}
-
-}  // namespace
-
 void Letter::numbers() {
     const LineMap& totals = r.totals;
     auto stored = [&](std::string_view key) -> Number { return totals.get(key); };

@@ -18,22 +18,6 @@ using i18n::T;
 
 namespace {
 
-std::string capitalised(std::string_view word) {
-    if (word.empty()) return "";
-    // The first letter up, the rest down ("region" -> "Region").
-    std::string rest = base::to_lower(word);
-    std::size_t first = 1;
-    while (first < rest.size() && (static_cast<unsigned char>(rest[first]) & 0xC0) == 0x80) ++first;
-    return base::to_upper(rest.substr(0, first)) + rest.substr(first);
-}
-
-std::string upper_first(const std::string& text) {
-    if (text.empty()) return text;
-    std::size_t first = 1;
-    while (first < text.size() && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) ++first;
-    return base::to_upper(text.substr(0, first)) + text.substr(first);
-}
-
 std::string count_text(std::size_t n) { return num(static_cast<double>(n)); }
 
 }  // namespace

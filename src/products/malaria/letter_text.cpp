@@ -146,6 +146,15 @@ std::string today_text() {
     return std::to_string(now.tm_mday) + " " + month_label(month);
 }
 
+std::string upper_first(std::string_view text) {
+    if (text.empty()) return "";
+    std::size_t first = 1;
+    while (first < text.size() && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) ++first;
+    return base::to_upper(text.substr(0, first)) + std::string(text.substr(first));
+}
+
+std::string capitalised(std::string_view word) { return upper_first(base::to_lower(word)); }
+
 Number share(Number num_value, Number den_value) {
     if (!num_value || !den_value || std::fabs(*den_value) < 1e-9) return std::nullopt;
     return 100.0 * *num_value / *den_value;

@@ -51,6 +51,11 @@ std::string compact_months(const std::vector<std::string>& labels);
 std::string span(const std::vector<std::string>& months);
 // "18 October 2026" / "18 octobre 2026".
 std::string today_text();
+// The first letter in upper case, the rest unchanged ("100% x" stays).
+std::string upper_first(std::string_view text);
+// The first letter in upper case, the rest in lower case ("region" ->
+// "Region").
+std::string capitalised(std::string_view word);
 // 100 * num / den; none when a side is absent or |den| < 1e-9.
 Number share(Number num_value, Number den_value);
 

@@ -19,6 +19,20 @@ engine::CheckResults checks(std::initializer_list<CheckSpec> set) {
     return out;
 }
 
+ScoreRow score_row(const char* name, std::optional<double> comp_num, std::optional<double> comp_den,
+                   std::optional<double> prompt_num, std::optional<double> prompt_den, std::optional<double> pos_num,
+                   std::optional<double> pos_den) {
+    ScoreRow r;
+    r.name = name;
+    r.comp_num = comp_num;
+    r.comp_den = comp_den;
+    r.prompt_num = prompt_num;
+    r.prompt_den = prompt_den;
+    r.pos_num = pos_num;
+    r.pos_den = pos_den;
+    return r;
+}
+
 namespace {
 
 UnitResult unit(const char* id, const char* name, const char* district, std::optional<double> expected,
@@ -39,15 +53,7 @@ UnitResult unit(const char* id, const char* name, const char* district, std::opt
 
 ScoreRow row(const char* name, std::optional<double> comp_num, std::optional<double> comp_den,
              std::optional<double> pos_num = std::nullopt, std::optional<double> pos_den = std::nullopt) {
-    ScoreRow r;
-    r.name = name;
-    r.comp_num = comp_num;
-    r.comp_den = comp_den;
-    r.prompt_num = comp_num;
-    r.prompt_den = comp_den;
-    r.pos_num = pos_num;
-    r.pos_den = pos_den;
-    return r;
+    return score_row(name, comp_num, comp_den, comp_num, comp_den, pos_num, pos_den);
 }
 
 // The facilities of a district like Dunor.

@@ -29,5 +29,10 @@ struct CheckSpec {
     std::optional<double> a, b;
 };
 engine::CheckResults checks(std::initializer_list<CheckSpec> set = {});
+// A scorecard row of reports (received, expected), reports on time and
+// positive tests over tests.
+engine::ScoreRow score_row(const char* name, std::optional<double> comp_num, std::optional<double> comp_den,
+                           std::optional<double> prompt_num, std::optional<double> prompt_den,
+                           std::optional<double> pos_num = std::nullopt, std::optional<double> pos_den = std::nullopt);
 
 }  // namespace corvane::testing::malaria_fixtures

@@ -213,19 +213,7 @@ engine::Review with(engine::Review r, std::vector<engine::ScoreRow> previous, st
     return r;
 }
 
-engine::ScoreRow score(const char* name, std::optional<double> cn, std::optional<double> cd, std::optional<double> pn,
-                       std::optional<double> pd, std::optional<double> pos_n = std::nullopt,
-                       std::optional<double> pos_d = std::nullopt) {
-    engine::ScoreRow r;
-    r.name = name;
-    r.comp_num = cn;
-    r.comp_den = cd;
-    r.prompt_num = pn;
-    r.prompt_den = pd;
-    r.pos_num = pos_n;
-    r.pos_den = pos_d;
-    return r;
-}
+using fx::score_row;
 
 }  // namespace
 
@@ -241,30 +229,30 @@ TEST(LetterSummary, ScorecardStoryShapes) {
     } cases[] = {
         {"nothing", with(month, {}, {}, {}), "en", ""},
         {"one hollow in the previous month",
-         with(month, {score("Alpha Health Centre", 1, 1, 1, 1)}, {}, {"202601"}), "en",
+         with(month, {score_row("Alpha Health Centre", 1, 1, 1, 1)}, {}, {"202601"}), "en",
          "The VURU surveillance scorecard tells the same story: in December 2025, 1 facility was \"100% complete\" yet "
          "produced no malaria indicator."},
         {"low needs more than one trailing month",
-         with(month, {}, {score("A", 0, 3, 0, 3)}, {"202601"}), "en", ""},
+         with(month, {}, {score_row("A", 0, 3, 0, 3)}, {"202601"}), "en", ""},
         {"low bound 34 and promptness alone",
          with(month, {},
-              {score("A", 1, 3, 3, 3), score("B", 34, 100, 1, 1), score("C", 341, 1000, 1, 1),
-               score("D", std::nullopt, std::nullopt, 1, 5)},
+              {score_row("A", 1, 3, 3, 3), score_row("B", 34, 100, 1, 1), score_row("C", 341, 1000, 1, 1),
+               score_row("D", std::nullopt, std::nullopt, 1, 5)},
               three),
          "en",
          "The VURU surveillance scorecard tells the same story: over November 2025 to January 2026 completeness or "
          "promptness fell to 33% or less in 3 facilities."},
         {"remarks only",
-         with(month, {}, {score("Alpha Health Centre", 1, 1, 1, 1, 12, 10), score("Beta HC", 1, 1, 1, 1, 5, 5)}, {"202601"}),
+         with(month, {}, {score_row("Alpha Health Centre", 1, 1, 1, 1, 12, 10), score_row("Beta HC", 1, 1, 1, 1, 5, 5)}, {"202601"}),
          "en",
          "The VURU surveillance scorecard tells the same story. Positivity above 100% (Alpha HC) and 100% positivity at "
          "Beta HC confirm the coherence problems found in January 2026."},
-        {"only the full remark keeps its digit", with(month, {}, {score("B", 1, 1, 1, 1, 5, 5)}, {"202601"}), "en",
+        {"only the full remark keeps its digit", with(month, {}, {score_row("B", 1, 1, 1, 1, 5, 5)}, {"202601"}), "en",
          "The VURU surveillance scorecard tells the same story. 100% positivity at B confirm the coherence problems "
          "found in January 2026."},
         // The French opening takes ": " as the English does.
         {"French clauses and remark",
-         with(month, {score("A", 1, 1, 1, 1), score("B", 1, 1, 1, 1)}, {score("C", 0, 3, 0, 3, 5, 5)}, three), "fr",
+         with(month, {score_row("A", 1, 1, 1, 1), score_row("B", 1, 1, 1, 1)}, {score_row("C", 0, 3, 0, 3, 5, 5)}, three), "fr",
          "La carte de score du VURU raconte la m\u00EAme histoire: en d\u00E9cembre 2025, 2 formations \u00E9taient "
          "\u00AB compl\u00E8tes \u00E0 100 % \u00BB sans aucun indicateur du paludisme et sur novembre 2025 \u00E0 "
          "janvier 2026 la compl\u00E9tude ou la promptitude est tomb\u00E9e \u00E0 33 % ou moins dans 1 formation. Une "
