@@ -29,7 +29,20 @@
 namespace corvane::products::malaria::document {
 
 using engine::Review;
+using engine::ScoreRow;
 using engine::UnitResult;
+
+// A scorecard column: the row's percentage it shows (empty for a column
+// the store cannot fill), the band kind that colours it, its headers.
+struct ScoreColumn {
+    std::string_view attr, kind, en, fr;
+};
+// The ranked tables' six columns, mortality before the severe share.
+extern const std::vector<ScoreColumn> SCORE_COLUMNS;
+// The eight columns of the DHIS2 scorecard screen, as the annex shows them.
+extern const std::vector<ScoreColumn> ANNEX_COLUMNS;
+// How the ranked tables are ranked, quoted in their source lines.
+extern const std::pair<std::string_view, std::string_view> RANK_NOTE;
 
 // The 17 abbreviations: short form, English and French long forms.
 struct Abbreviation {
@@ -86,8 +99,23 @@ public:
     std::string scorecard_story() const;
     // Section 2.
     void numbers();
-    // Sections 3 to 10 and the annex.
+    // Section 3 and the annex.
     void surveillance();
+    // Facility rows as the letter shows them: one row per district in the
+    // regional letter.
+    std::vector<ScoreRow> score_rows(const std::vector<ScoreRow>& rows) const;
+    // One ranked scorecard table with its source line; nothing when no
+    // column has a value.
+    void score_table(const std::string& caption, const std::vector<ScoreRow>& rows, const std::string& source);
+    void area_rates();
+    void period_scorecards();
+    // The key observations under one scorecard table; never empty.
+    std::vector<std::string> observations(const std::vector<ScoreRow>& rows, const std::string& when,
+                                          bool single) const;
+    void persistent();
+    void annex_grid(const std::vector<ScoreRow>& rows, const std::string& when, const std::string& caption);
+    void annex();
+    // Sections 4 to 10.
     void completeness();
     void coherence();
     void signals();
@@ -95,7 +123,6 @@ public:
     void rules();
     void ranking();
     void next_steps();
-    void annex();
 };
 
 // The written-files record: the Markdown path, and either the Word path or

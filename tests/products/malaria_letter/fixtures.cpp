@@ -51,9 +51,28 @@ UnitResult unit(const char* id, const char* name, const char* district, std::opt
     return u;
 }
 
-ScoreRow row(const char* name, std::optional<double> comp_num, std::optional<double> comp_den,
+ScoreRow row(const char* id, const char* name, std::optional<double> comp_num, std::optional<double> comp_den,
              std::optional<double> pos_num = std::nullopt, std::optional<double> pos_den = std::nullopt) {
-    return score_row(name, comp_num, comp_den, comp_num, comp_den, pos_num, pos_den);
+    ScoreRow out = score_row(name, comp_num, comp_den, comp_num, comp_den, pos_num, pos_den);
+    out.id = id;
+    return out;
+}
+
+engine::AreaRow area(const char* name, const char* district, double population, std::optional<double> confirmed,
+                     std::optional<double> deaths, int facilities, int reporting) {
+    engine::AreaRow a;
+    a.name = name;
+    if (district) a.district = district;
+    a.population = population;
+    a.confirmed = confirmed;
+    a.deaths = deaths;
+    a.facilities = facilities;
+    a.reporting = reporting;
+    return a;
+}
+
+engine::Persistent persistent(const UnitResult& u, std::vector<std::string> flags) {
+    return engine::Persistent{u.name, u.district, std::move(flags), u.id};
 }
 
 // The facilities of a district like Dunor.
@@ -116,10 +135,24 @@ Review district_month() {
     r.units = dunor("Dunor");
     r.held_months = {"202510", "202511", "202512", "202601"};
     r.previous_months = {"202512"};
-    r.previous_rows = {row("Alpha Health Centre", 1, 1), row("Delta Health Centre", 1, 1, 3, 4)};
+    r.previous_rows = {row("dAlpha00001", "Alpha Health Centre", 1, 1),
+                       row("dBeta000001", "Beta Integrated Health Centre", 1, 1, 3, 4)};
+    r.previous_rows[1].sev_num = 2;
+    r.previous_rows[1].sev_den = 4;
+    r.previous_rows[1].morb_num = 30;
+    r.previous_rows[1].morb_den = 80;
     r.trailing_months = {"202511", "202512", "202601"};
-    r.trailing_rows = {row("Alpha Health Centre", 3, 3, 12, 10), row("Gamma Health Center", 1, 3, 5, 5),
-                       row("Delta Health Centre", 0, 3)};
+    r.trailing_rows = {row("dAlpha00001", "Alpha Health Centre", 3, 3, 12, 10),
+                       row("dGamma00001", "Gamma Health Center", 1, 3, 5, 5), row("dDelta00001", "Delta Health Centre", 0, 3),
+                       row("dTheta00001", "Theta Health Centre", std::nullopt, std::nullopt)};
+    r.earlier_months = {"202511", "202512"};
+    r.earlier_rows = {row("dBeta000001", "Beta Integrated Health Centre", 2, 2, 11, 10),
+                      row("dDelta00001", "Delta Health Centre", 1, 2)};
+    r.persistent = {persistent(r.units[1], {"positivity"}), persistent(r.units[3], {"completeness", "no_indicator"})};
+    r.population_year = "2025";
+    r.population_source = "dhis2";
+    r.areas = {area("Gamma", "Dunor", 8000, 4, std::nullopt, 1, 1), area("Alpha", "Dunor", 12345, 37, 1, 3, 2),
+               area("Beta", "Dunor", 5000, std::nullopt, std::nullopt, 4, 0)};
     finish(r);
     return r;
 }
@@ -137,10 +170,13 @@ Review district_quarter() {
     }
     r.held_months = {"202510", "202511", "202512", "202601", "202603"};
     r.previous_months = {"202510", "202511", "202512"};
-    r.previous_rows = {row("Alpha Health Centre", 3, 3)};
+    r.previous_rows = {row("dAlpha00001", "Alpha Health Centre", 3, 3)};
     r.trailing_months = {"202601", "202603"};
-    r.trailing_rows = {row("Alpha Health Centre", 2, 2), row("Epsilon Health Centre", 2, 2),
-                       row("Gamma Health Center", 2, 2, 8, 8)};
+    r.trailing_rows = {row("dAlpha00001", "Alpha Health Centre", 2, 2), row("dEpsil00001", "Epsilon Health Centre", 2, 2),
+                       row("dGamma00001", "Gamma Health Center", 2, 2, 8, 8)};
+    r.earlier_months = r.previous_months;
+    r.earlier_rows = r.previous_rows;
+    r.population_year = "2026";
     finish(r);
     return r;
 }
@@ -164,8 +200,23 @@ Review region_quarter() {
     r.held_months = {"202510", "202511", "202512", "202601", "202602", "202603"};
     r.previous_months = {"202510", "202511", "202512"};
     r.trailing_months = r.months;
-    r.trailing_rows = {row("Alpha Health Centre", 3, 3, 4, 10), row("Central Health Centre", 3, 3, 2, 5)};
-    r.trailing_rows[1].district = "Mont Elvar";
+    r.trailing_rows = {row("dAlpha00001", "Alpha Health Centre", 3, 3, 4, 10),
+                       row("dCentral001", "Central Health Centre", 3, 3, 2, 5),
+                       row("mKappa00001", "Kappa Health Centre", 3, 3, 6, 6),
+                       row("mCentral001", "Central Health Centre", 0, 3)};
+    r.trailing_rows[0].district = r.trailing_rows[1].district = "Dunor";
+    r.trailing_rows[2].district = r.trailing_rows[3].district = "Mont Elvar";
+    r.previous_rows = r.trailing_rows;
+    r.earlier_months = r.previous_months;
+    // The two Central facilities each carry their own history: only the one
+    // in Mont Elvar had a problem before.
+    r.earlier_rows = {row("dCentral001", "Central Health Centre", 3, 3, 2, 5),
+                      row("mCentral001", "Central Health Centre", 1, 3)};
+    r.persistent = {persistent(r.units[r.units.size() - 1], {"completeness"})};
+    r.population_year = "2026";
+    r.population_source = "mixed";
+    r.areas = {area("Alpha", "Dunor", 12000, 20, 1, 3, 3), area("Kappa", "Mont Elvar", 9000, 5, std::nullopt, 2, 1),
+               area("Lost", nullptr, 1000, std::nullopt, std::nullopt, 1, 0)};
     finish(r);
     return r;
 }

@@ -346,7 +346,8 @@ TEST(LetterDeckBlocks, AWholeLetterOnSlides) {
     Lines kinds;
     for (const auto& b : blocks) kinds.push_back(b["kind"]);
     EXPECT_EQ(kinds.front(), "cover");
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "h1"), 2);
+    // Sections 1 to 3; the annex stays in the Word letter.
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "h1"), 3);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "small"), 0);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "tiles"), 1);
     for (const auto& b : blocks)
