@@ -109,6 +109,7 @@ std::vector<UnitResult> dunor(const char* district) {
     }
     UnitResult zeta = unit("dZeta000001", "Zeta Health Centre", district, 1, 0, "unreceived",
                            {{"suspects_combined", 6}, {"tested_combined", 6}});
+    zeta.priority = "clarify";
     units.push_back(zeta);
     units.push_back(unit("dEta0000001", "Eta Health Centre", district, std::nullopt, std::nullopt, "unassigned",
                          {{"suspects_combined", 2}}));

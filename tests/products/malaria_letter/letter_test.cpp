@@ -346,8 +346,18 @@ TEST(LetterDeckBlocks, AWholeLetterOnSlides) {
     Lines kinds;
     for (const auto& b : blocks) kinds.push_back(b["kind"]);
     EXPECT_EQ(kinds.front(), "cover");
-    // Sections 1 to 3; the annex stays in the Word letter.
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "h1"), 3);
+    // Section 8 and the annex stay in the Word letter.
+    Lines headings;
+    for (const auto& b : blocks)
+        if (b["kind"] == "h1") headings.push_back(b["text"]);
+    EXPECT_EQ(headings, (Lines{"1. Summary", "2. The period in numbers", "3. Surveillance and performance indicators",
+                               "10. Next steps"}));
+    // Nor the previous period's scorecard of a several-month review.
+    for (const auto& b : blocks) {
+        if (b["kind"] == "h2") {
+            EXPECT_EQ(b["text"].get<std::string>().find("Previous period"), std::string::npos);
+        }
+    }
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "small"), 0);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "tiles"), 1);
     for (const auto& b : blocks)
