@@ -13,6 +13,7 @@
 // Facilities are told apart by their org-unit id, never by name: two
 // facilities of one name in two districts are two facilities.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +50,13 @@ struct Abbreviation {
     std::string_view short_form, en, fr;
 };
 extern const std::vector<Abbreviation> ABBREVIATIONS;
+
+// One findings row: its cells in the letter's language, and the facility
+// it is about, so that counts go by facility and never by label.
+struct Finding {
+    std::vector<std::string> cells;
+    const UnitResult* unit = nullptr;
+};
 
 class Letter {
 public:
@@ -115,9 +123,37 @@ public:
     void persistent();
     void annex_grid(const std::vector<ScoreRow>& rows, const std::string& when, const std::string& caption);
     void annex();
-    // Sections 4 to 10.
+    // Section 4.
+    // The facilities of section 4: expected or listed, listed first, by
+    // folded name; those that sent nothing only when `every`.
+    std::vector<const UnitResult*> completeness_units(bool every = false) const;
+    void left_out();
+    // attr: "clinical" or "logistics".
+    void completeness_grid(std::string_view attr, const std::pair<std::string, std::string>& title,
+                           const std::string& caption);
+    // The dashboard rows of sections 4 and 5: one per shown facility, or one
+    // per district in the regional letter.
+    std::vector<std::pair<std::string, std::vector<const UnitResult*>>> grid_rows() const;
+    std::vector<Finding> clinical_findings() const;
+    std::vector<Finding> logistics_findings() const;
+    std::vector<Finding> month_findings(std::string_view attr) const;
+    void month_table(const std::string& caption, const std::vector<Finding>& rows);
+    // The regional letter's count of findings per district and kind.
+    void district_table(const std::string& caption, const std::vector<Finding>& rows,
+                        const std::vector<std::string>& categories);
     void completeness();
+    // Whether a coherence check can be computed from this extract.
+    bool stored(const engine::Check& check) const;
+    // Section 5.
     void coherence();
+    void group(std::string_view key);
+    // Value A, value B, ratio B/A and incoherence rate of one check over the
+    // results of one dashboard row.
+    std::vector<word::Cell> check_cells(const engine::Check& check, const std::vector<const engine::CheckResult*>& results,
+                                        bool total = false) const;
+    void findings(std::string_view group, const std::vector<const engine::Check*>& checks,
+                  const std::map<std::string, bool>& stored_checks);
+    // Sections 6 to 10.
     void signals();
     void priorities();
     void rules();

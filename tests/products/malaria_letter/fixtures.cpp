@@ -120,6 +120,7 @@ std::vector<UnitResult> dunor(const char* district) {
 void finish(Review& r) {
     for (const UnitResult& u : r.units) u.values.for_each([&](int id, std::optional<double> v) {
         if (v) r.totals.add(id, *v);
+        r.present.insert(std::string(corvane::products::malaria::lines::key_name(id)));
     });
     r.clinical_stored = {true, true, false};
     r.logistics_stored = {true, true};
