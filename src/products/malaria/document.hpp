@@ -157,6 +157,8 @@ public:
     void signals();
     void priorities();
     void rules();
+    // A data-quality percentage as the ranking shows it: its text on its band.
+    static word::Cell score_fill(Number value);
     void ranking();
     void next_steps();
 };

@@ -45,6 +45,7 @@ UnitResult unit(const char* id, const char* name, const char* district, std::opt
     u.actual = actual;
     u.status = status;
     for (const auto& [k, v] : values) u.values.set(k, v);
+    u.on_time = actual;
     u.checks = checks();
     u.clinical = {1.0, 1.0, 1.0};
     u.logistics = {1.0, 1.0};
@@ -85,6 +86,7 @@ std::vector<UnitResult> dunor(const char* district) {
                              {"simple_micro", 3}, {"severe_rdt", 2}, {"severe_micro", 1}, {"severe_confirmed", 3},
                              {"admissions", 10}, {"deaths_all", 0}, {"malaria_deaths", 0}});
     alpha.checks = checks({{"c01", "ok", 120, 40}, {"c02", "ok", 40, 38}, {"c03t", "ok", 30, 14}});
+    alpha.priority = "none";
     units.push_back(alpha);
     // 2026 form: split lines only; more confirmed than tested.
     UnitResult beta = unit("dBeta000001", "Beta Integrated Health Centre", district, 1, 1, "reported",
@@ -92,6 +94,7 @@ std::vector<UnitResult> dunor(const char* district) {
                             {"severe_suspect", 5}, {"tested_rdt", 10}, {"simple_rdt", 12}, {"severe_rdt", 2},
                             {"deaths_all", 1}, {"malaria_deaths", 1}});
     beta.checks = checks({{"c03t", "incoherent", 10, 14}});
+    beta.priority = "several";
     beta.clinical = {0.8, 1.0, std::nullopt};
     units.push_back(beta);
     // A gap to verify.
@@ -99,6 +102,7 @@ std::vector<UnitResult> dunor(const char* district) {
                             {{"consultations_vuru", 60}, {"consultations", 60}, {"suspects_combined", 15},
                              {"tested_rdt", 15}, {"simple_rdt", 4}, {"admissions", 4}});
     gamma.checks = checks({{"c02", "gap", 15, std::nullopt}});
+    gamma.priority = "one";
     gamma.logistics = {0.5, 1.0};
     units.push_back(gamma);
     units.push_back(unit("dDelta00001", "Delta Health Centre", district, 1, 0, "silent", {}));
@@ -106,6 +110,7 @@ std::vector<UnitResult> dunor(const char* district) {
     for (UnitResult* nothing : {&units[3], &units[4]}) {
         nothing->clinical = {0.0, 0.0, std::nullopt};
         nothing->logistics = {0.0, 0.0};
+        nothing->priority = "no_data";
     }
     UnitResult zeta = unit("dZeta000001", "Zeta Health Centre", district, 1, 0, "unreceived",
                            {{"suspects_combined", 6}, {"tested_combined", 6}});

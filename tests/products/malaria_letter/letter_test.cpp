@@ -351,7 +351,8 @@ TEST(LetterDeckBlocks, AWholeLetterOnSlides) {
     for (const auto& b : blocks)
         if (b["kind"] == "h1") headings.push_back(b["text"]);
     EXPECT_EQ(headings, (Lines{"1. Summary", "2. The period in numbers", "3. Surveillance and performance indicators",
-                               "4. Completeness", "5. Coherence", "10. Next steps"}));
+                               "4. Completeness", "5. Coherence", "6. Programme signals to verify",
+                               "7. Facility priorities for follow-up", "9. Data quality ranking", "10. Next steps"}));
     // Nor the previous period's scorecard of a several-month review.
     for (const auto& b : blocks) {
         if (b["kind"] == "h2") {

@@ -1,0 +1,186 @@
+// Sections 6 and 7: the programme signals to verify and the facility
+// priorities for follow-up.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "base/unicode.hpp"
+#include "core/i18n.hpp"
+#include "products/malaria/document.hpp"
+
+namespace corvane::products::malaria::document {
+
+namespace i18n = core::i18n;
+using engine::CheckResult;
+using i18n::T;
+
+void Letter::signals() {
+    w.h1(T("6. Programme signals to verify", "6. Signaux du programme \u00E0 v\u00E9rifier"));
+    w.para(T("Beyond data quality, the same figures point to service patterns the district team should follow up:",
+             "Au-del\u00E0 de la qualit\u00E9 des donn\u00E9es, les m\u00EAmes chiffres montrent des tendances de service \u00E0 "
+             "suivre par l'\u00E9quipe du district :"));
+    auto agg = [&](std::string_view key) {
+        std::vector<CheckResult> results;
+        for (const UnitResult* u : listed) results.push_back(u->check(key));
+        return Agg(results, engine::BY_CHECK(key).kind);
+    };
+    auto side = [](const UnitResult* u, std::string_view key, bool a) {
+        const CheckResult& c = u->check(key);
+        return (a ? c.a : c.b).value_or(0.0);
+    };
+    std::vector<std::vector<std::string>> rows;
+
+    const bool free_stored = stored(engine::BY_CHECK("c17s"));
+    if (const Agg total = agg("c17s"); free_stored && total.a && *total.a != 0) {
+        std::vector<const UnitResult*> none;
+        for (const UnitResult* u : listed)
+            if (side(u, "c17s", true) > 0 && side(u, "c17s", false) <= 1e-9) none.push_back(u);
+        std::stable_sort(none.begin(), none.end(),
+                         [&](const UnitResult* x, const UnitResult* y) { return side(x, "c17s", true) > side(y, "c17s", true); });
+        if (none.size() > 3) none.resize(3);
+        std::string detail = num(total.b) + T(" of ", " sur ") + num(total.a) + ".";
+        if (!none.empty()) {
+            std::vector<std::string> items;
+            for (const UnitResult* u : none) items.push_back(label(*u) + T(" (0 of ", " (0 sur ") + num(side(u, "c17s", true)) + ")");
+            detail += " " + T("None treated free at ", "Aucun trait\u00E9 gratuitement \u00E0 ") + names(items) + ".";
+        }
+        detail += " " + T("Policy is free treatment for every confirmed under-5 case: a recording gap, or real charging?",
+                          "La politique est la gratuit\u00E9 pour tout cas confirm\u00E9 de moins de 5 ans : lacune "
+                          "d'enregistrement, ou paiement r\u00E9el ?");
+        rows.push_back({pct0(share(total.b, total.a)),
+                        T("Confirmed simple malaria in under-5s treated free",
+                          "Paludisme simple confirm\u00E9 de moins de 5 ans trait\u00E9 gratuitement"),
+                        detail});
+    }
+    const bool milda_stored = stored(engine::BY_CHECK("c16"));
+    if (const Agg total = agg("c16"); milda_stored && total.a && *total.a != 0) {
+        std::vector<std::string> items;
+        for (const UnitResult* u : listed)
+            if (side(u, "c16", true) > 0 && side(u, "c16", false) <= 1e-9)
+                items.push_back(label(*u) + " (" + num(side(u, "c16", true)) + T(" ANC1)", " CPN1)"));
+        std::string detail = num(total.b) + T(" of ", " sur ") + num(total.a) + ".";
+        if (!items.empty()) detail += " " + T("None issued at ", "Aucune remise \u00E0 ") + names(items) + ".";
+        rows.push_back({pct0(share(total.b, total.a)),
+                        T("ANC1 women who received a MILDA", "Femmes en CPN1 ayant re\u00E7u une MILDA"), detail});
+    }
+    {
+        auto sum_of = [](const UnitResult* u, const std::vector<std::string>& keys) {
+            double s = 0;
+            for (const auto& k : keys) s += u->values.get(k).value_or(0.0);
+            return s;
+        };
+        double severe_total = 0, confirmed_total = 0;
+        std::vector<const UnitResult*> heavy;
+        for (const UnitResult* u : listed) {
+            const double s = sum_of(u, engine::SEVERE_CONFIRMED), c = sum_of(u, engine::CONFIRMED);
+            severe_total += s;
+            confirmed_total += c;
+            const Number part = share(s, c);
+            if (part && c >= 5 && *part >= 50) heavy.push_back(u);
+        }
+        std::stable_sort(heavy.begin(), heavy.end(), [](const UnitResult* x, const UnitResult* y) { return x->name < y->name; });
+        if (confirmed_total != 0) {
+            std::string detail = num(severe_total) + T(" of ", " sur ") + num(confirmed_total) + ".";
+            if (!heavy.empty())
+                detail += " " + T("Half or more severe at ", "La moiti\u00E9 ou plus graves \u00E0 ") + label_names(heavy) + ".";
+            detail += " " + T("Check classification against national severe-malaria criteria.",
+                              "V\u00E9rifier la classification selon les crit\u00E8res nationaux du paludisme grave.");
+            rows.push_back({pct0(share(severe_total, confirmed_total)),
+                            T("Confirmed cases classified as severe", "Cas confirm\u00E9s class\u00E9s graves"), detail});
+        }
+    }
+    const bool sp_stored = stored(engine::BY_CHECK("c15"));
+    if (const Agg total = agg("c15"); sp_stored && total.a && *total.a != 0) {
+        std::string detail = num(total.b) + T(" doses for ", " doses pour ") + num(total.a) + T(" visits.", " visites.");
+        const UnitResult* lowest = nullptr;
+        double lowest_ratio = 0;
+        for (const UnitResult* u : listed) {
+            const CheckResult& c = u->check("c15");
+            if (c.a.value_or(0) < 10 || !c.b) continue;
+            const double ratio = *c.b / *c.a;
+            if (!lowest || ratio < lowest_ratio) {
+                lowest = u;
+                lowest_ratio = ratio;
+            }
+        }
+        if (lowest && lowest_ratio < 0.8) {
+            const CheckResult& c = lowest->check("c15");
+            detail += " " + label(*lowest) + T(" gave SP at ", " a donn\u00E9 la SP \u00E0 ") + num(c.b) + T(" of ", " des ") +
+                      num(c.a) + T(" visits.", " visites.");
+        }
+        rows.push_back({pct0(share(total.b, total.a)),
+                        T("SP doses per ANC visit (IPTp)", "Doses de SP par visite CPN (TPI)"), detail});
+    }
+    std::vector<std::string> missing;
+    if (!free_stored) missing.push_back(T("free treatment of under-5s", "gratuit\u00E9 chez les moins de 5 ans"));
+    if (!milda_stored) missing.push_back(T("MILDA at ANC1", "MILDA en CPN1"));
+    if (!sp_stored) missing.push_back(T("SP doses per ANC visit", "doses de SP par visite CPN"));
+    if (!rows.empty()) {
+        word::TableOptions o;
+        o.first_bold = true;
+        w.table(T("Programme signals derived from the " + month + " figures",
+                  "Signaux du programme tir\u00E9s des chiffres de " + month),
+                {T("Value", "Valeur"), T("Indicator", "Indicateur"), T("Detail", "D\u00E9tail")}, rows,
+                {18, 55, static_cast<double>(word::TEXT_W - 73)}, o);
+    }
+    if (!missing.empty())
+        w.small(T("Not shown, because a line it needs is not in this extract: ",
+                  "Non affich\u00E9, car une ligne n\u00E9cessaire est absente de l'extrait : ") +
+                names(missing) + ".");
+}
+
+void Letter::priorities() {
+    w.h1(T("7. Facility priorities for follow-up", "7. Priorit\u00E9s de suivi des formations"));
+    struct Group {
+        std::string_view key;
+        std::string label, follow_up;
+    };
+    const Group groups[] = {
+        {"no_data", T("1. No usable data", "1. Aucune donn\u00E9e utilisable"),
+         T("Phone call this week; complete report or formal non-functionality note",
+           "Appel cette semaine ; rapport complet ou note formelle de non-fonctionnalit\u00E9")},
+        {"several", T("2. Several checks failed", "2. Plusieurs contr\u00F4les \u00E9chou\u00E9s"),
+         T("Supportive supervision with register review", "Supervision formative avec revue des registres")},
+        {"one", T("3. One issue to fix", "3. Un probl\u00E8me \u00E0 corriger"),
+         T("Remote correction, confirmed by the district HIS focal point",
+           "Correction \u00E0 distance, confirm\u00E9e par le point focal SIS du district")},
+        {"clarify", T("To clarify", "\u00C0 clarifier"),
+         T("Confirm whether they should report; activate or close their DHIS2 data sets",
+           "Confirmer s'ils doivent rapporter ; activer ou fermer leurs ensembles de donn\u00E9es DHIS2")},
+        {"none", T("No issue in " + month, "Aucun probl\u00E8me en " + month),
+         T("Acknowledge; improve promptness where below 100% over three months",
+           "F\u00E9liciter ; am\u00E9liorer la promptitude l\u00E0 o\u00F9 elle est sous 100 % sur trois mois")},
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (const Group& g : groups) {
+        std::vector<std::pair<std::string, const UnitResult*>> members;
+        for (const UnitResult& u : r.units)
+            if (u.priority == g.key && (g.key != "none" || clean(u))) members.emplace_back(base::casefold(u.name), &u);
+        std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (members.empty()) continue;
+        std::string cell;
+        if (r.regional()) {
+            std::map<std::string, int> counts;
+            for (const auto& [folded, u] : members) ++counts[u->district.value_or("")];
+            for (const auto& [district, n] : counts) cell += (cell.empty() ? "" : "; ") + district + ": " + std::to_string(n);
+        } else {
+            std::vector<std::string> items;
+            for (const auto& [folded, u] : members) {
+                std::string item = short_name(u->name);
+                if (traced && g.key != "none")
+                    if (const auto months = problem_months(*u); !months.empty())
+                        item += " (" + compact_months(months) + ")";
+                items.push_back(item);
+            }
+            cell = names(items);
+        }
+        rows.push_back({g.label, cell, g.follow_up});
+    }
+    word::TableOptions o;
+    o.first_bold = true;
+    w.table(T("Facility priority groups and follow-up", "Groupes de priorit\u00E9 et suivi"),
+            {T("Priority", "Priorit\u00E9"), T("Facilities", "Formations"), T("Follow-up", "Suivi")}, rows,
+            {38, 72, static_cast<double>(word::TEXT_W - 110)}, o);
+}
+
+}  // namespace corvane::products::malaria::document
