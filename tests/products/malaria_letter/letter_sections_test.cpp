@@ -1,0 +1,246 @@
+// Sections 4 to 10 where a rule bites: tables of cases on small reviews.
+#include <gtest/gtest.h>
+
+#include "core/i18n.hpp"
+#include "fixtures.hpp"
+#include "products/malaria/document.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace doc = corvane::products::malaria::document;
+namespace fx = corvane::testing::malaria_fixtures;
+namespace engine = corvane::products::malaria::engine;
+using corvane::testing::ooxml::Xml;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct English {
+    ~English() {
+        corvane::core::i18n::set_lang("en");
+        doc::name_cap().reset();
+    }
+};
+
+const doc::Block* last_table(const doc::Letter& l) {
+    for (auto it = l.w.blocks.rbegin(); it != l.w.blocks.rend(); ++it)
+        if ((*it)["kind"] == "table") return &*it;
+    return nullptr;
+}
+
+Lines column(const doc::Block& table, std::size_t c) {
+    Lines out;
+    for (const auto& row : table["rows"]) out.push_back(row[c]["text"]);
+    return out;
+}
+
+}  // namespace
+
+TEST(LetterCompleteness, GridCellsOnTheGradient) {
+    English english;
+    engine::Review r = fx::district_month();
+    struct Case {
+        double share;
+        const char* text;
+        const char* fill;
+        const char* ink;
+    } cases[] = {{0, "", "C0283A", "FFFFFF"},        {0.4, "40.0%", "D54E40", "FFFFFF"}, {0.45, "45.0%", "DF6144", "FFFFFF"},
+                 {0.5, "50.0%", "EA7447", nullptr}, {0.8, "80.0%", "CCCA59", nullptr}, {0.95, "95.0%", "6DAE5B", "FFFFFF"},
+                 {1, "100.0%", "4A9E5C", "FFFFFF"}};
+    for (const auto& c : cases) {
+        r.units[0].clinical = {c.share, 1.0, std::nullopt};
+        doc::Letter l(r, "en");
+        l.completeness_grid("clinical", {"t", ""}, "c");
+        const auto& row = l.w.blocks.back()["rows"][0];  // Alpha
+        ASSERT_EQ(row[0]["text"], "Alpha Health Centre");
+        EXPECT_EQ(row[2]["text"], c.text) << c.share;
+        EXPECT_EQ(row[2]["fill"], c.fill) << c.share;
+        EXPECT_EQ(row[2]["ink"], c.ink ? doc::Block(c.ink) : doc::Block(nullptr)) << c.share;
+        // The column whose line is not stored: a dash on grey.
+        EXPECT_EQ(row[4]["text"], "\u2014");
+        EXPECT_EQ(row[4]["fill"], "D9D9D9");
+    }
+}
+
+TEST(LetterCompleteness, DistrictTableCountsFacilitiesByTheirIds) {
+    English english;
+    const engine::Review r = fx::region_quarter();
+    doc::Letter l(r, "en");
+    // Two facilities of one name in one district count twice; one facility
+    // with two rows of one kind counts once.
+    engine::UnitResult a = r.units.front(), b = r.units.front();
+    b.id = "other000001";
+    engine::UnitResult m = r.units.back();
+    std::vector<doc::Finding> rows{{{"x", "f"}, &a}, {{"x", "f"}, &a}, {{"x", "g"}, &b}, {{"y", "f"}, &m}};
+    l.district_table("By district", rows, {"kind one", "kind one", "kind two", "kind one"});
+    const doc::Block& t = *last_table(l);
+    EXPECT_EQ(column(t, 0), (Lines{"Dunor", "Mont Elvar"}));
+    EXPECT_EQ(column(t, 1), (Lines{"2", "1"}));
+    EXPECT_EQ(column(t, 2), (Lines{"1 kind one; 1 kind two", "1 kind one"}));
+    EXPECT_EQ(l.w.blocks.back()["kind"], "small");
+}
+
+TEST(LetterCoherence, FindingsOrderAndBoxes) {
+    English english;
+    engine::Review r = fx::district_month();
+    // An ND finding sorts after a ratio of 120 and before one of 3.5.
+    r.units[0].checks = fx::checks({{"c01", "incoherent", 1, 120}, {"c02", "nd", 0, 4}, {"c03t", "incoherent", 2, 7}});
+    doc::Letter l(r, "en");
+    std::vector<const engine::Check*> diagnosis;
+    std::map<std::string, bool> stored;
+    for (const auto& c : engine::CHECKS())
+        if (c.group == "diagnosis") {
+            diagnosis.push_back(&c);
+            stored[c.key] = true;
+        }
+    l.findings("diagnosis", diagnosis, stored);
+    const doc::Block& t = *last_table(l);
+    EXPECT_EQ(column(t, 4), (Lines{"120.00", "ND", "3.50", "1.40", "\u2014"}));
+    EXPECT_EQ(t["rows"][0][0]["fill"], "FBE3D3");
+    EXPECT_EQ(t["rows"][4][0]["fill"], nullptr);  // Gamma's gap
+
+    // No check of a group can run: one of the two boxes, nothing more.
+    engine::Review none = fx::district_month();
+    none.present.clear();
+    doc::Letter empty(none, "en");
+    empty.group("breakdown");
+    const std::string box = empty.w.blocks.back()["text"];
+    EXPECT_TRUE(box.starts_with("**Not in this extract.** Checks 09, 12, 14 ")) << box;
+    EXPECT_EQ(empty.w.blocks.size(), 2u);
+}
+
+TEST(LetterCoherence, CheckCellsOfAFacilityADistrictAndTheTotal) {
+    English english;
+    const engine::Review r = fx::district_month();
+    doc::Letter l(r, "en");
+    const engine::Check& ge = engine::BY_CHECK("c02");
+    struct Case {
+        std::vector<engine::CheckResult> results;
+        bool total;
+        Lines texts;
+        Lines fills;
+    } cases[] = {
+        {{{"c02", "incoherent", 10.0, 12.0, {}}}, false, {"10", "12", "1.20", "100.0%"}, {"", "", "FFE699", "FF0000"}},
+        {{{"c02", "ok", 12.0, 10.0, {}}}, false, {"12", "10", "0.83", "0.0%"}, {"", "", "A9D8A0", "4CAF50"}},
+        {{{"c02", "nd", 0.0, 5.0, {}}}, false, {"0", "5", "ND", "100.0%"}, {"", "", "A50021", "FF0000"}},
+        {{{"c02", "skip", 3.0, std::nullopt, {}}}, false, {"\u2014", "\u2014", "\u2014", "\u2014"}, {"", "", "D9D9D9", "D9D9D9"}},
+        {{{"c02", "incoherent", 10.0, 12.0, {}}, {"c02", "ok", 50.0, 20.0, {}}}, false, {"60", "32", "0.53", "50.0%"},
+         {"", "", "A9D8A0", "FF0000"}},
+        {{}, true, {"\u2014", "\u2014", "\u2014", "\u2014"}, {"", "", "D9D9D9", "D9D9D9"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const engine::CheckResult*> ptrs;
+        for (const auto& x : c.results) ptrs.push_back(&x);
+        const auto cells = l.check_cells(ge, ptrs, c.total);
+        Lines texts, fills;
+        for (const auto& cell : cells) {
+            texts.push_back(cell.text);
+            fills.push_back(cell.fill.value_or(""));
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(fills, c.fills);
+    }
+}
+
+TEST(LetterClosing, SignalCutOffsPrioritiesAndTheActionPlan) {
+    English english;
+    engine::Review r = fx::district_month();
+    // Severe share: 5 cases of which 3 severe is named, 4 all severe is not.
+    r.units[0].values = {};
+    for (auto [k, v] : {std::pair{"simple_rdt", 2.0}, {"severe_rdt", 3.0}}) r.units[0].values.set(k, v);
+    r.units[1].values = {};
+    r.units[1].values.set("severe_rdt", 4.0);
+    doc::Letter l(r, "en");
+    l.signals();
+    const doc::Block& t = *last_table(l);
+    const std::string detail = t["rows"][0][2]["text"];
+    EXPECT_NE(detail.find("Half or more severe at Alpha HC."), std::string::npos) << detail;
+    EXPECT_EQ(detail.find("Beta"), std::string::npos) << detail;
+
+    // The action plan: four rows at least, seven at most, in their order.
+    doc::Letter plan(r, "en");
+    plan.next_steps();
+    const doc::Block& p = *last_table(plan);
+    EXPECT_EQ(p["rows"].size(), 7u);
+    EXPECT_EQ(p["rows"][1][1]["text"], "Heads of the 1 non-reporting facilities");
+    for (const auto& row : p["rows"]) EXPECT_EQ(row[2]["text"], "[date]");
+    engine::Review calm = fx::district_month();
+    for (auto& u : calm.units) {
+        u.priority = "none";
+        if (u.status == "silent") u.status = "reported";
+    }
+    calm.present = {};
+    for (const auto& c : engine::CHECKS()) {
+        calm.present.insert(c.a_keys.begin(), c.a_keys.end());
+        calm.present.insert(c.b_keys.begin(), c.b_keys.end());
+    }
+    doc::Letter four(calm, "en");
+    four.next_steps();
+    EXPECT_EQ((*last_table(four))["rows"].size(), 4u);
+}
+
+TEST(LetterClosing, RankingPiecesAndMedals) {
+    English english;
+    engine::Review r = fx::district_month();
+    // Zeta filled nothing either: it ties with Delta at 0.
+    r.units[5].clinical = {0.0, 0.0, std::nullopt};
+    r.units[5].logistics = {0.0, 0.0};
+    doc::Letter l(r, "en");
+    l.ranking();
+    const doc::Block& t = *last_table(l);
+    EXPECT_EQ(t["rows"][0][0]["fill"], "F2C94C");
+    EXPECT_EQ(t["rows"][1][0]["fill"], "D5D8DC");
+    EXPECT_EQ(t["rows"][2][0]["fill"], "E0A872");
+    // Ties share a rank.
+    EXPECT_EQ(column(t, 0), (Lines{"1", "2", "3", "4", "5", "5"}));
+    EXPECT_EQ(t["rows"][0][6]["bold"], true);
+    const std::string summary = l.w.blocks[l.w.blocks.size() - 2]["text"];
+    EXPECT_TRUE(summary == std::string("The district average is 49%. **Top of the table:** Alpha HC (100%), Beta IHC (74%) and Gamma HC (72%). "
+                                   "**Below 50%, support first:** Delta HC (0%) and Zeta HC (0%).")) << summary;
+    struct Band {
+        double v;
+        const char* fill;
+    } bands[] = {{90, "5E9A3A"}, {89.9, "A8F04F"}, {75, "A8F04F"}, {50, "F5F54A"}, {49.9, "D93B26"}};
+    for (const auto& b : bands) EXPECT_EQ(doc::Letter::score_fill(b.v).fill, b.fill) << b.v;
+    EXPECT_EQ(doc::Letter::score_fill(std::nullopt).text, "\u2014");
+}
+
+TEST(LetterDocument, TheWholeLetterReadsBackAsWordWouldShowIt) {
+    English english;
+    corvane::testing::TempDir home;
+    corvane::testing::ScopedEnv env("CORVANE_HOME", home.path().string());
+    const engine::Review r = fx::district_month();
+    const doc::Written written = doc::write(r, "en");
+    const fs::path out = corvane::testing::output_dir("malaria") / "letter_district_month_en.docx";
+    fs::copy_file(*written.docx, out, fs::copy_options::overwrite_existing);
+    Xml x(out, "word/document.xml");
+    auto heading = [&](const std::string& text) {
+        return "//w:p[w:pPr/w:pStyle/@w:val='Heading1'][normalize-space(.)='" + text + "']";
+    };
+    // Section 4 opens a page when clinical lines are stored; section 9 always.
+    EXPECT_EQ(x.count(heading("4. Completeness") + "/w:pPr/w:pageBreakBefore[not(@w:val)]"), 1);
+    EXPECT_EQ(x.count(heading("9. Data quality ranking") + "/w:pPr/w:pageBreakBefore[not(@w:val)]"), 1);
+    EXPECT_EQ(x.count(heading("5. Coherence") + "/w:pPr/w:pageBreakBefore[@w:val='0']"), 1);
+    // The completeness grid: a vertical header row exactly 30 mm high.
+    EXPECT_GE(x.count("//w:tbl[w:tr[1]//w:t='Completeness of clinical variables']/w:tr[2]/w:trPr/"
+                      "w:trHeight[@w:val='1701'][@w:hRule='exact']"),
+              1);
+    // The coherence grid: one group cell per check over four columns, the
+    // unit cell merged down.
+    const std::string coh = "//w:tbl[w:tr[1]//w:t='Coherence between linked variables'][1]";
+    EXPECT_EQ(x.count(coh + "/w:tr[2]/w:tc[w:tcPr/w:gridSpan/@w:val='4']"), 4);
+    EXPECT_EQ(x.str(coh + "/w:tr[2]/w:tc[1]/w:tcPr/w:vMerge/@w:val"), "restart");
+    // The ranking's medals.
+    EXPECT_EQ(x.count("//w:tbl[w:tr[1]//w:t='Checks passed']//w:tcPr/w:shd[@w:fill='F2C94C']"), 1);
+    // The annex after a page break, its grids headed "Organisation unit / Data".
+    EXPECT_EQ(x.count("//w:p[w:r/w:br[@w:type='page']]/following-sibling::w:p[1]" + std::string("[w:pPr/w:pStyle/@w:val='Heading1']"
+                      "[normalize-space(.)='Annex. VURU surveillance scorecard']")),
+              1);
+    EXPECT_EQ(x.count("//w:tbl/w:tr[2]/w:tc[1][normalize-space(.)='Organisation unit / Data']"), 2);
+    if (!corvane::testing::have_soffice()) GTEST_SKIP() << "no LibreOffice";
+    std::string log;
+    auto pdf = corvane::testing::soffice_convert(out, "pdf", out.parent_path(), &log);
+    ASSERT_TRUE(pdf) << log;
+    EXPECT_GE(corvane::testing::pdf_page_count(*pdf), 8);
+}
