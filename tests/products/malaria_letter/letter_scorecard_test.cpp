@@ -2,30 +2,19 @@
 
 #include "core/i18n.hpp"
 #include "fixtures.hpp"
+#include "letter_support.hpp"
 #include "products/malaria/document.hpp"
 
 namespace doc = corvane::products::malaria::document;
 namespace fx = corvane::testing::malaria_fixtures;
 namespace engine = corvane::products::malaria::engine;
 using Lines = std::vector<std::string>;
+using namespace corvane::testing::malaria_letter;
 
 namespace {
 
-struct English {
-    ~English() {
-        corvane::core::i18n::set_lang("en");
-        doc::name_cap().reset();
-    }
-};
-
 engine::ScoreRow full(const char* name, double positivity_num, double positivity_den) {
     return fx::score_row(name, 1, 1, 1, 1, positivity_num, positivity_den);
-}
-
-Lines column(const doc::Block& table, std::size_t c) {
-    Lines out;
-    for (const auto& row : table["rows"]) out.push_back(row[c]["text"]);
-    return out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/i18n.hpp"
 #include "fixtures.hpp"
+#include "letter_support.hpp"
 #include "products/malaria/document.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -13,29 +14,7 @@ namespace fx = corvane::testing::malaria_fixtures;
 namespace engine = corvane::products::malaria::engine;
 using corvane::testing::ooxml::Xml;
 using Lines = std::vector<std::string>;
-
-namespace {
-
-struct English {
-    ~English() {
-        corvane::core::i18n::set_lang("en");
-        doc::name_cap().reset();
-    }
-};
-
-const doc::Block* last_table(const doc::Letter& l) {
-    for (auto it = l.w.blocks.rbegin(); it != l.w.blocks.rend(); ++it)
-        if ((*it)["kind"] == "table") return &*it;
-    return nullptr;
-}
-
-Lines column(const doc::Block& table, std::size_t c) {
-    Lines out;
-    for (const auto& row : table["rows"]) out.push_back(row[c]["text"]);
-    return out;
-}
-
-}  // namespace
+using namespace corvane::testing::malaria_letter;
 
 TEST(LetterCompleteness, GridCellsOnTheGradient) {
     English english;
