@@ -173,7 +173,7 @@ Review district_quarter() {
     for (UnitResult& u : r.units) {
         u.month_status = {u.status, u.status, u.status};
         u.by_month = {checks(), checks(), u.checks};
-        u.month_clinical = {u.clinical, {1.0, 1.0, 1.0}, {1.0, 0.5, std::nullopt}};
+        u.month_clinical = {u.clinical, {1.0, 0.5, std::nullopt}, {1.0, 0.5, std::nullopt}};
     }
     r.held_months = {"202510", "202511", "202512", "202601", "202603"};
     r.previous_months = {"202510", "202511", "202512"};

@@ -65,6 +65,9 @@ TEST(LetterScorecard, TiesAtThreeGiveBronzeAndFiveColumnsAre21_4mm) {
     EXPECT_EQ(t["rows"][1][0]["fill"], "D5D8DC");
     for (int i = 2; i < 5; ++i) EXPECT_EQ(t["rows"][i][0]["fill"], "E0A872");
     EXPECT_EQ(t["header"].size(), 7u);  // no mortality: five value columns
+    std::vector<long long> twips;
+    for (auto w : l.w.doc->tables().back().column_widths()) twips.push_back(corvane::office::docx::to_twips(w));
+    EXPECT_EQ(twips, (std::vector<long long>{624, 2948, 1213, 1213, 1213, 1213, 1213}));  // 11, 52, 5 x 21.4 mm
     // Nothing to show: neither table nor source line.
     const std::size_t before = l.w.blocks.size();
     l.score_table("None", {fx::score_row("X", std::nullopt, std::nullopt, std::nullopt, std::nullopt)}, "s");
@@ -113,6 +116,35 @@ TEST(LetterScorecard, RecurringProblemsGoByTheFacilitysOwnHistory) {
     ASSERT_EQ(t["rows"].size(), 1u);
     EXPECT_EQ(t["rows"][0][0]["text"], "Dunor: Central HC");
     EXPECT_EQ(t["rows"][0][1]["text"], "");
+}
+
+TEST(LetterScorecard, ARegionListsTheTenFacilitiesWithTheMostRecurringProblems) {
+    English english;
+    engine::Review r = fx::region_quarter();
+    r.persistent.clear();
+    // Eleven recurring facilities; the one with fewest problems drops out.
+    // Each is silent with one impossible figure ("…; …"), Gamma has only the
+    // figure and Alpha two of them.
+    for (auto& u : r.units) {
+        u.status = "silent";
+        u.checks = fx::checks({{"c03t", "incoherent", 1, 2}});
+        r.persistent.push_back(engine::Persistent{u.name, u.district, {}, u.id});
+    }
+    r.units[2].status = "reported";
+    ASSERT_EQ(r.persistent.size(), 11u);
+    r.units[0].checks = fx::checks({{"c01", "incoherent", 1, 2}, {"c02", "incoherent", 1, 2}});
+    doc::Letter l(r, "en");
+    l.persistent();
+    const doc::Block& note = l.w.blocks.at(1);
+    EXPECT_EQ(note["kind"], "small");
+    EXPECT_EQ(note["text"], "11 facilities have a recurring problem; the 10 with the most are listed. Each district's own "
+                            "letter lists all of its facilities.");
+    const doc::Block& t = l.w.blocks.at(2);
+    ASSERT_EQ(t["rows"].size(), 10u);
+    // The most ";" first: Mont Elvar's Central adds its own history.
+    EXPECT_EQ(t["rows"][0][0]["text"], "Mont Elvar: Central HC");
+    EXPECT_EQ(t["rows"][1][0]["text"], "Dunor: Alpha HC");
+    for (const auto& row : t["rows"]) EXPECT_NE(row[0]["text"], "Dunor: Gamma HC");
 }
 
 TEST(LetterScorecard, AnnexGridHeadsItsUnitColumnAndPutsTheLetterHeadingBack) {

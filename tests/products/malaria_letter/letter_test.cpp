@@ -104,10 +104,10 @@ TEST(LetterState, SeveralMonthsAndProblemMonths) {
     doc::Letter l(r, "en");
     EXPECT_TRUE(l.traced);
     EXPECT_EQ(l.month, "January 2026 to March 2026");
-    // Alpha: March has a stored column below complete. Beta: January short,
-    // March impossible. Delta: silent every month.
-    EXPECT_EQ(l.problem_months(r.units[0]), (Lines{"March 2026"}));
-    EXPECT_EQ(l.problem_months(r.units[1]), (Lines{"January 2026", "March 2026"}));
+    // Alpha: February and March have a stored column below complete. Beta:
+    // January short too, March impossible. Delta: silent every month.
+    EXPECT_EQ(l.problem_months(r.units[0]), (Lines{"February 2026", "March 2026"}));
+    EXPECT_EQ(l.problem_months(r.units[1]), (Lines{"January 2026", "February 2026", "March 2026"}));
     EXPECT_EQ(l.problem_months(r.units[3]), (Lines{"January 2026", "February 2026", "March 2026"}));
     // An outside facility has a problem month only through a failed check.
     EXPECT_TRUE(l.problem_months(r.units[7]).empty());
@@ -361,8 +361,22 @@ TEST(LetterDeckBlocks, AWholeLetterOnSlides) {
     }
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "small"), 0);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "tiles"), 1);
-    for (const auto& b : blocks)
-        if (b["kind"] == "table") {
-            EXPECT_TRUE(b.contains("fit") || b.contains("min_size"));
+    for (const auto& b : blocks) {
+        if (b["kind"] != "table") continue;
+        EXPECT_TRUE(b.contains("fit") || b.contains("min_size"));
+        // Grids on one slide; findings by month readable, four-column ones
+        // merged over their months.
+        if (b.contains("band")) {
+            EXPECT_EQ(b["fit"], true);
         }
+        if (b["header"].size() > 1 && b["header"][1] == "Month") {
+            EXPECT_EQ(b["min_size"], 12);
+        }
+    }
+    std::size_t merged = 0;
+    for (const auto& b : blocks)
+        if (b["kind"] == "table" && b["header"].size() == 4 && b["header"][1] == "Month") {
+            for (const auto& row : b["rows"]) merged += row[1]["text"].get<std::string>().find(", ") != std::string::npos;
+        }
+    EXPECT_GT(merged, 0u);
 }
