@@ -217,6 +217,15 @@ TEST(LetterDocument, TheWholeLetterReadsBackAsWordWouldShowIt) {
                       "[normalize-space(.)='Annex. VURU surveillance scorecard']")),
               1);
     EXPECT_EQ(x.count("//w:tbl/w:tr[2]/w:tc[1][normalize-space(.)='Organisation unit / Data']"), 2);
+    // python-docx opens it and finds the sections' headings.
+    const std::string script =
+        "import sys, docx\n"
+        "d = docx.Document(sys.argv[1])\n"
+        "print(sum(1 for p in d.paragraphs if p.style.name == 'Heading 1'))\n";
+    const auto py = corvane::testing::run_command("/usr/bin/python3 -c " + corvane::testing::shell_quote(script) + " " +
+                                                  corvane::testing::shell_quote(out.string()));
+    EXPECT_EQ(py.status, 0) << py.output;
+    EXPECT_EQ(py.output, "11\n");
     if (!corvane::testing::have_soffice()) GTEST_SKIP() << "no LibreOffice";
     std::string log;
     auto pdf = corvane::testing::soffice_convert(out, "pdf", out.parent_path(), &log);
