@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "products/malaria/document.hpp"
 #include "products/malaria/review.hpp"
+
+namespace malaria = corvane::products::malaria;
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto write = [](const malaria::engine::Review& review, std::string_view lang, std::string_view fmt) {
+        const malaria::document::Written written = malaria::document::write(review, lang, fmt);
+        std::map<std::string, std::string> paths{{"markdown", written.markdown}};
+        if (written.docx) paths["docx"] = *written.docx;
+        if (written.pptx) paths["pptx"] = *written.pptx;
+        return paths;
+    };
     try {
-        return corvane::products::malaria::review::main(args);
+        return malaria::review::main(args, write);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "corvane-malaria: error: " << e.what() << "\n";

@@ -1,0 +1,110 @@
+// The malaria letters on a sample data home, as a user gets them: the
+// command writes the Markdown and Word files, the orchestration's call the
+// decks; LibreOffice converts them all and python-docx opens every letter.
+#include <gtest/gtest.h>
+
+#include "base/files.hpp"
+#include "core/i18n.hpp"
+#include "products/malaria/document.hpp"
+#include "products/malaria/review.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace doc = corvane::products::malaria::document;
+namespace review = corvane::products::malaria::review;
+
+namespace {
+
+const fs::path kHome = fs::path(LETTER_HOME) / "home";
+const fs::path kBin = MALARIA_BIN;
+
+struct Letter {
+    const char* scope;
+    const char* period;
+    const char* lang;
+};
+constexpr Letter kLetters[] = {
+    {"Dunor", "202601", "en"},  {"Dunor", "202601", "fr"},  {"Dunor", "2026Q1", "en"},  {"Dunor", "2026Q1", "fr"},
+    {"REGION", "202601", "en"}, {"REGION", "202601", "fr"}, {"REGION", "2026Q1", "en"}, {"REGION", "2026Q1", "fr"},
+};
+
+std::string stem(const Letter& l) { return doc::file_stem(l.scope, l.period, l.lang); }
+
+// A copy of the home's store in a fresh home, so each test writes its own
+// reports.
+struct Home {
+    t::TempDir dir;
+    t::ScopedEnv env{"CORVANE_HOME", dir.path().string()};
+    Home() { fs::copy_file(kHome / "corvane.db", dir.path() / "corvane.db"); }
+    fs::path reports() const { return dir.path() / "reports"; }
+};
+
+}  // namespace
+
+TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
+    ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
+    Home home;
+    const fs::path out = t::output_dir("malaria/home");
+    for (const Letter& l : kLetters) {
+        const auto run = t::run_command("CORVANE_HOME=" + t::shell_quote(home.dir.path().string()) + " " +
+                                        t::shell_quote((kBin / "corvane-malaria").string()) + " " + l.scope + " " +
+                                        l.period + " --lang " + l.lang);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const fs::path docx = home.reports() / (stem(l) + ".docx");
+        EXPECT_NE(run.output.find("  Word: " + docx.string()), std::string::npos) << run.output;
+        ASSERT_TRUE(fs::exists(docx)) << docx;
+        ASSERT_TRUE(fs::exists(home.reports() / (stem(l) + ".md")));
+        // The contents lists hold the real headings once written in.
+        t::ooxml::Xml x(docx, "word/document.xml");
+        const std::string contents = x.str("string(//w:p[w:r/w:instrText[starts-with(., ' TOC \\o')]])");
+        EXPECT_NE(contents.find(std::string(l.lang) == "fr" ? "1. Synth\u00E8se" : "1. Summary"), std::string::npos);
+        fs::copy_file(docx, out / docx.filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(home.reports() / (stem(l) + ".md"), out / (stem(l) + ".md"), fs::copy_options::overwrite_existing);
+    }
+    // python-docx opens every letter.
+    std::string files;
+    for (const Letter& l : kLetters) files += " " + t::shell_quote((out / (stem(l) + ".docx")).string());
+    const auto py = t::run_command("/usr/bin/python3 -c " +
+                                   t::shell_quote("import sys, docx\nfor f in sys.argv[1:]: docx.Document(f)\nprint('ok')") +
+                                   files);
+    EXPECT_EQ(py.output, "ok\n");
+    // A district with a blank in its name keeps it as "_" in the file name.
+    const auto blank = t::run_command("CORVANE_HOME=" + t::shell_quote(home.dir.path().string()) + " " +
+                                      t::shell_quote((kBin / "corvane-malaria").string()) + " 'Upper Wendle' 202601");
+    EXPECT_EQ(blank.status, 0) << blank.output;
+    EXPECT_TRUE(fs::exists(home.reports() / "Malaria_Review_Upper_Wendle_202601_en.docx"));
+    if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
+    for (const Letter& l : kLetters) {
+        std::string log;
+        auto pdf = t::soffice_convert(out / (stem(l) + ".docx"), "pdf", out, &log);
+        ASSERT_TRUE(pdf) << log;
+        EXPECT_GE(t::pdf_page_count(*pdf), 8) << stem(l);
+    }
+}
+
+TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
+    ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
+    Home home;
+    const fs::path out = t::output_dir("malaria/home");
+    for (const Letter& l : kLetters) {
+        const auto r = review::run(l.scope, l.period);
+        const doc::Written w = doc::write(r, l.lang, "pptx");
+        ASSERT_TRUE(w.pptx);
+        EXPECT_FALSE(w.docx);
+        EXPECT_EQ(fs::path(*w.pptx).filename().string(), stem(l) + ".pptx");
+        EXPECT_GT(w.slides.value_or(0), 5);
+        EXPECT_EQ(static_cast<int>(t::ooxml::zip_names(*w.pptx).size()) > 0, true);
+        fs::copy_file(*w.pptx, out / fs::path(*w.pptx).filename(), fs::copy_options::overwrite_existing);
+    }
+    corvane::core::i18n::set_lang("en");
+    doc::name_cap().reset();
+    if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
+    for (const Letter& l : kLetters) {
+        std::string log;
+        auto pdf = t::soffice_convert(out / (stem(l) + ".pptx"), "pdf", out, &log);
+        ASSERT_TRUE(pdf) << log;
+        EXPECT_GT(t::pdf_page_count(*pdf), 5) << stem(l);
+    }
+}

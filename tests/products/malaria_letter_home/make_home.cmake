@@ -1,0 +1,18 @@
+# Writes the data home of the malaria letter's end-to-end test: the fetch
+# files of Dunor, Upper Wendle (a blank in its name), Hollin and Yarrow (one
+# facility name in both) from October 2025 to March 2026, imported into one
+# store.
+file(REMOVE_RECURSE "${OUT}")
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+endfunction()
+foreach(district Dunor "Upper Wendle" Hollin Yarrow)
+  run("${BIN}/corvane-sample" exports --scope ${district} --from 202510 --to 202603 --no-gas --no-weekly
+      --no-manifest --out "${OUT}/inbox")
+endforeach()
+file(GLOB files "${OUT}/inbox/*.csv")
+run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${OUT}/home" "${BIN}/corvane-import" ${files})
+file(WRITE "${OUT}/done" "")
