@@ -108,7 +108,6 @@ TEST(MalariaHome, RefusalsAndUsage) {
         {"Dunor 202001-202312", 2, "  The range '202001-202312' is longer than 36 months."},
         {"Dunor ' 2099q1'", 2, "   2099q1 is not over yet; a review covers a finished period."},
         {"Nowhere 202511", 2, "  No facility of Nowhere is in the store."},
-        {"Dunor 202511", 1, "corvane-malaria: error: "},
     };
     for (const auto& c : cases) {
         auto r = corvane::testing::run_command(command(c.args + " 2>&1", home));
@@ -116,6 +115,17 @@ TEST(MalariaHome, RefusalsAndUsage) {
         EXPECT_NE(r.output.find(c.text), std::string::npos) << c.args << ": " << r.output;
     }
     EXPECT_TRUE(no_reports(home));
+    // Without --console the letter is written: on a copy of the store, so
+    // the shared home keeps no report.
+    {
+        TempDir copy("malaria-cli");
+        fs::copy_file(home / "corvane.db", copy.path() / "corvane.db");
+        auto r = corvane::testing::run_command(command("Dunor 202511 2>&1", copy.path()));
+        EXPECT_EQ(r.status, 0) << r.output;
+        const fs::path docx = copy.path() / "reports" / "Malaria_Review_Dunor_202511_en.docx";
+        EXPECT_NE(r.output.find("  Word: " + docx.string()), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::exists(docx));
+    }
     // Argument errors end before the store is opened.
     TempDir empty("malaria-cli");
     for (const char* args : {"Dunor 202511 --lang de", "Dunor"}) {

@@ -87,7 +87,8 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
 TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
     ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
     Home home;
-    const fs::path out = t::output_dir("malaria/home");
+    // Apart from the letters, whose PDF pages bear the same names.
+    const fs::path out = t::output_dir("malaria/home/decks");
     for (const Letter& l : kLetters) {
         const auto r = review::run(l.scope, l.period);
         const doc::Written w = doc::write(r, l.lang, "pptx");
