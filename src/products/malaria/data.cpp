@@ -133,7 +133,36 @@ bool under_five_id(FieldId id) {
 }
 }  // namespace
 
-std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(const Element& element) {
+namespace {
+// The field sets of one element's slots, each distinct set stored once: a
+// slot holds the position of its set, and adding a field to a set is
+// remembered, so a million slots grow no vector of their own.
+struct SetTable {
+    std::vector<FieldSet> sets{FieldSet{}};
+    std::map<FieldSet, std::uint32_t> position{{FieldSet{}, 0}};
+    std::unordered_map<std::uint64_t, std::uint32_t> added;  // (set, field) -> set
+
+    std::uint32_t with(std::uint32_t set, FieldId field) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(set) << 32) | field;
+        auto it = added.find(key);
+        if (it != added.end()) return it->second;
+        FieldSet next = sets[set];
+        insert_field(next, field);
+        auto [at, fresh] = position.emplace(next, static_cast<std::uint32_t>(sets.size()));
+        if (fresh) sets.push_back(std::move(next));
+        added.emplace(key, at->second);
+        return at->second;
+    }
+};
+
+struct SetSlot {
+    double total = 0;
+    std::optional<double> under_five;
+    std::uint32_t set = 0;  // in the SetTable
+};
+using SlotKey = std::pair<std::uint32_t, std::uint16_t>;
+
+std::vector<std::pair<SlotKey, SetSlot>> aggregate_sets(const Element& element, SetTable& table) {
     std::vector<bool> present_ids;
     std::set<std::uint16_t> ids;
     for (const auto& c : element.rows) {
@@ -156,7 +185,7 @@ std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(
     for (auto id : ids)
         if (kind[id] != DROP && under_five_id(id)) kind[id] = UNDER_FIVE;
 
-    std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> out;
+    std::vector<std::pair<SlotKey, SetSlot>> out;
     const std::uint32_t width = month_span(element);
     std::vector<std::int32_t> index(static_cast<std::size_t>(unit_span(element)) * width, -1);
     for (const auto& c : element.rows) {
@@ -165,13 +194,22 @@ std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(
         std::int32_t& at = index[static_cast<std::size_t>(c.unit) * width + c.month];
         if (at < 0) {
             at = static_cast<std::int32_t>(out.size());
-            out.push_back({{c.unit, c.month}, Slot{}});
+            out.push_back({{c.unit, c.month}, SetSlot{}});
         }
-        Slot& slot = out[static_cast<std::size_t>(at)].second;
+        SetSlot& slot = out[static_cast<std::size_t>(at)].second;
         slot.total += c.value;
-        insert_field(slot.fields, c.category);
+        slot.set = table.with(slot.set, c.category);
         if (k == UNDER_FIVE) slot.under_five = slot.under_five.value_or(0.0) + c.value;
     }
+    return out;
+}
+}  // namespace
+
+std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(const Element& element) {
+    SetTable table;
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> out;
+    for (auto& [key, slot] : aggregate_sets(element, table))
+        out.push_back({key, Slot{slot.total, slot.under_five, table.sets[slot.set]}});
     return out;
 }
 
@@ -385,11 +423,6 @@ std::vector<std::pair<std::string, std::string>> like_elements(Connection& conn)
     return out;
 }
 
-// Every cell of the chosen elements in the months, of the district or of
-// every org unit the store names, read through the store's keys: by element
-// (the primary key's prefix) for the region, by month and org unit (the
-// month index) for a district. `sink(element position, unit position,
-// combo, month position, value)`, the unit by its position in unit_table.
 // The org units whose cells are read: the district's, or every one the
 // store names; positions in `units`.
 base::TextMap<std::uint32_t> unit_table(Connection& conn, const std::optional<std::string>& district,
@@ -403,62 +436,96 @@ base::TextMap<std::uint32_t> unit_table(Connection& conn, const std::optional<st
     return unit_index;
 }
 
-template <class Sink>
-void read_cells(Connection& conn, const std::vector<std::pair<std::string, std::string>>& elements,
-                const std::vector<std::string>& months, const std::optional<std::string>& district,
-                const base::TextMap<std::uint32_t>& unit_index, Sink&& sink) {
-    if (elements.empty() || months.empty()) return;
-    const bool by_district = district && !district->empty();
-    if (by_district) {
+// Every cell of the chosen elements in the months, of the district or of
+// every org unit the store names, read through the store's keys: by element
+// (the primary key's prefix) for the region, by month and org unit (the
+// month index) for a district. `sink(element position, unit position,
+// combo, month position, value)`, the unit by its position in unit_table.
+// One reader serves several groups of elements; the region's statement is
+// prepared once for all of them.
+class CellReader {
+public:
+    CellReader(Connection& conn, const std::vector<std::string>& months, const std::optional<std::string>& district,
+               const base::TextMap<std::uint32_t>& unit_index)
+        : conn_(conn), months_(months), district_(district), unit_index_(unit_index) {
+        for (std::size_t i = 0; i < months.size(); ++i) month_index_.emplace(months[i], i);
+    }
+
+    template <class Sink>
+    void read(const std::vector<std::pair<std::string, std::string>>& elements, Sink&& sink) {
+        if (elements.empty() || months_.empty()) return;
+        if (district_ && !district_->empty()) read_district(elements, sink);
+        else read_region(elements, sink);
+    }
+
+private:
+    // Through the month index; the elements are named in the query so that
+    // only their rows are fetched from the table (a district's months hold
+    // three times as many cells of other programmes).
+    template <class Sink>
+    void read_district(const std::vector<std::pair<std::string, std::string>>& elements, Sink& sink) {
         base::TextMap<std::size_t> position;
         for (std::size_t i = 0; i < elements.size(); ++i) position.emplace(elements[i].first, i);
-        auto st = conn.prepare(
+        auto st = conn_.prepare(
             "SELECT element_id, orgunit_id, combo_id, value FROM data_value WHERE month = ? AND orgunit_id IN "
-            "(SELECT id FROM orgunit WHERE district = ?) AND value IS NOT NULL");
-        for (std::size_t m = 0; m < months.size(); ++m) {
+            "(SELECT id FROM orgunit WHERE district = ?) AND element_id IN (" + placeholders(elements.size()) +
+            ") AND value IS NOT NULL");
+        for (std::size_t i = 0; i < elements.size(); ++i) st.bind(static_cast<int>(i + 3), elements[i].first);
+        for (std::size_t m = 0; m < months_.size(); ++m) {
             st.reset();
-            st.bind(1, months[m]);
-            st.bind(2, *district);
+            st.bind(1, months_[m]);
+            st.bind(2, *district_);
             while (st.step()) {
                 auto it = position.find(st.text_view(0));
                 if (it == position.end()) continue;
-                auto u = unit_index.find(st.text_view(1));
-                if (u == unit_index.end()) continue;
+                auto u = unit_index_.find(st.text_view(1));
+                if (u == unit_index_.end()) continue;
                 sink(it->second, u->second, st.text_view(2), m, st.real(3));
             }
         }
-        return;
     }
-    base::TextMap<std::size_t> month_index;
-    for (std::size_t i = 0; i < months.size(); ++i) month_index.emplace(months[i], i);
-    auto st = conn.prepare("SELECT orgunit_id, combo_id, month, value FROM data_value WHERE element_id = ? AND month IN (" +
-                           placeholders(months.size()) + ") AND value IS NOT NULL");
-    for (std::size_t i = 0; i < months.size(); ++i) st.bind(static_cast<int>(i + 2), months[i]);
-    // Rows come in key order (org unit, then period, then combination), so
-    // the org unit and the month of a row are mostly those of the last one.
-    std::string last_unit, last_month;
-    std::int64_t unit_at = -1;
-    std::size_t month_at = 0;
-    for (std::size_t e = 0; e < elements.size(); ++e) {
-        st.reset();
-        st.bind(1, elements[e].first);
-        while (st.step()) {
-            const auto ou = st.text_view(0);
-            if (ou != last_unit) {
-                last_unit.assign(ou);
-                auto u = unit_index.find(ou);
-                unit_at = u == unit_index.end() ? -1 : static_cast<std::int64_t>(u->second);
+
+    template <class Sink>
+    void read_region(const std::vector<std::pair<std::string, std::string>>& elements, Sink& sink) {
+        if (!region_) {
+            region_ = conn_.prepare("SELECT orgunit_id, combo_id, month, value FROM data_value WHERE element_id = ? AND "
+                                    "month IN (" + placeholders(months_.size()) + ") AND value IS NOT NULL");
+            for (std::size_t i = 0; i < months_.size(); ++i) region_->bind(static_cast<int>(i + 2), months_[i]);
+        }
+        auto& st = *region_;
+        // Rows come in key order (org unit, then period, then combination),
+        // so the org unit and the month of a row are mostly those of the last.
+        std::string last_unit, last_month;
+        std::int64_t unit_at = -1;
+        std::size_t month_at = 0;
+        for (std::size_t e = 0; e < elements.size(); ++e) {
+            st.reset();
+            st.bind(1, elements[e].first);
+            while (st.step()) {
+                const auto ou = st.text_view(0);
+                if (ou != last_unit) {
+                    last_unit.assign(ou);
+                    auto u = unit_index_.find(ou);
+                    unit_at = u == unit_index_.end() ? -1 : static_cast<std::int64_t>(u->second);
+                }
+                if (unit_at < 0) continue;
+                const auto month = st.text_view(2);
+                if (month != last_month) {
+                    last_month.assign(month);
+                    month_at = month_index_.find(month)->second;
+                }
+                sink(e, static_cast<std::uint32_t>(unit_at), st.text_view(1), month_at, st.real(3));
             }
-            if (unit_at < 0) continue;
-            const auto month = st.text_view(2);
-            if (month != last_month) {
-                last_month.assign(month);
-                month_at = month_index.find(month)->second;
-            }
-            sink(e, static_cast<std::uint32_t>(unit_at), st.text_view(1), month_at, st.real(3));
         }
     }
-}
+
+    Connection& conn_;
+    const std::vector<std::string>& months_;
+    const std::optional<std::string>& district_;
+    const base::TextMap<std::uint32_t>& unit_index_;
+    base::TextMap<std::size_t> month_index_;
+    std::optional<core::store::Statement> region_;
+};
 
 base::TextMap<std::string> combo_names(Connection& conn) {
     base::TextMap<std::string> out;
@@ -477,8 +544,8 @@ std::vector<ValueRow> value_rows(Connection& conn, const std::vector<std::string
     std::vector<ValueRow> out;
     std::vector<std::string> units;
     const auto unit_index = unit_table(conn, district, units);
-    read_cells(conn, elements, months, district, unit_index,
-               [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
+    CellReader(conn, months, district, unit_index)
+        .read(elements, [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
                    auto c = combos.find(combo);
                    out.push_back(ValueRow{elements[e].first, elements[e].second, units[unit],
                                           c == combos.end() ? std::nullopt : std::optional<std::string>(c->second),
@@ -581,13 +648,13 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
     const auto unit_index = unit_table(conn, district, unit_names);
     std::vector<Element> element_of(chosen_elements.size());
     std::vector<bool> met(chosen_elements.size());
+    CellReader reader(conn, read_months, district, unit_index);
     std::vector<std::vector<std::size_t>> elements_of(lines::KEY_COUNT);  // per line, elements by first appearance
     // Reads the cells of the elements at `positions` into element_of.
     auto read = [&](const std::vector<std::size_t>& positions) {
         std::vector<std::pair<std::string, std::string>> subset;
         for (std::size_t e : positions) subset.push_back(chosen_elements[e]);
-        read_cells(conn, subset, read_months, district, unit_index,
-                   [&](std::size_t k, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
+        reader.read(subset, [&](std::size_t k, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
                        const std::size_t e = positions[k];
                        if (!met[e]) {
                            met[e] = true;
@@ -654,9 +721,14 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
         d.elements[key] = name;
         if (!others.empty()) d.unused[key] = std::vector<std::string>(others.begin(), others.end());
 
-        FieldSet seen;
-        std::map<std::uint16_t, FieldSet> by_month;
-        for (auto& [slot_key, slot] : aggregate(element_of[chosen])) {
+        SetTable table;
+        const auto slots = aggregate_sets(element_of[chosen], table);
+        // Each distinct set is pooled once, and merged once into the line's
+        // fields and into those of each month it was met in.
+        const std::size_t set_count = table.sets.size();
+        std::vector<const FieldSet*> pooled(set_count, nullptr);
+        std::vector<std::uint8_t> met_in(width * set_count, 0);
+        for (const auto& [slot_key, slot] : slots) {
             const std::size_t k = static_cast<std::size_t>(slot_key.first) * width + slot_key.second;
             if (!value_cell[k]) {
                 const std::string& unit = unit_names[slot_key.first];
@@ -665,17 +737,30 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
                 filled_cell[k] = &d.filled[unit][month];
             }
             value_cell[k]->set(line, slot.total);
-            filled_cell[k]->set(line, shared(slot.fields), owner);
-            merge_fields(seen, slot.fields);
-            merge_fields(by_month[slot_key.second], slot.fields);
+            const FieldSet*& set = pooled[slot.set];
+            if (!set) set = shared(table.sets[slot.set]);
+            filled_cell[k]->set(line, set, owner);
+            met_in[slot_key.second * set_count + slot.set] = 1;
             if (slot.under_five) {
                 if (!u5_cell[k]) u5_cell[k] = &d.u5[unit_names[slot_key.first]][read_months[slot_key.second]];
                 u5_cell[k]->set(line, *slot.under_five);
             }
         }
-        d.fields.set(line, std::move(seen));
+        FieldSet seen;
         auto& months_of_line = d.month_fields[line];
-        for (auto& [m, set] : by_month) months_of_line[read_months[m]] = std::move(set);
+        for (std::size_t m = 0; m < width; ++m) {
+            FieldSet of_month;
+            bool any = false;
+            for (std::size_t s = 0; s < set_count; ++s)
+                if (met_in[m * set_count + s]) {
+                    merge_fields(of_month, table.sets[s]);
+                    any = true;
+                }
+            if (!any) continue;
+            merge_fields(seen, of_month);
+            months_of_line[read_months[m]] = std::move(of_month);
+        }
+        d.fields.set(line, std::move(seen));
         for (std::size_t e : members) std::vector<Element::Cell>().swap(element_of[e].rows);
     };
     std::vector<std::vector<std::size_t>> candidates_of(lines::KEY_COUNT);
