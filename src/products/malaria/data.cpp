@@ -488,9 +488,12 @@ private:
     template <class Sink>
     void read_region(const std::vector<std::pair<std::string, std::string>>& elements, Sink& sink) {
         if (!region_) {
+            // The months are bounded by a range and picked here: a month IN
+            // list costs a probe of SQLite's list per row.
+            const auto [low, high] = std::minmax_element(months_.begin(), months_.end());
             region_ = conn_.prepare("SELECT orgunit_id, combo_id, month, value FROM data_value WHERE element_id = ? AND "
-                                    "month IN (" + placeholders(months_.size()) + ") AND value IS NOT NULL");
-            for (std::size_t i = 0; i < months_.size(); ++i) region_->bind(static_cast<int>(i + 2), months_[i]);
+                                    "month BETWEEN ? AND ? AND value IS NOT NULL");
+            region_->bind(2, *low).bind(3, *high);
         }
         auto& st = *region_;
         // Rows come in key order (org unit, then period, then combination),
@@ -512,13 +515,16 @@ private:
                 const auto month = st.text_view(2);
                 if (month != last_month) {
                     last_month.assign(month);
-                    month_at = month_index_.find(month)->second;
+                    auto m = month_index_.find(month);
+                    month_at = m == month_index_.end() ? NOT_READ : m->second;
                 }
+                if (month_at == NOT_READ) continue;
                 sink(e, static_cast<std::uint32_t>(unit_at), st.text_view(1), month_at, st.real(3));
             }
         }
     }
 
+    static constexpr std::size_t NOT_READ = static_cast<std::size_t>(-1);
     Connection& conn_;
     const std::vector<std::string>& months_;
     const std::optional<std::string>& district_;
@@ -581,7 +587,46 @@ std::vector<ValueRow> value_rows_query(Connection& conn, const std::vector<std::
 
 // ---- load -------------------------------------------------------------------------
 
+namespace {
+// The cells are read once, in key order: a large page cache would keep
+// pages the load never comes back to (tens of megabytes for the region), so
+// the connection's cache is held small while loading and given back after.
+class SmallPageCache {
+public:
+    explicit SmallPageCache(Connection& conn) : conn_(conn) {
+        auto st = conn.prepare("PRAGMA cache_size");
+        if (!st.step()) return;
+        saved_ = st.integer(0);
+        // Negative sizes are in KiB, positive ones in pages.
+        const bool larger = saved_ < 0 ? -*saved_ > SMALL_KIB : *saved_ * 4 > SMALL_KIB;
+        if (!larger) {
+            saved_.reset();
+            return;
+        }
+        conn.exec("PRAGMA cache_size=-" + std::to_string(SMALL_KIB));
+    }
+    ~SmallPageCache() {
+        if (!saved_) return;
+        try {
+            conn_.exec("PRAGMA cache_size=" + std::to_string(*saved_));
+        } catch (...) {
+            // The cache size only tunes speed; a connection that cannot take
+            // it back keeps the small one.
+        }
+    }
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    static constexpr std::int64_t SMALL_KIB = 8192;
+    Connection& conn_;
+    std::optional<std::int64_t> saved_;
+};
+}  // namespace
+
+
 Dataset load(Connection& conn, std::string_view scope, std::string_view period) {
+    SmallPageCache cache(conn);
     Dataset d;
     d.scope = std::string(scope);
     d.period = std::string(period);
