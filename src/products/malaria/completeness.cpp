@@ -111,21 +111,29 @@ std::pair<std::vector<ColumnEntry>, std::vector<ColumnEntry>> completeness_colum
     return {std::move(clinical), std::move(logistics)};
 }
 
+const FieldSet& ExpectedFields::of(const ColumnFields& column, const std::string& month) {
+    Key key{&column, month};
+    auto it = memo_.find(key);
+    if (it != memo_.end()) return it->second;
+    FieldSet expected, kept;
+    for (const auto& [id, set] : column) {
+        const FieldSet& in_month = month_set(month_fields_, id, month);
+        kept.clear();
+        std::set_intersection(in_month.begin(), in_month.end(), set.begin(), set.end(), std::back_inserter(kept));
+        merge_fields(expected, kept.empty() ? set : kept);
+    }
+    return memo_.emplace(std::move(key), std::move(expected)).first->second;
+}
+
 double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
-                  const ColumnFields& column, const data::MonthFields* month_fields) {
-    // Scratch sets kept between calls: the engine scores every facility on
-    // every column month by month, and fresh sets each time would cost more
-    // than the counting.
-    thread_local FieldSet expected, kept, holds;
+                  const ColumnFields& column, ExpectedFields& expected_fields) {
+    // A scratch set kept between calls: the engine scores every facility on
+    // every column month by month, and a fresh set each time would cost
+    // more than the counting.
+    thread_local FieldSet holds;
     long want = 0, got = 0;
     for (const auto& month : months) {
-        expected.clear();
-        for (const auto& [id, set] : column) {
-            const FieldSet& in_month = month_set(month_fields, id, month);
-            kept.clear();
-            std::set_intersection(in_month.begin(), in_month.end(), set.begin(), set.end(), std::back_inserter(kept));
-            merge_fields(expected, kept.empty() ? set : kept);
-        }
+        const FieldSet& expected = expected_fields.of(column, month);
         holds.clear();
         auto m = filled.find(month);
         if (m != filled.end())
@@ -138,17 +146,29 @@ double fill_share(const std::map<std::string, data::LineFields>& filled, const s
     return want > 0 ? static_cast<double>(got) / static_cast<double>(want) : 0.0;
 }
 
+double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                  const ColumnFields& column, const data::MonthFields* month_fields) {
+    ExpectedFields expected(month_fields);
+    return fill_share(filled, months, column, expected);
+}
+
 double column_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
-                    const Column& column, const data::MonthFields* month_fields) {
-    if (!column.rma) return fill_share(filled, months, column.main, month_fields);
+                    const Column& column, ExpectedFields& expected) {
+    if (!column.rma) return fill_share(filled, months, column.main, expected);
     if (months.empty()) return 0.0;
     double sum = 0;
+    std::vector<std::string> one(1);
     for (const auto& m : months) {
-        const std::vector<std::string> one{m};
-        sum += std::max(fill_share(filled, one, column.main, month_fields),
-                        fill_share(filled, one, *column.rma, month_fields));
+        one.front() = m;
+        sum += std::max(fill_share(filled, one, column.main, expected), fill_share(filled, one, *column.rma, expected));
     }
     return sum / static_cast<double>(months.size());
+}
+
+double column_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                    const Column& column, const data::MonthFields* month_fields) {
+    ExpectedFields expected(month_fields);
+    return column_share(filled, months, column, expected);
 }
 
 }  // namespace corvane::products::malaria::engine

@@ -33,8 +33,16 @@ const FieldSet* LineFields::find(int id) const {
     return it != entries_.end() && it->first == id ? it->second : nullptr;
 }
 
-void LineFields::set(int id, const FieldSet* fields, const std::shared_ptr<const void>& owner) {
+void LineFields::own(const std::shared_ptr<const void>& owner) {
     if (std::find(owners_.begin(), owners_.end(), owner) == owners_.end()) owners_.push_back(owner);
+}
+
+void LineFields::set(int id, const FieldSet* fields, const std::shared_ptr<const void>& owner) {
+    own(owner);
+    set_viewed(id, fields);
+}
+
+void LineFields::set_viewed(int id, const FieldSet* fields) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const auto& e, int key) { return e.first < key; });
     if (it != entries_.end() && it->first == id) it->second = fields;
@@ -588,9 +596,9 @@ std::vector<ValueRow> value_rows_query(Connection& conn, const std::vector<std::
 // ---- load -------------------------------------------------------------------------
 
 namespace {
-// The cells are read once, in key order: a large page cache would keep
-// pages the load never comes back to (tens of megabytes for the region), so
-// the connection's cache is held small while loading and given back after.
+// The region's cells are read once, in key order: a large page cache would
+// keep pages the load never comes back to (tens of megabytes), so the
+// connection's cache is held small while loading and given back after.
 class SmallPageCache {
 public:
     explicit SmallPageCache(Connection& conn) : conn_(conn) {
@@ -626,7 +634,8 @@ private:
 
 
 Dataset load(Connection& conn, std::string_view scope, std::string_view period) {
-    SmallPageCache cache(conn);
+    std::optional<SmallPageCache> cache;
+    if (is_region(scope)) cache.emplace(conn);
     Dataset d;
     d.scope = std::string(scope);
     d.period = std::string(period);
@@ -780,11 +789,14 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
                 const std::string& month = read_months[slot_key.second];
                 value_cell[k] = &d.values[unit][month];
                 filled_cell[k] = &d.filled[unit][month];
+                filled_cell[k]->own(owner);
+                // Room for every line at once (given back once loaded).
+                filled_cell[k]->reserve(lines::KEY_COUNT);
             }
             value_cell[k]->set(line, slot.total);
             const FieldSet*& set = pooled[slot.set];
             if (!set) set = shared(table.sets[slot.set]);
-            filled_cell[k]->set(line, set, owner);
+            filled_cell[k]->append(line, set);
             met_in[slot_key.second * set_count + slot.set] = 1;
             if (slot.under_five) {
                 if (!u5_cell[k]) u5_cell[k] = &d.u5[unit_names[slot_key.first]][read_months[slot_key.second]];

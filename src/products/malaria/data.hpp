@@ -68,12 +68,21 @@ public:
     void set(int id, FieldSet fields);
     // A set that `owner` keeps alive (a pool shared by many cells).
     void set(int id, const FieldSet* fields, const std::shared_ptr<const void>& owner);
+    // A set that `owner` keeps alive, for an id above every id held (the
+    // load fills lines in key order); `own(owner)` first.
+    void own(const std::shared_ptr<const void>& owner);
+    void append(int id, const FieldSet* fields) {
+        if (!entries_.empty() && entries_.back().first >= id) return set_viewed(id, fields);
+        entries_.emplace_back(id, fields);
+    }
+    void reserve(std::size_t n) { entries_.reserve(n); }
     bool empty() const { return entries_.empty(); }
     const std::vector<std::pair<int, const FieldSet*>>& entries() const { return entries_; }
     // Gives back the room the entries were grown with.
     void shrink() { entries_.shrink_to_fit(); }
 
 private:
+    void set_viewed(int id, const FieldSet* fields);
     std::vector<std::pair<int, const FieldSet*>> entries_;
     std::vector<std::shared_ptr<const void>> owners_;  // each owner once
 };

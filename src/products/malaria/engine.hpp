@@ -14,6 +14,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <unordered_map>
 #include <tuple>
 #include <cstddef>
 #include <optional>
@@ -252,10 +253,36 @@ using ColumnEntry = std::optional<Column>;
 Present present_in(const data::Values& values, const std::vector<std::string>& months);
 std::optional<ColumnFields> column_fields(const data::LineFields& fields, const std::vector<std::string>& keys,
                                           std::optional<std::string_view> pattern, bool fallback_all);
+// The fields a column expects in a month: the same for every facility, so
+// one review works each out once. Views the columns and month fields it is
+// given; lives no longer than they do.
+class ExpectedFields {
+public:
+    explicit ExpectedFields(const data::MonthFields* month_fields) : month_fields_(month_fields) {}
+    const FieldSet& of(const ColumnFields& column, const std::string& month);
+
+private:
+    struct Key {
+        const ColumnFields* column;
+        std::string month;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string>()(k.month) ^ (std::hash<const void*>()(k.column) * 31);
+        }
+    };
+    const data::MonthFields* month_fields_;
+    std::unordered_map<Key, FieldSet, KeyHash> memo_;
+};
 double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
                   const ColumnFields& column, const data::MonthFields* month_fields = nullptr);
+double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                  const ColumnFields& column, ExpectedFields& expected);
 double column_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
                     const Column& column, const data::MonthFields* month_fields = nullptr);
+double column_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                    const Column& column, ExpectedFields& expected);
 std::pair<std::vector<ColumnEntry>, std::vector<ColumnEntry>> completeness_columns(const data::Dataset& dataset);
 
 // ---- scorecard rows --------------------------------------------------------

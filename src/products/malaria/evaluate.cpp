@@ -45,15 +45,16 @@ Review evaluate(const data::Dataset& dataset) {
     const data::MonthFields* month_fields = dataset.month_fields.empty() ? nullptr : &dataset.month_fields;
     const auto [clinical_columns, logistics_columns] = completeness_columns(dataset);
     const bool several = r.months.size() > 1;
+    ExpectedFields expected(month_fields);
 
     auto shares = [&](const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
                       std::vector<Number>& clinical, std::vector<Number>& logistics) {
         clinical.reserve(clinical_columns.size());
         logistics.reserve(logistics_columns.size());
         for (const auto& c : clinical_columns)
-            clinical.push_back(c ? Number(column_share(filled, months, *c, month_fields)) : std::nullopt);
+            clinical.push_back(c ? Number(column_share(filled, months, *c, expected)) : std::nullopt);
         for (const auto& c : logistics_columns)
-            logistics.push_back(c ? Number(fill_share(filled, months, c->main, month_fields)) : std::nullopt);
+            logistics.push_back(c ? Number(fill_share(filled, months, c->main, expected)) : std::nullopt);
     };
 
     // 3. Facility loop.
