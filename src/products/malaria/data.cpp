@@ -327,20 +327,27 @@ Rates rates(Connection& conn, const std::vector<std::string>& unit_ids, const st
         // Many facilities (the region): each dataset's rows of a metric are
         // read by their key prefix and the facilities picked in memory; the
         // same sums as the chunked queries, without a probe per facility.
-        base::TextSet wanted(unit_ids.begin(), unit_ids.end());
+        // The periods are bounded by a range and picked here (an IN list
+        // costs a probe per row); each facility's entry is found once.
+        base::TextMap<std::map<std::string, RateCell>*> wanted;
+        for (const auto& id : unit_ids) wanted.emplace(id, nullptr);
+        const base::TextSet month_set(months.begin(), months.end());
+        const auto [low, high] = std::minmax_element(months.begin(), months.end());
         auto st = conn.prepare("SELECT orgunit_id, period, value FROM reporting_rate WHERE dataset_id = ? AND metric = ? "
-                               "AND period IN (" + placeholders(months.size()) + ")");
-        for (std::size_t i = 0; i < months.size(); ++i) st.bind(static_cast<int>(i + 3), months[i]);
+                               "AND period BETWEEN ? AND ?");
+        st.bind(3, *low).bind(4, *high);
         for (auto ds : ref::RMA_DATASETS)
             for (const auto& m : metrics) {
                 st.reset();
                 st.bind(1, ds).bind(2, m.first);
                 while (st.step()) {
-                    const auto ou = st.text_view(0);
-                    if (!wanted.count(ou)) continue;
-                    auto unit = out.find(std::string(ou));
-                    if (unit == out.end()) unit = out.emplace(std::string(ou), std::map<std::string, RateCell>{}).first;
-                    auto& slot = unit->second[st.text(1)].*(m.second);
+                    auto unit = wanted.find(st.text_view(0));
+                    if (unit == wanted.end()) continue;
+                    const auto period = st.text_view(1);
+                    auto month = month_set.find(period);
+                    if (month == month_set.end()) continue;
+                    if (!unit->second) unit->second = &out[unit->first];
+                    auto& slot = (*unit->second)[*month].*(m.second);
                     slot = slot.value_or(0.0) + st.real(2);
                 }
             }

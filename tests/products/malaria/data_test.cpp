@@ -144,6 +144,19 @@ TEST(MalariaData, CellsReadThroughTheKeysEqualTheOneQuery) {
     }
     EXPECT_EQ(data::value_rows(s.conn(), {"202511"}, std::nullopt).size(),
               data::value_rows(s.conn(), {"202511"}, std::string()).size());
+    // Months with a held month between them (the region reads a range and
+    // picks its months), and weekly periods of read and unread months.
+    std::vector<db::DataValueRow> more{{"eSimpleA001", "fZulu000001", "202511", "cFE00000001", 2, "202511"},
+                                       {"eRdtDone001", "fZulu000001", "2025W45", "HllvX50cXC0", 8, "202511"},
+                                       {"eRdtDone001", "fZulu000001", "2025W40", "HllvX50cXC0", 5, "202510"}};
+    db::put_values(s.conn(), more);
+    for (const V& picked : {V{"202509", "202511"}, V{"202511", "202509"}, V{"202510"}, V{"202512"}})
+        for (const std::optional<std::string>& district : {std::optional<std::string>("Dunor"), std::optional<std::string>()}) {
+            const auto rows = data::value_rows(s.conn(), picked, district);
+            EXPECT_TRUE(same_rows(rows, data::value_rows_query(s.conn(), picked, district)))
+                << picked.front() << " " << district.value_or("-");
+            for (const auto& r : rows) EXPECT_NE(std::find(picked.begin(), picked.end(), r.month), picked.end());
+        }
 }
 
 TEST(MalariaData, LoadOneDistrict) {
@@ -294,6 +307,26 @@ TEST(MalariaData, RatesOfAThousandFacilities) {
     EXPECT_FALSE(all.at(ids[1]).at("202511").on_time);
     EXPECT_FALSE(all.at(ids[1]).count("202510"));
     EXPECT_TRUE(data::rates(s.conn(), {}, months).empty());
+    // Months with a held month and a quarter between them: the many
+    // facilities' read picks the same months as the chunked one.
+    const std::vector<db::RateRow> apart_rows{{RMA1, "EXPECTED_REPORTS", "2025Q4", ids[5], 3},
+                                              {RMA1, "EXPECTED_REPORTS", "202509", ids[5], 1}};
+    db::put_rates(s.conn(), apart_rows);
+    const V apart{"202509", "202511"};
+    const auto wide = data::rates(s.conn(), ids, apart);
+    for (std::size_t start = 0; start < ids.size(); start += 300) {
+        const V chunk(ids.begin() + static_cast<long>(start), ids.begin() + static_cast<long>(std::min(ids.size(), start + 300)));
+        for (const auto& [unit, by_month] : data::rates(s.conn(), chunk, apart)) {
+            ASSERT_EQ(wide.at(unit).size(), by_month.size()) << unit;
+            for (const auto& [month, cell] : by_month) {
+                EXPECT_EQ(cell.expected, wide.at(unit).at(month).expected);
+                EXPECT_EQ(cell.actual, wide.at(unit).at(month).actual);
+                EXPECT_EQ(cell.on_time, wide.at(unit).at(month).on_time);
+            }
+        }
+    }
+    EXPECT_FALSE(wide.at(ids[1]).count("202510"));
+    EXPECT_EQ(wide.at(ids[5]).at("202509").expected, 1.0);
 }
 
 }  // namespace
