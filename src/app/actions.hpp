@@ -212,6 +212,12 @@ std::string check_scope(const Product& item, std::optional<std::string_view> sco
 
 // ---- Fetch pages and imports ------------------------------------------------
 
+// The store importer over named files (raw copies kept), and every kept
+// export read again under the definitions in force; their records and
+// failures as the importer gives them.
+core::store::importer::ImportRecord import_files(const std::vector<std::filesystem::path>& files);
+core::store::importer::ImportRecord reimport();
+
 // The shortest period a fetch accepts that holds every given month: the
 // month itself for one; the first of YQ1..YQ4, YS1, YS2, Y holding them all
 // for months of one year Y; none for no months or months of two years.

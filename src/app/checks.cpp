@@ -2,7 +2,6 @@
 // a refusal that says what is accepted.
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <string>
 
 #include "app/actions.hpp"
@@ -92,24 +91,6 @@ std::string check_scope(const Product& item, std::optional<std::string_view> sco
     if (!region && !reference::district_id(value))
         refuse(lang, "Unknown district: " + value + ".", "District inconnu : " + value + ".");
     return reference::scope_name(value);
-}
-
-std::optional<std::string> smallest_period(std::vector<std::string> months) {
-    std::sort(months.begin(), months.end());
-    months.erase(std::unique(months.begin(), months.end()), months.end());
-    if (months.empty()) return std::nullopt;
-    if (months.size() == 1) return months.front();
-    const std::string year = months.front().substr(0, 4);
-    for (const auto& m : months)
-        if (m.substr(0, 4) != year) return std::nullopt;
-    for (const char* tail : {"Q1", "Q2", "Q3", "Q4", "S1", "S2", ""}) {
-        const std::string candidate = year + tail;
-        const auto held = periods::months_for(candidate);
-        const std::set<std::string> set(held.begin(), held.end());
-        if (std::all_of(months.begin(), months.end(), [&](const std::string& m) { return set.count(m) > 0; }))
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 }  // namespace corvane::app::actions
