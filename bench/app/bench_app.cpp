@@ -61,8 +61,23 @@ int main(int argc, char** argv) {
     }
     setenv("CORVANE_HOME", home.c_str(), 1);
 
+    // A fresh read: the store's file changes (a touch of its log) between
+    // runs, as after an import; then the repeated refresh of an unchanged
+    // store, as after a language switch.
     std::vector<double> times;
     std::size_t lines = 0;
+    for (int i = 0; i < runs; ++i) {
+        fs::last_write_time(home / "corvane.db", fs::file_time_type::clock::now());
+        const auto start = std::chrono::steady_clock::now();
+        const auto summary = actions::store_summary();
+        lines = actions::summary_lines(summary, "en").size();
+        times.push_back(seconds_since(start));
+    }
+    std::sort(times.begin(), times.end());
+    std::cout << fmt::format("store_summary + summary_lines, store changed: median {:.0f} ms, worst {:.0f} ms "
+                             "({} lines, {} runs)\n",
+                             times[times.size() / 2] * 1000, times.back() * 1000, lines, runs);
+    times.clear();
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const auto summary = actions::store_summary();
@@ -70,7 +85,7 @@ int main(int argc, char** argv) {
         times.push_back(seconds_since(start));
     }
     std::sort(times.begin(), times.end());
-    std::cout << fmt::format("store_summary + summary_lines: median {:.0f} ms, worst {:.0f} ms ({} lines, {} runs)\n",
+    std::cout << fmt::format("store_summary + summary_lines, store unchanged: median {:.0f} ms, worst {:.0f} ms ({} lines, {} runs)\n",
                              times[times.size() / 2] * 1000, times.back() * 1000, lines, runs);
 
     double total = 0;

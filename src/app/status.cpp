@@ -1,6 +1,7 @@
 // The state of the data as plain lines for the user: what the store holds,
 // and what an RH review found missing.
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -29,6 +30,40 @@ std::vector<std::string> fetch_periods(const std::vector<std::string>& months) {
     return out;
 }
 
+// What tells one state of the store file from the next: the sizes and
+// modification times of the database and of its write-ahead log. Any
+// commit (and any write in progress) changes the log.
+struct FileState {
+    std::uintmax_t size = 0, wal_size = 0;
+    fs::file_time_type time{}, wal_time{};
+    bool operator==(const FileState&) const = default;
+};
+
+FileState state_of(const fs::path& file) {
+    FileState out;
+    std::error_code ec;
+    out.size = fs::file_size(file, ec);
+    out.time = fs::last_write_time(file, ec);
+    fs::path wal = file;
+    wal += "-wal";
+    if (fs::exists(wal, ec)) {
+        out.wal_size = fs::file_size(wal, ec);
+        out.wal_time = fs::last_write_time(wal, ec);
+    }
+    return out;
+}
+
+// The last summary read, for the window's repeated refreshes of an
+// unchanged store (counting millions of values takes SQLite a good part of a
+// second). Only the window thread asks for summaries.
+struct Cached {
+    fs::path file;
+    FileState state;
+    StoreSummary summary;
+};
+std::mutex g_cache_mutex;
+std::optional<Cached> g_cache;
+
 }  // namespace
 
 StoreSummary store_summary() {
@@ -37,6 +72,11 @@ StoreSummary store_summary() {
     std::error_code ec;
     if (!fs::exists(file, ec)) return out;  // neither opened nor created
 
+    const FileState before = state_of(file);
+    {
+        std::lock_guard lock(g_cache_mutex);
+        if (g_cache && g_cache->file == file && g_cache->state == before) return g_cache->summary;
+    }
     const std::string fingerprint = core::indicators::registry::fingerprint();
     StoreSummary::Held held;
     db::open_store(file, [&](db::Connection& conn) {
@@ -53,6 +93,11 @@ StoreSummary store_summary() {
     }
     out.empty = held.stats.values == 0;
     out.held = std::move(held);
+    // Kept only when nothing changed while it was read.
+    if (state_of(file) == before) {
+        std::lock_guard lock(g_cache_mutex);
+        g_cache = Cached{file, before, out};
+    }
     return out;
 }
 

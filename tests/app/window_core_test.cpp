@@ -239,6 +239,16 @@ TEST(WindowControls, ProductChangedFollowsTheProductsFlags) {
     EXPECT_EQ(view.controls.scope_hint, "Cette revue couvre toujours toute la r\u00e9gion.");
 }
 
+TEST(WindowControls, AnEmptyCatalogueOffersNothing) {
+    Recorder view;
+    w::Core core(view, services({}), w::Json::object());
+    EXPECT_EQ(core.choices.product, "");
+    EXPECT_TRUE(core.product_changed().scopes.empty());
+    core.on_generate();
+    EXPECT_FALSE(core.busy());
+    EXPECT_TRUE(view.lines.empty());
+}
+
 TEST(WindowJobs, QueueBusyStateAndCallbackErrors) {
     Recorder view;
     w::Core core(view, services({make("p", "P", "P")}), w::Json::object());

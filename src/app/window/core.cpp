@@ -179,6 +179,12 @@ void Core::set_ui(const std::string& code) {
 }
 
 ProductControls Core::product_changed(const std::optional<std::string>& shown) {
+    if (services_.products.empty()) {
+        // A program built without any product offers nothing to build.
+        ProductControls none;
+        view_.product_controls(none);
+        return none;
+    }
     if (shown)
         for (const auto& p : services_.products)
             if (p.label(ui()) == *shown) choices.product = p.key;
@@ -296,7 +302,7 @@ void Core::failed(const std::exception_ptr& error, const std::string& /*detail*/
 }
 
 void Core::on_generate(std::optional<bool> draft) {
-    if (busy_) return;  // one job at a time, whichever entry point asked
+    if (busy_ || services_.products.empty()) return;  // one job at a time, whichever entry point asked
     const actions::Product item = product();
     std::string period;
     try {

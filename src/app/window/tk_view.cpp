@@ -306,7 +306,7 @@ void TkWindow::build() {
     std::string labels;
     for (const auto& p : core_->products()) labels += " " + q(p.label(core_->ui()));
     eval("ttk::combobox " + grid + ".product -state readonly -width 52 -values [list" + labels + "]");
-    eval(grid + ".product set " + q(core_->product().label(core_->ui())));
+    if (!core_->products().empty()) eval(grid + ".product set " + q(core_->product().label(core_->ui())));
     eval("bind " + grid + ".product <<ComboboxSelected>> ::corvane::product");
     field(grid, 0, t("Review", "Revue"), grid + ".product", nullptr, 2);
     std::string scopes = " REGION";
