@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/builds.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
 
@@ -43,7 +44,7 @@ const std::vector<Product>& PRODUCTS() {
             p.ranges = true;
             out.push_back(std::move(p));
         };
-        (void)add;
+        add("malaria_review", "Malaria data review", "Revue des donn\u00e9es de paludisme", builds::malaria_review);
         return out;
     }();
     return products;
