@@ -50,6 +50,10 @@ public:
         auto found = index_.find(key);
         return found == index_.end() ? nullptr : &entries_[found->second].second;
     }
+    V* find(std::string_view key) {
+        auto found = index_.find(key);
+        return found == index_.end() ? nullptr : &entries_[found->second].second;
+    }
     bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
     // The value of a key; std::out_of_range when it is not held.
     const V& at(std::string_view key) const {

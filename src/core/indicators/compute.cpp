@@ -239,6 +239,8 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     // facility -> its months, each in first-read order
     std::vector<std::uint32_t> fm_position(universe, static_cast<std::uint32_t>(-1));
     std::vector<std::pair<std::uint32_t, MonthSums>> fm;
+    std::vector<std::uint32_t> um_position(universe, static_cast<std::uint32_t>(-1));
+    std::vector<std::pair<std::uint32_t, MonthSums>> um;  // org-unit id -> its months
     for (std::uint32_t i : read) {
         const auto& r = rows.rows()[i];
         const auto& unit = rows.units()[r.unit];
@@ -259,6 +261,14 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
                 fm.emplace_back(unit.facility, MonthSums());
             }
             fm[at].second.add(r.month, r.value);
+            if (unit.id != Rows::ABSENT) {
+                std::uint32_t& by_id = um_position[unit.id];
+                if (by_id == static_cast<std::uint32_t>(-1)) {
+                    by_id = static_cast<std::uint32_t>(um.size());
+                    um.emplace_back(unit.id, MonthSums());
+                }
+                um[by_id].second.add(r.month, r.value);
+            }
         }
     }
     series.by_facility = facility.named(rows);
@@ -268,6 +278,7 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     series.facility_area = facility_area.named(rows);
     series.facility_district = facility_district.named(rows);
     for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), Sums::name(rows, months.entries));
+    for (const auto& [id, months] : um) series.unit_months.set(rows.text(id), Sums::name(rows, months.entries));
 }
 
 Series compute_series(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
@@ -339,9 +350,10 @@ std::uint32_t Rows::element_index(std::uint32_t id, std::uint32_t name) {
     return it->second;
 }
 
-std::uint32_t Rows::unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district) {
-    auto [it, fresh] = unit_numbers_.try_emplace({facility, area, district}, static_cast<std::uint32_t>(units_.size()));
-    if (fresh) units_.push_back({facility, area, district});
+std::uint32_t Rows::unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district, std::uint32_t id) {
+    auto [it, fresh] =
+        unit_numbers_.try_emplace({facility, area, district, id}, static_cast<std::uint32_t>(units_.size()));
+    if (fresh) units_.push_back({facility, area, district, id});
     return it->second;
 }
 
@@ -355,7 +367,8 @@ void Rows::add(const RowInput& row) {
         return s ? std::optional<std::string_view>(*s) : std::nullopt;
     };
     const std::uint32_t element = element_index(intern(row.element_id), intern(opt(row.element)));
-    const std::uint32_t unit = unit_index(intern(opt(row.facility)), intern(opt(row.health_area)), intern(opt(row.district)));
+    const std::uint32_t unit = unit_index(intern(opt(row.facility)), intern(opt(row.health_area)),
+                                          intern(opt(row.district)), intern(opt(row.orgunit_id)));
     push(element, intern(opt(row.category)), unit, intern(opt(row.month)), row.value);
 }
 
@@ -367,7 +380,7 @@ RowView Rows::operator[](std::size_t index) const {
     const Element& e = elements_[r.element];
     const Unit& u = units_[r.unit];
     return {texts_[e.id], view(e.name), view(r.category), view(u.facility), view(u.health_area),
-            view(u.district), view(r.month), r.value};
+            view(u.district), view(r.month), r.value, view(u.id)};
 }
 
 // ---- Series ----------------------------------------------------------------
@@ -402,6 +415,11 @@ std::optional<double> Series::month(std::string_view m) const { return lookup(by
 
 std::optional<double> Series::facility_month(std::string_view facility_name, std::string_view m) const {
     const auto* months = facility_months.find(facility_name);
+    return months ? lookup(*months, m) : std::nullopt;
+}
+
+std::optional<double> Series::unit_month(std::string_view orgunit_id, std::string_view m) const {
+    const auto* months = unit_months.find(orgunit_id);
     return months ? lookup(*months, m) : std::nullopt;
 }
 
@@ -566,7 +584,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
             if (one_district && d != *district) continue;
             units.insert_or_assign(st.text(0), rows.unit_index(rows.intern(optional_column(st, 1)),
                                                                rows.intern(optional_column(st, 2)),
-                                                               rows.intern(d)));
+                                                               rows.intern(d), rows.intern(st.text_view(0))));
         }
     }
 

@@ -63,6 +63,7 @@ struct RowInput {
     std::optional<std::string> district;
     std::optional<std::string> month;     // YYYYMM
     double value = 0.0;
+    std::optional<std::string> orgunit_id = std::nullopt;  // absent: rows built without one
 };
 
 // A view of one held row; the texts live as long as the Rows.
@@ -75,6 +76,7 @@ struct RowView {
     std::optional<std::string_view> district;
     std::optional<std::string_view> month;
     double value = 0.0;
+    std::optional<std::string_view> orgunit_id;
 };
 
 // The value rows of one period and scope, in the order read. Texts are held
@@ -102,6 +104,7 @@ public:
     };
     struct Unit {
         std::uint32_t facility, health_area, district;
+        std::uint32_t id;  // text number of the org-unit id, ABSENT when none
     };
     struct Row {
         std::uint32_t element;   // index into elements()
@@ -121,7 +124,8 @@ private:
                                     const std::vector<const Indicator*>*, detail::Access);
     std::uint32_t intern(std::optional<std::string_view> text);
     std::uint32_t element_index(std::uint32_t id, std::uint32_t name);
-    std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district);
+    std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district,
+                             std::uint32_t id = ABSENT);
     void push(std::uint32_t element, std::uint32_t category, std::uint32_t unit, std::uint32_t month, double value);
 
     std::deque<std::string> texts_;  // stable addresses: texts_[0] stands for "absent"
@@ -129,7 +133,7 @@ private:
     std::vector<Element> elements_;
     std::unordered_map<std::uint64_t, std::uint32_t> element_numbers_;
     std::vector<Unit> units_;
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> unit_numbers_;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> unit_numbers_;
     std::vector<Row> rows_;
 };
 
@@ -155,6 +159,9 @@ struct Series {
     base::OrderedMap<base::OrderedMap<double>> facility_months;
     base::OrderedMap<std::string> facility_area;
     base::OrderedMap<std::string> facility_district;
+    // Org-unit id -> month -> value: the facility-months told apart by id,
+    // where two facilities may share a name.
+    base::OrderedMap<base::OrderedMap<double>> unit_months;
 
     explicit Series(Indicator ind) : indicator(std::move(ind)) {}
 
@@ -166,6 +173,7 @@ struct Series {
     std::optional<double> district(std::string_view name) const;
     std::optional<double> month(std::string_view month) const;
     std::optional<double> facility_month(std::string_view facility, std::string_view month) const;
+    std::optional<double> unit_month(std::string_view orgunit_id, std::string_view month) const;
     // Keys of by_facility / by_area by case-folded name; names that fold
     // alike keep the order they were first read in.
     std::vector<std::string> facility_names() const;

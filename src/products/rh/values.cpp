@@ -70,4 +70,9 @@ bool Values::operator==(const Values& other) const {
     return true;
 }
 
+bool ReportCounts::operator==(const ReportCounts& o) const {
+    auto same = [](double a, double b) { return is_blank(a) ? is_blank(b) : a == b; };
+    return same(expected, o.expected) && same(actual, o.actual) && same(on_time, o.on_time);
+}
+
 }  // namespace corvane::products::rh

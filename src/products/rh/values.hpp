@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,5 +104,18 @@ private:
     std::shared_ptr<const Layout> layout_;
     std::vector<double> data_;
 };
+
+// One facility-month's monthly-report counts, summed over the three
+// monthly-report datasets; NaN where the store holds no figure.
+struct ReportCounts {
+    double expected = BLANK;
+    double actual = BLANK;
+    double on_time = BLANK;
+    bool operator==(const ReportCounts& o) const;
+};
+// "YYYYMM" -> counts.
+using RateMap = std::map<std::string, ReportCounts>;
+// "YYYYMM" -> a unit's figures of that month, months ascending.
+using MonthValues = std::map<std::string, Values>;
 
 }  // namespace corvane::products::rh

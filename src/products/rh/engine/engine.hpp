@@ -29,7 +29,7 @@
 namespace corvane::products::rh::engine {
 
 using variables::Rules;
-using MonthValues = std::map<std::string, Values>;  // "YYYYMM" -> figures, ascending
+using rh::MonthValues;
 
 // ---- blank-aware primitives -------------------------------------------------
 

@@ -275,14 +275,8 @@ struct Outlier {
     bool operator==(const Outlier&) const = default;
 };
 
-// One month's report counts, summed over the three monthly-report datasets;
-// NaN where nothing is stored.
-struct ReportCounts {
-    double expected = BLANK;
-    double actual = BLANK;
-    double on_time = BLANK;
-};
-using RateMap = std::map<std::string, ReportCounts>;
+using rh::RateMap;
+using rh::ReportCounts;
 
 struct Reporting {
     long long expected = 0;
