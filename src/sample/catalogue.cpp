@@ -116,38 +116,6 @@ std::vector<Family> make_families() {
           {"4", "Aides-soignants", 2.2},
           {"5", "Agents de santé communautaire", 4.0}},
          true},
-        // Monthly activity report II: reproductive health.
-        {"rma_anc", "rma_ii", "RMA2026_3.1.1_1.", "default", F::monthly, S::flat, "",
-         {{"1", "Nombre de femmes enceintes enregistrées en CPN 1", 3.5},
-          {"2", "Nombre de femmes enceintes enregistrées en CPN 2", 0, 0, 0.84},
-          {"3", "Nombre de femmes enceintes enregistrées en CPN 3", 0, 1, 0.8},
-          {"4", "Nombre de femmes enceintes reçues en CPN 4", 0, 0, 0.56},
-          {"5", "Nombre de femmes enceintes reçues en CPN 5 et plus", 0, 3, 0.45},
-          {"6", "Nombre de femmes enceintes vues en CPN1 au premier trimestre", 0, 0, 0.38},
-          {"7", "Nombre de femmes enceintes ayant reçu le TPIg3", 0, 0, 0.61},
-          {"8", "Nombre de MILDA remises aux femmes enceintes en CPN", 0, 0, 0.86},
-          {"9", "Nombre de femmes enceintes testées pour le VIH en CPN", 0, 0, 0.78}}},
-        {"rma_delivery", "rma_ii", "RMA2026_3.1.2_", "default", F::monthly, S::flat, "",
-         {{"1", "Nombre d'accouchements assistés en FOSA", 2.9},
-          {"2", "Naissances vivantes enregistrees dans la formation", 0, 0, 0.98},
-          {"3", "Nombre d'accouchements avec GATPA", 0, 0, 0.84},
-          {"4", "Nombre de mort-nés", 0, 0, 0.02},
-          {"5", "Nombre de déclarations de naissances transmises", 0, 1, 0.71},
-          {"6", "Nombre de décès maternels", 0, 0, 0.002}}},
-        {"rma_surgery", "rma_ii", "RMA2026_3.1.3_", "default", F::monthly, S::flat, "hospital",
-         {{"1", "Nombre de césariennes réalisées", 1.1},
-          {"2", "Nombre de déclarations de décès transmises", 0.3}}},
-        {"rma_fp", "rma_ii", "RMA2026_3.2_", "default", F::monthly, S::flat, "",
-         {{"1", "Nombre de clients conseillés en planification familiale", 4.1},
-          {"2", "Nombre de nouvelles acceptatrices de planification familiale", 0, 0, 0.42},
-          {"3", "Nombre de visite (consultation) de Planification Familiale", 0, 0, 0.8},
-          {"4", "Nombre de femmes ayant débuté une méthode de planning familial en post-partum", 0, 0, 0.09}}},
-        {"rma_fp_methods", "rma_ii", "RMA2026_3.3_", "default", F::monthly, S::flat, "",
-         {{"1", "Méthode de contraception_Pilule", 0.6},
-          {"2", "Méthode de contraception_Injectable", 0.9},
-          {"3", "Méthode de contraception_Implant", 0.5},
-          {"4", "Méthode de contraception_DIU", 0.1},
-          {"5", "Méthode de contraception_Préservatif", 0.3}}},
         // Monthly activity report III: routine immunisation.
         {"rma_epi_activity", "rma_iii", "RMA2024_4.1_", "activity", F::monthly, S::flat, "",
          {{"1", "Nombre de séances de vaccination en stratégie fixe", 8.0},
@@ -249,6 +217,7 @@ std::vector<Family> make_families() {
           {"", "Paludisme_TDR positifs", 0, 0, 0.52}}},
     };
     for (auto& fam : malaria_form::families()) all.push_back(std::move(fam));
+    for (auto& fam : rh_families()) all.push_back(std::move(fam));
     return all;
 }
 
@@ -267,6 +236,13 @@ int season_factor(Season s, int month) {
         case Season::flat: break;
     }
     return 1000;
+}
+
+bool carried_in(const Family& family, int month) {
+    if (family.no_data) return false;
+    if (family.from_month && month < family.from_month) return false;
+    if (family.until_month && month > family.until_month) return false;
+    return true;
 }
 
 const std::vector<Family>& families() {
@@ -328,8 +304,10 @@ Catalogue build_catalogue() {
             e.name = std::string(fam.prefix) + std::string(line.code) + (line.code.empty() ? "" : ".") +
                      std::string(line.label);
             // The total population keeps the UID the district tool and the
-            // malaria review know it by.
-            e.uid = e.name == "Population_Totale (les deux sexe)" ? std::string(TOTAL_POPULATION_UID) : uid_for("de", e.name);
+            // malaria review know it by; the RH lines carry the self-test's.
+            e.uid = !line.uid.empty()                                 ? std::string(line.uid)
+                    : e.name == "Population_Totale (les deux sexe)" ? std::string(TOTAL_POPULATION_UID)
+                                                                      : uid_for("de", e.name);
             if (!uids.insert(e.uid).second) throw std::logic_error("sample catalogue: UID collision " + e.uid);
             e.code = std::string(fam.key) + "_" + (line.code.empty() ? std::to_string(i + 1) : std::string(line.code));
             e.family = &fam;

@@ -29,6 +29,9 @@ struct Line {
     double rate = 0;
     int parent = -1;
     double ratio = 0;
+    // A fixed DHIS2 UID (the reproductive-health register lines the RH
+    // self-test and the shipped catalogue share); empty: derived from the name.
+    std::string_view uid = {};
 };
 
 struct Family {
@@ -48,6 +51,13 @@ struct Family {
     // Drawn by the malaria form's own generator (malaria_form.hpp), not
     // line by line.
     bool malaria_form = false;
+    // The months the form carries the family (YYYYMM; 0: no bound). A line
+    // replaced by a form change keeps its element, without values after it.
+    int from_month = 0;
+    int until_month = 0;
+    // Catalogue entries that never carry a value (lines set aside on the
+    // server, other programmes' copies).
+    bool no_data = false;
 };
 
 // Values a generator puts in a cell besides counts: a cell not written at
@@ -55,6 +65,14 @@ struct Family {
 // DHIS2 leaves them out).
 inline constexpr long UNWRITTEN = -1;
 inline constexpr long STORED_ZERO = -2;
+
+// Whether the family carries values in the month (YYYYMM).
+bool carried_in(const Family& family, int month);
+
+// The reproductive-health families (the monthly report's RH sections, the
+// weekly death notifications, the IDSR maternal-death line and the decoys
+// that share their wording), in catalogue order.
+std::vector<Family> rh_families();
 
 struct ComboShare {
     std::string_view name;

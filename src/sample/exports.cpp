@@ -560,7 +560,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
             if (!reported(seed, f, month, ds)) continue;
             for (const auto& r : ranges) {
                 if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f) ||
-                    r.family->malaria_form)
+                    r.family->malaria_form || !carried_in(*r.family, month))
                     continue;
                 draw_family(cat, r.first, *r.family, f, period, month % 100, population_in(f, month / 100), seed, d.vals);
                 for (std::size_t e = r.first; e < r.last; ++e) d.elements.push_back(e);
@@ -778,7 +778,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                     if (!rng.chance(f.reliability - 0.04)) continue;
                     std::vector<std::size_t> elements;
                     for (const auto& r : ranges) {
-                        if (r.family->frequency != Frequency::weekly) continue;
+                        if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
                         draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), o.seed, vals);
                         for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
                     }

@@ -1,0 +1,113 @@
+// bench-rh: the RH review's store read over a region-year with its context
+// (the year before as history), on a bench store of the sample region
+// 202401..202512 generated and imported once and kept under the work folder.
+//
+//   bench-rh [--store FILE] [--work DIR] [--runs R] [--scope REGION] [--period 2025]
+//
+// Reports each run's wall time and the process's peak resident memory.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "core/paths.hpp"
+#include "core/store/db.hpp"
+#include "core/store/importer.hpp"
+#include "products/rh/data.hpp"
+#include "products/rh/engine/engine.hpp"
+#include "products/rh/variables.hpp"
+#include "sample/exports.hpp"
+
+namespace fs = std::filesystem;
+namespace db = corvane::core::store::db;
+namespace data = corvane::products::rh::data;
+namespace engine = corvane::products::rh::engine;
+namespace variables = corvane::products::rh::variables;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double peak_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The bench store: the sample region's fetch files of 2024 and 2025,
+// imported into <work>/home. Kept between runs; made when absent.
+fs::path bench_store(const fs::path& work) {
+    const fs::path home = work / "home";
+    setenv("CORVANE_HOME", home.c_str(), 1);
+    const fs::path file = corvane::core::paths::store_file();
+    const fs::path done = work / "store.done";
+    if (fs::exists(done) && fs::exists(file)) return file;
+    fs::remove_all(work);
+    fs::create_directories(home);
+    corvane::sample::Options opt;
+    opt.first_month = 202401;
+    opt.last_month = 202512;
+    auto start = Clock::now();
+    const auto summary = corvane::sample::write_exports(opt, work / "exports");
+    std::printf("sample exports: %zu files, %llu values (%.1f s)\n", summary.files.size(),
+                static_cast<unsigned long long>(summary.values), since(start));
+    std::vector<fs::path> files;
+    for (const auto& name : summary.files) files.push_back(work / "exports" / name);
+    start = Clock::now();
+    const auto record = corvane::core::store::importer::import_files(files, false);
+    std::printf("import: %lld rows (%.1f s)\n", static_cast<long long>(record.read), since(start));
+    fs::remove_all(work / "exports");
+    std::FILE* f = std::fopen(done.c_str(), "w");
+    if (f) std::fclose(f);
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Times the RH review's store read (and its engine) over the sample region"};
+    std::string store, work_dir = "build/bench-rh", scope = "REGION", period = "2025";
+    int runs = 3;
+    app.add_option("--store", store, "an existing store to read");
+    app.add_option("--work", work_dir, "folder of the kept bench store")->capture_default_str();
+    app.add_option("--scope", scope, "scope")->capture_default_str();
+    app.add_option("--period", period, "period")->capture_default_str();
+    app.add_option("--runs", runs, "timed runs")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    const fs::path file = store.empty() ? bench_store(fs::absolute(work_dir)) : fs::path(store);
+    std::printf("store: %s\n", file.c_str());
+    const variables::Rules base = variables::load().with_confirmed();
+    for (int run = 0; run < runs; ++run) {
+        db::Connection conn = db::connect(file);
+        variables::Rules rules = base.with_confirmed();
+        auto start = Clock::now();
+        const auto ds = data::load(conn, scope, period, rules);
+        const double load_s = since(start);
+        std::size_t cells = 0;
+        for (const auto& [name, months] : ds.values) cells += months.size();
+        start = Clock::now();
+        std::size_t outliers = 0;
+        std::vector<engine::UnitResult> units;
+        for (const auto& u : ds.units) {
+            auto months = ds.period_values(u.name);
+            auto history = ds.history_values(u.name);
+            units.push_back(engine::evaluate_unit(u.name, months, rules, u.surgery, ds.window_list(ds.window_months, u.name)));
+            outliers += engine::outliers(u.name, months, history, rules).size();
+            engine::outliers_tested(months, history, rules);
+        }
+        const double engine_s = since(start);
+        std::printf("run %d: load %.3f s (%zu facilities, %zu facility-months, %zu elements read); "
+                    "engine %.3f s (%zu outliers); peak %.0f MB\n",
+                    run + 1, load_s, ds.units.size(), cells, ds.elements.size(), engine_s, outliers, peak_mb());
+    }
+    return 0;
+}
