@@ -14,6 +14,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include <array>
+#include <map>
 
 #include <CLI/CLI.hpp>
 
@@ -76,11 +78,13 @@ int main(int argc, char** argv) {
     CLI::App app{"Times the RH review's store read (and its engine) over the sample region"};
     std::string store, work_dir = "build/bench-rh", scope = "REGION", period = "2025";
     int runs = 3;
+    bool tally = false;
     app.add_option("--store", store, "an existing store to read");
     app.add_option("--work", work_dir, "folder of the kept bench store")->capture_default_str();
     app.add_option("--scope", scope, "scope")->capture_default_str();
     app.add_option("--period", period, "period")->capture_default_str();
     app.add_option("--runs", runs, "timed runs")->capture_default_str();
+    app.add_flag("--tally", tally, "count the facilities each check passes, flags or cannot assess");
     CLI11_PARSE(app, argc, argv);
 
     const fs::path file = store.empty() ? bench_store(fs::absolute(work_dir)) : fs::path(store);
@@ -105,6 +109,23 @@ int main(int argc, char** argv) {
             engine::outliers_tested(months, history, rules);
         }
         const double engine_s = since(start);
+        if (tally && run == 0) {
+            std::map<std::string, std::array<int, 3>> counts;  // ok, flagged, not assessable
+            for (const auto& u : units) {
+                for (const auto& [month, m] : u.monthly) {
+                    for (auto e : m.checks) {
+                        auto& c = counts[std::string(e.id)];
+                        if (e.value.status == engine::Status::OK) ++c[0];
+                        else if (e.value.flagged()) ++c[1];
+                        else if (e.value.status == engine::Status::NAS) ++c[2];
+                    }
+                }
+            }
+            for (auto id : engine::ALL_CHECK_IDS) {
+                auto c = counts[std::string(id)];
+                std::printf("  %-4s ok %6d  flagged %6d  not assessable %6d\n", std::string(id).c_str(), c[0], c[1], c[2]);
+            }
+        }
         std::printf("run %d: load %.3f s (%zu facilities, %zu facility-months, %zu elements read); "
                     "engine %.3f s (%zu outliers); peak %.0f MB\n",
                     run + 1, load_s, ds.units.size(), cells, ds.elements.size(), engine_s, outliers, peak_mb());

@@ -88,7 +88,7 @@ std::vector<Family> rh_families() {
         {"rma_deaths", "rma_ii", "RMA2026_5.8.3_", "default", F::monthly, S::flat, "",
          {{"15", "Nombre de décès maternels dans la formation sanitaire", 0.005, -1, 0, "jj6uK32WUTD"},
           {"16", "Nombre de décès maternels survenus dans la communauté", 0.002, -1, 0, "HzA3ivRh1SJ"},
-          {"17", "Nombre de décès maternels revus (audités)", 0, 0, 0.8, "ToQMe8ZyrGZ"},
+          {"17", "Nombre de décès maternels revus (audités)", 0, 0, 1.05, "ToQMe8ZyrGZ"},
           {"18", "Nombre de décès maternels par cause enregistrée", 0, 0, 1.0},
           {"20", "Nombre de décès néonatals dans les 24 premières heures", 0.05, -1, 0, "Tc7OmW907XJ"},
           {"21", "Nombre de décès néonatals entre le 1er et le 6e jour", 0.04, -1, 0, "DcZd7EtUD6X"},
