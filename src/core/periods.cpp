@@ -133,6 +133,24 @@ std::string week_code(const IsoWeek& w) { return fmt::format("{}W{}", w.year, w.
 
 // ------------------------------------------------------------------ months
 
+std::string shift_month(std::string_view month, int steps) {
+    long long year = 0;
+    long long number = 0;
+    if (!parse_int(slice(month, 0, 4), year) || !parse_int(slice(month, 4, 2), number)) {
+        throw ValueError("Not a month code: " + base::py_repr(month));
+    }
+    number += steps;
+    while (number < 1) {
+        --year;
+        number += 12;
+    }
+    while (number > 12) {
+        ++year;
+        number -= 12;
+    }
+    return fmt::format("{:04d}{:02d}", year, number);
+}
+
 std::string month_after(std::string_view month) {
     long long year = 0;
     long long number = 0;

@@ -86,6 +86,10 @@ std::string month_range(std::string_view first, std::string_view last);
 // number itself is not tested). ValueError when the year (characters 1-4)
 // or the month (characters 5-6) does not read as a whole number.
 std::string month_after(std::string_view month);
+// The month code `steps` months later (earlier when negative), across year
+// boundaries: 202601 and -1 give 202512. Characters after the sixth are
+// ignored; ValueError as month_after.
+std::string shift_month(std::string_view month, int steps);
 
 // ------------------------------------------------------ standard periods
 

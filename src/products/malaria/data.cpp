@@ -249,31 +249,7 @@ std::vector<std::string> apply_rma_fallbacks(LineMap& total, LineMap& under_five
 
 // ---- month windows ----------------------------------------------------------------
 
-std::string shift_month(std::string_view month, int steps) {
-    auto number = [&](std::string_view part) {
-        int v = 0;
-        bool any = false;
-        for (char c : part) {
-            if (c < '0' || c > '9') throw base::ValueError("not a month: " + std::string(month));
-            v = v * 10 + (c - '0');
-            any = true;
-        }
-        if (!any) throw base::ValueError("not a month: " + std::string(month));
-        return v;
-    };
-    if (month.size() < 6) throw base::ValueError("not a month: " + std::string(month));
-    int year = number(month.substr(0, 4));
-    int m = number(month.substr(4, 2)) + steps;
-    while (m < 1) {
-        --year;
-        m += 12;
-    }
-    while (m > 12) {
-        ++year;
-        m -= 12;
-    }
-    return std::to_string(year) + (m < 10 ? "0" : "") + std::to_string(m);
-}
+std::string shift_month(std::string_view month, int steps) { return core::periods::shift_month(month, steps); }
 
 std::string previous_month(const std::vector<std::string>& months) { return shift_month(months.front(), -1); }
 

@@ -63,31 +63,7 @@ std::vector<Values> Dataset::window_list(std::span<const std::string> list, std:
 
 // ---- month arithmetic -----------------------------------------------------------
 
-std::string shift(std::string_view month, int steps) {
-    auto number = [&](std::size_t from, std::size_t count) {
-        int out = 0;
-        std::string_view part = month.substr(std::min(from, month.size()), count);
-        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
-        if (part.size() != count || ec != std::errc() || end != part.data() + part.size()) {
-            throw ValueError("'" + std::string(month) + "' is no YYYYMM month");
-        }
-        return out;
-    };
-    int year = number(0, 4);
-    int m = number(4, 2) + steps;
-    while (m < 1) {
-        --year;
-        m += 12;
-    }
-    while (m > 12) {
-        ++year;
-        m -= 12;
-    }
-    std::string out = std::to_string(year);
-    out += m < 10 ? "0" : "";
-    out += std::to_string(m);
-    return out;
-}
+std::string shift(std::string_view month, int steps) { return core::periods::shift_month(month, steps); }
 
 std::vector<std::string> before(std::string_view month, int count) {
     std::vector<std::string> out;
