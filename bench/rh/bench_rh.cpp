@@ -24,6 +24,7 @@
 #include "core/store/importer.hpp"
 #include "products/rh/data.hpp"
 #include "products/rh/engine/engine.hpp"
+#include "products/rh/review.hpp"
 #include "products/rh/variables.hpp"
 #include "sample/exports.hpp"
 
@@ -129,6 +130,22 @@ int main(int argc, char** argv) {
         std::printf("run %d: load %.3f s (%zu facilities, %zu facility-months, %zu elements read); "
                     "engine %.3f s (%zu outliers); peak %.0f MB\n",
                     run + 1, load_s, ds.units.size(), cells, ds.elements.size(), engine_s, outliers, peak_mb());
+    }
+    // Stage two: the whole review, in this process and as the command.
+    {
+        auto start = Clock::now();
+        auto results = corvane::products::rh::review::run(scope, period, base.with_confirmed());
+        std::printf("whole review in-process: %.3f s (%zu facilities, %zu districts, %zu outliers); peak %.0f MB\n",
+                    since(start), results.units.size(), results.districts.size(), results.outliers.size(), peak_mb());
+        start = Clock::now();
+        const fs::path program = fs::path(argv[0]).parent_path() / "corvane-rh";
+        const std::string command = "CORVANE_HOME='" + file.parent_path().string() + "' '" + program.string() + "' " + scope +
+                                    " " + period + " --preview-mpdsr --console > /dev/null";
+        const int status = std::system(command.c_str());
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf("whole review as corvane-rh: %.3f s (status %d); child peak %.0f MB\n", since(start), status,
+                    children.ru_maxrss / 1024.0);
     }
     return 0;
 }

@@ -49,6 +49,13 @@ fs::path executable_path() {
     return ec ? fs::path(buffer) : resolved;
 }
 
+void set_env_path(const char* name, const fs::path& value) {
+    std::wstring wide(name, name + std::char_traits<char>::length(name));
+    _wputenv_s(wide.c_str(), value.wstring().c_str());
+}
+
+void use_utf8_console() { SetConsoleOutputCP(CP_UTF8); }
+
 std::optional<fs::path> env_path(const char* name) {
     std::wstring wide(name, name + std::char_traits<char>::length(name));
     const wchar_t* value = _wgetenv(wide.c_str());
@@ -119,6 +126,10 @@ fs::path executable_path() {
     if (ec) return {};
     return exe;
 }
+
+void set_env_path(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
+
+void use_utf8_console() {}
 
 std::optional<fs::path> env_path(const char* name) {
     const char* value = std::getenv(name);

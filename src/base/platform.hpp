@@ -50,6 +50,11 @@ void make_dpi_aware();
 // ...and shows in the taskbar under an identity of its own.
 void set_taskbar_identity(const std::string& identity);
 
+// Sets an environment variable of the process to a path (_wputenv_s on
+// Windows, setenv elsewhere). Process-wide: call it on the main thread only,
+// before any other thread exists (a setenv racing a getenv is undefined).
+void set_env_path(const char* name, const std::filesystem::path& value);
+
 // The local date and time now, broken down (localtime_r / localtime_s).
 std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).

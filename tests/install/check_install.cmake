@@ -5,7 +5,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 set(prefix "${WORK_DIR}/prefix")
-foreach(f corvane-import corvane-migrate corvane-sample corvane-malaria
+foreach(f corvane-import corvane-migrate corvane-sample corvane-malaria corvane-rh
           corvane/metadata/cis_population_2025.json corvane/metadata/cis_population_2026.json
           corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
           corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png
@@ -34,5 +34,12 @@ execute_process(COMMAND "${prefix}/corvane-malaria" Dunor 202511 --console
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "^  Dunor 202511: 30 facilities\\.\n  ")
   message(FATAL_ERROR "installed corvane-malaria failed (${rc}): ${out}${err}")
+endif()
+# The installed RH review runs its self-test beside its settings file.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK_DIR}/user" "CORVANE_HOME="
+                        "${prefix}/corvane-rh" --selftest --console
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Sample 202609: 15 facilities")
+  message(FATAL_ERROR "installed corvane-rh --selftest failed (${rc}): ${out}${err}")
 endif()
 message(STATUS "program folder complete")

@@ -1,0 +1,65 @@
+// The corvane-rh command: the self-test summary, its modes and its refusals,
+// with HOME a temporary folder.
+#include <gtest/gtest.h>
+
+#include "base/files.hpp"
+#include "support/support.hpp"
+
+using corvane::testing::run_command;
+using corvane::testing::shell_quote;
+using corvane::testing::TempDir;
+
+namespace {
+
+struct Run {
+    int status;
+    std::string output;
+};
+
+Run rh(const TempDir& home, const std::string& args, bool with_data_home = false) {
+    std::string env = "HOME=" + shell_quote(corvane::base::path_text(home.path())) + " ";
+    env += with_data_home ? "CORVANE_HOME=" + shell_quote(corvane::base::path_text(home.path() / "CORVANE/selftest/rh")) + " "
+                          : "CORVANE_HOME= ";
+    auto r = run_command(env + shell_quote(corvane::base::path_text(corvane::testing::bin_dir() / "corvane-rh")) + " " +
+                         args + " 2>&1");
+    return {r.status, r.output};
+}
+
+}  // namespace
+
+TEST(RhCommand, SelfTestSummaryInEveryMode) {
+    TempDir home;
+    const std::string golden =
+        corvane::base::read_file(corvane::testing::source_dir() / "tests/products/rh_review/selftest_summary.txt");
+    for (const char* args : {"--selftest --console", "--selftest --console --lang fr",
+                             "--selftest --preview-mpdsr --console", "Dunor 202606 --selftest --console"}) {
+        auto r = rh(home, args);
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.output;
+        EXPECT_EQ(r.output, golden) << args;
+    }
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "CORVANE/selftest/rh/corvane.db"));
+}
+
+TEST(RhCommand, UsageErrorsAndRefusals) {
+    TempDir home;
+    struct Case {
+        const char* args;
+        int status;
+        const char* text;
+    };
+    rh(home, "--selftest --console");
+    for (const auto& c : std::vector<Case>{
+             {"Dunor", 2, "give a district and a period, or --selftest"},
+             {"", 2, "give a district and a period, or --selftest"},
+             {"Dunor 202606 --lang de", 2, "--lang"},
+             {"Dunor 202606 --nope", 2, "--nope"},
+             {"Sample 203001 --console", 2, "  203001 is not over yet; a review covers a finished period.\n"},
+             {"Nowhere 202606 --console", 2,
+              "  No facility of Nowhere was expected to report in 202606 or reported anything in it.\n"},
+             {"Sample 202609", 1, "cannot be written yet"},
+         }) {
+        auto r = rh(home, c.args, true);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.text), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
