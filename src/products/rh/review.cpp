@@ -281,8 +281,9 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e, out, err);
-        return status == 0 ? 0 : 2;
+        if (e.get_exit_code() == 0) return app.exit(e, out, err);
+        err << core::store::importer::usage_error(&app, e);
+        return 2;
     }
     base::use_utf8_console();
     Rules rules = variables::load();
@@ -300,8 +301,8 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         suffix = "_TEST";
     }
     if (scope.empty() || period.empty()) {
-        const int status = app.exit(CLI::ValidationError("give a district and a period, or --selftest"), out, err);
-        return status == 0 ? 0 : 2;
+        err << core::store::importer::usage_error(&app, CLI::ValidationError("give a district and a period, or --selftest"));
+        return 2;
     }
     std::optional<Results> results;
     try {
