@@ -177,6 +177,19 @@ std::string usage_error(const CLI::App* app, const CLI::Error& e) {
     return usage + app->get_name() + ": error: " + e.what() + "\n";
 }
 
+std::optional<int> parse_command(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                                 std::ostream& err) {
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e, out, err);
+        err << usage_error(&app, e);
+        return 2;
+    }
+    return std::nullopt;
+}
+
 namespace detail {
 
 fs::path keep_copy(const fs::path& source, const fs::path& folder) {

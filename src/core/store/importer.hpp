@@ -109,6 +109,11 @@ int main(const std::vector<std::string>& args);
 // How the store's command lines refuse their arguments (on the error
 // stream): the usage line, then "<program>: error: <message>".
 std::string usage_error(const CLI::App* app, const CLI::Error& e);
+// Parses the arguments (in order, without the program name): nothing when
+// they parse, else the status to end with: 0 after the help (printed on
+// `out`), 2 after a usage error (printed on `err`).
+std::optional<int> parse_command(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                                 std::ostream& err);
 
 namespace detail {
 // Copies `source` into `folder` (created when missing) under its own name or

@@ -296,14 +296,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     c->excludes(d);
     d->excludes(c);
     app.require_option(1);
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e, out, err);
-        err << core::store::importer::usage_error(&app, e);
-        return 2;
-    }
+    if (auto status = core::store::importer::parse_command(app, args, out, err)) return *status;
     base::use_utf8_console();
     if (check_flag) return check(out);
     return discover(what, out);

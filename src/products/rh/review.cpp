@@ -277,14 +277,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     app.add_flag("--selftest", selftest, "invented facilities in a separate store, watermarked");
     app.add_flag("--preview-mpdsr", preview, "switch the MPDSR mapping on before the DMO confirms it; watermarked");
     app.add_flag("--console", console, "print a summary, write no document");
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e, out, err);
-        err << core::store::importer::usage_error(&app, e);
-        return 2;
-    }
+    if (auto status = core::store::importer::parse_command(app, args, out, err)) return *status;
     base::use_utf8_console();
     Rules rules = variables::load();
     std::string watermark, suffix;
