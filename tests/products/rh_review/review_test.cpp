@@ -11,6 +11,7 @@
 #include "core/store/db.hpp"
 #include "products/rh/review.hpp"
 #include "products/rh/selftest.hpp"
+#include "support/definitions.hpp"
 #include "support/support.hpp"
 
 namespace review = corvane::products::rh::review;
@@ -209,4 +210,48 @@ TEST(RhReview, RefusalsAndThePreviousPeriod) {
             EXPECT_EQ(r.previous_mortality.size(), 5u);
         }
     }
+}
+
+TEST(RhReview, QualityRankInputs) {
+    SelfTestHome home;
+    auto r = review::run(selftest::SCOPE, selftest::PERIOD, variables::load().with_confirmed(), december);
+    // A facility without outliers or tested values counts 0; names outside units count nowhere.
+    r.outliers.push_back(engine::Outlier{"Nobody", "ANC1", "202609", 1, 1, std::nullopt, "outlier"});
+    r.tested = {};
+    r.reporting = {};
+    struct Case {
+        bool ran;
+        std::set<std::string> applies;
+        std::vector<std::pair<std::string, double>> silent;
+        long long alpha_silent, alpha_n, bravo_n;
+    };
+    for (const auto& c : std::vector<Case>{{false, {"IHC Alpha", "IHC Bravo"}, {{"IHC Alpha", 200}}, 0, 0, 0},
+                                           {true, {"IHC Bravo"}, {{"IHC Alpha", 200}}, 0, 0, 1},
+                                           {true, {"IHC Alpha", "IHC Bravo"}, {{"IHC Alpha", 200}}, 1, 1, 1},
+                                           {true, {"IHC Alpha"}, {}, 0, 1, 0}}) {
+        r.silent_ran = c.ran;
+        r.silent_applies = c.applies;
+        r.silent = c.silent;
+        auto ranks = r.quality_ranks();
+        EXPECT_EQ(ranks.size(), 15u);
+        EXPECT_FALSE(ranks.contains("Nobody"));
+        EXPECT_EQ(ranks.at("IHC Alpha").silent, c.alpha_silent);
+        EXPECT_EQ(ranks.at("IHC Alpha").silent_n, c.alpha_n);
+        EXPECT_EQ(ranks.at("IHC Bravo").silent_n, c.bravo_n);
+        EXPECT_EQ(ranks.at("IHC Bravo").tested, 0);
+        EXPECT_EQ(ranks.at("IHC Bravo").expected, 0);
+        EXPECT_FALSE(ranks.at("IHC Bravo").received_pct());
+    }
+    review::Results empty = r;
+    empty.units.clear();
+    EXPECT_TRUE(empty.quality_ranks().empty());
+}
+
+TEST(RhReview, CommandWithoutAReviewBlockFails) {
+    SelfTestHome home;
+    corvane::testing::Definitions defs;
+    defs.write("rh.json", R"({"name": "rh", "indicators": {"a": {"match": "x"}}})");
+    std::ostringstream out, err;
+    EXPECT_THROW(review::main({"Sample", "202609", "--console"}, out, err, december), variables::LookupError);
+    EXPECT_EQ(out.str(), "");
 }
