@@ -54,8 +54,6 @@ void set_env_path(const char* name, const fs::path& value) {
     _wputenv_s(wide.c_str(), value.wstring().c_str());
 }
 
-void use_utf8_console() { SetConsoleOutputCP(CP_UTF8); }
-
 std::optional<fs::path> env_path(const char* name) {
     std::wstring wide(name, name + std::char_traits<char>::length(name));
     const wchar_t* value = _wgetenv(wide.c_str());
@@ -128,8 +126,6 @@ fs::path executable_path() {
 }
 
 void set_env_path(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
-
-void use_utf8_console() {}
 
 std::optional<fs::path> env_path(const char* name) {
     const char* value = std::getenv(name);
