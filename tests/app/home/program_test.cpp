@@ -36,6 +36,24 @@ std::vector<std::string> lines_of(const fs::path& file) {
 
 }  // namespace
 
+TEST(Program, SmokeOnTheDunorHomeAllPasses) {
+    TempDir dir("app-program");
+    const fs::path out = dir.path() / "smoke.txt";
+    const auto r = run_command("env -u DISPLAY CORVANE_HOME=" + shell_quote(HOME_DIR.string()) +
+                               " CORVANE_DISTRICT_HOME=" + shell_quote((dir.path() / "district").string()) +
+                               " CORVANE_EPI_HOME=" + shell_quote((dir.path() / "epi").string()) + " " + program() +
+                               " --smoke " + shell_quote(out.string()));
+    ASSERT_EQ(r.status, 0) << r.output << corvane::base::read_file(out);
+    const auto lines = lines_of(out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "program " + fs::canonical(bin_dir() / "AI-Corvane").string() + "  home " + HOME_DIR.string());
+    EXPECT_TRUE(lines[1].starts_with("PASS  resources: ")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" RH variables")) << lines[1];
+    EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("PASS  ")) << lines[i];
+    EXPECT_EQ(lines.back(), "ALL PASSED");
+}
+
 TEST(Program, CommandLines) {
     TempDir dir("app-program");
     struct Case {
@@ -62,7 +80,6 @@ TEST(Program, CommandLines) {
     const auto r = run_command("CORVANE_HOME=" + shell_quote(HOME_DIR.string()) + " " + program() + " --smoke " +
                                shell_quote((dir.path() / "one.txt").string()) + " " +
                                shell_quote((dir.path() / "two.txt").string()));
-    ASSERT_TRUE(fs::exists(dir.path() / "one.txt")) << r.output;
-    EXPECT_TRUE(lines_of(dir.path() / "one.txt").front().starts_with("program ")) << r.output;
+    EXPECT_TRUE(fs::exists(dir.path() / "one.txt")) << r.output;
     EXPECT_FALSE(fs::exists(dir.path() / "two.txt"));
 }
