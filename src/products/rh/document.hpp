@@ -1,13 +1,185 @@
 #pragma once
-// The RH review document: the banners of a build made before the MPDSR
-// mapping is confirmed. The writer itself comes with the district document.
+// The RH review document: one `Builder` per document turns a review's
+// `Results` into report Markdown, section by section, and `write` puts the
+// Markdown in the reports folder and renders it into Word (or hands the
+// builder to the review deck).
+//
+//   auto paths = document::write(results, "fr", "", "", "docx");
+//   paths.at("docx");  // .../reports/RH_DQ_Dunor_202606_fr.docx
+//
+// Every figure comes from the engine through the results; the document only
+// chooses what to show. A blank is printed as the dash, never as 0. Every
+// section appends to whatever list `lines` holds at the moment (the deck
+// swaps in an empty list to capture one section). Facility and district
+// names reach the Markdown only through cell_safe / line_safe.
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "products/rh/review.hpp"
 
 namespace corvane::products::rh::document {
+
+using review::Results;
 
 inline constexpr std::string_view PREVIEW_WATERMARK =
     "TEST GENERATION: the MPDSR mapping is not yet confirmed by the DMO. Not for circulation.";
 inline constexpr std::string_view PREVIEW_WATERMARK_FR =
     "GÉNÉRATION D'ESSAI : la correspondance SDMPR n'est pas encore validée par le MCD. Ne pas diffuser.";
+
+// ---- cells -------------------------------------------------------------------
+
+// A blank value printed.
+inline constexpr std::string_view DASH = "\u2014";
+inline constexpr int MAX_URGENT = 8;
+
+// Class word -> grade marker letter / symbol; std::invalid_argument for a
+// word that is no class word.
+std::string_view mark(std::string_view cls);
+std::string_view symbol(std::string_view cls);
+// Check status -> class word, and its worst-first rank (HARD 0 … OK 4).
+std::string_view status_class(engine::Status status);
+int status_rank(engine::Status status);
+// Class word -> rank in the action plan (red, grey, yellow, green); -1 for
+// another word.
+int priority_order(std::string_view cls);
+// Scored check id -> "7.1" … "7.15"; empty for another id.
+std::string_view check_heading(std::string_view id);
+
+// A coloured cell: marker, symbol (unless `symbol` is false and there is a
+// text), text. Without a class: the text, or the dash.
+std::string shade(std::optional<std::string_view> cls, std::string_view text = "", bool symbol = true);
+// A number / a percentage in the report language; the dash for a blank
+// (nullopt or NaN).
+std::string num(std::optional<double> value, int dec = 0);
+std::string pc(std::optional<double> value, int dec = 1);
+// "Red" / "Rouge" … "Not scored" / "Non noté"; std::invalid_argument for
+// "light" or another word.
+std::string class_word(std::string_view cls);
+
+// Facility results worst data quality first: scored before unscored, lowest
+// score first, then the name case-folded.
+std::vector<const engine::UnitResult*> worst_first(const std::vector<const engine::UnitResult*>& units);
+
+// ---- the builder ---------------------------------------------------------------
+
+using Blank = std::optional<double>;
+
+class Builder {
+public:
+    Builder(const Results& results, std::string lang, std::string stem);
+    virtual ~Builder() = default;
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    const Results& r;
+    const variables::Rules& rules;
+    const data::Dataset& ds;
+    const std::string lang;
+    const std::string stem;
+    // The document's Markdown; the deck swaps in another list to capture a
+    // section, so nothing may keep a reference to it across an append.
+    std::vector<std::string> lines;
+    const std::vector<engine::UnitResult>& units;
+    std::string label;
+    bool monthly = false;
+    bool mpdsr_mapped = false;
+    bool deaths_held = false;
+    bool mpdsr_on = false;
+    Values district_window;
+    engine::Mpdsr district_mpdsr;
+    engine::Indicators district_perf;
+    std::vector<const engine::UnitResult*> reporting_units;
+    std::vector<const engine::Outlier*> outliers;
+    std::map<std::string, std::vector<const engine::Outlier*>, std::less<>> outliers_by_unit;
+
+    // ---- line primitives ----
+    void add(std::initializer_list<std::string_view> given);
+    void add(std::string_view line);
+    void para(std::string_view text);
+    void note(std::string_view text);
+    void action(std::string_view text);
+    void figure(std::string_view caption, const std::filesystem::path& path);
+    void table(std::string_view caption, const std::vector<std::string>& header,
+               const std::vector<std::vector<std::string>>& rows, const std::vector<int>& right = {},
+               bool matrix = false);
+    std::filesystem::path figure_dir() const;
+
+    // ---- questions ----
+    const engine::Reporting* reporting(std::string_view unit) const;
+    std::string month_names(const std::vector<std::string>& months) const;
+    std::string_view unit_class(const engine::UnitResult& unit) const;
+    bool urgent(const engine::UnitResult& unit) const;
+    std::string_view priority(const engine::UnitResult& unit) const;
+    // The facility's flagged period checks, HARD first, each group by id.
+    std::vector<std::pair<std::string_view, const engine::PeriodCheck*>> flagged(
+        const engine::UnitResult& unit) const;
+    // Its M4 result when the weekly report notified a death the RMA lacks.
+    const engine::PeriodCheck* notified_not_on_rma(const engine::UnitResult& unit) const;
+    // The sentence of a check, with its month's label over several months.
+    std::string check_comment(const engine::PeriodCheck& check, std::string_view id) const;
+
+    // ---- the outline and its sections ----
+    virtual std::vector<std::string>& build();
+    virtual void abbreviations();
+    virtual void summary();
+    virtual void method() {}
+    virtual void performance() {}
+    virtual void deaths() {}
+    virtual void reporting_section() {}
+    virtual void completeness() {}
+    virtual void checks() {}
+    virtual void unusual() {}
+    virtual void dq_ranking() {}
+    virtual void conclusions() {}
+    virtual void plan() {}
+    virtual void overview_matrix() {}
+    virtual std::vector<std::string> key_findings() { return {}; }
+    // (text, who), most urgent first.
+    virtual std::vector<std::pair<std::string, std::string>> urgent_items() { return {}; }
+
+    // ---- tiles ----
+    std::string tile(std::optional<std::string_view> cls, std::string_view value, std::string_view label) const;
+    std::vector<std::string> indicator_tiles() const;
+    std::vector<std::string> closing_tiles() const;
+
+protected:
+    Values district_window_() const;
+};
+
+// ---- the writer ------------------------------------------------------------------
+
+// What the writer takes from outside: the local time (HHMM of a deck retry,
+// the cover's date) and the deck writer (builder, target, language,
+// watermark) -> {"pptx", "slides"}.
+struct WriteHooks {
+    std::function<std::tm()> clock;
+    std::function<std::map<std::string, std::string>(Builder&, const std::filesystem::path&, std::string_view,
+                                                     std::string_view)>
+        deck;
+};
+
+// "RH_DQ_" + scope (spaces to "_", characters no file name may hold to "_")
+// + "_" + period + "_" + lang + suffix.
+std::string stem(std::string_view scope, std::string_view period, std::string_view lang, std::string_view suffix);
+// The cover's four detail rows, in the report language already set.
+std::vector<std::pair<std::string, std::string>> cover_details(const Results& results, std::string_view lang,
+                                                               const std::tm& now);
+
+// Writes <stem>.md in the reports folder, then the Word document beside it
+// (or, for fmt "pptx", the deck: once more as <stem>_HHMM.pptx when the
+// target is locked). Returns {"markdown", "docx"} or {"markdown", "docx"
+// (empty), "pptx", "slides"}. Errors of the sections reach the caller before
+// any file is written; a Word document that cannot be saved ends with the
+// renderer's error, the Markdown staying.
+std::map<std::string, std::string> write(const Results& results, std::string_view lang = "en",
+                                         std::string_view watermark = "", std::string_view suffix = "",
+                                         std::string_view fmt = "docx", const WriteHooks& hooks = {});
 
 }  // namespace corvane::products::rh::document

@@ -307,8 +307,15 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     summary(*results, out);
     out.flush();
     if (console) return 0;
-    // The Word document comes with the district document's writer.
-    throw std::runtime_error("The RH review document cannot be written yet: run with --console for the summary.");
+    std::map<std::string, std::string> paths;
+    try {
+        paths = document::write(*results, lang, watermark, suffix, "docx");
+    } catch (const ValueError& e) {
+        out << "  " << e.what() << "\n";
+        return 2;
+    }
+    out << "  Word: " << paths.at("docx") << "\n";
+    return 0;
 }
 
 }  // namespace corvane::products::rh::review
