@@ -56,7 +56,7 @@ TEST(RhCommand, UsageErrorsAndRefusals) {
              {"Sample 203001 --console", 2, "  203001 is not over yet; a review covers a finished period.\n"},
              {"Nowhere 202606 --console", 2,
               "  No facility of Nowhere was expected to report in 202606 or reported anything in it.\n"},
-             {"Sample 202609", 1, "cannot be written yet"},
+             {"Sample 202609", 0, "  Word: "},
          }) {
         auto r = rh(home, c.args, true);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
