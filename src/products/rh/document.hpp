@@ -12,6 +12,7 @@
 // section appends to whatever list `lines` holds at the moment (the deck
 // swaps in an empty list to capture one section). Facility and district
 // names reach the Markdown only through cell_safe / line_safe.
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,14 @@ std::string class_word(std::string_view cls);
 // Facility results worst data quality first: scored before unscored, lowest
 // score first, then the name case-folded.
 std::vector<const engine::UnitResult*> worst_first(const std::vector<const engine::UnitResult*>& units);
+
+// A facility name as sentences and cells show it: shortened, and made safe
+// for one line / for one table cell.
+std::string shown_name(std::string_view name);
+std::string cell_name(std::string_view name);
+// The mean of the scored facilities' scores to one decimal; none when no
+// facility is scored.
+std::optional<double> mean_score(const std::vector<engine::UnitResult>& units);
 
 // ---- the builder ---------------------------------------------------------------
 
@@ -140,9 +149,12 @@ public:
     virtual void conclusions() {}
     virtual void plan() {}
     virtual void overview_matrix() {}
-    virtual std::vector<std::string> key_findings() { return {}; }
+    virtual std::vector<std::string> key_findings();
     // (text, who), most urgent first.
-    virtual std::vector<std::pair<std::string, std::string>> urgent_items() { return {}; }
+    virtual std::vector<std::pair<std::string, std::string>> urgent_items();
+    // (expected, received, on time) over every facility's report rows of the
+    // months, blanks adding 0, each taken to the nearest whole number.
+    std::array<long long, 3> pooled_rates(const std::vector<std::string>& months) const;
 
     // ---- tiles ----
     std::string tile(std::optional<std::string_view> cls, std::string_view value, std::string_view label) const;

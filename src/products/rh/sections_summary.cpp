@@ -156,20 +156,14 @@ void Builder::summary() {
         received += entry.second->received;
     }
     auto rate = engine::pct(static_cast<double>(received), static_cast<double>(expected));
-    std::vector<double> scores;
     int red = 0, yellow = 0, green = 0;
     for (const auto& u : units) {
         if (!u.scored()) continue;
-        scores.push_back(*u.score);
         red += u.dq_class == engine::RED;
         yellow += u.dq_class == engine::YELLOW;
         green += u.dq_class == engine::GREEN;
     }
-    std::optional<double> mean;
-    if (!scores.empty()) {
-        double sum = engine::exact_sum(scores);
-        mean = engine::round1(sum / static_cast<double>(scores.size()));
-    }
+    std::optional<double> mean = mean_score(units);
     std::vector<std::string> first;
     first.push_back(tile(engine::GREY, std::to_string(units.size()), T("facilities reviewed", "formations revues")));
     if (expected != 0)
