@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,13 @@ std::string cell_name(std::string_view name);
 // The mean of the scored facilities' scores to one decimal; none when no
 // facility is scored.
 std::optional<double> mean_score(const std::vector<engine::UnitResult>& units);
+
+// The correction of an action key: a check's fix, a short action, an
+// action sentence, else the key itself.
+std::string fix(std::string_view key);
+
+// An issue of a facility: its sentence and its action key.
+using Issue = std::pair<std::string, std::string>;
 
 // ---- the builder ---------------------------------------------------------------
 
@@ -146,8 +154,8 @@ public:
     virtual void checks() {}
     virtual void unusual() {}
     virtual void dq_ranking() {}
-    virtual void conclusions() {}
-    virtual void plan() {}
+    virtual void conclusions();
+    virtual void plan();
     virtual void overview_matrix() {}
     virtual std::vector<std::string> key_findings();
     // (text, who), most urgent first.
@@ -156,6 +164,17 @@ public:
     // months, blanks adding 0, each taken to the nearest whole number.
     std::array<long long, 3> pooled_rates(const std::vector<std::string>& months) const;
 
+    // ---- issues of one facility ----
+    std::vector<Issue> issues(const engine::UnitResult& u) const;
+    std::vector<Issue> issues_for_month(const engine::UnitResult& u, const std::string& month) const;
+    std::string check_sentence(std::string_view cid, const engine::Check& check) const;
+    // The required lines left blank ("ANC4 2/6, FP methods 9/15" with
+    // `months`), and a month's blank-lines sentence.
+    std::string blank_list(const engine::UnitResult& unit, bool months) const;
+    std::string blank_issue(const std::vector<std::string>& missing) const;
+    // The months on which an incomplete maternal death is raised.
+    std::set<std::string> mpdsr_action_months(const engine::UnitResult& u) const;
+
     // ---- tiles ----
     std::string tile(std::optional<std::string_view> cls, std::string_view value, std::string_view label) const;
     std::vector<std::string> indicator_tiles() const;
@@ -163,6 +182,7 @@ public:
 
 protected:
     Values district_window_() const;
+    std::size_t fp_required_() const;
 };
 
 // ---- the writer ------------------------------------------------------------------
