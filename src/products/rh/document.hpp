@@ -81,6 +81,35 @@ std::optional<double> mean_score(const std::vector<engine::UnitResult>& units);
 // action sentence, else the key itself.
 std::string fix(std::string_view key);
 
+// The value of a compared line: a variable's total, or one of the sums
+// "_METHOD_SUM", "_TOTAL_BIRTHS", "_MATERNAL_DEATHS", "_PERINATAL_DEATHS";
+// none where a part that counts is blank.
+std::optional<double> derived(const Values& totals, const variables::Rules& rules, std::string_view name);
+// The short column label of a compared line.
+std::string pair_short(std::string_view name);
+// B - A signed ("+2", "-2", "0"), the dash when a side is blank.
+std::string check_difference(std::optional<double> a, std::optional<double> b);
+// The graded Result cell of a period check (none: not assessed).
+std::string check_result(const engine::PeriodCheck* check);
+// A check's mark in the overview matrix: marker and symbol alone.
+std::string matrix_mark(const engine::PeriodCheck* check);
+
+// A class of a rate (the engine's maternal_band, perinatal_band).
+using Band = std::function<std::optional<std::string_view>(std::optional<double>, const variables::Rules&)>;
+// A notification or review rate: "n/a" with no death, grey "not reported"
+// for a blank rate, else the graded percentage.
+std::string response_cell(std::optional<double> rate, const Band& band, std::optional<double> deaths,
+                          const variables::Rules& rules);
+// A period count beside its window rate: "3 (67%)".
+std::string count_rate(std::optional<double> count, std::optional<double> rate, const Band& band,
+                       std::optional<double> deaths, const variables::Rules& rules);
+// Fresh + macerated stillbirths + early neonatal deaths; "2 + — + 1" when
+// some of the three are blank.
+std::string perinatal_count_cell(const Values& totals);
+// "3 facilities with none of these are not in this table." (empty for 0).
+std::string none_omitted(std::optional<long long> count, std::string_view one_en, std::string_view many_en,
+                         std::string_view one_fr, std::string_view many_fr);
+
 // An issue of a facility: its sentence and its action key.
 using Issue = std::pair<std::string, std::string>;
 
@@ -151,18 +180,30 @@ public:
     virtual void deaths() {}
     virtual void reporting_section() {}
     virtual void completeness() {}
-    virtual void checks() {}
+    virtual void checks();
+    virtual void extra_checks();
+    virtual void zero_only();
     virtual void unusual() {}
     virtual void dq_ranking() {}
     virtual void conclusions();
     virtual void plan();
-    virtual void overview_matrix() {}
+    virtual void overview_matrix();
     virtual std::vector<std::string> key_findings();
     // (text, who), most urgent first.
     virtual std::vector<std::pair<std::string, std::string>> urgent_items();
     // (expected, received, on time) over every facility's report rows of the
     // months, blanks adding 0, each taken to the nearest whole number.
     std::array<long long, 3> pooled_rates(const std::vector<std::string>& months) const;
+
+    // The running-text label of a review variable.
+    std::string var_label(std::string_view name) const;
+    // No figure at all in the period (status no_data, every total blank or 0).
+    bool sent_nothing(const engine::UnitResult& unit) const;
+    // The facility's reports over the period: a status cell naming the
+    // months at fault, a symbol alone, a one-word cell.
+    std::string report_status(std::string_view unit) const;
+    std::string rep_symbol(std::string_view unit) const;
+    std::string rep_cell(std::string_view unit) const;
 
     // ---- issues of one facility ----
     std::vector<Issue> issues(const engine::UnitResult& u) const;
