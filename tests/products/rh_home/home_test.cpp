@@ -1,0 +1,165 @@
+// corvane-rh on a sample data home of Dunor: the review documents it
+// writes, read back as a reader would (XPath, LibreOffice, python-docx).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/files.hpp"
+#include "core/store/importer.hpp"
+#include "sample/exports.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+using t::ooxml::Xml;
+
+namespace {
+
+fs::path homes() { return t::output_dir("rh-homes"); }
+
+t::CommandResult rh(const fs::path& home, const std::string& args) {
+    return t::run_command("CORVANE_HOME=" + t::shell_quote(home.string()) + " HOME=" +
+                          t::shell_quote(home.string()) + " " +
+                          t::shell_quote((t::bin_dir() / "corvane-rh").string()) + " " + args + " 2>&1");
+}
+
+std::string python(const std::string& script, const std::vector<fs::path>& args) {
+    t::TempDir dir("rh-py");
+    const fs::path file = dir.path() / "check.py";
+    std::ofstream(file) << script;
+    std::string cmd = "/usr/bin/python3 " + t::shell_quote(file.string());
+    for (const auto& a : args) cmd += " " + t::shell_quote(a.string());
+    return t::run_command(cmd + " 2>&1").output;
+}
+
+// Opens the document with python-docx: the abbreviation table comes first,
+// the tile grid holds twelve cells.
+const char* DOCX_CHECK = R"(
+import sys, docx
+path, lang = sys.argv[1], sys.argv[2]
+d = docx.Document(path)
+errors = []
+fr = lang == 'fr'
+heads = [p.text for p in d.paragraphs if p.style.name.startswith('Heading')]
+for h in (['Abréviations', '1. Synthèse', '7. Contrôles de cohérence', '10. Conclusions et recommandations'] if fr else
+          ['Abbreviations', '1. Executive summary', '7. Data coherence checks', '10. Conclusions and recommendations']):
+    if h not in heads: errors.append('heading ' + h)
+body = [t for t in d.tables if t.rows and (t.rows[0].cells[0].text in ('Abbreviation', 'Abréviation'))]
+if not body: errors.append('abbreviations')
+tiles = [t for t in d.tables if len(t.rows) == 3 and len(t.columns) == 4]
+if not tiles: errors.append('tiles')
+print('ok' if not errors else ' / '.join(errors))
+)";
+
+bool converts(const fs::path& file) {
+    if (!t::have_soffice()) return true;
+    t::TempDir out("rh-pdf");
+    std::string log;
+    const auto pdf = t::soffice_convert(file, "pdf", out.path(), &log);
+    EXPECT_TRUE(pdf) << file << ": " << log;
+    return pdf && t::pdf_page_count(*pdf) > 0;
+}
+
+// A home sharing the store, with reports of its own.
+struct Home {
+    t::TempDir dir{"rh-home"};
+    Home() { fs::create_symlink(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db"); }
+    fs::path reports() const { return dir.path() / "reports"; }
+};
+
+// Checks one written review and keeps copies under build/test-output/rh/.
+void check_review(const Home& h, const std::string& stem, const std::string& lang, const std::string& programme,
+                  const std::string& header, bool watermark) {
+    const fs::path md = h.reports() / (stem + ".md"), docx = h.reports() / (stem + ".docx");
+    ASSERT_TRUE(fs::exists(md)) << md;
+    ASSERT_TRUE(fs::exists(docx)) << docx;
+    const std::string bytes = corvane::base::read_file(md);
+    EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(bytes.back(), '\n');
+    for (const auto& f : {md, docx})
+        fs::copy_file(f, t::output_dir("rh") / f.filename(), fs::copy_options::overwrite_existing);
+
+    Xml body(docx, "word/document.xml");
+    const std::string all = body.str("string(/)");
+    EXPECT_NE(all.find(programme), std::string::npos) << programme;
+    std::string headers;
+    int header_parts = 0;
+    for (const auto& name : t::ooxml::zip_names(docx)) {
+        if (name.rfind("word/header", 0) == 0) ++header_parts;
+        if (name.rfind("word/header", 0) == 0 || name.rfind("word/footer", 0) == 0)
+            headers += Xml(docx, name).str("string(/)") + "\n";
+    }
+    EXPECT_NE(headers.find(header), std::string::npos) << headers;
+    EXPECT_EQ(headers.find("TEST GENERATION") != std::string::npos || headers.find("ESSAI") != std::string::npos,
+              watermark);
+    // The contents lists are written in (no field placeholder left).
+    EXPECT_EQ(all.find("Update Field"), std::string::npos);
+    // Annex A is the last section, landscape.
+    EXPECT_EQ(body.str("string((//w:sectPr)[last()]/w:pgSz/@w:orient)"), "landscape");
+    EXPECT_EQ(python(DOCX_CHECK, {docx, lang}), "ok\n");
+    EXPECT_TRUE(converts(docx));
+}
+
+}  // namespace
+
+// ---- The shared home ---------------------------------------------------------
+
+TEST(RhHomes, Build) {
+    const fs::path home = homes() / "dunor";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    t::ScopedEnv env("CORVANE_HOME", home.string());
+    corvane::sample::Options o;
+    o.scope = "Dunor";
+    o.first_month = 202501;
+    o.last_month = 202606;
+    o.gas = false;
+    o.population = false;
+    o.manifest = false;
+    const auto summary = corvane::sample::write_exports(o, home / "inbox");
+    std::vector<fs::path> files;
+    for (const auto& f : summary.files) files.push_back(home / "inbox" / f);
+    const auto record = corvane::core::store::importer::import_files(files, false);
+    ASSERT_TRUE(record.errors.empty());
+    fs::remove_all(home / "inbox");
+}
+
+// ---- District reviews ------------------------------------------------------------
+
+TEST(RhHome, DunorJune) {
+    Home h;
+    auto r = rh(h.dir.path(), "Dunor 202606");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("  Word: "), std::string::npos);
+    check_review(h, "RH_DQ_Dunor_202606_en", "en", "Dunor Health District \u00B7 June 2026",
+                 "RH performance and data quality \u2013 Dunor \u2013 June 2026", false);
+}
+
+TEST(RhHome, DunorJunePreview) {
+    Home h;
+    auto r = rh(h.dir.path(), "Dunor 202606 --preview-mpdsr");
+    ASSERT_EQ(r.status, 0) << r.output;
+    check_review(h, "RH_DQ_Dunor_202606_en_TEST", "en", "Dunor Health District \u00B7 June 2026",
+                 "RH performance and data quality \u2013 Dunor \u2013 June 2026", true);
+}
+
+TEST(RhHome, DunorSecondQuarterInFrench) {
+    Home h;
+    auto r = rh(h.dir.path(), "Dunor 2026Q2 --lang fr");
+    ASSERT_EQ(r.status, 0) << r.output;
+    check_review(h, "RH_DQ_Dunor_2026Q2_fr", "fr", "District de santé de Dunor \u00B7 ",
+                 "Performance et qualité des données SR \u2013 Dunor \u2013 ", false);
+}
+
+TEST(RhHome, SelfTestDocument) {
+    Home h;
+    auto r = rh(h.dir.path(), "--selftest");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const fs::path reports = h.dir.path() / "CORVANE/selftest/rh/reports";
+    const fs::path docx = reports / "RH_DQ_Sample_202609_en_SELFTEST.docx";
+    ASSERT_TRUE(fs::exists(docx)) << r.output;
+    fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
+    EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");
+    EXPECT_TRUE(converts(docx));
+}
