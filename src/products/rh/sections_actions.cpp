@@ -9,30 +9,19 @@
 #include "core/render/markdown.hpp"
 #include "core/i18n.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/document_parts.hpp"
 #include "products/rh/texts.hpp"
 
 namespace corvane::products::rh::document {
 
 using core::i18n::T;
+using namespace parts;
 using engine::Status;
 
 namespace {
 
-bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
-std::optional<double> get(const base::OrderedMap<std::optional<double>>& map, std::string_view key) {
-    const auto* v = map.find(key);
-    return v == nullptr ? std::nullopt : *v;
-}
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
 
 std::string args_message(std::string_view cid, std::string_view code, const engine::Args& args) {
     std::span<const long long> values(args.begin(), args.size());
@@ -46,6 +35,16 @@ std::pair<bool, bool> incomplete_death(const engine::UnitResult& u) {
     if (blank(window) || *window == 0) return {false, false};
     auto d7 = get(u.mpdsr, "D7"), d8 = get(u.mpdsr, "D8");
     return {blank(d7) || *d7 < 100, blank(d8) || *d8 < 100};
+}
+
+// The pairs of a maternal death still awaiting notification or review.
+void death_issues(const engine::UnitResult& u, std::vector<Issue>& out) {
+    auto [notify, review] = incomplete_death(u);
+    if (notify)
+        out.emplace_back(T("Maternal death not fully notified", "Décès maternel non entièrement notifié"),
+                         "md_not_notified");
+    if (review)
+        out.emplace_back(T("Maternal death not fully reviewed", "Décès maternel non entièrement revu"), "md_not_reviewed");
 }
 
 std::string outlier_names(const std::vector<const engine::Outlier*>& list) {
@@ -139,13 +138,7 @@ std::vector<Issue> Builder::issues(const engine::UnitResult& u) const {
         if (missing) out.emplace_back(T("RMA not submitted", "RMA non transmis"), "not_reported_rate");
     }
     if (mpdsr_on) {
-        auto [notify, review] = incomplete_death(u);
-        if (notify)
-            out.emplace_back(T("Maternal death not fully notified", "Décès maternel non entièrement notifié"),
-                             "md_not_notified");
-        if (review)
-            out.emplace_back(T("Maternal death not fully reviewed", "Décès maternel non entièrement revu"),
-                             "md_not_reviewed");
+        death_issues(u, out);
     }
     for (const auto& [id, check] : flagged(u))
         out.emplace_back(std::string(id) + ": " + check_comment(*check, id), std::string(id));
@@ -183,13 +176,7 @@ std::vector<Issue> Builder::issues_for_month(const engine::UnitResult& u, const 
             out.emplace_back(T("RMA not submitted", "RMA non transmis"), "not_reported_rate");
     }
     if (mpdsr_on && mpdsr_action_months(u).contains(month)) {
-        auto [notify, review] = incomplete_death(u);
-        if (notify)
-            out.emplace_back(T("Maternal death not fully notified", "Décès maternel non entièrement notifié"),
-                             "md_not_notified");
-        if (review)
-            out.emplace_back(T("Maternal death not fully reviewed", "Décès maternel non entièrement revu"),
-                             "md_not_reviewed");
+        death_issues(u, out);
     }
     struct Taken {
         std::string_view id;
@@ -307,14 +294,7 @@ void Builder::plan() {
 
 void Builder::conclusions() {
     add({"## 10. " + T("Conclusions and recommendations", "Conclusions et recommandations"), ""});
-    int red = 0, yellow = 0, green = 0, hard = 0;
-    for (const auto& u : units) {
-        hard += !u.hard_flags().empty();
-        if (!u.scored()) continue;
-        red += u.dq_class == engine::RED;
-        yellow += u.dq_class == engine::YELLOW;
-        green += u.dq_class == engine::GREEN;
-    }
+    auto [red, yellow, green, hard] = class_counts(units);
     auto mean = mean_score(units);
     if (mean) {
         std::string m = num(mean, 1), r_ = std::to_string(red), y_ = std::to_string(yellow),
@@ -361,15 +341,7 @@ void Builder::conclusions() {
                           "incomplète."),
                         level});
     }
-    long long expected = 0, received = 0, on_time = 0;
-    bool any = false;
-    for (const auto& entry : r.reporting) {
-        if (!entry.second) continue;
-        any = true;
-        expected += entry.second->expected;
-        received += entry.second->received;
-        on_time += entry.second->on_time;
-    }
+    auto [any, expected, received, on_time] = report_totals(r);
     if (any) {
         std::string share = pc(engine::pct(static_cast<double>(on_time), static_cast<double>(expected)), 0);
         std::string rc = std::to_string(received), ex = std::to_string(expected);

@@ -8,16 +8,17 @@
 #include "core/i18n.hpp"
 #include "core/indicators/registry.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/document_parts.hpp"
 #include "products/rh/texts.hpp"
 
 namespace corvane::products::rh::document {
 
 using core::i18n::T;
+using namespace parts;
 using engine::Status;
 
 namespace {
 
-bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
 std::optional<double> value(const Values& totals, std::string_view name) {
     auto v = totals.get(name);

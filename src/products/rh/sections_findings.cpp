@@ -8,34 +8,19 @@
 #include "core/periods.hpp"
 #include "core/render/markdown.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/document_parts.hpp"
 #include "products/rh/texts.hpp"
 
 namespace corvane::products::rh::document {
 
 using core::i18n::T;
+using namespace parts;
 
 namespace {
 
-bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
-std::optional<double> get(const base::OrderedMap<std::optional<double>>& map, std::string_view key) {
-    const auto* v = map.find(key);
-    return v == nullptr ? std::nullopt : *v;
-}
 
-std::optional<double> total(const Values& totals, Var v) {
-    double x = totals[v];
-    return std::isnan(x) ? std::nullopt : std::optional<double>(x);
-}
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
 
 std::string str(std::size_t n) { return std::to_string(n); }
 std::string str(long long n) { return std::to_string(n); }
@@ -138,15 +123,7 @@ std::vector<std::string> Builder::key_findings() {
     }
 
     // Reporting.
-    long long expected = 0, received = 0, on_time = 0;
-    bool any = false;
-    for (const auto& entry : r.reporting) {
-        if (!entry.second) continue;
-        any = true;
-        expected += entry.second->expected;
-        received += entry.second->received;
-        on_time += entry.second->on_time;
-    }
+    auto [any, expected, received, on_time] = report_totals(r);
     if (any) {
         auto [we, wr, wo] = pooled_rates(ds.rate_window);
         auto rate = [](long long a, long long b) {
@@ -162,14 +139,7 @@ std::vector<std::string> Builder::key_findings() {
     }
 
     // Data quality.
-    int red = 0, yellow = 0, green = 0, hard = 0;
-    for (const auto& u : units) {
-        if (!u.hard_flags().empty()) ++hard;
-        if (!u.scored()) continue;
-        red += u.dq_class == engine::RED;
-        yellow += u.dq_class == engine::YELLOW;
-        green += u.dq_class == engine::GREEN;
-    }
+    auto [red, yellow, green, hard] = class_counts(units);
     std::string mean = num(mean_score(units), 1);
     std::string r_ = std::to_string(red), y_ = std::to_string(yellow), g_ = std::to_string(green),
                 h_ = std::to_string(hard);

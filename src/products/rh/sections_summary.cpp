@@ -4,24 +4,17 @@
 
 #include "core/i18n.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/document_parts.hpp"
 
 namespace corvane::products::rh::document {
 
 using core::i18n::T;
+using namespace parts;
 
 namespace {
 
-bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
-std::optional<double> get(const engine::Indicators& map, std::string_view key) {
-    const auto* v = map.find(key);
-    return v == nullptr ? std::nullopt : *v;
-}
 
-std::optional<double> total(const Values& totals, Var v) {
-    double x = totals[v];
-    return std::isnan(x) ? std::nullopt : std::optional<double>(x);
-}
 
 struct Abbreviation {
     std::string_view abbreviation, en, fr;
@@ -149,20 +142,9 @@ std::vector<std::string> Builder::closing_tiles() const {
 
 void Builder::summary() {
     add({"## 1. " + T("Executive summary", "Synthèse"), ""});
-    long long expected = 0, received = 0;
-    for (const auto& entry : r.reporting) {
-        if (!entry.second) continue;
-        expected += entry.second->expected;
-        received += entry.second->received;
-    }
+    auto [any, expected, received, on_time] = report_totals(r);
     auto rate = engine::pct(static_cast<double>(received), static_cast<double>(expected));
-    int red = 0, yellow = 0, green = 0;
-    for (const auto& u : units) {
-        if (!u.scored()) continue;
-        red += u.dq_class == engine::RED;
-        yellow += u.dq_class == engine::YELLOW;
-        green += u.dq_class == engine::GREEN;
-    }
+    auto [red, yellow, green, hard] = class_counts(units);
     std::optional<double> mean = mean_score(units);
     std::vector<std::string> first;
     first.push_back(tile(engine::GREY, std::to_string(units.size()), T("facilities reviewed", "formations revues")));

@@ -16,6 +16,7 @@
 #include "products/rh/variables.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
+#include "fixture.hpp"
 
 namespace document = corvane::products::rh::document;
 namespace review = corvane::products::rh::review;
@@ -32,31 +33,7 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// One self-test store and its September review for the whole suite.
-class RhDocument : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir();
-        env_ = new ScopedEnv("CORVANE_HOME", std::nullopt);
-        selftest::build_store(dir_->path());
-        results_ = new review::Results(review::run(selftest::SCOPE, selftest::PERIOD,
-                                                   variables::load().with_confirmed(), [] { return "202612"; }));
-    }
-    static void TearDownTestSuite() {
-        delete results_;
-        delete env_;
-        delete dir_;
-    }
-    void SetUp() override { i18n::set_lang("en"); }
-    static const review::Results& results() { return *results_; }
-
-    static TempDir* dir_;
-    static ScopedEnv* env_;
-    static review::Results* results_;
-};
-TempDir* RhDocument::dir_ = nullptr;
-ScopedEnv* RhDocument::env_ = nullptr;
-review::Results* RhDocument::results_ = nullptr;
+class RhDocument : public corvane::testing::SelfTestReview {};
 
 std::tm at(int year, int month, int day, int hour, int minute) {
     std::tm t{};

@@ -13,6 +13,7 @@
 #include "products/rh/selftest.hpp"
 #include "products/rh/variables.hpp"
 #include "support/support.hpp"
+#include "fixture.hpp"
 
 namespace document = corvane::products::rh::document;
 namespace review = corvane::products::rh::review;
@@ -31,25 +32,12 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-class RhSections : public ::testing::Test {
+class RhSections : public corvane::testing::SelfTestReview {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir();
-        env_ = new ScopedEnv("CORVANE_HOME", std::nullopt);
-        selftest::build_store(dir_->path());
-        base_ = new review::Results(review::run(selftest::SCOPE, selftest::PERIOD, variables::load().with_confirmed(),
-                                                [] { return "202612"; }));
-    }
-    static void TearDownTestSuite() {
-        delete base_;
-        delete env_;
-        delete dir_;
-    }
-    void SetUp() override { i18n::set_lang("en"); }
 
     // The self-test review with no facility, one month or a quarter.
     static review::Results empty(bool quarter = false) {
-        review::Results r = *base_;
+        review::Results r = results();
         r.units.clear();
         r.reporting = {};
         r.outliers.clear();
@@ -67,7 +55,7 @@ protected:
         u.score = score;
         u.dq_class = cls;
         u.status = status;
-        u.totals = base_->rules.values();
+        u.totals = results().rules.values();
         return u;
     }
     static engine::PeriodCheck period(Status s, std::string_view code = "", std::optional<std::string> month = {},
@@ -86,15 +74,8 @@ protected:
         c.args = args;
         return c;
     }
-    static const review::Results& base() { return *base_; }
-
-    static TempDir* dir_;
-    static ScopedEnv* env_;
-    static review::Results* base_;
+    static const review::Results& base() { return results(); }
 };
-TempDir* RhSections::dir_ = nullptr;
-ScopedEnv* RhSections::env_ = nullptr;
-review::Results* RhSections::base_ = nullptr;
 
 std::vector<std::string> keys(const std::vector<document::Issue>& issues) {
     std::vector<std::string> out;

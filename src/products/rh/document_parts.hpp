@@ -1,0 +1,70 @@
+#pragma once
+// Small helpers the review document's section files share (not part of the
+// document's interface).
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "products/rh/document.hpp"
+
+namespace corvane::products::rh::document::parts {
+
+inline bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
+
+// A figure of an engine map (indicators, MPDSR), none when absent.
+inline std::optional<double> get(const base::OrderedMap<std::optional<double>>& map, std::string_view key) {
+    const auto* v = map.find(key);
+    return v == nullptr ? std::nullopt : *v;
+}
+
+// A total, none when blank.
+inline std::optional<double> total(const Values& totals, Var v) {
+    double x = totals[v];
+    return std::isnan(x) ? std::nullopt : std::optional<double>(x);
+}
+
+inline std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+// The monthly reports summed over the facilities with a reporting record.
+struct ReportTotals {
+    bool any = false;
+    long long expected = 0, received = 0, on_time = 0;
+};
+inline ReportTotals report_totals(const Results& r) {
+    ReportTotals t;
+    for (const auto& entry : r.reporting) {
+        if (!entry.second) continue;
+        t.any = true;
+        t.expected += entry.second->expected;
+        t.received += entry.second->received;
+        t.on_time += entry.second->on_time;
+    }
+    return t;
+}
+
+// Scored facilities by class.
+struct ClassCounts {
+    int red = 0, yellow = 0, green = 0, hard = 0;  // hard: any facility with an impossible value
+};
+inline ClassCounts class_counts(const std::vector<engine::UnitResult>& units) {
+    ClassCounts c;
+    for (const auto& u : units) {
+        c.hard += !u.hard_flags().empty();
+        if (!u.scored()) continue;
+        c.red += u.dq_class == engine::RED;
+        c.yellow += u.dq_class == engine::YELLOW;
+        c.green += u.dq_class == engine::GREEN;
+    }
+    return c;
+}
+
+}  // namespace corvane::products::rh::document::parts
