@@ -120,6 +120,8 @@ using Blank = std::optional<double>;
 class Builder {
 public:
     Builder(const Results& results, std::string lang, std::string stem);
+    // The builder reads the results it was made from: never a temporary.
+    Builder(const Results&& results, std::string lang, std::string stem) = delete;
     virtual ~Builder() = default;
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;

@@ -370,7 +370,8 @@ TEST_F(RhSections, PlanOrderNumberingAndNames) {
     EXPECT_NE(items[0].first.find("**Zulu | North HC**"), std::string::npos);
 
     // No facility: the table keeps its caption and header.
-    Builder none(empty(), "en", "s");
+    review::Results nobody = empty();
+    Builder none(nobody, "en", "s");
     none.plan();
     EXPECT_EQ(std::count_if(none.lines.begin(), none.lines.end(), [](const auto& l) { return l.rfind("| ", 0) == 0; }),
               1);
