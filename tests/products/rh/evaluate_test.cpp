@@ -205,7 +205,7 @@ TEST(RhEvaluateUnit, OneReportedMonthInAQuarter) {
     EXPECT_DOUBLE_EQ(r.completeness_pct, 100.0 / 3);
     EXPECT_EQ(r.missing_months.at("ANC1"), 2);
     EXPECT_EQ(r.status, engine::REPORTED);
-    // Completeness part 20.0 (the one reported month); C1 on the totals OK, C3..C6, C9 NAS.
+    // Completeness points 20.0 (the one reported month); C1 on the totals OK, C3..C6, C9 NAS.
     auto [coherence, n] = engine::coherence_points(r.checks);
     EXPECT_EQ(r.score, engine::round1(20.0 + coherence));
     EXPECT_EQ(r.totals.get("ANC1"), 10.0);
