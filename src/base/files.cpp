@@ -11,6 +11,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 namespace corvane::base {
 
 namespace fs = std::filesystem;
@@ -71,6 +77,71 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
         ::unlink(tmp.c_str());
         throw std::system_error(ec, path_text(path));
     }
+}
+
+bool create_directory_exclusive(const fs::path& path) {
+#ifdef _WIN32
+    if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+    DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
+    throw fs::filesystem_error("cannot create folder", path,
+                               std::error_code(static_cast<int>(err), std::system_category()));
+#else
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    int err = errno;
+    if (err == EEXIST) return false;
+    throw fs::filesystem_error("cannot create folder", path, std::error_code(err, std::generic_category()));
+#endif
+}
+
+void copy_file_keep_time(const fs::path& from, const fs::path& to) {
+    auto time = fs::last_write_time(from);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::last_write_time(to, time);
+}
+
+namespace {
+
+bool other_volume(const std::error_code& ec) {
+    if (ec == std::errc::cross_device_link) return true;
+#ifdef _WIN32
+    if (ec.category() == std::system_category() && ec.value() == ERROR_NOT_SAME_DEVICE) return true;
+#endif
+    return false;
+}
+
+}  // namespace
+
+void move_file(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return;
+    if (!other_volume(ec)) throw fs::filesystem_error("cannot move file", from, to, ec);
+    try {
+        copy_file_keep_time(from, to);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+        throw;
+    }
+    fs::remove(from);
+}
+
+fs::path first_free_name(const fs::path& folder, const fs::path& name) {
+    fs::path target = folder / name;
+    for (int n = 1; fs::exists(fs::symlink_status(target)); ++n) {
+        fs::path numbered = name.stem();
+        numbered += "_" + std::to_string(n);
+        numbered += name.extension();
+        target = folder / numbered;
+    }
+    return target;
+}
+
+std::vector<fs::path> list_dir(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path());
+    return out;
 }
 
 std::string path_text(const fs::path& path) {

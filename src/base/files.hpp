@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::base {
 
@@ -21,5 +22,29 @@ std::filesystem::path path_from(std::string_view utf8);
 // compared without regard to case (Windows), unchanged elsewhere. Two names
 // designate the same file when their keys are equal.
 std::string file_name_key(std::string_view name);
+
+// Creates one folder, exclusively: true when it was made, false when
+// anything of that name (folder, file, link) already stands there. The
+// parent must exist. Any other failure throws std::filesystem::filesystem_error.
+bool create_directory_exclusive(const std::filesystem::path& path);
+
+// Copies a file's bytes over `to` (replacing a file there) and gives the
+// copy the source's modification time, fractions of a second included.
+// Throws std::filesystem::filesystem_error.
+void copy_file_keep_time(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a file to `to`, replacing a file there: one rename on one volume;
+// across volumes a copy keeping the modification time, then the source
+// removed (a copy that fails is removed again and the source stays).
+// Throws std::filesystem::filesystem_error.
+void move_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The first name under `folder` at which nothing stands: `name` itself, else
+// <stem>_1<suffix>, <stem>_2<suffix>, ... (the path, nothing created).
+std::filesystem::path first_free_name(const std::filesystem::path& folder, const std::filesystem::path& name);
+
+// The entries of one folder, one level only, in the order the listing gives
+// them (no sorting). Throws std::filesystem::filesystem_error.
+std::vector<std::filesystem::path> list_dir(const std::filesystem::path& folder);
 
 }  // namespace corvane::base

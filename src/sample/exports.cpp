@@ -14,6 +14,7 @@
 #include "base/files.hpp"
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
+#include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/reference.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/malaria_form.hpp"
@@ -23,6 +24,7 @@ namespace corvane::sample {
 
 namespace fs = std::filesystem;
 namespace ref = corvane::core::dhis2::reference;
+using corvane::core::dhis2::fetch_all::legacy_key;
 namespace base = corvane::base;
 
 namespace {
@@ -346,11 +348,6 @@ std::size_t total_population_element() {
     throw std::logic_error("sample catalogue: no total population element");
 }
 
-std::string legacy_key(std::string_view district) {
-    std::string out(district);
-    std::replace(out.begin(), out.end(), ' ', '_');
-    return out;
-}
 
 std::string period_code(int first, int last) {
     if (first == last) return std::to_string(first);

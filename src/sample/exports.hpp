@@ -60,8 +60,6 @@ std::string period_code(int first_month, int last_month);
 // the identifiers' DATASETS): what LM_ and CORVANE_GAS_ files hold.
 std::string monthly_export(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets);
 
-// How a district is written in file names: blanks become "_", hyphens stay.
-std::string legacy_key(std::string_view district);
 
 // Brings the cells to add up to `target`, keeping their shares: each is
 // scaled and the remainders go, largest first, one by one. All zero: the

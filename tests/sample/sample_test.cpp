@@ -8,6 +8,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/regex.hpp"
+#include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/ingest.hpp"
 #include "core/dhis2/metadata.hpp"
 #include "core/dhis2/reference.hpp"
@@ -21,6 +22,7 @@ namespace ref = corvane::core::dhis2::reference;
 namespace md = corvane::core::dhis2::metadata;
 namespace ingest = corvane::core::dhis2::ingest;
 using corvane::base::read_file;
+using corvane::core::dhis2::fetch_all::legacy_key;
 using corvane::testing::TempDir;
 using namespace corvane::sample;
 

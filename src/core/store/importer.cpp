@@ -194,12 +194,7 @@ namespace detail {
 
 fs::path keep_copy(const fs::path& source, const fs::path& folder) {
     fs::create_directories(folder);
-    fs::path target = folder / source.filename();
-    const fs::path stem = source.stem();
-    const fs::path suffix = source.extension();
-    for (int n = 1; fs::exists(fs::symlink_status(target)); ++n) {
-        target = folder / (stem.string() + "_" + std::to_string(n) + suffix.string());
-    }
+    const fs::path target = base::first_free_name(folder, source.filename());
     // copy_file keeps the bytes and the permission bits; the modification
     // time is carried over after.
     fs::copy_file(source, target, fs::copy_options::none);
