@@ -135,7 +135,14 @@ std::string text_or_none(const json& manifest, const char* key) {
 // immunisation update.
 std::optional<json> epi_import(const std::vector<fs::path>& files, const fs::path& raw) {
     for (const fs::path& file : files) {
-        base::write_file_atomic(raw / file.filename(), base::decode_utf8_lossy(base::read_file(file)));
+        const fs::path target = raw / file.filename();
+        const std::string bytes = base::read_file(file);
+        // Most exports are UTF-8 already: a plain copy then writes the same text.
+        if (base::is_valid_utf8(bytes)) {
+            fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+        } else {
+            base::write_file_atomic(target, base::decode_utf8_lossy(bytes));
+        }
     }
     return std::nullopt;
 }
