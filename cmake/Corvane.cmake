@@ -115,3 +115,17 @@ function(corvane_lay_out_resources)
     endif()
   endforeach()
 endfunction()
+
+# corvane_embed(target symbol file)
+# Compiles the bytes of `file` (relative to the current source folder) into
+# `target` as corvane::embedded::<symbol>, a std::string_view, rebuilt when
+# the file changes.
+function(corvane_embed target symbol file)
+  set(in "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND "${CMAKE_COMMAND}" -DIN=${in} -DOUT=${out} -DSYMBOL=${symbol} -P "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
+    DEPENDS "${in}" "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
+    COMMENT "Embedding ${file}" VERBATIM)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

@@ -244,8 +244,9 @@ TEST(HandOut, ClassesSteerTheConsumers) {
         EXPECT_EQ(s.reports, c.reports);
         EXPECT_EQ(s.moved_to, corvane::base::path_text(done));
         for (const auto& name : c.names) EXPECT_TRUE(fs::exists(done / name)) << name;
-        if (!c.rates_label.empty())
+        if (!c.rates_label.empty()) {
             EXPECT_TRUE(fs::exists(homes.halvern() / "_metadata" / ("reporting_rates_" + c.rates_label + ".csv")));
+        }
         // A manifest's scope never writes outside the trees it feeds.
         EXPECT_FALSE(fs::exists(homes.halvern().parent_path() / "x.csv"));
         EXPECT_FALSE(fs::exists(homes.data() / "x.csv"));

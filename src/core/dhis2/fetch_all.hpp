@@ -1,15 +1,95 @@
 #pragma once
 // The fetch-all bookmark: the one bookmark that downloads, in one run, what
-// every chosen report needs, and the names its files carry.
+// every chosen report needs. Its configuration (districts, health areas,
+// keep lists, report table, size model, DHIS2 query pieces) rides inside
+// the script, so one saved bookmark serves every scope, period and choice.
+//
+//   auto page = fetch_all::write_page();  // fetch_scripts/fetch_any.{js,html}
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace corvane::core::dhis2::fetch_all {
+
+// A report the user can tick: its key and its English and French labels,
+// in dialog order.
+struct Report {
+    std::string_view key;
+    std::string_view en;
+    std::string_view fr;
+};
+inline constexpr std::array<Report, 4> REPORTS{{
+    {"district", "District health report (every section)", "Rapport de sant\u00e9 du district (toutes les sections)"},
+    {"malaria", "Malaria data review", "Revue des donn\u00e9es du paludisme"},
+    {"rh", "Reproductive health review", "Revue de la sant\u00e9 de la reproduction"},
+    {"epi", "EPI (immunisation) report", "Rapport PEV (vaccination)"},
+}};
+
+// Megabytes per district and month, by size key, in order.
+struct Size {
+    std::string_view key;
+    double megabytes;
+};
+inline constexpr std::array<Size, 7> SIZE_MB{{
+    {"full", 1.9},
+    {"malaria", 0.2},
+    {"rh", 0.08},
+    {"epi", 0.09},
+    {"weekly_full", 1.0},
+    {"weekly_rh", 0.02},
+    {"rates", 0.01},
+}};
+inline constexpr int SECONDS_PER_REQUEST = 4;
+
+// The yearly campaign and TB datasets.
+inline constexpr std::array<std::string_view, 7> CAMPAIGN_DATASETS{
+    "KV819NG1DHV", "yBpuE3iSqTK", "SETLTdGBuz7", "v3QprGlBLpP", "YnA8xYvGMqm", "fjvvR4KqmTX", "g8tZo77DIgR"};
+inline constexpr std::array<std::string_view, 4> PNLT_DATASETS{"OyutuMOPgkt", "lYNYevNTO7B", "rSfhnkAdm5y",
+                                                               "kiODgwGG9I2"};
+
+// The estimate of one run.
+struct Estimate {
+    bool full = false;    // the district report is ticked: unfiltered
+    bool weekly = false;  // weekly forms fetched
+    bool gas = false;     // immunisation-management form fetched
+    double megabytes = 0; // rounded to one decimal
+    int requests = 0;
+    int minutes = 0;
+    int files = 0;
+};
+
+// The size and request estimate for the ticked reports over `districts`
+// districts, `months` months and `weeks` ISO weeks; unknown keys are ignored.
+Estimate plan(const std::vector<std::string>& reports, int districts, int months, int weeks);
+
+// For malaria, rh and epi: the element UIDs each filtered fetch keeps,
+// sorted by code point.
+std::map<std::string, std::vector<std::string>> keep_lists();
+
+// The element UIDs the EPI report reads, by the EPI import's own rule; held
+// for the life of the process.
+const std::set<std::string>& epi_readable();
 
 // A district's name as the fetch files write it: every blank becomes "_";
 // hyphens, letter case and everything else stay ("Ash Vale" gives
 // "Ash_Vale", "Barrow-Fen" stays). The district tool writes its file names
 // the same way, so fetched files never need renaming.
 std::string legacy_key(std::string_view district);
+
+// The configuration object, in its fixed member order.
+nlohmann::ordered_json configuration();
+
+// The bookmark script, ending with one line feed.
+std::string build_script();
+
+// Writes fetch_any.js and fetch_any.html (the data-home folders made first)
+// and returns the page.
+std::filesystem::path write_page();
 
 }  // namespace corvane::core::dhis2::fetch_all
