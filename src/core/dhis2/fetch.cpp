@@ -333,8 +333,8 @@ fs::path write_page(std::string_view scope, std::string_view period, const std::
     const fs::path dir = paths::fetch_dir();
     fs::create_directories(dir);
     const std::string stem = "fetch_" + run.label + "_" + std::string(period);
-    base::write_file_atomic(dir / base::utf8_path(stem + ".js"), script);
-    const fs::path html = dir / base::utf8_path(stem + ".html");
+    base::write_file_atomic(dir / base::path_from(stem + ".js"), script);
+    const fs::path html = dir / base::path_from(stem + ".html");
     base::write_file_atomic(html, page);
     return html;
 }
