@@ -263,6 +263,27 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
                              "CORVANE_202601_Ash_Vale.csv", "CORVANE_2026Q1_Ash_Vale_part1.csv",
                              "CORVANE_POPULATION_2026_Ash_Vale.csv"})
         put(d / name, small, 60);
+    // The district tool's rates file, worked out here from the export: its
+    // Ash Vale rows, named as the district table names the district.
+    std::string district_rows = "dx,period,orgunit,district,value\n";
+    {
+        const std::string rates = read_file(d / "CORVANE_rates_2026Q1_Ash_Vale.csv");
+        std::size_t at = rates.find('\n') + 1;
+        while (at < rates.size()) {
+            const std::size_t end = rates.find('\n', at);
+            const std::string line = rates.substr(at, end - at);
+            at = end == std::string::npos ? rates.size() : end + 1;
+            std::vector<std::string> cells;
+            for (std::size_t p = 0, q; p <= line.size(); p = q + 1) {
+                q = line.find(',', p);
+                if (q == std::string::npos) q = line.size();
+                cells.push_back(line.substr(p, q - p));
+            }
+            if (cells.size() == 5 && cells[2] == "cat9ag498dy")
+                district_rows += cells[0] + "," + cells[1] + "," + cells[2] + ",Ash Vale," + cells[4] + "\n";
+        }
+    }
+    ASSERT_GT(district_rows.size(), 1000u);
     std::map<std::string, fs::file_time_type> times;
     for (const auto& name : names_in(d)) times[name] = fs::last_write_time(d / name);
 
@@ -347,8 +368,7 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
     EXPECT_EQ(names_in(h / "_weekly"), std::vector<std::string>{"MAPEWK_Ash_Vale_2026Q1.csv"});
     EXPECT_EQ(names_in(h / "_metadata"),
               (std::vector<std::string>{"POPULATION_2026_Ash_Vale.csv", "reporting_rates_2026Q1_Ash_Vale.csv"}));
-    EXPECT_EQ(read_file(h / "_metadata" / "reporting_rates_2026Q1_Ash_Vale.csv"),
-              read_file(corvane::testing::source_dir() / "tests" / "app" / "data" / "reporting_rates_2026Q1_Ash_Vale.csv"));
+    EXPECT_EQ(read_file(h / "_metadata" / "reporting_rates_2026Q1_Ash_Vale.csv"), district_rows);
     for (const char* p : stale) EXPECT_FALSE(fs::exists(h / p / "out" / "district.json")) << p;
     for (const char* p : fresh) EXPECT_TRUE(fs::exists(h / p / "out" / "district.json")) << p;
 

@@ -11,6 +11,7 @@
 #include "core/dhis2/reference.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
+#include "products/malaria/lines.hpp"
 
 namespace corvane::embedded {
 extern const std::string_view FETCH_ALL_JS;
@@ -69,11 +70,16 @@ Estimate plan(const std::vector<std::string>& reports, int districts, int months
 std::map<std::string, std::vector<std::string>> keep_lists() {
     std::map<std::string, std::set<std::string>> sets{{"malaria", {}}, {"rh", {}}, {"epi", {}}};
     const auto& elements = metadata::load().elements;
+    const auto readable = indicators::registry::readable_ids(elements);
     for (const auto& [id, name] : elements) {
         for (const auto& qualified : indicators::registry::classify(name)) {
             const std::string programme = qualified.substr(0, qualified.find('.'));
             if (auto it = sets.find(programme); it != sets.end()) it->second.insert(std::string(id));
         }
+        // The register lines the malaria review reads, as far as the store
+        // keeps them (what some definition reads).
+        if (products::malaria::lines::match_line(name) && readable.count(std::string(id)))
+            sets["malaria"].insert(std::string(id));
     }
     for (const auto& id : epi_readable()) sets["epi"].insert(id);
     std::map<std::string, std::vector<std::string>> out;

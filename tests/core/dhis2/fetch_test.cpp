@@ -10,6 +10,8 @@
 #include "base/files.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/fetch_all.hpp"
+#include "core/dhis2/metadata.hpp"
+#include "core/indicators/registry.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/periods.hpp"
 #include "support/support.hpp"
@@ -226,6 +228,10 @@ TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
         EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << key;
         EXPECT_FALSE(ids.empty()) << key;
     }
+    // Every kept id is one the store keeps: the register lines count only
+    // where a definition reads them.
+    const auto readable = corvane::core::indicators::registry::readable_ids(corvane::core::dhis2::metadata::load().elements);
+    for (const auto& id : lists.at("malaria")) EXPECT_TRUE(readable.count(id)) << id;
     EXPECT_TRUE(fetch_all::epi_readable().empty());
     EXPECT_EQ(&fetch_all::epi_readable(), &fetch_all::epi_readable());
 
