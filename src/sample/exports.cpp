@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/reference.hpp"
+#include "core/periods.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/malaria_form.hpp"
 #include "sample/prng.hpp"
@@ -852,6 +854,180 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
         write_text("CORVANE_fetch_" + period + "_" + scope_key + ".json", text);
     }
     return s;
+}
+
+// ---- answers of a DHIS2 fake ------------------------------------------
+
+namespace {
+
+const std::unordered_map<std::string, int>& unit_index() {
+    static const std::unordered_map<std::string, int> index = [] {
+        std::unordered_map<std::string, int> out;
+        const auto& units = tree().units;
+        for (std::size_t i = 0; i < units.size(); ++i) out.emplace(units[i].id, static_cast<int>(i));
+        return out;
+    }();
+    return index;
+}
+
+// The facilities at or under a unit, in tree order.
+std::vector<int> facilities_under(int unit) {
+    const auto& t = tree();
+    const OrgUnit& u = t.units[unit];
+    std::vector<int> out;
+    for (std::size_t i = 0; i < t.units.size(); ++i) {
+        const OrgUnit& f = t.units[i];
+        if (f.level != 5) continue;
+        const bool under = u.level == 2 || (u.level == 3 && f.district == u.district) ||
+                           (u.level == 4 && f.health_area == unit) || (u.level == 5 && static_cast<int>(i) == unit);
+        if (under) out.push_back(static_cast<int>(i));
+    }
+    return out;
+}
+
+std::string dataset_key(std::string_view uid) {
+    for (const auto& d : ref::DATASETS)
+        if (d.uid == uid) return std::string(d.key);
+    return {};
+}
+
+}  // namespace
+
+std::string values_answer(const std::vector<std::string>& dataset_uids, const std::string& period,
+                          const std::string& orgunit, std::uint64_t seed) {
+    std::string out(DATA_VALUE_HEADER);
+    out.push_back('\n');
+    auto found = unit_index().find(orgunit);
+    if (found == unit_index().end()) return out;
+    const int unit = found->second;
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    static const std::vector<Range> ranges = family_ranges();
+    std::vector<std::string> keys;
+    for (const auto& uid : dataset_uids)
+        if (auto key = dataset_key(uid); !key.empty()) keys.push_back(key);
+    const auto has = [&](std::string_view k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+    base::CsvWriter w(out, base::Quoting::minimal, "\n");
+    const bool digits = !period.empty() && period.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && period.size() == 6) {
+        const int month = std::stoi(period);
+        if (!valid_month(month)) return out;
+        if (t.units[unit].level == 3) return district_month(t.units[unit].district, month, seed, keys).text;
+        const int nm = next_month(month);
+        const long entry_day = days_from_civil(nm / 100, nm % 100, 1);
+        std::vector<std::vector<long>> vals(cat.elements.size());
+        for (int fi : facilities_under(unit)) {
+            const OrgUnit& f = t.units[fi];
+            std::vector<std::size_t> elements;
+            for (const auto& ds : keys) {
+                if (!reported(seed, f, month, ds)) continue;
+                for (const auto& r : ranges) {
+                    if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f))
+                        continue;
+                    draw_family(cat, r.first, *r.family, f, period, month % 100, population_in(f, month / 100), seed, vals);
+                    for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+                }
+            }
+            emit_values(w, cat, elements, vals, f, period, entry_day, seed, {});
+        }
+    } else if (auto week_month = core::periods::month_of_week(period)) {
+        if (!has("mape_weekly") && !has("mape_confirmation")) return out;
+        const int wm = std::stoi(*week_month);
+        const int y = wm / 100, mo = wm % 100;
+        const long entry_day = days_from_civil(y, mo, 1) + 25;
+        std::vector<std::vector<long>> vals(cat.elements.size());
+        for (int fi : facilities_under(unit)) {
+            const OrgUnit& f = t.units[fi];
+            if (!open_in(f, wm)) continue;
+            Rng rng(seed_of(seed, f.id, period, "weekly"));
+            if (!rng.chance(f.reliability - 0.04)) continue;
+            std::vector<std::size_t> elements;
+            for (const auto& r : ranges) {
+                if (r.family->frequency != Frequency::weekly || !has(r.family->dataset)) continue;
+                draw_family(cat, r.first, *r.family, f, period, mo, population_in(f, y), seed, vals);
+                for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+            }
+            emit_values(w, cat, elements, vals, f, period, entry_day, seed, {});
+        }
+    } else if (digits && period.size() == 4 && has("population")) {
+        const int y = std::stoi(period);
+        for (int fi : facilities_under(unit)) {
+            const OrgUnit& f = t.units[fi];
+            for (const auto& r : ranges) {
+                if (r.family->frequency != Frequency::yearly) continue;
+                for (std::size_t e = r.first; e < r.last; ++e) {
+                    const Element& el = cat.elements[e];
+                    const double v = population_in(f, y) * r.family->lines[el.line].rate / 1000.0;
+                    value_row(w, el, period, f, cat.combos[el.combos[0]], std::to_string(static_cast<long>(v + 0.5)),
+                              "lm_admin", timestamp(days_from_civil(y, 1, 15), 9 * 3600), false);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string rates_answer(const std::vector<std::string>& items, const std::vector<std::string>& periods,
+                         const std::vector<std::string>& orgunits, std::uint64_t seed) {
+    const auto& t = tree();
+    std::string out = "Data,Period,Organisation unit,Value\n";
+    base::CsvWriter w(out, base::Quoting::minimal, "\n");
+    std::vector<int> units;
+    bool facilities = false;
+    for (const auto& ou : orgunits) {
+        if (ou == "LEVEL-5") facilities = true;
+        else if (auto it = unit_index().find(ou); it != unit_index().end()) units.push_back(it->second);
+    }
+    std::vector<int> targets = units;
+    if (facilities) {
+        targets.clear();
+        for (int u : units)
+            for (int fi : facilities_under(u)) targets.push_back(fi);
+    }
+    for (const auto& item : items) {
+        const auto dot = item.find('.');
+        if (dot == std::string::npos) continue;
+        const std::string uid = item.substr(0, dot), metric = item.substr(dot + 1);
+        const std::string key = dataset_key(uid);
+        const bool weekly_set = std::find(ref::WEEKLY_DATASETS.begin(), ref::WEEKLY_DATASETS.end(), uid) !=
+                                ref::WEEKLY_DATASETS.end();
+        for (const auto& pe : periods) {
+            std::optional<std::string> week_month = core::periods::month_of_week(pe);
+            const bool is_week = week_month.has_value();
+            if (is_week != weekly_set) continue;
+            const int month = is_week ? std::stoi(*week_month) : (pe.size() == 6 ? std::stoi(pe) : 0);
+            if (!valid_month(month)) continue;
+            for (int target : targets) {
+                long actual = 0, timely = 0, expected_n = 0;
+                for (int fi : facilities_under(target)) {
+                    const OrgUnit& f = t.units[fi];
+                    if (is_week) {
+                        if (!open_in(f, month)) continue;
+                        Rng rng(seed_of(seed, f.id, pe, "weekly"));
+                        const long fa = rng.chance(f.reliability - 0.04) ? 1 : 0;
+                        actual += fa;
+                        timely += fa && on_time(seed, f, pe, uid) ? 1 : 0;
+                    } else {
+                        if (!expected(f, key, month)) continue;
+                        const long fa = reported(seed, f, month, key) ? 1 : 0;
+                        actual += fa;
+                        timely += fa && on_time(seed, f, pe, key) ? 1 : 0;
+                    }
+                    ++expected_n;
+                }
+                if (expected_n == 0) continue;
+                std::string value;
+                if (metric == "REPORTING_RATE") value = rate_text(std::round(1000.0 * actual / expected_n) / 10);
+                else if (metric == "REPORTING_RATE_ON_TIME") value = rate_text(std::round(1000.0 * timely / expected_n) / 10);
+                else if (metric == "ACTUAL_REPORTS") value = std::to_string(actual);
+                else if (metric == "ACTUAL_REPORTS_ON_TIME") value = std::to_string(timely);
+                else if (metric == "EXPECTED_REPORTS") value = std::to_string(expected_n);
+                else continue;
+                w.row({item, pe, t.units[target].id, value});
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace corvane::sample

@@ -60,7 +60,6 @@ std::string period_code(int first_month, int last_month);
 // the identifiers' DATASETS): what LM_ and CORVANE_GAS_ files hold.
 std::string monthly_export(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets);
 
-
 // Brings the cells to add up to `target`, keeping their shares: each is
 // scaled and the remainders go, largest first, one by one. All zero: the
 // first takes the whole target. No cell: nothing.
@@ -89,6 +88,18 @@ std::vector<std::string> write_district_population(const std::filesystem::path& 
 // {"Population_Totale (les deux sexe)": n}, every district, the area with
 // no figure anywhere left out.
 std::string cis_population_text(int year);
+
+// What a DHIS2 server of the deployment answers, for a fake of one:
+// /api/dataValueSets.csv of datasets (UIDs) for a period (a month, an ISO
+// week, a year; other periods give the header alone) and an org unit with
+// everything under it, in DHIS2's CSV; /api/analytics.csv of reporting-rate
+// items (<dataset UID>.<metric>) over periods (months or ISO weeks) and org
+// units (LEVEL-5: the facilities under the others), header
+// "Data,Period,Organisation unit,Value".
+std::string values_answer(const std::vector<std::string>& dataset_uids, const std::string& period,
+                          const std::string& orgunit, std::uint64_t seed = 1);
+std::string rates_answer(const std::vector<std::string>& items, const std::vector<std::string>& periods,
+                         const std::vector<std::string>& orgunits, std::uint64_t seed = 1);
 
 // The known figure of the packaged checks.
 inline constexpr int KNOWN_MONTH = 202601;

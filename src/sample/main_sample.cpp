@@ -9,6 +9,7 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
     scale->add_option("--to", scale_to, "last month, YYYYMM")->capture_default_str();
     scale->add_option("--seed", scale_seed, "seed of the values")->capture_default_str();
 
+    std::uint64_t serve_seed = 1;
+    auto* serve = app.add_subcommand("serve", "Answer DHIS2 requests for a fake server: one JSON request a line on "
+                                              "standard input, each answer its byte count on a line, then the bytes");
+    serve->add_option("--seed", serve_seed, "seed of the values")->capture_default_str();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -127,6 +133,22 @@ int main(int argc, char** argv) {
             if (const char* district = std::getenv("CORVANE_DISTRICT_HOME"); district && *district) {
                 const auto files = write_district_population(corvane::base::path_from(district));
                 std::printf("%zu population files in %s/_metadata\n", files.size(), district);
+            }
+        } else if (serve->parsed()) {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (line.empty()) continue;
+                const auto request = nlohmann::json::parse(line);
+                std::string answer;
+                if (request.at("kind") == "values") {
+                    answer = values_answer(request.at("datasets").get<std::vector<std::string>>(),
+                                           request.value("period", ""), request.value("orgunit", ""), serve_seed);
+                } else {
+                    answer = rates_answer(request.at("dx").get<std::vector<std::string>>(),
+                                          request.at("pe").get<std::vector<std::string>>(),
+                                          request.at("ou").get<std::vector<std::string>>(), serve_seed);
+                }
+                std::cout << answer.size() << '\n' << answer << std::flush;
             }
         } else if (scale->parsed()) {
             Options s;

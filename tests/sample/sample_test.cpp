@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/regex.hpp"
@@ -400,4 +401,44 @@ TEST(SampleProgram, MetadataModeRewritesTheShippedFilesAndHomeIsRepeatable) {
     r = corvane::testing::run_command(q(program) + " exports --scope Nowhere --out " + q(dir.path() / "x"));
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("not a district of the region"), std::string::npos) << r.output;
+}
+
+// What a DHIS2 fake answers from the deployment: a district's month equals
+// its export; an area's rows are some of the district's facilities; other
+// periods give DHIS2's header alone; rates by district and by facility.
+TEST(SampleAnswers, ValuesAndRatesOfAnyUnitAndPeriod) {
+    const std::string header = std::string(DATA_VALUE_HEADER) + "\n";
+    const auto dunor = ref::DISTRICTS[5];
+    ASSERT_EQ(dunor.name, "Dunor");
+    const std::vector<std::string> rma{"uMHYwNtFfLy", "m6NgYco0pWd", "kjcYuq9TbbQ"};
+    EXPECT_EQ(values_answer(rma, "202601", std::string(dunor.uid)),
+              monthly_export(5, 202601, 1, {"rma_i", "rma_ii", "rma_iii"}));
+    const auto& t = tree();
+    int area = -1;
+    for (std::size_t i = 0; i < t.units.size() && area < 0; ++i)
+        if (t.units[i].level == 4 && t.units[i].district == 5) area = static_cast<int>(i);
+    ASSERT_GE(area, 0);
+    const std::string by_area = values_answer(rma, "202601", t.units[area].id);
+    ASSERT_GT(by_area.size(), header.size());
+    for (const auto& row : corvane::base::read_csv(by_area.substr(header.size()))) {
+        if (row.size() < 3) continue;
+        bool under = false;
+        for (const auto& u : t.units)
+            if (u.id == row[2]) under = u.health_area == area;
+        EXPECT_TRUE(under) << row[2];
+    }
+    EXPECT_EQ(values_answer(rma, "2026Q1", std::string(dunor.uid)), header);
+    EXPECT_EQ(values_answer(rma, "202601", "nosuchunit"), header);
+    EXPECT_GT(values_answer({"CU76ZDS1fYv"}, "2026W2", std::string(dunor.uid)).size(), header.size());
+    EXPECT_GT(values_answer({"SJQJQSkVjNl"}, "2026", std::string(dunor.uid)).size(), header.size());
+    const std::string districts = rates_answer({"uMHYwNtFfLy.EXPECTED_REPORTS"}, {"202601"}, {std::string(dunor.uid)});
+    const auto rows = corvane::base::read_csv(districts);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Data", "Period", "Organisation unit", "Value"}));
+    EXPECT_EQ(rows[1][2], dunor.uid);
+    const auto facilities =
+        corvane::base::read_csv(rates_answer({"uMHYwNtFfLy.ACTUAL_REPORTS"}, {"202601"}, {std::string(dunor.uid), "LEVEL-5"}));
+    EXPECT_EQ(facilities.size() - 1, t.facilities_of_district[5].size());
+    EXPECT_EQ(rates_answer({"CU76ZDS1fYv.REPORTING_RATE"}, {"202601"}, {std::string(dunor.uid)}).find('\n') + 1,
+              rates_answer({"CU76ZDS1fYv.REPORTING_RATE"}, {"202601"}, {std::string(dunor.uid)}).size());
 }

@@ -321,3 +321,51 @@ TEST(FetchCommand, ExitCodesMessagesAndFiles) {
     EXPECT_EQ(unknown.output, "  Unknown district: Atlantis\n");
     EXPECT_FALSE(fs::exists(dir / "fetch_Atlantis_202601.html"));
 }
+
+// The fetch-all script's own period grammar, named periods and weeks,
+// run by node over every month of 2024-2027 and a table of codes, against
+// the program's period rules.
+TEST(FetchAllScript, PeriodGrammarAgreesWithThePeriodRules) {
+    const std::string node = "/usr/bin/node";
+    if (!fs::exists(node)) GTEST_SKIP() << "node is not installed";
+    const std::string script = fetch_all::build_script();
+    const auto begin = script.find("// ---- period grammar: begin");
+    const auto end = script.find("// ---- period grammar: end");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> codes{"2026Q1", "2026S2", "2026", "202601-202603", "202511-202602", "202601-202612",
+                                   "202607-202612", "202604-202606", "202501-202712", "202501-202801", "202613",
+                                   "202600", "2026Q5", "2026S3", "202603-202601", "2026W1", "26", "", "202601-2026Q1"};
+    for (int y = 2024; y <= 2027; ++y)
+        for (int m = 1; m <= 12; ++m) codes.push_back(std::to_string(y) + (m < 10 ? "0" : "") + std::to_string(m));
+    TempDir tmp;
+    const fs::path js = tmp.path() / "grammar.js";
+    std::string body = script.substr(begin, end - begin) + "\nconst codes = " + nlohmann::json(codes).dump() +
+                       ";\nconsole.log(JSON.stringify(codes.map(c => { const m = monthsOf(c); "
+                       "return [c, m, m ? namedPeriod(c, m) : null, m ? weeksOf(m) : null]; })));\n";
+    corvane::base::write_file_atomic(js, body);
+    const auto run = corvane::testing::run_command(node + " " + corvane::testing::shell_quote(js.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto rows = nlohmann::json::parse(run.output);
+    for (const auto& row : rows) {
+        const std::string code = row[0];
+        SCOPED_TRACE(code);
+        std::optional<std::vector<std::string>> months;
+        try {
+            months = corvane::core::periods::months_for(code);
+        } catch (const corvane::base::ValueError&) {
+        }
+        if (!months) {
+            EXPECT_TRUE(row[1].is_null());
+            continue;
+        }
+        ASSERT_FALSE(row[1].is_null());
+        EXPECT_EQ(row[1].get<std::vector<std::string>>(), *months);
+        EXPECT_EQ(row[2].get<std::string>(), corvane::core::periods::standard(code));
+        std::vector<std::string> weeks;
+        for (const auto& m : *months)
+            for (const auto& w : corvane::core::periods::weeks_of_month(m))
+                if (std::find(weeks.begin(), weeks.end(), w) == weeks.end()) weeks.push_back(w);
+        EXPECT_EQ(row[3].get<std::vector<std::string>>(), weeks);
+    }
+}

@@ -20,9 +20,11 @@
     if (text !== undefined) e.textContent = text;
     return e;
   }
+
+  // ---- period grammar: begin
   function pad(n) { return (n < 10 ? "0" : "") + n; }
 
-  // Period grammar: the months of a typed period (in capitals), or null.
+  // The months of a typed period (in capitals), or null.
   function monthsOf(typed) {
     var m, out = [], y, i;
     if ((m = /^(\d{4})(\d{2})$/.exec(typed))) {
@@ -85,6 +87,8 @@
     });
     return out;
   }
+
+  // ---- period grammar: end
 
   // The size and request estimate of a run.
   function estimate(reports, d, m, w) {
@@ -334,17 +338,23 @@
       return t ? Math.max(0, t.split("\n").length - 1) : 0;
     };
 
-    var save = async function (name, text) {
-      if (!text || !text.trim()) return;
-      var url = URL.createObjectURL(new Blob([text], { type: "text/csv" }));
-      var a = el("a", "display:none");
-      a.href = url;
-      a.download = name;
-      document.body.appendChild(a);
-      a.click();
-      setTimeout(function () { URL.revokeObjectURL(url); a.remove(); }, RELEASE_MS);
-      written.push(name);
-      await sleep(SPACING_MS);
+    // Downloads go one at a time, each followed by the spacing wait, whichever
+    // district asks: a burst of downloads is what Chrome drops silently.
+    var lastSave = Promise.resolve();
+    var save = function (name, text) {
+      if (!text || !text.trim()) return lastSave;
+      lastSave = lastSave.then(async function () {
+        var url = URL.createObjectURL(new Blob([text], { type: "text/csv" }));
+        var a = el("a", "display:none");
+        a.href = url;
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        setTimeout(function () { URL.revokeObjectURL(url); a.remove(); }, RELEASE_MS);
+        written.push(name);
+        await sleep(SPACING_MS);
+      });
+      return lastSave;
     };
 
     var pull = async function (query, unit, name, period, keepSet) {

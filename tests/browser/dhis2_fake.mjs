@@ -1,0 +1,111 @@
+// A DHIS2 Web API fake on 127.0.0.1 (a free port): a DHIS2 page at
+// /dhis-web-dashboard/ and under /dhis/..., /api/me, dataValueSets.csv and
+// analytics.csv with the CSV headers of the DHIS2 API, answered from the
+// sample deployment (corvane-sample serve). It records every request, with
+// its start and end and how many were in flight, and scripts faults.
+import http from 'node:http';
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+
+export const VALUES_HEADER =
+  'dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,storedby,lastupdated,comment,followup,deleted';
+export const ANALYTICS_HEADER = 'Data,Period,Organisation unit,Value';
+
+const PAGE = '<!doctype html><html><head><title>DHIS2</title></head><body><h1>DHIS2 dashboard</h1></body></html>';
+const LOGIN = '<!doctype html><html><body><form>Log in</form></body></html>';
+
+// One long-lived generator process answering one request a line.
+class Sample {
+  constructor(bin) {
+    this.child = spawn(path.join(bin, 'corvane-sample'), ['serve'], { stdio: ['pipe', 'pipe', 'inherit'] });
+    this.queue = [];
+    this.buffer = Buffer.alloc(0);
+    this.child.stdout.on('data', (chunk) => {
+      this.buffer = Buffer.concat([this.buffer, chunk]);
+      this.drain();
+    });
+  }
+  drain() {
+    while (this.queue.length) {
+      const nl = this.buffer.indexOf(10);
+      if (nl < 0) return;
+      const size = Number(this.buffer.subarray(0, nl).toString());
+      if (this.buffer.length < nl + 1 + size) return;
+      const body = this.buffer.subarray(nl + 1, nl + 1 + size).toString('utf8');
+      this.buffer = this.buffer.subarray(nl + 1 + size);
+      this.queue.shift()(body);
+    }
+  }
+  ask(request) {
+    return new Promise((resolve) => {
+      this.queue.push(resolve);
+      this.child.stdin.write(JSON.stringify(request) + '\n');
+    });
+  }
+  close() { this.child.stdin.end(); }
+}
+
+// options: bin (the build's bin folder), username, fault(request) giving
+// { status } or { login: true } or { empty: true } or nothing, loginFrom
+// (the 1-based API request number from which every answer is a login page),
+// delayMs (added to every data answer).
+export async function startFake(options) {
+  const sample = new Sample(options.bin);
+  const fake = { requests: [], apiCount: 0, inFlight: 0, maxInFlight: 0, options };
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const record = { path: req.url, start: Date.now(), end: 0 };
+    fake.requests.push(record);
+    // Faults count the API requests only (the page and its icon are not).
+    const number = url.pathname.includes('/api/') ? ++fake.apiCount : 0;
+    fake.inFlight++;
+    fake.maxInFlight = Math.max(fake.maxInFlight, fake.inFlight);
+    const send = (status, type, body) => {
+      record.end = Date.now();
+      fake.inFlight--;
+      res.writeHead(status, { 'Content-Type': type });
+      res.end(body);
+    };
+    try {
+      const route = url.pathname.replace(/^\/dhis(?=\/)/, '');
+      if (route === '/dhis-web-dashboard/' || route === '/dhis-web-dashboard/index.html') {
+        return send(200, 'text/html', PAGE);
+      }
+      const fault = (options.fault && options.fault(url, number)) || {};
+      if ((options.loginFrom && number && number >= options.loginFrom) || fault.login) return send(200, 'text/html', LOGIN);
+      if (fault.status) return send(fault.status, 'text/plain', 'fault');
+      if (options.delayMs) await new Promise((r) => setTimeout(r, options.delayMs));
+      if (route === '/api/me') {
+        return send(200, 'application/json', JSON.stringify({ id: 'xE7jOejl9FI', username: options.username ?? 'district_officer' }));
+      }
+      if (route === '/api/dataValueSets.csv') {
+        if (fault.empty) return send(200, 'text/csv', '');
+        const body = await sample.ask({
+          kind: 'values', datasets: url.searchParams.getAll('dataSet'),
+          period: url.searchParams.get('period'), orgunit: url.searchParams.get('orgUnit'),
+        });
+        return send(200, 'text/csv', body);
+      }
+      if (route === '/api/analytics.csv') {
+        const dims = {};
+        for (const d of url.searchParams.getAll('dimension')) {
+          const cut = d.indexOf(':');
+          dims[d.slice(0, cut)] = d.slice(cut + 1).split(';');
+        }
+        const body = await sample.ask({ kind: 'rates', dx: dims.dx || [], pe: dims.pe || [], ou: dims.ou || [] });
+        return send(200, 'text/csv', body);
+      }
+      return send(404, 'text/plain', 'not found');
+    } catch (err) {
+      return send(500, 'text/plain', String(err));
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  fake.port = server.address().port;
+  fake.origin = `http://127.0.0.1:${fake.port}`;
+  fake.close = async () => {
+    sample.close();
+    await new Promise((resolve) => server.close(resolve));
+  };
+  return fake;
+}

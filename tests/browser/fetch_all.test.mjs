@@ -1,0 +1,270 @@
+// The fetch-all bookmark in headless Chromium against the DHIS2 fake.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { startFake } from './dhis2_fake.mjs';
+import { BIN, scratch, launch, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
+
+const home = scratch('corvane-fetch-all-');
+writePages(home);
+const PAGE = path.join(home, 'fetch_scripts', 'fetch_any.html');
+const HREF = linkOf(PAGE);
+
+// Opens the DHIS2 page of the fake, runs the bookmark and fills the dialog.
+async function open(browser, fake, prefix = '') {
+  const page = await browser.newPage();
+  await page.goto(fake.origin + prefix + '/dhis-web-dashboard/');
+  await runBookmark(page, HREF);
+  await page.waitForSelector('#cvPeriod');
+  return page;
+}
+
+async function choose(page, { reports, scope, period, to = '' }) {
+  await page.evaluate((wanted) => {
+    document.querySelectorAll('.cvRep').forEach((b) => { b.checked = wanted.includes(b.value); });
+  }, reports);
+  await page.select('#cvScope', scope);
+  await page.type('#cvPeriod', period);
+  if (to) await page.type('#cvTo', to);
+}
+
+async function finished(page, ms = 120000) {
+  return until('the closing lines', async () => {
+    const text = await logText(page);
+    return /SAVED \d+ file\(s\) in|Could not reach DHIS2/.test(text) ? text : null;
+  }, ms);
+}
+
+function manifestOf(dir) {
+  const name = fs.readdirSync(dir).find((n) => n.startsWith('CORVANE_fetch_'));
+  return { name, text: fs.readFileSync(path.join(dir, name), 'utf8') };
+}
+
+test('the page from disk carries the script as its link; clicked there it only alerts', async () => {
+  const browser = await launch(scratch('dl-'));
+  try {
+    const script = fs.readFileSync(path.join(home, 'fetch_scripts', 'fetch_any.js'), 'utf8');
+    // The link is the script without its full-line comments, percent-encoded.
+    const kept = script.replace(/\n$/, '').split(/\r\n|\r|\n/).filter((l) => !/^\s*\/\//.test(l)).join('\n');
+    assert.ok(decodeURIComponent(HREF.slice('javascript:'.length)) === kept, 'the link is the script');
+    const page = await browser.newPage();
+    const alerts = [];
+    page.on('dialog', async (d) => { alerts.push(d.message()); await d.dismiss(); });
+    await page.goto('file://' + PAGE);
+    await page.click('a');
+    await until('the alert', () => alerts.length > 0, 10000);
+    assert.deepEqual(alerts, ['Click this bookmark on your logged-in DHIS2 tab, not on the help page.']);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the dialog: scopes, estimate and a refused range', async () => {
+  const fake = await startFake({ bin: BIN });
+  const browser = await launch(scratch('dl-'));
+  try {
+    const page = await open(browser, fake);
+    const options = await page.$$eval('#cvScope option', (os) => os.map((o) => [o.value, o.textContent]));
+    assert.deepEqual(options[0], ['REGION', 'Whole region (21 districts)']);
+    const names = options.slice(1).map((o) => o[0]);
+    assert.equal(names.length, 21);
+    assert.deepEqual(names, [...names].sort());
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'cvPeriod');
+    // Malaria, 2 months... here: Ash Vale, malaria only, 2026Q1 (3 months):
+    // 1 district x 3 months: requests 3 + 4 + 1 = 8, files 3 + 2 + 1 = 6.
+    await choose(page, { reports: ['malaria'], scope: 'Ash Vale', period: '2026q1' });
+    const est = await page.$eval('#cvEst', (e) => e.textContent);
+    assert.match(est, /^About <1 MB in about 6 files, 8 requests, roughly 1 minutes\.Only the lines the chosen reviews read are kept\.$/);
+    // The district report over a run of months is refused.
+    await page.evaluate(() => { document.getElementById('cvPeriod').value = ''; });
+    await choose(page, { reports: ['district', 'malaria'], scope: 'Ash Vale', period: '202511', to: '202602' });
+    assert.match(await page.$eval('#cvEst', (e) => e.textContent), /Untick them, or type a standard period\.$/);
+    await page.click('#cvGo');
+    assert.equal(await page.$eval('#cvPeriod', (e) => e.style.border), '2px solid rgb(192, 57, 43)');
+    assert.ok(await page.$('#cvGo'), 'the dialog stays open');
+    assert.equal(fake.requests.filter((r) => r.path.includes('/api/')).length, 0);
+    // Cancel: nothing requested, nothing left on the page.
+    await page.click('#cvCancel');
+    assert.equal(await page.$('#corvane-log'), null);
+    assert.equal(fake.requests.filter((r) => r.path.includes('/api/')).length, 0);
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
+test('Ash Vale, 202601 to 202603, every report: the files and the manifest', async () => {
+  const fake = await startFake({ bin: BIN });
+  const dir = scratch('dl-');
+  const browser = await launch(dir);
+  try {
+    const page = await open(browser, fake);
+    await choose(page, { reports: ['district', 'malaria', 'rh', 'epi'], scope: 'Ash Vale', period: '202601', to: '202603' });
+    await page.click('#cvGo');
+    const log = await finished(page);
+    const expected = [
+      'CAMP_2026_Ash_Vale.csv', 'CORVANE_GAS_202601_Ash_Vale.csv', 'CORVANE_GAS_202602_Ash_Vale.csv',
+      'CORVANE_GAS_202603_Ash_Vale.csv', 'CORVANE_fetch_2026Q1_Ash_Vale.json', 'CORVANE_rates_2026Q1_Ash_Vale.csv',
+      'LM_202601_Ash_Vale.csv', 'LM_202602_Ash_Vale.csv', 'LM_202603_Ash_Vale.csv', 'MAPEWK_Ash_Vale_2026Q1.csv',
+      'PNLT_2026_Ash_Vale.csv', 'POPULATION_2026_Ash_Vale.csv'];
+    assert.deepEqual(await downloads(dir, expected.length), expected);
+    const { text } = manifestOf(dir);
+    assert.ok(!text.endsWith('\n'));
+    assert.match(text, /^\{\n "period": "2026Q1",\n "scope": "Ash_Vale",\n "months": \[\n  "202601",/);
+    const manifest = JSON.parse(text);
+    assert.deepEqual(Object.keys(manifest), ['period', 'scope', 'months', 'reports', 'full', 'files', 'missing', 'finished']);
+    assert.deepEqual(manifest.reports, ['district', 'malaria', 'rh', 'epi']);
+    assert.equal(manifest.full, true);
+    assert.deepEqual([...manifest.files].sort(), expected.filter((n) => !n.startsWith('CORVANE_fetch_')));
+    assert.deepEqual(manifest.missing, []);
+    assert.match(manifest.finished, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    assert.match(log, new RegExp('SAVED ' + expected.length + ' file\\(s\\) in'));
+    // The rates file: district rows named, facility rows blank.
+    const rates = fs.readFileSync(path.join(dir, 'CORVANE_rates_2026Q1_Ash_Vale.csv'), 'utf8').split('\n');
+    assert.equal(rates[0], 'dx,period,orgunit,district,value');
+    assert.ok(rates.some((l) => l.split(',')[3] === 'Ash Vale'));
+    assert.ok(rates.some((l) => l.split(',')[3] === ''));
+    // The store importer takes every CSV file.
+    const csv = fs.readdirSync(dir).filter((n) => n.endsWith('.csv')).map((n) => path.join(dir, n));
+    execFileSync(path.join(BIN, 'corvane-import'), csv, { env: { ...process.env, CORVANE_HOME: scratch('import-') } });
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
+test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, downloads spaced', async () => {
+  const fake = await startFake({ bin: BIN });
+  const dir = scratch('dl-');
+  const browser = await launch(dir);
+  try {
+    const page = await browser.newPage();
+    // When each download starts: the click on its hidden link.
+    await page.evaluateOnNewDocument(() => {
+      window.__downloads = [];
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        if (this.download) window.__downloads.push(performance.now());
+        return click.call(this);
+      };
+    });
+    await page.goto(fake.origin + '/dhis/dhis-web-dashboard/');
+    await runBookmark(page, HREF);
+    await page.waitForSelector('#cvPeriod');
+    await choose(page, { reports: ['malaria', 'rh'], scope: 'REGION', period: '202601' });
+    await page.click('#cvGo');
+    await finished(page, 240000);
+    const manifest = JSON.parse(manifestOf(dir).text);
+    const names = await downloads(dir, manifest.files.length + 1);
+    assert.ok(names.includes('CORVANE_rates_202601_REGION.csv'));
+    assert.ok(names.includes('POPULATION_2026_LM.csv'));
+    // The weekly forms are asked for (RH ticked), but the RH definitions of
+    // the deployment read no weekly element, so no weekly file keeps a row.
+    assert.ok(fake.requests.some((r) => r.path.includes('period=2026W5&')));
+    assert.ok(!names.some((n) => n.startsWith('CORVANE_WK_')));
+    assert.ok(names.includes('CORVANE_202601_Dunor.csv'));
+    assert.ok(!names.some((n) => n.startsWith('LM_') || n.startsWith('CORVANE_GAS_') || n.startsWith('MAPEWK_')));
+    // Filtered rows only: every data row's element is in the keep lists.
+    const config = JSON.parse(/var CONFIG = (\{.*\});/.exec(fs.readFileSync(path.join(home, 'fetch_scripts', 'fetch_any.js'), 'utf8'))[1]);
+    const keep = new Set([...config.keep.malaria, ...config.keep.rh]);
+    const lines = fs.readFileSync(path.join(dir, 'CORVANE_202601_Dunor.csv'), 'utf8').split('\n').slice(1);
+    assert.ok(lines.length > 0);
+    for (const line of lines) assert.ok(keep.has(line.split(',')[0].replace(/"/g, '')), line);
+    assert.ok(fake.maxInFlight <= 3, `in flight ${fake.maxInFlight}`);
+    const api = fake.requests.filter((r) => r.path.includes('/api/'));
+    assert.ok(api.length > 0 && api.every((r) => r.path.startsWith('/dhis/api/')));
+    const starts = await page.evaluate(() => window.__downloads);
+    assert.equal(starts.length, names.length);
+    for (let i = 1; i < starts.length; i++) assert.ok(starts[i] - starts[i - 1] >= 900, `downloads ${i} ${starts[i] - starts[i - 1]} ms apart`);
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
+test('faults: a lost district-month, a lost area, a login page, failed rates, failed sign-in', async (t) => {
+  const run = async (options, choice) => {
+    const fake = await startFake({ bin: BIN, ...options });
+    const dir = scratch('dl-');
+    const browser = await launch(dir);
+    try {
+      const page = await browser.newPage();
+      await scaleLongTimers(page, 100);
+      await page.goto(fake.origin + '/dhis-web-dashboard/');
+      await runBookmark(page, HREF);
+      await page.waitForSelector('#cvPeriod');
+      await choose(page, choice);
+      await page.click('#cvGo');
+      const log = await finished(page);
+      await until('the manifest', () => log.includes('Could not reach') ||
+        fs.readdirSync(dir).some((n) => n.startsWith('CORVANE_fetch_') && !n.endsWith('.crdownload')), 20000);
+      return { log, dir, names: fs.readdirSync(dir).sort(), fake };
+    } finally {
+      await browser.close();
+      await fake.close();
+    }
+  };
+  const dunor = 'vB7KUdDWdM8';
+  const choice = { reports: ['malaria'], scope: 'Dunor', period: '202601' };
+
+  await t.test('a 500 on the district-month gives one merged file of its areas', async () => {
+    const r = await run({ fault: (url) => url.searchParams.get('orgUnit') === dunor && url.searchParams.get('period') === '202601' ? { status: 500 } : null }, choice);
+    assert.match(r.log, /splitting Dunor into \d+ health areas/);
+    assert.ok(r.names.includes('CORVANE_202601_Dunor.csv'));
+    const text = fs.readFileSync(path.join(r.dir, 'CORVANE_202601_Dunor.csv'), 'utf8');
+    assert.equal(text.split('\n').filter((l) => l.startsWith('dataelement')).length, 1);
+    assert.deepEqual(JSON.parse(manifestOf(r.dir).text).missing, []);
+  });
+
+  await t.test('a lost area is named in missing', async () => {
+    let area = null;
+    const r = await run({ fault: (url) => {
+      const ou = url.searchParams.get('orgUnit');
+      if (url.searchParams.get('period') !== '202601' || !ou || !url.pathname.endsWith('dataValueSets.csv')) return null;
+      if (ou === dunor) return { status: 500 };
+      if (area === null) area = ou;
+      return ou === area ? { status: 500 } : null;
+    } }, choice);
+    const missing = JSON.parse(manifestOf(r.dir).text).missing;
+    assert.equal(missing.length, 1);
+    assert.match(missing[0], /^Dunor \/ .+ 202601$/);
+  });
+
+  await t.test('a login page from request 3 fails every later request; the manifest is still written', async () => {
+    const r = await run({ loginFrom: 3 }, choice);
+    assert.match(r.log, /got a login page, not data/);
+    const manifest = JSON.parse(manifestOf(r.dir).text);
+    assert.ok(manifest.missing.includes('reporting rates, monthly, districts'));
+    assert.ok(manifest.missing.some((m) => m.startsWith('Dunor ')));
+  });
+
+  await t.test('a failed analytics call is named', async () => {
+    const r = await run({ fault: (url) => url.pathname.endsWith('analytics.csv') && !url.search.includes('LEVEL-5') ? { status: 500 } : null }, choice);
+    assert.deepEqual(JSON.parse(manifestOf(r.dir).text).missing, ['reporting rates, monthly, districts']);
+  });
+
+  await t.test('a failed sign-in saves nothing', async () => {
+    const r = await run({ fault: (url) => url.pathname.endsWith('/api/me') ? { status: 500 } : null }, choice);
+    assert.match(r.log, /Could not reach DHIS2\. Reload the DHIS2 tab, log in, and run this again\./);
+    assert.deepEqual(r.names, []);
+  });
+});
+
+test('texts go in as text: a username with markup adds no element', async () => {
+  const fake = await startFake({ bin: BIN, username: '<img src=x onerror="window.hit=1">__KEEP__' });
+  const browser = await launch(scratch('dl-'));
+  try {
+    const page = await open(browser, fake);
+    await choose(page, { reports: ['malaria'], scope: 'Dunor', period: '202601' });
+    await page.click('#cvGo');
+    const log = await finished(page);
+    assert.match(log, /signed in as <img src=x onerror="window.hit=1">__KEEP__/);
+    assert.equal(await page.$$eval('#corvane-log img', (e) => e.length), 0);
+    assert.equal(await page.evaluate(() => window.hit), undefined);
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});

@@ -1,0 +1,76 @@
+// Headless Chromium for the bookmark tests: a browser whose downloads land
+// in a scratch Downloads folder, a bookmark run as a browser runs it (the
+// link read from the written page, percent-decoded, evaluated in the tab),
+// and waits bounded in time.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import puppeteer from 'puppeteer-core';
+
+export const BIN = process.env.CORVANE_BIN;
+const CHROMIUM = process.env.CORVANE_CHROMIUM || '/usr/bin/chromium';
+
+export function scratch(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+export async function launch(downloads) {
+  const args = ['--disable-gpu', '--no-first-run'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  return browser;
+}
+
+// Writes the pages into a data home of their own with corvane-fetch.
+export function writePages(home, args = []) {
+  return execFileSync(path.join(BIN, 'corvane-fetch'), args, { env: { ...process.env, CORVANE_HOME: home } }).toString();
+}
+
+// The bookmark link of a written page, as the page carries it.
+export function linkOf(htmlFile) {
+  const html = fs.readFileSync(htmlFile, 'utf8');
+  const m = /href="(javascript:[^"]*)"/.exec(html);
+  return m ? m[1] : null;
+}
+
+// Runs a bookmark in the tab the way a browser does: percent-decoded, then
+// evaluated as a script (its promise is not awaited).
+export async function runBookmark(page, href) {
+  const code = decodeURIComponent(href.slice('javascript:'.length));
+  await page.evaluate((source) => { (0, eval)(source); }, code);
+}
+
+export async function until(what, test, ms = 60000, step = 100) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, step));
+  }
+}
+
+export async function logText(page) {
+  return page.evaluate(() => { const e = document.getElementById('corvane-log'); return e ? e.innerText : ''; });
+}
+
+// The downloads once `count` have arrived and none is still being written.
+export async function downloads(dir, count, ms = 30000) {
+  return until(`${count} downloads in ${dir}`, () => {
+    const names = fs.readdirSync(dir);
+    if (names.some((n) => n.endsWith('.crdownload'))) return null;
+    return names.length >= count ? names.sort() : null;
+  }, ms);
+}
+
+// Makes the tab's long waits (retry back-off, time-outs) short: delays of
+// two seconds or more are divided by `factor`; shorter ones stay as they are.
+export async function scaleLongTimers(page, factor) {
+  await page.evaluateOnNewDocument((f) => {
+    const original = window.setTimeout.bind(window);
+    window.setTimeout = (fn, ms, ...rest) => original(fn, ms >= 2000 ? ms / f : ms, ...rest);
+  }, factor);
+}
