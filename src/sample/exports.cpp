@@ -1030,4 +1030,55 @@ std::string rates_answer(const std::vector<std::string>& items, const std::vecto
     return out;
 }
 
+namespace {
+
+// What the server says of an element beyond the shipped catalogue: DHIS2
+// keeps no typed zero of the delivery and surgery lines (zeroIsSignificant
+// false), every other element keeps its zeros.
+bool zero_is_significant(const Element& el) {
+    return !(el.family && (el.family->key == "rma_delivery" || el.family->key == "rma_surgery"));
+}
+
+// The organisation-unit groups of a facility: its type, and for hospitals
+// the theatre group.
+std::vector<std::pair<std::string, std::string>> facility_groups(const OrgUnit& f) {
+    switch (f.kind) {
+        case FacilityKind::integrated: return {{"gpIntegHC01", "Integrated Health Centre"}};
+        case FacilityKind::centre: return {{"gpHealthC01", "Health Centre"}};
+        case FacilityKind::hospital: return {{"gpHospital1", "Hospital"}, {"gpTheatre01", "Operating theatre"}};
+        case FacilityKind::medical_centre: return {{"gpMedCentr1", "Medical Centre"}};
+        case FacilityKind::confessional: return {{"gpConfess01", "Confessional facility"}};
+        case FacilityKind::private_clinic: return {{"gpPrivate01", "Private clinic"}};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string elements_answer(const std::vector<std::string>& ids) {
+    const auto& cat = catalogue();
+    std::unordered_map<std::string, std::size_t> by_uid;
+    for (std::size_t i = 0; i < cat.elements.size(); ++i) by_uid.emplace(cat.elements[i].uid, i);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& id : ids) {
+        auto it = by_uid.find(id);
+        if (it == by_uid.end()) continue;
+        const Element& el = cat.elements[it->second];
+        list.push_back({{"id", el.uid}, {"name", el.name}, {"zeroIsSignificant", zero_is_significant(el)},
+                        {"aggregationType", "SUM"}, {"valueType", "INTEGER_ZERO_OR_POSITIVE"}});
+    }
+    return nlohmann::ordered_json{{"dataElements", list}}.dump();
+}
+
+std::string facilities_answer() {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& f : tree().units) {
+        if (f.level != 5) continue;
+        nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+        for (const auto& [id, name] : facility_groups(f)) groups.push_back({{"id", id}, {"name", name}});
+        list.push_back({{"id", f.id}, {"name", f.name}, {"level", 5}, {"organisationUnitGroups", groups}});
+    }
+    return nlohmann::ordered_json{{"organisationUnits", list}}.dump();
+}
+
 }  // namespace corvane::sample

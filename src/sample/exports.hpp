@@ -101,6 +101,16 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
 std::string rates_answer(const std::vector<std::string>& items, const std::vector<std::string>& periods,
                          const std::vector<std::string>& orgunits, std::uint64_t seed = 1);
 
+// The server's element metadata of the ids it knows ({"dataElements": [...]}
+// with id, name, zeroIsSignificant, aggregationType, valueType; unknown ids
+// left out) and the facilities with their organisation-unit groups
+// ({"organisationUnits": [...]} with id, name, level,
+// organisationUnitGroups), as /api/dataElements.json and
+// /api/organisationUnits.json answer. zeroIsSignificant is false for the
+// delivery and surgery lines; hospitals carry the "Operating theatre" group.
+std::string elements_answer(const std::vector<std::string>& ids);
+std::string facilities_answer();
+
 // The known figure of the packaged checks.
 inline constexpr int KNOWN_MONTH = 202601;
 inline constexpr long KNOWN_PENTA1 = 230;

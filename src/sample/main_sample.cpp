@@ -140,7 +140,11 @@ int main(int argc, char** argv) {
                 if (line.empty()) continue;
                 const auto request = nlohmann::json::parse(line);
                 std::string answer;
-                if (request.at("kind") == "values") {
+                if (request.at("kind") == "elements") {
+                    answer = elements_answer(request.at("ids").get<std::vector<std::string>>());
+                } else if (request.at("kind") == "facilities") {
+                    answer = facilities_answer();
+                } else if (request.at("kind") == "values") {
                     answer = values_answer(request.at("datasets").get<std::vector<std::string>>(),
                                            request.value("period", ""), request.value("orgunit", ""), serve_seed);
                 } else {

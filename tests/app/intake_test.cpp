@@ -10,6 +10,7 @@
 
 #include "app/inbox.hpp"
 #include "base/files.hpp"
+#include "core/dhis2/reference_probe.hpp"
 #include "core/store/db.hpp"
 #include "intake_support.hpp"
 
@@ -386,4 +387,26 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
     // A second Generate finds nothing and makes nothing.
     EXPECT_FALSE(inbox::import_for("Ash Vale", "2026Q1").has_value());
     EXPECT_EQ(import_folders(homes).size(), 1u);
+}
+
+// The probe file comes in with the other fetch files, whatever the scope
+// and period, and becomes the held reference the RH review asks.
+TEST(IntakeRun, ProbeFileBecomesTheHeldReference) {
+    Homes homes;
+    put(homes.downloads() / "CORVANE_reference.json",
+        R"({"corvane_reference":"rh","probed_at":"2026-01-05T10:00:00.000Z","source":"127.0.0.1:8080",)"
+        R"("dataElements":[{"id":"elA00000001","name":"a","zeroIsSignificant":false,"aggregationType":"SUM","valueType":"INTEGER"},)"
+        R"({"id":"elB00000001","name":"b","zeroIsSignificant":true,"aggregationType":"SUM","valueType":"INTEGER"}],)"
+        R"("orgUnits":[{"id":"fcA00000001","name":"A","level":5,"organisationUnitGroups":[{"id":"g1","name":"Hospital"},{"id":"g2","name":"Operating theatre"}]}]})");
+    corvane::core::dhis2::reference_probe::detail::forget();
+    const auto s = inbox::import_for("Orrin", "2026S2");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->store);
+    ASSERT_EQ(s->store->files.size(), 1u);
+    EXPECT_EQ(s->store->files[0].kind, "reference");
+    EXPECT_TRUE(s->store->errors.empty());
+    EXPECT_EQ(corvane::core::dhis2::reference_probe::zero_not_significant(), (std::set<std::string>{"elA00000001"}));
+    EXPECT_EQ(corvane::core::dhis2::reference_probe::facility_groups().at("fcA00000001"),
+              (std::vector<std::string>{"Hospital", "Operating theatre"}));
+    corvane::core::dhis2::reference_probe::detail::forget();
 }

@@ -1,7 +1,8 @@
 // A DHIS2 Web API fake on 127.0.0.1 (a free port): a DHIS2 page at
-// /dhis-web-dashboard/ and under /dhis/..., /api/me, dataValueSets.csv and
-// analytics.csv with the CSV headers of the DHIS2 API, answered from the
-// sample deployment (corvane-sample serve). It records every request, with
+// /dhis-web-dashboard/ and under /dhis/..., /api/me, dataValueSets.csv,
+// analytics.csv (with the CSV headers of the DHIS2 API), dataElements.json
+// and organisationUnits.json, answered from the sample deployment
+// (corvane-sample serve). It records every request, with
 // its start and end and how many were in flight, and scripts faults.
 import http from 'node:http';
 import { spawn } from 'node:child_process';
@@ -94,6 +95,18 @@ export async function startFake(options) {
         }
         const body = await sample.ask({ kind: 'rates', dx: dims.dx || [], pe: dims.pe || [], ou: dims.ou || [] });
         return send(200, 'text/csv', body);
+      }
+      if (route === '/api/dataElements.json') {
+        const filter = url.searchParams.getAll('filter').find((f) => f.startsWith('id:in:[')) || 'id:in:[]';
+        const ids = filter.slice('id:in:['.length, -1).split(',').filter((x) => x);
+        return send(200, 'application/json', await sample.ask({ kind: 'elements', ids }));
+      }
+      if (route === '/api/organisationUnits.json') {
+        const filters = url.searchParams.getAll('filter');
+        if (!filters.includes('level:eq:5') || !filters.some((f) => f.startsWith('path:like:'))) {
+          return send(200, 'application/json', '{"organisationUnits":[]}');
+        }
+        return send(200, 'application/json', await sample.ask({ kind: 'facilities' }));
       }
       return send(404, 'text/plain', 'not found');
     } catch (err) {

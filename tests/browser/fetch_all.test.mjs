@@ -30,7 +30,7 @@ async function choose(page, { reports, scope, period, to = '' }) {
   if (to) await page.type('#cvTo', to);
 }
 
-async function finished(page, ms = 120000) {
+async function finished(page, ms = 600000) {
   return until('the closing lines', async () => {
     const text = await logText(page);
     return /SAVED \d+ file\(s\) in|Could not reach DHIS2/.test(text) ? text : null;
@@ -155,7 +155,7 @@ test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, 
     await page.waitForSelector('#cvPeriod');
     await choose(page, { reports: ['malaria', 'rh'], scope: 'REGION', period: '202601' });
     await page.click('#cvGo');
-    await finished(page, 240000);
+    await finished(page);
     const manifest = JSON.parse(manifestOf(dir).text);
     const names = await downloads(dir, manifest.files.length + 1);
     assert.ok(names.includes('CORVANE_rates_202601_REGION.csv'));

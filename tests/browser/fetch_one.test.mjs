@@ -12,7 +12,7 @@ writePages(home, ['REGION', '2026Q1']);
 const ASH = path.join(home, 'fetch_scripts', 'fetch_Ash_Vale_202601.html');
 const REGION = path.join(home, 'fetch_scripts', 'fetch_REGION_2026Q1.html');
 
-async function finished(page, ms = 180000) {
+async function finished(page, ms = 600000) {
   return until('the summary', async () => {
     const text = await logText(page);
     return /If fewer files arrived|Nothing was saved|Could not reach DHIS2 at all|This is not a DHIS2 page/.test(text) ? text : null;
@@ -70,7 +70,7 @@ test('REGION, first quarter: a part file per batch of five, at most five in flig
     await scaleLongTimers(page, 100);
     await page.goto(fake.origin + '/dhis-web-dashboard/');
     await runBookmark(page, linkOf(REGION));
-    const log = await finished(page, 300000);
+    const log = await finished(page);
     const names = await downloads(dir, 6);
     assert.deepEqual(names, ['CORVANE_2026Q1_REGION_part1.csv', 'CORVANE_2026Q1_REGION_part2.csv',
       'CORVANE_2026Q1_REGION_part3.csv', 'CORVANE_2026Q1_REGION_part4.csv', 'CORVANE_2026Q1_REGION_part5.csv',

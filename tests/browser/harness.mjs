@@ -66,11 +66,12 @@ export async function downloads(dir, count, ms = 30000) {
   }, ms);
 }
 
-// Makes the tab's long waits (retry back-off, time-outs) short: delays of
-// two seconds or more are divided by `factor`; shorter ones stay as they are.
+// Makes the tab's retry back-off (2 and 4 seconds) short, divided by
+// `factor`; the pauses, the download spacing, the link release and the
+// request time-out stay as they are.
 export async function scaleLongTimers(page, factor) {
   await page.evaluateOnNewDocument((f) => {
     const original = window.setTimeout.bind(window);
-    window.setTimeout = (fn, ms, ...rest) => original(fn, ms >= 2000 ? ms / f : ms, ...rest);
+    window.setTimeout = (fn, ms, ...rest) => original(fn, ms >= 2000 && ms <= 4000 ? ms / f : ms, ...rest);
   }, factor);
 }

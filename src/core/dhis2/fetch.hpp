@@ -110,6 +110,15 @@ std::filesystem::path write_page(std::string_view scope, std::string_view period
 // The one bookmark for every report (fetch_any.js/.html); returns the page.
 std::filesystem::path write_universal_page();
 
+// The chooser bookmark: the one-run script with a dialog that asks for the
+// scope and the period on every click; it carries every district, its
+// health areas and the keep list. Ends with one line feed.
+std::string build_universal_script();
+// Writes the chooser as fetch_any.js and fetch_any.html (replacing the
+// fetch-all pair, which write_universal_page writes back) and returns the
+// page.
+std::filesystem::path write_scope_page();
+
 // The fetch builder's command line (arguments after the program name);
 // returns the exit status.
 int main(const std::vector<std::string>& args);

@@ -62,6 +62,21 @@ std::optional<std::set<std::string>> zero_not_significant();
 // text for a group without name); an empty map when none is held.
 std::map<std::string, std::vector<std::string>> facility_groups();
 
+// ------------------------------------------------------------ the probe bookmark
+// Run in a logged-in DHIS2 tab, it reads element metadata (100 ids a
+// request) and the facilities' groups, one request at a time, and saves the
+// probe file CORVANE_reference.json (the marker first, "rh"; probed_at;
+// source, the page's host; dataElements; orgUnits).
+
+// The probe script: the ids some definition reads (code-point order), the
+// region and the marker filled in one pass. Ends with one line feed.
+std::string build_script();
+// Writes reference_probe.js and reference_probe.html into the fetch-scripts
+// folder (made when missing) and returns the page.
+std::filesystem::path write_page();
+// The probe's command entry: writes the page and prints its path; 0.
+int main();
+
 namespace detail {
 // Drops the held copy as save() does, without writing (tests).
 void forget();

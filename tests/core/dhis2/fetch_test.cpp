@@ -13,6 +13,8 @@
 #include "core/dhis2/metadata.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/dhis2/reference.hpp"
+#include "core/dhis2/reference_probe.hpp"
+#include "base/pyjson.hpp"
 #include "core/periods.hpp"
 #include "support/support.hpp"
 
@@ -368,4 +370,66 @@ TEST(FetchAllScript, PeriodGrammarAgreesWithThePeriodRules) {
                 if (std::find(weeks.begin(), weeks.end(), w) == weeks.end()) weeks.push_back(w);
         EXPECT_EQ(row[3].get<std::vector<std::string>>(), weeks);
     }
+}
+
+TEST(ChooserPage, FetchAnyHoldsWhicheverWriterRanLast) {
+    TempDir tmp;
+    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    fetch::detail::set_dhis_host("https://x\"<&.test");
+    const fs::path chooser = fetch::write_scope_page();
+    fetch::detail::set_dhis_host(std::nullopt);
+    const fs::path dir = chooser.parent_path();
+    EXPECT_EQ(chooser.filename(), "fetch_any.html");
+    const std::string page = read_file(chooser);
+    EXPECT_NE(page.find("One bookmark, every run"), std::string::npos);
+    EXPECT_NE(page.find("Open <b>https://x&quot;&lt;&amp;.test</b> in another tab and log in."), std::string::npos);
+    const std::string script = read_file(dir / "fetch_any.js");
+    EXPECT_EQ(page_href(page), fetch::bookmarklet_href(script));
+    EXPECT_NE(script.find("var ALL_OU = {\"Ash Vale\": \"cat9ag498dy\""), std::string::npos);
+    EXPECT_NE(script.find("var SCOPE = \"REGION\";"), std::string::npos);
+    EXPECT_NE(script.find("var OU = {};"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(script, std::regex("__[A-Z_]+__")));
+    EXPECT_EQ(script.back(), '\n');
+    // The fetch-all writer replaces both files, and the other way round.
+    fetch::write_universal_page();
+    EXPECT_NE(read_file(dir / "fetch_any.html").find("One bookmark for every report"), std::string::npos);
+    EXPECT_NE(read_file(dir / "fetch_any.js").find("var CONFIG = "), std::string::npos);
+    fetch::write_scope_page();
+    EXPECT_EQ(read_file(dir / "fetch_any.js"), fetch::build_universal_script());
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    // The browser tests click this page's bookmark.
+    const fs::path out = corvane::testing::output_dir("browser-chooser");
+    fs::copy_file(dir / "fetch_any.html", out / "fetch_any.html", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "fetch_any.js", out / "fetch_any.js", fs::copy_options::overwrite_existing);
+}
+
+TEST(ProbePage, ScriptPageAndCommand) {
+    TempDir tmp;
+    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    const std::string script = corvane::core::dhis2::reference_probe::build_script();
+    const auto readable = corvane::core::indicators::registry::readable_ids(corvane::core::dhis2::metadata::load().elements);
+    const std::vector<std::string> ids(readable.begin(), readable.end());
+    EXPECT_NE(script.find("var IDS = " + corvane::base::py_json_dumps(nlohmann::ordered_json(ids)) + ";"), std::string::npos);
+    EXPECT_NE(script.find("var REGION = \"BxcwVS7acCS\";"), std::string::npos);
+    EXPECT_NE(script.find("var MARKER = \"corvane_reference\";"), std::string::npos);
+    EXPECT_EQ(script.back(), '\n');
+    fetch::detail::set_dhis_host("https://x\"<&.test");
+    const fs::path page = corvane::core::dhis2::reference_probe::write_page();
+    corvane::core::dhis2::reference_probe::write_page();  // twice: the second write stands
+    fetch::detail::set_dhis_host(std::nullopt);
+    EXPECT_EQ(page.filename(), "reference_probe.html");
+    const std::string html = read_file(page);
+    EXPECT_NE(html.find("Open <b>https://x&quot;&lt;&amp;.test</b> in another tab and log in."), std::string::npos);
+    for (const char* text : {"<title>CORVANE reference probe</title>", "<h1>Reference probe</h1>",
+                             "Clicking it on this page does nothing: this page is a local file.",
+                             ">CORVANE reference probe</a>"})
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+    EXPECT_EQ(page_href(html), fetch::bookmarklet_href(read_file(page.parent_path() / "reference_probe.js")));
+    const std::string env = "CORVANE_HOME=" + corvane::testing::shell_quote((tmp.path() / "other").string()) + " ";
+    auto run = corvane::testing::run_command(
+        env + corvane::testing::shell_quote((corvane::testing::bin_dir() / "corvane-probe").string()));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, corvane::base::path_text(tmp.path() / "other" / "fetch_scripts" / "reference_probe.html") + "\n");
 }

@@ -1,0 +1,50 @@
+// The reference-probe bookmark: its script, its page and its command entry.
+#include <iostream>
+
+#include "base/files.hpp"
+#include "base/pyjson.hpp"
+#include "base/unicode.hpp"
+#include "core/dhis2/fetch.hpp"
+#include "core/dhis2/metadata.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/dhis2/reference_probe.hpp"
+#include "core/indicators/registry.hpp"
+#include "core/paths.hpp"
+
+namespace corvane::embedded {
+extern const std::string_view PROBE_JS;
+extern const std::string_view PROBE_HTML;
+}  // namespace corvane::embedded
+
+namespace corvane::core::dhis2::reference_probe {
+
+namespace fs = std::filesystem;
+
+std::string build_script() {
+    const auto readable = indicators::registry::readable_ids(metadata::load().elements);
+    const std::vector<std::string> ids(readable.begin(), readable.end());
+    return base::strip(fetch::fill(embedded::PROBE_JS,
+                                   {{"__IDS__", base::py_json_dumps(nlohmann::ordered_json(ids))},
+                                    {"__REGION__", base::py_json_dumps(std::string(reference::REGION_ID))},
+                                    {"__MARKER__", base::py_json_dumps(std::string(MARKER))}})) +
+           "\n";
+}
+
+fs::path write_page() {
+    const fs::path dir = paths::fetch_dir();
+    fs::create_directories(dir);
+    const std::string script = build_script();
+    base::write_file_atomic(dir / "reference_probe.js", script);
+    const fs::path page = dir / "reference_probe.html";
+    base::write_file_atomic(page, fetch::fill(embedded::PROBE_HTML,
+                                              {{"__HREF__", fetch::bookmarklet_href(script)},
+                                               {"__HOST__", fetch::html_escape(fetch::detail::dhis_host())}}));
+    return page;
+}
+
+int main() {
+    std::cout << base::path_text(write_page()) << "\n";
+    return 0;
+}
+
+}  // namespace corvane::core::dhis2::reference_probe
