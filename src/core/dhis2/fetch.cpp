@@ -43,16 +43,6 @@ json names_json(const Names& names) {
     return out;
 }
 
-std::string query_of(const std::vector<std::string_view>& datasets) {
-    std::string out;
-    for (auto uid : datasets) {
-        if (!out.empty()) out += "&";
-        out += "dataSet=";
-        out += uid;
-    }
-    return out;
-}
-
 template <std::size_t N>
 std::vector<std::string_view> list(const std::array<std::string_view, N>& items) {
     return {items.begin(), items.end()};
@@ -168,6 +158,16 @@ std::string rate_dx(const std::vector<std::string_view>& datasets) {
     return out;
 }
 
+std::string dataset_query(const std::vector<std::string_view>& datasets) {
+    std::string out;
+    for (auto uid : datasets) {
+        if (!out.empty()) out += "&";
+        out += "dataSet=";
+        out += uid;
+    }
+    return out;
+}
+
 std::string scope_key(std::string_view scope) {
     std::string out(scope);
     for (char& c : out)
@@ -265,8 +265,8 @@ Tokens common_tokens(const std::vector<std::string>& keep, bool want_gas, bool w
         {"__MAPE_Q__", base::py_json_dumps("dataSet=" + std::string(reference::dataset_uid("mape_weekly")))},
         {"__WANT_WEEKLY__", want_weekly ? "true" : "false"},
         {"__KEEP__", base::py_json_dumps(json(keep))},
-        {"__RMA_Q__", base::py_json_dumps(query_of(list(reference::RMA_DATASETS)))},
-        {"__GAS_Q__", base::py_json_dumps(query_of(list(reference::GAS_DATASETS)))},
+        {"__RMA_Q__", base::py_json_dumps(dataset_query(list(reference::RMA_DATASETS)))},
+        {"__GAS_Q__", base::py_json_dumps(dataset_query(list(reference::GAS_DATASETS)))},
         {"__POP_Q__", base::py_json_dumps("dataSet=" + std::string(reference::dataset_uid("population")))},
         {"__WANT_GAS__", want_gas ? "true" : "false"},
         {"__RATE_DX_MONTHLY__", base::py_json_dumps(rate_dx(monthly))},

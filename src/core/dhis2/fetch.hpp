@@ -66,6 +66,9 @@ std::set<std::string> weekly_elements();
 // joined by ";".
 std::string rate_dx(const std::vector<std::string_view>& datasets);
 
+// The query of datasets: "dataSet=<uid>" for each, joined by "&".
+std::string dataset_query(const std::vector<std::string_view>& datasets);
+
 // The scope as the fixed-run page writes it into file names: every blank,
 // then every hyphen, becomes "_"; nothing else changes (no trimming, case
 // kept). "Barrow-Fen" gives "Barrow_Fen".

@@ -33,13 +33,7 @@ double size_of(std::string_view key) {
 
 template <class Range>
 std::string query_of(const Range& datasets) {
-    std::string out;
-    for (auto uid : datasets) {
-        if (!out.empty()) out += "&";
-        out += "dataSet=";
-        out += uid;
-    }
-    return out;
+    return fetch::dataset_query(std::vector<std::string_view>(datasets.begin(), datasets.end()));
 }
 
 }  // namespace
