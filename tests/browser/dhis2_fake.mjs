@@ -59,11 +59,13 @@ export async function startFake(options) {
     fake.requests.push(record);
     // Faults count the API requests only (the page and its icon are not).
     const number = url.pathname.includes('/api/') ? ++fake.apiCount : 0;
-    fake.inFlight++;
+    // In flight: API requests only (the page and its icon load beside them).
+    const api = number > 0;
+    if (api) fake.inFlight++;
     fake.maxInFlight = Math.max(fake.maxInFlight, fake.inFlight);
     const send = (status, type, body) => {
       record.end = Date.now();
-      fake.inFlight--;
+      if (api) fake.inFlight--;
       res.writeHead(status, { 'Content-Type': type });
       res.end(body);
     };

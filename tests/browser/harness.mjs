@@ -11,8 +11,16 @@ import puppeteer from 'puppeteer-core';
 export const BIN = process.env.CORVANE_BIN;
 const CHROMIUM = process.env.CORVANE_CHROMIUM || '/usr/bin/chromium';
 
+// Scratch folders, removed when the test file's process ends.
+const scratches = [];
+process.on('exit', () => {
+  for (const dir of scratches) fs.rmSync(dir, { recursive: true, force: true });
+});
+
 export function scratch(prefix) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  scratches.push(dir);
+  return dir;
 }
 
 export async function launch(downloads) {

@@ -29,8 +29,10 @@ async function probe(fake, script, prefix = '') {
       const text = await page.$eval('#cvref', (e) => e.innerText).catch(() => '');
       return /SAVED|FAILED/.test(text) ? text : null;
     }, 60000);
-    await new Promise((r) => setTimeout(r, 1000));
-    return { log, dir, names: fs.readdirSync(dir).filter((n) => !n.endsWith('.crdownload')) };
+    const done = () => fs.readdirSync(dir).filter((n) => !n.endsWith('.crdownload'));
+    if (log.includes('SAVED')) await until('the download', () => done().length > 0, 30000);
+    else await new Promise((r) => setTimeout(r, 1000));
+    return { log, dir, names: done() };
   } finally {
     await browser.close();
   }
