@@ -160,10 +160,11 @@ test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, 
     const names = await downloads(dir, manifest.files.length + 1);
     assert.ok(names.includes('CORVANE_rates_202601_REGION.csv'));
     assert.ok(names.includes('POPULATION_2026_LM.csv'));
-    // The weekly forms are asked for (RH ticked), but the RH definitions of
-    // the deployment read no weekly element, so no weekly file keeps a row.
+    // The weekly forms are asked for (RH ticked) and the RH definitions read
+    // the weekly notification lines, so the weekly files keep those rows only.
     assert.ok(fake.requests.some((r) => r.path.includes('period=2026W5&')));
-    assert.ok(!names.some((n) => n.startsWith('CORVANE_WK_')));
+    const weekly = names.filter((n) => n.startsWith('CORVANE_WK_'));
+    assert.ok(weekly.length > 0, names.join(' '));
     assert.ok(names.includes('CORVANE_202601_Dunor.csv'));
     assert.ok(!names.some((n) => n.startsWith('LM_') || n.startsWith('CORVANE_GAS_') || n.startsWith('MAPEWK_')));
     // Filtered rows only: every data row's element is in the keep lists.
@@ -172,6 +173,10 @@ test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, 
     const lines = fs.readFileSync(path.join(dir, 'CORVANE_202601_Dunor.csv'), 'utf8').split('\n').slice(1);
     assert.ok(lines.length > 0);
     for (const line of lines) assert.ok(keep.has(line.split(',')[0].replace(/"/g, '')), line);
+    for (const name of weekly) {
+      const rows = fs.readFileSync(path.join(dir, name), 'utf8').split('\n').slice(1).filter((l) => l);
+      for (const line of rows) assert.ok(keep.has(line.split(',')[0].replace(/"/g, '')), line);
+    }
     assert.ok(fake.maxInFlight <= 3, `in flight ${fake.maxInFlight}`);
     const api = fake.requests.filter((r) => r.path.includes('/api/'));
     assert.ok(api.length > 0 && api.every((r) => r.path.startsWith('/dhis/api/')));
