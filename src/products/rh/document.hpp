@@ -174,6 +174,8 @@ public:
     std::string check_comment(const engine::PeriodCheck& check, std::string_view id) const;
 
     // ---- the outline and its sections ----
+    // True for the regional builder (even with no district).
+    virtual bool regional() const { return false; }
     virtual std::vector<std::string>& build();
     virtual void abbreviations();
     virtual void summary();
@@ -182,6 +184,9 @@ public:
     virtual void deaths() {}
     virtual void reporting_section() {}
     virtual void completeness() {}
+    // The regional report's sections 5 and 7 (nothing in a district's).
+    virtual void reports() {}
+    virtual void checks_by_district() {}
     virtual void checks();
     virtual void extra_checks();
     virtual void zero_only();
@@ -232,12 +237,12 @@ protected:
 
 // What the writer takes from outside: the local time (HHMM of a deck retry,
 // the cover's date) and the deck writer (builder, target, language,
-// watermark) -> {"pptx", "slides"}.
+// watermark) -> {"pptx", "slides"}; without one, the review deck.
 struct WriteHooks {
+    using Deck = std::function<std::map<std::string, std::string>(Builder&, const std::filesystem::path&,
+                                                                  std::string_view, std::string_view)>;
     std::function<std::tm()> clock;
-    std::function<std::map<std::string, std::string>(Builder&, const std::filesystem::path&, std::string_view,
-                                                     std::string_view)>
-        deck;
+    Deck deck;
 };
 
 // "RH_DQ_" + scope (spaces to "_", characters no file name may hold to "_")

@@ -15,6 +15,7 @@
 #include "core/render/refresh.hpp"
 #include "core/render/render.hpp"
 #include "office/errors.hpp"
+#include "products/rh/deck.hpp"
 #include "products/rh/document.hpp"
 
 namespace corvane::products::rh::document {
@@ -101,20 +102,23 @@ std::map<std::string, std::string> write(const Results& results, std::string_vie
 
     std::map<std::string, std::string> out{{"markdown", base::path_text(md)}};
     if (fmt == "pptx") {
-        if (!hooks.deck) throw base::ValueError("The RH review deck is not available in this build.");
+        WriteHooks::Deck deck_writer = hooks.deck ? hooks.deck
+                                      : [](Builder& b, const fs::path& path, std::string_view l, std::string_view w) {
+                                            return deck::write(b, path, l, w);
+                                        };
         fs::path target = core::paths::reports_dir() / base::path_from(name + ".pptx");
-        std::map<std::string, std::string> deck;
+        std::map<std::string, std::string> written;
         try {
-            deck = hooks.deck(*builder, target, lang, watermark);
+            written = deck_writer(*builder, target, lang, watermark);
         } catch (const office::FileLockedError&) {
             std::tm now = clock();
             target = core::paths::reports_dir() / base::path_from(name + "_" + two(now.tm_hour) + two(now.tm_min) +
                                                                    ".pptx");
-            deck = hooks.deck(*builder, target, lang, watermark);
+            written = deck_writer(*builder, target, lang, watermark);
         }
         out["docx"] = "";
-        out["pptx"] = deck["pptx"];
-        out["slides"] = deck["slides"];
+        out["pptx"] = written["pptx"];
+        out["slides"] = written["slides"];
         return out;
     }
 
