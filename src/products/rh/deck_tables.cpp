@@ -356,30 +356,17 @@ Blocks action_points(Builder& b) {
                                       b.label + T(", most urgent first", ", le plus urgent d'abord")}}};
     }
 
-    struct Keyed {
-        bool not_urgent;
-        int order;
-        double score;
-        std::string folded;
-        const engine::UnitResult* unit;
-    };
-    std::vector<Keyed> order;
-    for (const auto& u : b.units)
-        order.push_back({!b.urgent(u), engine_order(b.priority(u)), u.score.value_or(0.0), base::casefold(u.unit), &u});
-    std::stable_sort(order.begin(), order.end(), [](const Keyed& x, const Keyed& y) {
-        if (x.not_urgent != y.not_urgent) return !x.not_urgent;
-        if (x.order != y.order) return x.order < y.order;
-        if (x.score != y.score) return x.score < y.score;
-        return x.folded < y.folded;
-    });
+    // The plan's order; a priority is always one of the four class words,
+    // whose plan rank is their engine order.
+    const auto order = b.plan_order();
     const Block header = Block::array({T("Facility", "Formation"), T("Month", "Mois"), T("Priority", "Priorité"),
                                        T("Issue \u2192 corrective action", "Problème \u2192 action correctrice")});
     Blocks out;
     for (const auto& month : b.ds.months) {
         const std::string month_label = core::periods::label(month, b.lang);
         Block rows = Block::array();
-        for (const auto& k : order) {
-            const auto& u = *k.unit;
+        for (const auto* unit : order) {
+            const auto& u = *unit;
             auto issues = b.issues_for_month(u, month);
             if (issues.empty()) continue;
             std::string_view cls = b.priority(u);

@@ -212,6 +212,11 @@ public:
     std::string rep_symbol(std::string_view unit) const;
     std::string rep_cell(std::string_view unit) const;
 
+    // The facilities in the order of their actions: urgent first, then by
+    // priority class (red, grey, yellow, green), score (none as 0) and the
+    // name case-folded.
+    std::vector<const engine::UnitResult*> plan_order() const;
+
     // ---- issues of one facility ----
     std::vector<Issue> issues(const engine::UnitResult& u) const;
     std::vector<Issue> issues_for_month(const engine::UnitResult& u, const std::string& month) const;

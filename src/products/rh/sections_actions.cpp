@@ -239,15 +239,7 @@ std::string fix(std::string_view key) {
     return std::string(key);
 }
 
-void Builder::plan() {
-    add({"[[PAGE:LANDSCAPE]]", ""});
-    add({"## " + T("Annex A. Corrective action plan (to be completed)",
-                   "Annexe A. Plan d\u2019actions correctrices (à compléter)"),
-         ""});
-    para(T("One row per issue. The review fills the first five columns. Responsible, deadline, follow-up and evidence "
-           "are left blank for the validation meeting.",
-           "Une ligne par problème. La revue remplit les cinq premières colonnes. Responsable, échéance, suivi et "
-           "preuve restent vides pour la réunion de validation."));
+std::vector<const engine::UnitResult*> Builder::plan_order() const {
     struct Keyed {
         bool not_urgent;
         int rank;
@@ -262,14 +254,29 @@ void Builder::plan() {
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return std::tie(a.not_urgent, a.rank, a.score, a.folded) < std::tie(b.not_urgent, b.rank, b.score, b.folded);
     });
+    std::vector<const engine::UnitResult*> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.unit);
+    return out;
+}
+
+void Builder::plan() {
+    add({"[[PAGE:LANDSCAPE]]", ""});
+    add({"## " + T("Annex A. Corrective action plan (to be completed)",
+                   "Annexe A. Plan d\u2019actions correctrices (à compléter)"),
+         ""});
+    para(T("One row per issue. The review fills the first five columns. Responsible, deadline, follow-up and evidence "
+           "are left blank for the validation meeting.",
+           "Une ligne par problème. La revue remplit les cinq premières colonnes. Responsable, échéance, suivi et "
+           "preuve restent vides pour la réunion de validation."));
     std::vector<std::vector<std::string>> rows;
-    for (const auto& k : keyed) {
-        auto list = issues(*k.unit);
+    for (const auto* unit : plan_order()) {
+        auto list = issues(*unit);
         if (list.empty()) list.emplace_back(T("No major issue", "Pas de problème majeur"), "good");
-        std::string_view cls = priority(*k.unit);
-        std::string word = urgent(*k.unit) ? T("Urgent", "Urgent") : class_word(cls);
+        std::string_view cls = priority(*unit);
+        std::string word = urgent(*unit) ? T("Urgent", "Urgent") : class_word(cls);
         for (const auto& [text, key] : list)
-            rows.push_back({std::to_string(rows.size() + 1), cell_name(k.unit->unit), shade(cls, word),
+            rows.push_back({std::to_string(rows.size() + 1), cell_name(unit->unit), shade(cls, word),
                             core::render::markdown::cell_safe(text), fix(key), " ", " ", " ", " "});
     }
     table(T("Corrective action plan by facility (responsible, deadline, follow-up and evidence to be filled in)",
