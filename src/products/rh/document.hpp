@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -253,6 +254,9 @@ struct WriteHooks {
 // "RH_DQ_" + scope (spaces to "_", characters no file name may hold to "_")
 // + "_" + period + "_" + lang + suffix.
 std::string stem(std::string_view scope, std::string_view period, std::string_view lang, std::string_view suffix);
+// The builder of the results' scope (the regional one for "REGION"). The
+// results must outlive it.
+std::unique_ptr<Builder> make_builder(const Results& results, std::string_view lang, std::string stem);
 // The cover's four detail rows, in the report language already set.
 std::vector<std::pair<std::string, std::string>> cover_details(const Results& results, std::string_view lang,
                                                                const std::tm& now);

@@ -46,6 +46,12 @@ std::string stem(std::string_view scope, std::string_view period, std::string_vi
            base::safe_file_part(suffix);
 }
 
+std::unique_ptr<Builder> make_builder(const Results& results, std::string_view lang, std::string stem) {
+    // The regional builder comes with the regional review; until then the
+    // region is written by the district builder over every facility.
+    return std::make_unique<Builder>(results, std::string(lang), std::move(stem));
+}
+
 std::vector<std::pair<std::string, std::string>> cover_details(const Results& results, std::string_view lang,
                                                                const std::tm& now) {
     const auto& ds = results.dataset;
@@ -88,9 +94,7 @@ std::map<std::string, std::string> write(const Results& results, std::string_vie
     std::string name = stem(scope, results.dataset.period, lang, suffix);
     auto clock = hooks.clock ? hooks.clock : [] { return base::local_time_now(); };
 
-    // The regional builder comes with the regional review; until then the
-    // region is written by the district builder over every facility.
-    auto builder = std::make_unique<Builder>(results, std::string(lang), name);
+    auto builder = make_builder(results, lang, name);
     const auto& md_lines = builder->build();
     std::string text;
     for (const auto& line : md_lines) {

@@ -9,14 +9,11 @@
 #include "sample/exports.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
+#include "home.hpp"
 
-namespace fs = std::filesystem;
-namespace t = corvane::testing;
 using t::ooxml::Xml;
 
 namespace {
-
-fs::path homes() { return t::output_dir("rh-homes"); }
 
 t::CommandResult rh(const fs::path& home, const std::string& args) {
     return t::run_command("CORVANE_HOME=" + t::shell_quote(home.string()) + " HOME=" +
@@ -51,22 +48,6 @@ tiles = [t for t in d.tables if len(t.rows) == 3 and len(t.columns) == 4]
 if not tiles: errors.append('tiles')
 print('ok' if not errors else ' / '.join(errors))
 )";
-
-bool converts(const fs::path& file) {
-    if (!t::have_soffice()) return true;
-    t::TempDir out("rh-pdf");
-    std::string log;
-    const auto pdf = t::soffice_convert(file, "pdf", out.path(), &log);
-    EXPECT_TRUE(pdf) << file << ": " << log;
-    return pdf && t::pdf_page_count(*pdf) > 0;
-}
-
-// A home sharing the store, with reports of its own.
-struct Home {
-    t::TempDir dir{"rh-home"};
-    Home() { fs::create_symlink(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db"); }
-    fs::path reports() const { return dir.path() / "reports"; }
-};
 
 // Checks one written review and keeps copies under build/test-output/rh/.
 void check_review(const Home& h, const std::string& stem, const std::string& lang, const std::string& programme,
