@@ -161,6 +161,9 @@ public:
     std::filesystem::path figure_dir() const;
 
     // ---- questions ----
+    // True for the regional builder (every row a district), even with no
+    // district.
+    virtual bool regional() const { return false; }
     const engine::Reporting* reporting(std::string_view unit) const;
     std::string month_names(const std::vector<std::string>& months) const;
     std::string_view unit_class(const engine::UnitResult& unit) const;
@@ -175,8 +178,6 @@ public:
     std::string check_comment(const engine::PeriodCheck& check, std::string_view id) const;
 
     // ---- the outline and its sections ----
-    // True for the regional builder (even with no district).
-    virtual bool regional() const { return false; }
     virtual std::vector<std::string>& build();
     virtual void abbreviations();
     virtual void summary();
