@@ -25,8 +25,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/inbox.hpp"
 #include "core/store/db.hpp"
 #include "core/store/importer.hpp"
+#include "products/rh/data.hpp"
 
 namespace corvane::app::actions {
 
@@ -41,17 +43,9 @@ std::string T(std::optional<std::string_view> lang, std::string_view en, std::st
 
 // What the intake read in before a build: how many fetch files, the store's
 // import record of its share, the names placed for the district tool, what
-// the EPI cache reported, and the requests the fetch said did not come
-// through.
-struct Intake {
-    std::int64_t files = 0;
-    std::optional<core::store::importer::ImportRecord> store;
-    std::vector<std::string> halvern;
-    std::optional<nlohmann::ordered_json> epi;
-    std::vector<std::string> reports;
-    std::vector<std::string> missing;
-    std::optional<std::string> moved_to;
-};
+// the EPI cache reported, the requests the fetch said did not come through
+// and the import folder (inbox.hpp).
+using Intake = inbox::Summary;
 
 // What a build is asked for. `source` reaches only a product with
 // `sources` (a key of EPI_SOURCES).
@@ -212,11 +206,44 @@ std::string check_scope(const Product& item, std::optional<std::string_view> sco
 
 // ---- Fetch pages and imports ------------------------------------------------
 
+// Thin wrappers over the fetch builders and the intake: no check, no
+// message, no catch; their results and failures are those of the called
+// operation.
+
+// The one bookmark for every report (fetch_any.js/.html); returns the page.
+std::filesystem::path bookmark_page();
+// The reference-metadata probe's bookmark page (metadata only).
+std::filesystem::path reference_page();
+
+// The fetch files waiting in Downloads and the inbox for the scope and
+// period, read in; none when nothing was waiting.
+std::optional<Intake> import_for(std::string_view scope, std::string_view period);
+// Everything lying in the inbox, whatever its scope and period.
+Intake import_inbox();
+
 // The store importer over named files (raw copies kept), and every kept
 // export read again under the definitions in force; their records and
 // failures as the importer gives them.
 core::store::importer::ImportRecord import_files(const std::vector<std::filesystem::path>& files);
 core::store::importer::ImportRecord reimport();
+
+// Month -> the districts the store holds no value for in it (the importer's
+// `missing`).
+using MissingDistricts = std::map<std::string, std::vector<std::string>>;
+// A resume page written: the page, the period it fetches and the districts,
+// sorted, each once.
+struct Resume {
+    std::filesystem::path page;
+    std::string period;
+    std::vector<std::string> districts;
+    bool operator==(const Resume&) const = default;
+};
+// A regional fetch page limited to the districts missing in the latest year
+// with gaps, over the shortest period holding that year's months; none, and
+// nothing written, when no month or no district is left. A name that is no
+// district of the region is refused by the fetch builder ("Unknown
+// district(s): ...").
+std::optional<Resume> missing_fetch_page(const MissingDistricts& missing);
 
 // The shortest period a fetch accepts that holds every given month: the
 // month itself for one; the first of YQ1..YQ4, YS1, YS2, Y holding them all
@@ -246,12 +273,9 @@ StoreSummary store_summary();
 // The status panel's opening lines of a summary, in `lang`.
 std::vector<std::string> summary_lines(const StoreSummary& summary, std::optional<std::string_view> lang = "en");
 
-// One RH line group with months that hold no value.
-struct ReadinessRow {
-    std::string group;
-    std::vector<std::string> missing;  // YYYYMM, ascending, not empty
-    int needed = 0;
-};
+// One RH line group with months that hold no value (group, missing months
+// ascending, months needed), as the RH review gives it.
+using ReadinessRow = products::rh::data::ReadinessRow;
 // One line per row, then the fetch to run; nothing for no rows.
 std::vector<std::string> readiness_lines(const std::vector<ReadinessRow>& gaps, std::string_view scope,
                                          std::optional<std::string_view> lang = "en");

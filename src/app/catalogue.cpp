@@ -44,6 +44,9 @@ const std::vector<Product>& PRODUCTS() {
             p.ranges = true;
             out.push_back(std::move(p));
         };
+        add("rh_review", "Reproductive health: performance and data quality review",
+            "Sant\u00e9 de la reproduction : revue de la performance et de la qualit\u00e9 des donn\u00e9es",
+            builds::rh_review);
         add("malaria_review", "Malaria data review", "Revue des donn\u00e9es de paludisme", builds::malaria_review);
         return out;
     }();

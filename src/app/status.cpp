@@ -12,6 +12,7 @@
 #include "core/i18n.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
+#include "products/rh/data.hpp"
 
 namespace corvane::app::actions {
 
@@ -19,16 +20,6 @@ namespace db = core::store::db;
 namespace fs = std::filesystem;
 
 namespace {
-
-// One period a fetch accepts per calendar year of the months (ascending),
-// holding that year's months; the year itself when no shorter one does.
-std::vector<std::string> fetch_periods(const std::vector<std::string>& months) {
-    std::map<std::string, std::vector<std::string>> by_year;
-    for (const auto& m : months) by_year[m.substr(0, 4)].push_back(m);
-    std::vector<std::string> out;
-    for (const auto& [year, held] : by_year) out.push_back(smallest_period(held).value_or(year));
-    return out;
-}
 
 // What tells one state of the store file from the next: the sizes and
 // modification times of the database and of its write-ahead log. Any
@@ -180,7 +171,7 @@ std::vector<std::string> readiness_lines(const std::vector<ReadinessRow>& gaps, 
                               needed + " mois n\u00e9cessaires (" + span + ")."));
     }
     std::string periods;
-    for (const auto& code : fetch_periods(std::vector<std::string>(all.begin(), all.end()))) {
+    for (const auto& code : products::rh::data::fetch_periods(std::vector<std::string>(all.begin(), all.end()))) {
         if (!periods.empty()) periods += ", ";
         periods += code;
     }

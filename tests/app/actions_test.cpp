@@ -125,9 +125,16 @@ TEST(Catalogue, ProductDefaultsAndShippedEntries) {
         EXPECT_FALSE(entry.regional_only || entry.district_only) << entry.key;
         EXPECT_EQ(entry.period_kind, "any") << entry.key;
     }
-    if (!a::PRODUCTS().empty()) {
-        EXPECT_EQ(a::saved_product(std::nullopt), a::PRODUCTS().front().key);
-    }
+    ASSERT_EQ(a::PRODUCTS().size(), 2u);
+    EXPECT_EQ(a::PRODUCTS()[0].key, "rh_review");
+    EXPECT_EQ(a::PRODUCTS()[0].label("en"), "Reproductive health: performance and data quality review");
+    EXPECT_EQ(a::PRODUCTS()[0].label("fr"),
+              "Sant\u00e9 de la reproduction : revue de la performance et de la qualit\u00e9 des donn\u00e9es");
+    EXPECT_EQ(a::PRODUCTS()[1].key, "malaria_review");
+    EXPECT_EQ(a::PRODUCTS()[1].label("fr"), "Revue des donn\u00e9es de paludisme");
+    EXPECT_EQ(a::saved_product(std::nullopt), "rh_review");
+    EXPECT_EQ(a::saved_product("malaria_review"), "malaria_review");
+    EXPECT_EQ(a::saved_product("EPI"), "rh_review");
 }
 
 TEST(Catalogue, FixedTablesAndPaths) {

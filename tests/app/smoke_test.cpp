@@ -264,6 +264,9 @@ TEST(SmokeChecks, ShippedListStartsWithResources) {
     EXPECT_EQ(list[1].name, "window imports");
     EXPECT_EQ(list[1].run(), "Tk 8.6");
     for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[2 + i].name, smoke::BUILDS()[i].name());
+    std::vector<std::string> names;
+    for (const auto& row : smoke::BUILDS()) names.push_back(row.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"rh_review Dunor 202606 docx", "malaria_review Dunor 202511 docx"}));
     const std::string detail = smoke::resources();
     EXPECT_TRUE(detail.find(" programme definitions, ") != std::string::npos) << detail;
     EXPECT_TRUE(detail.ends_with(" RH variables")) << detail;

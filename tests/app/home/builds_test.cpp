@@ -5,18 +5,44 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/actions.hpp"
+#include "app/builds.hpp"
 #include "app/smoke.hpp"
+#include "base/files.hpp"
+#include "core/indicators/registry.hpp"
+#include "products/rh/document.hpp"
+#include "products/rh/review.hpp"
+#include "support/definitions.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace a = corvane::app::actions;
 namespace fs = std::filesystem;
+namespace rh = corvane::products::rh;
 using corvane::testing::ScopedEnv;
+using corvane::testing::ooxml::Xml;
 
 namespace {
 const fs::path HOME_DIR = CORVANE_APP_HOME;
+
+// The text of every header part of a Word document.
+std::string header_text(const fs::path& docx) {
+    std::string out;
+    for (const auto& name : corvane::testing::ooxml::zip_names(docx))
+        if (name.starts_with("word/header")) out += Xml(docx, name).str("string(/)") + "\n";
+    return out;
 }
+
+// Opens a Word document with python-docx; its output when that fails.
+std::string python_docx_fails(const fs::path& docx) {
+    const auto r = corvane::testing::run_command(
+        "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
+        corvane::testing::shell_quote(docx.string()));
+    return r.status == 0 ? std::string() : r.output;
+}
+}  // namespace
 
 TEST(Builds, MalariaDocxAndPptxInBothLanguages) {
     ScopedEnv env("CORVANE_HOME", HOME_DIR.string());
@@ -51,4 +77,101 @@ TEST(Builds, MalariaDocxAndPptxInBothLanguages) {
         "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
         corvane::testing::shell_quote((HOME_DIR / "reports").string()) + "/Malaria_Review_Dunor_202511*.docx");
     EXPECT_EQ(python.status, 0) << python.output;
+}
+
+TEST(Builds, RhBuildsInBothLanguages) {
+    ScopedEnv env("CORVANE_HOME", HOME_DIR.string());
+    const a::Product& item = a::product("rh_review");
+    // The notes are the readiness lines of the review the build ran, with
+    // the scope as the build received it.
+    const auto review = rh::review::run("Dunor", "202606", rh::variables::load().with_confirmed());
+    for (const char* lang : {"en", "fr"}) {
+        const auto notes = a::readiness_lines(review.readiness, "Dunor", lang);
+        for (const char* fmt : {"docx"}) {
+            for (bool draft : {false, true}) {
+                const a::BuildResult r = item.build({"Dunor", "202606", lang, draft, fmt, std::nullopt});
+                const std::string label = std::string(lang) + " " + fmt + (draft ? " draft" : "");
+                // The shipped mapping is not yet confirmed: a test generation.
+                const std::string stem = std::string("RH_DQ_Dunor_202606_") + lang + "_TEST";
+                ASSERT_TRUE(r.markdown && fs::exists(*r.markdown)) << label;
+                EXPECT_EQ(r.markdown->filename(), stem + ".md") << label;
+                EXPECT_EQ(r.draft, false) << label;
+                EXPECT_EQ(r.notes, notes) << label;
+                EXPECT_FALSE(r.findings || r.workbook || r.feedback || r.imported) << label;
+                ASSERT_TRUE(r.docx && fs::exists(*r.docx)) << label;
+                EXPECT_EQ(r.docx->filename(), stem + ".docx") << label;
+                EXPECT_FALSE(r.pptx || r.slides) << label;
+                EXPECT_EQ(python_docx_fails(*r.docx), "") << label;
+            }
+        }
+    }
+    // A period whose look-back reaches before the home's first month: the
+    // notes name the gaps and the fetch that fills them.
+    const auto gaps = rh::review::run("Dunor", "202512", rh::variables::load().with_confirmed()).readiness;
+    ASSERT_FALSE(gaps.empty());
+    const a::BuildResult r = item.build({"Dunor", "202512", "fr", false, "docx"});
+    EXPECT_EQ(r.notes, a::readiness_lines(gaps, "Dunor", "fr"));
+    ASSERT_TRUE(r.notes && !r.notes->empty());
+    EXPECT_TRUE(r.notes->back().starts_with("Pour compl\u00e9ter cette revue, t\u00e9l\u00e9chargez Dunor pour : 2024"))
+        << r.notes->back();
+
+    const auto detail =
+        corvane::app::smoke::build_check(item, {"rh_review", "Dunor", "202606", "docx", std::nullopt});
+    EXPECT_TRUE(detail.starts_with("RH_DQ_Dunor_202606_en_TEST.docx, ")) << detail;
+}
+
+TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
+    ScopedEnv env("CORVANE_HOME", HOME_DIR.string());
+    // The shipped definitions with the review block's MPDSR mapping set per
+    // case: `open` names the one variable left unconfirmed, `no_parts` takes
+    // its lines away.
+    const fs::path shipped = corvane::core::indicators::registry::DEFINITIONS();
+    struct Case {
+        const char* label;
+        const char* open;
+        bool no_parts;
+        const char* lang;
+        const char* stem;
+        std::string_view watermark;
+    };
+    const Case cases[] = {
+        {"one unconfirmed", "MAT_DEATHS_REVIEWED", false, "en", "RH_DQ_Dunor_202606_en_TEST",
+         rh::document::PREVIEW_WATERMARK},
+        {"one unconfirmed, French", "STILLBIRTH_FRESH", false, "fr", "RH_DQ_Dunor_202606_fr_TEST",
+         rh::document::PREVIEW_WATERMARK_FR},
+        {"one unconfirmed, FR", "STILLBIRTH_FRESH", false, "FR", "RH_DQ_Dunor_202606_FR_TEST",
+         rh::document::PREVIEW_WATERMARK},
+        {"all confirmed", nullptr, false, "en", "RH_DQ_Dunor_202606_en", ""},
+        {"unconfirmed without lines", "MD_CAUSES", true, "fr", "RH_DQ_Dunor_202606_fr", ""},
+    };
+    for (const auto& c : cases) {
+        corvane::testing::Definitions defs;
+        for (const auto& entry : fs::directory_iterator(shipped)) {
+            if (entry.path().extension() != ".json") continue;
+            auto doc = nlohmann::ordered_json::parse(corvane::base::read_file(entry.path()));
+            if (entry.path().filename() == "rh.json") {
+                for (auto& [name, v] : doc["review"]["variables"].items()) {
+                    if (!v.value("mpdsr", false)) continue;
+                    const bool open = c.open && name == c.open;
+                    v["confirmed"] = !open;
+                    if (open && c.no_parts) v["from"] = nlohmann::ordered_json::array();
+                }
+            }
+            defs.write(entry.path().filename().string(), doc.dump());
+        }
+        const auto rules = rh::variables::load();
+        EXPECT_EQ(a::builds::test_generation(rules), c.open && !c.no_parts) << c.label;
+
+        const a::BuildResult r = a::product("rh_review").build({"Dunor", "202606", c.lang, false, "docx"});
+        ASSERT_TRUE(r.docx && fs::exists(*r.docx)) << c.label;
+        EXPECT_EQ(r.docx->filename(), std::string(c.stem) + ".docx") << c.label;
+        EXPECT_EQ(r.markdown->filename(), std::string(c.stem) + ".md") << c.label;
+        const std::string headers = header_text(*r.docx);
+        if (c.watermark.empty()) {
+            EXPECT_EQ(headers.find("TEST GENERATION"), std::string::npos) << c.label;
+            EXPECT_EQ(headers.find("ESSAI"), std::string::npos) << c.label;
+        } else {
+            EXPECT_NE(headers.find(std::string(c.watermark)), std::string::npos) << c.label << "\n" << headers;
+        }
+    }
 }

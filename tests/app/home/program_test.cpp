@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/smoke.hpp"
 #include "base/files.hpp"
 #include "support/support.hpp"
 
@@ -50,7 +51,11 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     EXPECT_TRUE(lines[1].starts_with("PASS  resources: ")) << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" RH variables")) << lines[1];
     EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("PASS  ")) << lines[i];
+    // One row per product build, in the table's order, then the verdict.
+    const auto& rows = corvane::app::smoke::BUILDS();
+    ASSERT_EQ(lines.size(), 4 + rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_TRUE(lines[3 + i].starts_with("PASS  " + rows[i].name() + ": ")) << lines[3 + i];
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 
