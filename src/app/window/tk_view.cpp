@@ -70,7 +70,10 @@ Tcl_Interp* make_interpreter() {
 
 Services default_services() {
     Services s;
-    // The intake and the fetch bookmark join here as they stand.
+    s.import_for = [](const std::string& scope, const std::string& period) {
+        return actions::import_for(scope, period);
+    };
+    s.bookmark_page = actions::bookmark_page;
     return s;
 }
 

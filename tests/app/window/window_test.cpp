@@ -24,6 +24,8 @@ using corvane::testing::TempDir;
 
 namespace {
 
+const fs::path HOME_DIR = CORVANE_APP_HOME;
+
 fs::path g_written;
 a::BuildResult writes_file(const a::BuildRequest& r) {
     // Long enough for the event loop to be watched meanwhile.
@@ -49,19 +51,30 @@ struct Fixture {
     Tcl_Interp* interp = w::make_interpreter();
     std::unique_ptr<w::TkWindow> window;
 
-    explicit Fixture(std::vector<a::Product> products = {}) {
-        // Message boxes record and answer instead of waiting for a person.
-        Tcl_Eval(interp, "set ::boxes {}; set ::answer ok;"
-                         "proc ::tk_messageBox {args} { lappend ::boxes $args; return $::answer }");
+    // A window over fixture products, its bookmark a stand-in page.
+    explicit Fixture(std::vector<a::Product> products) {
         w::Services s;
-        if (!products.empty()) s.products = std::move(products);
-        s.bookmark_page = [this] {
+        s.products = std::move(products);
+        s.bookmark_page = [] {
             const fs::path page = corvane::core::paths::fetch_dir() / "fetch_any.html";
             fs::create_directories(page.parent_path());
             corvane::base::write_file_atomic(page, "<html></html>");
             return page;
         };
-        window = std::make_unique<w::TkWindow>(interp, s,
+        open(std::move(s));
+    }
+    // The window as the program opens it, on a copy of the Dunor sample home
+    // whose fetch files still wait in the inbox.
+    Fixture() {
+        for (const char* part : {"corvane.db", "inbox"})
+            fs::copy(HOME_DIR / part, home.path() / part, fs::copy_options::recursive);
+        open(w::default_services());
+    }
+    void open(w::Services services) {
+        // Message boxes record and answer instead of waiting for a person.
+        Tcl_Eval(interp, "set ::boxes {}; set ::answer ok;"
+                         "proc ::tk_messageBox {args} { lappend ::boxes $args; return $::answer }");
+        window = std::make_unique<w::TkWindow>(interp, std::move(services),
                                                w::Desktop{[this](const fs::path& p) { opened.push_back(p); },
                                                           [this](const std::string& u) { browsed.push_back(u); }});
         pump(50);
@@ -137,11 +150,6 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
     EXPECT_EQ(f.eval(". cget -cursor"), "");
     EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 150);
-    f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
-    f.eval(".header.switch.fr invoke");
-    f.pump(50);
-    f.window->screenshot(output_dir("app") / "window_after_generate_fr.png");
-    f.eval(".header.switch.en invoke");
 
     // A refused period: one warning box, no status line.
     const std::string before = f.log();
@@ -169,4 +177,82 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     EXPECT_EQ(stored["period"], "2026Q1");
     EXPECT_EQ(stored["product"], "fixture");
     EXPECT_EQ(Tcl_Eval(f.interp, "winfo exists ."), TCL_ERROR);  // the root window is gone
+}
+
+TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
+    Fixture f;
+    // One of the month's files lies in Downloads, the others in the inbox.
+    const fs::path downloads = f.user.path() / "Downloads";
+    fs::create_directories(downloads);
+    fs::rename(f.home.path() / "inbox" / "CORVANE_GAS_202511_Dunor.csv", downloads / "CORVANE_GAS_202511_Dunor.csv");
+    EXPECT_NE(f.log().find("\nStore: "), std::string::npos) << f.log();
+
+    f.eval(".body.c0.card.grid.product set {Malaria data review}; ::corvane::product");
+    f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202511; set ::corvane::v(period_to) {};"
+           "set ::corvane::v(output) docx");
+    f.eval("set ::last 0; set ::maxgap 0;"
+           "proc tick {} { set now [clock milliseconds];"
+           " if {$::last} { set g [expr {$now - $::last}]; if {$g > $::maxgap} { set ::maxgap $g } };"
+           " set ::last $now; after 10 tick }; tick");
+    const std::string before = f.log();
+    f.eval(".body.c1.card.row.generate invoke");
+    EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "disabled");
+    EXPECT_EQ(f.eval(". cget -cursor"), "watch");
+    f.eval("event generate . <Control-g>");  // starts nothing while busy
+    for (int i = 0; i < 3000 && f.window->core().busy(); ++i) f.pump(20);
+    ASSERT_FALSE(f.window->core().busy());
+    f.pump(50);
+
+    const std::string log = f.log().substr(before.size() - 1);
+    EXPECT_NE(log.find("Building: Malaria data review, Dunor, 202511 ...\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Building:"), log.rfind("Building:")) << log;  // Ctrl+G started nothing
+    // The intake of the month's files, then a fresh summary, then the letter.
+    const auto read = log.find("Read ");
+    ASSERT_NE(read, std::string::npos) << log;
+    EXPECT_NE(log.find(" new fetch file(s) from Downloads.\n", read), std::string::npos) << log;
+    const auto counted = log.find(" new values.\n", read);
+    EXPECT_NE(counted, std::string::npos) << log;
+    EXPECT_NE(log.find("\nStore: ", counted), std::string::npos) << log;
+    const fs::path reports = f.home.path() / "reports";
+    const auto word = log.find("Word document: " + reports.string() + "/Malaria_Review_Dunor_202511");
+    ASSERT_NE(word, std::string::npos) << log;
+    EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\u00c9CHEC"), std::string::npos) << log;
+
+    // The files of the month left Downloads and the inbox for an import
+    // folder; the other months still wait.
+    EXPECT_FALSE(fs::exists(downloads / "CORVANE_GAS_202511_Dunor.csv"));
+    EXPECT_FALSE(fs::exists(f.home.path() / "inbox" / "LM_202511_Dunor.csv"));
+    EXPECT_TRUE(fs::exists(f.home.path() / "inbox" / "LM_202606_Dunor.csv"));
+    const auto folders = corvane::base::list_dir(f.home.path() / "inbox" / "imported");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(fs::exists(folders[0] / "LM_202511_Dunor.csv"));
+    EXPECT_TRUE(fs::exists(folders[0] / "CORVANE_GAS_202511_Dunor.csv"));
+
+    ASSERT_EQ(f.opened.size(), 1u);
+    EXPECT_EQ(f.opened[0].parent_path(), reports);
+    EXPECT_EQ(f.opened[0].extension(), ".docx");
+    const auto python = corvane::testing::run_command(
+        "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
+        corvane::testing::shell_quote(f.opened[0].string()));
+    EXPECT_EQ(python.status, 0) << python.output;
+    EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
+    EXPECT_EQ(f.eval(". cget -cursor"), "");
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 150);
+
+    f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
+    f.eval(".header.switch.fr invoke");
+    f.pump(50);
+    f.window->screenshot(output_dir("app") / "window_after_generate_fr.png");
+    f.eval(".header.switch.en invoke");
+
+    // The real bookmark: the fetch-all page and its script.
+    f.eval(".body.c2.card.row.bookmark invoke");
+    for (int i = 0; i < 500 && f.window->core().busy(); ++i) f.pump(20);
+    f.pump(30);
+    const fs::path page = corvane::core::paths::fetch_dir() / "fetch_any.html";
+    EXPECT_NE(f.log().find("Bookmark page: " + page.string() + "\n"), std::string::npos) << f.log();
+    EXPECT_TRUE(fs::exists(corvane::core::paths::fetch_dir() / "fetch_any.js"));
+    ASSERT_EQ(f.browsed.size(), 1u);
+    EXPECT_EQ(f.browsed[0], corvane::base::file_uri(page));
 }
