@@ -93,6 +93,14 @@ struct Fixture {
         }
     }
     std::string log() { return eval(".body.c3.card.log get 1.0 end"); }
+    // Keeps the longest gap between two timer ticks in ::maxgap (ms): how
+    // long the event loop stalled.
+    void watch_loop() {
+        eval("set ::last 0; set ::maxgap 0;"
+             "proc tick {} { set now [clock milliseconds];"
+             " if {$::last} { set g [expr {$now - $::last}]; if {$g > $::maxgap} { set ::maxgap $g } };"
+             " set ::last $now; after 10 tick }; tick");
+    }
 };
 
 a::Product fixture_product() {
@@ -129,11 +137,7 @@ TEST(Window, OpensSizedWithTheFramedSummaryAndKeepsChoicesAcrossLanguages) {
 TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     Fixture f({fixture_product()});
     f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202511");
-    // Watch the event loop while the job runs.
-    f.eval("set ::last 0; set ::maxgap 0;"
-           "proc tick {} { set now [clock milliseconds];"
-           " if {$::last} { set g [expr {$now - $::last}]; if {$g > $::maxgap} { set ::maxgap $g } };"
-           " set ::last $now; after 10 tick }; tick");
+    f.watch_loop();  // while the job runs
     f.eval(".body.c1.card.row.generate invoke");
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "disabled");
     EXPECT_EQ(f.eval(". cget -cursor"), "watch");
@@ -190,10 +194,7 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     f.eval(".body.c0.card.grid.product set {Malaria data review}; ::corvane::product");
     f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202511; set ::corvane::v(period_to) {};"
            "set ::corvane::v(output) docx");
-    f.eval("set ::last 0; set ::maxgap 0;"
-           "proc tick {} { set now [clock milliseconds];"
-           " if {$::last} { set g [expr {$now - $::last}]; if {$g > $::maxgap} { set ::maxgap $g } };"
-           " set ::last $now; after 10 tick }; tick");
+    f.watch_loop();
     const std::string before = f.log();
     f.eval(".body.c1.card.row.generate invoke");
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "disabled");
