@@ -93,6 +93,16 @@ struct Fixture {
         }
     }
     std::string log() { return eval(".body.c3.card.log get 1.0 end"); }
+    // Generate through its button, then Ctrl+G while the job runs (which
+    // starts nothing); waits for the job's outcome.
+    void generate_pressing_ctrl_g() {
+        eval(".body.c1.card.row.generate invoke");
+        EXPECT_EQ(eval(".body.c1.card.row.generate cget -state"), "disabled");
+        EXPECT_EQ(eval(". cget -cursor"), "watch");
+        eval("event generate . <Control-g>");
+        for (int i = 0; i < 3000 && window->core().busy(); ++i) pump(20);
+        pump(50);
+    }
     // Keeps the longest gap between two timer ticks in ::maxgap (ms): how
     // long the event loop stalled.
     void watch_loop() {
@@ -138,13 +148,8 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     Fixture f({fixture_product()});
     f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202511");
     f.watch_loop();  // while the job runs
-    f.eval(".body.c1.card.row.generate invoke");
-    EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "disabled");
-    EXPECT_EQ(f.eval(". cget -cursor"), "watch");
-    f.eval("event generate . <Control-g>");  // starts nothing while busy
-    for (int i = 0; i < 200 && f.window->core().busy(); ++i) f.pump(20);
+    f.generate_pressing_ctrl_g();
     ASSERT_FALSE(f.window->core().busy());
-    f.pump(50);
     const std::string log = f.log();
     EXPECT_NE(log.find("Building: Fixture review, Dunor, 202511 ...\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Word document: " + g_written.string() + "\n"), std::string::npos) << log;
@@ -196,13 +201,8 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
            "set ::corvane::v(output) docx");
     f.watch_loop();
     const std::string before = f.log();
-    f.eval(".body.c1.card.row.generate invoke");
-    EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "disabled");
-    EXPECT_EQ(f.eval(". cget -cursor"), "watch");
-    f.eval("event generate . <Control-g>");  // starts nothing while busy
-    for (int i = 0; i < 3000 && f.window->core().busy(); ++i) f.pump(20);
+    f.generate_pressing_ctrl_g();
     ASSERT_FALSE(f.window->core().busy());
-    f.pump(50);
 
     const std::string log = f.log().substr(before.size() - 1);
     EXPECT_NE(log.find("Building: Malaria data review, Dunor, 202511 ...\n"), std::string::npos) << log;
