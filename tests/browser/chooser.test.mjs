@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, linkOf, runBookmark, until, logText, downloads } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, linkOf, runBookmark, until, logText, downloads } from './harness.mjs';
 
 // The chooser page, as write_scope_page writes it (its test leaves a copy).
 execFileSync(path.join(BIN, 'test_core_dhis2'), ['--gtest_filter=ChooserPage.*'], { cwd: path.dirname(BIN), stdio: 'ignore' });
@@ -57,7 +57,7 @@ test('the dialog: its link, scopes as text, focus, refused periods, Cancel', asy
 
 test('Barrow-Fen, 2026q3 with population: the files, named as the intake reads them', async () => {
   const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
+  const dir = userDownloads();
   const browser = await launch(dir);
   try {
     const page = await open(browser, fake);
@@ -73,9 +73,14 @@ test('Barrow-Fen, 2026q3 with population: the files, named as the intake reads t
                              'CORVANE_rates_2026Q3_Barrow_Fen.csv']);
     const periods = fake.requests.map((r) => new URL(r.path, 'http://x').searchParams.get('period')).filter((p) => p);
     assert.ok(periods.includes('202607') && periods.includes('202609') && periods.includes('2026'));
-    // The store importer takes them.
-    execFileSync(path.join(BIN, 'corvane-import'), names.map((n) => path.join(dir, n)),
-      { env: { ...process.env, CORVANE_HOME: scratch('import-') } });
+    // The store importer takes them; so does the intake of Barrow-Fen
+    // 2026Q3, every file listed and no error row.
+    const { values, intake } = importBoth(dir, names.map((n) => path.join(dir, n)), 'Barrow-Fen', '2026Q3');
+    assert.deepEqual([...intake.waiting].sort(), names);
+    assert.equal(intake.files, names.length);
+    assert.deepEqual(intake.rows.map((r) => [r.file, r.error]), names.map((n) => [n, null]));
+    assert.ok(values > 0);
+    assert.equal(intake.values, values);
   } finally {
     await browser.close();
     await fake.close();

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
 
 const home = scratch('corvane-fetch-all-');
 writePages(home);
@@ -97,7 +97,7 @@ test('the dialog: scopes, estimate and a refused range', async () => {
 
 test('Ash Vale, 202601 to 202603, every report: the files and the manifest', async () => {
   const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
+  const dir = userDownloads();
   const browser = await launch(dir);
   try {
     const page = await open(browser, fake);
@@ -126,9 +126,17 @@ test('Ash Vale, 202601 to 202603, every report: the files and the manifest', asy
     assert.equal(rates[0], 'dx,period,orgunit,district,value');
     assert.ok(rates.some((l) => l.split(',')[3] === 'Ash Vale'));
     assert.ok(rates.some((l) => l.split(',')[3] === ''));
-    // The store importer takes every CSV file.
+    // The store importer takes every CSV file; the intake lists every file
+    // for the run's scope and period and hands them in without an error row,
+    // the store then holding what the importer read.
     const csv = fs.readdirSync(dir).filter((n) => n.endsWith('.csv')).map((n) => path.join(dir, n));
-    execFileSync(path.join(BIN, 'corvane-import'), csv, { env: { ...process.env, CORVANE_HOME: scratch('import-') } });
+    const { values, intake } = importBoth(dir, csv, 'Ash Vale', '2026Q1');
+    assert.deepEqual([...intake.waiting].sort(), expected);
+    assert.equal(intake.files, expected.length);
+    assert.ok(intake.rows.length > 0);
+    assert.deepEqual(intake.rows.filter((r) => r.error !== null), []);
+    assert.ok(values > 0);
+    assert.equal(intake.values, values);
   } finally {
     await browser.close();
     await fake.close();

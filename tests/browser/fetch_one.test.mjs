@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
 
 const home = scratch('corvane-fetch-one-');
 writePages(home, ['Ash Vale', '202601', '--population']);
@@ -36,7 +36,7 @@ test('clicked on its page from disk: the red line naming the host', async () => 
 
 test('Ash Vale, January 2026, with population: part file, rates, population, summary', async () => {
   const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
+  const dir = userDownloads();
   const browser = await launch(dir);
   try {
     const page = await browser.newPage();
@@ -53,6 +53,12 @@ test('Ash Vale, January 2026, with population: part file, rates, population, sum
     const part = fs.readFileSync(path.join(dir, names[0]), 'utf8');
     assert.ok(!part.endsWith('\n'));
     assert.equal(part.split('\n').filter((l) => l.startsWith('dataelement')).length, 1);
+    // The intake of Ash Vale 202601 lists and hands in all three.
+    const { values, intake } = importBoth(dir, names.map((n) => path.join(dir, n)), 'Ash Vale', '202601');
+    assert.deepEqual([...intake.waiting].sort(), names);
+    assert.deepEqual(intake.rows.map((r) => [r.file, r.error]), names.map((n) => [n, null]));
+    assert.ok(values > 0);
+    assert.equal(intake.values, values);
   } finally {
     await browser.close();
     await fake.close();

@@ -23,6 +23,31 @@ export function scratch(prefix) {
   return dir;
 }
 
+// A scratch user folder's Downloads, for a browser whose files the intake
+// then reads there.
+export function userDownloads() {
+  const dir = path.join(scratch('user-'), 'Downloads');
+  fs.mkdirSync(dir);
+  return dir;
+}
+
+// The files as the store importer reads them (corvane-import, a fresh data
+// home), then as the intake finds them in the user's Downloads for a scope
+// and period (corvane-intake-check, another fresh home): which names
+// `waiting` lists, the store's row per file, the values each store holds.
+export function importBoth(downloads, files, scope, period) {
+  const env = { ...process.env, CORVANE_HOME: scratch('import-') };
+  execFileSync(path.join(BIN, 'corvane-import'), files, { env });
+  const imported = JSON.parse(execFileSync(path.join(BIN, 'corvane-intake-check'), ['--values'], { env }).toString());
+  const intake = JSON.parse(execFileSync(path.join(BIN, 'corvane-intake-check'), [scope, period], {
+    env: {
+      ...process.env, HOME: path.dirname(downloads), CORVANE_HOME: scratch('intake-'),
+      CORVANE_DISTRICT_HOME: scratch('district-'), CORVANE_EPI_HOME: scratch('epi-'),
+    },
+  }).toString());
+  return { values: imported.values, intake };
+}
+
 export async function launch(downloads) {
   const args = ['--disable-gpu', '--no-first-run'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
