@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, linkOf, runBookmark, until, logText, downloads } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, linkOf, linkIsScript, runBookmark, until, logText, downloads } from './harness.mjs';
 
 // The chooser page, as write_scope_page writes it (its test leaves a copy).
 execFileSync(path.join(BIN, 'test_core_dhis2'), ['--gtest_filter=ChooserPage.*'], { cwd: path.dirname(BIN), stdio: 'ignore' });
@@ -26,9 +26,7 @@ const summary = (page) => until('the summary', async () => {
 }, 600000);
 
 test('the dialog: its link, scopes as text, focus, refused periods, Cancel', async () => {
-  const script = fs.readFileSync(path.join(path.dirname(PAGE), 'fetch_any.js'), 'utf8');
-  const kept = script.replace(/\n$/, '').split(/\r\n|\r|\n/).filter((l) => !/^\s*\/\//.test(l)).join('\n');
-  assert.ok(decodeURIComponent(HREF.slice('javascript:'.length)) === kept, 'the link is the script');
+  assert.ok(linkIsScript(HREF, path.join(path.dirname(PAGE), 'fetch_any.js')), 'the link is the script');
   const fake = await startFake({ bin: BIN });
   const browser = await launch(scratch('dl-'));
   try {

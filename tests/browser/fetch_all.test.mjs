@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, linkIsScript, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
 
 const home = scratch('corvane-fetch-all-');
 writePages(home);
@@ -45,10 +45,7 @@ function manifestOf(dir) {
 test('the page from disk carries the script as its link; clicked there it only alerts', async () => {
   const browser = await launch(scratch('dl-'));
   try {
-    const script = fs.readFileSync(path.join(home, 'fetch_scripts', 'fetch_any.js'), 'utf8');
-    // The link is the script without its full-line comments, percent-encoded.
-    const kept = script.replace(/\n$/, '').split(/\r\n|\r|\n/).filter((l) => !/^\s*\/\//.test(l)).join('\n');
-    assert.ok(decodeURIComponent(HREF.slice('javascript:'.length)) === kept, 'the link is the script');
+    assert.ok(linkIsScript(HREF, path.join(home, 'fetch_scripts', 'fetch_any.js')), 'the link is the script');
     const page = await browser.newPage();
     const alerts = [];
     page.on('dialog', async (d) => { alerts.push(d.message()); await d.dismiss(); });

@@ -69,6 +69,14 @@ export function linkOf(htmlFile) {
   return m ? m[1] : null;
 }
 
+// Whether a bookmark link is the script file: its text without full-line
+// comments, percent-encoded.
+export function linkIsScript(href, scriptFile) {
+  const script = fs.readFileSync(scriptFile, 'utf8');
+  const kept = script.replace(/\n$/, '').split(/\r\n|\r|\n/).filter((l) => !/^\s*\/\//.test(l)).join('\n');
+  return href.startsWith('javascript:') && decodeURIComponent(href.slice('javascript:'.length)) === kept;
+}
+
 // Runs a bookmark in the tab the way a browser does: percent-decoded, then
 // evaluated as a script (its promise is not awaited).
 export async function runBookmark(page, href) {

@@ -11,12 +11,11 @@ const home = scratch('corvane-probe-');
 const printed = execFileSync(path.join(BIN, 'corvane-probe'), [], { env: { ...process.env, CORVANE_HOME: home } }).toString();
 const PAGE = path.join(home, 'fetch_scripts', 'reference_probe.html');
 const SCRIPT = fs.readFileSync(path.join(home, 'fetch_scripts', 'reference_probe.js'), 'utf8');
-const IDS = JSON.parse(/var IDS = (\[.*\]);/.exec(SCRIPT)[1]);
 
-// The probe script with another list of ids (a fixture of the definitions).
-function withIds(ids) {
-  return SCRIPT.replace(/var IDS = \[.*\];/, 'var IDS = ' + JSON.stringify(ids) + ';');
-}
+// The probe scripts of two definitions fixtures, as their test writes them:
+// one reads 101 elements (99 the fake knows, two it does not), the other none.
+execFileSync(path.join(BIN, 'test_core_dhis2'), ['--gtest_filter=BrowserFixtures.ProbePages*'], { cwd: path.dirname(BIN), stdio: 'ignore' });
+const fixture = (name) => fs.readFileSync(path.resolve('../../build/test-output/browser-probe', name, 'page.js'), 'utf8');
 
 async function probe(fake, script, prefix = '') {
   const dir = scratch('dl-');
@@ -62,9 +61,9 @@ test('corvane-probe prints the page; on a page from disk only the refusal', asyn
 test('101 ids: two element requests and the facility groups, one at a time; the file', async () => {
   const fake = await startFake({ bin: BIN });
   try {
-    const ids = IDS.slice(0, 99).concat(['unknownId01', 'unknownId02']);
-    assert.equal(ids.length, 101);
-    const r = await probe(fake, withIds(ids));
+    const script = fixture('ids101');
+    assert.equal(JSON.parse(/var IDS = (\[.*\]);/.exec(script)[1]).length, 101);
+    const r = await probe(fake, script);
     assert.match(r.log, /ok: elements 1-100\nok: elements 101-101\nok: facility groups\nSAVED CORVANE_reference\.json: 99 elements, \d+ facilities\. Import it in CORVANE\./);
     assert.equal(fake.maxInFlight, 1);
     const api = fake.requests.filter((q) => q.path.includes('/api/'));
@@ -89,7 +88,7 @@ test('101 ids: two element requests and the facility groups, one at a time; the 
 test('no id: no element request, 0 elements; under /dhis every request goes to /dhis/api/', async () => {
   const fake = await startFake({ bin: BIN });
   try {
-    const r = await probe(fake, withIds([]), '/dhis');
+    const r = await probe(fake, fixture('none'), '/dhis');
     assert.match(r.log, /SAVED CORVANE_reference\.json: 0 elements, \d+ facilities\./);
     const api = fake.requests.filter((q) => q.path.includes('/api/'));
     assert.equal(api.length, 1);

@@ -16,6 +16,7 @@
 #include "core/dhis2/reference_probe.hpp"
 #include "base/pyjson.hpp"
 #include "core/periods.hpp"
+#include "support/definitions.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -432,4 +433,116 @@ TEST(ProbePage, ScriptPageAndCommand) {
         env + corvane::testing::shell_quote((corvane::testing::bin_dir() / "corvane-probe").string()));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, corvane::base::path_text(tmp.path() / "other" / "fetch_scripts" / "reference_probe.html") + "\n");
+}
+
+namespace metadata = corvane::core::dhis2::metadata;
+
+// A copy of the shipped catalogue that the catalogue is read from while it
+// lives; a case edits its files.
+class MetadataCopy {
+public:
+    explicit MetadataCopy(fs::path folder) : folder_(std::move(folder)) {
+        fs::create_directories(folder_);
+        for (const auto& entry : fs::directory_iterator(metadata::detail::metadata_dir()))
+            fs::copy_file(entry.path(), folder_ / entry.path().filename());
+        metadata::detail::set_metadata_dir(folder_);
+    }
+    ~MetadataCopy() { metadata::detail::set_metadata_dir(std::nullopt); }
+    MetadataCopy(const MetadataCopy&) = delete;
+    MetadataCopy& operator=(const MetadataCopy&) = delete;
+    nlohmann::ordered_json read(std::string_view file) const {
+        return nlohmann::ordered_json::parse(read_file(folder_ / std::string(file)));
+    }
+    // Takes effect at the next load.
+    void write(std::string_view file, const nlohmann::ordered_json& doc) const {
+        corvane::base::write_file_atomic(folder_ / std::string(file), doc.dump());
+        metadata::detail::set_metadata_dir(folder_);
+    }
+
+private:
+    fs::path folder_;
+};
+
+// The pages the browser's escaping test clicks: a catalogue in which one of
+// Dunor's health areas holds template tokens and markup, and a DHIS2 address
+// holding "<&. Every page still links its own script, and the names reach
+// the scripts as JSON text, tokens left as typed.
+TEST(BrowserFixtures, PagesOfAnAreaAndAHostHoldingMarkup) {
+    const std::string area = "__KEEP__ __HOST__ <img src=x onerror=\"window.hit=1\">";
+    TempDir tmp;
+    MetadataCopy meta(tmp.path() / "metadata");
+    auto tree = meta.read(metadata::TREE_FILE);
+    for (auto& unit : tree)
+        if (unit["id"] == "wrQeMqraEuE") unit["name"] = unit["shortName"] = "AS " + area;
+    meta.write(metadata::TREE_FILE, tree);
+    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    fetch::detail::set_dhis_host("https://x\"<&.test");
+
+    const fs::path out = corvane::testing::output_dir("browser-escaping");
+    // Each pair is kept as soon as it is written: the chooser and the
+    // fetch-all pages share their file names.
+    const auto keep = [&](const char* folder, const fs::path& page) {
+        const fs::path script = fs::path(page).replace_extension(".js");
+        const std::string html = read_file(page), js = read_file(script);
+        EXPECT_EQ(page_href(html), fetch::bookmarklet_href(js)) << folder;
+        EXPECT_NE(html.find("Open <b>https://x&quot;&lt;&amp;.test</b>"), std::string::npos) << folder;
+        EXPECT_EQ(html.find("x\"<&"), std::string::npos) << folder;
+        EXPECT_NE(js.find(nlohmann::json(area).dump()), std::string::npos) << folder;
+        fs::create_directories(out / folder);
+        fs::copy_file(page, out / folder / "page.html", fs::copy_options::overwrite_existing);
+        fs::copy_file(script, out / folder / "page.js", fs::copy_options::overwrite_existing);
+    };
+    keep("all", fetch::write_universal_page());
+    EXPECT_NE(read_file(out / "all" / "page.js").find("var CONFIG = "), std::string::npos);
+    keep("one", fetch::write_page("Dunor", "202601"));
+    keep("chooser", fetch::write_scope_page());
+    fetch::detail::set_dhis_host(std::nullopt);
+}
+
+// The probe pages the browser test clicks, each from a catalogue and a
+// definitions fixture: "ids101" reads 101 elements, 99 the fake knows and
+// two it does not; "none" reads no element.
+TEST(BrowserFixtures, ProbePagesOfFixtureDefinitions) {
+    TempDir tmp;
+    MetadataCopy meta(tmp.path() / "metadata");
+    auto elements = meta.read(metadata::ELEMENTS_FILE);
+    ASSERT_GE(elements.size(), 99u);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < 99; ++i) {
+        elements[i]["name"] = elements[i]["shortName"] = "PROBEFIX " + std::to_string(i);
+        ids.push_back(elements[i]["id"]);
+    }
+    for (const char* id : {"unknownId01", "unknownId02"}) {
+        auto extra = elements[0];
+        extra["id"] = id;
+        extra["name"] = extra["shortName"] = std::string("PROBEFIX ") + id;
+        extra["code"] = id;
+        elements.push_back(extra);
+        ids.push_back(id);
+    }
+    meta.write(metadata::ELEMENTS_FILE, elements);
+    std::sort(ids.begin(), ids.end());
+    corvane::testing::Definitions defs;
+    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    const fs::path out = corvane::testing::output_dir("browser-probe");
+    const auto keep = [&](const char* folder, const std::string& match, const std::vector<std::string>& want) {
+        defs.write("probe.json", nlohmann::ordered_json{{"name", "probe"},
+                                                        {"indicators",
+                                                         {{"lines", {{"label_en", "Lines"},
+                                                                     {"label_fr", "Lignes"},
+                                                                     {"match", match}}}}}}
+                                     .dump());
+        corvane::core::indicators::registry::reset();
+        const fs::path page = corvane::core::dhis2::reference_probe::write_page();
+        const std::string js = read_file(page.parent_path() / "reference_probe.js");
+        EXPECT_NE(js.find("var IDS = " + corvane::base::py_json_dumps(nlohmann::ordered_json(want)) + ";"),
+                  std::string::npos)
+            << folder;
+        fs::create_directories(out / folder);
+        fs::copy_file(page, out / folder / "page.html", fs::copy_options::overwrite_existing);
+        fs::copy_file(page.parent_path() / "reference_probe.js", out / folder / "page.js",
+                      fs::copy_options::overwrite_existing);
+    };
+    keep("ids101", "^PROBEFIX ", ids);
+    keep("none", "^NO ELEMENT IS NAMED SO$", {});
 }
