@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, linkOf, linkIsScript, runBookmark, until, logText, scaleLongTimers } from './harness.mjs';
+import { BIN, scratch, launch, linkOf, linkIsScript, bookmarkTab, until, logText } from './harness.mjs';
 
 // The pages of a catalogue whose health area AREA lies in Dunor, and of the
 // address HOST, as their test writes them.
@@ -56,10 +56,7 @@ test('the fetch-all run names a lost health area as typed, adding no element', a
   const dir = scratch('dl-');
   const browser = await launch(dir);
   try {
-    const page = await browser.newPage();
-    await scaleLongTimers(page, 100);
-    await page.goto(fake.origin + '/dhis-web-dashboard/');
-    await runBookmark(page, linkOf(pageOf('all')));
+    const page = await bookmarkTab(browser, fake, linkOf(pageOf('all')), { scale: 100 });
     await page.waitForSelector('#cvPeriod');
     await page.evaluate(() => { document.querySelectorAll('.cvRep').forEach((b) => { b.checked = b.value === 'malaria'; }); });
     await page.select('#cvScope', 'Dunor');

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, linkIsScript, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, linkIsScript, bookmarkTab, runBookmark, until, logText, downloads } from './harness.mjs';
 
 const home = scratch('corvane-fetch-all-');
 writePages(home);
@@ -14,9 +14,7 @@ const HREF = linkOf(PAGE);
 
 // Opens the DHIS2 page of the fake, runs the bookmark and fills the dialog.
 async function open(browser, fake, prefix = '') {
-  const page = await browser.newPage();
-  await page.goto(fake.origin + prefix + '/dhis-web-dashboard/');
-  await runBookmark(page, HREF);
+  const page = await bookmarkTab(browser, fake, HREF, { prefix });
   await page.waitForSelector('#cvPeriod');
   return page;
 }
@@ -200,10 +198,7 @@ test('faults: a lost district-month, a lost area, a login page, failed rates, fa
     const dir = scratch('dl-');
     const browser = await launch(dir);
     try {
-      const page = await browser.newPage();
-      await scaleLongTimers(page, 100);
-      await page.goto(fake.origin + '/dhis-web-dashboard/');
-      await runBookmark(page, HREF);
+      const page = await bookmarkTab(browser, fake, HREF, { scale: 100 });
       await page.waitForSelector('#cvPeriod');
       await choose(page, choice);
       await page.click('#cvGo');

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, runBookmark, until, logText, downloads, scaleLongTimers } from './harness.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, bookmarkTab, writePages, linkOf, runBookmark, until, logText, downloads } from './harness.mjs';
 
 const home = scratch('corvane-fetch-one-');
 writePages(home, ['Ash Vale', '202601', '--population']);
@@ -72,10 +72,7 @@ test('REGION, first quarter: a part file per batch of five, at most five in flig
   const dir = scratch('dl-');
   const browser = await launch(dir);
   try {
-    const page = await browser.newPage();
-    await scaleLongTimers(page, 100);
-    await page.goto(fake.origin + '/dhis-web-dashboard/');
-    await runBookmark(page, linkOf(REGION));
+    const page = await bookmarkTab(browser, fake, linkOf(REGION), { scale: 100 });
     const log = await finished(page);
     const names = await downloads(dir, 6);
     assert.deepEqual(names, ['CORVANE_2026Q1_REGION_part1.csv', 'CORVANE_2026Q1_REGION_part2.csv',

@@ -84,6 +84,16 @@ export async function runBookmark(page, href) {
   await page.evaluate((source) => { (0, eval)(source); }, code);
 }
 
+// A new tab on the fake's DHIS2 page with the bookmark run in it; `scale`
+// first shortens the retry back-off (scaleLongTimers).
+export async function bookmarkTab(browser, fake, href, { prefix = '', scale = 0 } = {}) {
+  const page = await browser.newPage();
+  if (scale) await scaleLongTimers(page, scale);
+  await page.goto(fake.origin + prefix + '/dhis-web-dashboard/');
+  await runBookmark(page, href);
+  return page;
+}
+
 export async function until(what, test, ms = 60000, step = 100) {
   const end = Date.now() + ms;
   for (;;) {

@@ -1,0 +1,69 @@
+// bench-fetch: how long the three bookmark scripts take to build, and the
+// estimate of the whole-region year that browser_run.mjs fetches.
+//
+//   bench-fetch [ROUNDS]
+//
+// Each script is built once cold (the catalogue and the definitions read
+// by the first) and then ROUNDS times (default 20); the median and the
+// slowest of those are printed, in milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dhis2/fetch.hpp"
+#include "core/dhis2/fetch_all.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/dhis2/reference_probe.hpp"
+#include "core/periods.hpp"
+
+namespace fetch = corvane::core::dhis2::fetch;
+namespace fetch_all = corvane::core::dhis2::fetch_all;
+
+namespace {
+
+double ms_of(const std::function<std::string()>& build, std::size_t& bytes) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bytes = build().size();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::stoi(argv[1])) : 20;
+    struct Script {
+        const char* name;
+        std::function<std::string()> build;
+    };
+    const Script scripts[] = {
+        {"fetch_any (fetch-all)", fetch_all::build_script},
+        {"fetch_any (chooser)", fetch::build_universal_script},
+        {"reference_probe", corvane::core::dhis2::reference_probe::build_script},
+    };
+    std::printf("%-24s %9s %9s %9s %9s\n", "script", "bytes", "cold ms", "median", "slowest");
+    for (const auto& s : scripts) {
+        std::size_t bytes = 0;
+        const double cold = ms_of(s.build, bytes);
+        std::vector<double> times;
+        for (int i = 0; i < rounds; ++i) times.push_back(ms_of(s.build, bytes));
+        std::sort(times.begin(), times.end());
+        std::printf("%-24s %9zu %9.1f %9.1f %9.1f\n", s.name, bytes, cold, times[times.size() / 2], times.back());
+    }
+    // The run browser_run.mjs makes: the region, 2025, malaria, RH and EPI.
+    int weeks = 0;
+    const auto months = corvane::core::periods::months_for("2025");
+    std::vector<std::string> seen;
+    for (const auto& m : months)
+        for (const auto& w : corvane::core::periods::weeks_of_month(m))
+            if (std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
+    weeks = static_cast<int>(seen.size());
+    const auto e = fetch_all::plan({"malaria", "rh", "epi"},
+                                   static_cast<int>(corvane::core::dhis2::reference::DISTRICTS.size()),
+                                   static_cast<int>(months.size()), weeks);
+    std::printf("estimate REGION 2025 malaria+rh+epi: %d requests, %d files, %.1f MB, %d minutes\n", e.requests,
+                e.files, e.megabytes, e.minutes);
+    return 0;
+}

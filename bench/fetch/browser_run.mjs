@@ -1,0 +1,104 @@
+// The fetch builders' whole-region runs in headless Chromium against the
+// DHIS2 fake of the browser tests (answers of corvane-sample serve):
+//
+//   CORVANE_BIN=build/release/bin node bench/fetch/browser_run.mjs [--probe-only]
+//
+// 1. The reference probe of the whole region: every readable id and every
+//    facility, timed in the tab from the click to its SAVED line.
+// 2. The fetch-all bookmark for REGION, 2025, malaria + RH + EPI (filtered):
+//    timed from Start to the SAVED line, beside the floor its own waits
+//    impose (every download is followed by the 900 ms spacing, one at a
+//    time; then the batch and population pauses of 400 ms that no download
+//    overlaps), with the requests made, the files written and the tab's
+//    largest JS heap, sampled every second.
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { startFake } from '../../tests/browser/dhis2_fake.mjs';
+import { BIN, scratch, launch, writePages, linkOf, bookmarkTab, until, logText } from '../../tests/browser/harness.mjs';
+
+const MB = 1024 * 1024;
+
+async function heapWatch(page) {
+  let peak = 0, stop = false;
+  const loop = (async () => {
+    while (!stop) {
+      const m = await page.metrics().catch(() => null);
+      if (m) peak = Math.max(peak, m.JSHeapUsedSize);
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+  })();
+  return async () => { stop = true; await loop; return peak; };
+}
+
+async function probe() {
+  const home = scratch('bench-probe-');
+  execFileSync(path.join(BIN, 'corvane-probe'), [], { env: { ...process.env, CORVANE_HOME: home } });
+  const script = fs.readFileSync(path.join(home, 'fetch_scripts', 'reference_probe.js'), 'utf8');
+  const ids = JSON.parse(/var IDS = (\[.*\]);/.exec(script)[1]).length;
+  const fake = await startFake({ bin: BIN });
+  const browser = await launch(scratch('bench-dl-'));
+  try {
+    const page = await browser.newPage();
+    await page.goto(fake.origin + '/dhis-web-dashboard/');
+    const done = await heapWatch(page);
+    const t0 = Date.now();
+    await page.evaluate((source) => { (0, eval)(source); }, script);
+    const log = await until('the probe', async () => {
+      const text = await page.$eval('#cvref', (e) => e.innerText).catch(() => '');
+      return /SAVED|FAILED/.test(text) ? text : null;
+    }, 120000, 20);
+    const seconds = (Date.now() - t0) / 1000;
+    const peak = await done();
+    console.log(`probe: ${ids} ids, ${seconds.toFixed(2)} s in the tab, heap peak ${(peak / MB).toFixed(1)} MB`);
+    console.log('  ' + log.trim().split('\n').pop());
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+}
+
+async function year() {
+  const home = scratch('bench-fetch-');
+  writePages(home);
+  const href = linkOf(path.join(home, 'fetch_scripts', 'fetch_any.html'));
+  const fake = await startFake({ bin: BIN });
+  const dir = scratch('bench-dl-');
+  const browser = await launch(dir);
+  try {
+    const page = await bookmarkTab(browser, fake, href);
+    await page.waitForSelector('#cvPeriod');
+    await page.evaluate(() => {
+      document.querySelectorAll('.cvRep').forEach((b) => { b.checked = ['malaria', 'rh', 'epi'].includes(b.value); });
+    });
+    await page.select('#cvScope', 'REGION');
+    await page.type('#cvPeriod', '2025');
+    const estimate = await page.evaluate(() => document.body.innerText.match(/[^\n]*requests[^\n]*/)?.[0] || '');
+    const done = await heapWatch(page);
+    const t0 = Date.now();
+    await page.click('#cvGo');
+    const log = await until('the run', async () => {
+      const text = await logText(page);
+      return /SAVED \d+ file\(s\) in|Could not reach DHIS2/.test(text) ? text : null;
+    }, 4 * 3600 * 1000, 200);
+    const seconds = (Date.now() - t0) / 1000;
+    const peak = await done();
+    const files = Number(/SAVED (\d+) file/.exec(log)[1]) + 1;  // and the manifest
+    const batches = Math.ceil(21 / 3);
+    const floor = files * 0.9 + (batches + 21) * 0.4;
+    const requests = fake.requests.filter((r) => r.path.includes('/api/')).length;
+    console.log(`fetch-all REGION 2025 malaria+rh+epi: ${requests} requests, ${files} files, ${seconds.toFixed(1)} s ` +
+                `(floor ${floor.toFixed(1)} s, +${((seconds / floor - 1) * 100).toFixed(1)} %), ` +
+                `heap peak ${(peak / MB).toFixed(1)} MB, in flight at most ${fake.maxInFlight}`);
+    console.log('  dialog: ' + estimate);
+    const missing = /(\d+) request\(s\) did not come through/.exec(log);
+    console.log('  did not come through: ' + (missing ? missing[1] : 0));
+  } finally {
+    await browser.close();
+    await fake.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+await probe();
+if (!process.argv.includes('--probe-only')) await year();
