@@ -239,7 +239,11 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     EXPECT_EQ(python.status, 0) << python.output;
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
     EXPECT_EQ(f.eval(". cget -cursor"), "");
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 150);
+    // The intake, the summary and the letter take seconds here: had any of
+    // them run on the event loop, it would have stalled that long. (The tight
+    // bound is the fixture product's, above; this sanitized build on a busy
+    // machine only shows whether the work left the loop.)
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 1000);
 
     f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
     f.eval(".header.switch.fr invoke");
