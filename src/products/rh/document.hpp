@@ -182,7 +182,7 @@ public:
     virtual void abbreviations();
     virtual void summary();
     virtual void method() {}
-    virtual void performance() {}
+    virtual void performance();
     virtual void deaths() {}
     virtual void reporting_section() {}
     virtual void completeness() {}

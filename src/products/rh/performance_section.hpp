@@ -1,0 +1,59 @@
+#pragma once
+// Section 3 of the review, "Programme performance", for the district
+// document (a row per reporting facility) and the regional one (a row per
+// district) alike: seven subsections, each a table or a chart and an
+// interpretation box, written through the builder's line writers only.
+//
+//   performance_section::write(builder, rows, "District", r.totals, builder.district_perf, 3,
+//                              {"facility", "formation"}, {"facilities", "formations"});
+//
+// A blank prints as the dash and is neither drawn nor counted; a reported
+// zero is a value. Sentences state what the figures show (pointing to
+// section 7 for an impossible one), never a cause. Nothing is caught: an
+// error of a step (a chart that cannot be written) ends the section there
+// and reaches the caller, the lines already appended staying.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "products/rh/document.hpp"
+
+namespace corvane::products::rh::performance_section {
+
+// One row of the section: a facility or a district. The maps are the
+// engine's, copied.
+struct PerfRow {
+    std::string name;
+    engine::Indicators performance;
+    engine::Bands bands;
+    Values totals;
+    std::optional<double> score;
+    std::string_view score_class;
+    bool flagged = false;  // an impossible value in the period (section 7)
+    bool surgery = false;  // an operating theatre
+};
+
+// (English, French).
+using Twin = std::pair<std::string_view, std::string_view>;
+
+// The section: heading, the reading note when a row is flagged, then 3.1 to
+// 3.7 in order.
+void write(document::Builder& builder, const std::vector<PerfRow>& rows, std::string_view aggregate,
+           const Values& totals, const engine::Indicators& perf, int number, Twin unit_word, Twin plural);
+
+// A whole percent (or `dec` decimals) / a whole number in the report
+// language; the dash for a blank.
+std::string pc(std::optional<double> value, int dec = 0);
+std::string num(std::optional<double> value);
+// A rate cell: the dash for a blank; with `verify_over_100` a rate above 100
+// is the yellow cell to verify whatever its band; else the band's cell, or
+// the plain percent without a band.
+std::string cell(std::optional<double> value, std::optional<std::string_view> band, bool verify_over_100 = false);
+// Every row, worst first on one indicator: the rows with a value by (value,
+// case-folded name) (both descending with `reverse`), then the others by
+// case-folded name.
+std::vector<const PerfRow*> worst(const std::vector<PerfRow>& rows, std::string_view key, bool reverse = false);
+
+}  // namespace corvane::products::rh::performance_section

@@ -1,0 +1,238 @@
+// Section 3 of the review document on small hand-made rows: golden Markdown
+// of every subsection in both languages for a district, a region, a district
+// of zeros and an empty one; the cells, the orderings and the local texts;
+// and the same lines and chart bytes when the section runs twice.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "core/i18n.hpp"
+#include "plot/png.hpp"
+#include "products/rh/document.hpp"
+#include "products/rh/engine/engine.hpp"
+#include "products/rh/performance_section.hpp"
+#include "products/rh_document/fixture.hpp"
+#include "support/support.hpp"
+
+namespace document = corvane::products::rh::document;
+namespace engine = corvane::products::rh::engine;
+namespace perf = corvane::products::rh::performance_section;
+namespace review = corvane::products::rh::review;
+namespace variables = corvane::products::rh::variables;
+namespace i18n = corvane::core::i18n;
+namespace fs = std::filesystem;
+using corvane::products::rh::Values;
+using perf::PerfRow;
+
+namespace {
+
+using Figures = std::vector<std::pair<std::string_view, double>>;
+
+struct Unit {
+    std::string name;
+    Figures figures;
+    bool surgery = false;
+    bool flagged = false;
+};
+
+// A row as a builder makes it, from the engine's own functions; `aggregate`
+// bands it as the engine bands a district row.
+PerfRow row(const variables::Rules& rules, const Unit& u, bool aggregate = false) {
+    Values v = rules.values();
+    for (const auto& [name, value] : u.figures) v.set(name, value);
+    auto p = engine::performance(v, rules);
+    auto bands = engine::performance_bands(p, u.surgery, rules, aggregate);
+    auto score = engine::performance_score(p, u.surgery, rules, std::nullopt);
+    return {u.name, p, bands, v, score, engine::dq_class(score, rules), u.flagged, u.surgery};
+}
+
+// The scope's totals: each figure summed over the rows, blank where every
+// row is blank.
+Values sum(const variables::Rules& rules, const std::vector<PerfRow>& rows) {
+    Values out = rules.values();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        for (const auto& r : rows) {
+            double x = r.totals.at(i);
+            if (std::isnan(x)) continue;
+            double held = out.at(i);
+            out.set_at(i, std::isnan(held) ? x : held + x);
+        }
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Unit> units;
+    bool regional = false;
+    std::optional<int> larc_target{};
+};
+
+// Facilities chosen so that every sentence of a district document shows:
+// an impossible LLIN, IPTp3 and AMTSL count, a low ANC4, a caesarean rate
+// above the threshold, a theatre without a caesarean value and one at zero,
+// a mother who is all zeros, a drop at 6 weeks, a conversion above 100, a
+// facility with methods all 0, one flagged facility.
+Case district() {
+    return {"district",
+            {{"Alpha Integrated Health Centre",
+              {{"ANC1", 200}, {"ANC4", 90}, {"LLIN_DISTRIBUTED", 210}, {"IPT3", 201}, {"DELIVERIES_HF", 40},
+               {"DELIVERIES_COMMUNITY", 10}, {"AMTSL", 45}, {"CAESAREAN", 0}, {"OBST_COMPLICATIONS", 4},
+               {"EBF_COUNSEL_48H", 30}, {"PNC_6_10_DAYS", 20}, {"PNC_6_WEEKS", 10}, {"MOTHER_STAY_48H", 44},
+               {"PNC_NEWBORN_48H", 30}, {"PNC_NEWBORN_6_10", 20}, {"FP_VISITS", 10}, {"FP_COUNSELLED", 8},
+               {"FP_NEW_ACCEPTORS", 12}, {"FP_PROGESTIN_PILL", 3}, {"FP_IMPLANT_JADELLE", 4},
+               {"FP_MALE_CONDOM", 5}},
+              false,
+              true},
+             {"Bravo Health Center",
+              {{"ANC1", 100}, {"ANC4", 80}, {"LLIN_DISTRIBUTED", 90}, {"IPT3", 70}, {"DELIVERIES_HF", 100},
+               {"DELIVERIES_COMMUNITY", 0}, {"AMTSL", 40}, {"CAESAREAN", 25}, {"OBST_COMPLICATIONS", 10},
+               {"EBF_COUNSEL_48H", 60}, {"PNC_6_10_DAYS", 50}, {"PNC_6_WEEKS", 40}, {"MOTHER_STAY_48H", 90},
+               {"PNC_NEWBORN_48H", 80}, {"PNC_NEWBORN_6_10", 60}, {"FP_VISITS", 40}, {"FP_COUNSELLED", 30},
+               {"FP_NEW_ACCEPTORS", 20}, {"FP_IM_INJECTION", 10}, {"FP_IUD_COPPER", 5}, {"FP_NATURAL_METHOD", 5}},
+              true},
+             {"charlie HC",
+              {{"ANC1", 50}, {"ANC4", 25}, {"IPT3", 50}, {"DELIVERIES_HF", 60}, {"AMTSL", 60},
+               {"PNC_6_10_DAYS", 0}, {"PNC_6_WEEKS", 0}, {"MOTHER_STAY_48H", 0}, {"PNC_NEWBORN_48H", 0},
+               {"FP_VISITS", 20}, {"FP_NEW_ACCEPTORS", 20}, {"FP_PROGESTIN_PILL", 0}},
+              true},
+             {"Delta HC", {{"DELIVERIES_HF", 50}, {"CAESAREAN", 0}}, true},
+             {"Echo HC",
+              {{"ANC1", 80}, {"ANC4", 72}, {"LLIN_DISTRIBUTED", 70}, {"IPT3", 60}, {"DELIVERIES_HF", 50},
+               {"AMTSL", 48}, {"CAESAREAN", 2}, {"PNC_6_10_DAYS", 30}, {"PNC_NEWBORN_6_10", 40}, {"FP_VISITS", 30},
+               {"FP_NEW_ACCEPTORS", 9}, {"FP_PROGESTIN_PILL", 5}, {"FP_TUBAL_LIGATION", 1},
+               {"FP_MALE_CONDOM", 3}}}}};
+}
+
+// Districts: a theatre everywhere, no row flagged, equal ANC4/ANC1 rates
+// ordered by folded name, a caesarean rate of exactly 20 and one below the
+// low threshold, a district at zero and one without a caesarean value, no
+// figure for the mother, a LARC target of 30.
+Case regional() {
+    return {"region",
+            {{"North",
+              {{"ANC1", 1000}, {"ANC4", 600}, {"LLIN_DISTRIBUTED", 900}, {"DELIVERIES_HF", 400},
+               {"DELIVERIES_COMMUNITY", 100}, {"AMTSL", 380}, {"CAESAREAN", 12}, {"PNC_NEWBORN_48H", 300},
+               {"PNC_NEWBORN_6_10", 100}, {"FP_VISITS", 300}, {"FP_NEW_ACCEPTORS", 240}, {"FP_IUD_COPPER", 60},
+               {"FP_IM_INJECTION", 180}}},
+             {"South",
+              {{"ANC1", 500}, {"ANC4", 400}, {"LLIN_DISTRIBUTED", 450}, {"DELIVERIES_HF", 200}, {"AMTSL", 190},
+               {"CAESAREAN", 0}, {"PNC_NEWBORN_48H", 150}, {"FP_VISITS", 100}, {"FP_NEW_ACCEPTORS", 50},
+               {"FP_IM_INJECTION", 30}, {"FP_PROGESTIN_PILL", 20}}},
+             {"east",
+              {{"ANC1", 800}, {"ANC4", 480}, {"LLIN_DISTRIBUTED", 700}, {"DELIVERIES_HF", 300}, {"AMTSL", 290},
+               {"CAESAREAN", 60}, {"PNC_NEWBORN_48H", 0}, {"PNC_NEWBORN_6_10", 0}, {"FP_VISITS", 200},
+               {"FP_NEW_ACCEPTORS", 100}, {"FP_IMPLANT_IMPLANON", 30}, {"FP_MALE_CONDOM", 70}}},
+             {"West", {{"ANC1", 300}, {"ANC4", 240}, {"DELIVERIES_HF", 100}, {"AMTSL", 95}}}},
+            true,
+            30};
+}
+
+// A theatre at zero caesareans and a facility without theatre or value; every
+// postnatal figure 0 (counselling too); ANC1 and IPTp3 without ANC4 or
+// LLINs; family planning only counselled, methods held all the same.
+Case zeros() {
+    return {"zeros",
+            {{"Yankee HC",
+              {{"ANC1", 10}, {"IPT3", 5}, {"DELIVERIES_HF", 20}, {"AMTSL", 15}, {"CAESAREAN", 0},
+               {"EBF_COUNSEL_48H", 0}, {"PNC_6_10_DAYS", 0}, {"PNC_6_WEEKS", 0}, {"MOTHER_STAY_48H", 0},
+               {"PNC_NEWBORN_48H", 0}, {"PNC_NEWBORN_6_10", 0}, {"FP_COUNSELLED", 5}, {"FP_PROGESTIN_PILL", 3}},
+              true},
+             {"Zulu HC", {{"ANC1", 12}, {"DELIVERIES_HF", 10}}, false}}};
+}
+
+Case empty() { return {"empty", {}}; }
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+class RhPerformance : public corvane::testing::SelfTestReview {
+protected:
+    // The self-test review's results with the settings changed.
+    static review::Results with_config(const std::function<void(variables::Json&)>& change) {
+        review::Results r = results();
+        variables::Json config = r.rules.config();
+        change(config);
+        r.rules = variables::load("rh", config).with_confirmed();
+        return r;
+    }
+
+    struct Written {
+        std::string markdown;
+        std::map<std::string, std::string> charts;  // file name -> PNG bytes
+    };
+    // Section 3 of `c` in `lang` on a fresh builder; the figures folder
+    // emptied before, its files read after.
+    static Written run(const review::Results& r, const Case& c, const std::string& lang, const std::string& stem) {
+        i18n::set_lang(lang);
+        document::Builder b(r, lang, stem);
+        std::vector<PerfRow> rows;
+        for (Unit u : c.units) {
+            u.surgery = u.surgery || c.regional;  // a district always has a theatre
+            rows.push_back(row(r.rules, u, c.regional));
+        }
+        Values totals = sum(r.rules, rows);
+        auto p = engine::performance(totals, r.rules);
+        fs::remove_all(b.figure_dir());
+        if (c.regional)
+            perf::write(b, rows, i18n::T("Region", "Région"), totals, p, 3, {"district", "district"},
+                        {"districts", "districts"});
+        else
+            perf::write(b, rows, "District", totals, p, 3, {"facility", "formation"}, {"facilities", "formations"});
+        Written w;
+        w.markdown = joined(b.lines);
+        std::string dir = corvane::base::path_text(b.figure_dir());
+        for (std::size_t at = w.markdown.find(dir); at != std::string::npos; at = w.markdown.find(dir))
+            w.markdown.replace(at, dir.size(), "FIGURES");
+        if (fs::exists(b.figure_dir()))
+            for (const auto& e : fs::directory_iterator(b.figure_dir()))
+                w.charts[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
+        return w;
+    }
+};
+
+}  // namespace
+
+// Each case's section against its golden Markdown (CORVANE_UPDATE_GOLDEN=1
+// writes them again; read the diff), run twice on fresh lines: the same
+// lines and the same chart bytes. The charts are kept under
+// build/test-output/rh_performance/ to be looked at.
+TEST_F(RhPerformance, GoldenSectionsTwiceTheSame) {
+    fs::path dir = corvane::testing::source_dir() / "tests/products/rh_performance/golden";
+    fs::path out = corvane::testing::output_dir("rh_performance");
+    bool update = std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr;
+    for (const Case& c : {district(), regional(), zeros(), empty()}) {
+        review::Results r = with_config([&](variables::Json& config) {
+            if (c.larc_target) config["larc_target"] = *c.larc_target;
+        });
+        for (const std::string lang : {"en", "fr"}) {
+            std::string stem = std::string("RH_DQ_") + c.name + "_" + lang;
+            Written first = run(r, c, lang, stem);
+            Written second = run(r, c, lang, stem);
+            EXPECT_EQ(second.markdown, first.markdown) << c.name << " " << lang;
+            EXPECT_EQ(second.charts, first.charts) << c.name << " " << lang;
+            for (const auto& [name, bytes] : first.charts) {
+                corvane::base::write_file_atomic(out / name, bytes);
+                auto info = corvane::plot::png_info(std::string_view(bytes));
+                EXPECT_EQ(info.width, 1280) << name;
+                ASSERT_TRUE(info.dpi.has_value()) << name;
+                EXPECT_NEAR(*info.dpi, 200, 0.1) << name;
+            }
+            fs::path file = dir / (std::string(c.name) + "_" + lang + ".md");
+            if (update) {
+                corvane::base::write_file_atomic(file, first.markdown);
+                continue;
+            }
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_EQ(first.markdown, corvane::base::read_file(file)) << file;
+        }
+    }
+}
