@@ -236,3 +236,174 @@ TEST_F(RhPerformance, GoldenSectionsTwiceTheSame) {
         }
     }
 }
+
+// The district builder's own section 3 on the self-test review: its rows
+// are the reporting facilities with their flags and theatres.
+TEST_F(RhPerformance, GoldenSectionOfTheSelfTest) {
+    fs::path dir = corvane::testing::source_dir() / "tests/products/rh_performance/golden";
+    bool update = std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr;
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        document::Builder b(results(), lang, "RH_DQ_Sample_202609_" + lang);
+        b.performance();
+        std::string got = joined(b.lines);
+        std::string figures = corvane::base::path_text(b.figure_dir());
+        for (std::size_t at = got.find(figures); at != std::string::npos; at = got.find(figures))
+            got.replace(at, figures.size(), "FIGURES");
+        fs::path file = dir / ("selftest_" + lang + ".md");
+        if (update) {
+            corvane::base::write_file_atomic(file, got);
+            continue;
+        }
+        EXPECT_EQ(got, corvane::base::read_file(file)) << file;
+    }
+}
+
+TEST(RhPerformanceCells, RateNumberAndPercentCells) {
+    const std::string g = "green", r = "red";
+    struct C {
+        std::optional<double> value;
+        std::optional<std::string_view> band;
+        bool verify;
+        const char *en, *fr;
+    };
+    for (const auto& c : std::vector<C>{
+             {100.4, g, true, "{{y}} ! 100%", "{{y}} ! 100\u202F%"},
+             {100.0, g, true, "{{g}} \u2714 100%", "{{g}} \u2714 100\u202F%"},
+             {100.000000001, g, true, "{{g}} \u2714 100%", "{{g}} \u2714 100\u202F%"},
+             {std::nullopt, g, true, "\u2014", "\u2014"},
+             {150.0, r, false, "{{r}} \u2716 150%", "{{r}} \u2716 150\u202F%"},
+             {35.26, std::nullopt, false, "35%", "35\u202F%"},
+             {0.0, std::nullopt, false, "0%", "0\u202F%"},
+         }) {
+        i18n::set_lang("en");
+        EXPECT_EQ(perf::cell(c.value, c.band, c.verify), c.en);
+        i18n::set_lang("fr");
+        EXPECT_EQ(perf::cell(c.value, c.band, c.verify), c.fr);
+    }
+    i18n::set_lang("en");
+    EXPECT_EQ(perf::num(58181), "58,181");
+    EXPECT_EQ(perf::num(std::nullopt), "\u2014");
+    // An exact half of the stored value goes to the even digit.
+    EXPECT_EQ(perf::pc(2.5), "2%");
+    EXPECT_EQ(perf::pc(3.5), "4%");
+    EXPECT_EQ(perf::pc(9.05, 1), "9.1%");  // 9.050000000000000711 is above the half
+    i18n::set_lang("fr");
+    EXPECT_EQ(perf::num(58181), "58\u202F181");
+    i18n::set_lang("en");
+}
+
+TEST(RhPerformanceCells, WorstFirstOrder) {
+    auto rows_of = [](std::vector<std::pair<std::string, std::optional<double>>> given) {
+        std::vector<PerfRow> rows;
+        for (auto& [name, value] : given) {
+            PerfRow r;
+            r.name = name;
+            r.performance.set("P1", value);
+            rows.push_back(std::move(r));
+        }
+        return rows;
+    };
+    auto names = [](const std::vector<const PerfRow*>& rows) {
+        std::string out;
+        for (const PerfRow* r : rows) out += r->name + " ";
+        return out;
+    };
+    struct C {
+        std::vector<std::pair<std::string, std::optional<double>>> rows;
+        bool reverse;
+        const char* want;
+    };
+    for (const auto& c : std::vector<C>{
+             {{{"A", 40.0}, {"b", 40.0}, {"C", std::nullopt}, {"D", 10.0}}, false, "D A b C "},
+             {{{"A", 40.0}, {"b", 40.0}, {"C", std::nullopt}, {"D", 10.0}}, true, "b A D C "},
+             // Missing values by folded name whatever the direction; equal
+             // folded names keep their order.
+             {{{"z", std::nullopt}, {"Y", std::nullopt}, {"a", 5.0}, {"A", 5.0}}, false, "a A Y z "},
+             {{{"z", std::nullopt}, {"Y", std::nullopt}, {"a", 5.0}, {"A", 5.0}}, true, "a A Y z "},
+             {{}, false, ""},
+         }) {
+        auto rows = rows_of(c.rows);
+        EXPECT_EQ(names(perf::worst(rows, "P1", c.reverse)), c.want);
+    }
+    // A row without the key at all sorts with the missing ones.
+    auto rows = rows_of({{"B", 1.0}, {"A", 2.0}});
+    rows.push_back(PerfRow{.name = "C"});
+    EXPECT_EQ(names(perf::worst(rows, "P1")), "B A C ");
+}
+
+// The LARC target and the caesarean threshold as the settings give them:
+// a target of 0, blank or not a number reads 100 (and the section is still
+// written); the threshold moves the caption, the list and its sentence.
+TEST_F(RhPerformance, SettingsInTheSentences) {
+    const Case c = district();
+    struct T {
+        std::function<void(variables::Json&)> change;
+        const char *target, *caption, *high;
+        bool default_sentence;
+    };
+    for (const auto& t : std::vector<T>{
+             {[](variables::Json&) {}, "against a target of 100%.", "review threshold 20%)", "At or above 20%: Bravo HC;",
+              true},
+             {[](variables::Json& j) { j["larc_target"] = 30; }, "against a target of 30%.", "", "", false},
+             {[](variables::Json& j) { j["larc_target"] = 0; }, "against a target of 100%.", "", "", true},
+             {[](variables::Json& j) { j["larc_target"] = ""; }, "against a target of 100%.", "", "", true},
+             {[](variables::Json& j) { j["larc_target"] = "thirty"; }, "against a target of 100%.", "", "", true},
+             {[](variables::Json& j) { j["larc_target"] = nullptr; }, "against a target of 100%.", "", "", true},
+             {[](variables::Json& j) { j["larc_target"] = 150; }, "against a target of 150%.", "", "", true},
+             {[](variables::Json& j) { j["larc_target"] = 37.5; }, "against a target of 37.5%.", "", "", false},
+             {[](variables::Json& j) { j["thresholds"]["cs_rate"]["high"] = 26; }, "", "review threshold 26%)", "",
+              true},
+             {[](variables::Json& j) { j["thresholds"]["cs_rate"]["high"] = 17.5; }, "", "review threshold 17.5%)",
+              "At or above 17.5%: Bravo HC;", true},
+         }) {
+        review::Results r = with_config(t.change);
+        // The rows come from the engine under the shipped settings (a text
+        // target would stop the engine before any document).
+        Written w = [&] {
+            i18n::set_lang("en");
+            document::Builder b(r, "en", "RH_DQ_settings");
+            std::vector<PerfRow> rows;
+            for (const auto& u : c.units) rows.push_back(row(results().rules, u));
+            Values totals = sum(r.rules, rows);
+            perf::write(b, rows, "District", totals, engine::performance(totals, r.rules), 3,
+                        {"facility", "formation"}, {"facilities", "formations"});
+            return Written{joined(b.lines), {}};
+        }();
+        if (*t.target) EXPECT_NE(w.markdown.find(t.target), std::string::npos) << t.target;
+        if (*t.caption) EXPECT_NE(w.markdown.find(t.caption), std::string::npos) << t.caption;
+        if (*t.high) EXPECT_NE(w.markdown.find(t.high), std::string::npos) << t.high;
+        EXPECT_EQ(w.markdown.find("At or above") != std::string::npos, std::string_view(t.caption) != "review threshold 26%)")
+            << "no caesarean rate reaches 26";
+        EXPECT_EQ(w.markdown.find("With the default target of 100%") != std::string::npos, t.default_sentence)
+            << t.target;
+        EXPECT_NE(w.markdown.find("### 3.7 Overall performance score"), std::string::npos);
+    }
+}
+
+// Names from the server reach the tables through the cell guard and the
+// sentences through the line guard; a chart label keeps the name.
+TEST_F(RhPerformance, NamesAreMadeSafeForTheMarkdown) {
+    Case c{"names",
+           {{"Zulu | North\nHealth Centre",
+             {{"ANC1", 100}, {"ANC4", 20}, {"DELIVERIES_HF", 10}, {"AMTSL", 2}, {"FP_VISITS", 5}}, false, true}}};
+    Written w = run(results(), c, "en", "RH_DQ_names");
+    EXPECT_NE(w.markdown.find("| Zulu \u2223 North HC \u2020 | 100 |"), std::string::npos) << w.markdown;
+    EXPECT_NE(w.markdown.find("to ANC4: Zulu | North HC."), std::string::npos) << w.markdown;
+    EXPECT_EQ(w.markdown.find("North\nH"), std::string::npos);
+}
+
+// A row lacking an indicator a subsection reads ends the section with the
+// error; the lines written before it stay.
+TEST_F(RhPerformance, RowWithoutAnIndicatorKeyEndsTheSection) {
+    i18n::set_lang("en");
+    document::Builder b(results(), "en", "RH_DQ_keys");
+    PerfRow bare{.name = "Bare HC", .totals = results().rules.values()};
+    Values totals = results().rules.values();
+    EXPECT_THROW(perf::write(b, {bare}, "District", totals, engine::performance(totals, results().rules), 3,
+                             {"facility", "formation"}, {"facilities", "formations"}),
+                 std::out_of_range);
+    ASSERT_GE(b.lines.size(), 3u);
+    EXPECT_EQ(b.lines[0], "## 3. Programme performance");
+    EXPECT_EQ(b.lines[2], "### 3.1 Antenatal care");
+}
