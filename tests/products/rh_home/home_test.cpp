@@ -82,6 +82,70 @@ void check_review(const Home& h, const std::string& stem, const std::string& lan
     EXPECT_TRUE(converts(docx));
 }
 
+
+// Section 3 shows all its tables and charts: three tables, five figures
+// drawn into the reports' figures folder (1280 pixels wide at 200 dpi), no
+// replacement sentence; in Word the five charts are inline pictures, in
+// this order, and the package holds no chart part.
+void check_performance(const Home& h, const std::string& stem, const std::string& lang) {
+    const std::string md = corvane::base::read_file(h.reports() / (stem + ".md"));
+    const auto from = md.find("\n## 3. "), to = md.find("\n## ", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = md.substr(from, to - from);
+    const bool fr = lang == "fr";
+    for (const char* caption : fr ? std::vector<const char*>{"*Table: Indicateurs CPN par formation",
+                                                            "*Table: Indicateurs d'accouchement par formation",
+                                                            "*Table: Indicateurs de planification familiale par formation"}
+                                  : std::vector<const char*>{"*Table: ANC indicators by facility",
+                                                             "*Table: Delivery indicators by facility",
+                                                             "*Table: Family planning indicators by facility"})
+        EXPECT_NE(section.find(caption), std::string::npos) << caption;
+    for (const char* none : {"No ANC value is held", "No delivery value is held", "No caesarean was reported",
+                             "No caesarean value is held", "No postnatal figure for the mother is held",
+                             "No postnatal consultation of the newborn is held", "Every reported figure for the",
+                             "No family planning value is held", "No method count is held",
+                             "No performance score could", "Aucune valeur CPN", "Aucun accouchement pour",
+                             "Aucune césarienne n'a été rapportée", "Aucune césarienne pour cette",
+                             "Aucune donnée postnatale", "Aucune consultation postnatale du nouveau-né pour",
+                             "Chaque chiffre rapporté", "Aucune valeur PF", "Aucun décompte par méthode",
+                             "Aucun score de performance"})
+        EXPECT_EQ(section.find(none), std::string::npos) << none;
+    const std::vector<std::string> charts = {"_cs.png", "_pnc_mother.png", "_pnc_newborn.png", "_fpmix.png",
+                                             "_perf.png"};
+    std::size_t images = 0;
+    for (std::size_t at = section.find("\n!["); at != std::string::npos; at = section.find("\n![", at + 1)) ++images;
+    EXPECT_EQ(images, charts.size());
+    for (const auto& c : charts) {
+        const fs::path png = h.reports() / "figures" / (stem + c);
+        EXPECT_NE(section.find(stem + c + ")"), std::string::npos) << c;
+        ASSERT_TRUE(fs::exists(png)) << png;
+        const std::string bytes = corvane::base::read_file(png);
+        ASSERT_GT(bytes.size(), 24u);
+        auto be32 = [&](std::size_t at) {
+            return (unsigned(static_cast<unsigned char>(bytes[at])) << 24) |
+                   (unsigned(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+                   (unsigned(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                   unsigned(static_cast<unsigned char>(bytes[at + 3]));
+        };
+        EXPECT_EQ(be32(16), 1280u) << c;  // IHDR width
+        const auto phys = bytes.find("pHYs");
+        ASSERT_NE(phys, std::string::npos) << c;
+        EXPECT_EQ(be32(phys + 4), 7874u) << c;  // 200 dpi in pixels per metre
+    }
+    // Pictures only: no chart data beside them.
+    for (const auto& e : fs::directory_iterator(h.reports() / "figures"))
+        EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    const fs::path docx = h.reports() / (stem + ".docx");
+    Xml body(docx, "word/document.xml");
+    std::vector<std::string> pictures;
+    for (const auto& name : body.strs("//w:drawing/wp:inline/wp:docPr/@name"))
+        if (name.rfind(stem + "_", 0) == 0) pictures.push_back(name.substr(stem.size()));
+    EXPECT_EQ(pictures, charts);
+    EXPECT_EQ(body.count("//w:drawing/wp:anchor"), 0);
+    EXPECT_EQ(body.count("//c:chart"), 0);
+    for (const auto& name : t::ooxml::zip_names(docx)) EXPECT_EQ(name.rfind("word/charts/", 0), std::string::npos) << name;
+}
+
 }  // namespace
 
 // ---- The shared home ---------------------------------------------------------
@@ -115,6 +179,7 @@ TEST(RhHome, DunorJune) {
     EXPECT_NE(r.output.find("  Word: "), std::string::npos);
     check_review(h, "RH_DQ_Dunor_202606_en", "en", "Dunor Health District \u00B7 June 2026",
                  "RH performance and data quality \u2013 Dunor \u2013 June 2026", false);
+    check_performance(h, "RH_DQ_Dunor_202606_en", "en");
 }
 
 TEST(RhHome, DunorJunePreview) {
@@ -131,6 +196,7 @@ TEST(RhHome, DunorSecondQuarterInFrench) {
     ASSERT_EQ(r.status, 0) << r.output;
     check_review(h, "RH_DQ_Dunor_2026Q2_fr", "fr", "District de santé de Dunor \u00B7 ",
                  "Performance et qualité des données SR \u2013 Dunor \u2013 ", false);
+    check_performance(h, "RH_DQ_Dunor_2026Q2_fr", "fr");
 }
 
 TEST(RhHome, SelfTestDocument) {
