@@ -6,7 +6,7 @@
 //
 //   bench-rh-document [--work DIR] [--runs R] [--scope Dunor] [--period 2025] [--lang en]
 //
-// Reports each run's parts and the best and median of the whole write.
+// Reports each run's parts, and the best and median of each over the runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("review (untimed part): %.3f s, %zu facilities, %zu months\n", since(start), results.units.size(),
                 results.dataset.months.size());
 
-    std::vector<double> whole;
+    std::vector<double> whole, markdowns, sections;
     for (int run = 0; run < runs; ++run) {
         // The Markdown alone, with section 3 (whose charts are drawn as it
         // writes) timed apart.
@@ -108,12 +108,17 @@ int main(int argc, char** argv) {
         const auto paths = document::write(results, lang);
         const double all = since(start);
         whole.push_back(all);
-        std::printf("run %d: write %.3f s = Markdown with charts %.3f s (%zu lines; section 3 with its five charts "
-                    "%.3f s) + Word and contents lists %.3f s\n",
-                    run + 1, all, markdown, lines, section3, all - markdown);
+        markdowns.push_back(markdown);
+        sections.push_back(section3);
+        std::printf("run %d: Markdown with charts %.3f s (%zu lines; section 3 with its five charts %.3f s); "
+                    "whole write %.3f s\n",
+                    run + 1, markdown, lines, section3, all);
         if (run == 0) std::printf("  %s\n", paths.at("docx").c_str());
     }
-    std::printf("write: best %.3f s, median %.3f s over %d runs\n", *std::min_element(whole.begin(), whole.end()),
-                median(whole), runs);
+    auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("over %d runs, best / median: section 3 %.3f / %.3f s; Markdown with charts %.3f / %.3f s; "
+                "whole write %.3f / %.3f s (so Word and contents lists about %.3f s)\n",
+                runs, best(sections), median(sections), best(markdowns), median(markdowns), best(whole), median(whole),
+                best(whole) - best(markdowns));
     return 0;
 }
