@@ -25,6 +25,7 @@
 
 #include "core/render/slides.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/performance_section.hpp"
 
 namespace corvane::products::rh::deck {
 
@@ -62,17 +63,9 @@ std::string_view bar_fill(std::string_view cls);
 
 // ---- performance --------------------------------------------------------------
 
-// One row of the performance table: a facility that reported, or a district.
-struct PerfRow {
-    std::string name;
-    engine::Indicators performance;
-    engine::Bands bands;
-    Values totals;
-    std::optional<double> score;
-    std::string_view score_class = engine::GREY;
-    bool flagged = false;  // an impossible value: the name gets " †"
-    bool surgery = false;
-};
+// One row of the performance table: a facility that reported, or a district,
+// made as the performance section makes its rows.
+using PerfRow = performance_section::PerfRow;
 struct PerfRows {
     std::vector<PerfRow> rows;
     std::string aggregate;  // the total row's label, in the report language

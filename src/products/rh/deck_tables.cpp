@@ -33,15 +33,6 @@ std::optional<std::string_view> engine_band(const engine::Bands& bands, std::str
     return v == nullptr ? std::nullopt : *v;
 }
 
-// A rate cell as the performance section writes it: the dash for a blank;
-// yellow above 100% where that needs a check; else the band's shade.
-std::string rate_cell(std::optional<double> value, std::optional<std::string_view> band, bool verify_over_100 = false) {
-    if (!value) return std::string(DASH);
-    std::string percent = pc(value, 0);
-    if (verify_over_100 && *value > 100.000000001) return shade(engine::YELLOW, percent);
-    if (band) return shade(*band, percent);
-    return percent;
-}
 
 }  // namespace
 
@@ -93,15 +84,15 @@ std::optional<Block> performance_table(const Builder& b) {
         auto ipt = rate(p, "P3_IPT3"), mother = rate(p, "P9"), newborn = rate(p, "Pn48");
         std::vector<std::string> texts = {
             document::cell_name(row.name) + (row.flagged ? " \u2020" : ""),
-            rate_cell(rate(p, "P1"), engine_band(row.bands, "P1")),
-            rate_cell(ipt, standard(ipt), true),
-            rate_cell(rate(p, "P5"), engine_band(row.bands, "P5")),
-            rate_cell(rate(p, "P4"), engine_band(row.bands, "P4")),
+            performance_section::cell(rate(p, "P1"), engine_band(row.bands, "P1")),
+            performance_section::cell(ipt, standard(ipt), true),
+            performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5")),
+            performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")),
             pc(rate(p, "P6"), 1),
-            rate_cell(mother, standard(mother)),
-            rate_cell(newborn, standard(newborn)),
-            rate_cell(rate(p, "P11"), engine_band(row.bands, "P11"), true),
-            rate_cell(rate(p, "P12"), engine_band(row.bands, "P12")),
+            performance_section::cell(mother, standard(mother)),
+            performance_section::cell(newborn, standard(newborn)),
+            performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true),
+            performance_section::cell(rate(p, "P12"), engine_band(row.bands, "P12")),
             row.score ? shade(row.score_class, num(row.score, 0)) : std::string(DASH),
         };
         Block cells = Block::array();
