@@ -245,6 +245,8 @@ bool refresh_fields(const fs::path& path, const RefreshOptions& options) {
     return filled;
 }
 
+bool seed_contents(od::Document& document) { return seed_document(document).changed; }
+
 bool seed_contents(const fs::path& path) {
     auto document = od::Document::open(path);
     const Seeded seeded = seed_document(*document);

@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace corvane::office::docx {
+class Document;
+}
+
 namespace corvane::core::render::docx {
 
 // The two list collections a word processor keeps: the contents list and
@@ -85,5 +89,11 @@ bool refresh_fields(const std::filesystem::path& path, const RefreshOptions& opt
 // it in place. False, and the file untouched, when there was no placeholder
 // to fill. Errors of reading or saving reach the caller.
 bool seed_contents(const std::filesystem::path& path);
+
+// The same on a document still being written, before its first save: where
+// no word processor will refresh the file (no system_word()), a writer
+// seeds the lists here and saves once, instead of saving, reopening and
+// saving again. True when a list was written in.
+bool seed_contents(office::docx::Document& document);
 
 }  // namespace corvane::core::render::docx

@@ -119,8 +119,12 @@ Written write(const Review& review, std::string_view lang, std::string_view fmt)
         out.slides = static_cast<int>(written.slides);
         return out;
     }
+    // Without a word processor to refresh the file, the contents lists are
+    // written in before the one save.
+    const bool word = core::render::docx::system_word() != nullptr;
+    if (!word) w.seed_contents();
     const fs::path saved = save_or_retry(stem, ".docx", [&](const fs::path& p) { return w.save(p); });
-    core::render::docx::refresh_fields(saved);
+    if (word) core::render::docx::refresh_fields(saved);
     out.docx = base::path_text(saved);
     return out;
 }

@@ -166,6 +166,9 @@ public:
     // Writes the Word letter at `path` and returns it. office::FileLockedError
     // when the file is held by another program; no folder is made.
     std::filesystem::path save(const std::filesystem::path& path);
+    // Writes the contents lists into their placeholders (see
+    // core::render::docx::seed_contents); before save.
+    void seed_contents();
 
     // The numbered caption paragraph ("Table" left above, "Figure" centred
     // below). Word only.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/render/refresh.hpp"
 #include "office/xml.hpp"
 #include "products/malaria/writer.hpp"
 
@@ -132,6 +133,8 @@ Writer::Writer() : doc(std::make_unique<od::Document>()) {
             .set_color(NAVY_TEXT.hex());
     doc->require_style("Caption").set_font(BODY_FONT).set_size(9).set_italic(false).set_color(Rgb{38, 38, 38}.hex());
 }
+
+void Writer::seed_contents() { core::render::docx::seed_contents(*doc); }
 
 std::filesystem::path Writer::save(const std::filesystem::path& path) {
     doc->save(path);

@@ -88,6 +88,21 @@ TEST(SeedContents, WritesTheThreeListsInPlaceOfThePlaceholders) {
     EXPECT_EQ(read_file(file), before);
 }
 
+TEST(SeedContents, InMemoryBeforeTheSaveWritesTheSameDocument) {
+    // Seeding a document still open, then saving once, gives the document
+    // part that saving, reopening and seeding the file gives.
+    fs::path dir = test_dir();
+    fs::path file = report(dir, kSmall);
+    auto doc = od::Document::open(file);
+    EXPECT_TRUE(d::seed_contents(*doc));
+    EXPECT_FALSE(d::seed_contents(*doc));
+    doc->save(dir / "in_memory.docx");
+    ASSERT_TRUE(d::seed_contents(file));
+    EXPECT_EQ(corvane::testing::docx_read::zip_entry(dir / "in_memory.docx", "word/document.xml"),
+              corvane::testing::docx_read::zip_entry(file, "word/document.xml"));
+    EXPECT_FALSE(d::still_placeholder(dir / "in_memory.docx"));
+}
+
 TEST(SeedContents, FrenchReport) {
     fs::path dir = test_dir();
     fs::path file = report(dir, "# Titre\n## Partie\n![Carte](carte.png)\n*Table: Stocks*\n| a |\n", "fr");

@@ -87,6 +87,23 @@ TEST(LetterCoherence, FindingsOrderAndBoxes) {
     const std::string box = empty.w.blocks.back()["text"];
     EXPECT_TRUE(box.starts_with("**Not in this extract.** Checks 09, 12, 14 ")) << box;
     EXPECT_EQ(empty.w.blocks.size(), 2u);
+
+    // Only the breakdowns are stored (the 2026 form): the other box, in both
+    // languages, and still no grid.
+    engine::Review parts = fx::district_month();
+    for (const auto& c : engine::CHECKS())
+        if (c.group == "breakdown")
+            for (const auto& key : c.a_keys) parts.present.erase(std::string(key));
+    doc::Letter form(parts, "en");
+    form.group("breakdown");
+    const std::string form_box = form.w.blocks.back()["text"];
+    EXPECT_TRUE(form_box.starts_with("**Not applicable on the 2026 form.** Checks 09, 12, 14 compare a total line"))
+        << form_box;
+    EXPECT_EQ(form.w.blocks.size(), 2u);
+    doc::Letter form_fr(parts, "fr");
+    form_fr.group("breakdown");
+    const std::string fr_box = form_fr.w.blocks.back()["text"];
+    EXPECT_TRUE(fr_box.starts_with("**Sans objet sur le formulaire 2026.** Les contr\u00F4les 09, 12, 14 ")) << fr_box;
 }
 
 TEST(LetterCoherence, CheckCellsOfAFacilityADistrictAndTheTotal) {
