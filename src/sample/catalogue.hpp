@@ -58,6 +58,9 @@ struct Family {
     // Catalogue entries that never carry a value (lines set aside on the
     // server, other programmes' copies).
     bool no_data = false;
+    // Lines whose zeros DHIS2 does not keep (the death counts): a zero is
+    // never written.
+    bool zero_not_stored = false;
 };
 
 // Values a generator puts in a cell besides counts: a cell not written at

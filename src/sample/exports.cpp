@@ -19,8 +19,10 @@
 #include "core/dhis2/reference.hpp"
 #include "core/periods.hpp"
 #include "sample/catalogue.hpp"
+#include "sample/draws.hpp"
 #include "sample/malaria_form.hpp"
 #include "sample/prng.hpp"
+#include "sample/rh_register.hpp"
 
 namespace corvane::sample {
 
@@ -55,7 +57,6 @@ void civil_from_days(long z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-int next_month(int ym) { return ym % 100 == 12 ? (ym / 100 + 1) * 100 + 1 : ym + 1; }
 
 bool valid_month(int ym) { return ym >= 190001 && ym <= 299912 && ym % 100 >= 1 && ym % 100 <= 12; }
 
@@ -65,12 +66,10 @@ std::vector<int> months_of(int first, int last) {
     return out;
 }
 
-struct Week {
-    std::string code;  // 2025W1
-    int month;         // month of its Thursday
-};
+}  // namespace
 
-// ISO weeks whose Thursday lies in the months first..last.
+int next_month(int ym) { return ym % 100 == 12 ? (ym / 100 + 1) * 100 + 1 : ym + 1; }
+
 std::vector<Week> weeks_of(int first, int last) {
     std::vector<Week> out;
     long day = days_from_civil(first / 100, first % 100, 1);
@@ -87,6 +86,8 @@ std::vector<Week> weeks_of(int first, int last) {
     return out;
 }
 
+namespace {
+
 std::string timestamp(long day, int seconds) {
     int y, m, d;
     civil_from_days(day, y, m, d);
@@ -96,6 +97,8 @@ std::string timestamp(long day, int seconds) {
     return buf;
 }
 
+}  // namespace
+
 // ---- who reports what -------------------------------------------------
 
 int district_index(std::string_view name) {
@@ -103,6 +106,8 @@ int district_index(std::string_view name) {
         if (ref::DISTRICTS[i].name == name) return static_cast<int>(i);
     return -1;
 }
+
+namespace {
 
 const int DUNOR = district_index("Dunor");
 
@@ -117,9 +122,11 @@ bool family_fits(const Family& fam, const OrgUnit& f) {
     return eligible(f, fam.dataset);
 }
 
-bool open_in(const OrgUnit& f, int month) { return !f.closed || month < *f.closed; }
-
 bool expected(const OrgUnit& f, std::string_view dataset, int month) { return open_in(f, month) && eligible(f, dataset); }
+
+}  // namespace
+
+bool open_in(const OrgUnit& f, int month) { return !f.closed || month < *f.closed; }
 
 std::uint64_t seed_of(std::uint64_t seed, std::string_view a, std::string_view b, std::string_view c) {
     return mix(mix(mix(seed, fnv1a(a)), fnv1a(b)), fnv1a(c));
@@ -133,11 +140,20 @@ bool reported(std::uint64_t seed, const OrgUnit& f, int month, std::string_view 
     if (f.district == DUNOR && month == KNOWN_MONTH && f.kind == FacilityKind::hospital) return true;
     Rng month_rng(seed_of(seed, f.id, m, "report"));
     if (!month_rng.chance(f.reliability)) return false;
+    if (rh_register::withheld(seed, f, month)) return false;
     // The management form is filled at the same sitting as the immunisation
     // form: both are sent, or neither.
     Rng form_rng(seed_of(seed, f.id, m, dataset == "gas_pev" ? std::string_view("rma_iii") : dataset));
     return dataset == "rma_i" || form_rng.chance(0.97);
 }
+
+bool weekly_reported(std::uint64_t seed, const OrgUnit& f, std::string_view week, int month) {
+    if (!open_in(f, month)) return false;
+    Rng rng(seed_of(seed, f.id, week, "weekly"));
+    return rng.chance(f.reliability - 0.04);
+}
+
+namespace {
 
 bool on_time(std::uint64_t seed, const OrgUnit& f, std::string_view period, std::string_view dataset) {
     Rng rng(seed_of(seed ^ 0x7a11, f.id, period, dataset));
@@ -229,7 +245,7 @@ std::uint64_t emit_values(base::CsvWriter& w, const Catalogue& cat, const std::v
             if (typed_zero) v = 0;
             // Zeros are mostly not stored: DHIS2 keeps a zero only where the
             // element is marked zero-significant or the user typed it.
-            if (v == 0 && !typed_zero && u2 < 0.6) continue;
+            if (v == 0 && !typed_zero && (u2 < 0.6 || el.family->zero_not_stored)) continue;
             const Combo& combo = cat.combos[el.combos[c]];
             if (!pin) {
                 if (u < 0.003) {  // a blank cell
@@ -244,6 +260,7 @@ std::uint64_t emit_values(base::CsvWriter& w, const Catalogue& cat, const std::v
                     ++count;
                 }
             }
+            if (v == 0 && !typed_zero && el.family->zero_not_stored) continue;  // a slipped zero
             const std::string text = std::to_string(v);
             value_row(w, el, period, f, combo, text, who, when, false);
             ++count;
@@ -440,12 +457,16 @@ std::optional<int> planted(Plant p, int unit) {
     return 202601 + static_cast<int>((h >> 8) % 3);
 }
 
+}  // namespace
+
 long share_of(Rng& rng, long whole, double share) {
     if (whole <= 0) return 0;
     const double n = static_cast<double>(whole);
     const double v = n * share + std::sqrt(n * share * (1 - share)) * rng.normal();
     return std::clamp(static_cast<long>(std::floor(v + 0.5)), 0L, whole);
 }
+
+namespace {
 
 // The register's own ties, for every facility.
 void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
@@ -534,7 +555,8 @@ struct DistrictMonth {
     std::uint64_t values = 0;
 };
 
-DistrictMonth district_month(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets) {
+DistrictMonth district_month(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets,
+                             bool rh_lines_only = false) {
     const auto& cat = catalogue();
     const auto& t = tree();
     static const std::vector<Range> ranges = family_ranges();
@@ -571,6 +593,8 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         follow_register(d.vals, f, period, seed);
         sum_receipts(d.vals, f, period, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
+        rh_register::follow_register(d.vals, f, month, seed);
+        d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
         draws.push_back(std::move(d));
     }
     std::set<std::size_t> pinned;
@@ -595,6 +619,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     const int nm = next_month(month);
     const long entry_day = days_from_civil(nm / 100, nm % 100, 1);
     for (auto& d : draws) {
+        if (rh_lines_only) std::erase_if(d.elements, [](std::size_t e) { return !rh_register::read_by_review(e); });
         d.pinned.insert(pinned.begin(), pinned.end());
         out.values += emit_values(w, cat, d.elements, d.vals, t.units[d.unit], period, entry_day, seed, d.pinned);
     }
@@ -696,8 +721,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                     for (int fi : t.facilities_of_district[di]) {
                         const OrgUnit& f = t.units[fi];
                         if (!open_in(f, wk.month)) continue;
-                        Rng rng(seed_of(o.seed, f.id, wk.code, "weekly"));
-                        const long fa = rng.chance(f.reliability - 0.04) ? 1 : 0;
+                        const long fa = weekly_reported(o.seed, f, wk.code, wk.month) ? 1 : 0;
                         a += fa;
                         on += fa && on_time(o.seed, f, wk.code, ds_uid) ? 1 : 0;
                         ++ex;
@@ -741,7 +765,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
     } else if (o.monthly) {
         for (int m : months)
             for (int di : districts) {
-                auto dm = district_month(di, m, o.seed, full);
+                auto dm = district_month(di, m, o.seed, full, o.rh_lines_only);
                 if (dm.values == 0) continue;  // a file with no content is not written
                 s.values += dm.values;
                 write_text("LM_" + std::to_string(m) + "_" + legacy_key(ref::DISTRICTS[di].name) + ".csv", dm.text);
@@ -772,16 +796,15 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                 const long entry_day = days_from_civil(y, mo, 1) + 25;
                 for (int fi : t.facilities_of_district[di]) {
                     const OrgUnit& f = t.units[fi];
-                    if (!open_in(f, wk.month)) continue;
-                    Rng rng(seed_of(o.seed, f.id, wk.code, "weekly"));
-                    if (!rng.chance(f.reliability - 0.04)) continue;
+                    if (!weekly_reported(o.seed, f, wk.code, wk.month)) continue;
                     std::vector<std::size_t> elements;
                     for (const auto& r : ranges) {
                         if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
                         draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), o.seed, vals);
                         for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
                     }
-                    n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, o.seed, {});
+                    const auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, o.seed);
+                    n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, o.seed, planted);
                 }
             }
             w.flush();

@@ -36,6 +36,7 @@ struct Options {
     bool population = true;   // POPULATION_ files, one a year of the range
     bool manifest = true;     // CORVANE_fetch_ manifest, written last
     bool bundles = false;     // CORVANE_<period>_<label>_part<N>.csv fetch bundles in place of LM_ and rates files
+    bool rh_lines_only = false;  // LM_ files with only the lines the RH review reads (a small store for its tests)
 };
 
 struct Summary {
