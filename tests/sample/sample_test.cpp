@@ -16,6 +16,7 @@
 #include "sample/assets.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/exports.hpp"
+#include "sample/rh_register.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -441,4 +442,133 @@ TEST(SampleAnswers, ValuesAndRatesOfAnyUnitAndPeriod) {
     EXPECT_EQ(facilities.size() - 1, t.facilities_of_district[5].size());
     EXPECT_EQ(rates_answer({"CU76ZDS1fYv.REPORTING_RATE"}, {"202601"}, {std::string(dunor.uid)}).find('\n') + 1,
               rates_answer({"CU76ZDS1fYv.REPORTING_RATE"}, {"202601"}, {std::string(dunor.uid)}).size());
+}
+
+// ---- The RH register and its planted cases ------------------------------------
+
+namespace {
+
+// A district-month's values: org unit -> element UID -> value.
+std::map<std::string, std::map<std::string, double>> rh_values(std::string_view district, int month) {
+    std::map<std::string, std::map<std::string, double>> out;
+    const int d = static_cast<int>(std::find_if(ref::DISTRICTS.begin(), ref::DISTRICTS.end(),
+                                                [&](const auto& x) { return x.name == district; }) -
+                                   ref::DISTRICTS.begin());
+    for (const auto& v : ingest::parse_data_values(monthly_export(d, month, 1, {"rma_i", "rma_ii", "rma_iii"})))
+        out[v.orgunit_id][v.element_id] += v.value;
+    return out;
+}
+
+std::size_t element_index(const std::string& uid) {
+    static const std::map<std::string, std::size_t> index = [] {
+        std::map<std::string, std::size_t> out;
+        for (std::size_t i = 0; i < catalogue().elements.size(); ++i) out[catalogue().elements[i].uid] = i;
+        return out;
+    }();
+    return index.at(uid);
+}
+
+std::string uid_of(std::string_view family, std::string_view code) {
+    return catalogue().elements[*catalogue().find(family, code)].uid;
+}
+
+}  // namespace
+
+// The cases of the first seed: the facilities the rules pick and their
+// months. The RH reviews' tests on the sample homes rely on these.
+TEST(SampleRhRegister, PlantedCasesOfTheFirstSeed) {
+    struct Row {
+        const char* what;
+        const char* district;
+        const char* facility;
+        int first, last;
+    };
+    const std::vector<Row> expected = {
+        {"silent_register", "Dunor", "Dunor District Hospital", 202512, 202606},
+        {"red_facility", "Dunor", "Morenya Integrated Health Centre", 202604, 202606},
+        {"zero_only", "Dunor", "Belonron Integrated Health Centre", 202604, 202606},
+        {"maternal_death_awaiting_review", "Dunor", "Gornel Integrated Health Centre", 202606, 202606},
+        {"maternal_death_reviewed", "Dunor", "Lower Kelron Integrated Health Centre", 202604, 202604},
+        {"caesarean_at_health_centre", "Dunor", "Calenka Health Centre", 202605, 202605},
+        {"notified_not_on_rma", "Dunor", "Oliwin Integrated Health Centre", 202606, 202606},
+        {"absent_from_form", "Dunor", "", 202604, 202606},
+        {"silent_register", "Lanmere", "Lanmere District Hospital", 202506, 202512},
+        {"maternal_death_awaiting_review", "Brindle", "Verkon Integrated Health Centre", 202510, 202605},
+        {"notified_not_on_rma", "Calder Moss", "Torendo Health Centre", 202604, 202604},
+        {"notified_not_on_rma", "Calder Moss", "Kelsi Integrated Health Centre", 202501, 202501},
+        {"low_reporting", "Pellham", "", 202501, 202606},
+        {"red_district", "Ravensholt", "", 202501, 202606},
+        {"empty_months", "Orrin", "", 202511, 202605},
+    };
+    std::string listing;
+    for (const auto& c : rh_register::planted_cases(1)) {
+        listing += "{\"" + c.what + "\", \"" + c.district + "\", \"" + c.facility + "\", " + std::to_string(c.first) +
+                   ", " + std::to_string(c.last) + "},\n";
+    }
+    const auto cases = rh_register::planted_cases(1);
+    ASSERT_EQ(cases.size(), expected.size()) << listing;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(cases[i].what, expected[i].what) << i;
+        EXPECT_EQ(cases[i].district, expected[i].district) << i;
+        EXPECT_EQ(cases[i].facility, expected[i].facility) << i;
+        EXPECT_EQ(cases[i].first, expected[i].first) << i;
+        EXPECT_EQ(cases[i].last, expected[i].last) << i;
+    }
+}
+
+// The planted cases as the exports write them, and the register's ties
+// everywhere else.
+TEST(SampleRhRegister, ExportsCarryTheCasesAndTheTies) {
+    std::map<std::string, std::string> id;  // facility name -> org unit
+    for (const auto& c : rh_register::planted_cases(1)) id[c.facility] = c.orgunit;
+    const std::string anc1 = uid_of("rma_anc", "1"), llin = uid_of("rma_anc", "8"), ipt1 = uid_of("rma_anc", "10"),
+                      ipt2 = uid_of("rma_anc", "11"), deliveries = uid_of("rma_delivery", "1"),
+                      live = uid_of("rma_delivery", "2"), amtsl = uid_of("rma_delivery", "3"),
+                      caesarean = uid_of("rma_surgery", "1"), ebf = uid_of("rma_postnatal", "1"),
+                      pnc610 = uid_of("rma_postnatal", "2"),
+                      md = uid_of("rma_deaths", "15"), md_community = uid_of("rma_deaths", "16"),
+                      md_reviewed = uid_of("rma_deaths", "17"), fresh = uid_of("rma_stillbirths", "26"),
+                      macerated = uid_of("rma_stillbirths", "27"), enn = uid_of("rma_deaths", "20");
+    const auto may = rh_values("Dunor", 202605), june = rh_values("Dunor", 202606), march = rh_values("Dunor", 202603);
+    auto value = [](const auto& values, const std::string& ou, const std::string& e) -> std::optional<double> {
+        auto f = values.find(ou);
+        if (f == values.end()) return std::nullopt;
+        auto v = f->second.find(e);
+        return v == f->second.end() ? std::nullopt : std::optional<double>(v->second);
+    };
+    const auto red = id["Morenya Integrated Health Centre"];
+    EXPECT_EQ(value(may, red, llin), *value(may, red, anc1) + 3);
+    EXPECT_EQ(value(may, red, amtsl), *value(may, red, deliveries) + 2);
+    EXPECT_EQ(value(may, red, ipt1), std::nullopt);
+    for (const auto& [element, v] : may.at(id["Belonron Integrated Health Centre"]))
+        if (rh_register::read_by_review(element_index(element))) EXPECT_EQ(v, 0) << element;
+    const auto awaiting = id["Gornel Integrated Health Centre"];
+    EXPECT_EQ(value(june, awaiting, md), 1);
+    EXPECT_EQ(value(june, awaiting, md_community), 1);
+    EXPECT_EQ(value(june, awaiting, md_reviewed), std::nullopt);
+    const auto centre = id["Calenka Health Centre"];
+    EXPECT_EQ(value(may, centre, caesarean), *value(may, centre, deliveries) + 1);
+    EXPECT_EQ(june.count(id["Oliwin Integrated Health Centre"]), 0u);
+    for (const auto& [ou, values] : may) EXPECT_EQ(values.count(ipt2), 0u) << ou;
+    const auto hospital = id["Dunor District Hospital"];
+    EXPECT_GE(value(march, hospital, deliveries).value_or(0), 20);
+    for (const auto& e : {fresh, macerated, enn}) EXPECT_EQ(value(march, hospital, e), std::nullopt);
+    for (const auto& [ou, values] : rh_values("Orrin", 202605))
+        for (const auto& [element, v] : values) EXPECT_FALSE(rh_register::read_by_review(element_index(element))) << ou;
+    // Elsewhere the lines keep the register's ties: no more counselling,
+    // postnatal visits or AMTSL than deliveries, no fewer births, no death
+    // line with a zero.
+    int checked = 0, broken = 0;
+    for (const auto& [ou, values] : march) {
+        auto get = [&](const std::string& e) { return value(march, ou, e); };
+        if (!get(deliveries) || ou == hospital) continue;
+        ++checked;
+        const double d = *get(deliveries);
+        const double births = get(live).value_or(0) + get(fresh).value_or(0) + get(macerated).value_or(0);
+        if (get(ebf).value_or(0) > d || get(pnc610).value_or(0) > d || get(amtsl).value_or(0) > d || births < d)
+            ++broken;
+        for (const auto& e : {md, md_community, fresh, macerated, enn}) EXPECT_NE(get(e), 0.0) << ou;
+    }
+    EXPECT_GT(checked, 15);
+    EXPECT_LE(broken, 1);  // a slipped key or a blank cell of the export
 }
