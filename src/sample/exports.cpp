@@ -951,7 +951,9 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
                     for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
                 }
             }
-            emit_values(w, cat, elements, vals, f, period, entry_day, seed, {});
+            rh_register::follow_register(vals, f, month, seed);
+            const auto planted = rh_register::plant_month(vals, elements, fi, month, seed);
+            emit_values(w, cat, elements, vals, f, period, entry_day, seed, planted);
         }
     } else if (auto week_month = core::periods::month_of_week(period)) {
         if (!has("mape_weekly") && !has("mape_confirmation")) return out;
@@ -961,16 +963,15 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
         std::vector<std::vector<long>> vals(cat.elements.size());
         for (int fi : facilities_under(unit)) {
             const OrgUnit& f = t.units[fi];
-            if (!open_in(f, wm)) continue;
-            Rng rng(seed_of(seed, f.id, period, "weekly"));
-            if (!rng.chance(f.reliability - 0.04)) continue;
+            if (!weekly_reported(seed, f, period, wm)) continue;
             std::vector<std::size_t> elements;
             for (const auto& r : ranges) {
                 if (r.family->frequency != Frequency::weekly || !has(r.family->dataset)) continue;
                 draw_family(cat, r.first, *r.family, f, period, mo, population_in(f, y), seed, vals);
                 for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
             }
-            emit_values(w, cat, elements, vals, f, period, entry_day, seed, {});
+            const auto planted = rh_register::plant_week(vals, fi, period, wm, seed);
+            emit_values(w, cat, elements, vals, f, period, entry_day, seed, planted);
         }
     } else if (digits && period.size() == 4 && has("population")) {
         const int y = std::stoi(period);
@@ -1026,8 +1027,7 @@ std::string rates_answer(const std::vector<std::string>& items, const std::vecto
                     const OrgUnit& f = t.units[fi];
                     if (is_week) {
                         if (!open_in(f, month)) continue;
-                        Rng rng(seed_of(seed, f.id, pe, "weekly"));
-                        const long fa = rng.chance(f.reliability - 0.04) ? 1 : 0;
+                        const long fa = weekly_reported(seed, f, pe, month) ? 1 : 0;
                         actual += fa;
                         timely += fa && on_time(seed, f, pe, uid) ? 1 : 0;
                     } else {
