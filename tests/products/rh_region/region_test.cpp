@@ -293,6 +293,13 @@ TEST(RhRegion, Commands) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.substr(0, r.output.find('\n')),
               "  Dunor 202606: 30 facilities; 15 required variables (1 absent from the form: IPT2).");
+    // Refusals on a real store.
+    r = command("corvane-rh", "Dunor 203001 --console");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "  203001 is not over yet; a review covers a finished period.\n");
+    r = command("corvane-rh", "Nowhere 202606 --console");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "  No facility of Nowhere was expected to report in 202606 or reported anything in it.\n");
     r = command("corvane-rh", "REGION 2026Q2 --preview-mpdsr --console");
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
     EXPECT_EQ(r.output.rfind("  REGION 2026Q2: ", 0), 0u) << r.output.substr(0, 200);
