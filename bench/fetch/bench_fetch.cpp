@@ -3,9 +3,10 @@
 //
 //   bench-fetch [ROUNDS]
 //
-// Each script is built once cold (the catalogue and the definitions read
-// by the first) and then ROUNDS times (default 20); the median and the
-// slowest of those are printed, in milliseconds.
+// First the catalogue and the definitions are read (what every script reads
+// once per process), then each script is built once cold and ROUNDS times
+// more (default 20); the median and the slowest of those are printed, in
+// milliseconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,8 +16,10 @@
 
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/fetch_all.hpp"
+#include "core/dhis2/metadata.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/dhis2/reference_probe.hpp"
+#include "core/indicators/registry.hpp"
 #include "core/periods.hpp"
 
 namespace fetch = corvane::core::dhis2::fetch;
@@ -43,6 +46,13 @@ int main(int argc, char** argv) {
         {"fetch_any (chooser)", fetch::build_universal_script},
         {"reference_probe", corvane::core::dhis2::reference_probe::build_script},
     };
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto& catalogue = corvane::core::dhis2::metadata::load();
+        corvane::core::indicators::registry::readable_ids(catalogue.elements);
+        std::printf("catalogue and definitions read, readable ids classified: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
     std::printf("%-24s %9s %9s %9s %9s\n", "script", "bytes", "cold ms", "median", "slowest");
     for (const auto& s : scripts) {
         std::size_t bytes = 0;

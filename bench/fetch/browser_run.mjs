@@ -7,10 +7,14 @@
 //    facility, timed in the tab from the click to its SAVED line.
 // 2. The fetch-all bookmark for REGION, 2025, malaria + RH + EPI (filtered):
 //    timed from Start to the SAVED line, beside the floor its own waits
-//    impose (every download is followed by the 900 ms spacing, one at a
-//    time; then the batch and population pauses of 400 ms that no download
-//    overlaps), with the requests made, the files written and the tab's
-//    largest JS heap, sampled every second.
+//    impose: districts go three at a time; in each batch every download
+//    waits its turn and then the 900 ms spacing, and the batch's last
+//    district then walks its weeks with 400 ms after each, before the
+//    batch's 400 ms pause; after the batches, 400 ms after each district's
+//    population and the spacing after the rates, population and manifest.
+//    With the requests made, the files written and the tab's largest JS
+//    heap (used size, garbage not yet collected included), sampled every
+//    second.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -83,10 +87,12 @@ async function year() {
     }, 4 * 3600 * 1000, 200);
     const seconds = (Date.now() - t0) / 1000;
     const peak = await done();
-    const files = Number(/SAVED (\d+) file/.exec(log)[1]) + 1;  // and the manifest
-    const batches = Math.ceil(21 / 3);
-    const floor = files * 0.9 + (batches + 21) * 0.4;
-    const requests = fake.requests.filter((r) => r.path.includes('/api/')).length;
+    const files = Number(/SAVED (\d+) file/.exec(log)[1]);  // the manifest included
+    const districts = 21, batches = Math.ceil(districts / 3);
+    const api = fake.requests.filter((r) => r.path.includes('/api/'));
+    const weeks = api.filter((r) => /period=\d{4}W\d+&/.test(r.path)).length / districts;
+    const floor = (files - 3) * 0.9 + batches * (weeks * 0.4 + 0.4) + districts * 0.4 + 3 * 0.9;
+    const requests = api.length;
     console.log(`fetch-all REGION 2025 malaria+rh+epi: ${requests} requests, ${files} files, ${seconds.toFixed(1)} s ` +
                 `(floor ${floor.toFixed(1)} s, +${((seconds / floor - 1) * 100).toFixed(1)} %), ` +
                 `heap peak ${(peak / MB).toFixed(1)} MB, in flight at most ${fake.maxInFlight}`);

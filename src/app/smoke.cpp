@@ -45,6 +45,7 @@ const std::vector<BuildRow>& BUILDS() {
         for (const auto& p : actions::PRODUCTS()) {
             if (p.key == "rh_review") {
                 out.push_back({p.key, "Dunor", "202606", "docx", std::nullopt});
+                out.push_back({p.key, "Dunor", "202606", "pptx", std::nullopt});
             } else if (p.key == "malaria_review") {
                 out.push_back({p.key, "Dunor", "202511", "docx", std::nullopt});
             }

@@ -266,7 +266,8 @@ TEST(SmokeChecks, ShippedListStartsWithResources) {
     for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[2 + i].name, smoke::BUILDS()[i].name());
     std::vector<std::string> names;
     for (const auto& row : smoke::BUILDS()) names.push_back(row.name());
-    EXPECT_EQ(names, (std::vector<std::string>{"rh_review Dunor 202606 docx", "malaria_review Dunor 202511 docx"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"rh_review Dunor 202606 docx", "rh_review Dunor 202606 pptx",
+                                                "malaria_review Dunor 202511 docx"}));
     const std::string detail = smoke::resources();
     EXPECT_TRUE(detail.find(" programme definitions, ") != std::string::npos) << detail;
     EXPECT_TRUE(detail.ends_with(" RH variables")) << detail;

@@ -87,7 +87,7 @@ TEST(Builds, RhBuildsInBothLanguages) {
     const auto review = rh::review::run("Dunor", "202606", rh::variables::load().with_confirmed());
     for (const char* lang : {"en", "fr"}) {
         const auto notes = a::readiness_lines(review.readiness, "Dunor", lang);
-        for (const char* fmt : {"docx"}) {
+        for (const std::string fmt : {"docx", "pptx"}) {
             for (bool draft : {false, true}) {
                 const a::BuildResult r = item.build({"Dunor", "202606", lang, draft, fmt, std::nullopt});
                 const std::string label = std::string(lang) + " " + fmt + (draft ? " draft" : "");
@@ -98,10 +98,19 @@ TEST(Builds, RhBuildsInBothLanguages) {
                 EXPECT_EQ(r.draft, false) << label;
                 EXPECT_EQ(r.notes, notes) << label;
                 EXPECT_FALSE(r.findings || r.workbook || r.feedback || r.imported) << label;
-                ASSERT_TRUE(r.docx && fs::exists(*r.docx)) << label;
-                EXPECT_EQ(r.docx->filename(), stem + ".docx") << label;
-                EXPECT_FALSE(r.pptx || r.slides) << label;
-                EXPECT_EQ(python_docx_fails(*r.docx), "") << label;
+                if (fmt == "docx") {
+                    ASSERT_TRUE(r.docx && fs::exists(*r.docx)) << label;
+                    EXPECT_EQ(r.docx->filename(), stem + ".docx") << label;
+                    EXPECT_FALSE(r.pptx || r.slides) << label;
+                    EXPECT_EQ(python_docx_fails(*r.docx), "") << label;
+                } else {
+                    EXPECT_FALSE(r.docx) << label;
+                    ASSERT_TRUE(r.pptx && fs::exists(*r.pptx)) << label;
+                    EXPECT_EQ(r.pptx->filename(), stem + ".pptx") << label;
+                    ASSERT_TRUE(r.slides.has_value()) << label;
+                    EXPECT_GT(*r.slides, 1) << label;
+                    EXPECT_GT(Xml(*r.pptx, "ppt/presentation.xml").count("//p:sldId"), 1) << label;
+                }
             }
         }
     }
@@ -109,15 +118,19 @@ TEST(Builds, RhBuildsInBothLanguages) {
     // notes name the gaps and the fetch that fills them.
     const auto gaps = rh::review::run("Dunor", "202512", rh::variables::load().with_confirmed()).readiness;
     ASSERT_FALSE(gaps.empty());
-    const a::BuildResult r = item.build({"Dunor", "202512", "fr", false, "docx"});
+    const a::BuildResult r = item.build({"Dunor", "202512", "fr", false, "docx", std::nullopt});
     EXPECT_EQ(r.notes, a::readiness_lines(gaps, "Dunor", "fr"));
     ASSERT_TRUE(r.notes && !r.notes->empty());
     EXPECT_TRUE(r.notes->back().starts_with("Pour compl\u00e9ter cette revue, t\u00e9l\u00e9chargez Dunor pour : 2024"))
         << r.notes->back();
 
+    // The packaged check's rows.
     const auto detail =
         corvane::app::smoke::build_check(item, {"rh_review", "Dunor", "202606", "docx", std::nullopt});
     EXPECT_TRUE(detail.starts_with("RH_DQ_Dunor_202606_en_TEST.docx, ")) << detail;
+    const auto deck =
+        corvane::app::smoke::build_check(item, {"rh_review", "Dunor", "202606", "pptx", std::nullopt});
+    EXPECT_TRUE(deck.starts_with("RH_DQ_Dunor_202606_en_TEST.pptx, ")) << deck;
 }
 
 TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
@@ -162,16 +175,21 @@ TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
         const auto rules = rh::variables::load();
         EXPECT_EQ(a::builds::test_generation(rules), c.open && !c.no_parts) << c.label;
 
-        const a::BuildResult r = a::product("rh_review").build({"Dunor", "202606", c.lang, false, "docx"});
+        const a::BuildResult r = a::product("rh_review").build({"Dunor", "202606", c.lang, false, "docx", std::nullopt});
         ASSERT_TRUE(r.docx && fs::exists(*r.docx)) << c.label;
         EXPECT_EQ(r.docx->filename(), std::string(c.stem) + ".docx") << c.label;
         EXPECT_EQ(r.markdown->filename(), std::string(c.stem) + ".md") << c.label;
-        const std::string headers = header_text(*r.docx);
-        if (c.watermark.empty()) {
-            EXPECT_EQ(headers.find("TEST GENERATION"), std::string::npos) << c.label;
-            EXPECT_EQ(headers.find("ESSAI"), std::string::npos) << c.label;
-        } else {
-            EXPECT_NE(headers.find(std::string(c.watermark)), std::string::npos) << c.label << "\n" << headers;
+        // The deck carries the same watermark, on its slides.
+        const a::BuildResult d = a::product("rh_review").build({"Dunor", "202606", c.lang, false, "pptx", std::nullopt});
+        ASSERT_TRUE(d.pptx && fs::exists(*d.pptx)) << c.label;
+        EXPECT_EQ(d.pptx->filename(), std::string(c.stem) + ".pptx") << c.label;
+        for (const std::string& text : {header_text(*r.docx), Xml(*d.pptx, "ppt/slides/slide1.xml").str("string(/)")}) {
+            if (c.watermark.empty()) {
+                EXPECT_EQ(text.find("TEST GENERATION"), std::string::npos) << c.label;
+                EXPECT_EQ(text.find("ESSAI"), std::string::npos) << c.label;
+            } else {
+                EXPECT_NE(text.find(std::string(c.watermark)), std::string::npos) << c.label << "\n" << text;
+            }
         }
     }
 }
