@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/paths.hpp"
@@ -148,7 +149,7 @@ std::vector<const engine::UnitResult*> worst_first(const std::vector<const engin
 
 Builder::Builder(const Results& results, std::string lang_, std::string stem_)
     : r(results), rules(results.rules), ds(results.dataset), lang(std::move(lang_)), stem(std::move(stem_)),
-      units(results.units) {
+      units(results.units), clock([] { return base::local_time_now(); }) {
     label = core::periods::label(ds.period, lang);
     monthly = ds.months.size() == 1;
     mpdsr_mapped = rules.is_mapped(Var::MAT_DEATHS_HF) && rules.is_mapped(Var::LIVE_BIRTHS);

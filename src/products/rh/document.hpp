@@ -111,6 +111,17 @@ std::string perinatal_count_cell(const Values& totals);
 std::string none_omitted(std::optional<long long> count, std::string_view one_en, std::string_view many_en,
                          std::string_view one_fr, std::string_view many_fr);
 
+// The register code at the front of a DHIS2 element name
+// ("RMA2024_3.1.1_1.1" of "RMA2024_3.1.1_1.1. Women seen"); without such a
+// code, the name's first 30 characters.
+std::string element_code(std::string_view name);
+
+// One column of the data quality ranking: its header and the share it shows.
+struct RankColumn {
+    std::string_view en, fr;
+    std::optional<double> (engine::QualityRank::*share)() const;
+};
+
 // An issue of a facility: its sentence and its action key.
 using Issue = std::pair<std::string, std::string>;
 
@@ -147,6 +158,13 @@ public:
     std::vector<const engine::UnitResult*> reporting_units;
     std::vector<const engine::Outlier*> outliers;
     std::map<std::string, std::vector<const engine::Outlier*>, std::less<>> outliers_by_unit;
+    // Empty on a district builder; the regional builder lists its districts,
+    // which makes the coverage phrase and the mortality caption regional.
+    std::vector<std::string> districts;
+    // Today's local date, as section 2 states it; the writer passes its own.
+    std::function<std::tm()> clock;
+    // The ranking columns of section 9, in table order.
+    static const std::array<RankColumn, 7> RANK_COLUMNS;
 
     // ---- line primitives ----
     void add(std::initializer_list<std::string_view> given);
@@ -181,19 +199,19 @@ public:
     virtual std::vector<std::string>& build();
     virtual void abbreviations();
     virtual void summary();
-    virtual void method() {}
+    virtual void method();
     virtual void performance();
-    virtual void deaths() {}
-    virtual void reporting_section() {}
-    virtual void completeness() {}
+    virtual void deaths();
+    virtual void reporting_section();
+    virtual void completeness();
     // The regional report's sections 5 and 7 (nothing in a district's).
     virtual void reports() {}
     virtual void checks_by_district() {}
     virtual void checks();
     virtual void extra_checks();
     virtual void zero_only();
-    virtual void unusual() {}
-    virtual void dq_ranking() {}
+    virtual void unusual();
+    virtual void dq_ranking();
     virtual void conclusions();
     virtual void plan();
     virtual void overview_matrix();
@@ -203,6 +221,35 @@ public:
     // (expected, received, on time) over every facility's report rows of the
     // months, blanks adding 0, each taken to the nearest whole number.
     std::array<long long, 3> pooled_rates(const std::vector<std::string>& months) const;
+
+    // ---- section 2 ----
+    // (English, French) phrase naming the facilities covered.
+    virtual std::pair<std::string, std::string> where_() const;
+    // The table of checks, rules and severities, and the scoring paragraph.
+    void method_checks_();
+    // Whether a scored check runs: its lines are mapped (C8 also needs a
+    // method line, M5 a perinatal notification or review line).
+    bool check_runs_(std::string_view cid) const;
+
+    // ---- section 4 ----
+    void mortality_table();
+    // The value cell of a mortality ratio at scale "100,000" or "1,000".
+    std::string ratio_cell_(const engine::Rate& rate, std::string_view scale) const;
+    // The paragraph saying where each death count comes from.
+    std::string death_sources_(const engine::Mpdsr& mp, const Values& totals) const;
+    void facility_deaths();
+
+    // ---- section 6 ----
+    // The required, mapped lines in variable order, those absent from the
+    // form included.
+    std::vector<std::string> required_lines() const;
+    // One grid cell: tick, dash or filled/total months.
+    std::string filled_mark(const engine::UnitResult& unit, std::string_view name) const;
+
+    // ---- section 9 ----
+    // The rows to rank (names shortened for display) and the word heading
+    // the name column.
+    virtual std::pair<std::vector<engine::QualityRank>, std::string> quality_rows() const;
 
     // The running-text label of a review variable.
     std::string var_label(std::string_view name) const;

@@ -95,6 +95,7 @@ std::map<std::string, std::string> write(const Results& results, std::string_vie
     auto clock = hooks.clock ? hooks.clock : [] { return base::local_time_now(); };
 
     auto builder = make_builder(results, lang, name);
+    builder->clock = clock;
     const auto& md_lines = builder->build();
     std::string text;
     for (const auto& line : md_lines) {
