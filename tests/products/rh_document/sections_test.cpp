@@ -35,29 +35,6 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 class RhSections : public corvane::testing::SelfTestReview {
 protected:
 
-    // The self-test review with no facility, one month or a quarter.
-    static review::Results empty(bool quarter = false) {
-        review::Results r = results();
-        r.units.clear();
-        r.reporting = {};
-        r.outliers.clear();
-        r.silent.clear();
-        if (quarter) {
-            r.dataset.months = {"202607", "202608", "202609"};
-            r.dataset.period = "2026Q3";
-        }
-        return r;
-    }
-    static engine::UnitResult unit(std::string name, std::optional<double> score, std::string_view cls,
-                                   std::string_view status = engine::REPORTED) {
-        engine::UnitResult u;
-        u.unit = std::move(name);
-        u.score = score;
-        u.dq_class = cls;
-        u.status = status;
-        u.totals = results().rules.values();
-        return u;
-    }
     static engine::PeriodCheck period(Status s, std::string_view code = "", std::optional<std::string> month = {},
                                       engine::Args args = {}) {
         engine::PeriodCheck c;
@@ -80,12 +57,6 @@ protected:
 std::vector<std::string> keys(const std::vector<document::Issue>& issues) {
     std::vector<std::string> out;
     for (const auto& i : issues) out.push_back(i.second);
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
     return out;
 }
 
@@ -423,10 +394,9 @@ TEST_F(RhSections, UrgentCapAndFurtherActions) {
 }
 
 // Each section of the self-test review against its golden Markdown (set
-// CORVANE_UPDATE_GOLDEN=1 to write them again, then read the diff).
+// CORVANE_UPDATE_GOLDEN=1 to write them again, then read the diff), each run
+// twice on a fresh list.
 TEST_F(RhSections, GoldenSectionsOfTheSelfTest) {
-    fs::path dir = corvane::testing::source_dir() / "tests/products/rh_document/golden";
-    bool update = std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr;
     struct Section {
         const char* name;
         void (Builder::*run)();
@@ -434,27 +404,26 @@ TEST_F(RhSections, GoldenSectionsOfTheSelfTest) {
     for (const char* lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         Builder b(base(), lang, "RH_DQ_Sample_202609");
+        b.clock = [] {
+            std::tm t{};
+            t.tm_year = 126;
+            t.tm_mon = 9;
+            t.tm_mday = 5;
+            return t;
+        };
         for (const auto& s : std::vector<Section>{{"summary", &Builder::summary},
+                                                  {"method", &Builder::method},
+                                                  {"deaths", &Builder::deaths},
+                                                  {"reporting", &Builder::reporting_section},
+                                                  {"completeness", &Builder::completeness},
                                                   {"checks", &Builder::checks},
+                                                  {"unusual", &Builder::unusual},
+                                                  {"ranking", &Builder::dq_ranking},
                                                   {"conclusions", &Builder::conclusions},
                                                   {"plan", &Builder::plan}}) {
-            std::vector<std::string> kept;
-            std::swap(kept, b.lines);
-            (b.*s.run)();
-            std::string got = joined(b.lines);
-            b.lines.clear();
-            (b.*s.run)();
-            EXPECT_EQ(joined(b.lines), got) << s.name << " twice";
-            std::swap(kept, b.lines);
+            std::string got = section_text(b, s.run);
             EXPECT_TRUE(b.lines.empty());
-            fs::path file = dir / (std::string(s.name) + "_" + lang + ".md");
-            if (update) {
-                fs::create_directories(dir);
-                corvane::base::write_file_atomic(file, got);
-                continue;
-            }
-            ASSERT_TRUE(fs::exists(file)) << file;
-            EXPECT_EQ(got, corvane::base::read_file(file)) << file;
+            expect_golden(std::string(s.name) + "_" + lang + ".md", got);
         }
     }
 }
