@@ -25,14 +25,6 @@ using variables::Json;
 
 namespace {
 
-std::tm october_fifth() {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 9;
-    t.tm_mday = 5;
-    return t;
-}
-
 engine::Reporting reporting(long long expected, long long received, long long on_time,
                             std::vector<std::optional<std::string_view>> states, std::optional<double> rate,
                             std::optional<double> on_time_rate) {

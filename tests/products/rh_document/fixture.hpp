@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -112,6 +113,15 @@ protected:
         r.totals = rh::engine::sum_months(totals, rules.layout());
         r.mortality = rh::engine::mortality_rates(r.totals, r.rules);
         return r;
+    }
+
+    // 5 October 2026, the date the sections are written in the tests.
+    static std::tm october_fifth() {
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mon = 9;
+        t.tm_mday = 5;
+        return t;
     }
 
     static std::string joined(const std::vector<std::string>& lines) {

@@ -404,13 +404,7 @@ TEST_F(RhSections, GoldenSectionsOfTheSelfTest) {
     for (const char* lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         Builder b(base(), lang, "RH_DQ_Sample_202609");
-        b.clock = [] {
-            std::tm t{};
-            t.tm_year = 126;
-            t.tm_mon = 9;
-            t.tm_mday = 5;
-            return t;
-        };
+        b.clock = october_fifth;
         for (const auto& s : std::vector<Section>{{"summary", &Builder::summary},
                                                   {"method", &Builder::method},
                                                   {"deaths", &Builder::deaths},
