@@ -159,9 +159,9 @@ TEST_F(RhDataSections, WhichChecksRun) {
         Edit edit;
         std::vector<std::string_view> off;
     };
-    auto clear = [](std::initializer_list<const char*> names) {
+    auto clear = [](std::vector<std::string> names) {
         return [names](variables::VariableMap& v) {
-            for (const char* n : names) v.find(n)->parts.clear();
+            for (const auto& n : names) v.find(n)->parts.clear();
         };
     };
     std::vector<std::string> methods = results().rules.fp_methods();

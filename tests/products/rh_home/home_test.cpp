@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "base/files.hpp"
 #include "core/store/importer.hpp"
@@ -39,8 +40,10 @@ d = docx.Document(path)
 errors = []
 fr = lang == 'fr'
 heads = [p.text for p in d.paragraphs if p.style.name.startswith('Heading')]
-for h in (['Abréviations', '1. Synthèse', '7. Contrôles de cohérence', '10. Conclusions et recommandations'] if fr else
-          ['Abbreviations', '1. Executive summary', '7. Data coherence checks', '10. Conclusions and recommendations']):
+for h in (['Abréviations', '1. Synthèse', '2. Introduction et méthode', '6. Complétude des éléments obligatoires', '7. Contrôles de cohérence', '9. Classement de la qualité des données',
+           '10. Conclusions et recommandations'] if fr else
+          ['Abbreviations', '1. Executive summary', '2. Introduction and methodology', '6. Completeness of required data elements',
+           '7. Data coherence checks', '9. Data quality ranking', '10. Conclusions and recommendations']):
     if h not in heads: errors.append('heading ' + h)
 body = [t for t in d.tables if t.rows and (t.rows[0].cells[0].text in ('Abbreviation', 'Abréviation'))]
 if not body: errors.append('abbreviations')
@@ -49,9 +52,79 @@ if not tiles: errors.append('tiles')
 print('ok' if not errors else ' / '.join(errors))
 )";
 
+// The twelve parts of the review, in the document's order.
+std::vector<std::string> parts(const std::string& lang) {
+    if (lang == "fr")
+        return {"Abréviations",
+                "1. Synthèse",
+                "2. Introduction et méthode",
+                "4. Surveillance des décès maternels, néonatals et périnatals et riposte",
+                "5. Complétude et promptitude des rapports",
+                "6. Complétude des éléments obligatoires",
+                "7. Contrôles de cohérence",
+                "8. Valeurs aberrantes par rapport à l'historique de chaque formation",
+                "9. Classement de la qualité des données",
+                "10. Conclusions et recommandations",
+                "Annexe A. Plan d\u2019actions correctrices (à compléter)"};
+    return {"Abbreviations",
+            "1. Executive summary",
+            "2. Introduction and methodology",
+            "4. Maternal, neonatal and perinatal death surveillance and response",
+            "5. Reporting completeness and timeliness",
+            "6. Completeness of required data elements",
+            "7. Data coherence checks",
+            "8. Outliers compared with each facility's own history",
+            "9. Data quality ranking",
+            "10. Conclusions and recommendations",
+            "Annex A. Corrective action plan (to be completed)"};
+}
+
+// The outline read back from the Word document: the twelve parts in order
+// among the top headings; the pages of 4.2, of section 6 and of Annex A are
+// landscape, and the pages after 4.2 and after section 6 portrait again; no
+// chart part (the charts are pictures). Without a confirmed death mapping
+// section 4 is one note and 4.2 with its landscape pages is not there.
+void check_outline(const fs::path& docx, const std::string& lang, bool deaths_confirmed) {
+    Xml body(docx, "word/document.xml");
+    const auto heads = body.strs("//w:body/w:p[w:pPr/w:pStyle/@w:val='Heading1']");
+    const auto wanted = parts(lang);
+    std::size_t found = 0;
+    for (const auto& h : heads)
+        if (found < wanted.size() && h == wanted[found]) ++found;
+    std::string listed;
+    for (const auto& h : heads) listed += h + " / ";
+    EXPECT_EQ(found, wanted.size()) << "missing " << (found < wanted.size() ? wanted[found] : "") << " in " << listed;
+    // A section's page is set by the first section break after its heading.
+    auto orientation = [&](const std::string& start) {
+        const std::string heading = "//w:body/w:p[w:pPr/w:pStyle[starts-with(@w:val, 'Heading')]][starts-with(normalize-space(.), '" +
+                                    start + "')]";
+        EXPECT_EQ(body.count(heading), 1) << start;
+        std::string o = body.str("string((" + heading + "/following::w:sectPr)[1]/w:pgSz/@w:orient)");
+        return o.empty() ? std::string("portrait") : o;
+    };
+    const bool assessed = body.count("//w:body/w:p[w:pPr/w:pStyle/@w:val='Heading2'][starts-with(normalize-space(.), '4.2 ')]") == 1;
+    if (deaths_confirmed) EXPECT_TRUE(assessed);
+    if (assessed) {
+        EXPECT_EQ(orientation("4.1 "), "portrait");
+        EXPECT_EQ(orientation("4.2 "), "landscape");
+    } else {
+        EXPECT_EQ(orientation("4. "), "portrait");
+    }
+    EXPECT_EQ(orientation("5. "), "portrait");
+    EXPECT_EQ(orientation("6. "), "landscape");
+    EXPECT_EQ(orientation("7. "), "portrait");
+    EXPECT_EQ(orientation(lang == "fr" ? "Annexe A." : "Annex A."), "landscape");
+    for (const auto& name : t::ooxml::zip_names(docx)) EXPECT_EQ(name.rfind("word/charts/", 0), std::string::npos) << name;
+    if (lang == "fr") {
+        const std::string all = body.str("string(/)");
+        EXPECT_NE(all.find("\u202F%"), std::string::npos);  // 93 %
+        EXPECT_TRUE(std::regex_search(all, std::regex("[0-9],[0-9]")));  // 87,5
+    }
+}
+
 // Checks one written review and keeps copies under build/test-output/rh/.
 void check_review(const Home& h, const std::string& stem, const std::string& lang, const std::string& programme,
-                  const std::string& header, bool watermark) {
+                  const std::string& header, bool watermark, bool deaths_confirmed = false) {
     const fs::path md = h.reports() / (stem + ".md"), docx = h.reports() / (stem + ".docx");
     ASSERT_TRUE(fs::exists(md)) << md;
     ASSERT_TRUE(fs::exists(docx)) << docx;
@@ -78,6 +151,7 @@ void check_review(const Home& h, const std::string& stem, const std::string& lan
     EXPECT_EQ(all.find("Update Field"), std::string::npos);
     // Annex A is the last section, landscape.
     EXPECT_EQ(body.str("string((//w:sectPr)[last()]/w:pgSz/@w:orient)"), "landscape");
+    check_outline(docx, lang, deaths_confirmed);
     EXPECT_EQ(python(DOCX_CHECK, {docx, lang}), "ok\n");
     EXPECT_TRUE(converts(docx));
 }
@@ -187,7 +261,7 @@ TEST(RhHome, DunorJunePreview) {
     auto r = rh(h.dir.path(), "Dunor 202606 --preview-mpdsr");
     ASSERT_EQ(r.status, 0) << r.output;
     check_review(h, "RH_DQ_Dunor_202606_en_TEST", "en", "Dunor Health District \u00B7 June 2026",
-                 "RH performance and data quality \u2013 Dunor \u2013 June 2026", true);
+                 "RH performance and data quality \u2013 Dunor \u2013 June 2026", true, true);
 }
 
 TEST(RhHome, DunorSecondQuarterInFrench) {
@@ -207,6 +281,7 @@ TEST(RhHome, SelfTestDocument) {
     const fs::path docx = reports / "RH_DQ_Sample_202609_en_SELFTEST.docx";
     ASSERT_TRUE(fs::exists(docx)) << r.output;
     fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
+    check_outline(docx, "en", true);
     EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");
     EXPECT_TRUE(converts(docx));
 }
