@@ -361,14 +361,14 @@ TEST_F(RhDataSections, ReportingGolden) {
         "reporting",
         {{"no facility has a reporting record: the note alone",
           [&](const std::string& lang) {
-              auto r = empty(true);
+              auto r = no_facility(true);
               r.units.push_back(unit("A HC", std::nullopt, engine::GREY));
               return section(r, lang);
           }},
          {"a quarter: missing or no record first, then late, then on time; by 12-month rate (blank as 101); names "
           "folded",
           [&](const std::string& lang) {
-              auto r = empty(true);
+              auto r = no_facility(true);
               r.dataset.rates = {};
               corvane::products::rh::ReportCounts counts;
               counts.expected = 10;
@@ -399,7 +399,7 @@ TEST_F(RhDataSections, ReportingGolden) {
           }},
          {"a month: 1234 of 1300 without grouping; no report expected in the 12-month window",
           [&](const std::string& lang) {
-              auto r = empty();
+              auto r = no_facility();
               r.dataset.rates = {};
               r.units.push_back(unit("Big HC", std::nullopt, engine::GREY));
               r.reporting.set("Big HC", reporting(1300, 1234, 1200, {engine::LATE}, 95, 92));
@@ -418,7 +418,7 @@ TEST_F(RhDataSections, CompletenessGolden) {
         {{"a quarter: ticks, dashes, fractions; a line off the form; grades on the unrounded share; ties by folded "
           "name; zeros only kept, three that sent nothing left out",
           [&](const std::string& lang) {
-              auto r = empty(true);
+              auto r = no_facility(true);
               r.rules = rules_with(nullptr, std::nullopt, {"PNC_6_WEEKS"});
               struct Row {
                   const char* name;
@@ -449,7 +449,7 @@ TEST_F(RhDataSections, CompletenessGolden) {
           }},
          {"no line required and one facility that sent nothing: the empty grid and its legend",
           [&](const std::string& lang) {
-              auto r = empty();
+              auto r = no_facility();
               r.rules = rules_with([](variables::VariableMap& v) {
                   for (const auto& [name, var] : variables::VariableMap(v)) v.find(name)->required = false;
               });
@@ -458,7 +458,7 @@ TEST_F(RhDataSections, CompletenessGolden) {
           }}});
 
     // A month cannot give a fraction.
-    auto r = empty();
+    auto r = no_facility();
     auto u = unit("A HC", std::nullopt, engine::GREY);
     u.missing_months.set("ANC4", 1);
     r.units.push_back(u);
@@ -486,7 +486,7 @@ TEST_F(RhDataSections, OutliersGolden) {
         "unusual",
         {{"outliers only at a facility that did not report: the one sentence",
           [&](const std::string& lang) {
-              auto r = empty(true);
+              auto r = no_facility(true);
               r.units.push_back(unit("Zero HC", std::nullopt, engine::GREY, engine::ZERO_ONLY));
               r.outliers.push_back(outlier("Zero HC", "ANC1", "202609", 40, 10, 5.0, "extreme"));
               return run(r, lang, &Builder::unusual);
@@ -494,7 +494,7 @@ TEST_F(RhDataSections, OutliersGolden) {
          {"a quarter, thresholds changed in the settings: extreme first, then the full name in code-point order, "
           "then the month; equal keys keep the review's order",
           [&](const std::string& lang) {
-              auto r = empty(true);
+              auto r = no_facility(true);
               r.rules = rules_with(nullptr, config_with([](Json& c) { c["thresholds"]["outlier"]["z"] = 3; }));
               for (const char* name : {"alpha HC", "Zulu Health Centre", "Mid HC"})
                   r.units.push_back(unit(name, std::nullopt, engine::GREY));
@@ -518,9 +518,9 @@ TEST_F(RhDataSections, RankingGolden) {
     };
     expect_cases(
         "ranking",
-        {{"no row to rank", [&](const std::string& lang) { return ranked(empty(), lang, {}); }},
+        {{"no row to rank", [&](const std::string& lang) { return ranked(no_facility(), lang, {}); }},
          {"rows, none measurable", [&](const std::string& lang) {
-              return ranked(empty(), lang, {rank_row("A HC", 0, 0, 0, 0, 0)});
+              return ranked(no_facility(), lang, {rank_row("A HC", 0, 0, 0, 0, 0)});
           }},
          {"shares 87.54 and 87.46 both print 87.5 and share rank 1, the next is 3; no D10 column; a row that "
           "cannot be measured comes last",
@@ -533,11 +533,11 @@ TEST_F(RhDataSections, RankingGolden) {
               gamma.cross_n = 2;
               gamma.tested = 20;
               auto delta = rank_row("Delta HC", 0, 0, 0, 0, 0);
-              return ranked(empty(), lang, {delta, gamma, alpha, beta});
+              return ranked(no_facility(), lang, {delta, gamma, alpha, beta});
           }},
          {"green from 90 in the settings; D10 shown; outliers in brackets",
           [&](const std::string& lang) {
-              auto r = empty();
+              auto r = no_facility();
               r.rules = rules_with(nullptr, config_with([](Json& c) { c["thresholds"]["band"]["green_from"] = 90; }));
               auto hotel = rank_row("Hotel HC", 2, 2, 2, 85);
               hotel.silent_n = 1;
@@ -551,7 +551,7 @@ TEST_F(RhDataSections, RankingGolden) {
 
     // The district's rows: every facility but those that sent nothing, names
     // shortened; the records are fresh, so the results keep the full name.
-    auto r = empty();
+    auto r = no_facility();
     auto kilo = unit("Kilo Integrated Health Centre", 90.0, engine::GREEN);
     kilo.totals.set("ANC1", 10.0);
     kilo.completeness_pct = 75;

@@ -42,7 +42,7 @@ protected:
     static const products::rh::review::Results& results() { return *results_; }
 
     // The self-test review with no facility, one month or a quarter.
-    static products::rh::review::Results empty(bool quarter = false) {
+    static products::rh::review::Results no_facility(bool quarter = false) {
         products::rh::review::Results r = results();
         r.units.clear();
         r.reporting = {};
@@ -82,7 +82,7 @@ protected:
     static products::rh::review::Results mini_review(const products::rh::variables::Rules& rules, bool quarter,
                                                      const std::vector<Facility>& facilities) {
         namespace rh = products::rh;
-        rh::review::Results r = empty(quarter);
+        rh::review::Results r = no_facility(quarter);
         r.rules = rules;
         auto& ds = r.dataset;
         if (!quarter) ds.window_months = {"202608", "202609"};

@@ -164,7 +164,7 @@ TEST(RhSectionCells, ComparedLinesAndDeathCells) {
 }
 
 TEST_F(RhSections, ReportStatusAndPooledRates) {
-    review::Results r = empty(true);
+    review::Results r = no_facility(true);
     auto rep = [](std::vector<std::optional<std::string_view>> words) {
         engine::Reporting x;
         const char* months[] = {"202607", "202608", "202609"};
@@ -187,12 +187,12 @@ TEST_F(RhSections, ReportStatusAndPooledRates) {
     EXPECT_EQ(b.rep_symbol("E"), "{{n}} \u2013");
     EXPECT_EQ(b.rep_cell("A"), "{{r}} \u2716 missing");
     EXPECT_EQ(b.rep_cell("E"), "\u2014");
-    review::Results one = empty();
+    review::Results one = no_facility();
     one.reporting.set("A", rep({engine::NOT_SUBMITTED}));
     EXPECT_EQ(Builder(one, "en", "s").report_status("A"), "{{r}} \u2716 not submitted");
 
     // Pooled counts: halves to even, blanks and missing months add 0.
-    review::Results pool = empty();
+    review::Results pool = no_facility();
     pool.dataset.rates = {};
     auto counts = [](double e, double a, double o) {
         corvane::products::rh::ReportCounts c;
@@ -211,7 +211,7 @@ TEST_F(RhSections, ReportStatusAndPooledRates) {
 }
 
 TEST_F(RhSections, IssuesOverThePeriodAndByMonth) {
-    review::Results r = empty(true);
+    review::Results r = no_facility(true);
     auto u = unit("Alpha", 60.0, engine::YELLOW, engine::NO_DATA);
     for (const char* m : {"202607", "202608", "202609"}) u.monthly[m].status = engine::REPORTED;
     // C1 soft in August, passing on the period: not shown. C2 hard in
@@ -254,7 +254,7 @@ TEST_F(RhSections, IssuesOverThePeriodAndByMonth) {
 }
 
 TEST_F(RhSections, BlankLinesAndFollowUpMonths) {
-    review::Results r = empty(true);
+    review::Results r = no_facility(true);
     const auto& required = r.rules.required();
     const auto& fp = r.rules.fp_methods();
     auto u = unit("Alpha", 60.0, engine::YELLOW);
@@ -309,7 +309,7 @@ TEST_F(RhSections, BlankLinesAndFollowUpMonths) {
 }
 
 TEST_F(RhSections, PlanOrderNumberingAndNames) {
-    review::Results r = empty();
+    review::Results r = no_facility();
     auto green_urgent = unit("Zulu | North\nHC", 85.0, engine::GREEN);
     green_urgent.checks.set("M4", period(Status::SOFT, "md_notified_not_on_rma", std::nullopt, {1}));
     r.units = {unit("bravo", 70.0, engine::YELLOW), unit("Alpha", 70.0, engine::YELLOW),
@@ -341,7 +341,7 @@ TEST_F(RhSections, PlanOrderNumberingAndNames) {
     EXPECT_NE(items[0].first.find("**Zulu | North HC**"), std::string::npos);
 
     // No facility: the table keeps its caption and header.
-    review::Results nobody = empty();
+    review::Results nobody = no_facility();
     Builder none(nobody, "en", "s");
     none.plan();
     EXPECT_EQ(std::count_if(none.lines.begin(), none.lines.end(), [](const auto& l) { return l.rfind("| ", 0) == 0; }),
@@ -349,7 +349,7 @@ TEST_F(RhSections, PlanOrderNumberingAndNames) {
 }
 
 TEST_F(RhSections, ConclusionsRows) {
-    review::Results r = empty();
+    review::Results r = no_facility();
     Builder b(r, "en", "s");
     b.district_perf.set("P1", 112.0);
     b.district_perf.set("P5", std::nullopt);
@@ -365,7 +365,7 @@ TEST_F(RhSections, ConclusionsRows) {
     EXPECT_NE(all.find("| Coherence | 0 facilities have an impossible value."), std::string::npos);
     EXPECT_NE(all.find("| Outliers | 0 values are far"), std::string::npos);
 
-    review::Results scored = empty();
+    review::Results scored = no_facility();
     scored.units = {unit("A", 72.0, engine::YELLOW), unit("B", 72.5, engine::YELLOW)};
     Builder s(scored, "fr", "s");
     i18n::set_lang("fr");
@@ -375,7 +375,7 @@ TEST_F(RhSections, ConclusionsRows) {
 
 TEST_F(RhSections, UrgentCapAndFurtherActions) {
     for (int n : {0, 8, 9}) {
-        review::Results r = empty();
+        review::Results r = no_facility();
         for (int i = 0; i < n; ++i) {
             auto u = unit("F" + std::to_string(i), 80.0, engine::GREEN);
             u.checks.set("M4", period(Status::SOFT, "md_notified_not_on_rma", std::nullopt, {}));
