@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         start = Clock::now();
         const auto written = rh::deck::write(builder, out / "bench.pptx", lang);
         const double deck_s = since(start);
-        std::printf("run %d: Markdown %.3f s (%zu lines); deck blocks %.3f s (%zu blocks); whole deck (blocks, drawing, saving) %.3f s "
+        std::printf("run %d: Markdown %.3f s (%zu lines); deck blocks %.3f s (%zu blocks); "
+                    "whole deck (blocks, drawing, saving) %.3f s "
                     "(%s slides, %ju bytes); peak %.0f MB (%.0f MB beyond the run)\n",
                     run + 1, markdown_s, lines.size(), blocks_s, blocks.size(), deck_s, written.at("slides").c_str(),
                     static_cast<std::uintmax_t>(fs::file_size(out / "bench.pptx")), peak_mb(), peak_mb() - run_peak);

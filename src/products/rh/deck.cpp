@@ -22,12 +22,13 @@ Block heading(const std::string& text) { return Block{{"kind", "h1"}, {"text", t
 
 // The colour key of the data quality matrix.
 Block matrix_key() {
-    return Block::array({Block::array({T("Result", "Résultat"), Block::array({
-                                                                    Block::array({"BBF7D0", T("\u2714 acceptable", "\u2714 acceptable")}),
-                                                                    Block::array({"FDE68A", T("! to verify", "! à vérifier")}),
-                                                                    Block::array({"FCA5A5", T("\u2716 impossible", "\u2716 impossible")}),
-                                                                    Block::array({"E5E7EB", T("\u2013 not assessed", "\u2013 non évalué")}),
-                                                                })})});
+    Block pairs = Block::array({
+        Block::array({"BBF7D0", T("\u2714 acceptable", "\u2714 acceptable")}),
+        Block::array({"FDE68A", T("! to verify", "! à vérifier")}),
+        Block::array({"FCA5A5", T("\u2716 impossible", "\u2716 impossible")}),
+        Block::array({"E5E7EB", T("\u2013 not assessed", "\u2013 non évalué")}),
+    });
+    return Block::array({Block::array({T("Result", "Résultat"), std::move(pairs)})});
 }
 
 std::string scope_line(const Builder& b) {

@@ -124,11 +124,12 @@ std::optional<Block> performance_table(const Builder& b) {
                                 (any_flagged ? "; \u2020 has an impossible value" : ""),
                             "Performance par " + unit + ", " + b.label + ", du score le plus bas" +
                                 (any_flagged ? "; \u2020 a une valeur impossible" : ""));
-    Block key = Block::array({Block::array({T("Colour", "Couleur"), Block::array({
-                                                                        Block::array({"BBF7D0", T("on target", "dans la cible")}),
-                                                                        Block::array({"FDE68A", T("to watch", "à surveiller")}),
-                                                                        Block::array({"FCA5A5", T("off target", "hors cible")}),
-                                                                    })})});
+    Block pairs = Block::array({
+        Block::array({"BBF7D0", T("on target", "dans la cible")}),
+        Block::array({"FDE68A", T("to watch", "à surveiller")}),
+        Block::array({"FCA5A5", T("off target", "hors cible")}),
+    });
+    Block key = Block::array({Block::array({T("Colour", "Couleur"), std::move(pairs)})});
     return Block{{"kind", "table"},
                  {"fit", true},
                  {"header", std::move(header)},
