@@ -1,4 +1,5 @@
 #include "base/files.hpp"
+#include "base/platform.hpp"
 
 #include "base/unicode.hpp"
 
@@ -9,7 +10,13 @@
 #include <system_error>
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,6 +27,65 @@
 namespace corvane::base {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The few calls of the atomic write, on each system.
+#ifdef _WIN32
+int open_new(const fs::path& p) {
+    return ::_wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+long write_some(int fd, const char* p, std::size_t n) {
+    return ::_write(fd, p, static_cast<unsigned>(n < (1u << 30) ? n : (1u << 30)));
+}
+int flush_and_close(int fd) {
+    if (::_commit(fd) != 0) {
+        int err = errno;
+        ::_close(fd);
+        errno = err;
+        return -1;
+    }
+    return ::_close(fd);
+}
+void close_quietly(int fd) { ::_close(fd); }
+void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
+// MoveFileExW replaces the target in one step; its refusals (a document
+// open in Word, a read-only file) come back as EACCES, as rename(2) gives them.
+std::error_code replace_file(const fs::path& from, const fs::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return std::make_error_code(std::errc::permission_denied);
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return std::make_error_code(std::errc::no_such_file_or_directory);
+        case ERROR_DISK_FULL: return std::make_error_code(std::errc::no_space_on_device);
+        default: return std::make_error_code(std::errc::io_error);
+    }
+}
+#else
+int open_new(const fs::path& p) { return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); }
+long write_some(int fd, const char* p, std::size_t n) { return static_cast<long>(::write(fd, p, n)); }
+int flush_and_close(int fd) {
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return ::close(fd);
+}
+void close_quietly(int fd) { ::close(fd); }
+void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
+std::error_code replace_file(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return ec;
+}
+#endif
+
+}  // namespace
 
 std::string read_file(const fs::path& path) {
     std::error_code dir_ec;
@@ -46,35 +112,33 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         std::string name = ".";
-        name.append(path.filename().string()).append(".").append(std::to_string(rd())).append(".tmp");
-        tmp = dir / name;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        name.append(path_text(path.filename())).append(".").append(std::to_string(rd())).append(".tmp");
+        tmp = dir / path_from(name);
+        fd = open_new(tmp);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        long n = write_some(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
+            close_quietly(fd);
+            remove_quietly(tmp);
             throw std::system_error(err, std::generic_category(), path_text(path));
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (flush_and_close(fd) != 0) {
         int err = errno;
-        ::unlink(tmp.c_str());
+        remove_quietly(tmp);
         throw std::system_error(err, std::generic_category(), path_text(path));
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        ::unlink(tmp.c_str());
+    if (std::error_code ec = replace_file(tmp, path)) {
+        remove_quietly(tmp);
         throw std::system_error(ec, path_text(path));
     }
 }
@@ -159,6 +223,20 @@ std::string file_name_key(std::string_view name) {
 #else
     return std::string(name);
 #endif
+}
+
+bool same_file_name(std::string_view a, std::string_view b) { return file_name_key(a) == file_name_key(b); }
+
+bool name_has_suffix(std::string_view name, std::string_view suffix) {
+    const std::string key = file_name_key(name);
+    return key.ends_with(file_name_key(suffix));
+}
+
+ScratchDir::ScratchDir(std::string_view prefix) : path_(make_temp_dir(fs::temp_directory_path(), prefix)) {}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
 }
 
 }  // namespace corvane::base

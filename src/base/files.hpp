@@ -14,14 +14,35 @@ std::string read_file(const std::filesystem::path& path);
 // over the target, so a failed write never leaves a half-written file.
 // The folder must exist. Throws std::system_error on failure.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
-// A path as UTF-8 text.
+// File names cross into text, C libraries, SQLite and the console as UTF-8,
+// and come back from it, through these two only: on Windows
+// `path::string()` and `path(std::string)` use the ANSI code page, which
+// loses a profile folder such as C:\Users\Hélène.
 std::string path_text(const std::filesystem::path& path);
-// A path from UTF-8 text.
 std::filesystem::path path_from(std::string_view utf8);
 // A file name as the platform compares names: case-folded where names are
 // compared without regard to case (Windows), unchanged elsewhere. Two names
 // designate the same file when their keys are equal.
 std::string file_name_key(std::string_view name);
+// Whether two file names, or a name's ending (a suffix such as ".csv"),
+// are the same as the platform compares names: by file_name_key.
+bool same_file_name(std::string_view a, std::string_view b);
+bool name_has_suffix(std::string_view name, std::string_view suffix);
+
+// A new private folder under the system's temporary folder, removed with
+// all it holds when the object goes away. Throws std::system_error when it
+// cannot be made.
+class ScratchDir {
+public:
+    explicit ScratchDir(std::string_view prefix);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // Creates one folder, exclusively: true when it was made, false when
 // anything of that name (folder, file, link) already stands there. The

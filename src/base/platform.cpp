@@ -3,8 +3,11 @@
 #include "base/files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -14,6 +17,7 @@
 #else
 #include <pwd.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,13 +29,62 @@ namespace corvane::base {
 
 namespace fs = std::filesystem;
 
-void use_utf8_console() {
 #ifdef _WIN32
-    if (GetConsoleOutputCP() != CP_UTF8) SetConsoleOutputCP(CP_UTF8);
-#endif
+
+std::wstring wide_text(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
 }
 
-#ifdef _WIN32
+std::string utf8_text(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+    // An empty value removes a variable on Windows, as an absent one does.
+    _wputenv_s(wide_text(name).c_str(), value ? wide_text(*value).c_str() : L"");
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    int n = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> out;
+    for (int i = 1; i < n; ++i) out.push_back(utf8_text(wide[i]));
+    LocalFree(wide);
+    return out;
+}
+
+bool use_utf8_console() {
+    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCP(CP_UTF8);
+    UINT cp = GetConsoleOutputCP();
+    // No console at all (a program started without one) has no code page.
+    return cp == CP_UTF8 || cp == 0;
+}
+
+bool write_refused(const fs::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return true;
+    // Word keeps an open document with write sharing denied: opening it for
+    // writing (without changing it) is refused exactly then.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
+    }
+    CloseHandle(h);
+    return false;
+}
 
 fs::path executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -117,6 +170,24 @@ std::tm utc_time_now() {
 }
 
 #else
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool use_utf8_console() { return true; }
+
+bool write_refused(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::access(path.c_str(), W_OK) == 0) return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY;
+}
 
 fs::path executable_path() {
     std::error_code ec;
@@ -206,6 +277,24 @@ std::tm utc_time_now() {
 #endif
 
 fs::path executable_dir() { return executable_path().parent_path(); }
+
+fs::path make_temp_dir(const fs::path& parent, std::string_view prefix) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::u8string name(prefix.begin(), prefix.end());
+        std::string tail = "-" + std::to_string(rd() % 1000000) + "-" + std::to_string(counter++);
+        name.append(tail.begin(), tail.end());
+        fs::path dir = parent / name;
+        if (fs::create_directory(dir, ec)) {
+            fs::permissions(dir, fs::perms::owner_all, ec);  // as mkdtemp leaves it
+            return dir;
+        }
+        if (ec) throw std::system_error(ec, "cannot create a folder in " + path_text(parent));
+    }
+    throw std::system_error(EEXIST, std::generic_category(), "no free temporary folder name");
+}
 
 std::string format_time(const std::tm& time, const char* format) {
     char text[64];

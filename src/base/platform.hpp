@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace corvane::base {
 
@@ -55,17 +57,46 @@ void set_taskbar_identity(const std::string& identity);
 // before any other thread exists (a setenv racing a getenv is undefined).
 void set_env_path(const char* name, const std::filesystem::path& value);
 
+// Sets a variable of this process's environment to UTF-8 text, or removes
+// it when `value` is nullopt. Process-wide state: the main thread only,
+// before any worker starts.
+void set_env(const std::string& name, const std::optional<std::string>& value);
+
+// The program's arguments after its name, as UTF-8 text. On Windows they are
+// read from the wide command line, since argv holds them in the ANSI code
+// page and loses letters outside it; elsewhere argv is taken as it is.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Switches the console to UTF-8 for what the program prints and reads
+// (Windows; other systems are UTF-8 already). Call at start-up, on the main
+// thread. Returns true when the console's output code page is UTF-8 after
+// the call, or when there is no console code page to set.
+bool use_utf8_console();
+
+// Creates a new, empty folder under `parent` whose name starts with
+// `prefix`, and returns it. Throws std::system_error when it cannot.
+std::filesystem::path make_temp_dir(const std::filesystem::path& parent, std::string_view prefix);
+
+// True when an existing file may not be written now: no write permission on
+// POSIX systems, or another program holding it open without sharing write
+// access (Word's lock on an open document) on Windows. A missing file is not
+// refused.
+bool write_refused(const std::filesystem::path& path);
+
 // The local date and time now, broken down (localtime_r / localtime_s).
 std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).
 std::tm utc_time_now();
-// Makes the console show UTF-8 output: on Windows, switches the console's
-// output code page to UTF-8 when it is another; elsewhere terminals take
-// UTF-8 already and nothing changes. Call on the main thread.
-void use_utf8_console();
 
 // strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
 // must fit in 63 bytes).
 std::string format_time(const std::tm& time, const char* format);
+
+#ifdef _WIN32
+// UTF-8 to UTF-16 and back, for the wide Win32 calls (invalid input is
+// replaced, never an error).
+std::wstring wide_text(std::string_view utf8);
+std::string utf8_text(std::wstring_view wide);
+#endif
 
 }  // namespace corvane::base

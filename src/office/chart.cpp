@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "base/error.hpp"
@@ -238,23 +237,14 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
 
 std::string chart_workbook(const BarChart& chart) {
     validate(chart);
-    std::filesystem::path dir = std::filesystem::temp_directory_path();
-    std::string tmpl = (dir / "corvane-chart-XXXXXX").string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "temporary chart workbook");
-    ::close(fd);
-    std::filesystem::path path(name.data());
-    struct Remove {
-        std::filesystem::path p;
-        ~Remove() {
-            std::error_code ec;
-            std::filesystem::remove(p, ec);
-        }
-    } remove_later{path};
-
-    lxw_workbook* wb = workbook_new(name.data());
+    // The workbook and libxlsxwriter's own temporary files go to a private
+    // folder, named to it in UTF-8 (as it takes names on Windows too).
+    base::ScratchDir scratch("corvane-chart");
+    const std::filesystem::path path = scratch.path() / "chart.xlsx";
+    std::string tmpdir = base::path_text(scratch.path());
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* wb = workbook_new_opt(base::path_text(path).c_str(), &options);
     if (!wb) throw base::ValueError("cannot create the chart workbook");
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
     for (std::size_t k = 0; k < chart.categories.size(); ++k)

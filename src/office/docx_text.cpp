@@ -395,7 +395,7 @@ Run Paragraph::add_picture(const std::filesystem::path& file, Emu width, std::op
                            const PictureOptions& options) {
     std::string bytes = base::read_file(file);
     PictureOptions o = options;
-    if (o.name.empty()) o.name = file.filename().string();
+    if (o.name.empty()) o.name = base::path_text(file.filename());
     try {
         read_image_info(bytes);
     } catch (const base::ValueError& e) {

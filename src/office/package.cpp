@@ -12,7 +12,6 @@
 #include <thread>
 #include <unordered_map>
 
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -885,18 +884,19 @@ std::string Package::relative_target(std::string_view source_folder, std::string
 // ---- Saving ----
 
 void check_not_locked(const fs::path& path) {
-    const std::string name = path.filename().string();
+    const std::string name = base::path_text(path.filename());
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
     // LibreOffice keeps ".~lock.<name>#" beside an open document; Word keeps
     // an owner file "~$<name>", dropping the first two characters of longer
     // names.
-    std::vector<fs::path> lock_files{dir / (".~lock." + name + "#"), dir / ("~$" + name)};
-    if (name.size() > 2) lock_files.push_back(dir / ("~$" + name.substr(2)));
+    std::vector<fs::path> lock_files{dir / base::path_from(".~lock." + name + "#"),
+                                     dir / base::path_from("~$" + name)};
+    if (name.size() > 2) lock_files.push_back(dir / base::path_from("~$" + name.substr(2)));
     for (const auto& lock : lock_files)
         if (fs::exists(lock, ec)) throw FileLockedError(path);
     if (fs::exists(path, ec)) {
-        if (::access(path.c_str(), W_OK) != 0 && is_lock_error(errno)) throw FileLockedError(path);
+        if (base::write_refused(path)) throw FileLockedError(path);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/fonts/font_map.hpp"
 #include "base/pytext.hpp"
 
 namespace corvane::office {
@@ -15,27 +16,6 @@ namespace corvane::office {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Office family names mapped onto the shipped fonts; anything else falls
-// back to DejaVu Sans.
-constexpr const char* kFontRules = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <cachedir prefix="xdg">fontconfig</cachedir>
-  <cachedir>/var/cache/fontconfig</cachedir>
-  <alias binding="same"><family>Calibri</family><prefer><family>Carlito</family></prefer></alias>
-  <alias binding="same"><family>Cambria</family><prefer><family>DejaVu Serif</family></prefer></alias>
-  <alias binding="same"><family>Arial</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>Times New Roman</family><prefer><family>DejaVu Serif</family></prefer></alias>
-  <alias binding="same"><family>Courier New</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
-  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
-  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
-  <match target="pattern">
-    <edit name="family" mode="append_last"><string>DejaVu Sans</string></edit>
-  </match>
-</fontconfig>
-)";
 
 std::string flatten(std::string_view text) {
     std::string s(text);
@@ -72,27 +52,11 @@ struct TextMeasurer::Impl {
     }
 };
 
-std::vector<fs::path> TextMeasurer::default_font_dirs() {
-    return {"/usr/share/fonts/truetype/crosextra", "/usr/share/fonts/truetype/dejavu"};
-}
+std::vector<fs::path> TextMeasurer::default_font_dirs() { return {base::fonts::shipped_font_dir()}; }
 
 TextMeasurer::TextMeasurer(const std::vector<fs::path>& font_dirs) : impl_(std::make_unique<Impl>()) {
-    impl_->config = FcConfigCreate();
-    if (!impl_->config) throw std::runtime_error("fontconfig could not start");
-    if (!FcConfigParseAndLoadFromMemory(impl_->config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue))
-        throw std::runtime_error("fontconfig refused the font rules");
-    std::string searched;
-    for (const auto& dir : font_dirs) {
-        searched += (searched.empty() ? "" : ", ") + base::path_text(dir);
-        std::error_code ec;
-        if (fs::is_directory(dir, ec)) FcConfigAppFontAddDir(impl_->config, reinterpret_cast<const FcChar8*>(dir.c_str()));
-    }
-    FcFontSet* fonts = FcConfigGetFonts(impl_->config, FcSetApplication);
-    if (!fonts || fonts->nfont == 0) throw base::ValueError("No font files found in " + searched);
-
-    impl_->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (!impl_->map) throw std::runtime_error("pango has no FreeType font map");
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(impl_->map), impl_->config);
+    impl_->config = base::fonts::make_config(font_dirs);
+    impl_->map = base::fonts::make_font_map(impl_->config);
     impl_->context = pango_font_map_create_context(impl_->map);
     pango_cairo_context_set_resolution(impl_->context, 72.0);  // one unit is one point
     cairo_font_options_t* options = cairo_font_options_create();

@@ -29,8 +29,8 @@ public:
     TextMeasurer(const TextMeasurer&) = delete;
     TextMeasurer& operator=(const TextMeasurer&) = delete;
 
-    // The folders of the shipped fonts: those of the DejaVu and Carlito
-    // packages.
+    // The folder of the shipped fonts (DejaVu and Carlito) beside the
+    // program.
     static std::vector<std::filesystem::path> default_font_dirs();
 
     // Advance width, in points, of the text set on one line (line feeds

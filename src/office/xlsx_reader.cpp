@@ -33,7 +33,8 @@ class Archive {
 public:
     explicit Archive(const fs::path& path) {
         int err = 0;
-        zip_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+        // libzip takes UTF-8 names on Windows too.
+        zip_ = zip_open(base::path_text(path).c_str(), ZIP_RDONLY, &err);
         if (!zip_) {
             zip_error_t ze;
             zip_error_init_with_code(&ze, err);

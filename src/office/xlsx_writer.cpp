@@ -7,7 +7,6 @@
 #include <map>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -44,20 +43,6 @@ void check_style(const XlsxStyle& style) {
     if (style.font_colour) parse_colour(*style.font_colour);
     if (style.fill) parse_colour(*style.fill);
 }
-
-// Removes a folder and what it holds when the scope ends.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "corvane-xlsx-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 void check(lxw_error err, const std::string& what) {
     if (err != LXW_NO_ERROR) throw ValueError(what + ": " + lxw_strerror(err));
@@ -223,12 +208,13 @@ std::string XlsxWorkbook::bytes() const {
             if (base::casefold(sheets_[i]->title()) == base::casefold(sheets_[j]->title()))
                 throw ValueError("A sheet titled " + base::py_repr(sheets_[i]->title()) + " already exists");
     }
-    ScratchDir scratch;
-    fs::path file = scratch.path / "book.xlsx";
+    base::ScratchDir scratch("corvane-xlsx");
+    fs::path file = scratch.path() / "book.xlsx";
     lxw_workbook_options options{};
-    std::string tmpdir = scratch.path.string();
+    // libxlsxwriter takes UTF-8 names on Windows too.
+    std::string tmpdir = base::path_text(scratch.path());
     options.tmpdir = tmpdir.data();
-    lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+    lxw_workbook* book = workbook_new_opt(base::path_text(file).c_str(), &options);
     if (!book) throw std::system_error(ENOMEM, std::generic_category(), "workbook");
     struct Closer {
         lxw_workbook* book;

@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include "base/fonts/font_map.hpp"
+
 #include <map>
 #include <memory>
 #include <tuple>
@@ -46,7 +48,9 @@ PangoContext* measuring_context() {
     struct Holder {
         PangoContext* context;
         Holder() {
-            PangoFontMap* map = pango_cairo_font_map_get_default();
+            // The shipped fonts through fontconfig on every system: pango's
+            // default map is the Win32 one on Windows.
+            PangoFontMap* map = base::fonts::shared_font_map();
             context = pango_font_map_create_context(map);
             pango_cairo_context_set_resolution(context, 72.0);
             pango_cairo_context_set_font_options(context, font_options());

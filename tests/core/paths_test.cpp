@@ -16,6 +16,7 @@
 namespace fs = std::filesystem;
 namespace paths = corvane::core::paths;
 using corvane::testing::ScopedEnv;
+using corvane::testing::ScopedHome;
 using corvane::testing::TempDir;
 
 namespace {
@@ -35,7 +36,7 @@ std::vector<std::string> folders_below(const fs::path& root) {
 
 TEST(Paths, DefaultHomesLieInTheUsersHomeFolder) {
     TempDir user;
-    ScopedEnv home("HOME", user.path().string());
+    ScopedHome home(user.path());
     ScopedEnv data("CORVANE_HOME", std::nullopt);
     ScopedEnv district("CORVANE_DISTRICT_HOME", std::nullopt);
     ScopedEnv epi("CORVANE_EPI_HOME", "");  // empty counts as unset
@@ -101,7 +102,7 @@ TEST(Paths, LegacyRootsIgnoreTheToolHomes) {
     // Fixed at start-up: a later change of the user's home folder moves
     // neither.
     const fs::path before = paths::LEGACY_DISTRICT();
-    ScopedEnv home("HOME", other.path().string());
+    ScopedHome home(other.path());
     EXPECT_EQ(paths::LEGACY_DISTRICT(), before);
     EXPECT_NE(paths::LEGACY_DISTRICT().parent_path(), other.path());
 }

@@ -17,6 +17,7 @@ std::vector<fs::path> documents() {
 }  // namespace
 
 TEST(DocxReadersTest, LibreOfficeRendersEveryDocument) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (!corvane::testing::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
     fs::path pdf_dir = corvane::testing::output_dir("office/docx-readers/pdf");
     for (const fs::path& doc : documents()) {
@@ -29,6 +30,7 @@ TEST(DocxReadersTest, LibreOfficeRendersEveryDocument) {
 
 TEST(DocxReadersTest, PythonDocxOpensEveryDocument) {
     const char* python = "/usr/bin/python3";
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (run_command(std::string(python) + " -c 'import docx'").status != 0) GTEST_SKIP() << "python3-docx is not installed";
     for (const fs::path& doc : documents()) {
         auto r = run_command(std::string(python) +

@@ -493,6 +493,7 @@ TEST(PptxWriter, PictureProportions) {
 }
 
 TEST(PptxWriter, LibreOfficeRendersTheDeck) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice missing";
     fs::path file = write_feature_deck();
     std::string log;

@@ -132,6 +132,7 @@ TEST(XlsxReader, ReadsEveryKindOfCell) {
 }
 
 TEST(XlsxReader, ReadsAWorkbookLibreOfficeWrote) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice missing";
     t::TempDir dir;
     fs::path csv = dir.path() / "microplan.csv";

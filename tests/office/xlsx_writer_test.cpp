@@ -223,6 +223,7 @@ TEST(XlsxWriter, SaveReplacesAndRefusesALockedFolder) {
         EXPECT_EQ(corvane::base::read_file(file), before);
     }
     // An immutable folder stands for a file held by another program.
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (t::run_command("chattr +i " + t::shell_quote(dir.path().string())).status != 0) GTEST_SKIP() << "no chattr";
     XlsxWorkbook third;
     third.active().append({std::string("third")});
@@ -239,6 +240,7 @@ TEST(XlsxWriter, SaveReplacesAndRefusesALockedFolder) {
 
 TEST(XlsxWriter, OpenpyxlOpensTheWorkbook) {
     fs::path file = write_feature_workbook();
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (t::run_command("/usr/bin/python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "python3-openpyxl missing";
     std::string script =
         "import sys, openpyxl\n"
@@ -258,6 +260,7 @@ TEST(XlsxWriter, OpenpyxlOpensTheWorkbook) {
 }
 
 TEST(XlsxWriter, LibreOfficeRendersTheWorkbook) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice missing";
     fs::path file = write_feature_workbook();
     std::string log;

@@ -380,16 +380,17 @@ TEST(SampleAssets, ShippedPicturesAreRealFiles) {
 }
 
 TEST(SampleProgram, MetadataModeRewritesTheShippedFilesAndHomeIsRepeatable) {
-    const fs::path program = bin_dir() / "corvane-sample";
+    const fs::path program = corvane::testing::program_path("corvane-sample");
     if (!fs::exists(program)) GTEST_SKIP() << "corvane-sample is not built";
     TempDir dir;
-    const auto q = [](const fs::path& p) { return corvane::testing::shell_quote(p.string()); };
-    auto r = corvane::testing::run_command(q(program) + " metadata --out " + q(dir.path() / "metadata"));
+    using corvane::base::path_text;
+    using corvane::testing::run_program;
+    auto r = run_program(program, {"metadata", "--out", path_text(dir.path() / "metadata")});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(read_folder(dir.path() / "metadata") == read_folder(source_dir() / "metadata"));
 
     for (const char* home : {"a", "b"}) {
-        r = corvane::testing::run_command(q(program) + " home --scope Dunor --seed 3 --out " + q(dir.path() / home));
+        r = run_program(program, {"home", "--scope", "Dunor", "--seed", "3", "--out", path_text(dir.path() / home)});
         ASSERT_EQ(r.status, 0) << r.output;
     }
     const auto a = read_folder(dir.path() / "a" / "inbox");
@@ -399,7 +400,7 @@ TEST(SampleProgram, MetadataModeRewritesTheShippedFilesAndHomeIsRepeatable) {
     EXPECT_TRUE(a.count("LM_202606_Dunor.csv"));
     EXPECT_TRUE(a.count("CORVANE_fetch_202501-202606_Dunor.json"));
 
-    r = corvane::testing::run_command(q(program) + " exports --scope Nowhere --out " + q(dir.path() / "x"));
+    r = run_program(program, {"exports", "--scope", "Nowhere", "--out", path_text(dir.path() / "x")});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("not a district of the region"), std::string::npos) << r.output;
 }

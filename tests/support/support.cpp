@@ -7,8 +7,13 @@
 #include <random>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+
+#include "base/files.hpp"
+#include "base/platform.hpp"
+#include "base/process.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +22,8 @@ namespace corvane::testing {
 namespace {
 
 fs::path env_path(const char* name, const fs::path& fallback) {
-    const char* v = std::getenv(name);
-    return (v && *v) ? fs::path(v) : fallback;
+    auto v = corvane::base::env_path(name);
+    return v ? *v : fallback;
 }
 
 }  // namespace
@@ -34,21 +39,7 @@ fs::path output_dir(const std::string& sub) {
     return dir;
 }
 
-TempDir::TempDir(const std::string& prefix) {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    for (int i = 0; i < 100; ++i) {
-        fs::path p = fs::temp_directory_path() /
-                     (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                      std::to_string(rd() % 100000));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) {
-            path_ = p;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a temporary folder");
-}
+TempDir::TempDir(const std::string& prefix) : path_(corvane::base::make_temp_dir(fs::temp_directory_path(), prefix)) {}
 
 TempDir::~TempDir() {
     std::error_code ec;
@@ -56,14 +47,45 @@ TempDir::~TempDir() {
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* v = std::getenv(name_.c_str())) old_ = v;
-    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    old_ = corvane::base::env_text(name_.c_str());
+    corvane::base::set_env(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+ScopedEnv::~ScopedEnv() { corvane::base::set_env(name_, old_); }
+
+ScopedHome::ScopedHome(const fs::path& home)
+    : home_("HOME", corvane::base::path_text(home)), profile_("USERPROFILE", corvane::base::path_text(home)) {}
+
+std::string program_file_name(const std::string& name) {
+#ifdef _WIN32
+    return name + ".exe";
+#else
+    return name;
+#endif
+}
+
+fs::path program_path(const std::string& name) { return bin_dir() / program_file_name(name); }
+
+CommandResult run_program(const fs::path& program, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::optional<std::string>>>& env) {
+    corvane::base::ProcessOptions options;
+    options.env = env;
+    options.timeout = std::chrono::minutes(5);
+    auto r = corvane::base::run_process(program, args, options);
+    return {r.exit_code, r.output};
+}
+
+std::vector<std::pair<std::string, std::optional<std::string>>> home_env(const fs::path& home) {
+    const std::string text = corvane::base::path_text(home);
+    return {{"HOME", text}, {"USERPROFILE", text}};
+}
+
+bool native_tools() {
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
 }
 
 std::string shell_quote(const std::string& text) {
@@ -78,6 +100,10 @@ std::string shell_quote(const std::string& text) {
 
 CommandResult run_command(const std::string& command_line) {
     CommandResult r;
+#ifdef _WIN32
+    r.output = "no POSIX shell on Windows: " + command_line;
+    return r;
+#else
     std::string cmd = command_line + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -87,9 +113,10 @@ CommandResult run_command(const std::string& command_line) {
     int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+#endif
 }
 
-bool have_soffice() { return run_command("command -v soffice >/dev/null").status == 0; }
+bool have_soffice() { return native_tools() && run_command("command -v soffice >/dev/null").status == 0; }
 
 std::optional<fs::path> soffice_convert(const fs::path& input, const std::string& format, const fs::path& out_dir,
                                         std::string* log) {

@@ -41,11 +41,47 @@ private:
     std::optional<std::string> old_;
 };
 
+// The user's home folder for the object's life: HOME and USERPROFILE (which
+// Windows reads) both.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home);
+
+private:
+    ScopedEnv home_;
+    ScopedEnv profile_;
+};
+
 struct CommandResult {
     int status = -1;        // exit status, or -1 when it did not exit normally
     std::string output;     // standard output and standard error together
 };
-// Runs a command line through the shell, capturing its output.
+// A program of the build (bin/<name>, with ".exe" on Windows).
+std::filesystem::path program_path(const std::string& name);
+// The file name of a program on this system ("corvane-import.exe" on Windows).
+std::string program_file_name(const std::string& name);
+// Runs a program without a shell, with these arguments and environment
+// changes (nullopt removes a variable), capturing its output.
+CommandResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {});
+// The user's home for a child: HOME and USERPROFILE both set to `home`, so
+// the same test runs on POSIX systems and on Windows.
+std::vector<std::pair<std::string, std::optional<std::string>>> home_env(const std::filesystem::path& home);
+// True when the tests run on Debian itself: the native tools the document
+// checks use (LibreOffice, pdftotext, python3-docx, openpyxl, chattr) are
+// there only then, and the Windows build's documents are checked by the
+// native suite afterwards.
+bool native_tools();
+// Skips a test that drives the native document tools when it runs under
+// Windows: the documents the Windows build writes are checked by the
+// native suite afterwards.
+#define CORVANE_NATIVE_TOOLS_ONLY()                       \
+    if (!::corvane::testing::native_tools()) GTEST_SKIP() \
+        << "needs the native document tools; the Windows build's documents are checked natively afterwards"
+
+// Runs a command line of the native tools through the shell, capturing its
+// output. Under Windows there is no such shell: status -1, and a test
+// checks native_tools() first and skips.
 CommandResult run_command(const std::string& command_line);
 // Quotes a text for the shell.
 std::string shell_quote(const std::string& text);

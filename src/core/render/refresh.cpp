@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "core/render/docx.hpp"
 #include "office/xml.hpp"
@@ -26,15 +27,7 @@ bool has_marker(std::string_view text) {
 constexpr std::string_view kEmptyList = "\u2014";
 
 // A new, empty folder under the system's temporary folder.
-fs::path new_temp_folder() {
-    std::random_device rd;
-    std::mt19937_64 gen(rd() ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path dir = fs::temp_directory_path() / ("corvane-refresh-" + std::to_string(gen()));
-        if (fs::create_directory(dir)) return dir;
-    }
-    throw std::runtime_error("cannot create a temporary folder");
-}
+fs::path new_temp_folder() { return base::make_temp_dir(fs::temp_directory_path(), "corvane-refresh"); }
 
 // What the worker and the waiting caller share.
 struct Shared {
@@ -61,7 +54,7 @@ void drive(const std::shared_ptr<WordLauncher>& launcher, const fs::path& target
             if (shared.killed) word->kill();
         }
         word->hide();
-        word->open(fs::weakly_canonical(fs::absolute(target)).string());
+        word->open(base::path_text(fs::weakly_canonical(fs::absolute(target))));
         document_open = true;
         word->repaginate();
         word->update_fields();
@@ -94,7 +87,7 @@ void drive(const std::shared_ptr<WordLauncher>& launcher, const fs::path& target
             // either the old file or the whole new one.
             const fs::path folder = new_temp_folder();
             const fs::path copy = folder / target.filename();
-            word->save_as(copy.string());
+            word->save_as(base::path_text(copy));
             document_open = false;
             word->close();
             base::write_file_atomic(target, base::read_file(copy));

@@ -238,7 +238,7 @@ std::map<std::string, std::vector<std::string>> missing_districts(Connection& co
 }
 
 ImportRow import_file(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
-    if (to_lower_ascii(path.extension().string()) == ".json") return import_reference(conn, path);
+    if (to_lower_ascii(base::path_text(path.extension())) == ".json") return import_reference(conn, path);
     return import_export(conn, path, keep);
 }
 
@@ -295,7 +295,7 @@ ImportRecord reimport() {
     if (fs::is_directory(raw_root, ec)) {
         for (auto it = fs::recursive_directory_iterator(raw_root); it != fs::recursive_directory_iterator(); ++it) {
             // Names matching *.csv as the platform matches names (case kept).
-            if (it->is_regular_file() && it->path().filename().string().ends_with(".csv")) {
+            if (it->is_regular_file() && base::name_has_suffix(base::path_text(it->path().filename()), ".csv")) {
                 raw.push_back(it->path());
             }
         }
@@ -364,7 +364,8 @@ int main(const std::vector<std::string>& args) {
     if (reimport_flag) {
         record = reimport();
     } else {
-        std::vector<fs::path> paths(files.begin(), files.end());
+        std::vector<fs::path> paths;
+        for (const std::string& f : files) paths.push_back(base::path_from(f));
         record = import_files(paths, true);
     }
     print_record(record, std::cout);

@@ -68,8 +68,8 @@ bool path_less(const fs::path& a, const fs::path& b) {
     auto ia = a.begin();
     auto ib = b.begin();
     for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
-        const std::string ca = lower_ascii(ia->string());
-        const std::string cb = lower_ascii(ib->string());
+        const std::string ca = lower_ascii(base::path_text(*ia));
+        const std::string cb = lower_ascii(base::path_text(*ib));
         if (ca != cb) return ca < cb;
     }
     if ((ia == a.end()) != (ib == b.end())) return ia == a.end();
@@ -99,9 +99,9 @@ std::vector<fs::path> candidate_files(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         if (!it->is_regular_file()) continue;
         const fs::path& p = it->path();
-        if (!DATA_SUFFIXES.contains(lower_ascii(suffix_of(p.filename().string())))) continue;
+        if (!DATA_SUFFIXES.contains(lower_ascii(suffix_of(base::path_text(p.filename()))))) continue;
         const bool skipped = std::any_of(p.begin(), p.end(),
-                                         [](const fs::path& part) { return SKIP_DIRS.contains(part.string()); });
+                                         [](const fs::path& part) { return SKIP_DIRS.contains(base::path_text(part)); });
         if (!skipped) out.push_back(p);
     }
     std::sort(out.begin(), out.end(), path_less);

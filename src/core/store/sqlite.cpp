@@ -1,5 +1,7 @@
 #include "core/store/sqlite.hpp"
 
+#include "base/files.hpp"
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -171,11 +173,12 @@ std::optional<std::int64_t> Statement::optional_integer(int index) const {
 // own per-call locking is left out (multi-thread mode).
 Connection::Connection(const std::filesystem::path& file) : shared_(std::make_shared<detail::SqliteShared>()) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // SQLite names its files in UTF-8 on every system.
+    int rc = sqlite3_open_v2(base::path_text(file).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        throw SqliteError(rc, "cannot open " + file.string() + ": " + message);
+        throw SqliteError(rc, "cannot open " + base::path_text(file) + ": " + message);
     }
     sqlite3_extended_result_codes(db, 1);
     shared_->db = db;

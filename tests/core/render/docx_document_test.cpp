@@ -144,6 +144,7 @@ std::string pdf_page_text(const fs::path& pdf, int page) {
 }
 
 TEST(DocxDocument, LibreOfficeConvertsAndPython3DocxOpens) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (!corvane::testing::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
     fs::path pdf_dir = corvane::testing::output_dir("render/pdf");
     for (const auto& v : variants()) {

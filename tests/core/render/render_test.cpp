@@ -456,6 +456,7 @@ TEST_F(RenderFile, FixtureUnderEveryVariant) {
 }
 
 TEST_F(RenderFile, LibreOfficeConvertsAndPythonDocxOpens) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     if (!corvane::testing::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
     fs::path dir = prepare("render/e2e-convert");
     std::vector<fs::path> files;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
 #include "base/files.hpp"
+#include "base/process.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/store/db.hpp"
@@ -17,8 +19,8 @@
 namespace fs = std::filesystem;
 namespace db = corvane::core::store::db;
 namespace fx = corvane::testing::store;
-using corvane::testing::run_command;
-using corvane::testing::shell_quote;
+using corvane::base::path_text;
+using corvane::testing::run_program;
 using corvane::testing::TempDir;
 
 namespace {
@@ -47,7 +49,8 @@ protected:
         prog_ = fx::program_folder(tmp_.path() / "prog", {"corvane-import", "corvane-migrate"});
         fs::create_directories(user());
     }
-    fs::path user() const { return tmp_.path() / "user"; }
+    // A profile folder whose name is not ASCII, as C:\Users\Hélène.
+    fs::path user() const { return tmp_.path() / "Users" / corvane::base::path_from("Hélène"); }
     fs::path home() const { return user() / "CORVANE"; }
     fs::path district_tree() const { return user() / "LM-Halvern-Reports"; }
     fs::path epi_tree() const { return user() / "LM-EPI-Reports"; }
@@ -58,15 +61,21 @@ protected:
         std::string out;
         std::string err;
     };
-    // Runs a program of the program folder with HOME set to the temporary
-    // user (the data home is then ~/CORVANE).
-    Run run(const std::string& program, const std::string& args) const {
-        const fs::path out = tmp_.path() / "stdout.txt";
-        const fs::path err = tmp_.path() / "stderr.txt";
-        const auto result = run_command("(env -u CORVANE_HOME HOME=" + shell_quote(user().string()) + " " +
-                                        shell_quote((prog_ / program).string()) + " " + args + " >" +
-                                        shell_quote(out.string()) + " 2>" + shell_quote(err.string()) + ")");
-        return {result.status, corvane::base::read_file(out), corvane::base::read_file(err)};
+    // The child's environment: the temporary user's home (the data home is
+    // then ~/CORVANE), no CORVANE_HOME.
+    std::vector<std::pair<std::string, std::optional<std::string>>> user_env() const {
+        auto env = corvane::testing::home_env(user());
+        env.emplace_back("CORVANE_HOME", std::nullopt);
+        return env;
+    }
+    // Runs a program of the program folder as the temporary user.
+    Run run(const std::string& program, const std::vector<std::string>& args = {}) const {
+        corvane::base::ProcessOptions options;
+        options.env = user_env();
+        options.separate_errors = true;
+        options.timeout = std::chrono::minutes(5);
+        const auto r = corvane::base::run_process(prog_ / corvane::testing::program_file_name(program), args, options);
+        return {r.exit_code, r.output, r.errors};
     }
     std::optional<double> value_of(const std::string& element, const std::string& orgunit, const std::string& period) {
         return db::open_store(home() / "corvane.db", [&](db::Connection& conn) -> std::optional<double> {
@@ -84,13 +93,13 @@ protected:
 }  // namespace
 
 TEST_F(CommandLine, ImportWithoutFilesIsAUsageError) {
-    const Run r = run("corvane-import", "");
+    const Run r = run("corvane-import");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("name the files to import, or pass --reimport"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(home() / "corvane.db"));
 
-    const Run help = run("corvane-import", "--help");
+    const Run help = run("corvane-import", {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Import fetched DHIS2 files."), std::string::npos);
     EXPECT_NE(help.out.find("read every kept raw file again under current definitions"), std::string::npos);
@@ -103,9 +112,7 @@ TEST_F(CommandLine, ImportPrintsTheReport) {
                                                  {fx::ELEMENT2, "202602", fx::FACILITY_B, "5"}}));
     const fs::path probe = fx::write(download("reference_probe.json"), fx::probe_json(1234));
     const fs::path html = fx::write(download("CORVANE_2026Q1_REGION_part2.csv"), "<html>" + std::string(300, 'x'));
-    const Run r = run("corvane-import", shell_quote(a.string()) + " " + shell_quote(probe.string()) + " " +
-                                            shell_quote(html.string()) + " " +
-                                            shell_quote((user() / "gone.csv").string()));
+    const Run r = run("corvane-import", {path_text(a), path_text(probe), path_text(html), path_text(user() / "gone.csv")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 9u) << r.out;
@@ -119,8 +126,8 @@ TEST_F(CommandLine, ImportPrintsTheReport) {
     EXPECT_EQ(lines[4], "");
     EXPECT_TRUE(lines[5].starts_with("4 file(s), 1,237 rows read, 3 new, in ")) << lines[5];
     EXPECT_TRUE(lines[5].ends_with("s"));
-    ASSERT_TRUE(lines[6].starts_with("Raw copies kept in " + (home() / "raw").string() + "/")) << lines[6];
-    const fs::path raw_folder = lines[6].substr(std::string("Raw copies kept in ").size());
+    ASSERT_TRUE(lines[6].starts_with("Raw copies kept in " + path_text(home() / "raw" / ""))) << lines[6];
+    const fs::path raw_folder = corvane::base::path_from(lines[6].substr(std::string("Raw copies kept in ").size()));
     EXPECT_TRUE(fs::exists(raw_folder / "CORVANE_2026Q1_REGION_part1.csv"));
     EXPECT_TRUE(fs::exists(raw_folder / "CORVANE_2026Q1_REGION_part2.csv"));
     EXPECT_EQ(lines[7], "  202601: the store still holds no data for " + joined_districts_without({fx::DISTRICT_A}));
@@ -130,8 +137,7 @@ TEST_F(CommandLine, ImportPrintsTheReport) {
 }
 
 TEST_F(CommandLine, AllFilesMissingNamesNoRawFolderThatWasNeverMade) {
-    const Run r = run("corvane-import", shell_quote((user() / "a.csv").string()) + " " +
-                                            shell_quote((user() / "b.csv").string()));
+    const Run r = run("corvane-import", {path_text(user() / "a.csv"), path_text(user() / "b.csv")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out).size(), 4u) << r.out;
     EXPECT_NE(r.out.find("  FAILED  a.csv: no such file\n  FAILED  b.csv: no such file\n\n2 file(s), 0 rows read, 0 new, in "),
@@ -150,7 +156,7 @@ TEST_F(CommandLine, ReimportLetsNewerDataWin) {
     fx::write(epi_tree() / "data" / "raw" / "LM_202401.csv", fx::values_csv({{fx::ELEMENT, "202401", fx::FACILITY_B, "3"}}));
     const fs::path fresh = fx::write(download("CORVANE_202401_Dunor.csv"),
                                      fx::values_csv({{fx::ELEMENT, "202401", fx::FACILITY_A, "2"}}));
-    ASSERT_EQ(run("corvane-import", shell_quote(fresh.string())).status, 0);
+    ASSERT_EQ(run("corvane-import", {path_text(fresh)}).status, 0);
     // Extra entries below the raw folder: a nested CSV is read again, a
     // folder named like a CSV and a kept JSON file are not.
     const fs::path raw = home() / "raw";
@@ -160,7 +166,7 @@ TEST_F(CommandLine, ReimportLetsNewerDataWin) {
     fx::write(raw / "20250101-000000" / "probe.json", fx::probe_json(2));
     db::open_store(home() / "corvane.db", [](db::Connection& conn) { db::set_meta(conn, "registry_fingerprint", "stale"); });
 
-    const Run r = run("corvane-import", "--reimport " + shell_quote((user() / "ignored.csv").string()));
+    const Run r = run("corvane-import", {"--reimport", path_text(user() / "ignored.csv")});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_GE(lines.size(), 5u) << r.out;
@@ -179,7 +185,7 @@ TEST_F(CommandLine, ReimportLetsNewerDataWin) {
 }
 
 TEST_F(CommandLine, ReimportOfNothingStillRecordsTheFingerprint) {
-    const Run r = run("corvane-import", "--reimport");
+    const Run r = run("corvane-import", {"--reimport"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
@@ -195,13 +201,13 @@ TEST_F(CommandLine, MigrateDryRunWithLimit) {
     fx::write(district_tree() / "2021" / "LM_202102_Dunor.csv", fx::values_csv({{fx::ELEMENT, "202102", fx::FACILITY_A, "1"}}));
     fx::write(district_tree() / "figures" / "chart.csv", "x");
     fx::write(epi_tree() / "raw" / "LM_202607_REGION.csv", fx::values_csv({{fx::ELEMENT, "202607", fx::FACILITY_B, "1"}}));
-    const Run r = run("corvane-migrate", "--dry-run --limit 2");
+    const Run r = run("corvane-migrate", {"--dry-run", "--limit", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Store: " + (home() / "corvane.db").string() + "\n  " + district_tree().string() +
-                         ": 2 CSV files\n  " + epi_tree().string() + ": 1 CSV files\n\nDry run: 2 files would be imported.\n");
+    EXPECT_EQ(r.out, "Store: " + path_text(home() / "corvane.db") + "\n  " + path_text(district_tree()) +
+                         ": 2 CSV files\n  " + path_text(epi_tree()) + ": 1 CSV files\n\nDry run: 2 files would be imported.\n");
     EXPECT_FALSE(fs::exists(home() / "corvane.db"));
 
-    const Run bad = run("corvane-migrate", "--limit two");
+    const Run bad = run("corvane-migrate", {"--limit", "two"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--limit"), std::string::npos) << bad.err;
 }
@@ -212,13 +218,13 @@ TEST_F(CommandLine, MigrateReportsClashesAndFailsWhenAFileCouldNotBeRead) {
                               {fx::ELEMENT, "202101", fx::FACILITY_A, "13"},
                               {fx::ELEMENT2, "202103", fx::FACILITY_A, "1"}}));
     fx::write(district_tree() / "LM_202102_Dunor.csv", "<!DOCTYPE html><html>" + std::string(200, 'x') + "</html>");
-    const Run r = run("corvane-migrate", "");
+    const Run r = run("corvane-migrate");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 22u) << r.out;
-    EXPECT_EQ(lines[0], "Store: " + (home() / "corvane.db").string());
-    EXPECT_EQ(lines[1], "  " + district_tree().string() + ": 2 CSV files");
-    EXPECT_EQ(lines[2], "  " + epi_tree().string() + ": 0 CSV files");
+    EXPECT_EQ(lines[0], "Store: " + path_text(home() / "corvane.db"));
+    EXPECT_EQ(lines[1], "  " + path_text(district_tree()) + ": 2 CSV files");
+    EXPECT_EQ(lines[2], "  " + path_text(epi_tree()) + ": 0 CSV files");
     EXPECT_EQ(lines[3], "  metadata: 7 org units, 3 elements");
     EXPECT_EQ(lines[4], "  filter:   2 of 3 elements are read by a definition file (66.7%)");
     EXPECT_TRUE(lines[5].starts_with("  [2/2] 2 rows read, 2 new, ")) << lines[5];
@@ -255,7 +261,10 @@ TEST_F(CommandLine, AnInterruptedImportLeavesTheStoreWhole) {
     }
     const fs::path big = fx::write(download("big.csv"), fx::values_csv(rows));
     const fs::path status_file = tmp_.path() / "status.txt";
+    if (!corvane::testing::native_tools()) GTEST_SKIP() << "kills the importer from a POSIX shell: run natively only";
     // Killed once its raw copy is made, while it writes the rows.
+    using corvane::testing::run_command;
+    using corvane::testing::shell_quote;
     run_command("env -u CORVANE_HOME HOME=" + shell_quote(user().string()) + " " +
                 shell_quote((prog_ / "corvane-import").string()) + " " + shell_quote(big.string()) +
                 " >/dev/null 2>&1 & pid=$!; while [ ! -d " + shell_quote((home() / "raw").string()) +
@@ -287,8 +296,7 @@ TEST_F(CommandLine, AnInterruptedImportLeavesTheStoreWhole) {
 TEST_F(CommandLine, NoStoreOpensWithoutTheSchemaScript) {
     const fs::path bare = fx::program_folder(tmp_.path() / "bare", {"corvane-import"}, false);
     const fs::path a = fx::write(download("a.csv"), fx::values_csv({{fx::ELEMENT, "202601", fx::FACILITY_A, "1"}}));
-    const auto r = run_command("env -u CORVANE_HOME HOME=" + shell_quote(user().string()) + " " + shell_quote((bare / "corvane-import").string()) +
-                               " " + shell_quote(a.string()) + " 2>&1");
+    const auto r = run_program(bare / corvane::testing::program_file_name("corvane-import"), {path_text(a)}, user_env());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("schema.sql"), std::string::npos) << r.output;
 }
@@ -296,13 +304,12 @@ TEST_F(CommandLine, NoStoreOpensWithoutTheSchemaScript) {
 TEST(SampleData, ImportFillsTheStoreKeepsRawCopiesAndReports) {
     // The shipped catalogue and definitions, the sample deployment's fetch
     // files of one district (January 2025 to June 2026).
-    const fs::path sample = corvane::testing::bin_dir() / "corvane-sample";
+    const fs::path sample = corvane::testing::program_path("corvane-sample");
     if (!fs::exists(sample)) GTEST_SKIP() << "corvane-sample is not built";
     fx::use_shipped_catalogue();
     TempDir tmp;
     const fs::path home = tmp.path() / "home";
-    const auto made = run_command(shell_quote(sample.string()) + " home --out " + shell_quote(home.string()) +
-                                  " --scope Dunor");
+    const auto made = run_program(sample, {"home", "--out", path_text(home), "--scope", "Dunor"});
     ASSERT_EQ(made.status, 0) << made.output;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(home / "inbox")) {
@@ -310,22 +317,21 @@ TEST(SampleData, ImportFillsTheStoreKeepsRawCopiesAndReports) {
     }
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 10u);
-    std::string args;
-    for (const fs::path& f : files) args += " " + shell_quote(f.string());
-    const auto r = run_command("CORVANE_HOME=" + shell_quote(home.string()) + " " +
-                               shell_quote((corvane::testing::bin_dir() / "corvane-import").string()) + args);
+    std::vector<std::string> args;
+    for (const fs::path& f : files) args.push_back(path_text(f));
+    const auto r = run_program(corvane::testing::program_path("corvane-import"), args, {{"CORVANE_HOME", path_text(home)}});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<std::string> lines = lines_of(r.output);
     ASSERT_GT(lines.size(), files.size() + 2);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_TRUE(lines[i].starts_with("  ok      " + files[i].filename().string() + ": ")) << lines[i];
+        EXPECT_TRUE(lines[i].starts_with("  ok      " + path_text(files[i].filename()) + ": ")) << lines[i];
     }
     EXPECT_EQ(lines[files.size()], "");
     const std::string& totals = lines[files.size() + 1];
     EXPECT_TRUE(totals.starts_with(std::to_string(files.size()) + " file(s), ")) << totals;
     const std::string& raw_line = lines[files.size() + 2];
     ASSERT_TRUE(raw_line.starts_with("Raw copies kept in ")) << raw_line;
-    const fs::path raw_folder = raw_line.substr(std::string("Raw copies kept in ").size());
+    const fs::path raw_folder = corvane::base::path_from(raw_line.substr(std::string("Raw copies kept in ").size()));
     for (const fs::path& f : files) {
         EXPECT_EQ(corvane::base::read_file(raw_folder / f.filename()), corvane::base::read_file(f)) << f;
     }
@@ -349,7 +355,7 @@ TEST_F(CommandLine, MigrateListsTenUnreadableFilesAndCountsTheRest) {
         fx::write(district_tree() / ("LM_2021" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_Dunor.csv"),
                   "<html>expired</html>");
     }
-    const Run r = run("corvane-migrate", "");
+    const Run r = run("corvane-migrate");
     EXPECT_EQ(r.status, 1);
     const std::string listing = r.out.substr(r.out.find("11 file(s) could not be read:\n"));
     const std::vector<std::string> lines = lines_of(listing);

@@ -58,14 +58,14 @@ TEST(MigrateCandidates, SelectionRules) {
     TempDir tmp;
     const fs::path root = tmp.path() / "LM-Halvern-Reports";
     for (const char* f : {"DATA.CSV", "b/data.csv", "data.csv.bak", "data.txt", ".csv", "reports/x.csv",
-                          "deep/er/figures/y.csv", "Reports/x.csv", "raw/2024/LM_202401_Dunor.csv",
+                          "deep/er/figures/y.csv", "c/Reports/x.csv", "raw/2024/LM_202401_Dunor.csv",
                           "raw/2024/LM_202401_HISTDunor.csv", "a/__pycache__/z.csv", "selftest/s.csv", "Out/o.csv"}) {
         fx::write(root / f, "x");
     }
     fs::create_directories(root / "folder.csv");
     EXPECT_EQ(relative(migrate::candidate_files(root), root),
-              (std::vector<std::string>{"b/data.csv", "DATA.CSV", "Out/o.csv", "raw/2024/LM_202401_Dunor.csv",
-                                        "raw/2024/LM_202401_HISTDunor.csv", "Reports/x.csv"}));
+              (std::vector<std::string>{"b/data.csv", "c/Reports/x.csv", "DATA.CSV", "Out/o.csv",
+                                        "raw/2024/LM_202401_Dunor.csv", "raw/2024/LM_202401_HISTDunor.csv"}));
     EXPECT_TRUE(migrate::candidate_files(tmp.path() / "absent").empty());
     // A root inside a skipped folder yields nothing at all.
     fx::write(tmp.path() / "out" / "tree" / "a.csv", "x");

@@ -11,6 +11,7 @@
 namespace fs = std::filesystem;
 namespace apppaths = corvane::legacy::epi_report::apppaths;
 using corvane::testing::ScopedEnv;
+using corvane::testing::ScopedHome;
 using corvane::testing::TempDir;
 
 TEST(EpiAppPaths, RootsOfTheInstalledProgram) {
@@ -31,7 +32,7 @@ TEST(EpiAppPaths, DataRootIgnoresTheEpiHomeAndLaterHomeChanges) {
     TempDir tmp;
     const fs::path before = apppaths::DATA();
     ScopedEnv epi("CORVANE_EPI_HOME", (tmp.path() / "epi").string());
-    ScopedEnv home("HOME", tmp.path().string());
+    ScopedHome home(tmp.path());
     EXPECT_EQ(corvane::core::paths::epi_home(), tmp.path() / "epi");
     EXPECT_EQ(apppaths::DATA(), before);
     // Nothing is created by asking.

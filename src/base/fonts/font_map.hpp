@@ -1,0 +1,34 @@
+#pragma once
+// The programs' one font set: the DejaVu and Carlito files shipped in the
+// resource tree's fonts/ folder (with the fonts.conf that names them), read
+// through fontconfig and FreeType on every system. Charts and text
+// measurements therefore never depend on the fonts a machine has installed,
+// nor on pango's Windows back end.
+//
+//   PangoContext* c = pango_font_map_create_context(base::fonts::shared_font_map());
+#include <filesystem>
+#include <vector>
+
+typedef struct _FcConfig FcConfig;
+typedef struct _PangoFontMap PangoFontMap;
+
+namespace corvane::base::fonts {
+
+// <resource root>/fonts beside the running program (bin/corvane/fonts in
+// the build).
+std::filesystem::path shipped_font_dir();
+
+// A fontconfig configuration of the font files in `dirs` alone, with the
+// family rules of fonts.conf; the caller owns it (FcConfigDestroy). Throws
+// ValueError naming the folders when they hold no font file.
+FcConfig* make_config(const std::vector<std::filesystem::path>& dirs);
+
+// A new pango font map over `config` (FreeType through fontconfig); the
+// caller owns it (g_object_unref), `config` stays the caller's.
+PangoFontMap* make_font_map(FcConfig* config);
+
+// The program's font map over the shipped fonts, made on first use; shared
+// by every thread, never freed.
+PangoFontMap* shared_font_map();
+
+}  // namespace corvane::base::fonts

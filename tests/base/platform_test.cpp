@@ -1,0 +1,247 @@
+// The system layer: UTF-8 file names, the environment, temporary folders,
+// name comparison, locks, and the process runner (through
+// corvane-test-echo, which prints what it receives). The same cases run
+// natively and, in the Windows build, under wine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/platform.hpp"
+#include "base/process.hpp"
+#include "support/support.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace corvane::base;
+using corvane::testing::ScopedEnv;
+using corvane::testing::TempDir;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+fs::path echo_program() { return corvane::testing::program_path("corvane-test-echo"); }
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FileNames, Utf8TextRoundTripsAndOpensFiles) {
+    TempDir tmp;
+    for (const std::string name : {"plain.txt", "Hélène", "Ünïcødé — 東京.csv", "C'est l'été (2026).docx"}) {
+        SCOPED_TRACE(name);
+        const fs::path p = path_from(name);
+        EXPECT_EQ(path_text(p), name);
+        // A profile folder with such a name holds files that open and list
+        // under the same name.
+        const fs::path dir = tmp.path() / path_from("Users") / p;
+        fs::create_directories(dir);
+        write_file_atomic(dir / p, "bytes of " + name);
+        EXPECT_EQ(read_file(dir / path_from(name)), "bytes of " + name);
+        std::vector<std::string> listed;
+        for (const auto& e : fs::directory_iterator(dir)) listed.push_back(path_text(e.path().filename()));
+        EXPECT_EQ(listed, std::vector<std::string>{name});
+    }
+}
+
+TEST(FileNames, ComparedAsThePlatformComparesThem) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same_on_windows;
+    };
+    for (const Case& c : std::vector<Case>{{"export.csv", "export.csv", true},
+                                           {"Export.CSV", "export.csv", true},
+                                           {"Hélène.csv", "HÉLÈNE.CSV", true},
+                                           {"export.csv", "export.csv ", false},
+                                           {"a.csv", "b.csv", false}}) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const bool identical = std::string_view(c.a) == c.b;
+        EXPECT_EQ(same_file_name(c.a, c.b), kWindows ? c.same_on_windows : identical);
+    }
+    EXPECT_TRUE(name_has_suffix("data.csv", ".csv"));
+    EXPECT_EQ(name_has_suffix("DATA.CSV", ".csv"), kWindows);
+    EXPECT_EQ(name_has_suffix("data.Csv", ".csv"), kWindows);
+    EXPECT_FALSE(name_has_suffix("csv", ".csv"));
+    EXPECT_FALSE(name_has_suffix("data.csvx", ".csv"));
+    EXPECT_FALSE(name_has_suffix("", ".csv"));
+}
+
+TEST(Environment, SetReadAndRemoveInUtf8) {
+    const std::string name = "CORVANE_TEST_ENV_VALUE";
+    {
+        ScopedEnv set(name, "C:\\Users\\Hélène\\CORVANE");
+        EXPECT_EQ(env_text(name.c_str()), "C:\\Users\\Hélène\\CORVANE");
+        EXPECT_EQ(path_text(*env_path(name.c_str())), "C:\\Users\\Hélène\\CORVANE");
+        set_env(name, std::nullopt);
+        EXPECT_EQ(env_text(name.c_str()), std::nullopt);
+        EXPECT_EQ(env_path(name.c_str()), std::nullopt);
+    }
+    EXPECT_EQ(env_text(name.c_str()), std::nullopt);
+}
+
+TEST(TemporaryFolders, EachIsNewEmptyAndMayLieUnderAnyName) {
+    TempDir tmp;
+    const fs::path parent = tmp.path() / path_from("Hélène");
+    fs::create_directories(parent);
+    const fs::path a = make_temp_dir(parent, "corvane-x");
+    const fs::path b = make_temp_dir(parent, "corvane-x");
+    EXPECT_NE(a, b);
+    for (const fs::path& d : {a, b}) {
+        EXPECT_TRUE(fs::is_directory(d));
+        EXPECT_TRUE(fs::is_empty(d));
+        EXPECT_EQ(d.parent_path(), parent);
+        EXPECT_TRUE(path_text(d.filename()).starts_with("corvane-x"));
+    }
+    EXPECT_THROW(make_temp_dir(tmp.path() / "missing" / "deeper", "x"), std::system_error);
+
+    fs::path gone;
+    {
+        ScratchDir scratch("corvane-scratch");
+        gone = scratch.path();
+        write_file_atomic(gone / "inside.txt", "x");
+    }
+    EXPECT_FALSE(fs::exists(gone));
+}
+
+TEST(WriteRefused, MissingFreeAndHeldFiles) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / path_from("Rapport été.docx");
+    EXPECT_FALSE(write_refused(file)) << "a missing file is not refused";
+    write_file_atomic(file, "x");
+    EXPECT_FALSE(write_refused(file));
+#ifdef _WIN32
+    // Word holds an open document without sharing write access.
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(write_refused(file));
+    // And the atomic replacement is refused too, leaving the file as it was.
+    EXPECT_THROW(write_file_atomic(file, "new"), std::system_error);
+    CloseHandle(held);
+    EXPECT_FALSE(write_refused(file));
+    EXPECT_EQ(read_file(file), "x");
+#else
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::error_code ec;
+    // The superuser may write anyway: then nothing is refused.
+    const bool writable = std::ofstream(file, std::ios::app).good();
+    EXPECT_EQ(write_refused(file), !writable);
+    fs::permissions(file, fs::perms::owner_all, ec);
+#endif
+}
+
+TEST(WindowsCommandLine, QuotesSoTheRuntimeSplitsItBack) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"prog", "plain"}, "prog plain"},
+             {{"C:\\Program Files\\corvane.exe", "two words"}, "\"C:\\Program Files\\corvane.exe\" \"two words\""},
+             {{"p", ""}, "p \"\""},
+             {{"p", "say \"hi\""}, "p \"say \\\"hi\\\"\""},
+             {{"p", "C:\\dir\\"}, "p C:\\dir\\"},
+             {{"p", "C:\\my dir\\"}, "p \"C:\\my dir\\\\\""},
+             {{"p", "a\\\\\"b"}, "p \"a\\\\\\\\\\\"b\""},
+             {{"p", "tab\there"}, "p \"tab\there\""},
+         }) {
+        EXPECT_EQ(windows_command_line(c.argv), c.line);
+    }
+}
+
+TEST(Process, ArgumentsReachTheChildUnchanged) {
+    const std::vector<std::string> args{"plain",     "two words", "",          "say \"hi\"", "C:\\dir\\",
+                                        "C:\\my dir\\", "a\\\\\"b", "tab\there", "Hélène & Zoë | <x> %PATH% $HOME *.csv"};
+    const ProcessResult r = run_process(echo_program(), args);
+    ASSERT_TRUE(r.started) << r.output;
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> expected;
+    for (const auto& a : args) expected.push_back("arg:" + a);
+    EXPECT_EQ(lines_of(r.output), expected);
+}
+
+TEST(Process, EnvironmentChangesReachOnlyTheChild) {
+    ScopedEnv kept("CORVANE_TEST_PARENT_ONLY", "parent");
+    ScopedEnv inherited("CORVANE_TEST_INHERITED", "from the parent");
+    ProcessOptions options;
+    options.env = {{"CORVANE_TEST_PARENT_ONLY", std::nullopt}, {"CORVANE_TEST_CHILD", "Hélène x"}};
+    const ProcessResult r = run_process(
+        echo_program(), {"--env=CORVANE_TEST_PARENT_ONLY", "--env=CORVANE_TEST_CHILD", "--env=CORVANE_TEST_INHERITED"},
+        options);
+    ASSERT_TRUE(r.started) << r.output;
+    const auto lines = lines_of(r.output);
+    ASSERT_EQ(lines.size(), 6u) << r.output;
+    EXPECT_EQ(lines[1], "CORVANE_TEST_PARENT_ONLY unset");
+    EXPECT_EQ(lines[3], "CORVANE_TEST_CHILD=Hélène x");
+    EXPECT_EQ(lines[5], "CORVANE_TEST_INHERITED=from the parent");
+    EXPECT_EQ(env_text("CORVANE_TEST_PARENT_ONLY"), "parent");
+    EXPECT_EQ(env_text("CORVANE_TEST_CHILD"), std::nullopt);
+}
+
+TEST(Process, StatusErrorsFolderTimeOutAndMissingProgram) {
+    ProcessResult r = run_process(echo_program(), {"--exit=3", "--stderr=went wrong"});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.output.find("went wrong"), std::string::npos) << "merged by default";
+
+    ProcessOptions apart;
+    apart.separate_errors = true;
+    r = run_process(echo_program(), {"--stderr=only here"}, apart);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(lines_of(r.errors), std::vector<std::string>{"only here"});
+    EXPECT_EQ(lines_of(r.output), std::vector<std::string>{"arg:--stderr=only here"});
+
+    TempDir tmp;
+    ProcessOptions in_folder;
+    in_folder.working_dir = tmp.path() / path_from("dossier été");
+    fs::create_directories(in_folder.working_dir);
+    r = run_process(echo_program(), {"--cwd"}, in_folder);
+    const auto lines = lines_of(r.output);
+    ASSERT_EQ(lines.size(), 2u) << r.output;
+    ASSERT_TRUE(lines[1].starts_with("cwd:")) << lines[1];
+    EXPECT_TRUE(fs::equivalent(path_from(lines[1].substr(4)), in_folder.working_dir)) << lines[1];
+
+    ProcessOptions short_wait;
+    short_wait.timeout = std::chrono::milliseconds(500);
+    const auto start = std::chrono::steady_clock::now();
+    r = run_process(echo_program(), {"--sleep=30000"}, short_wait);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.exit_code, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    r = run_process(tmp.path() / corvane::testing::program_file_name("no-such-program"), {"x"});
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.exit_code, -1);
+    EXPECT_FALSE(r.output.empty()) << "the reason it did not start";
+}
+
+TEST(Console, SwitchesToUtf8AndPrintsNamesWhole) {
+    EXPECT_TRUE(use_utf8_console());
+#ifdef _WIN32
+    // Where this process has a console, its output code page is now UTF-8.
+    if (GetConsoleWindow() != nullptr) EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
+#endif
+    const ProcessResult r = run_process(echo_program(), {"--console", "Hélène"});
+    EXPECT_EQ(lines_of(r.output), (std::vector<std::string>{"arg:--console", "console:utf-8", "arg:Hélène"}));
+}
