@@ -55,6 +55,7 @@ function(corvane_program)
       set(rel ".")
     endif()
     install(TARGETS ${A_NAME} RUNTIME DESTINATION "${rel}")
+    set_property(GLOBAL APPEND PROPERTY CORVANE_INSTALLED_PROGRAMS ${A_NAME})
   endif()
 endfunction()
 

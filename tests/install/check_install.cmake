@@ -9,7 +9,8 @@ foreach(f corvane-import corvane-migrate corvane-sample corvane-malaria corvane-
           corvane/metadata/cis_population_2025.json corvane/metadata/cis_population_2026.json
           corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
           corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png
-          corvane/assets/velmora_header.png corvane/core/store/schema.sql corvane/products/rh/config.json)
+          corvane/assets/velmora_header.png corvane/core/store/schema.sql corvane/products/rh/config.json
+          corvane/fonts/fonts.conf corvane/fonts/DejaVuSans.ttf corvane/fonts/Carlito-Regular.ttf)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "missing in the program folder: ${f}")
   endif()

@@ -1,0 +1,77 @@
+# The Windows program folder, installed, then copied to an empty folder whose
+# name is not ASCII: it runs there under wine with no DLL from anywhere but
+# itself and Windows, imports a small export into a data home under a
+# non-ASCII name, and writes nothing into itself.
+#   -DBUILD_DIR= -DWORK_DIR= -DWINE_EXEC= -DWINE_PREFIX= -DOBJDUMP=
+file(REMOVE_RECURSE "${WORK_DIR}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+set(folder "${WORK_DIR}/Programmes/Corvane été")
+file(MAKE_DIRECTORY "${WORK_DIR}/Programmes")
+file(COPY "${WORK_DIR}/prefix/" DESTINATION "${folder}")
+
+foreach(f corvane-import.exe corvane-migrate.exe corvane-sample.exe libstdc++-6.dll libwinpthread-1.dll
+          corvane/fonts/fonts.conf corvane/fonts/DejaVuSans.ttf corvane/fonts/Carlito-Regular.ttf
+          corvane/metadata/meta_bundle.json corvane/core/store/schema.sql)
+  if(NOT EXISTS "${folder}/${f}")
+    message(FATAL_ERROR "missing in the Windows program folder: ${f}")
+  endif()
+endforeach()
+
+# Every import of every program and DLL is in the folder or is Windows' own.
+file(GLOB_RECURSE binaries "${folder}/*.exe" "${folder}/*.dll")
+file(GLOB present RELATIVE "${folder}" "${folder}/*.dll")
+file(GLOB system RELATIVE "${WINE_PREFIX}/drive_c/windows/system32" "${WINE_PREFIX}/drive_c/windows/system32/*.dll")
+string(TOLOWER "${present};${system}" known)
+set(checked 0)
+foreach(b IN LISTS binaries)
+  execute_process(COMMAND "${OBJDUMP}" -p "${b}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${b}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(line IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll_lower)
+    if(dll_lower MATCHES "^api-ms-win-")
+      continue()
+    endif()
+    list(FIND known "${dll_lower}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${b} imports ${dll}, which is neither in the program folder nor Windows' own")
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+endforeach()
+list(LENGTH binaries n)
+message(STATUS "${n} programs and DLLs, ${checked} imports found")
+
+file(GLOB_RECURSE before RELATIVE "${folder}" "${folder}/*")
+set(home "${WORK_DIR}/Users/Hélène/CORVANE")
+set(inbox "${WORK_DIR}/Users/Hélène/Téléchargements")
+set(ENV{CORVANE_HOME} "${home}")
+execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${folder}/corvane-sample.exe"
+                        exports --scope Dunor --from 202601 --to 202601 --out "${inbox}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(GLOB exports "${inbox}/*.csv")
+if(NOT rc EQUAL 0 OR NOT exports)
+  message(FATAL_ERROR "corvane-sample.exe wrote no export (${rc}): ${out}${err}")
+endif()
+execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${folder}/corvane-import.exe" ${exports}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "  ok      " OR NOT EXISTS "${home}/corvane.db")
+  message(FATAL_ERROR "corvane-import.exe failed (${rc}): ${out}${err}")
+endif()
+file(GLOB kept "${home}/raw/*/*.csv")
+if(NOT kept)
+  message(FATAL_ERROR "corvane-import.exe kept no raw copy under ${home}/raw: ${out}")
+endif()
+file(GLOB_RECURSE after RELATIVE "${folder}" "${folder}/*")
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "the programs wrote into their own folder")
+endif()
+message(STATUS "Windows program folder complete: ${out}")

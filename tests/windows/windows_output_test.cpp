@@ -1,0 +1,190 @@
+// The Word, PowerPoint and Excel files and chart pictures the Windows build
+// wrote for the suite's fixtures (build/test-output-win, under wine), read
+// as a user's machine would: every package part parses, python-docx and
+// openpyxl open them, LibreOffice converts them. Each is also compared with
+// the native build's file of the same name (build/test-output), and the
+// comparison is written to comparison.txt beside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/process.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+using corvane::base::path_text;
+
+namespace {
+
+fs::path windows_dir() { return t::source_dir() / "build" / "test-output-win"; }
+fs::path native_dir() { return t::source_dir() / "build" / "test-output"; }
+
+bool is_document(const fs::path& p) {
+    const std::string ext = path_text(p.extension());
+    return ext == ".docx" || ext == ".pptx" || ext == ".xlsx";
+}
+
+// The files of one kind the Windows run wrote, relative to its folder; the
+// LibreOffice conversions of the native tests (pdf/ folders) are left out.
+std::vector<fs::path> written(bool (*kind)(const fs::path&)) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (!fs::is_directory(windows_dir(), ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(windows_dir()); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->is_regular_file() && kind(it->path()) && !path_text(it->path().filename()).starts_with("~$"))
+            out.push_back(it->path().lexically_relative(windows_dir()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+#define NEEDS_WINDOWS_RUN(files) \
+    if ((files).empty()) GTEST_SKIP() << "no Windows run wrote documents yet (scripts/test-windows writes them)"
+
+}  // namespace
+
+TEST(WindowsOutput, EveryPackagePartParses) {
+    const auto files = written(is_document);
+    NEEDS_WINDOWS_RUN(files);
+    for (const fs::path& rel : files) {
+        SCOPED_TRACE(path_text(rel));
+        const fs::path file = windows_dir() / rel;
+        std::vector<std::string> names;
+        ASSERT_NO_THROW(names = t::ooxml::zip_names(file));
+        EXPECT_NE(std::find(names.begin(), names.end(), "[Content_Types].xml"), names.end());
+        for (const std::string& name : names) {
+            if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+            EXPECT_TRUE(t::ooxml::Xml::lenient(file, name).ok()) << name;
+        }
+    }
+}
+
+TEST(WindowsOutput, PythonReadersOpenThem) {
+    CORVANE_NATIVE_TOOLS_ONLY();
+    const auto files = written(is_document);
+    NEEDS_WINDOWS_RUN(files);
+    if (t::run_command("/usr/bin/python3 -c 'import docx, openpyxl'").status != 0)
+        GTEST_SKIP() << "python3-docx or python3-openpyxl missing";
+    // A test may write a deliberately broken package; those are the ones the
+    // native suite's readers refuse too, so each file is judged against its
+    // native twin.
+    const std::string script =
+        "import sys, docx, openpyxl\n"
+        "for f in sys.argv[1:]:\n"
+        "    try:\n"
+        "        if f.endswith('.docx'): docx.Document(f)\n"
+        "        elif f.endswith('.xlsx'): openpyxl.load_workbook(f)\n"
+        "        print('ok', f)\n"
+        "    except Exception as e:\n"
+        "        print('refused', f, type(e).__name__)\n";
+    std::vector<std::string> args{"-c", script};
+    for (const fs::path& rel : files) {
+        if (path_text(rel.extension()) == ".pptx") continue;
+        args.push_back(path_text(windows_dir() / rel));
+        if (fs::exists(native_dir() / rel)) args.push_back(path_text(native_dir() / rel));
+    }
+    const auto r = t::run_program("/usr/bin/python3", args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::map<std::string, bool> opened;
+    std::istringstream in(r.output);
+    for (std::string verdict, file, rest; in >> verdict >> file;) {
+        opened[file] = verdict == "ok";
+        if (verdict != "ok") std::getline(in, rest);
+    }
+    int checked = 0;
+    for (const fs::path& rel : files) {
+        if (path_text(rel.extension()) == ".pptx") continue;
+        const std::string win = path_text(windows_dir() / rel);
+        const std::string native = path_text(native_dir() / rel);
+        const bool native_opens = opened.count(native) ? opened[native] : true;
+        EXPECT_EQ(opened[win], native_opens) << win;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(WindowsOutput, LibreOfficeConvertsThem) {
+    CORVANE_NATIVE_TOOLS_ONLY();
+    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    auto files = written(is_document);
+    NEEDS_WINDOWS_RUN(files);
+    // One document of each kind from each test folder, converted in one run.
+    std::map<std::string, fs::path> pick;
+    for (const fs::path& rel : files) {
+        const std::string key = path_text(rel.parent_path()) + path_text(rel.extension());
+        if (!pick.count(key)) pick[key] = rel;
+    }
+    const fs::path out = t::output_dir("windows-pdf");
+    t::TempDir profile("lo-profile");
+    std::vector<std::string> args{"--headless", "--norestore", "--nolockcheck",
+                                  "-env:UserInstallation=file://" + path_text(profile.path()), "--convert-to", "pdf",
+                                  "--outdir", path_text(out)};
+    std::vector<fs::path> chosen;
+    for (const auto& [key, rel] : pick) {
+        // Copied under unique names: two folders may hold the same file name.
+        const fs::path copy = out / corvane::base::path_from_text(std::to_string(chosen.size()) + "-" +
+                                                                   path_text(rel.filename()));
+        fs::copy_file(windows_dir() / rel, copy, fs::copy_options::overwrite_existing);
+        chosen.push_back(copy);
+        args.push_back(path_text(copy));
+    }
+    corvane::base::ProcessOptions options;
+    options.timeout = std::chrono::minutes(10);
+    const auto r = corvane::base::run_process("soffice", args, options);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const fs::path& copy : chosen) {
+        const fs::path pdf = out / (copy.stem().string() + ".pdf");
+        EXPECT_TRUE(fs::exists(pdf)) << path_text(copy) << "\n" << r.output;
+        if (fs::exists(pdf)) EXPECT_GT(t::pdf_page_count(pdf), 0) << path_text(pdf);
+    }
+}
+
+TEST(WindowsOutput, ComparedWithTheNativeFiles) {
+    auto kind = [](const fs::path& p) { return is_document(p) || path_text(p.extension()) == ".png"; };
+    const auto files = written(kind);
+    NEEDS_WINDOWS_RUN(files);
+    std::string report;
+    int same = 0, differ = 0, alone = 0, png_differ = 0;
+    for (const fs::path& rel : files) {
+        const fs::path native = native_dir() / rel;
+        if (!fs::exists(native)) {
+            ++alone;
+            report += "only-windows " + path_text(rel) + "\n";
+            continue;
+        }
+        const bool equal = corvane::base::read_file(windows_dir() / rel) == corvane::base::read_file(native);
+        if (equal) {
+            ++same;
+            report += "identical    " + path_text(rel) + "\n";
+            continue;
+        }
+        ++differ;
+        if (path_text(rel.extension()) == ".png") ++png_differ;
+        std::string parts;
+        if (is_document(rel)) {
+            // Which parts differ says why.
+            const auto a = t::ooxml::unzip(windows_dir() / rel);
+            const auto b = t::ooxml::unzip(native);
+            for (const auto& [name, bytes] : a) {
+                auto it = b.find(name);
+                if (it == b.end() || it->second != bytes) parts += " " + name;
+            }
+            for (const auto& [name, bytes] : b)
+                if (!a.count(name)) parts += " -" + name;
+        }
+        report += "differs      " + path_text(rel) + (parts.empty() ? "" : ":" + parts) + "\n";
+    }
+    corvane::base::write_file_atomic(windows_dir() / "comparison.txt", report);
+    std::printf("%d identical, %d differ (%d PNG), %d written only under Windows; see %s\n", same, differ, png_differ,
+                alone, path_text(windows_dir() / "comparison.txt").c_str());
+    EXPECT_GT(same + differ, 0) << "no file of the Windows run has a native twin";
+}
