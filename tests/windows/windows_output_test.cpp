@@ -131,7 +131,7 @@ TEST(WindowsOutput, LibreOfficeConvertsThem) {
     std::vector<fs::path> chosen;
     for (const auto& [key, rel] : pick) {
         // Copied under unique names: two folders may hold the same file name.
-        const fs::path copy = out / corvane::base::path_from_text(std::to_string(chosen.size()) + "-" +
+        const fs::path copy = out / corvane::base::path_from(std::to_string(chosen.size()) + "-" +
                                                                    path_text(rel.filename()));
         fs::copy_file(windows_dir() / rel, copy, fs::copy_options::overwrite_existing);
         chosen.push_back(copy);
