@@ -28,7 +28,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs built here (test discovery, add_test) run through wine, with the
-# build's own wine prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-exec;${CORVANE_WINDOWS_PREFIX};${CMAKE_BINARY_DIR}/wine")

@@ -1,6 +1,7 @@
 // corvane-sample: writes the Lowmarch deployment's metadata files and
 // pictures, and sample DHIS2 fetch files for tests, benchmarks and the
 // README's main job.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "sample/assets.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/exports.hpp"
@@ -89,14 +91,23 @@ int main(int argc, char** argv) {
                                               "standard input, each answer its byte count on a line, then the bytes");
     serve->add_option("--seed", serve_seed, "seed of the values")->capture_default_str();
 
-    CLI11_PARSE(app, argc, argv);
+
+    corvane::base::use_utf8_console();
+    try {
+        // UTF-8 arguments on every system; CLI11 takes them last first.
+        std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
 
     try {
         const auto start = std::chrono::steady_clock::now();
         auto seconds = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        const fs::path dir(out);
+        const fs::path dir = corvane::base::path_from(out);
         if (metadata->parsed()) {
             fs::create_directories(dir);
             corvane::base::write_file_atomic(dir / "all_dataelements.json", document_text(elements_document()));

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "core/store/migrate.hpp"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 arguments and console on every system (Windows hands argv over
+    // in its ANSI code page).
+    corvane::base::use_utf8_console();
+    const std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
     try {
         return corvane::core::store::migrate::main(args);
     } catch (const std::exception& e) {
