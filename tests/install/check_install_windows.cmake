@@ -51,22 +51,25 @@ list(LENGTH binaries n)
 message(STATUS "${n} programs and DLLs, ${checked} imports found")
 
 file(GLOB_RECURSE before RELATIVE "${folder}" "${folder}/*")
-set(home "${WORK_DIR}/Users/Hélène/CORVANE")
-set(inbox "${WORK_DIR}/Users/Hélène/Téléchargements")
+# Named through wine's drive Z: (the build machine's /), as Windows names
+# folders: a name starting with / would read as a Windows-style option.
+set(home "Z:${WORK_DIR}/Users/Hélène/CORVANE")
+set(inbox "Z:${WORK_DIR}/Users/Hélène/Téléchargements")
 set(ENV{CORVANE_HOME} "${home}")
 execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${folder}/corvane-sample.exe"
                         exports --scope Dunor --from 202601 --to 202601 --out "${inbox}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(GLOB exports "${inbox}/*.csv")
+file(GLOB exports "${WORK_DIR}/Users/Hélène/Téléchargements/*.csv")
+list(TRANSFORM exports PREPEND "Z:")
 if(NOT rc EQUAL 0 OR NOT exports)
   message(FATAL_ERROR "corvane-sample.exe wrote no export (${rc}): ${out}${err}")
 endif()
 execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${folder}/corvane-import.exe" ${exports}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "  ok      " OR NOT EXISTS "${home}/corvane.db")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "  ok      " OR NOT EXISTS "${WORK_DIR}/Users/Hélène/CORVANE/corvane.db")
   message(FATAL_ERROR "corvane-import.exe failed (${rc}): ${out}${err}")
 endif()
-file(GLOB kept "${home}/raw/*/*.csv")
+file(GLOB kept "${WORK_DIR}/Users/Hélène/CORVANE/raw/*/*.csv")
 if(NOT kept)
   message(FATAL_ERROR "corvane-import.exe kept no raw copy under ${home}/raw: ${out}")
 endif()

@@ -11,6 +11,7 @@
 #include "office_test_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
+#include "base/files.hpp"
 
 namespace fs = std::filesystem;
 namespace office = corvane::office;
@@ -110,9 +111,7 @@ TEST(ChartWorkbookTest, OneSheetCategoriesDownColumnAAbsentValuesEmpty) {
     fs::path xlsx = dir.path() / "data.xlsx";
     {
         std::string bytes = office::chart_workbook(office::samples::chart());
-        FILE* f = std::fopen(xlsx.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        corvane::base::write_file_atomic(xlsx, bytes);
     }
     auto parts = unzip(xlsx);
     Xml wb(parts.at("xl/workbook.xml"));

@@ -6,6 +6,7 @@
 
 #include "office/docx.hpp"
 #include "office/xml.hpp"
+#include "base/files.hpp"
 
 namespace corvane::office::samples {
 
@@ -291,10 +292,7 @@ fs::path write_picture_document(const fs::path& dir) {
     fs::path png_file = dir / "sample-picture.png";
     {
         std::string bytes = png(200, 100);
-        FILE* f = std::fopen(png_file.c_str(), "wb");
-        if (!f) throw std::runtime_error("cannot write the sample picture");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        corvane::base::write_file_atomic(png_file, bytes);
     }
     Paragraph p = doc.add_paragraph();
     p.set_alignment(Align::center);

@@ -4,7 +4,11 @@
 
 #include <fstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -164,10 +168,22 @@ TEST(PackageTest, LockedTargetRaisesAndKeepsTheOldFile) {
         std::filesystem::remove(dir.path() / lock);
     }
     pkg.save(path);  // free again
+#ifdef _WIN32
+    // Word holds an open document without sharing write access.
+    const std::string saved = corvane::base::read_file(path);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(pkg.save(path), office::FileLockedError);
+    CloseHandle(held);
+    EXPECT_EQ(corvane::base::read_file(path), saved);
+    pkg.save(path);
+#else
     // A folder that refuses the temporary file.
     if (::geteuid() != 0) {
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_THROW(pkg.save(path), office::FileLockedError);
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
     }
+#endif
 }

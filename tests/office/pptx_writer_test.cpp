@@ -39,7 +39,7 @@ fs::path make_png(const fs::path& dir, int w, int h) {
     cairo_rectangle(cr, 0, 0, w / 2.0, h / 2.0);
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_write_to_png(s, file.c_str());
+    cairo_surface_write_to_png(s, corvane::base::path_text(file).c_str());  // UTF-8 on Windows too
     cairo_surface_destroy(s);
     return file;
 }

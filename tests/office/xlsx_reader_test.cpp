@@ -13,6 +13,7 @@
 #include "office/xlsx_reader.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
+#include "base/files.hpp"
 
 namespace fs = std::filesystem;
 using namespace corvane::office;
@@ -28,7 +29,7 @@ fs::path write_kinds_workbook(bool inline_texts) {
     fs::path file = t::output_dir("office") / (inline_texts ? "reader_kinds_inline.xlsx" : "reader_kinds.xlsx");
     lxw_workbook_options options{};
     options.constant_memory = inline_texts ? 1 : 0;  // constant memory writes inline texts
-    lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+    lxw_workbook* book = workbook_new_opt(corvane::base::path_text(file).c_str(), &options);
     lxw_worksheet* ws = workbook_add_worksheet(book, "Kinds");
     lxw_format* builtin_date = workbook_add_format(book);
     format_set_num_format_index(builtin_date, 14);

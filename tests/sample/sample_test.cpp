@@ -31,7 +31,6 @@ using namespace corvane::sample;
 namespace {
 
 fs::path source_dir() { return SAMPLE_TEST_SOURCE_DIR; }
-fs::path bin_dir() { return SAMPLE_TEST_BIN_DIR; }
 
 // Reads the catalogue from the repository's metadata folder for the test's
 // life.

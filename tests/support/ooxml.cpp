@@ -1,4 +1,5 @@
 #include "support/ooxml.hpp"
+#include "base/files.hpp"
 
 #include <stdexcept>
 
@@ -35,7 +36,7 @@ class Reader {
 public:
     explicit Reader(const fs::path& file) {
         int err = 0;
-        z_ = zip_open(file.c_str(), ZIP_RDONLY, &err);
+        z_ = zip_open(corvane::base::path_text(file).c_str(), ZIP_RDONLY, &err);
     }
     ~Reader() {
         if (z_) zip_close(z_);
@@ -109,7 +110,7 @@ std::map<std::string, std::string> unzip(const fs::path& file) {
 
 void write_zip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
     int err = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_t* z = zip_open(corvane::base::path_text(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!z) throw std::runtime_error("cannot create " + file.string());
     for (const auto& [name, data] : entries) {
         // The buffers live in `entries` until zip_close has written them.

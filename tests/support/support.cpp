@@ -66,13 +66,21 @@ std::string program_file_name(const std::string& name) {
 
 fs::path program_path(const std::string& name) { return bin_dir() / program_file_name(name); }
 
+std::string unix_lines(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
 CommandResult run_program(const fs::path& program, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::optional<std::string>>>& env) {
     corvane::base::ProcessOptions options;
     options.env = env;
     options.timeout = std::chrono::minutes(5);
     auto r = corvane::base::run_process(program, args, options);
-    return {r.exit_code, r.output};
+    return {r.exit_code, unix_lines(std::move(r.output))};
 }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> home_env(const fs::path& home) {

@@ -60,8 +60,11 @@ struct CommandResult {
 std::filesystem::path program_path(const std::string& name);
 // The file name of a program on this system ("corvane-import.exe" on Windows).
 std::string program_file_name(const std::string& name);
+// A program's printed text with Windows' CR LF line ends read as LF.
+std::string unix_lines(std::string text);
 // Runs a program without a shell, with these arguments and environment
-// changes (nullopt removes a variable), capturing its output.
+// changes (nullopt removes a variable), capturing its output (line ends
+// as LF).
 CommandResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {});
 // The user's home for a child: HOME and USERPROFILE both set to `home`, so

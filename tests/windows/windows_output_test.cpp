@@ -148,12 +148,47 @@ TEST(WindowsOutput, LibreOfficeConvertsThem) {
     }
 }
 
+namespace {
+
+// The parts of two packages that differ, embedded packages (the charts'
+// workbooks) compared part by part in turn; the time stamps of
+// docProps/core.xml (when the file was written) are left out.
+std::vector<std::string> differing_parts(const std::string& a_bytes, const std::string& b_bytes,
+                                         const std::string& prefix, const t::TempDir& scratch) {
+    const fs::path a_file = scratch.path() / "a.zip";
+    const fs::path b_file = scratch.path() / "b.zip";
+    corvane::base::write_file_atomic(a_file, a_bytes);
+    corvane::base::write_file_atomic(b_file, b_bytes);
+    const auto a = t::ooxml::unzip(a_file);
+    const auto b = t::ooxml::unzip(b_file);
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : a) {
+        auto it = b.find(name);
+        if (it == b.end()) {
+            out.push_back(prefix + name + " (only under Windows)");
+        } else if (it->second != bytes && name != "docProps/core.xml") {
+            if (name.ends_with(".xlsx")) {
+                for (auto& inner : differing_parts(bytes, it->second, prefix + name + "!", scratch))
+                    out.push_back(inner);
+            } else {
+                out.push_back(prefix + name);
+            }
+        }
+    }
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name)) out.push_back(prefix + name + " (only native)");
+    return out;
+}
+
+}  // namespace
+
 TEST(WindowsOutput, ComparedWithTheNativeFiles) {
     auto kind = [](const fs::path& p) { return is_document(p) || path_text(p.extension()) == ".png"; };
     const auto files = written(kind);
     NEEDS_WINDOWS_RUN(files);
+    t::TempDir scratch("corvane-compare");
     std::string report;
-    int same = 0, differ = 0, alone = 0, png_differ = 0;
+    int same = 0, stamps = 0, differ = 0, alone = 0;
     for (const fs::path& rel : files) {
         const fs::path native = native_dir() / rel;
         if (!fs::exists(native)) {
@@ -161,30 +196,31 @@ TEST(WindowsOutput, ComparedWithTheNativeFiles) {
             report += "only-windows " + path_text(rel) + "\n";
             continue;
         }
-        const bool equal = corvane::base::read_file(windows_dir() / rel) == corvane::base::read_file(native);
-        if (equal) {
+        const std::string win_bytes = corvane::base::read_file(windows_dir() / rel);
+        const std::string native_bytes = corvane::base::read_file(native);
+        if (win_bytes == native_bytes) {
             ++same;
             report += "identical    " + path_text(rel) + "\n";
             continue;
         }
-        ++differ;
-        if (path_text(rel.extension()) == ".png") ++png_differ;
-        std::string parts;
-        if (is_document(rel)) {
-            // Which parts differ says why.
-            const auto a = t::ooxml::unzip(windows_dir() / rel);
-            const auto b = t::ooxml::unzip(native);
-            for (const auto& [name, bytes] : a) {
-                auto it = b.find(name);
-                if (it == b.end() || it->second != bytes) parts += " " + name;
-            }
-            for (const auto& [name, bytes] : b)
-                if (!a.count(name)) parts += " -" + name;
+        // Charts are drawn from the same fonts by the same libraries: a
+        // picture that differs is a platform fault.
+        EXPECT_TRUE(is_document(rel)) << path_text(rel) << " differs from the native picture";
+        std::vector<std::string> parts;
+        if (is_document(rel)) parts = differing_parts(win_bytes, native_bytes, "", scratch);
+        if (parts.empty() && is_document(rel)) {
+            ++stamps;
+            report += "time-stamps  " + path_text(rel) + "\n";
+            continue;
         }
-        report += "differs      " + path_text(rel) + (parts.empty() ? "" : ":" + parts) + "\n";
+        ++differ;
+        std::string list;
+        for (const auto& p : parts) list += " " + p;
+        report += "differs      " + path_text(rel) + ":" + list + "\n";
     }
     corvane::base::write_file_atomic(windows_dir() / "comparison.txt", report);
-    std::printf("%d identical, %d differ (%d PNG), %d written only under Windows; see %s\n", same, differ, png_differ,
-                alone, path_text(windows_dir() / "comparison.txt").c_str());
-    EXPECT_GT(same + differ, 0) << "no file of the Windows run has a native twin";
+    std::printf("%d identical, %d differing only in when they were written, %d differing beyond that, %d written "
+                "only under Windows; see %s\n",
+                same, stamps, differ, alone, path_text(windows_dir() / "comparison.txt").c_str());
+    EXPECT_GT(same + stamps + differ, 0) << "no file of the Windows run has a native twin";
 }

@@ -274,8 +274,14 @@ TEST(RefreshFields, WithoutAWordProcessorTheListsAreWrittenIn) {
     EXPECT_FALSE(d::refresh_fields(file, {.word = nullptr}));
     EXPECT_FALSE(d::still_placeholder(file));
     EXPECT_EQ(written_lists(file)[0], (Lines{"First part", "Detail of it"}));
+#ifdef _WIN32
+    // Windows drives Word over COM; where Word cannot start (wine has
+    // none), the default writes the lists in all the same.
+    EXPECT_NE(d::system_word(), nullptr);
+#else
     // This platform has no Word: the default does the same.
     EXPECT_EQ(d::system_word(), nullptr);
+#endif
     fs::path again = report(dir, kSmall, "en", true, "again.md");
     EXPECT_FALSE(d::refresh_fields(again));
     EXPECT_FALSE(d::still_placeholder(again));

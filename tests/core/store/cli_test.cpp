@@ -75,7 +75,7 @@ protected:
         options.separate_errors = true;
         options.timeout = std::chrono::minutes(5);
         const auto r = corvane::base::run_process(prog_ / corvane::testing::program_file_name(program), args, options);
-        return {r.exit_code, r.output, r.errors};
+        return {r.exit_code, corvane::testing::unix_lines(r.output), corvane::testing::unix_lines(r.errors)};
     }
     std::optional<double> value_of(const std::string& element, const std::string& orgunit, const std::string& period) {
         return db::open_store(home() / "corvane.db", [&](db::Connection& conn) -> std::optional<double> {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <sys/stat.h>
 
 #include "core/dhis2/reference.hpp"
 #include "core/indicators/registry.hpp"
@@ -140,7 +139,7 @@ TEST_F(ImporterTest, MissingFilesSameNamesAndCopiesWithoutRawCopies) {
     const fs::path one = fx::write(tmp_.path() / "x" / "a.csv", csv);
     const fs::path two = fx::write(tmp_.path() / "y" / "a.csv", csv);
     const fs::path three = fx::write(tmp_.path() / "z" / "a.csv", csv);
-    ::chmod(two.c_str(), 0640);
+    fs::permissions(two, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::last_write_time(two, fs::last_write_time(two) - std::chrono::hours(48));
     const fs::path gone = tmp_.path() / "gone.csv";
     const fs::path folder = tmp_.path() / "x";
