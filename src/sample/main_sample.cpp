@@ -141,9 +141,10 @@ int main(int argc, char** argv) {
             const Summary summary = write_exports(h, inbox);
             print_summary(summary, inbox, seconds());
             // The district tool's tree, when the environment names it.
-            if (const char* district = std::getenv("CORVANE_DISTRICT_HOME"); district && *district) {
-                const auto files = write_district_population(corvane::base::path_from(district));
-                std::printf("%zu population files in %s/_metadata\n", files.size(), district);
+            if (const auto district = corvane::base::env_path("CORVANE_DISTRICT_HOME")) {
+                const auto files = write_district_population(*district);
+                std::printf("%zu population files in %s\n", files.size(),
+                            corvane::base::path_text(*district / "_metadata").c_str());
             }
         } else if (serve->parsed()) {
             std::string line;

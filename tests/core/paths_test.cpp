@@ -116,9 +116,8 @@ TEST(Paths, ResourceRootIsTheCorvaneFolderBesideTheProgram) {
               paths::RES() / "metadata" / "meta_bundle.json");
     EXPECT_EQ(paths::res("no", "such", "file.txt"), paths::RES() / "no/such/file.txt");
     // The build's bin/ folder mirrors the installed tree.
-    const char* bin = std::getenv("CORVANE_BIN_DIR");
-    if (bin != nullptr) {
-        EXPECT_EQ(paths::RES(), fs::weakly_canonical(fs::path(bin) / "corvane"));
+    if (const auto bin = corvane::base::env_path("CORVANE_BIN_DIR")) {
+        EXPECT_EQ(paths::RES(), fs::weakly_canonical(*bin / "corvane"));
     }
 }
 
