@@ -13,8 +13,19 @@ namespace corvane::app {
 
 namespace fs = std::filesystem;
 
-std::string check_toolkit() {
+void start_tcl() {
+#ifdef _WIN32
+    const fs::path shipped = base::executable_dir() / "corvane";
+    if (!base::env_text("TCL_LIBRARY") && fs::exists(shipped / "tcl" TCL_VERSION / "init.tcl"))
+        base::set_env_path("TCL_LIBRARY", shipped / ("tcl" TCL_VERSION));
+    if (!base::env_text("TK_LIBRARY") && fs::exists(shipped / "tk" TK_VERSION / "tk.tcl"))
+        base::set_env_path("TK_LIBRARY", shipped / ("tk" TK_VERSION));
+#endif
     Tcl_FindExecutable(base::path_text(base::executable_path()).c_str());
+}
+
+std::string check_toolkit() {
+    start_tcl();
     Tcl_Interp* interp = Tcl_CreateInterp();
     struct Closer {
         Tcl_Interp* i;

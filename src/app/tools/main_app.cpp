@@ -33,7 +33,10 @@ int open_window() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 arguments and console on every system (Windows hands argv over
+    // in its ANSI code page).
+    corvane::base::use_utf8_console();
+    const std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
     try {
         return corvane::app::entry(args, open_window);
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/toolkit.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/dhis2/reference.hpp"
@@ -58,7 +59,7 @@ constexpr const char* COMMANDS[] = {"generate", "ui_en",     "ui_fr",     "produ
 }  // namespace
 
 Tcl_Interp* make_interpreter() {
-    Tcl_FindExecutable(base::path_text(base::executable_path()).c_str());
+    start_tcl();
     Tcl_Interp* interp = Tcl_CreateInterp();
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
         const std::string message = Tcl_GetStringResult(interp);

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "products/rh/mapping.hpp"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 arguments on every system (Windows hands argv over in its ANSI
+    // code page).
+    const std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
     try {
         return corvane::products::rh::mapping::main(args, std::cout, std::cerr);
     } catch (const std::exception& e) {

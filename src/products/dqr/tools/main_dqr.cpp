@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "products/dqr/build.hpp"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return corvane::products::dqr::main(args);
+    // UTF-8 arguments and console on every system (Windows hands argv over
+    // in its ANSI code page).
+    corvane::base::use_utf8_console();
+    return corvane::products::dqr::main(corvane::base::program_arguments(argc, argv));
 }

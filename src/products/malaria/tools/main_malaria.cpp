@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "products/malaria/document.hpp"
 #include "products/malaria/review.hpp"
 
 namespace malaria = corvane::products::malaria;
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 arguments on every system (Windows hands argv over in its ANSI
+    // code page).
+    const std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
     const auto write = [](const malaria::engine::Review& review, std::string_view lang, std::string_view fmt) {
         const malaria::document::Written written = malaria::document::write(review, lang, fmt);
         std::map<std::string, std::string> paths{{"markdown", written.markdown}};
