@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
                                               "standard input, each answer its byte count on a line, then the bytes");
     serve->add_option("--seed", serve_seed, "seed of the values")->capture_default_str();
 
-
     corvane::base::use_utf8_console();
     try {
         // UTF-8 arguments on every system; CLI11 takes them last first.
