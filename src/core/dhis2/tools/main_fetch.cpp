@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "core/dhis2/fetch.hpp"
 
 int main(int argc, char** argv) {
+    // UTF-8 arguments and console on every system (Windows hands argv over
+    // in its ANSI code page).
+    corvane::base::use_utf8_console();
     try {
-        return corvane::core::dhis2::fetch::main(std::vector<std::string>(argv + 1, argv + argc));
+        return corvane::core::dhis2::fetch::main(corvane::base::program_arguments(argc, argv));
     } catch (const std::exception& e) {
         std::cerr << "corvane-fetch: " << e.what() << "\n";
         return 1;
