@@ -59,6 +59,12 @@ function(corvane_program)
   endif()
 endfunction()
 
+# The arguments a CTest script (cmake -P) needs to run the build's programs
+# with tests/support/programs.cmake: the bin folder, the emulator (wine in a
+# Windows build) and the programs' suffix.
+string(REPLACE ";" "|" _corvane_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+set(CORVANE_PROGRAM_SCRIPT_ARGS "-DBIN=${CORVANE_BIN_DIR}" "-DRUN=${_corvane_emulator}" "-DEXE=${CMAKE_EXECUTABLE_SUFFIX}")
+
 # corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...])
 # One GoogleTest executable of the .cpp files of the current folder; each
 # test case becomes one CTest test, requiring the CTest FIXTURES given.

@@ -44,6 +44,8 @@ void print_summary(const Summary& s, const fs::path& dir, double seconds) {
 int main(int argc, char** argv) {
     CLI::App app{"Writes the Lowmarch sample deployment: metadata, pictures and DHIS2 fetch files.\n"
                  "Every output is a function of the arguments: the same command writes the same bytes."};
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
 
     std::string out;

@@ -1,6 +1,6 @@
 #pragma once
-// Scratch homes for the intake tests: HOME (whose Downloads may lie on a
-// tmpfs, another volume than the data home), CORVANE_HOME,
+// Scratch homes for the intake tests: HOME and USERPROFILE (whose Downloads
+// may lie on a tmpfs, another volume than the data home, on Linux), CORVANE_HOME,
 // CORVANE_DISTRICT_HOME and CORVANE_EPI_HOME, each a fresh folder.
 #include <filesystem>
 #include <memory>
@@ -28,7 +28,8 @@ private:
     TempDir root_;
     std::filesystem::path user_;
     bool own_user_ = false;
-    std::unique_ptr<ScopedEnv> env_[4];
+    std::unique_ptr<ScopedHome> home_;
+    std::unique_ptr<ScopedEnv> env_[3];
 };
 
 // Writes bytes into a file (its folder created) with a modification time

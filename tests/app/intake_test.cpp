@@ -72,10 +72,9 @@ std::string head(const std::string& text, int lines) {
 }
 
 void sample_exports(const fs::path& out, const std::string& scope, const std::string& from, const std::string& to) {
-    const auto run = corvane::testing::run_command(
-        corvane::testing::shell_quote((corvane::testing::bin_dir() / "corvane-sample").string()) + " exports --out " +
-        corvane::testing::shell_quote(out.string()) + " --scope " + corvane::testing::shell_quote(scope) + " --from " +
-        from + " --to " + to);
+    const auto run = corvane::testing::run_program(
+        corvane::testing::program_path("corvane-sample"),
+        {"exports", "--out", corvane::base::path_text(out), "--scope", scope, "--from", from, "--to", to});
     ASSERT_EQ(run.status, 0) << run.output;
 }
 

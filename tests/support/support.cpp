@@ -75,12 +75,28 @@ std::string unix_lines(std::string text) {
 }
 
 CommandResult run_program(const fs::path& program, const std::vector<std::string>& args,
-                          const std::vector<std::pair<std::string, std::optional<std::string>>>& env) {
+                          const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+                          bool keep_errors_apart, const fs::path& working_dir) {
     corvane::base::ProcessOptions options;
+    options.working_dir = working_dir;
     options.env = env;
     options.timeout = std::chrono::minutes(5);
+    options.separate_errors = keep_errors_apart;
     auto r = corvane::base::run_process(program, args, options);
-    return {r.exit_code, unix_lines(std::move(r.output))};
+    return {r.exit_code, unix_lines(std::move(r.output)), unix_lines(std::move(r.errors))};
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        if (end > i) out.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
 }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> home_env(const fs::path& home) {

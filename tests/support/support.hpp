@@ -55,6 +55,7 @@ private:
 struct CommandResult {
     int status = -1;        // exit status, or -1 when it did not exit normally
     std::string output;     // standard output and standard error together
+    std::string errors;     // standard error, when kept apart (run_program's keep_errors_apart)
 };
 // A program of the build (bin/<name>, with ".exe" on Windows).
 std::filesystem::path program_path(const std::string& name);
@@ -66,7 +67,11 @@ std::string unix_lines(std::string text);
 // changes (nullopt removes a variable), capturing its output (line ends
 // as LF).
 CommandResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                          const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {});
+                          const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {},
+                          bool keep_errors_apart = false, const std::filesystem::path& working_dir = {});
+// The blank-separated words of a text, for argument lists written as one
+// line in a table of cases ("Dunor 202606 --lang fr"); no quoting.
+std::vector<std::string> words(const std::string& text);
 // The user's home for a child: HOME and USERPROFILE both set to `home`, so
 // the same test runs on POSIX systems and on Windows.
 std::vector<std::pair<std::string, std::optional<std::string>>> home_env(const std::filesystem::path& home);

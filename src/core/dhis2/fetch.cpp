@@ -343,6 +343,8 @@ fs::path write_universal_page() { return fetch_all::write_page(); }
 
 int main(const std::vector<std::string>& args) {
     CLI::App app{"Build the DHIS2 fetch page."};
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.name("corvane-fetch");
     std::string scope, period;
     std::vector<std::string> only;

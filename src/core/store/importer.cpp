@@ -345,6 +345,8 @@ void print_record(const ImportRecord& record, std::ostream& out) {
 
 int main(const std::vector<std::string>& args) {
     CLI::App app("Import fetched DHIS2 files.", "corvane-import");
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.failure_message(usage_error);
     std::vector<std::string> files;
     bool reimport_flag = false;

@@ -179,6 +179,8 @@ Summary run(bool dry_run, std::optional<std::int64_t> limit, const std::vector<f
 
 int main(const std::vector<std::string>& args) {
     CLI::App app(DESCRIPTION, "corvane-migrate");
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.failure_message(importer::usage_error);
     bool dry_run = false;
     std::optional<std::int64_t> limit;

@@ -279,6 +279,8 @@ int main(const std::vector<std::string>& args) {
                  "dimension 3 needs survey estimates that the unit supplies and dimension 4 needs both denominator\n"
                  "sources, and each of the two says that it was not assessed rather than being dropped without a word.",
                  "corvane-dqr"};
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     std::string programme, scope, period, lang = "en";
     bool draft = false, feedback = false;
     app.add_option("programme", programme, "epi (rh and malaria have their own reviews)")->required();

@@ -60,6 +60,8 @@ std::string summary(const engine::Review& review) {
 
 int main(const std::vector<std::string>& argv, const LetterWriter& write) {
     CLI::App app(DESCRIPTION, "corvane-malaria");
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.formatter(std::make_shared<CLI::Formatter>());
     std::string scope, period, lang = "en";
     bool console = false;

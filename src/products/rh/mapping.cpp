@@ -288,6 +288,8 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         "keywords find, with the proposed one marked. Nothing is selected by it: the District Medical\n"
         "Officer confirms, and only then does \"confirmed\": true go into the definition file.",
         "corvane-rh-map");
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.failure_message(core::store::importer::usage_error);
     bool check_flag = false;
     std::string what;

@@ -268,6 +268,8 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         "The Word document is built from what the run returns; the summary per\n"
         "facility is enough to check the rules against the store and against DHIS2.",
         "corvane-rh");
+    // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
+    app.allow_windows_style_options(false);
     app.failure_message(core::store::importer::usage_error);
     std::string scope, period, lang = "en";
     bool selftest = false, preview = false, console = false;

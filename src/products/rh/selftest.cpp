@@ -1,6 +1,7 @@
 #include "products/rh/selftest.hpp"
 
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "base/platform.hpp"
@@ -126,7 +127,7 @@ double Generator::gauss(double mu, double sigma) {
         spare_.reset();
         return mu + z * sigma;
     }
-    const double x2pi = random() * 2.0 * M_PI;
+    const double x2pi = random() * 2.0 * std::numbers::pi;
     const double g2rad = std::sqrt(-2.0 * std::log(1.0 - random()));
     spare_ = std::sin(x2pi) * g2rad;
     return mu + std::cos(x2pi) * g2rad * sigma;
@@ -271,7 +272,8 @@ fs::path build_store(const std::optional<fs::path>& target) {
     const fs::path folder = target ? *target : home();
     fs::create_directories(folder);
     const fs::path store = folder / "corvane.db";
-    for (const fs::path& p : {store, fs::path(store.native() + "-wal"), fs::path(store.native() + "-shm")}) {
+    const auto beside = [&](const char* suffix) { return fs::path(store) += suffix; };
+    for (const fs::path& p : {store, beside("-wal"), beside("-shm")}) {
         if (fs::exists(p)) fs::remove(p);
     }
     base::set_env_path("CORVANE_HOME", folder);

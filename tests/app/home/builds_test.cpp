@@ -73,6 +73,7 @@ TEST(Builds, MalariaDocxAndPptxInBothLanguages) {
     // The packaged check's row.
     const auto detail = corvane::app::smoke::build_check(item, {"malaria_review", "Dunor", "202511", "docx", std::nullopt});
     EXPECT_TRUE(detail.starts_with("Malaria_Review_Dunor_202511")) << detail;
+    CORVANE_NATIVE_TOOLS_ONLY();
     const auto python = corvane::testing::run_command(
         "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
         corvane::testing::shell_quote((HOME_DIR / "reports").string()) + "/Malaria_Review_Dunor_202511*.docx");

@@ -11,16 +11,16 @@
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
-using corvane::testing::bin_dir;
-using corvane::testing::run_command;
-using corvane::testing::shell_quote;
+using corvane::base::path_text;
+using corvane::testing::program_path;
+using corvane::testing::run_program;
 using corvane::testing::TempDir;
 
 namespace {
 
 const fs::path HOME_DIR = CORVANE_APP_HOME;
 
-std::string program() { return shell_quote((bin_dir() / "AI-Corvane").string()); }
+fs::path program() { return program_path("AI-Corvane"); }
 
 std::vector<std::string> lines_of(const fs::path& file) {
     const std::string all = corvane::base::read_file(file);
@@ -40,14 +40,15 @@ std::vector<std::string> lines_of(const fs::path& file) {
 TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     TempDir dir("app-program");
     const fs::path out = dir.path() / "smoke.txt";
-    const auto r = run_command("env -u DISPLAY CORVANE_HOME=" + shell_quote(HOME_DIR.string()) +
-                               " CORVANE_DISTRICT_HOME=" + shell_quote((dir.path() / "district").string()) +
-                               " CORVANE_EPI_HOME=" + shell_quote((dir.path() / "epi").string()) + " " + program() +
-                               " --smoke " + shell_quote(out.string()));
+    const auto r = run_program(program(), {"--smoke", path_text(out)},
+                               {{"DISPLAY", std::nullopt},
+                                {"CORVANE_HOME", path_text(HOME_DIR)},
+                                {"CORVANE_DISTRICT_HOME", path_text(dir.path() / "district")},
+                                {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
     ASSERT_EQ(r.status, 0) << r.output << corvane::base::read_file(out);
     const auto lines = lines_of(out);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "program " + fs::canonical(bin_dir() / "AI-Corvane").string() + "  home " + HOME_DIR.string());
+    EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(program())) + "  home " + path_text(HOME_DIR));
     EXPECT_TRUE(lines[1].starts_with("PASS  resources: ")) << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" RH variables")) << lines[1];
     EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
@@ -62,18 +63,18 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
 TEST(Program, CommandLines) {
     TempDir dir("app-program");
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         std::string output_starts;
     };
     const std::vector<Case> cases = {
-        {"--smoke", 2, "The packaged program's own checks: AI-Corvane.exe --smoke RESULT_FILE\n"},
-        {"--smoke " + shell_quote((dir.path() / "no" / "folder" / "out.txt").string()), 1, ""},
+        {{"--smoke"}, 2, "The packaged program's own checks: AI-Corvane.exe --smoke RESULT_FILE\n"},
+        {{"--smoke", path_text(dir.path() / "no" / "folder" / "out.txt")}, 1, ""},
     };
     for (const auto& c : cases) {
-        const auto r = run_command("cd " + shell_quote(dir.path().string()) + " && " + program() + " " + c.args);
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
-        EXPECT_TRUE(r.output.starts_with(c.output_starts)) << c.args << "\n" << r.output;
+        const auto r = run_program(program(), c.args, {}, false, dir.path());
+        EXPECT_EQ(r.status, c.status) << c.args.size() << "\n" << r.output;
+        EXPECT_TRUE(r.output.starts_with(c.output_starts)) << c.args.size() << "\n" << r.output;
         if (c.status == 1) {
             EXPECT_TRUE(r.output.starts_with("AI-Corvane: error: ")) << r.output;
         }
@@ -82,9 +83,8 @@ TEST(Program, CommandLines) {
     EXPECT_FALSE(fs::exists(dir.path() / "out.txt"));
 
     // Arguments after the result file are ignored.
-    const auto r = run_command("CORVANE_HOME=" + shell_quote(HOME_DIR.string()) + " " + program() + " --smoke " +
-                               shell_quote((dir.path() / "one.txt").string()) + " " +
-                               shell_quote((dir.path() / "two.txt").string()));
+    const auto r = run_program(program(), {"--smoke", path_text(dir.path() / "one.txt"), path_text(dir.path() / "two.txt")},
+                               {{"CORVANE_HOME", path_text(HOME_DIR)}});
     EXPECT_TRUE(fs::exists(dir.path() / "one.txt")) << r.output;
     EXPECT_FALSE(fs::exists(dir.path() / "two.txt"));
 }

@@ -44,8 +44,8 @@ a::BuildResult writes_file(const a::BuildRequest& r) {
 struct Fixture {
     TempDir home{"window-home"};
     TempDir user{"window-user"};
-    ScopedEnv env{"CORVANE_HOME", home.path().string()};
-    ScopedEnv env_home{"HOME", user.path().string()};
+    ScopedEnv env{"CORVANE_HOME", corvane::base::path_text(home.path())};
+    corvane::testing::ScopedHome env_home{user.path()};
     std::vector<fs::path> opened;
     std::vector<std::string> browsed;
     Tcl_Interp* interp = w::make_interpreter();
@@ -152,7 +152,7 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     ASSERT_FALSE(f.window->core().busy());
     const std::string log = f.log();
     EXPECT_NE(log.find("Building: Fixture review, Dunor, 202511 ...\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Word document: " + g_written.string() + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Word document: " + corvane::base::path_text(g_written) + "\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Building:"), log.rfind("Building:"));  // Ctrl+G started nothing
     ASSERT_EQ(f.opened.size(), 1u);
     EXPECT_EQ(f.opened[0], g_written);
@@ -173,7 +173,7 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     for (int i = 0; i < 100 && f.window->core().busy(); ++i) f.pump(20);
     f.pump(30);
     const fs::path page = corvane::core::paths::fetch_dir() / "fetch_any.html";
-    EXPECT_NE(f.log().find("Bookmark page: " + page.string() + "\n"), std::string::npos);
+    EXPECT_NE(f.log().find("Bookmark page: " + corvane::base::path_text(page) + "\n"), std::string::npos);
     ASSERT_EQ(f.browsed.size(), 1u);
     EXPECT_EQ(f.browsed[0], corvane::base::file_uri(page));
 

@@ -264,13 +264,13 @@ TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
 
 TEST(FetchPages, WrittenTwiceLeavesTheSecondAndTheLinkIsTheScripts) {
     TempDir tmp;
-    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    ScopedEnv home("CORVANE_HOME", corvane::base::path_text(tmp.path() / "home"));
     const fs::path page = fetch_all::write_page();  // the data home does not exist yet
     EXPECT_EQ(page, tmp.path() / "home" / "fetch_scripts" / "fetch_any.html");
     fetch_all::write_page();
     const fs::path dir = page.parent_path();
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(corvane::base::path_text(e.path().filename()));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"fetch_any.html", "fetch_any.js"}));
     const std::string html = read_file(page);
@@ -298,15 +298,18 @@ TEST(FetchPages, WrittenTwiceLeavesTheSecondAndTheLinkIsTheScripts) {
 
 TEST(FetchCommand, ExitCodesMessagesAndFiles) {
     TempDir tmp;
-    const std::string env = "CORVANE_HOME=" + corvane::testing::shell_quote((tmp.path() / "home").string()) + " ";
-    const std::string exe = corvane::testing::shell_quote((corvane::testing::bin_dir() / "corvane-fetch").string());
+    const auto fetch = [&](const std::string& args) {
+        return corvane::testing::run_program(corvane::testing::program_path("corvane-fetch"),
+                                             corvane::testing::words(args),
+                                             {{"CORVANE_HOME", corvane::base::path_text(tmp.path() / "home")}});
+    };
     const fs::path dir = tmp.path() / "home" / "fetch_scripts";
 
-    auto bare = corvane::testing::run_command(env + exe);
+    auto bare = fetch("");
     EXPECT_EQ(bare.status, 0) << bare.output;
     EXPECT_EQ(bare.output, corvane::base::path_text(dir / "fetch_any.html") + "\n");
 
-    auto region = corvane::testing::run_command(env + exe + " REGION 2026Q1");
+    auto region = fetch("REGION 2026Q1");
     EXPECT_EQ(region.status, 0) << region.output;
     EXPECT_NE(region.output.find("  districts 21, requests 424, files 6, immunisation dataset yes, weekly MAPE yes\n"),
               std::string::npos)
@@ -314,12 +317,12 @@ TEST(FetchCommand, ExitCodesMessagesAndFiles) {
     EXPECT_TRUE(fs::exists(dir / "fetch_REGION_2026Q1.js"));
     EXPECT_TRUE(fs::exists(dir / "fetch_REGION_2026Q1.html"));
 
-    auto no_period = corvane::testing::run_command(env + exe + " REGION --only Dunor");
+    auto no_period = fetch("REGION --only Dunor");
     EXPECT_EQ(no_period.status, 2);
     EXPECT_NE(no_period.output.find("give a period as well as a scope, e.g. REGION 2026Q1"), std::string::npos);
     EXPECT_NE(no_period.output.find("Usage:"), std::string::npos);
 
-    auto unknown = corvane::testing::run_command(env + exe + " Atlantis 202601");
+    auto unknown = fetch("Atlantis 202601");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.output, "  Unknown district: Atlantis\n");
     EXPECT_FALSE(fs::exists(dir / "fetch_Atlantis_202601.html"));
@@ -329,6 +332,7 @@ TEST(FetchCommand, ExitCodesMessagesAndFiles) {
 // run by node over every month of 2024-2027 and a table of codes, against
 // the program's period rules.
 TEST(FetchAllScript, PeriodGrammarAgreesWithThePeriodRules) {
+    CORVANE_NATIVE_TOOLS_ONLY();
     const std::string node = "/usr/bin/node";
     if (!fs::exists(node)) GTEST_SKIP() << "node is not installed";
     const std::string script = fetch_all::build_script();
@@ -375,7 +379,7 @@ TEST(FetchAllScript, PeriodGrammarAgreesWithThePeriodRules) {
 
 TEST(ChooserPage, FetchAnyHoldsWhicheverWriterRanLast) {
     TempDir tmp;
-    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    ScopedEnv home("CORVANE_HOME", corvane::base::path_text(tmp.path() / "home"));
     fetch::detail::set_dhis_host("https://x\"<&.test");
     const fs::path chooser = fetch::write_scope_page();
     fetch::detail::set_dhis_host(std::nullopt);
@@ -408,7 +412,7 @@ TEST(ChooserPage, FetchAnyHoldsWhicheverWriterRanLast) {
 
 TEST(ProbePage, ScriptPageAndCommand) {
     TempDir tmp;
-    ScopedEnv home("CORVANE_HOME", (tmp.path() / "home").string());
+    ScopedEnv home("CORVANE_HOME", corvane::base::path_text(tmp.path() / "home"));
     const std::string script = corvane::core::dhis2::reference_probe::build_script();
     const auto readable = corvane::core::indicators::registry::readable_ids(corvane::core::dhis2::metadata::load().elements);
     const std::vector<std::string> ids(readable.begin(), readable.end());
@@ -428,9 +432,8 @@ TEST(ProbePage, ScriptPageAndCommand) {
                              ">CORVANE reference probe</a>"})
         EXPECT_NE(html.find(text), std::string::npos) << text;
     EXPECT_EQ(page_href(html), fetch::bookmarklet_href(read_file(page.parent_path() / "reference_probe.js")));
-    const std::string env = "CORVANE_HOME=" + corvane::testing::shell_quote((tmp.path() / "other").string()) + " ";
-    auto run = corvane::testing::run_command(
-        env + corvane::testing::shell_quote((corvane::testing::bin_dir() / "corvane-probe").string()));
+    auto run = corvane::testing::run_program(corvane::testing::program_path("corvane-probe"), {},
+                                             {{"CORVANE_HOME", corvane::base::path_text(tmp.path() / "other")}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, corvane::base::path_text(tmp.path() / "other" / "fetch_scripts" / "reference_probe.html") + "\n");
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/files.hpp"
 #include "core/store/db.hpp"
 #include "products/malaria/data.hpp"
 #include "products/malaria/engine.hpp"
@@ -22,7 +23,6 @@ using corvane::testing::TempDir;
 namespace {
 
 const fs::path HOMES = MALARIA_HOMES;
-const fs::path BIN = MALARIA_BIN;
 
 // Nothing written under the reports folder.
 bool no_reports(const fs::path& home) {
@@ -36,8 +36,8 @@ fs::path seed_dir(int seed) { return HOMES / ("seed-" + std::to_string(seed)); }
 
 TEST(MalariaHome, DunorNovemberKnownFiguresForThreeSeeds) {
     for (int seed : {1, 2, 3}) {
-        ScopedEnv home("CORVANE_HOME", (seed_dir(seed) / "home").string());
-        ScopedEnv district("CORVANE_DISTRICT_HOME", (seed_dir(seed) / "district").string());
+        ScopedEnv home("CORVANE_HOME", corvane::base::path_text(seed_dir(seed) / "home"));
+        ScopedEnv district("CORVANE_DISTRICT_HOME", corvane::base::path_text(seed_dir(seed) / "district"));
         auto conn = db::connect(seed_dir(seed) / "home" / "corvane.db");
         const auto d = data::load(conn, "Dunor", "202511");
         ASSERT_EQ(d.units.size(), 30u) << seed;
@@ -64,14 +64,17 @@ TEST(MalariaHome, DunorNovemberKnownFiguresForThreeSeeds) {
     }
 }
 
-std::string command(const std::string& args, const fs::path& home) {
-    return "CORVANE_HOME=" + corvane::testing::shell_quote(home.string()) + " " +
-           corvane::testing::shell_quote((BIN / "corvane-malaria").string()) + " " + args;
+corvane::testing::CommandResult malaria(const std::vector<std::string>& args, const fs::path& home) {
+    return corvane::testing::run_program(corvane::testing::program_path("corvane-malaria"), args,
+                                         {{"CORVANE_HOME", corvane::base::path_text(home)}});
+}
+corvane::testing::CommandResult malaria(const std::string& args, const fs::path& home) {
+    return malaria(corvane::testing::words(args), home);
 }
 
 TEST(MalariaHome, ConsoleSummary) {
     const fs::path home = seed_dir(1) / "home";
-    auto r = corvane::testing::run_command(command("dunor 202511 --console 2>&1", home));
+    auto r = malaria("dunor 202511 --console", home);
     EXPECT_EQ(r.status, 0) << r.output;
     std::istringstream lines(r.output);
     std::string first, second;
@@ -99,20 +102,20 @@ TEST(MalariaHome, ConsoleSummary) {
 TEST(MalariaHome, RefusalsAndUsage) {
     const fs::path home = seed_dir(1) / "home";
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         std::string text;
     };
     const Case cases[] = {
-        {"Dunor 2025X1", 2, "  Unrecognised period '2025X1'. Use YYYYMM, YYYYQn, YYYYSn, YYYY or a range YYYYMM-YYYYMM."},
-        {"Dunor 202001-202312", 2, "  The range '202001-202312' is longer than 36 months."},
-        {"Dunor ' 2099q1'", 2, "   2099q1 is not over yet; a review covers a finished period."},
-        {"Nowhere 202511", 2, "  No facility of Nowhere is in the store."},
+        {{"Dunor", "2025X1"}, 2, "  Unrecognised period '2025X1'. Use YYYYMM, YYYYQn, YYYYSn, YYYY or a range YYYYMM-YYYYMM."},
+        {{"Dunor", "202001-202312"}, 2, "  The range '202001-202312' is longer than 36 months."},
+        {{"Dunor", " 2099q1"}, 2, "   2099q1 is not over yet; a review covers a finished period."},
+        {{"Nowhere", "202511"}, 2, "  No facility of Nowhere is in the store."},
     };
     for (const auto& c : cases) {
-        auto r = corvane::testing::run_command(command(c.args + " 2>&1", home));
-        EXPECT_EQ(r.status, c.status) << c.args;
-        EXPECT_NE(r.output.find(c.text), std::string::npos) << c.args << ": " << r.output;
+        auto r = malaria(c.args, home);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_NE(r.output.find(c.text), std::string::npos) << c.args[1] << ": " << r.output;
     }
     EXPECT_TRUE(no_reports(home));
     // Without --console the letter is written: on a copy of the store, so
@@ -120,20 +123,20 @@ TEST(MalariaHome, RefusalsAndUsage) {
     {
         TempDir copy("malaria-cli");
         fs::copy_file(home / "corvane.db", copy.path() / "corvane.db");
-        auto r = corvane::testing::run_command(command("Dunor 202511 2>&1", copy.path()));
+        auto r = malaria("Dunor 202511", copy.path());
         EXPECT_EQ(r.status, 0) << r.output;
         const fs::path docx = copy.path() / "reports" / "Malaria_Review_Dunor_202511_en.docx";
-        EXPECT_NE(r.output.find("  Word: " + docx.string()), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("  Word: " + corvane::base::path_text(docx)), std::string::npos) << r.output;
         EXPECT_TRUE(fs::exists(docx));
     }
     // Argument errors end before the store is opened.
     TempDir empty("malaria-cli");
     for (const char* args : {"Dunor 202511 --lang de", "Dunor"}) {
-        auto r = corvane::testing::run_command(command(std::string(args) + " 2>&1", empty.path()));
+        auto r = malaria(args, empty.path());
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(fs::exists(empty.path() / "corvane.db")) << args;
     }
-    auto help = corvane::testing::run_command(command("-h", empty.path()));
+    auto help = malaria("-h", empty.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Run the malaria data review and write the letter."), std::string::npos);
     EXPECT_NE(help.output.find("The figures come from the store."), std::string::npos);
@@ -142,8 +145,8 @@ TEST(MalariaHome, RefusalsAndUsage) {
 TEST(MalariaHome, SeveralDistricts) {
     TempDir district("malaria-district");
     corvane::sample::write_district_population(district.path());
-    ScopedEnv home("CORVANE_HOME", (HOMES / "multi" / "home").string());
-    ScopedEnv tree("CORVANE_DISTRICT_HOME", district.path().string());
+    ScopedEnv home("CORVANE_HOME", corvane::base::path_text(HOMES / "multi" / "home"));
+    ScopedEnv tree("CORVANE_DISTRICT_HOME", corvane::base::path_text(district.path()));
     auto conn = db::connect(HOMES / "multi" / "home" / "corvane.db");
     const auto d = data::load(conn, "REGION", "2026Q1");
     EXPECT_EQ(d.population_source, "mixed");

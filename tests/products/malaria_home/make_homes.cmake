@@ -3,6 +3,9 @@
 # three other districts (Hollin and Yarrow share an area's and a
 # facility's name; Thornwick is missing from the 2026 population files)
 # imported into one store.
+include("${CMAKE_CURRENT_LIST_DIR}/../../support/programs.cmake")
+corvane_program_command(sample corvane-sample)
+corvane_program_command(import corvane-import)
 file(REMOVE_RECURSE "${OUT}")
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -13,15 +16,15 @@ endfunction()
 foreach(seed 1 2 3)
   set(dir "${OUT}/seed-${seed}")
   run("${CMAKE_COMMAND}" -E env "CORVANE_DISTRICT_HOME=${dir}/district"
-      "${BIN}/corvane-sample" home --scope Dunor --seed ${seed} --out "${dir}/home")
+      ${sample} home --scope Dunor --seed ${seed} --out "${dir}/home")
   file(GLOB files "${dir}/home/inbox/*.csv")
-  run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${dir}/home" "${BIN}/corvane-import" ${files})
+  run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${dir}/home" ${import} ${files})
 endforeach()
 set(dir "${OUT}/multi")
 foreach(district Hollin Yarrow Thornwick)
-  run("${BIN}/corvane-sample" exports --scope ${district} --from 202510 --to 202603 --no-gas --no-weekly
+  run(${sample} exports --scope ${district} --from 202510 --to 202603 --no-gas --no-weekly
       --out "${dir}/inbox")
 endforeach()
 file(GLOB files "${dir}/inbox/*.csv")
-run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${dir}/home" "${BIN}/corvane-import" ${files})
+run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${dir}/home" ${import} ${files})
 file(WRITE "${OUT}/done" "")

@@ -235,6 +235,7 @@ TEST(LetterDocument, TheWholeLetterReadsBackAsWordWouldShowIt) {
               1);
     EXPECT_EQ(x.count("//w:tbl/w:tr[2]/w:tc[1][normalize-space(.)='Organisation unit / Data']"), 2);
     // python-docx opens it and finds the sections' headings.
+    CORVANE_NATIVE_TOOLS_ONLY();
     const std::string script =
         "import sys, docx\n"
         "d = docx.Document(sys.argv[1])\n"

@@ -18,7 +18,6 @@ namespace review = corvane::products::malaria::review;
 namespace {
 
 const fs::path kHome = fs::path(LETTER_HOME) / "home";
-const fs::path kBin = MALARIA_BIN;
 
 struct Letter {
     const char* scope;
@@ -36,7 +35,7 @@ std::string stem(const Letter& l) { return doc::file_stem(l.scope, l.period, l.l
 // reports.
 struct Home {
     t::TempDir dir;
-    t::ScopedEnv env{"CORVANE_HOME", dir.path().string()};
+    t::ScopedEnv env{"CORVANE_HOME", corvane::base::path_text(dir.path())};
     Home() { fs::copy_file(kHome / "corvane.db", dir.path() / "corvane.db"); }
     fs::path reports() const { return dir.path() / "reports"; }
 };
@@ -48,12 +47,10 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
     Home home;
     const fs::path out = t::output_dir("malaria/home");
     for (const Letter& l : kLetters) {
-        const auto run = t::run_command("CORVANE_HOME=" + t::shell_quote(home.dir.path().string()) + " " +
-                                        t::shell_quote((kBin / "corvane-malaria").string()) + " " + l.scope + " " +
-                                        l.period + " --lang " + l.lang);
+        const auto run = t::run_program(t::program_path("corvane-malaria"), {l.scope, l.period, "--lang", l.lang});
         ASSERT_EQ(run.status, 0) << run.output;
         const fs::path docx = home.reports() / (stem(l) + ".docx");
-        EXPECT_NE(run.output.find("  Word: " + docx.string()), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  Word: " + corvane::base::path_text(docx)), std::string::npos) << run.output;
         ASSERT_TRUE(fs::exists(docx)) << docx;
         ASSERT_TRUE(fs::exists(home.reports() / (stem(l) + ".md")));
         // The contents lists hold the real headings once written in.
@@ -63,6 +60,11 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
         fs::copy_file(docx, out / docx.filename(), fs::copy_options::overwrite_existing);
         fs::copy_file(home.reports() / (stem(l) + ".md"), out / (stem(l) + ".md"), fs::copy_options::overwrite_existing);
     }
+    // A district with a blank in its name keeps it as "_" in the file name.
+    const auto blank = t::run_program(t::program_path("corvane-malaria"), {"Upper Wendle", "202601"});
+    EXPECT_EQ(blank.status, 0) << blank.output;
+    EXPECT_TRUE(fs::exists(home.reports() / "Malaria_Review_Upper_Wendle_202601_en.docx"));
+    CORVANE_NATIVE_TOOLS_ONLY();
     // python-docx opens every letter.
     std::string files;
     for (const Letter& l : kLetters) files += " " + t::shell_quote((out / (stem(l) + ".docx")).string());
@@ -70,11 +72,6 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
                                    t::shell_quote("import sys, docx\nfor f in sys.argv[1:]: docx.Document(f)\nprint('ok')") +
                                    files);
     EXPECT_EQ(py.output, "ok\n");
-    // A district with a blank in its name keeps it as "_" in the file name.
-    const auto blank = t::run_command("CORVANE_HOME=" + t::shell_quote(home.dir.path().string()) + " " +
-                                      t::shell_quote((kBin / "corvane-malaria").string()) + " 'Upper Wendle' 202601");
-    EXPECT_EQ(blank.status, 0) << blank.output;
-    EXPECT_TRUE(fs::exists(home.reports() / "Malaria_Review_Upper_Wendle_202601_en.docx"));
     if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
     for (const Letter& l : kLetters) {
         std::string log;
@@ -94,9 +91,10 @@ TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
         const doc::Written w = doc::write(r, l.lang, "pptx");
         ASSERT_TRUE(w.pptx);
         EXPECT_FALSE(w.docx);
-        EXPECT_EQ(fs::path(*w.pptx).filename().string(), stem(l) + ".pptx");
+        EXPECT_EQ(corvane::base::path_text(corvane::base::path_from(*w.pptx).filename()), stem(l) + ".pptx");
         EXPECT_GT(w.slides.value_or(0), 5);
-        fs::copy_file(*w.pptx, out / fs::path(*w.pptx).filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(corvane::base::path_from(*w.pptx), out / corvane::base::path_from(*w.pptx).filename(),
+                      fs::copy_options::overwrite_existing);
     }
     corvane::core::i18n::set_lang("en");
     doc::name_cap().reset();

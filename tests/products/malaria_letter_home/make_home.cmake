@@ -2,6 +2,9 @@
 # files of Dunor, Upper Wendle (a blank in its name), Hollin and Yarrow (one
 # facility name in both) from October 2025 to March 2026, imported into one
 # store.
+include("${CMAKE_CURRENT_LIST_DIR}/../../support/programs.cmake")
+corvane_program_command(sample corvane-sample)
+corvane_program_command(import corvane-import)
 file(REMOVE_RECURSE "${OUT}")
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -10,9 +13,9 @@ function(run)
   endif()
 endfunction()
 foreach(district Dunor "Upper Wendle" Hollin Yarrow)
-  run("${BIN}/corvane-sample" exports --scope ${district} --from 202510 --to 202603 --no-gas --no-weekly
+  run(${sample} exports --scope ${district} --from 202510 --to 202603 --no-gas --no-weekly
       --no-manifest --out "${OUT}/inbox")
 endforeach()
 file(GLOB files "${OUT}/inbox/*.csv")
-run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${OUT}/home" "${BIN}/corvane-import" ${files})
+run("${CMAKE_COMMAND}" -E env "CORVANE_HOME=${OUT}/home" ${import} ${files})
 file(WRITE "${OUT}/done" "")

@@ -17,9 +17,9 @@ using t::ooxml::Xml;
 namespace {
 
 t::CommandResult rh(const fs::path& home, const std::string& args) {
-    return t::run_command("CORVANE_HOME=" + t::shell_quote(home.string()) + " HOME=" +
-                          t::shell_quote(home.string()) + " " +
-                          t::shell_quote((t::bin_dir() / "corvane-rh").string()) + " " + args + " 2>&1");
+    auto env = t::home_env(home);
+    env.emplace_back("CORVANE_HOME", corvane::base::path_text(home));
+    return t::run_program(t::program_path("corvane-rh"), t::words(args), env);
 }
 
 std::string python(const std::string& script, const std::vector<fs::path>& args) {
@@ -154,6 +154,9 @@ void check_review(const Home& h, const std::string& stem, const std::string& lan
     // Annex A is the last section, landscape.
     EXPECT_EQ(body.str("string((//w:sectPr)[last()]/w:pgSz/@w:orient)"), "landscape");
     check_outline(docx, lang, deaths_confirmed);
+    // Under Windows these readers are not there; the native suite reads the
+    // copies afterwards.
+    if (!t::native_tools()) return;
     EXPECT_EQ(python(DOCX_CHECK, {docx, lang}), "ok\n");
     EXPECT_TRUE(converts(docx));
 }
@@ -230,7 +233,7 @@ TEST(RhHomes, Build) {
     const fs::path home = homes() / "dunor";
     fs::remove_all(home);
     fs::create_directories(home);
-    t::ScopedEnv env("CORVANE_HOME", home.string());
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home));
     corvane::sample::Options o;
     o.scope = "Dunor";
     o.first_month = 202501;
@@ -284,6 +287,7 @@ TEST(RhHome, SelfTestDocument) {
     ASSERT_TRUE(fs::exists(docx)) << r.output;
     fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
     check_outline(docx, "en", true);
+    if (!t::native_tools()) return;  // read natively afterwards
     EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");
     EXPECT_TRUE(converts(docx));
 }

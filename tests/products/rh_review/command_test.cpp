@@ -5,8 +5,6 @@
 #include "base/files.hpp"
 #include "support/support.hpp"
 
-using corvane::testing::run_command;
-using corvane::testing::shell_quote;
 using corvane::testing::TempDir;
 
 namespace {
@@ -17,11 +15,12 @@ struct Run {
 };
 
 Run rh(const TempDir& home, const std::string& args, bool with_data_home = false) {
-    std::string env = "HOME=" + shell_quote(corvane::base::path_text(home.path())) + " ";
-    env += with_data_home ? "CORVANE_HOME=" + shell_quote(corvane::base::path_text(home.path() / "CORVANE/selftest/rh")) + " "
-                          : "CORVANE_HOME= ";
-    auto r = run_command(env + shell_quote(corvane::base::path_text(corvane::testing::bin_dir() / "corvane-rh")) + " " +
-                         args + " 2>&1");
+    auto env = corvane::testing::home_env(home.path());
+    env.emplace_back("CORVANE_HOME", with_data_home ? std::optional<std::string>(corvane::base::path_text(
+                                                          home.path() / "CORVANE/selftest/rh"))
+                                                    : std::nullopt);
+    auto r = corvane::testing::run_program(corvane::testing::program_path("corvane-rh"), corvane::testing::words(args),
+                                           env);
     return {r.status, r.output};
 }
 

@@ -5,19 +5,16 @@
 #include "base/files.hpp"
 #include "support/support.hpp"
 
-using corvane::testing::run_command;
-using corvane::testing::shell_quote;
 using corvane::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 corvane::testing::CommandResult rh_map(const fs::path& home, const std::string& args, bool merge = true) {
-    const std::string program = corvane::base::path_text(corvane::testing::bin_dir() / "corvane-rh-map");
-    // run_command merges the error stream; a subshell keeps it apart.
-    const std::string line =
-        "CORVANE_HOME=" + shell_quote(corvane::base::path_text(home)) + " " + shell_quote(program) + " " + args;
-    return run_command(merge ? line : "(" + line + " 2>/dev/null)");
+    // Without `merge` the error stream is kept apart and left out.
+    return corvane::testing::run_program(corvane::testing::program_path("corvane-rh-map"),
+                                         corvane::testing::words(args),
+                                         {{"CORVANE_HOME", corvane::base::path_text(home)}}, !merge);
 }
 
 std::string golden(const char* name) {

@@ -1,0 +1,10 @@
+# For the CTest scripts (cmake -P) that run the build's programs, given
+#   -DBIN=<bin folder> -DRUN=<the build's emulator, its words joined by "|">
+#   -DEXE=<the programs' suffix, ".exe" on Windows>
+# (CORVANE_PROGRAM_SCRIPT_ARGS passes all three):
+#   corvane_program_command(cmd corvane-sample)  ->  ${cmd} runs bin/corvane-sample
+# natively, and bin/corvane-sample.exe through wine in a Windows build.
+string(REPLACE "|" ";" _corvane_run "${RUN}")
+function(corvane_program_command var name)
+  set(${var} ${_corvane_run} "${BIN}/${name}${EXE}" PARENT_SCOPE)
+endfunction()
