@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include "base/error.hpp"
+#include "base/files.hpp"
 #include "office/pptx.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -20,7 +21,7 @@ namespace {
 fs::path png(const fs::path& dir, int w, int h) {
     fs::path file = dir / ("stream_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_surface_write_to_png(s, file.c_str());
+    cairo_surface_write_to_png(s, corvane::base::path_text(file).c_str());
     cairo_surface_destroy(s);
     return file;
 }
