@@ -139,7 +139,7 @@ std::optional<json> epi_import(const std::vector<fs::path>& files, const fs::pat
         const std::string bytes = base::read_file(file);
         // Most exports are UTF-8 already: a plain copy then writes the same text.
         if (base::is_valid_utf8(bytes)) {
-            fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+            base::copy_file_replacing(file, target);
         } else {
             base::write_file_atomic(target, base::decode_utf8_lossy(bytes));
         }

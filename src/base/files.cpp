@@ -158,9 +158,19 @@ bool create_directory_exclusive(const fs::path& path) {
 #endif
 }
 
+void copy_file_replacing(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+        throw fs::filesystem_error("cannot copy file", from, to,
+                                   std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+#else
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+#endif
+}
+
 void copy_file_keep_time(const fs::path& from, const fs::path& to) {
     auto time = fs::last_write_time(from);
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    copy_file_replacing(from, to);
     fs::last_write_time(to, time);
 }
 

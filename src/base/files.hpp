@@ -49,6 +49,12 @@ private:
 // parent must exist. Any other failure throws std::filesystem::filesystem_error.
 bool create_directory_exclusive(const std::filesystem::path& path);
 
+// Copies a file's bytes over `to`, replacing a file there (CopyFileW on
+// Windows, where libstdc++'s copy_file with overwrite_existing refuses every
+// existing target: it takes any two files of one drive for the same file).
+// Throws std::filesystem::filesystem_error.
+void copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Copies a file's bytes over `to` (replacing a file there) and gives the
 // copy the source's modification time, fractions of a second included.
 // Throws std::filesystem::filesystem_error.

@@ -96,7 +96,8 @@ TEST(DistrictHandOver, RatesFileHoldsDistrictRowsOnlyUnderTheTableNames) {
     const auto placed = inbox::place_for_halvern({camp, lm, filtered}, {a, b}, "2026Q3_REGION");
     EXPECT_EQ(placed, (std::vector<std::string>{"CAMP_2026_Dunor.csv", "LM_202607_Dunor.csv",
                                                 "reporting_rates_2026Q3_REGION.csv"}));
-    EXPECT_EQ(read_file(homes.halvern() / "_metadata" / "reporting_rates_2026Q3_REGION.csv"),
+    // Text lines end as the system's do (CR LF on Windows).
+    EXPECT_EQ(corvane::testing::unix_lines(read_file(homes.halvern() / "_metadata" / "reporting_rates_2026Q3_REGION.csv")),
               "dx,period,orgunit,district,value\n"
               "ds.REPORTING_RATE,202607," + DUNOR + ",Dunor,95.5\n"
               "ds.ACTUAL_REPORTS,202608," + ASH_VALE + ",Ash Vale,\"1,5\"\n"

@@ -368,7 +368,8 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
     EXPECT_EQ(names_in(h / "_weekly"), std::vector<std::string>{"MAPEWK_Ash_Vale_2026Q1.csv"});
     EXPECT_EQ(names_in(h / "_metadata"),
               (std::vector<std::string>{"POPULATION_2026_Ash_Vale.csv", "reporting_rates_2026Q1_Ash_Vale.csv"}));
-    EXPECT_EQ(read_file(h / "_metadata" / "reporting_rates_2026Q1_Ash_Vale.csv"), district_rows);
+    EXPECT_EQ(corvane::testing::unix_lines(read_file(h / "_metadata" / "reporting_rates_2026Q1_Ash_Vale.csv")),
+              district_rows);
     for (const char* p : stale) EXPECT_FALSE(fs::exists(h / p / "out" / "district.json")) << p;
     for (const char* p : fresh) EXPECT_TRUE(fs::exists(h / p / "out" / "district.json")) << p;
 

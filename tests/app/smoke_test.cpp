@@ -127,7 +127,12 @@ TEST(SmokeRun, ExitCodesHeaderAndReplacedFile) {
         ScopedEnv env("CORVANE_HOME", "");
         const std::vector<smoke::Check> skips = {{"s", []() -> std::string { throw smoke::Skip("why"); }}};
         EXPECT_EQ(smoke::run({corvane::base::path_text(file)}, skips, usage), 0);
+#ifdef _WIN32
+        // Windows keeps no empty variable: setting one removes it.
+        EXPECT_EQ(crlf_lines(file), (Lines{header("(default)"), "SKIP  s: why", "ALL PASSED"}));
+#else
         EXPECT_EQ(crlf_lines(file), (Lines{header(""), "SKIP  s: why", "ALL PASSED"}));
+#endif
     }
     // Two failures still give 1.
     const std::vector<smoke::Check> two = {{"x", deep}, {"y", deep}};
@@ -143,8 +148,10 @@ TEST(SmokeRun, ExitCodesHeaderAndReplacedFile) {
 }
 
 TEST(SmokeRunDeathTest, AKilledCheckLeavesTheEarlierLines) {
-    TempDir dir("app-smoke");
-    const fs::path file = dir.path() / "out.txt";
+    // A fixed name: on Windows the dying statement runs in a new process of
+    // this test program, which would make a temporary folder of its own.
+    const fs::path file = corvane::testing::output_dir("app") / "smoke_killed.txt";
+    fs::remove(file);
     const std::vector<smoke::Check> checks = {
         {"before", passes},
         {"crash", []() -> std::string { _exit(3); }},

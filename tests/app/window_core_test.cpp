@@ -554,12 +554,21 @@ TEST(WindowBookmark, PageLinesAndBrowser) {
     core.on_bookmark();
     settle(core);
     ASSERT_EQ(view.lines.size(), 2u);
-    EXPECT_EQ(view.lines[0], "Bookmark page: " + page.string());
+    EXPECT_EQ(view.lines[0], "Bookmark page: " + corvane::base::path_text(page));
     EXPECT_EQ(view.lines[1],
               "Drag the button on that page onto your bookmarks bar, once. Then click it in your logged-in DHIS2 tab.");
     ASSERT_EQ(view.browsed.size(), 1u);
-    EXPECT_EQ(view.browsed[0], "file://" + home.path().string() + "/fetch%20scripts/fetch_any.html");
-    EXPECT_EQ(corvane::base::file_uri("/a/b\u00e9 c.html"), "file:///a/b%C3%A9%20c.html");
+    EXPECT_EQ(view.browsed[0], corvane::base::file_uri(page));
+    EXPECT_TRUE(view.browsed[0].ends_with("/fetch%20scripts/fetch_any.html")) << view.browsed[0];
+#ifdef _WIN32
+    // A path without a drive is on the current one.
+    const std::string drive = corvane::base::path_text(fs::current_path().root_name());
+    EXPECT_EQ(corvane::base::file_uri(corvane::base::path_from("C:\\a\\b\u00e9 c.html")), "file:///C:/a/b%C3%A9%20c.html");
+    EXPECT_EQ(corvane::base::file_uri(corvane::base::path_from("/a/b\u00e9 c.html")),
+              "file:///" + drive + "/a/b%C3%A9%20c.html");
+#else
+    EXPECT_EQ(corvane::base::file_uri(corvane::base::path_from("/a/b\u00e9 c.html")), "file:///a/b%C3%A9%20c.html");
+#endif
 
     core.on_open_last();
     EXPECT_EQ(view.lines.back(), "Nothing generated in this session yet.");

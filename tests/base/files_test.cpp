@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <system_error>
 
 #include "base/files.hpp"
@@ -19,4 +20,29 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_THROW(read_file(dir.path() / "missing"), std::system_error);
     EXPECT_THROW(read_file(dir.path()), std::system_error);
     EXPECT_THROW(write_file_atomic(dir.path() / "no" / "such" / "folder.txt", "x"), std::system_error);
+}
+
+TEST(Files, CopiesReplaceAnExistingFile) {
+    // Windows' C++ library took every existing target for the source itself
+    // and refused to replace it.
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const fs::path a = dir.path() / "a.csv", b = dir.path() / path_from("b\u00e9.csv");
+    write_file_atomic(a, "new bytes");
+    write_file_atomic(b, "older and longer bytes");
+    copy_file_replacing(a, b);
+    EXPECT_EQ(read_file(b), "new bytes");
+    EXPECT_EQ(read_file(a), "new bytes");
+    // Keeping the time over an existing file, to the fraction of a second.
+    write_file_atomic(b, "older");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(30) - std::chrono::milliseconds(250);
+    fs::last_write_time(a, when);
+    copy_file_keep_time(a, b);
+    EXPECT_EQ(read_file(b), "new bytes");
+    EXPECT_EQ(fs::last_write_time(b), fs::last_write_time(a));
+    // A missing source throws and leaves the target as it was.
+    EXPECT_THROW(copy_file_replacing(dir.path() / "missing.csv", b), fs::filesystem_error);
+    EXPECT_EQ(read_file(b), "new bytes");
+    // So does a missing target folder.
+    EXPECT_THROW(copy_file_replacing(a, dir.path() / "no" / "b.csv"), fs::filesystem_error);
 }
