@@ -247,7 +247,7 @@ TEST(DocxReadBackTest, ParagraphsStylesTextAndFields) {
 TEST(DocxReadBackTest, EditInPlaceKeepsOtherPartsUnchanged) {
     fs::path source = corvane::office::samples::write_text_document(out_dir());
     fs::path path = out_dir() / "edited.docx";
-    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(source, path);
     auto before = unzip(path);
     {
         auto doc = Document::open(path);

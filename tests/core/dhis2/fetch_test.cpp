@@ -406,8 +406,8 @@ TEST(ChooserPage, FetchAnyHoldsWhicheverWriterRanLast) {
     EXPECT_EQ(files, 2u);
     // The browser tests click this page's bookmark.
     const fs::path out = corvane::testing::output_dir("browser-chooser");
-    fs::copy_file(dir / "fetch_any.html", out / "fetch_any.html", fs::copy_options::overwrite_existing);
-    fs::copy_file(dir / "fetch_any.js", out / "fetch_any.js", fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(dir / "fetch_any.html", out / "fetch_any.html");
+    corvane::base::copy_file_replacing(dir / "fetch_any.js", out / "fetch_any.js");
 }
 
 TEST(ProbePage, ScriptPageAndCommand) {

@@ -34,9 +34,9 @@ inline std::filesystem::path fixtures_dir() { return source_dir() / "tests/core/
 inline std::filesystem::path prepare_report(const std::filesystem::path& dir, const std::string& name = "report.md") {
     namespace fs = std::filesystem;
     fs::create_directories(dir / "figures");
-    fs::copy_file(fixtures_dir() / "report.md", dir / name, fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(fixtures_dir() / "report.md", dir / name);
     for (const char* json : {"consultations.json", "reports.json", "broken.json"})
-        fs::copy_file(fixtures_dir() / "figures" / json, dir / "figures" / json, fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(fixtures_dir() / "figures" / json, dir / "figures" / json);
     write_png(dir / "figures/consultations.png", 400, 200);
     write_png(dir / "figures/coverage.png", 300, 300, 200, 120, 40);
     write_png(dir / "figures/broken.png", 320, 160, 40, 160, 90);

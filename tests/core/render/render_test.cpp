@@ -267,7 +267,7 @@ std::string banner_text(const Variant& v) {
 
 fs::path render_variant(const fs::path& dir, const Variant& v) {
     fs::path md = dir / ("report_" + v.name + ".md");
-    fs::copy_file(dir / "report.md", md, fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(dir / "report.md", md);
     d::RenderOptions options;
     options.profile = v.profile;
     if (v.banner) options.watermark = banner_text(v);

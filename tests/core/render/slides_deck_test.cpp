@@ -488,6 +488,7 @@ TEST(SlidesDeck, ChartOfOneSeries) {
     std::string wb = t::ooxml::zip_entry(deck.file(), "ppt/embeddings/Microsoft_Excel_Sheet1.xlsx");
     fs::path copy = sf::out_dir("workbooks") / "chart_one.xlsx";
     corvane::base::write_file_atomic(copy, wb);
+    CORVANE_NATIVE_TOOLS_ONLY();
     auto r = t::run_command("/usr/bin/python3 -c \"import sys, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).active; "
                             "print([c.value for c in ws['A']], [c.value for c in ws['B']])\" " + t::shell_quote(copy.string()));
     EXPECT_EQ(r.status, 0) << r.output;

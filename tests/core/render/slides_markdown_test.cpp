@@ -127,7 +127,12 @@ TEST(SlidesMarkdown, ReaderMakesBlocksLineByLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dump(read(c.md)), Block::parse(c.blocks).dump());
+        std::string got = dump(read(c.md));
+#ifdef _WIN32
+        // A picture's folder is joined with Windows' separator there.
+        for (std::size_t at; (at = got.find("\\\\")) != std::string::npos;) got.replace(at, 2, "/");
+#endif
+        EXPECT_EQ(got, Block::parse(c.blocks).dump());
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "base/files.hpp"
 #include "core/render/slides.hpp"
 #include "render_support.hpp"
@@ -39,7 +41,10 @@ inline Blocks parse(const std::string& json) { return Block::parse(json).get<Blo
 inline Blocks fixture(const std::string& name, const fs::path& dir = {}) {
     std::string text = base::read_file(render_fixture::fixtures_dir() / "slides" / (name + ".json"));
     const std::string mark = "@DIR@";
-    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), base::path_text(dir));
+    // The folder as a JSON string's contents (Windows' backslashes escaped).
+    const std::string quoted = nlohmann::json(base::path_text(dir)).dump();
+    const std::string escaped = quoted.substr(1, quoted.size() - 2);
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), escaped);
     return parse(text);
 }
 

@@ -264,7 +264,7 @@ TEST(DqrRun, DunorInFrench) {
     EXPECT_EQ(out["months_absent"], "none");
     EXPECT_EQ(out["baseline_months"], "12");
     EXPECT_EQ(out["not_assessed"], "0");
-    const std::string md = corvane::base::read_file(h.reports() / (stem + ".md"));
+    const std::string md = t::unix_lines(corvane::base::read_file(h.reports() / (stem + ".md")));
     const std::size_t extreme = table_rows(md, "### 3.1 Nécessitant une correction");
     const std::size_t moderate = table_rows(md, "### 3.2 Nécessitant un examen");
     EXPECT_EQ(out["extreme"], std::to_string(extreme));
@@ -286,7 +286,9 @@ TEST(DqrRun, DunorInFrench) {
     EXPECT_TRUE(converts(h.reports() / (stem + ".docx")));
     EXPECT_TRUE(converts(h.reports() / (stem + "_feedback_Dunor.docx")));
     EXPECT_TRUE(converts(h.reports() / (stem + "_facilities.xlsx")));
-    fs::copy(h.reports(), t::output_dir("dqr-dunor-fr"), fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(h.reports()))
+        if (e.is_regular_file())
+            corvane::base::copy_file_replacing(e.path(), t::output_dir("dqr-dunor-fr") / e.path().filename());
 }
 
 TEST(DqrRun, ScopeInOtherCapitalsReadsTheStoresSpelling) {
@@ -317,10 +319,11 @@ TEST(DqrRun, IncompletePeriodsAndDrafts) {
     const std::string stem = "DQR_epi_Dunor_2026_en_DRAFT";
     EXPECT_TRUE(h.files().contains(stem + "_facilities.xlsx"));
     EXPECT_TRUE(h.files().contains(stem + "_feedback_Dunor.docx"));
-    const std::string md = corvane::base::read_file(h.reports() / (stem + ".md"));
+    const std::string md = t::unix_lines(corvane::base::read_file(h.reports() / (stem + ".md")));
     EXPECT_NE(md.find("**The store holds no data for July 2026, August 2026, September 2026, October 2026, November "
                       "2026, December 2026.**"),
               std::string::npos);
+    if (t::native_tools()) {  // under Windows the readers run natively afterwards
     const std::string watermark = python(R"(
 import sys, docx
 d = docx.Document(sys.argv[1])
@@ -333,6 +336,7 @@ print(body, heads)
     EXPECT_EQ(python("import sys, docx\nd = docx.Document(sys.argv[1])\nprint(any('DRAFT' in s.header.paragraphs[0].text for s in d.sections if s.header.paragraphs))\n",
                      {h.reports() / (stem + "_feedback_Dunor.docx")}),
               "False\n");
+    }
     // A draft over a period held in full is an ordinary run.
     r = dqr(h.dir.path(), "epi Dunor 2026Q1 --draft");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -402,7 +406,7 @@ TEST(DqrRun, RegionWithFeedback) {
     const auto districts = corvane::core::dhis2::reference::district_names();
     EXPECT_TRUE(out["feedback"].starts_with(std::to_string(districts.size()) + " (")) << out["feedback"];
     const std::string stem = "DQR_epi_REGION_2026Q1_en";
-    const std::string md = corvane::base::read_file(home / "reports" / (stem + ".md"));
+    const std::string md = t::unix_lines(corvane::base::read_file(home / "reports" / (stem + ".md")));
     EXPECT_NE(md.find("\n## 1. What this review covers\n"), std::string::npos);
     EXPECT_EQ(out["extreme"], std::to_string(table_rows(md, "### 3.1 Requiring correction")));
     EXPECT_EQ(out["moderate"], std::to_string(table_rows(md, "### 3.2 Requiring review")));
@@ -444,7 +448,7 @@ TEST(DqrRun, RegionMissingADistrictMonth) {
     r = dqr(home, "epi REGION 2026Q2 --draft");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(printed(r.output)["incomplete_months"], "{'202606': 1}");
-    const std::string md = corvane::base::read_file(home / "reports" / "DQR_epi_REGION_2026Q2_en_DRAFT.md");
+    const std::string md = t::unix_lines(corvane::base::read_file(home / "reports" / "DQR_epi_REGION_2026Q2_en_DRAFT.md"));
     const auto districts = corvane::core::dhis2::reference::district_names();
     EXPECT_NE(md.find("| June 2026 | " + std::to_string(districts.size() - 1) + " | Dunor |"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // Sections 4 to 10 where a rule bites: tables of cases on small reviews.
 #include <gtest/gtest.h>
 
+#include "base/files.hpp"
 #include "core/i18n.hpp"
 #include "fixtures.hpp"
 #include "letter_support.hpp"
@@ -209,7 +210,7 @@ TEST(LetterDocument, TheWholeLetterReadsBackAsWordWouldShowIt) {
     const engine::Review r = fx::district_month();
     const doc::Written written = doc::write(r, "en");
     const fs::path out = corvane::testing::output_dir("malaria") / "letter_district_month_en.docx";
-    fs::copy_file(*written.docx, out, fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(*written.docx, out);
     Xml x(out, "word/document.xml");
     auto heading = [&](const std::string& text) {
         return "//w:p[w:pPr/w:pStyle/@w:val='Heading1'][normalize-space(.)='" + text + "']";

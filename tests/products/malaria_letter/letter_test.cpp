@@ -273,11 +273,12 @@ TEST(LetterWrite, WritesTheFilesOfTheLetter) {
     const engine::Review r = fx::district_month();
 
     const doc::Written en = doc::write(r, "en");
-    EXPECT_EQ(en.markdown, (reports / "Malaria_Review_Dunor_202601_en.md").string());
+    EXPECT_EQ(en.markdown, corvane::base::path_text(reports / "Malaria_Review_Dunor_202601_en.md"));
     ASSERT_TRUE(en.docx);
-    EXPECT_EQ(*en.docx, (reports / "Malaria_Review_Dunor_202601_en.docx").string());
+    EXPECT_EQ(*en.docx, corvane::base::path_text(reports / "Malaria_Review_Dunor_202601_en.docx"));
     EXPECT_FALSE(en.pptx);
-    const std::string md = corvane::base::read_file(en.markdown);
+    // Text lines end as the system's do (CR LF on Windows).
+    const std::string md = corvane::testing::unix_lines(corvane::base::read_file(corvane::base::path_from(en.markdown)));
     Lines want = doc::lines(r, "en");
     std::string joined;
     for (const auto& l : want) joined += l + "\n";

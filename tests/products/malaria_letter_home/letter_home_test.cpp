@@ -57,8 +57,8 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
         t::ooxml::Xml x(docx, "word/document.xml");
         const std::string contents = x.str("string(//w:p[w:r/w:instrText[starts-with(., ' TOC \\o')]])");
         EXPECT_NE(contents.find(std::string(l.lang) == "fr" ? "1. Synth\u00E8se" : "1. Summary"), std::string::npos);
-        fs::copy_file(docx, out / docx.filename(), fs::copy_options::overwrite_existing);
-        fs::copy_file(home.reports() / (stem(l) + ".md"), out / (stem(l) + ".md"), fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(docx, out / docx.filename());
+        corvane::base::copy_file_replacing(home.reports() / (stem(l) + ".md"), out / (stem(l) + ".md"));
     }
     // A district with a blank in its name keeps it as "_" in the file name.
     const auto blank = t::run_program(t::program_path("corvane-malaria"), {"Upper Wendle", "202601"});
@@ -93,8 +93,7 @@ TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
         EXPECT_FALSE(w.docx);
         EXPECT_EQ(corvane::base::path_text(corvane::base::path_from(*w.pptx).filename()), stem(l) + ".pptx");
         EXPECT_GT(w.slides.value_or(0), 5);
-        fs::copy_file(corvane::base::path_from(*w.pptx), out / corvane::base::path_from(*w.pptx).filename(),
-                      fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(corvane::base::path_from(*w.pptx), out / corvane::base::path_from(*w.pptx).filename());
     }
     corvane::core::i18n::set_lang("en");
     doc::name_cap().reset();

@@ -380,8 +380,8 @@ TEST_F(RhDocument, WordDocumentOfTheSelfTest) {
         EXPECT_NE(bytes.substr(bytes.size() - 2), "\n\n\n");
         ASSERT_TRUE(fs::exists(docx));
         fs::path keep = corvane::testing::output_dir("rh");
-        fs::copy_file(md, keep / md.filename(), fs::copy_options::overwrite_existing);
-        fs::copy_file(docx, keep / docx.filename(), fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(md, keep / md.filename());
+        corvane::base::copy_file_replacing(docx, keep / docx.filename());
 
         corvane::testing::ooxml::Xml body(docx, "word/document.xml");
         std::string all = body.str("string(/)");

@@ -134,7 +134,7 @@ void check_review(const Home& h, const std::string& stem, const std::string& lan
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(bytes.back(), '\n');
     for (const auto& f : {md, docx})
-        fs::copy_file(f, t::output_dir("rh") / f.filename(), fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(f, t::output_dir("rh") / f.filename());
 
     Xml body(docx, "word/document.xml");
     const std::string all = body.str("string(/)");
@@ -285,8 +285,8 @@ TEST(RhHome, SelfTestDocument) {
     const fs::path reports = h.dir.path() / "CORVANE/selftest/rh/reports";
     const fs::path docx = reports / "RH_DQ_Sample_202609_en_SELFTEST.docx";
     ASSERT_TRUE(fs::exists(docx)) << r.output;
-    fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
-    check_outline(docx, "en", true);
+    corvane::base::copy_file_replacing(docx, t::output_dir("rh") / docx.filename());
+    check_outline(docx, \"en\", true);
     if (!t::native_tools()) return;  // read natively afterwards
     EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");
     EXPECT_TRUE(converts(docx));

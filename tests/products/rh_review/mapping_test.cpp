@@ -21,6 +21,11 @@ std::string golden(const char* name) {
     return corvane::base::read_file(corvane::testing::source_dir() / "tests/products/rh_review" / name);
 }
 
+// A page the program wrote, its line ends as on Unix (Windows writes CR LF).
+std::string page_text(const fs::path& page) {
+    return corvane::testing::unix_lines(corvane::base::read_file(page));
+}
+
 // Every line but the third, which carries the date.
 std::string without_date(const std::string& page) {
     std::string out;
@@ -56,12 +61,12 @@ TEST(RhMapping, DiscoverWritesThePageTheSameTwice) {
     EXPECT_EQ(r.status, 0) << r.output;
     const fs::path page = home / "reports" / "RH_MPDSR_mapping_to_confirm.md";
     EXPECT_NE(r.output.find("  Confirm each variable before the MPDSR sections are used."), std::string::npos);
-    const std::string first = corvane::base::read_file(page);
+    const std::string first = page_text(page);
     EXPECT_EQ(without_date(first), without_date(golden("mapping_mpdsr.md")));
     EXPECT_NE(first.find("Written 20"), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "corvane.db"));
     rh_map(home, "--discover mpdsr");
-    EXPECT_EQ(corvane::base::read_file(page), first);
+    EXPECT_EQ(page_text(page), first);
 }
 
 TEST(RhMapping, UsageErrors) {
