@@ -5,6 +5,7 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -126,7 +127,10 @@ TEST(Window, OpensSizedWithTheFramedSummaryAndKeepsChoicesAcrossLanguages) {
     EXPECT_EQ(f.window->geometry().scale, 1.0);
     f.eval("update");
     EXPECT_EQ(f.eval("winfo width ."), "920");
-    EXPECT_EQ(f.eval("winfo height ."), "760");
+    // 760 high, on a screen that holds it (wine's own screen may be 768 high:
+    // then nine tenths of it).
+    const int screen_height = std::stoi(f.eval("winfo screenheight ."));
+    EXPECT_EQ(f.eval("winfo height ."), std::to_string(std::min(760, static_cast<int>(0.9 * screen_height))));
     EXPECT_EQ(f.eval("wm minsize ."), "780 600");
     EXPECT_EQ(f.eval("wm title ."), "Velmora AI-Corvane");
     const std::string log = f.log();
