@@ -47,9 +47,11 @@ struct Recorder : w::View {
     void browse(const std::string& uri) override { browsed.push_back(uri); }
 };
 
-// Delivers outcomes until the window is idle again.
+// Delivers outcomes until the window is idle again (within 30 s: a loaded
+// machine, or wine, can hold a worker back for seconds).
 void settle(w::Core& core) {
-    for (int i = 0; i < 500 && core.busy(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (core.busy() && std::chrono::steady_clock::now() < end) {
         core.drain();
         if (core.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
