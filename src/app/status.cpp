@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "base/file_time.hpp"
 #include "base/files.hpp"
 #include "base/pytext.hpp"
 #include "core/dhis2/reference.hpp"
@@ -23,10 +24,12 @@ namespace {
 
 // What tells one state of the store file from the next: the sizes and
 // modification times of the database and of its write-ahead log. Any
-// commit (and any write in progress) changes the log.
+// commit (and any write in progress) changes the log. The times to the
+// system's finest step: a commit checkpointed into the database within the
+// second of the last summary must still count as a change.
 struct FileState {
     std::uintmax_t size = 0, wal_size = 0;
-    fs::file_time_type time{}, wal_time{};
+    std::optional<std::int64_t> time, wal_time;
     bool operator==(const FileState&) const = default;
 };
 
@@ -34,12 +37,12 @@ FileState state_of(const fs::path& file) {
     FileState out;
     std::error_code ec;
     out.size = fs::file_size(file, ec);
-    out.time = fs::last_write_time(file, ec);
+    out.time = base::modified_time_ns(file);
     fs::path wal = file;
     wal += "-wal";
     if (fs::exists(wal, ec)) {
         out.wal_size = fs::file_size(wal, ec);
-        out.wal_time = fs::last_write_time(wal, ec);
+        out.wal_time = base::modified_time_ns(wal);
     }
     return out;
 }

@@ -49,7 +49,10 @@ TEST(DistrictHandOver, FolderRulesAndClearedPeriods) {
     std::vector<fs::path> files;
     std::vector<std::string> expected;
     for (const auto& r : rules) {
-        files.push_back(put(in / r.name, r.name, 30));
+        // The lower-case name in a folder of its own: on Windows it would
+        // be the same file as the upper-case one.
+        const fs::path folder = std::string_view(r.name).starts_with("lm_") ? in / "lower" : in;
+        files.push_back(put(folder / r.name, r.name, 30));
         if (r.folder) expected.push_back(r.name);
     }
     // Parsed outputs the new months make stale, and some they do not.

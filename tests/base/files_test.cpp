@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <system_error>
+#include <thread>
 
+#include "base/file_time.hpp"
 #include "base/files.hpp"
 #include "support/support.hpp"
 
@@ -45,4 +47,23 @@ TEST(Files, CopiesReplaceAnExistingFile) {
     EXPECT_EQ(read_file(b), "new bytes");
     // So does a missing target folder.
     EXPECT_THROW(copy_file_replacing(a, dir.path() / "no" / "b.csv"), fs::filesystem_error);
+}
+
+TEST(Files, ModificationTimesTellWritesWithinASecondApart) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const fs::path file = dir.path() / path_from("st\u00e9.db");
+    EXPECT_FALSE(modified_time_ns(file).has_value());
+    write_file_atomic(file, "one");
+    const auto first = modified_time_ns(file);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(modified_time_ns(file), first);
+    // Two writes 50 ms apart: whole seconds (Windows' last_write_time) would
+    // usually take them for one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    write_file_atomic(file, "two");
+    const auto second = modified_time_ns(file);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_GT(*second, *first);
+    EXPECT_LT(*second - *first, std::int64_t{60} * 1000000000);
 }

@@ -162,7 +162,8 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     EXPECT_EQ(f.opened[0], g_written);
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
     EXPECT_EQ(f.eval(". cget -cursor"), "");
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 150);
+    // Wine delivers the window's events more slowly than X11 does.
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 150 : 400);
 
     // A refused period: one warning box, no status line.
     const std::string before = f.log();
