@@ -20,12 +20,13 @@ namespace {
 // - synchronous=FULL: the log is synced at every commit, so a committed
 //   import survives a power cut, not only a crash of the program.
 // - a larger page cache for the one long transaction of an import.
-// - a wait of up to 10 s when another connection holds the write lock.
+// - a wait of up to 10 s when another connection holds a lock, set first:
+//   switching the journal to WAL takes a lock of its own.
 constexpr const char* CONNECTION_PRAGMAS =
+    "PRAGMA busy_timeout=10000;"
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;"
-    "PRAGMA cache_size=-65536;"
-    "PRAGMA busy_timeout=10000;";
+    "PRAGMA cache_size=-65536;";
 
 std::int64_t count_rows(Connection& conn, const char* sql) {
     Statement st = conn.prepare(sql);

@@ -1,11 +1,13 @@
 // The store module: opening, scoped connections, writes, facts and queries.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "core/store/db.hpp"
 #include "support/support.hpp"
@@ -430,4 +432,20 @@ TEST_F(StoreQueriesFilled, QueriesUseTheIndexes) {
         "AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = 'Dunor')");
     EXPECT_NE(by_district.find("data_value_month (month=? AND orgunit_id=?)"), std::string::npos) << by_district;
     EXPECT_NE(by_district.find("orgunit_district"), std::string::npos) << by_district;
+}
+
+TEST(Connect, WaitsForAnotherProgramsLockInsteadOfFailing) {
+    // Another program holds the file locked while this one opens the store:
+    // the opening waits (switching the journal takes a lock too) rather than
+    // failing at once with "database is locked".
+    TempDir dir;
+    const fs::path file = dir.path() / "corvane.db";
+    corvane::core::store::Connection other(file);
+    other.exec("PRAGMA journal_mode=DELETE; CREATE TABLE held(x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1);");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other.exec("COMMIT");
+    });
+    EXPECT_NO_THROW({ auto conn = db::connect(file); });
+    release.join();
 }
