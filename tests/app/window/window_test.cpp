@@ -220,7 +220,7 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     EXPECT_NE(counted, std::string::npos) << log;
     EXPECT_NE(log.find("\nStore: ", counted), std::string::npos) << log;
     const fs::path reports = f.home.path() / "reports";
-    const auto word = log.find("Word document: " + reports.string() + "/Malaria_Review_Dunor_202511");
+    const auto word = log.find("Word document: " + corvane::base::path_text(reports / "Malaria_Review_Dunor_202511"));
     ASSERT_NE(word, std::string::npos) << log;
     EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
     EXPECT_EQ(log.find("\u00c9CHEC"), std::string::npos) << log;
@@ -238,10 +238,14 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     ASSERT_EQ(f.opened.size(), 1u);
     EXPECT_EQ(f.opened[0].parent_path(), reports);
     EXPECT_EQ(f.opened[0].extension(), ".docx");
-    const auto python = corvane::testing::run_command(
-        "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
-        corvane::testing::shell_quote(f.opened[0].string()));
-    EXPECT_EQ(python.status, 0) << python.output;
+    // Screenshots and python-docx are the native build's (X11, Debian).
+    const bool native = corvane::testing::native_tools();
+    if (native) {
+        const auto python = corvane::testing::run_command(
+            "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
+            corvane::testing::shell_quote(f.opened[0].string()));
+        EXPECT_EQ(python.status, 0) << python.output;
+    }
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
     EXPECT_EQ(f.eval(". cget -cursor"), "");
     // The intake, the summary and the letter take seconds here: had any of
@@ -250,10 +254,10 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     // machine only shows whether the work left the loop.)
     EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 1000);
 
-    f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
+    if (native) f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
     f.eval(".header.switch.fr invoke");
     f.pump(50);
-    f.window->screenshot(output_dir("app") / "window_after_generate_fr.png");
+    if (native) f.window->screenshot(output_dir("app") / "window_after_generate_fr.png");
     f.eval(".header.switch.en invoke");
 
     // The real bookmark: the fetch-all page and its script.
@@ -261,7 +265,7 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     for (int i = 0; i < 500 && f.window->core().busy(); ++i) f.pump(20);
     f.pump(30);
     const fs::path page = corvane::core::paths::fetch_dir() / "fetch_any.html";
-    EXPECT_NE(f.log().find("Bookmark page: " + page.string() + "\n"), std::string::npos) << f.log();
+    EXPECT_NE(f.log().find("Bookmark page: " + corvane::base::path_text(page) + "\n"), std::string::npos) << f.log();
     EXPECT_TRUE(fs::exists(corvane::core::paths::fetch_dir() / "fetch_any.js"));
     ASSERT_EQ(f.browsed.size(), 1u);
     EXPECT_EQ(f.browsed[0], corvane::base::file_uri(page));

@@ -17,7 +17,15 @@ inline fs::path homes() { return t::output_dir("rh-homes"); }
 // A home sharing the store, with reports of its own.
 struct Home {
     t::TempDir dir{"rh-home"};
-    Home() { fs::create_symlink(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db"); }
+    Home() {
+#ifdef _WIN32
+        // Windows makes symbolic links for administrators only (wine for
+        // none): a copy of the store there.
+        fs::copy_file(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db");
+#else
+        fs::create_symlink(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db");
+#endif
+    }
     fs::path reports() const { return dir.path() / "reports"; }
 };
 
