@@ -37,6 +37,7 @@ std::string header_text(const fs::path& docx) {
 
 // Opens a Word document with python-docx; its output when that fails.
 std::string python_docx_fails(const fs::path& docx) {
+    if (!corvane::testing::native_tools()) return {};  // read natively afterwards
     const auto r = corvane::testing::run_command(
         "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
         corvane::testing::shell_quote(docx.string()));

@@ -252,7 +252,8 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     // them run on the event loop, it would have stalled that long. (The tight
     // bound is the fixture product's, above; this sanitized build on a busy
     // machine only shows whether the work left the loop.)
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 1000);
+    // (Under wine every step is several times slower.)
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 1000 : 4000);
 
     if (native) f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
     f.eval(".header.switch.fr invoke");

@@ -2,6 +2,7 @@
 // of every subsection in both languages for a district, a region, a district
 // of zeros and an empty one; the cells, the orderings and the local texts;
 // and the same lines and chart bytes when the section runs twice.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -247,7 +248,9 @@ TEST_F(RhPerformance, GoldenSectionOfTheSelfTest) {
         document::Builder b(results(), lang, "RH_DQ_Sample_202609_" + lang);
         b.performance();
         std::string got = joined(b.lines);
+        // The pictures' folder as the links spell it (with "/" on Windows too).
         std::string figures = corvane::base::path_text(b.figure_dir());
+        std::replace(figures.begin(), figures.end(), '\\', '/');
         for (std::size_t at = got.find(figures); at != std::string::npos; at = got.find(figures))
             got.replace(at, figures.size(), "FIGURES");
         fs::path file = dir / ("selftest_" + lang + ".md");
