@@ -2,9 +2,9 @@
 // of every subsection in both languages for a district, a region, a district
 // of zeros and an empty one; the cells, the orderings and the local texts;
 // and the same lines and chart bytes when the section runs twice.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -191,6 +191,7 @@ protected:
         Written w;
         w.markdown = joined(b.lines);
         std::string dir = corvane::base::path_text(b.figure_dir());
+        std::replace(dir.begin(), dir.end(), '\\', '/');  // as the links spell it
         for (std::size_t at = w.markdown.find(dir); at != std::string::npos; at = w.markdown.find(dir))
             w.markdown.replace(at, dir.size(), "FIGURES");
         if (fs::exists(b.figure_dir()))
