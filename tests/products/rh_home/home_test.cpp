@@ -286,7 +286,7 @@ TEST(RhHome, SelfTestDocument) {
     const fs::path docx = reports / "RH_DQ_Sample_202609_en_SELFTEST.docx";
     ASSERT_TRUE(fs::exists(docx)) << r.output;
     corvane::base::copy_file_replacing(docx, t::output_dir("rh") / docx.filename());
-    check_outline(docx, \"en\", true);
+    check_outline(docx, "en", true);
     if (!t::native_tools()) return;  // read natively afterwards
     EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");
     EXPECT_TRUE(converts(docx));
