@@ -5,8 +5,6 @@
 //   bench-rh [--store FILE] [--work DIR] [--runs R] [--scope REGION] [--period 2025]
 //
 // Reports each run's wall time and the process's peak resident memory.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +26,8 @@
 #include "products/rh/variables.hpp"
 #include "sample/exports.hpp"
 
+#include "../support/measure.hpp"
+
 namespace fs = std::filesystem;
 namespace db = corvane::core::store::db;
 namespace data = corvane::products::rh::data;
@@ -36,14 +36,9 @@ namespace variables = corvane::products::rh::variables;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double peak_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+using corvane::bench::Clock;
+using corvane::bench::peak_mb;
+using corvane::bench::seconds_since;
 
 // The bench store: the sample region's fetch files of 2024 and 2025,
 // imported into <work>/home. Kept between runs; made when absent.
@@ -61,12 +56,12 @@ fs::path bench_store(const fs::path& work) {
     auto start = Clock::now();
     const auto summary = corvane::sample::write_exports(opt, work / "exports");
     std::printf("sample exports: %zu files, %llu values (%.1f s)\n", summary.files.size(),
-                static_cast<unsigned long long>(summary.values), since(start));
+                static_cast<unsigned long long>(summary.values), seconds_since(start));
     std::vector<fs::path> files;
     for (const auto& name : summary.files) files.push_back(work / "exports" / name);
     start = Clock::now();
     const auto record = corvane::core::store::importer::import_files(files, false);
-    std::printf("import: %lld rows (%.1f s)\n", static_cast<long long>(record.read), since(start));
+    std::printf("import: %lld rows (%.1f s)\n", static_cast<long long>(record.read), seconds_since(start));
     fs::remove_all(work / "exports");
     std::FILE* f = std::fopen(done.c_str(), "w");
     if (f) std::fclose(f);
@@ -96,7 +91,7 @@ int main(int argc, char** argv) {
         variables::Rules rules = base.with_confirmed();
         auto start = Clock::now();
         const auto ds = data::load(conn, scope, period, rules);
-        const double load_s = since(start);
+        const double load_s = seconds_since(start);
         std::size_t cells = 0;
         for (const auto& [name, months] : ds.values) cells += months.size();
         start = Clock::now();
@@ -109,7 +104,7 @@ int main(int argc, char** argv) {
             outliers += engine::outliers(u.name, months, history, rules).size();
             engine::outliers_tested(months, history, rules);
         }
-        const double engine_s = since(start);
+        const double engine_s = seconds_since(start);
         if (tally && run == 0) {
             std::map<std::string, std::array<int, 3>> counts;  // ok, flagged, not assessable
             for (const auto& u : units) {
@@ -136,7 +131,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         auto results = corvane::products::rh::review::run(scope, period, base.with_confirmed());
         std::printf("whole review in-process: %.3f s (%zu facilities, %zu districts, %zu outliers); peak %.0f MB\n",
-                    since(start), results.units.size(), results.districts.size(), results.outliers.size(), peak_mb());
+                    seconds_since(start), results.units.size(), results.districts.size(), results.outliers.size(), peak_mb());
         start = Clock::now();
         const fs::path program = fs::path(argv[0]).parent_path() / "corvane-rh";
         const std::string command = "CORVANE_HOME='" + file.parent_path().string() + "' '" + program.string() + "' " + scope +
@@ -144,7 +139,7 @@ int main(int argc, char** argv) {
         const int status = std::system(command.c_str());
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
-        std::printf("whole review as corvane-rh: %.3f s (status %d); child peak %.0f MB\n", since(start), status,
+        std::printf("whole review as corvane-rh: %.3f s (status %d); child peak %.0f MB\n", seconds_since(start), status,
                     children.ru_maxrss / 1024.0);
     }
     return 0;

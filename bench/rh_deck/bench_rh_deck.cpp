@@ -7,7 +7,6 @@
 // The store defaults to the one bench-rh keeps (build/bench-rh/home); run
 // bench-rh once to make it. Reports each run's times and the process's peak
 // resident memory beyond the review's.
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,21 +22,14 @@
 #include "products/rh/review.hpp"
 #include "products/rh/variables.hpp"
 
+#include "../support/measure.hpp"
+
 namespace fs = std::filesystem;
 namespace rh = corvane::products::rh;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double peak_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-}  // namespace
+using corvane::bench::Clock;
+using corvane::bench::peak_mb;
+using corvane::bench::seconds_since;
 
 int main(int argc, char** argv) {
     CLI::App app{"Times the RH review deck over the sample region"};
@@ -60,7 +52,7 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     const auto results = rh::review::run(scope, period, rh::variables::load().with_confirmed());
     const double run_peak = peak_mb();
-    std::printf("review run: %.3f s (%zu facilities, %zu districts); peak %.0f MB\n", since(start),
+    std::printf("review run: %.3f s (%zu facilities, %zu districts); peak %.0f MB\n", seconds_since(start),
                 results.units.size(), results.districts.size(), run_peak);
     const fs::path out = home / "bench-deck";
     fs::create_directories(out);
@@ -69,13 +61,13 @@ int main(int argc, char** argv) {
         auto& builder = *made;
         start = Clock::now();
         const auto& lines = builder.build();
-        const double markdown_s = since(start);
+        const double markdown_s = seconds_since(start);
         start = Clock::now();
         const auto blocks = rh::deck::blocks(builder);
-        const double blocks_s = since(start);
+        const double blocks_s = seconds_since(start);
         start = Clock::now();
         const auto written = rh::deck::write(builder, out / "bench.pptx", lang);
-        const double deck_s = since(start);
+        const double deck_s = seconds_since(start);
         std::printf("run %d: Markdown %.3f s (%zu lines); deck blocks %.3f s (%zu blocks); "
                     "whole deck (blocks, drawing, saving) %.3f s "
                     "(%s slides, %ju bytes); peak %.0f MB (%.0f MB beyond the run)\n",
