@@ -17,6 +17,7 @@
 #include "office/errors.hpp"
 #include "products/rh/deck.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/regional.hpp"
 
 namespace corvane::products::rh::document {
 
@@ -47,8 +48,8 @@ std::string stem(std::string_view scope, std::string_view period, std::string_vi
 }
 
 std::unique_ptr<Builder> make_builder(const Results& results, std::string_view lang, std::string stem) {
-    // The regional builder comes with the regional review; until then the
-    // region is written by the district builder over every facility.
+    if (regional(results.dataset.scope))
+        return std::make_unique<regional::RegionalBuilder>(results, std::string(lang), std::move(stem));
     return std::make_unique<Builder>(results, std::string(lang), std::move(stem));
 }
 
