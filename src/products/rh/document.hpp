@@ -283,6 +283,8 @@ public:
     std::vector<std::string> closing_tiles() const;
 
 protected:
+    // The document's title line (both builders share it).
+    void title_line();
     Values district_window_() const;
     std::size_t fp_required_() const;
 };

@@ -126,9 +126,7 @@ std::vector<const engine::DistrictResult*> RegionalBuilder::worst_districts() co
 // ---- outline -----------------------------------------------------------------
 
 std::vector<std::string>& RegionalBuilder::build() {
-    add({"# " + T("REPRODUCTIVE HEALTH DATA QUALITY AND PERFORMANCE REVIEW",
-                  "REVUE DE LA QUALITÉ DES DONNÉES ET DE LA PERFORMANCE EN SANTÉ DE LA REPRODUCTION"),
-         ""});
+    title_line();
     abbreviations();
     summary();
     method();

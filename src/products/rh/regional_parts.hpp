@@ -15,6 +15,11 @@ namespace corvane::products::rh::regional::parts {
 inline std::string cell(std::string_view district) { return core::render::markdown::cell_safe(district); }
 inline std::string line(std::string_view district) { return core::render::markdown::line_safe(district); }
 
+// part as a percentage of whole; none when nothing was expected.
+inline std::optional<double> rate_of(long long part, long long whole) {
+    return engine::pct(static_cast<double>(part), static_cast<double>(whole));
+}
+
 // A district percentage: whole percent on its band (never red above 100);
 // the dash when blank.
 inline std::string pct_cell(std::optional<double> value, const variables::Rules& rules) {

@@ -23,10 +23,6 @@ using document::parts::total;
 
 namespace {
 
-std::optional<double> rate_of(long long part, long long whole) {
-    return engine::pct(static_cast<double>(part), static_cast<double>(whole));
-}
-
 // A count absent or zero counts 0 in an ordering.
 double count_or_0(const engine::Mpdsr& m, std::string_view key) {
     auto v = get(m, key);
@@ -156,7 +152,7 @@ void RegionalBuilder::reports() {
     std::vector<Row> order;
     for (const auto& d : districts) {
         auto rep = district_reporting(d.district);
-        auto received = rate_of(rep.received, rep.expected);
+        auto received = parts::rate_of(rep.received, rep.expected);
         order.push_back({&d, std::move(rep), received});
     }
     std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
@@ -168,7 +164,7 @@ void RegionalBuilder::reports() {
         auto empty = empty_months(row.d->district);
         rows.push_back({parts::cell(row.d->district), plain(row.rep.expected), plain(row.rep.received),
                         parts::pct_cell(row.received, rules),
-                        parts::pct_cell(rate_of(row.rep.on_time, row.rep.expected), rules),
+                        parts::pct_cell(parts::rate_of(row.rep.on_time, row.rep.expected), rules),
                         row.rep.missing.empty() ? std::string(DASH) : names(row.rep.missing),
                         empty.empty() ? std::string(DASH) : month_names(empty)});
     }

@@ -23,10 +23,6 @@ namespace {
 
 std::string row_line(const std::vector<std::string>& cells) { return "| " + join(cells, " | ") + " |"; }
 
-std::optional<double> rate_of(long long part, long long whole) {
-    return engine::pct(static_cast<double>(part), static_cast<double>(whole));
-}
-
 int class_count(const engine::DistrictResult& d, std::string_view cls) {
     const int* n = d.classes.find(cls);
     return n == nullptr ? 0 : *n;
@@ -52,7 +48,7 @@ void RegionalBuilder::summary() {
         expected += rep.expected;
         received += rep.received;
     }
-    auto rate = rate_of(received, expected);
+    auto rate = parts::rate_of(received, expected);
     auto mean = document::mean_score(units);
     int district_red = 0, district_yellow = 0, district_green = 0;
     int red = 0, yellow = 0, green = 0, grey = 0;
@@ -126,7 +122,7 @@ void RegionalBuilder::ranking() {
     std::vector<std::vector<std::string>> rows;
     for (const auto* d : worst_districts()) {
         auto rep = district_reporting(d->district);
-        auto rate = rate_of(rep.received, rep.expected);
+        auto rate = parts::rate_of(rep.received, rep.expected);
         int hard = hard_count(d->facilities);
         auto top = top_check(*d);
         std::string score = d->score ? shade(d->dq_class, num(d->score, 1)) : shade(engine::GREY, "NS");
@@ -203,7 +199,7 @@ std::vector<std::pair<std::string, std::string>> RegionalBuilder::region_items()
     std::vector<std::pair<double, std::string_view>> low;
     for (const auto& d : districts) {
         auto rep = district_reporting(d.district);
-        auto rate = rate_of(rep.received, rep.expected);
+        auto rate = parts::rate_of(rep.received, rep.expected);
         if (rate && *rate < 80) low.emplace_back(*rate, d.district);
     }
     std::sort(low.begin(), low.end());

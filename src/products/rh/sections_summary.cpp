@@ -55,10 +55,14 @@ std::string row_line(const std::vector<std::string>& cells) {
 
 }  // namespace
 
-std::vector<std::string>& Builder::build() {
+void Builder::title_line() {
     add({"# " + T("REPRODUCTIVE HEALTH DATA QUALITY AND PERFORMANCE REVIEW",
                   "REVUE DE LA QUALITÉ DES DONNÉES ET DE LA PERFORMANCE EN SANTÉ DE LA REPRODUCTION"),
          ""});
+}
+
+std::vector<std::string>& Builder::build() {
+    title_line();
     abbreviations();
     summary();
     method();
