@@ -97,9 +97,9 @@ public:
     // Section 1.2: (text, who), the five groups in order.
     std::vector<std::pair<std::string, std::string>> region_items() const;
     // Section 5, report submission by district.
-    void reports();
+    void reports() override;
     // Section 7 and its table of cross-checks outside the score.
-    void checks_by_district();
+    void checks_by_district() override;
     void extra_by_district();
     // Section 9's rows, one per district (its facilities' counts added), in
     // ascending name, and the heading of their name column.
