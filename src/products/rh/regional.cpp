@@ -8,6 +8,7 @@
 #include "core/i18n.hpp"
 #include "core/render/markdown.hpp"
 #include "products/rh/document_parts.hpp"
+#include "products/rh/performance_section.hpp"
 #include "products/rh/regional_parts.hpp"
 
 namespace corvane::products::rh::regional {
@@ -152,6 +153,18 @@ void RegionalBuilder::method() {
            "sont la part de ses formations évaluées signalées (vert sous 10 %, jaune 10\u201329 %, rouge à partir de "
            "30 %) ; sa performance est calculée sur les valeurs cumulées de ses formations. Le détail par formation "
            "figure dans le rapport de chaque district."));
+}
+
+void RegionalBuilder::performance() {
+    // A district row: its summed values, no impossible-value mark, and the
+    // caesarean band of a unit with a theatre (every district has one).
+    std::vector<performance_section::PerfRow> rows;
+    for (const auto& d : districts)
+        rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class, false,
+                        true});
+    const std::string region = T("Region", "Région");
+    performance_section::write(*this, rows, region, r.totals, district_perf, 3, {"district", "district"},
+                               {"districts", "districts"});
 }
 
 void RegionalBuilder::conclusions() {

@@ -87,6 +87,7 @@ public:
     std::vector<std::string>& build() override;
     void summary() override;
     void method() override;
+    void performance() override;
     void deaths() override;
     void completeness() override;
     void unusual() override;

@@ -185,6 +185,22 @@ protected:
                                {Var::STILLBIRTH_MACERATED, 0}, {Var::NEONATAL_DEATHS_EARLY, 0}});
         r.districts = {avel, brise, cendre, dorne};
 
+        // Performance on each row's own values, as the engine gives it.
+        for (auto& u : r.units) {
+            u.performance = rh::engine::performance(u.totals, r.rules);
+            u.bands = rh::engine::performance_bands(u.performance, u.surgery, r.rules);
+        }
+        for (auto& d : r.districts) {
+            for (auto& u : d.facilities) {
+                u.performance = rh::engine::performance(u.totals, r.rules);
+                u.bands = rh::engine::performance_bands(u.performance, u.surgery, r.rules);
+            }
+            d.performance = rh::engine::performance(d.totals, r.rules);
+            d.bands = rh::engine::performance_bands(d.performance, false, r.rules, true);
+            d.performance_score = rh::engine::performance_score(d.performance, false, r.rules);
+            d.performance_class = rh::engine::dq_class(d.performance_score, r.rules);
+        }
+
         std::vector<const rh::Values*> parts;
         for (const auto& d : r.districts) parts.push_back(&d.totals);
         r.totals = rh::engine::sum_months(parts, r.rules.layout());

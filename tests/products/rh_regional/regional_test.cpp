@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 
 #include "base/files.hpp"
@@ -675,5 +676,25 @@ TEST_F(RhRegional, WordDocumentOfTheRegion) {
             << headers;
         // A facility name with "|" stays in its cell.
         EXPECT_NE(all.find("Avel \u2223 Nord HC"), std::string::npos);
+    }
+}
+
+// Section 3: one row per district, the region's aggregate row, no
+// impossible-value mark (Avel's facilities have hard flags).
+TEST_F(RhRegional, PerformanceRowsAreDistricts) {
+    const Results r = region();
+    for (const char* lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        RegionalBuilder b(r, lang, "RH_DQ_REGION_2026Q3");
+        b.performance();
+        std::string all = joined(b.lines);
+        if (std::getenv("CORVANE_SHOW")) std::cout << all;
+        EXPECT_EQ(all.rfind("## 3. ", 0), 0u);
+        EXPECT_EQ(all.find("\u2020"), std::string::npos);
+        EXPECT_EQ(all.find("Avel Sud"), std::string::npos);
+        EXPECT_NE(all.find(std::string("| **") + (std::string(lang) == "fr" ? "Région" : "Region") + "**"),
+                  std::string::npos);
+        for (const char* d : {"| Avel |", "| Brise |", "| Cendre |", "| Dorne |"})
+            EXPECT_NE(all.find(d), std::string::npos) << d;
     }
 }
