@@ -1,16 +1,20 @@
-// bench-rh-document: the RH review document of Dunor over 2025 (twelve
-// months), on a bench store of Dunor 202401..202512 generated and imported
-// once and kept under the work folder. The review runs once, untimed; each
-// timed run then writes the document as the command does: the Markdown with
-// its charts, the Word rendering and the contents lists written in.
+// bench-rh-document: the RH review document of a year, for Dunor and for
+// the whole region (REGION 2025 by default, both), each on a bench store of
+// its scope 202401..202512 generated and imported once and kept under the
+// work folder (<work>/<scope>). The review runs once per scope, untimed;
+// each timed run then writes the document as the command does: the Markdown
+// with its charts, the Word rendering and the contents lists written in.
+// The peak memory of the document step is measured beyond the memory the
+// review's results already hold.
 //
-//   bench-rh-document [--work DIR] [--runs R] [--scope Dunor] [--period 2025] [--lang en]
+//   bench-rh-document [--work DIR] [--runs R] [--scope Dunor --scope REGION] [--period 2025] [--lang en]
 //
 // Reports each run's parts, and the best and median of each over the runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,62 +67,86 @@ fs::path bench_home(const fs::path& work, const std::string& scope) {
     return home;
 }
 
+// Resident and peak resident memory of the process, in kB (Linux); the peak
+// is reset to the resident size by writing 5 to clear_refs.
+long status_kb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Times the RH review document (Markdown, charts, Word, contents lists) of a district-year"};
-    std::string work_dir = "build/bench-rh-document", scope = "Dunor", period = "2025", lang = "en";
-    int runs = 5;
-    app.add_option("--work", work_dir, "folder of the kept bench store")->capture_default_str();
-    app.add_option("--scope", scope, "district")->capture_default_str();
-    app.add_option("--period", period, "period")->capture_default_str();
-    app.add_option("--lang", lang, "report language")->capture_default_str();
-    app.add_option("--runs", runs, "timed runs")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
-
-    bench_home(fs::absolute(work_dir), scope);
+void bench(const fs::path& work, const std::string& scope, const std::string& period, const std::string& lang,
+           int runs) {
+    bench_home(work, scope);
     corvane::core::i18n::set_lang(lang);
     auto start = Clock::now();
     const review::Results results =
         review::run(scope, period, corvane::products::rh::variables::load().with_confirmed());
-    std::printf("review (untimed part): %.3f s, %zu facilities, %zu months\n", since(start), results.units.size(),
+    std::printf("%s %s review (untimed part): %.3f s, %zu facilities, %zu districts, %zu months\n", scope.c_str(),
+                period.c_str(), since(start), results.units.size(), results.districts.size(),
                 results.dataset.months.size());
 
-    std::vector<double> whole, markdowns, sections;
+    std::vector<double> whole, markdowns, sections, memory;
     for (int run = 0; run < runs; ++run) {
         // The Markdown alone, with section 3 (whose charts are drawn as it
         // writes) timed apart.
         corvane::core::i18n::set_lang(lang);
+        const long rss_before = status_kb("VmRSS:");
+        reset_peak();
         start = Clock::now();
-        document::Builder b(results, lang, document::stem(scope, period, lang, ""));
+        auto b = document::make_builder(results, lang, document::stem(scope, period, lang, ""));
         auto built = Clock::now();
-        b.performance();
+        b->performance();
         const double section3 = since(built);
-        b.lines.clear();
+        b->lines.clear();
         built = Clock::now();
-        const std::size_t lines = b.build().size();
+        const std::size_t lines = b->build().size();
         const double markdown = since(built) + std::chrono::duration<double>(built - start).count();
+        b.reset();
         // The whole write as the command does it.
         start = Clock::now();
         const auto paths = document::write(results, lang);
         const double all = since(start);
+        const double beyond = static_cast<double>(status_kb("VmHWM:") - rss_before) / 1024.0;
         whole.push_back(all);
         markdowns.push_back(markdown);
         sections.push_back(section3);
-        std::printf("run %d: Markdown with charts %.3f s (%zu lines; section 3 with its five charts %.3f s); "
-                    "whole write %.3f s\n",
-                    run + 1, markdown, lines, section3, all);
+        memory.push_back(beyond);
+        std::printf("run %d: Markdown with charts %.3f s (%zu lines; section 3 with its charts %.3f s); "
+                    "whole write %.3f s; peak memory beyond the results %.1f MB\n",
+                    run + 1, markdown, lines, section3, all, beyond);
         if (run == 0) std::printf("  %s\n", paths.at("docx").c_str());
     }
     auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    std::printf("over %d runs, best / median: section 3 %.3f / %.3f s; Markdown with charts %.3f / %.3f s; "
-                "whole write %.3f / %.3f s (so Word and contents lists about %.3f s)\n",
-                runs, best(sections), median(sections), best(markdowns), median(markdowns), best(whole), median(whole),
-                best(whole) - best(markdowns));
+    std::printf("%s %s over %d runs, best / median: section 3 %.3f / %.3f s; Markdown with charts %.3f / %.3f s; "
+                "whole write %.3f / %.3f s (so Word and contents lists about %.3f s); peak memory beyond the "
+                "results %.1f / %.1f MB\n",
+                scope.c_str(), period.c_str(), runs, best(sections), median(sections), best(markdowns),
+                median(markdowns), best(whole), median(whole), best(whole) - best(markdowns), best(memory),
+                median(memory));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Times the RH review document (Markdown, charts, Word, contents lists) of a district and the region"};
+    std::string work_dir = "build/bench-rh-document", period = "2025", lang = "en";
+    std::vector<std::string> scopes = {"Dunor", "REGION"};
+    int runs = 5;
+    app.add_option("--work", work_dir, "folder of the kept bench stores")->capture_default_str();
+    app.add_option("--scope", scopes, "district or REGION (repeatable)")->capture_default_str();
+    app.add_option("--period", period, "period")->capture_default_str();
+    app.add_option("--lang", lang, "report language")->capture_default_str();
+    app.add_option("--runs", runs, "timed runs")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+    for (const auto& scope : scopes) bench(fs::absolute(work_dir) / scope, scope, period, lang, runs);
     return 0;
 }
