@@ -160,7 +160,7 @@ public:
     std::map<std::string, std::vector<const engine::Outlier*>, std::less<>> outliers_by_unit;
     // Empty on a district builder; the regional builder lists its districts,
     // which makes the coverage phrase and the mortality caption regional.
-    std::vector<std::string> districts;
+    std::vector<std::string> district_names;
     // Today's local date, as section 2 states it; the writer passes its own.
     std::function<std::tm()> clock;
     // The ranking columns of section 9, in table order.

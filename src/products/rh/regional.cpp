@@ -32,6 +32,7 @@ std::string names(const std::vector<std::string>& items, int limit) {
 
 RegionalBuilder::RegionalBuilder(const Results& results, std::string lang_, std::string stem_)
     : Builder(results, std::move(lang_), std::move(stem_)), districts(results.districts) {
+    for (const auto& d : districts) district_names.push_back(d.district);
     for (const auto& u : units) {
         const std::string* d = u.extra.find("district");
         std::string key = d == nullptr ? std::string() : *d;

@@ -50,6 +50,8 @@ void RegionalBuilder::deaths() {
            "mensuel porte les décès et les revues. Le formulaire hebdomadaire notifie les décès et n'a pas de ligne "
            "de revue. Les formations de chaque district sont dans le rapport de ce district."));
     add({"### 4.1 " + T("Mortality summary", "Synthèse de la mortalité"), ""});
+    mortality_table();
+    para(death_sources_(district_mpdsr, r.totals));
     add({"### 4.2 " + T("Deaths, notification and review by district", "Décès, notification et revue par district"),
          ""});
 

@@ -149,7 +149,7 @@ void Builder::mortality_table() {
                           "Décès maternels, période précédente (" + when + ")"),
                         shown, dash, shown});
     }
-    std::string caption = districts.empty()
+    std::string caption = district_names.empty()
                               ? T("District mortality and MPDSR summary, ", "Synthèse de la mortalité et de la SDMPR du district, ")
                               : T("Regional mortality and MPDSR summary, ",
                                   "Synthèse régionale de la mortalité et de la SDMPR, ");

@@ -79,8 +79,8 @@ std::string pick_of(const std::vector<texts::Entry>& table, std::string_view id)
 
 std::pair<std::string, std::string> Builder::where_() const {
     std::string facilities = std::to_string(units.size());
-    if (!districts.empty()) {
-        std::string count = std::to_string(districts.size());
+    if (!district_names.empty()) {
+        std::string count = std::to_string(district_names.size());
         return {"the " + count + " districts and " + facilities + " health facilities of the Lowmarch Region",
                 "les " + count + " districts et les " + facilities +
                     " formations sanitaires de la région du Basmarche"};

@@ -214,7 +214,7 @@ TEST_F(RhDataSections, CoverageAndCaptionsOfARegionalBuilder) {
         i18n::set_lang(lang);
         Builder district(r, lang, "s");
         Builder regional(r, lang, "s");
-        regional.districts = {"Dunor", "Hollin", "Yarrow"};
+        regional.district_names = {"Dunor", "Hollin", "Yarrow"};
         EXPECT_EQ(district.where_(), (std::pair<std::string, std::string>{
                                          "the 2 health facilities of Sample Health District",
                                          "les 2 formations sanitaires du district de santé de Sample"}));

@@ -62,6 +62,13 @@ TEST_F(RhRegional, GoldenSections) {
     for (const char* lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         RegionalBuilder b(r, lang, "RH_DQ_REGION_2026Q3");
+        b.clock = [] {
+            std::tm t{};
+            t.tm_year = 126;
+            t.tm_mon = 9;
+            t.tm_mday = 5;
+            return t;
+        };
         for (const auto& s : std::vector<Section>{{"summary", &RegionalBuilder::summary},
                                                   {"method", &RegionalBuilder::method},
                                                   {"deaths", &RegionalBuilder::deaths},
