@@ -97,9 +97,6 @@ void check_region(const Expect& e) {
     for (const auto& name : t::ooxml::zip_names(docx))
         if (name.rfind("word/header", 0) == 0) headers += Xml(docx, name).str("string(/)") + "\n";
     EXPECT_NE(headers.find(e.header), std::string::npos) << headers;
-    EXPECT_NE(all.find(fr ? "Synthèse régionale de la mortalité et de la SDMPR, "
-                          : "Regional mortality and MPDSR summary, "),
-              std::string::npos);
     // Section 7 (with its cross-check table) landscape, back to portrait for
     // section 8; Annex A landscape to the end.
     EXPECT_EQ(orientation_after(body, fr ? "6. Complétude des éléments obligatoires"
@@ -155,6 +152,12 @@ TEST(RhRegionalHome, Region2025PreviewRecommendations) {
         EXPECT_NE(found, std::string::npos) << "not found (in order): " << want;
         if (found != std::string::npos) at = found;
     }
+    // The mortality summary of section 4.1 is captioned for the region.
+    const fs::path docx = h.reports() / "RH_DQ_REGION_2025_en_TEST.docx";
+    fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
+    Xml body(docx, "word/document.xml");
+    EXPECT_EQ(body.count("//w:p[w:pPr/w:pStyle/@w:val='Caption'][contains(., 'Regional mortality and MPDSR summary, ')]"),
+              1);
 }
 
 TEST(RhRegionalHome, SecondQuarterInFrench) {
