@@ -18,10 +18,11 @@ namespace {
 // The store the fixture rh_region_home builds.
 fs::path region_store() { return t::output_dir("rh-region-home") / "region" / "corvane.db"; }
 
-// A home sharing that store, with reports of its own.
+// A home with its own copy of that store (other tests run commands on the
+// shared one at the same time) and reports of its own.
 struct Home {
     t::TempDir dir{"rh-regional-home"};
-    Home() { fs::create_symlink(region_store(), dir.path() / "corvane.db"); }
+    Home() { fs::copy_file(region_store(), dir.path() / "corvane.db"); }
     fs::path reports() const { return dir.path() / "reports"; }
     t::CommandResult rh(const std::string& args) const {
         return t::run_command("CORVANE_HOME=" + t::shell_quote(dir.path().string()) + " HOME=" +
