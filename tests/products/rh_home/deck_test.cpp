@@ -50,6 +50,7 @@ struct Expect {
     std::string lang;
     std::string footer;     // the footer after the watermark
     std::string watermark;  // empty: none
+    bool continued = true;  // some table runs over several slides
 };
 
 // Reads one written deck back and keeps a copy.
@@ -82,7 +83,9 @@ void check_deck(const std::map<std::string, std::string>& written, const Expect&
                                   : std::vector<const char*>{"Summary", "Programme performance",
                                                              "Maternal and perinatal deaths", "Action points"})
         EXPECT_NE(all.find(heading), std::string::npos) << heading;
-    EXPECT_NE(all.find(fr ? "(suite)" : "(continued)"), std::string::npos) << "a table over several slides";
+    if (e.continued) {
+        EXPECT_NE(all.find(fr ? "(suite)" : "(continued)"), std::string::npos) << "a table over several slides";
+    }
 
     // The score chart: one chart part with its workbook.
     const auto names = t::ooxml::zip_names(pptx);
@@ -159,4 +162,36 @@ TEST(RhDeckHome, LockedDeckIsWrittenUnderTheTime) {
     EXPECT_EQ(fs::path(written.at("pptx")).filename(), "RH_DQ_Dunor_202606_en_1407.pptx");
     EXPECT_EQ(corvane::base::read_file(held), "held open") << "the held deck stays as it was";
     EXPECT_GT(read_slides(written.at("pptx")).size(), 5u);
+}
+
+// The region's deck on this home (its one district, Dunor): the regional
+// builder's deck with its letterhead, district tables and action plan.
+void region_year(const std::string& lang, const std::string& footer) {
+    Home h;
+    t::ScopedEnv env("CORVANE_HOME", h.dir.path().string());
+    const auto results = review::run("REGION", "2025");
+    ASSERT_FALSE(results.districts.empty());
+    auto written = document::write(results, lang, "", "", "pptx");
+    EXPECT_EQ(fs::path(written.at("pptx")).filename(), "RH_DQ_REGION_2025_" + lang + ".pptx");
+    // One district: every table fits its first slide.
+    check_deck(written, {lang, footer, "", false});
+    const auto slides = read_slides(written.at("pptx"));
+    const bool fr = lang == "fr";
+    EXPECT_NE(slides.front().text.find(fr ? "Région du Basmarche" : "Lowmarch Region"), std::string::npos);
+    EXPECT_NE(slides.front().text.find("R\u00C9GION DU BASMARCHE"), std::string::npos) << "the regional letterhead";
+    EXPECT_EQ(slides.front().text.find("DISTRICT DE SANT\u00C9"), std::string::npos) << slides.front().text;
+    std::string all;
+    for (const auto& s : slides) all += s.text;
+    EXPECT_NE(all.find(fr ? "Qualité des données par district" : "Data quality by district"), std::string::npos);
+    EXPECT_NE(all.find(fr ? "Ce qu'il faut corriger avant la validation" : "What to correct before validation"),
+              std::string::npos);
+    corvane::core::i18n::set_lang("en");
+}
+
+TEST(RhDeckHome, RegionYear) {
+    region_year("en", "Reproductive health review \u00B7 Lowmarch Region \u00B7 2025");
+}
+
+TEST(RhDeckHome, RegionYearInFrench) {
+    region_year("fr", "Revue santé de la reproduction \u00B7 Région du Basmarche \u00B7 2025");
 }
