@@ -1,5 +1,6 @@
 #include "support/support.hpp"
 
+#include <fstream>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -120,6 +121,15 @@ std::string shell_quote(const std::string& text) {
     }
     out += "'";
     return out;
+}
+
+std::string run_python(const std::string& script, const std::vector<std::filesystem::path>& args) {
+    TempDir dir("py-check");
+    const std::filesystem::path file = dir.path() / "check.py";
+    std::ofstream(file) << script;
+    std::string cmd = "/usr/bin/python3 " + shell_quote(file.string());
+    for (const auto& a : args) cmd += " " + shell_quote(a.string());
+    return run_command(cmd).output;
 }
 
 CommandResult run_command(const std::string& command_line) {

@@ -93,6 +93,9 @@ bool native_tools();
 CommandResult run_command(const std::string& command_line);
 // Quotes a text for the shell.
 std::string shell_quote(const std::string& text);
+// Runs a Python script with the system python3 (python-docx, openpyxl) on
+// the given arguments; its output, standard error included.
+std::string run_python(const std::string& script, const std::vector<std::filesystem::path>& args);
 
 // Converts a document with LibreOffice headless into `format` (such as
 // "pdf") inside `out_dir`; returns the written file, or nullopt with the

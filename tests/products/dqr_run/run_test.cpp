@@ -105,12 +105,7 @@ std::size_t table_rows(const std::string& md, const std::string& heading) {
 // its output is "ok" or the failures.
 std::string python(const std::string& script, const std::vector<fs::path>& args) {
     if (!t::native_tools()) return "ok\n";  // under Windows: read natively afterwards
-    t::TempDir dir("dqr-py");
-    const fs::path file = dir.path() / "check.py";
-    std::ofstream(file) << script;
-    std::string cmd = "/usr/bin/python3 " + t::shell_quote(file.string());
-    for (const auto& a : args) cmd += " " + t::shell_quote(a.string());
-    return t::run_command(cmd + " 2>&1").output;
+    return t::run_python(script, args);
 }
 
 const char* DOCX_CHECK = R"(

@@ -23,12 +23,7 @@ t::CommandResult rh(const fs::path& home, const std::string& args) {
 }
 
 std::string python(const std::string& script, const std::vector<fs::path>& args) {
-    t::TempDir dir("rh-py");
-    const fs::path file = dir.path() / "check.py";
-    std::ofstream(file) << script;
-    std::string cmd = "/usr/bin/python3 " + t::shell_quote(file.string());
-    for (const auto& a : args) cmd += " " + t::shell_quote(a.string());
-    return t::run_command(cmd + " 2>&1").output;
+    return t::run_python(script, args);
 }
 
 // Opens the document with python-docx: the abbreviation table comes first,

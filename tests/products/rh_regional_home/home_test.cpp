@@ -32,12 +32,7 @@ struct Home {
 };
 
 std::string python(const std::string& script, const std::vector<fs::path>& args) {
-    t::TempDir dir("rh-regional-py");
-    const fs::path file = dir.path() / "check.py";
-    std::ofstream(file) << script;
-    std::string cmd = "/usr/bin/python3 " + t::shell_quote(file.string());
-    for (const auto& a : args) cmd += " " + t::shell_quote(a.string());
-    return t::run_command(cmd + " 2>&1").output;
+    return t::run_python(script, args);
 }
 
 // python-docx: the regional headings, the tile grid and the district table.
