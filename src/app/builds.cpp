@@ -78,7 +78,7 @@ BuildResult deck_from_markdown(const std::filesystem::path& markdown, std::strin
     deck.replace_extension(".pptx");
     const auto written = core::render::slides::from_markdown(markdown, deck, footer, lang, scope, true, skip);
     BuildResult out;
-    out.pptx = std::filesystem::path(written.pptx);
+    out.pptx = base::path_from(written.pptx);
     out.slides = static_cast<int>(written.slides);
     return out;
 }

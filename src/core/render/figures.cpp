@@ -48,7 +48,7 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
 }  // namespace
 
 void Renderer::figure(std::string_view caption, std::string_view path) {
-    fs::path file{std::u8string(path.begin(), path.end())};
+    fs::path file = base::path_from(path);
     if (!file.is_absolute()) file = base_ / file;
 
     std::error_code ec;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/error.hpp"
 #include "base/unicode.hpp"
+#include "core/i18n.hpp"
 #include "core/render/docx.hpp"
 
 namespace corvane::core::render {
@@ -31,6 +33,10 @@ const base::Regex& MATRIX_RX() {
 }
 const base::Regex& IMAGE_RX() {
     static const base::Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$)"};
+    return rx;
+}
+const base::Regex& IMAGE_BRACKETED_RX() {
+    static const base::Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\(<(?P<path>(?:(?!>\)).)+)>\)\s*$)"};
     return rx;
 }
 const base::Regex& RICH_RX() {
@@ -67,6 +73,21 @@ const base::Regex& separator_cell_rx() {
 }
 
 }  // namespace
+
+std::string figure_line(std::string_view caption, std::string_view path) {
+    const bool bracketed = path.find(')') != std::string_view::npos ||
+                           (path.size() >= 2 && path.front() == '<' && path.back() == '>');
+    if (bracketed && path.find(">)") != std::string_view::npos)
+        throw base::ValueError(i18n::T("The picture path " + std::string(path) + " cannot be written into a report.",
+                                       "Le chemin d'image " + std::string(path) +
+                                           " ne peut pas \u00EAtre \u00E9crit dans un rapport."));
+    std::string line = "![";
+    line += caption;
+    line += bracketed ? "](<" : "](";
+    line += path;
+    line += bracketed ? ">)" : ")";
+    return line;
+}
 
 std::string line_safe(std::string_view text) {
     std::string out;
@@ -190,12 +211,15 @@ void Renderer::body(const std::vector<std::string>& lines) {
                 continue;
             }
         }
-        if (first == '!')
-            if (auto m = md::IMAGE_RX().search(line)) {
+        if (first == '!') {
+            auto m = md::IMAGE_BRACKETED_RX().search(line);
+            if (!m) m = md::IMAGE_RX().search(line);
+            if (m) {
                 figure(m->str("caption"), m->str("path"));
                 pending_caption.reset();
                 continue;
             }
+        }
         if (line.front() == '|') {
             std::vector<std::string> rows{lines[index - 1]};
             while (index < lines.size() && starts_with(base::strip(lines[index]), "|")) rows.push_back(lines[index++]);

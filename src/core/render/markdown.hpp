@@ -9,6 +9,7 @@
 //   | a | b |                a pipe table; "|---|---:|" separator rows, "---:" right-aligns
 //   [[MATRIX]]               the next table is a symbol grid
 //   ![caption](file.png)     a figure (a file.json sidecar beside it makes a native chart)
+//   ![caption](<file.png>)   the same, for a path the plain form cannot hold (figure_line)
 //   [[BREAK]]                page break
 //   [[PAGE:LANDSCAPE]]       a new section in that orientation (or PORTRAIT)
 //   > text / >! text         a note box / an action box
@@ -22,7 +23,8 @@
 //
 // The dialect has no escapes. Text that comes from outside (DHIS2 names,
 // user input) must go through cell_safe() before it is put in a table cell
-// and through line_safe() before it is put in any other line.
+// and through line_safe() before it is put in any other line; a picture's
+// path goes into its line through figure_line().
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,10 @@ const base::Regex& BREAK_RX();    // ^\[\[BREAK\]\]$
 const base::Regex& PAGE_RX();     // ^\[\[PAGE:(?P<orientation>PORTRAIT|LANDSCAPE)\]\]$
 const base::Regex& MATRIX_RX();   // ^\[\[MATRIX\]\]$
 const base::Regex& IMAGE_RX();    // ^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$
+// The bracketed figure line, tried before IMAGE_RX: the path is what stands
+// between "(<" and the first ">)", the brackets left out.
+//   ^!\[(?P<caption>[^\]]*)\]\(<(?P<path>(?:(?!>\)).)+)>\)\s*$
+const base::Regex& IMAGE_BRACKETED_RX();
 const base::Regex& RICH_RX();     // \*\*(.+?)\*\*|(\[[^\]]+\])  (searched, not anchored)
 const base::Regex& NUMBERED_RX();         // ^\d+\.\s   (is the line a numbered item)
 const base::Regex& NUMBERED_MARKER_RX();  // ^\d+\.\s*  (the marker removed from it)
@@ -56,6 +62,16 @@ std::string line_safe(std::string_view text);
 // replaced by kBarStandIn, so "CSI Dunor | Nord" stays one cell showing
 // "CSI Dunor ∣ Nord".
 std::string cell_safe(std::string_view text);
+
+// The figure line of a picture: "![" + caption + "](" + path + ")", the
+// path as it is. The plain form ends its path at the first ")", so a path
+// holding one (a data home under "Health (2026)") is written between angle
+// brackets instead, "![caption](<path>)" as in CommonMark; so is a path that
+// itself begins with "<" and ends with ">", which would otherwise lose them.
+// Every other path keeps the plain form. A path that would need the brackets
+// and holds ">)" (no Windows path can) has no form: ValueError. The caption
+// is taken as it is (the system's own text, without "]").
+std::string figure_line(std::string_view caption, std::string_view path);
 
 // The file's text split into lines at every line boundary (the boundaries
 // above, CR LF counting as one); a boundary at the very end adds no empty

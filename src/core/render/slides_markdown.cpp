@@ -37,7 +37,12 @@ const Regex& heading_rx() {
     static const Regex rx(R"(^(#{1,6})\s+(.*)$)");
     return rx;
 }
-// The figure line of the report Markdown; what follows it is ignored.
+// The figure line of the report Markdown, the bracketed form first (its
+// path ends at the first ">)"); what follows it is ignored.
+const Regex& bracketed_image_rx() {
+    static const Regex rx(R"(^!\[(?P<cap>[^\]]*)\]\(<(?P<path>(?:(?!>\)).)+)>\))");
+    return rx;
+}
 const Regex& image_rx() {
     static const Regex rx(R"(^!\[(?P<cap>[^\]]*)\]\((?P<path>[^)]+)\))");
     return rx;
@@ -137,7 +142,9 @@ private:
             ++index_;
             return;
         }
-        if (auto m = image_rx().match(line)) {
+        auto m = bracketed_image_rx().match(line);
+        if (!m) m = image_rx().match(line);
+        if (m) {
             close_paragraph();
             fs::path path = base::path_from(m->str("path"));
             if (!path.is_absolute()) path = base_ / path;

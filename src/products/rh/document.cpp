@@ -14,6 +14,7 @@
 #include "core/i18n.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
+#include "core/render/markdown.hpp"
 #include "products/rh/texts.hpp"
 
 namespace corvane::products::rh::document {
@@ -198,7 +199,7 @@ void Builder::action(std::string_view text) { add({">! " + std::string(text), ""
 void Builder::figure(std::string_view caption, const std::filesystem::path& path) {
     std::string p = base::path_text(path);
     std::replace(p.begin(), p.end(), '\\', '/');
-    add({"![" + std::string(caption) + "](" + p + ")", ""});
+    add({core::render::markdown::figure_line(caption, p), ""});
 }
 
 void Builder::table(std::string_view caption, const std::vector<std::string>& header,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "products/rh/charts.hpp"
@@ -190,7 +191,9 @@ private:
             if (keep(r)) out.push_back(&r);
         return out;
     }
-    std::filesystem::path chart_path(std::string_view suffix) const { return figure_dir_ / (stem_ + std::string(suffix)); }
+    std::filesystem::path chart_path(std::string_view suffix) const {
+        return figure_dir_ / base::path_from(stem_ + std::string(suffix));
+    }
     static std::string strip(std::string text) {
         text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
         return text;

@@ -3,6 +3,10 @@
 // safe forms of outside text.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "base/error.hpp"
+#include "core/i18n.hpp"
 #include "core/render/docx.hpp"
 #include "core/render/markdown.hpp"
 #include "render_support.hpp"
@@ -10,6 +14,7 @@
 namespace d = corvane::core::render::docx;
 namespace md = corvane::core::render::markdown;
 using corvane::testing::docx_read::Xml;
+namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -206,3 +211,93 @@ TEST(MarkdownWalk, BreaksAndSections) {
 }
 
 }  // namespace
+
+namespace {
+
+// The path a figure line gives, as the walk reads it (bracketed form first),
+// or nullopt for a line that is no figure.
+std::optional<std::string> figure_path(const std::string& line) {
+    auto m = md::IMAGE_BRACKETED_RX().search(line);
+    if (!m) m = md::IMAGE_RX().search(line);
+    if (!m) return std::nullopt;
+    return m->str("path");
+}
+
+}  // namespace
+
+// A figure line keeps the plain form for every path it can hold; a path
+// holding ")" goes between angle brackets, and reads back whole.
+TEST(MarkdownFigureLine, EveryPathReadsBackWhole) {
+    struct Case {
+        std::string path, line;
+        bool bracketed;
+    };
+    const std::vector<Case> cases = {
+        {"figures/fig01.png", "![c](figures/fig01.png)", false},
+        {"C:/Users/x/My Documents/f.png", "![c](C:/Users/x/My Documents/f.png)", false},
+        {"dir (1/f.png", "![c](dir (1/f.png)", false},
+        {"C:/Users/x/Documents/Health (2026)/reports/figures/a.png",
+         "![c](<C:/Users/x/Documents/Health (2026)/reports/figures/a.png>)", true},
+        {"/home/x/old) data/f.png", "![c](</home/x/old) data/f.png>)", true},
+        {"<odd>", "![c](<<odd>>)", true},
+        {"a(b)c>", "![c](<a(b)c>>)", true},
+        {"<", "![c](<)", false},
+        {"a>b", "![c](a>b)", false},
+        {"<>", "![c](<<>>)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(md::figure_line("c", c.path), c.line);
+        EXPECT_EQ(figure_path(c.line), c.path);
+        EXPECT_EQ(md::IMAGE_BRACKETED_RX().search(c.line).has_value(), c.bracketed);
+    }
+    // No form holds a path that needs the brackets and holds ">)".
+    EXPECT_THROW(md::figure_line("c", "a)b>)c"), corvane::base::ValueError);
+    EXPECT_THROW(md::figure_line("c", "<a>)b>"), corvane::base::ValueError);
+}
+
+// What the walk makes of figure lines, on pictures in folders whose names
+// hold "(" and ")": the picture, the placeholder of a missing one, or a
+// paragraph showing the line.
+TEST(MarkdownWalk, FigureLines) {
+    corvane::core::i18n::set_lang("en");
+    const fs::path base = corvane::testing::output_dir("render/markdown-figures");
+    fs::remove_all(base);
+    using corvane::testing::render_fixture::write_png;
+    write_png(base / "Health (2026) x)" / "a (1).png", 40, 20);
+    write_png(base / "Health (2026) x)" / "b).png", 40, 20);
+    write_png(base / "Health (2026 x" / "c.png", 40, 20);
+    write_png(base / "plain.png", 40, 20);
+    std::string absolute = corvane::base::path_text(base / "Health (2026) x)" / "a (1).png");
+    struct Case {
+        std::string line, shown;  // shown: "picture NAME", or the paragraph's text
+    };
+    const std::vector<Case> cases = {
+        {"![A](<" + absolute + ">)", "picture a (1).png"},
+        {"![B](<Health (2026) x)/b).png>)", "picture b).png"},
+        {"![C](<Health (2026) x)/b).png>)  \t", "picture b).png"},
+        {"![D](Health (2026 x/c.png)", "picture c.png"},
+        {"![E](plain.png)", "picture plain.png"},
+        {"![F](<plain.png>)", "picture plain.png"},
+        {"![G](<gone (1).png>)", "[Figure missing: G]"},
+        {"![H](<>)", "[Figure missing: H]"},  // no bracketed path: the plain path "<>"
+        // The plain form's path ends at its first ")"; nothing but blanks may follow.
+        {"![c](a)b.png)", "![c](a)b.png)"},
+        {"![I](Health (2026) x)/b).png)", "![I](Health (2026) x)/b).png)"},
+        {"![J](<Health (2026) x)/b).png>) tail", "![J](<Health (2026) x)/b).png>) tail"},
+        {"![K](<Health (2026) x)/b).png)", "![K](<Health (2026) x)/b).png)"},
+        {"![L](<plain.png>) ![M](<plain.png>)", "![L](<plain.png>) ![M](<plain.png>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        d::Renderer r(d::DISTRICT_PROFILE, base);
+        r.body({c.line});
+        Xml x(corvane::testing::render_fixture::body_xml(r));
+        if (x.count("//w:drawing")) {
+            EXPECT_EQ("picture " + x.str("//w:drawing//wp:docPr/@name"), c.shown);
+            EXPECT_EQ(x.count("//w:drawing//a:blip/@r:embed"), 1);
+        } else {
+            EXPECT_EQ(shown(x, "//w:body/w:p[w:r]"), (Lines{c.shown}));
+        }
+    }
+}

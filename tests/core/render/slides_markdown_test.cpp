@@ -118,6 +118,16 @@ TEST(SlidesMarkdown, ReaderMakesBlocksLineByLine) {
          R"([{"kind":"picture","path":"/base/fig/a.png","caption":"Cap"},
              {"kind":"picture","path":"/abs/b.png \"title\"","caption":""},
              {"kind":"picture","path":"/base/c.png","caption":"x"}])"},
+        // A path holding ")" stands between angle brackets, whose path ends
+        // at the first ">)"; the plain form's path still ends at the first ")".
+        {"bracketed figures",
+         "![A](<Health (2026)/a.png>)\n![B](<plain.png>) tail\n![C](Health (2026)/b.png)\n"
+         "![D](<x (1).png>) and ![E](<y>)\n![F](<<odd>>)",
+         R"([{"kind":"picture","path":"/base/Health (2026)/a.png","caption":"A"},
+             {"kind":"picture","path":"/base/plain.png","caption":"B"},
+             {"kind":"picture","path":"/base/Health (2026","caption":"C"},
+             {"kind":"picture","path":"/base/x (1).png","caption":"D"},
+             {"kind":"picture","path":"/base/<odd>","caption":"F"}])"},
         {"comments", "keep <!-- one\ntwo\nthree --> joined\n<!-- open",
          R"([{"kind":"para","text":"keep  joined <!-- open"}])"},
         {"lower-case marker", "[[break]]", R"([{"kind":"para","text":"[[break]]"}])"},

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
+
+#include "base/files.hpp"
 
 #include "support/support.hpp"
 
@@ -14,19 +17,23 @@ namespace corvane::testing::rh_home {
 
 inline fs::path homes() { return t::output_dir("rh-homes"); }
 
-// A home sharing the store, with reports of its own.
+// A home sharing the store, with reports of its own: the temporary folder
+// itself, or the folder `under` it (UTF-8, "/" between folders).
 struct Home {
     t::TempDir dir{"rh-home"};
-    Home() {
+    fs::path root;
+    explicit Home(std::string_view under = {})
+        : root(under.empty() ? dir.path() : dir.path() / corvane::base::path_from(under)) {
+        fs::create_directories(root);
 #ifdef _WIN32
         // Windows makes symbolic links for administrators only (wine for
         // none): a copy of the store there.
-        fs::copy_file(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db");
+        fs::copy_file(homes() / "dunor" / "corvane.db", root / "corvane.db");
 #else
-        fs::create_symlink(homes() / "dunor" / "corvane.db", dir.path() / "corvane.db");
+        fs::create_symlink(homes() / "dunor" / "corvane.db", root / "corvane.db");
 #endif
     }
-    fs::path reports() const { return dir.path() / "reports"; }
+    fs::path reports() const { return root / "reports"; }
 };
 
 // Converts the file to PDF with LibreOffice (when it is installed) and

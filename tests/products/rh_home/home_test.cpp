@@ -2,10 +2,12 @@
 // writes, read back as a reader would (XPath, LibreOffice, python-docx).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
 #include "base/files.hpp"
+#include "core/render/slides.hpp"
 #include "core/store/importer.hpp"
 #include "sample/exports.hpp"
 #include "support/ooxml.hpp"
@@ -285,4 +287,80 @@ TEST(RhHome, SelfTestDocument) {
     if (!t::native_tools()) return;  // read natively afterwards
     EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");
     EXPECT_TRUE(converts(docx));
+}
+
+// ---- Paths -----------------------------------------------------------------------
+
+namespace {
+
+// The pictures a package shows: for each a:blip of the parts named, the
+// bytes of the part its relationship points to ("" when it points nowhere).
+std::vector<std::string> shown_pictures(const fs::path& package, const std::vector<std::string>& parts) {
+    std::vector<std::string> out;
+    for (const std::string& part : parts) {
+        const std::size_t slash = part.rfind('/');
+        const std::string folder = part.substr(0, slash);
+        Xml xml(package, part);
+        Xml links(package, folder + "/_rels/" + part.substr(slash + 1) + ".rels");
+        for (const std::string& id : xml.strs("//a:blip/@r:embed")) {
+            std::string target = links.str("string(//rel:Relationship[@Id='" + id + "']/@Target)");
+            std::string dir = folder;
+            for (; target.starts_with("../"); target.erase(0, 3)) dir.erase(dir.rfind('/'));
+            out.push_back(target.empty() ? "" : t::ooxml::try_zip_entry(package, dir + "/" + target).value_or(""));
+        }
+    }
+    return out;
+}
+
+// Which of the charts each shown picture is, in the order shown; pictures
+// that are none of them (the crest) are left out.
+std::vector<std::size_t> charts_shown(const std::vector<std::string>& shown, const std::vector<std::string>& charts) {
+    std::vector<std::size_t> out;
+    for (const auto& bytes : shown)
+        if (auto it = std::find(charts.begin(), charts.end(), bytes); it != charts.end())
+            out.push_back(static_cast<std::size_t>(it - charts.begin()));
+    return out;
+}
+
+}  // namespace
+
+// A data home under folders whose names hold "(", ")", blanks and an accent
+// (a Windows documents folder such as "Santé (2026)"): every chart's figure
+// line keeps its whole path, so the five charts are pictures of the Word
+// document and of a deck made from the Markdown, each the PNG drawn for it.
+TEST(RhHome, PicturesUnderAFolderWithParentheses) {
+    Home h("Documents/Sant\u00E9 (2026)/RH review) copy");
+    auto r = rh(h.root, "Dunor 202606");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string stem = "RH_DQ_Dunor_202606_en";
+    const fs::path md = h.reports() / (stem + ".md"), docx = h.reports() / (stem + ".docx");
+    std::vector<std::string> charts;
+    for (const char* c : {"_cs.png", "_pnc_mother.png", "_pnc_newborn.png", "_fpmix.png", "_perf.png"}) {
+        const fs::path png = h.reports() / "figures" / (stem + c);
+        ASSERT_TRUE(fs::exists(png)) << png;
+        charts.push_back(corvane::base::read_file(png));
+    }
+    const std::string text = corvane::base::read_file(md);
+    std::string figures = corvane::base::path_text(h.reports() / "figures");
+    std::replace(figures.begin(), figures.end(), '\\', '/');
+    EXPECT_NE(text.find("](<" + figures + "/" + stem + "_cs.png>)\n"), std::string::npos);
+
+    Xml body(docx, "word/document.xml");
+    const std::string all = body.str("string(/)");
+    EXPECT_EQ(all.find("Figure missing"), std::string::npos);
+    EXPECT_EQ(all.find("]("), std::string::npos) << "no figure line left as text";
+    const std::vector<std::size_t> each = {0, 1, 2, 3, 4};
+    EXPECT_EQ(charts_shown(shown_pictures(docx, {"word/document.xml"}), charts), each);
+
+    const fs::path pptx = h.reports() / (stem + ".pptx");
+    corvane::core::render::slides::from_markdown(md, pptx, "Dunor", "en", "Dunor", false);
+    std::vector<std::string> slides;
+    for (const auto& name : t::ooxml::zip_names(pptx))
+        if (name.starts_with("ppt/slides/slide") && name.ends_with(".xml")) slides.push_back(name);
+    std::sort(slides.begin(), slides.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    EXPECT_EQ(charts_shown(shown_pictures(pptx, slides), charts), each);
+    for (const auto& f : {docx, pptx})
+        corvane::base::copy_file_replacing(f, t::output_dir("rh") / ("parentheses_" + corvane::base::path_text(f.filename())));
 }
