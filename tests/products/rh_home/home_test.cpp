@@ -362,5 +362,6 @@ TEST(RhHome, PicturesUnderAFolderWithParentheses) {
     });
     EXPECT_EQ(charts_shown(shown_pictures(pptx, slides), charts), each);
     for (const auto& f : {docx, pptx})
-        corvane::base::copy_file_replacing(f, t::output_dir("rh") / ("parentheses_" + corvane::base::path_text(f.filename())));
+        corvane::base::copy_file_replacing(f, t::output_dir("rh") /
+                                                  ("parentheses_" + corvane::base::path_text(f.filename())));
 }
