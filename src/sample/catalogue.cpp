@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/reference.hpp"
 #include "sample/malaria_form.hpp"
 #include "sample/prng.hpp"
@@ -14,6 +15,7 @@
 namespace corvane::sample {
 
 namespace ref = corvane::core::dhis2::reference;
+namespace fetch_all = corvane::core::dhis2::fetch_all;
 
 namespace {
 
@@ -218,6 +220,24 @@ std::vector<Family> make_families() {
     };
     for (auto& fam : malaria_form::families()) all.push_back(std::move(fam));
     for (auto& fam : rh_families()) all.push_back(std::move(fam));
+    // The bed-net mass campaign, one report a distribution point and year:
+    // households counted and served, nets handed out, people covered. No
+    // review reads it; the district health report's full fetch carries it.
+    all.push_back({"camp_llin", "camp_llin", "CAMP2026_1_", "default", F::yearly, S::flat, "",
+                   {{"1", "Ménages dénombrés lors du recensement", 190.0},
+                    {"2", "Ménages servis au site de distribution", 0, 0, 0.94},
+                    {"3", "Moustiquaires imprégnées remises aux ménages", 0, 1, 1.8},
+                    {"4", "Personnes couvertes par les moustiquaires remises", 0, 2, 1.85}}});
+    // The TB programme's treatment cohort, reported each quarter by the
+    // diagnostic and treatment centres (hospitals and medical centres):
+    // the cases registered and their outcomes.
+    all.push_back({"pnlt_cohort", "pnlt_cohort", "PNLT2026_C_", "sex", F::quarterly, S::flat, "hospital",
+                   {{"1", "Cas de tuberculose toutes formes enregistrés", 1.2},
+                    {"2", "Cohorte_Guéris", 0, 0, 0.62},
+                    {"3", "Cohorte_Traitement terminé", 0, 0, 0.2},
+                    {"4", "Cohorte_Échec thérapeutique", 0, 0, 0.03},
+                    {"5", "Cohorte_Décédés en cours de traitement", 0, 0, 0.05},
+                    {"6", "Cohorte_Traitement interrompu", 0, 0, 0.06}}});
     return all;
 }
 
@@ -248,6 +268,40 @@ bool carried_in(const Family& family, int month) {
 const std::vector<Family>& families() {
     static const std::vector<Family> all = make_families();
     return all;
+}
+
+const std::vector<Dataset>& datasets() {
+    static const std::vector<Dataset> all = [] {
+        static constexpr std::pair<std::string_view, std::string_view> names[] = {
+            {"rma_i", "RMA I - Rapport mensuel d'activités (consultations et paludisme)"},
+            {"rma_ii", "RMA II - Rapport mensuel d'activités (santé de la reproduction)"},
+            {"rma_iii", "RMA III - Rapport mensuel d'activités (vaccination)"},
+            {"gas_pev", "GAS PEV - Gestion des vaccins et de la logistique"},
+            {"mape_weekly", "MAPE - Surveillance hebdomadaire"},
+            {"mape_confirmation", "MAPE - Confirmation hebdomadaire"},
+            {"mape_monthly", "MAPE - Synthèse mensuelle"},
+            {"routine_immunisation", "PEV de routine - Synthèse"},
+            {"population", "Population cible"},
+            {"rta_ssd", "RTA SSD - Rapport trimestriel des districts"},
+        };
+        std::vector<Dataset> out;
+        for (const auto& ds : ref::DATASETS) {
+            std::string_view name = ds.key;
+            for (const auto& [k, v] : names)
+                if (k == ds.key) name = v;
+            out.push_back({ds.key, ds.uid, name});
+        }
+        out.push_back({"camp_llin", fetch_all::CAMPAIGN_DATASETS[0], "CAMP MILDA - Distribution de masse des moustiquaires"});
+        out.push_back({"pnlt_cohort", fetch_all::PNLT_DATASETS[0], "PNLT - Cohortes trimestrielles de traitement de la tuberculose"});
+        return out;
+    }();
+    return all;
+}
+
+std::string_view dataset_key(std::string_view uid) {
+    for (const auto& d : datasets())
+        if (d.uid == uid) return d.key;
+    return {};
 }
 
 const std::vector<ComboSet>& combo_sets() {
@@ -538,7 +592,7 @@ nlohmann::ordered_json elements_document() {
         j["shortName"] = short_name(e.name);
         j["code"] = e.code;
         j["valueType"] = "INTEGER_ZERO_OR_POSITIVE";
-        j["aggregationType"] = e.family->frequency == Frequency::yearly ? "AVERAGE" : "SUM";
+        j["aggregationType"] = e.family->dataset == "population" ? "AVERAGE" : "SUM";
         j["domainType"] = "AGGREGATE";
         j["categoryCombo"] = {{"id", set->key == "default" ? std::string("bjDvmb4bfuf") : uid_for("cc", set->key)}};
         out.push_back(std::move(j));
@@ -567,32 +621,18 @@ nlohmann::ordered_json bundle_document() {
     }
     doc["categoryCombos"] = std::move(ccs);
 
-    static constexpr std::pair<std::string_view, std::string_view> names[] = {
-        {"rma_i", "RMA I - Rapport mensuel d'activités (consultations et paludisme)"},
-        {"rma_ii", "RMA II - Rapport mensuel d'activités (santé de la reproduction)"},
-        {"rma_iii", "RMA III - Rapport mensuel d'activités (vaccination)"},
-        {"gas_pev", "GAS PEV - Gestion des vaccins et de la logistique"},
-        {"mape_weekly", "MAPE - Surveillance hebdomadaire"},
-        {"mape_confirmation", "MAPE - Confirmation hebdomadaire"},
-        {"mape_monthly", "MAPE - Synthèse mensuelle"},
-        {"routine_immunisation", "PEV de routine - Synthèse"},
-        {"population", "Population cible"},
-        {"rta_ssd", "RTA SSD - Rapport trimestriel des districts"},
-    };
     auto sets = nlohmann::ordered_json::array();
-    for (const auto& ds : ref::DATASETS) {
+    for (const auto& ds : datasets()) {
         nlohmann::ordered_json j;
         j["id"] = std::string(ds.uid);
-        std::string name(ds.key);
-        for (const auto& [k, v] : names)
-            if (k == ds.key) name = std::string(v);
-        j["name"] = name;
+        j["name"] = std::string(ds.name);
         std::string period = "Monthly";
         auto elements = nlohmann::ordered_json::array();
         for (const auto& e : cat.elements) {
             if (e.family->dataset != ds.key) continue;
             elements.push_back({{"dataElement", {{"id", e.uid}}}});
             if (e.family->frequency == Frequency::weekly) period = "Weekly";
+            if (e.family->frequency == Frequency::quarterly) period = "Quarterly";
             if (e.family->frequency == Frequency::yearly) period = "Yearly";
         }
         if (ds.key == "rta_ssd") period = "Quarterly";

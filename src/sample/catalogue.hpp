@@ -14,7 +14,7 @@
 
 namespace corvane::sample {
 
-enum class Frequency { monthly, weekly, yearly };
+enum class Frequency { monthly, weekly, quarterly, yearly };
 enum class Season { flat, malaria, rains };
 
 // One line of a family: the element is named prefix + code + "." + label
@@ -36,7 +36,7 @@ struct Line {
 
 struct Family {
     std::string_view key;
-    std::string_view dataset;    // key in the identifiers' DATASETS
+    std::string_view dataset;    // key in datasets()
     std::string_view prefix;
     std::string_view combo_set;  // key of a combination set
     Frequency frequency;
@@ -89,6 +89,19 @@ struct ComboSet {
 };
 
 const std::vector<Family>& families();
+
+// The deployment's datasets: the identifiers' DATASETS, then the bed-net
+// mass-campaign dataset (yearly) and the TB programme's treatment-cohort
+// dataset (quarterly), whose UIDs are the first of the fetch's campaign and
+// TB lists.
+struct Dataset {
+    std::string_view key;
+    std::string_view uid;
+    std::string_view name;
+};
+const std::vector<Dataset>& datasets();
+// The key of a dataset UID, or "" for one the deployment does not have.
+std::string_view dataset_key(std::string_view uid);
 // Seasonal factor in per mille for a calendar month (1 to 12).
 int season_factor(Season s, int month);
 const std::vector<ComboSet>& combo_sets();

@@ -835,7 +835,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                 for (int fi : t.facilities_of_district[di]) {
                     const OrgUnit& f = t.units[fi];
                     for (const auto& r : ranges) {
-                        if (r.family->frequency != Frequency::yearly) continue;
+                        if (r.family->dataset != "population") continue;
                         for (std::size_t e = r.first; e < r.last; ++e) {
                             const Element& el = cat.elements[e];
                             if (el.uid == TOTAL_POPULATION_UID) continue;  // by health area, below
@@ -908,10 +908,13 @@ std::vector<int> facilities_under(int unit) {
     return out;
 }
 
-std::string dataset_key(std::string_view uid) {
-    for (const auto& d : ref::DATASETS)
-        if (d.uid == uid) return std::string(d.key);
-    return {};
+// The quarter of a period code YYYYQn as its first and last months, or none.
+std::optional<std::pair<int, int>> quarter_months(const std::string& period) {
+    if (period.size() != 6 || period[4] != 'Q' || period[5] < '1' || period[5] > '4' ||
+        period.substr(0, 4).find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int first = std::stoi(period.substr(0, 4)) * 100 + (period[5] - '1') * 3 + 1;
+    return std::make_pair(first, first + 2);
 }
 
 }  // namespace
@@ -928,7 +931,7 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
     static const std::vector<Range> ranges = family_ranges();
     std::vector<std::string> keys;
     for (const auto& uid : dataset_uids)
-        if (auto key = dataset_key(uid); !key.empty()) keys.push_back(key);
+        if (auto key = dataset_key(uid); !key.empty()) keys.emplace_back(key);
     const auto has = [&](std::string_view k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
     base::CsvWriter w(out, base::Quoting::minimal, "\n");
     const bool digits = !period.empty() && period.find_first_not_of("0123456789") == std::string::npos;
@@ -973,18 +976,47 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
             const auto planted = rh_register::plant_week(vals, fi, period, wm, seed);
             emit_values(w, cat, elements, vals, f, period, entry_day, seed, planted);
         }
-    } else if (digits && period.size() == 4 && has("population")) {
+    } else if (digits && period.size() == 4) {
         const int y = std::stoi(period);
+        std::vector<std::vector<long>> vals(cat.elements.size());
         for (int fi : facilities_under(unit)) {
             const OrgUnit& f = t.units[fi];
             for (const auto& r : ranges) {
-                if (r.family->frequency != Frequency::yearly) continue;
+                if (r.family->frequency != Frequency::yearly || !has(r.family->dataset)) continue;
+                if (r.family->dataset != "population") {
+                    // A campaign report, entered after the distribution in
+                    // December, by the points open then.
+                    if (!open_in(f, y * 100 + 12) || !family_fits(*r.family, f)) continue;
+                    draw_family(cat, r.first, *r.family, f, period, 12, population_in(f, y), seed, vals);
+                    std::vector<std::size_t> elements;
+                    for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+                    emit_values(w, cat, elements, vals, f, period, days_from_civil(y, 12, 1), seed, {});
+                    continue;
+                }
                 for (std::size_t e = r.first; e < r.last; ++e) {
                     const Element& el = cat.elements[e];
                     const double v = population_in(f, y) * r.family->lines[el.line].rate / 1000.0;
                     value_row(w, el, period, f, cat.combos[el.combos[0]], std::to_string(static_cast<long>(v + 0.5)),
                               "lm_admin", timestamp(days_from_civil(y, 1, 15), 9 * 3600), false);
                 }
+            }
+        }
+    } else if (auto quarter = quarter_months(period)) {
+        // The quarterly cohort reports, entered in the month after the
+        // quarter by the centres open in its last month.
+        const auto [first, last] = *quarter;
+        const int after = next_month(last);
+        std::vector<std::vector<long>> vals(cat.elements.size());
+        for (int fi : facilities_under(unit)) {
+            const OrgUnit& f = t.units[fi];
+            if (!open_in(f, last)) continue;
+            for (const auto& r : ranges) {
+                if (r.family->frequency != Frequency::quarterly || !has(r.family->dataset) || !family_fits(*r.family, f))
+                    continue;
+                draw_family(cat, r.first, *r.family, f, period, first % 100, population_in(f, first / 100), seed, vals);
+                std::vector<std::size_t> elements;
+                for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+                emit_values(w, cat, elements, vals, f, period, days_from_civil(after / 100, after % 100, 5), seed, {});
             }
         }
     }
@@ -1012,7 +1044,7 @@ std::string rates_answer(const std::vector<std::string>& items, const std::vecto
         const auto dot = item.find('.');
         if (dot == std::string::npos) continue;
         const std::string uid = item.substr(0, dot), metric = item.substr(dot + 1);
-        const std::string key = dataset_key(uid);
+        const std::string key(dataset_key(uid));
         const bool weekly_set = std::find(ref::WEEKLY_DATASETS.begin(), ref::WEEKLY_DATASETS.end(), uid) !=
                                 ref::WEEKLY_DATASETS.end();
         for (const auto& pe : periods) {

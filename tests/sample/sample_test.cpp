@@ -13,6 +13,8 @@
 #include "core/dhis2/ingest.hpp"
 #include "core/dhis2/metadata.hpp"
 #include "core/dhis2/reference.hpp"
+#include "core/indicators/registry.hpp"
+#include "products/malaria/lines.hpp"
 #include "sample/assets.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/exports.hpp"
@@ -148,7 +150,7 @@ TEST(SampleCatalogue, BundleDatasetsAndElementNames) {
             ++per_dataset[ds["id"].get<std::string>()];
         }
     }
-    EXPECT_EQ(bundle["dataSets"].size(), ref::DATASETS.size());
+    EXPECT_EQ(bundle["dataSets"].size(), ref::DATASETS.size() + 2);
     for (auto uid : ref::RMA_DATASETS) EXPECT_GT(per_dataset[std::string(uid)], 10u) << uid;
     EXPECT_GT(per_dataset[std::string(ref::dataset_uid("population"))], 0u);
     std::set<std::string> combo_names;
@@ -172,6 +174,78 @@ TEST(SampleCatalogue, BundleDatasetsAndElementNames) {
     }
     EXPECT_EQ(penta1_count, 1);
     EXPECT_TRUE(consultations);
+}
+
+// The yearly campaign dataset and the quarterly TB cohort dataset: in the
+// catalogue under the fetch's dataset UIDs, answered by the server for a
+// year and for quarters, and read by no review (no definition, register line
+// or keep list takes their elements, so they change no report's figures).
+TEST(SampleCatalogue, CampaignAndTbDatasetsAreAnsweredAndReadByNoReview) {
+    ShippedCatalogue shipped;
+    namespace fetch_all = corvane::core::dhis2::fetch_all;
+    const std::string camp(fetch_all::CAMPAIGN_DATASETS[0]), pnlt(fetch_all::PNLT_DATASETS[0]);
+    const auto bundle = nlohmann::json::parse(read_file(source_dir() / "metadata" / "meta_bundle.json"));
+    std::map<std::string, std::set<std::string>> members;
+    std::map<std::string, std::string> period_type;
+    for (const auto& ds : bundle["dataSets"]) {
+        period_type[ds["id"]] = ds["periodType"];
+        for (const auto& m : ds["dataSetElements"]) members[ds["id"]].insert(m["dataElement"]["id"].get<std::string>());
+    }
+    EXPECT_EQ(period_type[camp], "Yearly");
+    EXPECT_EQ(period_type[pnlt], "Quarterly");
+    ASSERT_EQ(members[camp].size(), 4u);
+    ASSERT_EQ(members[pnlt].size(), 6u);
+
+    std::set<std::string> kept;
+    for (const auto& [list, ids] : fetch_all::keep_lists()) kept.insert(ids.begin(), ids.end());
+    for (const auto& e : catalogue().elements) {
+        if (!members[camp].count(e.uid) && !members[pnlt].count(e.uid)) continue;
+        EXPECT_TRUE(corvane::core::indicators::registry::classify(e.name).empty()) << e.name;
+        EXPECT_EQ(corvane::products::malaria::lines::match_line(e.name), nullptr) << e.name;
+        EXPECT_FALSE(kept.count(e.uid)) << e.name;
+    }
+
+    // Ash Vale: every unit of the district's rows is under it; the campaign
+    // answers a year, the cohort a quarter at the hospitals and medical
+    // centres alone; neither answers the other's periods, and the population
+    // answer holds no campaign row.
+    const auto& t = tree();
+    const int ash = static_cast<int>(std::find_if(ref::DISTRICTS.begin(), ref::DISTRICTS.end(),
+                                                  [](const auto& d) { return d.name == "Ash Vale"; }) -
+                                     ref::DISTRICTS.begin());
+    ASSERT_LT(ash, static_cast<int>(ref::DISTRICTS.size()));
+    const std::string ash_uid(ref::DISTRICTS[ash].uid);
+    const std::string header = std::string(DATA_VALUE_HEADER) + "\n";
+    auto rows_of = [&](const std::string& uid, const std::string& period) {
+        const std::string text = values_answer({uid}, period, ash_uid);
+        EXPECT_EQ(text.rfind(header, 0), 0u);
+        return corvane::base::read_csv(text.substr(header.size()));
+    };
+    std::map<std::string, const OrgUnit*> units;
+    for (const auto& u : t.units) units[u.id] = &u;
+    for (const auto& [uid, period] : {std::pair{camp, std::string("2026")}, std::pair{pnlt, std::string("2026Q2")}}) {
+        const auto rows = rows_of(uid, period);
+        ASSERT_GT(rows.size(), 3u) << uid;
+        std::set<std::string> facilities;
+        for (const auto& row : rows) {
+            ASSERT_GE(row.size(), 6u);
+            EXPECT_TRUE(members[uid].count(row[0])) << row[0];
+            EXPECT_EQ(row[1], period);
+            const OrgUnit* u = units.at(row[2]);
+            EXPECT_EQ(u->district, ash);
+            if (uid == pnlt)
+                EXPECT_TRUE(u->kind == FacilityKind::hospital || u->kind == FacilityKind::medical_centre) << u->name;
+            facilities.insert(row[2]);
+        }
+        if (uid == camp) EXPECT_GT(facilities.size(), t.facilities_of_district[ash].size() / 2);
+        EXPECT_EQ(rows_of(uid, period), rows_of(uid, period)) << "the same request, the same answer";
+    }
+    EXPECT_TRUE(rows_of(camp, "2026Q2").empty());
+    EXPECT_TRUE(rows_of(camp, "202604").empty());
+    EXPECT_TRUE(rows_of(pnlt, "2026").empty());
+    EXPECT_TRUE(rows_of(pnlt, "2026Q5").empty());
+    for (const auto& row : rows_of(std::string(ref::dataset_uid("population")), "2026"))
+        EXPECT_FALSE(members[camp].count(row[0])) << row[0];
 }
 
 TEST(SampleExports, SameArgumentsSameBytesAndSeedsDiffer) {
