@@ -1,20 +1,21 @@
 // The fetch builders' whole-region runs in headless Chromium against the
 // DHIS2 fake of the browser tests (answers of corvane-sample serve):
 //
-//   CORVANE_BIN=build/release/bin node bench/fetch/browser_run.mjs [--probe-only]
+//   CORVANE_BIN=build/release/bin node bench/fetch/browser_run.mjs [--probe-only | --year-only] [--period P]
 //
 // 1. The reference probe of the whole region: every readable id and every
 //    facility, timed in the tab from the click to its SAVED line.
-// 2. The fetch-all bookmark for REGION, 2025, malaria + RH + EPI (filtered):
+// 2. The fetch-all bookmark for REGION, 2025 (or P), malaria + RH + EPI (filtered):
 //    timed from Start to the SAVED line, beside the floor its own waits
-//    impose: districts go three at a time; in each batch every download
-//    waits its turn and then the 900 ms spacing, and the batch's last
-//    district then walks its weeks with 400 ms after each, before the
-//    batch's 400 ms pause; after the batches, 400 ms after each district's
-//    population and the spacing after the rates, population and manifest.
-//    With the requests made, the files written and the tab's largest JS
-//    heap (used size, garbage not yet collected included), sampled every
-//    second.
+//    impose: districts go three at a time; in each batch every monthly
+//    download waits its turn and then the 900 ms spacing, and the batch's
+//    last district then walks its weeks with 400 ms after each and saves
+//    its weekly file (the others' weekly files go while it walks), before
+//    the batch's 400 ms pause; after the batches, 400 ms after each
+//    district's population and the spacing after the rates, population and
+//    manifest. With the requests made, the files written and the tab's
+//    largest JS heap (used size, garbage not yet collected included),
+//    sampled every second, over the whole run and by phase.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -23,16 +24,25 @@ import { BIN, scratch, launch, writePages, linkOf, bookmarkTab, until, logText }
 
 const MB = 1024 * 1024;
 
-async function heapWatch(page) {
+// The tab's largest JS heap, sampled every second; with `phaseOf` (a
+// function run in the tab naming the run's phase), the largest per phase too.
+async function heapWatch(page, phaseOf) {
   let peak = 0, stop = false;
+  const phases = new Map();
   const loop = (async () => {
     while (!stop) {
       const m = await page.metrics().catch(() => null);
-      if (m) peak = Math.max(peak, m.JSHeapUsedSize);
+      if (m) {
+        peak = Math.max(peak, m.JSHeapUsedSize);
+        if (phaseOf) {
+          const phase = await page.evaluate(phaseOf).catch(() => null);
+          if (phase) phases.set(phase, Math.max(phases.get(phase) || 0, m.JSHeapUsedSize));
+        }
+      }
       await new Promise((r) => setTimeout(r, 1000));
     }
   })();
-  return async () => { stop = true; await loop; return peak; };
+  return async () => { stop = true; await loop; return { peak, phases }; };
 }
 
 async function probe() {
@@ -53,7 +63,7 @@ async function probe() {
       return /SAVED|FAILED/.test(text) ? text : null;
     }, 120000, 20);
     const seconds = (Date.now() - t0) / 1000;
-    const peak = await done();
+    const { peak } = await done();
     console.log(`probe: ${ids} ids, ${seconds.toFixed(2)} s in the tab, heap peak ${(peak / MB).toFixed(1)} MB`);
     console.log('  ' + log.trim().split('\n').pop());
   } finally {
@@ -76,9 +86,12 @@ async function year() {
       document.querySelectorAll('.cvRep').forEach((b) => { b.checked = ['malaria', 'rh', 'epi'].includes(b.value); });
     });
     await page.select('#cvScope', 'REGION');
-    await page.type('#cvPeriod', '2025');
+    await page.type('#cvPeriod', PERIOD);
     const estimate = await page.evaluate(() => document.body.innerText.match(/[^\n]*requests[^\n]*/)?.[0] || '');
-    const done = await heapWatch(page);
+    const done = await heapWatch(page, () => {
+      const text = document.getElementById('corvane-log')?.innerText || '';
+      return text.includes('reporting rates: ') ? 'rates, population, manifest' : 'districts';
+    });
     const t0 = Date.now();
     await page.click('#cvGo');
     const log = await until('the run', async () => {
@@ -86,16 +99,24 @@ async function year() {
       return /SAVED \d+ file\(s\) in|Could not reach DHIS2/.test(text) ? text : null;
     }, 4 * 3600 * 1000, 200);
     const seconds = (Date.now() - t0) / 1000;
-    const peak = await done();
+    const { peak, phases } = await done();
     const files = Number(/SAVED (\d+) file/.exec(log)[1]);  // the manifest included
+    const written = await until('the manifest', () => {
+      const name = fs.readdirSync(dir).find((n) => n.startsWith('CORVANE_fetch_') && !n.endsWith('.crdownload'));
+      return name ? JSON.parse(fs.readFileSync(path.join(dir, name), 'utf8')).files : null;
+    }, 30000);
+    const weeklyFiles = written.filter((n) => n.startsWith('CORVANE_WK_')).length;
     const districts = 21, batches = Math.ceil(districts / 3);
     const api = fake.requests.filter((r) => r.path.includes('/api/'));
     const weeks = api.filter((r) => /period=\d{4}W\d+&/.test(r.path)).length / districts;
-    const floor = (files - 3) * 0.9 + batches * (weeks * 0.4 + 0.4) + districts * 0.4 + 3 * 0.9;
+    const monthlyFiles = files - weeklyFiles - 3;
+    const floor = monthlyFiles * 0.9 + batches * (weeks * 0.4 + 0.9 + 0.4) + districts * 0.4 + 3 * 0.9;
     const requests = api.length;
-    console.log(`fetch-all REGION 2025 malaria+rh+epi: ${requests} requests, ${files} files, ${seconds.toFixed(1)} s ` +
+    console.log(`fetch-all REGION ${PERIOD} malaria+rh+epi: ${requests} requests, ${files} files, ${seconds.toFixed(1)} s ` +
                 `(floor ${floor.toFixed(1)} s, +${((seconds / floor - 1) * 100).toFixed(1)} %), ` +
                 `heap peak ${(peak / MB).toFixed(1)} MB, in flight at most ${fake.maxInFlight}`);
+    console.log('  heap peak by phase: ' +
+                [...phases].map(([phase, bytes]) => `${phase} ${(bytes / MB).toFixed(1)} MB`).join(', '));
     console.log('  dialog: ' + estimate);
     const missing = /(\d+) request\(s\) did not come through/.exec(log);
     console.log('  did not come through: ' + (missing ? missing[1] : 0));
@@ -106,5 +127,7 @@ async function year() {
   }
 }
 
-await probe();
+const at = process.argv.indexOf('--period');
+const PERIOD = at > 0 ? process.argv[at + 1] : '2025';
+if (!process.argv.includes('--year-only')) await probe();
 if (!process.argv.includes('--probe-only')) await year();

@@ -49,7 +49,10 @@ class Sample {
 // options: bin (the build's bin folder), username, fault(request) giving
 // { status } or { login: true } or { empty: true } or nothing, loginFrom
 // (the 1-based API request number from which every answer is a login page),
-// delayMs (added to every data answer).
+// delayMs (added to every data answer), reshape(text, url) (rewrites every
+// CSV answer, the same way for the same request), chunkBytes (CSV answers
+// sent in pieces of that many bytes, a millisecond apart, cutting through
+// characters).
 export async function startFake(options) {
   const sample = new Sample(options.bin);
   const fake = { requests: [], apiCount: 0, inFlight: 0, maxInFlight: 0, options };
@@ -63,11 +66,22 @@ export async function startFake(options) {
     const api = number > 0;
     if (api) fake.inFlight++;
     fake.maxInFlight = Math.max(fake.maxInFlight, fake.inFlight);
-    const send = (status, type, body) => {
+    const send = async (status, type, body) => {
+      const csv = type === 'text/csv';
+      if (csv && options.reshape) body = options.reshape(body, url);
+      res.writeHead(status, { 'Content-Type': type });
+      if (csv && options.chunkBytes) {
+        const bytes = Buffer.from(body, 'utf8');
+        for (let at = 0; at < bytes.length; at += options.chunkBytes) {
+          res.write(bytes.subarray(at, at + options.chunkBytes));
+          await new Promise((r) => setTimeout(r, 1));
+        }
+        res.end();
+      } else {
+        res.end(body);
+      }
       record.end = Date.now();
       if (api) fake.inFlight--;
-      res.writeHead(status, { 'Content-Type': type });
-      res.end(body);
     };
     try {
       const route = url.pathname.replace(/^\/dhis(?=\/)/, '');

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, linkIsScript, bookmarkTab, runBookmark, until, logText, downloads } from './harness.mjs';
+import { startFake, VALUES_HEADER } from './dhis2_fake.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads } from './harness.mjs';
 
 const home = scratch('corvane-fetch-all-');
 writePages(home);
@@ -90,7 +90,7 @@ test('the dialog: scopes, estimate and a refused range', async () => {
   }
 });
 
-test('Ash Vale, 202601 to 202603, every report: the files and the manifest', async () => {
+test('Ash Vale, 202601 to 202603, every report: the files in order, the campaign and TB files, the manifest', async () => {
   const fake = await startFake({ bin: BIN });
   const dir = userDownloads();
   const browser = await launch(dir);
@@ -99,12 +99,37 @@ test('Ash Vale, 202601 to 202603, every report: the files and the manifest', asy
     await choose(page, { reports: ['district', 'malaria', 'rh', 'epi'], scope: 'Ash Vale', period: '202601', to: '202603' });
     await page.click('#cvGo');
     const log = await finished(page);
-    const expected = [
-      'CAMP_2026_Ash_Vale.csv', 'CORVANE_GAS_202601_Ash_Vale.csv', 'CORVANE_GAS_202602_Ash_Vale.csv',
-      'CORVANE_GAS_202603_Ash_Vale.csv', 'CORVANE_fetch_2026Q1_Ash_Vale.json', 'CORVANE_rates_2026Q1_Ash_Vale.csv',
-      'LM_202601_Ash_Vale.csv', 'LM_202602_Ash_Vale.csv', 'LM_202603_Ash_Vale.csv', 'MAPEWK_Ash_Vale_2026Q1.csv',
-      'PNLT_2026_Ash_Vale.csv', 'POPULATION_2026_Ash_Vale.csv'];
+    // Month by month the monthly report and the management form, then the
+    // weekly forms, the campaign and TB datasets of the year, the rates,
+    // the population and, last, the manifest.
+    const order = [
+      'LM_202601_Ash_Vale.csv', 'CORVANE_GAS_202601_Ash_Vale.csv', 'LM_202602_Ash_Vale.csv',
+      'CORVANE_GAS_202602_Ash_Vale.csv', 'LM_202603_Ash_Vale.csv', 'CORVANE_GAS_202603_Ash_Vale.csv',
+      'MAPEWK_Ash_Vale_2026Q1.csv', 'CAMP_2026_Ash_Vale.csv', 'PNLT_2026_Ash_Vale.csv',
+      'CORVANE_rates_2026Q1_Ash_Vale.csv', 'POPULATION_2026_Ash_Vale.csv', 'CORVANE_fetch_2026Q1_Ash_Vale.json'];
+    const expected = [...order].sort();
     assert.deepEqual(await downloads(dir, expected.length), expected);
+    assert.deepEqual((await startedDownloads(page)).map((d) => d.name), order);
+    // The campaign file holds the year's campaign rows, the TB file the four
+    // quarters' cohort rows in order, each of its own dataset's elements at
+    // the district's units, under one header.
+    const config = JSON.parse(/var CONFIG = (\{.*\});/.exec(fs.readFileSync(path.join(home, 'fetch_scripts', 'fetch_any.js'), 'utf8'))[1]);
+    const shipped = (name) => JSON.parse(fs.readFileSync(path.join(BIN, 'corvane', 'metadata', name), 'utf8'));
+    const bundle = shipped('meta_bundle.json');
+    const ashVale = config.districts['Ash Vale'];
+    const under = new Set(shipped('orgunit_tree_LM.json').filter((u) => u.path.includes('/' + ashVale + '/')).map((u) => u.id));
+    for (const [name, query, periods] of [['CAMP_2026_Ash_Vale.csv', config.camp, ['2026']],
+      ['PNLT_2026_Ash_Vale.csv', config.pnlt, ['2026Q1', '2026Q2', '2026Q3', '2026Q4']]]) {
+      const ids = query.split('&').map((q) => q.slice('dataSet='.length));
+      const members = new Set(bundle.dataSets.filter((d) => ids.includes(d.id)).flatMap((d) => d.dataSetElements.map((m) => m.dataElement.id)));
+      assert.ok(members.size > 0, name);
+      const [header, ...rows] = fs.readFileSync(path.join(dir, name), 'utf8').split('\n');
+      assert.equal(header, VALUES_HEADER);
+      assert.ok(rows.length > 0, name);
+      const cells = rows.map((r) => r.split(','));
+      for (const c of cells) assert.ok(members.has(c[0]) && under.has(c[2]), `${name}: ${c.join(',')}`);
+      assert.deepEqual([...new Set(cells.map((c) => c[1]))], periods, name);
+    }
     const { text } = manifestOf(dir);
     assert.ok(!text.endsWith('\n'));
     assert.match(text, /^\{\n "period": "2026Q1",\n "scope": "Ash_Vale",\n "months": \[\n  "202601",/);
@@ -112,7 +137,7 @@ test('Ash Vale, 202601 to 202603, every report: the files and the manifest', asy
     assert.deepEqual(Object.keys(manifest), ['period', 'scope', 'months', 'reports', 'full', 'files', 'missing', 'finished']);
     assert.deepEqual(manifest.reports, ['district', 'malaria', 'rh', 'epi']);
     assert.equal(manifest.full, true);
-    assert.deepEqual([...manifest.files].sort(), expected.filter((n) => !n.startsWith('CORVANE_fetch_')));
+    assert.deepEqual(manifest.files, order.slice(0, -1));
     assert.deepEqual(manifest.missing, []);
     assert.match(manifest.finished, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     assert.match(log, new RegExp('SAVED ' + expected.length + ' file\\(s\\) in'));
@@ -143,19 +168,7 @@ test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, 
   const dir = scratch('dl-');
   const browser = await launch(dir);
   try {
-    const page = await browser.newPage();
-    // When each download starts: the click on its hidden link.
-    await page.evaluateOnNewDocument(() => {
-      window.__downloads = [];
-      const click = HTMLAnchorElement.prototype.click;
-      HTMLAnchorElement.prototype.click = function () {
-        if (this.download) window.__downloads.push(performance.now());
-        return click.call(this);
-      };
-    });
-    await page.goto(fake.origin + '/dhis/dhis-web-dashboard/');
-    await runBookmark(page, HREF);
-    await page.waitForSelector('#cvPeriod');
+    const page = await open(browser, fake, '/dhis');
     await choose(page, { reports: ['malaria', 'rh'], scope: 'REGION', period: '202601' });
     await page.click('#cvGo');
     await finished(page);
@@ -183,9 +196,111 @@ test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, 
     assert.ok(fake.maxInFlight <= 3, `in flight ${fake.maxInFlight}`);
     const api = fake.requests.filter((r) => r.path.includes('/api/'));
     assert.ok(api.length > 0 && api.every((r) => r.path.startsWith('/dhis/api/')));
-    const starts = await page.evaluate(() => window.__downloads);
+    const starts = (await startedDownloads(page)).map((d) => d.at);
     assert.equal(starts.length, names.length);
     for (let i = 1; i < starts.length; i++) assert.ok(starts[i] - starts[i - 1] >= 900, `downloads ${i} ${starts[i] - starts[i - 1]} ms apart`);
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
+// What the files must hold, worked out from each answer as a whole: the
+// keep-set reduction, the merge of parts and the rates file. The script
+// reads its answers piece by piece; its files must be these to the byte.
+function reduceWhole(text, keep) {
+  if (!keep || !text) return text || '';
+  const lines = text.split('\n'), out = [lines[0]];
+  for (let i = 1; i < lines.length; i++) {
+    const line = lines[i];
+    if (!line) continue;
+    const comma = line.indexOf(',');
+    if (comma <= 0) continue;
+    if (keep.has(line.slice(0, comma).replace(/"/g, ''))) out.push(line);
+  }
+  return out.length > 1 ? out.join('\n') : '';
+}
+
+function mergeWhole(parts) {
+  const out = [];
+  for (const p of parts) {
+    let part = (p || '').trim();
+    if (!part) continue;
+    if (out.length) {
+      const nl = part.indexOf('\n');
+      part = nl < 0 ? '' : part.slice(nl + 1);
+    }
+    if (part) out.push(part);
+  }
+  return out.join('\n');
+}
+
+function ratesWhole(answers, units) {
+  const rates = ['dx,period,orgunit,district,value'];
+  for (const answer of answers) {
+    const lines = answer.trim().split('\n');
+    for (let l = 1; l < lines.length; l++) {
+      const ln = lines[l].replace(/\r/g, '').replace(/"/g, '');
+      if (!ln) continue;
+      const cells = ln.split(',');
+      rates.push([cells[0], cells[1], cells[2], units[cells[2]] || '', cells[3]].join(','));
+    }
+  }
+  return rates.length > 1 ? rates.join('\n') : '';
+}
+
+test('the files are the answers reduced, however the answers arrive in pieces', async () => {
+  // Answers with carriage returns, quoted element ids, characters of two to
+  // four bytes on every line, blanks around the analytics answers, sent a
+  // thousand bytes at a time.
+  const reshape = (text, url) => {
+    const lines = text.split('\n').map((l, i) => {
+      if (!l) return l;
+      const comma = l.indexOf(',');
+      const quoted = i > 0 && i % 3 === 0 && comma > 0 ? `"${l.slice(0, comma)}"${l.slice(comma)}` : l;
+      return quoted + ',"Vérifié ✓ 😀"';
+    });
+    const out = lines.join('\r\n');
+    return url.pathname.endsWith('analytics.csv') ? '\n \t\n' + out + ' \r\n\n  ' : out;
+  };
+  const fake = await startFake({ bin: BIN, reshape, chunkBytes: 1001 });
+  const dir = scratch('dl-');
+  const browser = await launch(dir);
+  try {
+    const page = await open(browser, fake);
+    await choose(page, { reports: ['malaria', 'rh', 'epi'], scope: 'Dunor', period: '202601' });
+    await page.click('#cvGo');
+    await finished(page);
+    const manifest = JSON.parse(manifestOf(dir).text);
+    await downloads(dir, manifest.files.length + 1);
+    assert.deepEqual(manifest.missing, []);
+
+    const config = JSON.parse(/var CONFIG = (\{.*\});/.exec(fs.readFileSync(path.join(home, 'fetch_scripts', 'fetch_any.js'), 'utf8'))[1]);
+    const keepMonthly = new Set([...config.keep.malaria, ...config.keep.rh, ...config.keep.epi]);
+    const asked = fake.requests.map((r) => r.path).filter((p) => /\/api\/(dataValueSets|analytics)\.csv/.test(p));
+    const answer = async (p) => (await fetch(fake.origin + p)).text();
+    const of = (query, period) => asked.filter((p) => p.includes('?' + query + '&') && period.test(p));
+    const one = async (paths) => { assert.equal(paths.length, 1, paths.join(' ')); return answer(paths[0]); };
+    const weekly = [];
+    for (const p of of(config.weekly, /period=2026W\d+&/)) weekly.push(reduceWhole(await answer(p), new Set(config.keep.rh)));
+    assert.equal(weekly.length, 5);
+    const analytics = [];
+    for (const p of asked.filter((x) => x.includes('/api/analytics.csv'))) analytics.push(await answer(p));
+    assert.equal(analytics.length, 4);
+    const expected = {
+      'CORVANE_202601_Dunor.csv': reduceWhole(await one(of(config.rma, /period=202601&/)), keepMonthly),
+      'CORVANE_GAS_202601_Dunor.csv': reduceWhole(await one(of(config.gas, /period=202601&/)), new Set(config.keep.epi)),
+      'CORVANE_WK_Dunor_202601.csv': mergeWhole(weekly),
+      'CORVANE_rates_202601_Dunor.csv': ratesWhole(analytics, { [config.districts.Dunor]: 'Dunor' }),
+      'POPULATION_2026_Dunor.csv': mergeWhole([await one(of(config.pop, /period=2026&/))]),
+    };
+    assert.deepEqual(manifest.files, Object.keys(expected));
+    for (const [name, text] of Object.entries(expected)) {
+      assert.ok(text.split('\n').length > 2, name + ' keeps rows');
+      // The rates file takes four cells of a line, without carriage returns.
+      if (!name.startsWith('CORVANE_rates_')) assert.ok(text.includes('\r') && text.includes('😀'), name);
+      assert.ok(fs.readFileSync(path.join(dir, name)).equals(Buffer.from(text, 'utf8')), name + ' is the answers reduced');
+    }
   } finally {
     await browser.close();
     await fake.close();

@@ -85,13 +85,27 @@ export async function runBookmark(page, href) {
 }
 
 // A new tab on the fake's DHIS2 page with the bookmark run in it; `scale`
-// first shortens the retry back-off (scaleLongTimers).
+// first shortens the retry back-off (scaleLongTimers). The tab notes each
+// download as it starts (the click on its hidden link): startedDownloads.
 export async function bookmarkTab(browser, fake, href, { prefix = '', scale = 0 } = {}) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.__downloads = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) window.__downloads.push({ name: this.download, at: performance.now() });
+      return click.call(this);
+    };
+  });
   if (scale) await scaleLongTimers(page, scale);
   await page.goto(fake.origin + prefix + '/dhis-web-dashboard/');
   await runBookmark(page, href);
   return page;
+}
+
+// The downloads the tab started, in order: { name, at } (milliseconds).
+export async function startedDownloads(page) {
+  return page.evaluate(() => window.__downloads);
 }
 
 export async function until(what, test, ms = 60000, step = 100) {

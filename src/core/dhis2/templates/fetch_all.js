@@ -281,17 +281,27 @@
     log("about " + Math.round(plan.megabytes) + " MB, " + plan.requests + " requests");
     if (plan.files > 1) log("Chrome may ask to allow multiple downloads from this site: click Allow.", AMBER);
 
-    var get = async function (p) {
+    // One request. With `sink` (a function making a fresh reader of the
+    // answer, for each attempt), the answer is handed to the reader piece by
+    // piece as it arrives and the reader's result is returned: the tab never
+    // holds a whole export at once. Without it, the whole text is returned.
+    var get = async function (p, sink) {
       var reason = "";
       for (var attempt = 1; attempt <= 3; attempt++) {
         var controller = new AbortController(), timedOut = false;
         var timer = setTimeout(function () { timedOut = true; controller.abort(); }, REQUEST_MS);
         try {
           var res = await fetch(base + p, { credentials: "same-origin", signal: controller.signal });
-          var text = await res.text();
+          var text;
+          if (sink && res.ok && res.body) {
+            text = await readPieces(res.body, sink());
+          } else {
+            text = await res.text();
+            if (!res.ok) throw new Error("HTTP " + res.status);
+            if (/^\s*</.test(text)) throw new Error(LOGIN_PAGE);
+            if (sink) text = whole(text, sink());
+          }
           clearTimeout(timer);
-          if (!res.ok) throw new Error("HTTP " + res.status);
-          if (/^\s*</.test(text)) throw new Error("got a login page, not data");
           return text;
         } catch (err) {
           clearTimeout(timer);
@@ -305,18 +315,101 @@
         await sleep(2000 * attempt);
       }
     };
+    var LOGIN_PAGE = "got a login page, not data";
+    var PIECE = 65536;
+    var LEADING = /\S/;
 
-    var reduce = function (text, keepSet) {
-      if (!keepSet || !text) return text || "";
-      var lines = text.split("\n"), out = [lines[0]];
-      for (var i = 1; i < lines.length; i++) {
-        var line = lines[i];
-        if (!line) continue;
-        var comma = line.indexOf(",");
-        if (comma <= 0) continue;
-        if (keepSet[line.slice(0, comma).replace(/"/g, "")]) out.push(line);
+    // Decodes a body at most PIECE bytes at a time and feeds the pieces to a
+    // reader; an answer whose text, after its leading blanks, begins with
+    // "<" is a login page.
+    var readPieces = async function (body, reader) {
+      var stream = body.getReader(), decoder = new TextDecoder(), leading = true;
+      var feed = function (piece) {
+        if (leading && piece) {
+          var m = LEADING.exec(piece);
+          if (m) {
+            if (m[0] === "<") throw new Error(LOGIN_PAGE);
+            leading = false;
+          }
+        }
+        if (piece) reader.take(piece);
+      };
+      try {
+        for (;;) {
+          var got = await stream.read();
+          if (got.done) break;
+          for (var at = 0; at < got.value.length; at += PIECE)
+            feed(decoder.decode(got.value.subarray(at, at + PIECE), { stream: true }));
+        }
+        feed(decoder.decode());
+      } catch (err) {
+        stream.cancel().catch(function () {});
+        throw err;
       }
-      return out.length > 1 ? out.join("\n") : "";
+      return reader.end();
+    };
+    var whole = function (text, reader) {
+      if (text) reader.take(text);
+      return reader.end();
+    };
+
+    // Splits pieces into lines: `line` gets every line (the text between line
+    // feeds, the last one included, as split("\n") gives them), `flush` is
+    // called after each piece.
+    var lines = function (line, flush) {
+      var carry = "", any = false;
+      return {
+        take: function (piece) {
+          any = true;
+          var text = carry + piece, start = 0, nl;
+          while ((nl = text.indexOf("\n", start)) >= 0) {
+            line(text.slice(start, nl));
+            start = nl + 1;
+          }
+          carry = text.slice(start);
+          flush();
+        },
+        end: function () {
+          if (any) line(carry);
+          carry = "";
+          flush();
+          return any;
+        }
+      };
+    };
+
+    // A copy of lines joined, each after a line feed, that holds on to none
+    // of the pieces they were cut from.
+    var afterFeeds = function (list) { return list.length ? [""].concat(list).join("\n") : ""; };
+
+    // Reducing to a keep set, as the answer arrives: the first line, then
+    // every later non-empty line whose text before its first comma (not the
+    // first character), without double quotes, is in the set; the empty
+    // text when no such line comes.
+    var keeper = function (keepSet) {
+      return function () {
+        var first = null, kept = [], batch = [];
+        var split = lines(function (line) {
+          if (first === null) {
+            first = afterFeeds([line]).slice(1);
+            return;
+          }
+          if (!line) return;
+          var comma = line.indexOf(",");
+          if (comma <= 0) return;
+          if (keepSet[line.slice(0, comma).replace(/"/g, "")]) batch.push(line);
+        }, function () {
+          if (batch.length) kept.push(afterFeeds(batch));
+          batch = [];
+        });
+        return {
+          take: split.take,
+          end: function () {
+            split.end();
+            return kept.length ? first + kept.join("") : "";
+          }
+        };
+      };
     };
 
     var merge = function (parts) {
@@ -333,9 +426,11 @@
       return out.join("\n");
     };
 
+    // Lines of the text without its surrounding blanks, less one.
     var rowsOf = function (text) {
-      var t = (text || "").trim();
-      return t ? Math.max(0, t.split("\n").length - 1) : 0;
+      var t = (text || "").trim(), n = 0;
+      for (var at = t.indexOf("\n"); at >= 0; at = t.indexOf("\n", at + 1)) n++;
+      return n;
     };
 
     // Downloads go one at a time, each followed by the spacing wait, whichever
@@ -343,8 +438,12 @@
     var lastSave = Promise.resolve();
     var save = function (name, text) {
       if (!text || !text.trim()) return lastSave;
+      return saveParts(name, [text]);
+    };
+    // The same for a file given as parts (texts or blobs), written in order.
+    var saveParts = function (name, parts) {
       lastSave = lastSave.then(async function () {
-        var url = URL.createObjectURL(new Blob([text], { type: "text/csv" }));
+        var url = URL.createObjectURL(new Blob(parts, { type: "text/csv" }));
         var a = el("a", "display:none");
         a.href = url;
         a.download = name;
@@ -359,10 +458,11 @@
 
     var pull = async function (query, unit, name, period, keepSet) {
       var ask = function (ou) {
-        return get("/api/dataValueSets.csv?" + query + "&period=" + period + "&orgUnit=" + ou + "&children=true");
+        return get("/api/dataValueSets.csv?" + query + "&period=" + period + "&orgUnit=" + ou + "&children=true",
+                   keepSet ? keeper(keepSet) : null);
       };
       try {
-        return reduce(await ask(unit), keepSet);
+        return await ask(unit);
       } catch (err) {
         var areas = CONFIG.areas[unit] || {}, ids = Object.keys(areas);
         if (!ids.length) {
@@ -373,7 +473,7 @@
         var parts = [];
         for (var i = 0; i < ids.length; i++) {
           try {
-            parts.push(reduce(await ask(ids[i]), keepSet));
+            parts.push(await ask(ids[i]));
           } catch (e) {
             missing.push(name + " / " + areas[ids[i]] + " " + period);
           }
@@ -437,7 +537,58 @@
       await sleep(PAUSE_MS);
     }
 
-    var rates = ["dx,period,orgunit,district,value"];
+    // The rates file goes together as blobs, one a piece of each answer, so
+    // the tab holds no more than a piece of it.
+    var RATES_HEADER = "dx,period,orgunit,district,value";
+    var rateParts = [], rateRows = 0;
+    // Reads an analytics answer without its surrounding blanks, after its
+    // first line: each non-empty line (carriage returns and double quotes
+    // removed) becomes item, period, org unit, district name, value. Gives
+    // the rows as blobs and their count.
+    var rateReader = function () {
+      var started = false, header = true, held = [], out = [], parts = [], rows = 0;
+      var row = function (line) {
+        var ln = line.replace(/\r/g, "").replace(/"/g, "");
+        if (!ln) return;
+        var cells = ln.split(",");
+        out.push([cells[0], cells[1], cells[2], units[cells[2]] || "", cells[3]].join(","));
+      };
+      var flush = function () {
+        if (!out.length) return;
+        rows += out.length;
+        parts.push(new Blob([afterFeeds(out)]));
+        out = [];
+      };
+      // A line is held until a later line with text shows that it is not
+      // among the answer's trailing blanks.
+      var split = lines(function (line) {
+        if (!started) {
+          line = line.replace(/^\s+/, "");
+          if (!line) return;
+          started = true;
+        }
+        if (header) {
+          header = false;
+          return;
+        }
+        if (LEADING.test(line)) {
+          for (var i = 0; i < held.length; i++) row(held[i]);
+          held = [line];
+        } else {
+          held.push(line);
+        }
+      }, flush);
+      return {
+        take: split.take,
+        end: function () {
+          split.end();
+          if (held.length) row(held[0].replace(/\s+$/, ""));
+          held = [];
+          flush();
+          return { parts: parts, rows: rows };
+        }
+      };
+    };
     var calls = [["monthly, districts", CONFIG.rateMonthly, months, unitIds.join(";")],
                  ["monthly, facilities", CONFIG.rateMonthly, months, unitIds.join(";") + ";LEVEL-5"]];
     if (plan.weekly) {
@@ -450,19 +601,15 @@
       log("reporting rates: " + call[0]);
       try {
         var answer = await get("/api/analytics.csv?dimension=dx:" + call[1] + "&dimension=pe:" + call[2].join(";") +
-          "&dimension=ou:" + call[3]);
-        var lines = answer.trim().split("\n");
-        for (var l = 1; l < lines.length; l++) {
-          var ln = lines[l].replace(/\r/g, "").replace(/"/g, "");
-          if (!ln) continue;
-          var cells = ln.split(",");
-          rates.push([cells[0], cells[1], cells[2], units[cells[2]] || "", cells[3]].join(","));
-        }
+          "&dimension=ou:" + call[3], rateReader);
+        rateParts = rateParts.concat(answer.parts);
+        rateRows += answer.rows;
       } catch (err) {
         missing.push("reporting rates, " + call[0]);
       }
     }
-    if (rates.length > 1) await save("CORVANE_rates_" + PERIOD + "_" + SCOPE + ".csv", rates.join("\n"));
+    if (rateRows > 0) await saveParts("CORVANE_rates_" + PERIOD + "_" + SCOPE + ".csv", [RATES_HEADER].concat(rateParts));
+    rateParts = [];
 
     if (plan.full || has("malaria")) {
       var pop = [];
