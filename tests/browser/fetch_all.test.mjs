@@ -123,7 +123,7 @@ test('Ash Vale, 202601 to 202603, every report: the files in order, the campaign
       const ids = query.split('&').map((q) => q.slice('dataSet='.length));
       const members = new Set(bundle.dataSets.filter((d) => ids.includes(d.id)).flatMap((d) => d.dataSetElements.map((m) => m.dataElement.id)));
       assert.ok(members.size > 0, name);
-      const [header, ...rows] = fs.readFileSync(path.join(dir, name), 'utf8').split('\n');
+      const [header, ...rows] = fs.readFileSync(path.join(dir, name), 'utf8').split('\n').filter((l) => l);
       assert.equal(header, VALUES_HEADER);
       assert.ok(rows.length > 0, name);
       const cells = rows.map((r) => r.split(','));

@@ -353,27 +353,37 @@
       return reader.end();
     };
 
-    // Splits pieces into lines: `line` gets every line (the text between line
-    // feeds, the last one included, as split("\n") gives them), `flush` is
-    // called after each piece.
+    // Splits pieces into lines (the text between line feeds, the last one
+    // included, as split("\n") gives them): `line` gets each as a text and
+    // the range the line holds in it, nothing copied out; `flush` is called
+    // after each piece.
     var lines = function (line, flush) {
-      var carry = "", any = false;
+      var carry = null;
       return {
         take: function (piece) {
-          any = true;
-          var text = carry + piece, start = 0, nl;
-          while ((nl = text.indexOf("\n", start)) >= 0) {
-            line(text.slice(start, nl));
+          var start = 0, nl = piece.indexOf("\n");
+          if (carry !== null) {
+            if (nl < 0) {
+              carry += piece;
+              flush();
+              return;
+            }
+            var joined = carry + piece.slice(0, nl);
+            line(joined, 0, joined.length);
+            start = nl + 1;
+            nl = piece.indexOf("\n", start);
+          }
+          for (; nl >= 0; nl = piece.indexOf("\n", start)) {
+            line(piece, start, nl);
             start = nl + 1;
           }
-          carry = text.slice(start);
+          carry = piece.slice(start);
           flush();
         },
         end: function () {
-          if (any) line(carry);
-          carry = "";
+          if (carry !== null) line(carry, 0, carry.length);
+          carry = null;
           flush();
-          return any;
         }
       };
     };
@@ -389,15 +399,17 @@
     var keeper = function (keepSet) {
       return function () {
         var first = null, kept = [], batch = [];
-        var split = lines(function (line) {
+        var split = lines(function (text, start, end) {
           if (first === null) {
-            first = afterFeeds([line]).slice(1);
+            first = afterFeeds([text.slice(start, end)]).slice(1);
             return;
           }
-          if (!line) return;
-          var comma = line.indexOf(",");
-          if (comma <= 0) return;
-          if (keepSet[line.slice(0, comma).replace(/"/g, "")]) batch.push(line);
+          if (end === start) return;
+          var comma = text.indexOf(",", start);
+          if (comma < 0 || comma >= end || comma === start) return;
+          var key = text.slice(start, comma);
+          if (key.indexOf('"') >= 0) key = key.replace(/"/g, "");
+          if (keepSet[key]) batch.push(text.slice(start, end));
         }, function () {
           if (batch.length) kept.push(afterFeeds(batch));
           batch = [];
@@ -561,7 +573,8 @@
       };
       // A line is held until a later line with text shows that it is not
       // among the answer's trailing blanks.
-      var split = lines(function (line) {
+      var split = lines(function (text, start, end) {
+        var line = text.slice(start, end);
         if (!started) {
           line = line.replace(/^\s+/, "");
           if (!line) return;
