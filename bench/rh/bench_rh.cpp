@@ -68,6 +68,35 @@ fs::path bench_store(const fs::path& work) {
     return file;
 }
 
+// Every figure of a dataset, one line each, to compare two builds' reads.
+void dump(const data::Dataset& ds, const variables::Rules& rules, const fs::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    for (const auto& u : ds.units) {
+        std::fprintf(f, "unit %s|%s|%s|%s|%d\n", u.id.c_str(), u.name.c_str(), u.district.value_or("-").c_str(),
+                     u.health_area.value_or("-").c_str(), u.surgery ? 1 : 0);
+    }
+    for (const auto& [name, months] : ds.values) {
+        for (const auto& [month, v] : months) {
+            std::fprintf(f, "v %s %s", name.c_str(), month.c_str());
+            for (std::size_t i = 0; i < v.size(); ++i) std::fprintf(f, " %.17g", v.at(i));
+            std::fprintf(f, "\n");
+        }
+    }
+    for (const auto& [name, rates] : ds.rates) {
+        for (const auto& [month, c] : rates) {
+            std::fprintf(f, "r %s %s %.17g %.17g %.17g\n", name.c_str(), month.c_str(), c.expected, c.actual, c.on_time);
+        }
+    }
+    for (const auto& [key, e] : ds.elements) {
+        std::fprintf(f, "e %s %s %s\n", key.c_str(), e.first.value_or("-").c_str(), e.second.value_or("-").c_str());
+    }
+    for (const auto& n : ds.absent_from_form) std::fprintf(f, "absent %s\n", n.c_str());
+    for (const auto& n : rules.unused()) std::fprintf(f, "unused %s\n", n.c_str());
+    for (const auto& [u, m, v] : ds.zero_filled) std::fprintf(f, "zero %s %s %s\n", u.c_str(), m.c_str(), v.c_str());
+    std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,12 +104,16 @@ int main(int argc, char** argv) {
     std::string store, work_dir = "build/bench-rh", scope = "REGION", period = "2025";
     int runs = 3;
     bool tally = false;
+    std::string dump_file;
+    bool load_only = false;
     app.add_option("--store", store, "an existing store to read");
     app.add_option("--work", work_dir, "folder of the kept bench store")->capture_default_str();
     app.add_option("--scope", scope, "scope")->capture_default_str();
     app.add_option("--period", period, "period")->capture_default_str();
     app.add_option("--runs", runs, "timed runs")->capture_default_str();
     app.add_flag("--tally", tally, "count the facilities each check passes, flags or cannot assess");
+    app.add_option("--dump", dump_file, "write every figure of the first run's dataset to this file");
+    app.add_flag("--load-only", load_only, "time the store read and the engine only, not the whole review");
     CLI11_PARSE(app, argc, argv);
 
     const fs::path file = store.empty() ? bench_store(fs::absolute(work_dir)) : fs::path(store);
@@ -92,6 +125,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         const auto ds = data::load(conn, scope, period, rules);
         const double load_s = seconds_since(start);
+        if (run == 0 && !dump_file.empty()) dump(ds, rules, dump_file);
         std::size_t cells = 0;
         for (const auto& [name, months] : ds.values) cells += months.size();
         start = Clock::now();
@@ -127,7 +161,7 @@ int main(int argc, char** argv) {
                     run + 1, load_s, ds.units.size(), cells, ds.elements.size(), engine_s, outliers, peak_mb());
     }
     // Stage two: the whole review, in this process and as the command.
-    {
+    if (!load_only) {
         auto start = Clock::now();
         auto results = corvane::products::rh::review::run(scope, period, base.with_confirmed());
         std::printf("whole review in-process: %.3f s (%zu facilities, %zu districts, %zu outliers); peak %.0f MB\n",

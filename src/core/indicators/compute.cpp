@@ -16,10 +16,33 @@ constexpr std::uint32_t ABSENT = Rows::ABSENT;
 
 std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
 
+// Column values are read through sqlite3_column_value: one call per
+// column, where the sqlite3_column_* calls each take the connection's lock
+// again (a third of a reading's time). The connection is used by this
+// thread alone while it reads.
 std::optional<std::string_view> column_text(sqlite3_stmt* st, int column) {
-    if (sqlite3_column_type(st, column) == SQLITE_NULL) return std::nullopt;
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+    sqlite3_value* v = sqlite3_column_value(st, column);
+    if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+}
+
+// A key column's text (never NULL in the store; a NULL reads as "").
+std::string_view key_text(sqlite3_stmt* st, int column) {
+    sqlite3_value* v = sqlite3_column_value(st, column);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// The number a text of six digits spells, else -1.
+int six_digits(std::string_view text) {
+    if (text.size() != 6) return -1;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 // A text that is present and not empty.
@@ -168,7 +191,7 @@ bool ranks_before(const Candidate& a, const Candidate& b) {
 // preferred form filled. Returns nothing when no kept element lies on the
 // line (the series is then left untouched).
 std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indicator, const Rows& rows,
-                                                         const std::vector<Kept>& kept, Series& series) {
+                                                         const std::vector<Kept>& kept, Selection& series) {
     const std::size_t NONE = static_cast<std::size_t>(-1);
     std::vector<std::size_t> position(kept.size(), NONE);
     bool any = false;
@@ -281,8 +304,8 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     for (const auto& [id, months] : um) series.unit_months.set(rows.text(id), Sums::name(rows, months.entries));
 }
 
-Series compute_series(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
-    Series series(indicator);
+Selection choose(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
+    Selection series;
     std::vector<Kept> kept = keep_rows(indicator, rows);
     if (kept.empty()) return series;
 
@@ -296,28 +319,39 @@ Series compute_series(const Indicator& indicator, const Rows& rows, const std::o
     std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return ranks_before(ranked[a], ranked[b]); });
     for (std::size_t i : index) series.candidates.push_back(ranked[i]);
 
-    std::vector<std::uint32_t> read;
     if (!indicator.same_line.empty()) {
         auto line = read_same_line(indicator, rows, kept, series);
         if (!line || (pinned && *pinned != series.element_id)) {
-            Series unreported(indicator);
-            unreported.candidates = std::move(series.candidates);
-            return unreported;
+            // Nothing read; the candidates stay as the line left them.
+            series.element_id.reset();
+            series.element_name.reset();
+            return series;
         }
-        read = std::move(*line);
-    } else if (pinned) {
+        series.rows = std::move(*line);
+        return series;
+    }
+    if (pinned) {
         auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return rows.text(k.id) == *pinned; });
         if (it == kept.end()) return series;
         series.element_id = rows.text(it->id);
         series.element_name = rows.text(it->name);
-        read = it->rows;
-    } else {
-        const Kept& best = kept[index.front()];
-        series.element_id = rows.text(best.id);
-        series.element_name = rows.text(best.name);
-        read = best.rows;
+        series.rows = std::move(it->rows);
+        return series;
     }
-    add_up(rows, read, series);
+    Kept& best = kept[index.front()];
+    series.element_id = rows.text(best.id);
+    series.element_name = rows.text(best.name);
+    series.rows = std::move(best.rows);
+    return series;
+}
+
+Series compute_series(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
+    Selection chosen = choose(indicator, rows, pinned);
+    Series series(indicator);
+    series.element_id = std::move(chosen.element_id);
+    series.element_name = std::move(chosen.element_name);
+    series.candidates = std::move(chosen.candidates);
+    if (!chosen.rows.empty()) add_up(rows, chosen.rows, series);
     return series;
 }
 
@@ -381,6 +415,29 @@ RowView Rows::operator[](std::size_t index) const {
     const Unit& u = units_[r.unit];
     return {texts_[e.id], view(e.name), view(r.category), view(u.facility), view(u.health_area),
             view(u.district), view(r.month), r.value, view(u.id)};
+}
+
+Rows Rows::only_months(std::span<const std::string> months) const {
+    std::vector<bool> wanted(texts_.size(), false);
+    for (const auto& m : months) {
+        if (auto it = text_numbers_.find(std::string_view(m)); it != text_numbers_.end()) wanted[it->second] = true;
+    }
+    Rows out;
+    out.texts_ = texts_;
+    for (std::uint32_t n = 1; n < out.texts_.size(); ++n) out.text_numbers_.emplace(std::string_view(out.texts_[n]), n);
+    out.element_numbers_ = element_numbers_;
+    out.units_ = units_;
+    out.unit_numbers_ = unit_numbers_;
+    out.elements_.reserve(elements_.size());
+    for (const auto& e : elements_) out.elements_.push_back({e.id, e.name, {}});
+    for (const auto& r : rows_) {
+        if (wanted[r.month]) out.push(r.element, r.category, r.unit, r.month, r.value);
+    }
+    return out;
+}
+
+Selection selection(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& element_id) {
+    return choose(indicator, rows, element_id);
 }
 
 // ---- Series ----------------------------------------------------------------
@@ -629,32 +686,53 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     std::uint32_t last_element_index = MISSING;
     std::uint32_t last_unit_index = MISSING;
     bool have_element = false, have_unit = false;
-    // The months met so far, with their text number (ABSENT: not asked).
+    // The months met so far, with their text number (ABSENT: not asked):
+    // a slot per six-digit month of the range asked, a list for any other.
     std::vector<std::pair<std::string, std::uint32_t>> months_seen;
     const base::TextSet asked_set(asked.begin(), asked.end());
+    const int first_asked = six_digits(asked.front()), last_asked = six_digits(asked.back());
+    std::vector<std::uint32_t> month_slots;
+    if (first_asked >= 0 && last_asked >= first_asked && last_asked - first_asked < 100000) {
+        month_slots.assign(static_cast<std::size_t>(last_asked - first_asked + 1), MISSING);
+    }
+    auto month_number_of = [&](std::string_view month) {
+        std::uint32_t* slot = nullptr;
+        if (!month_slots.empty()) {
+            const int n = six_digits(month);
+            if (n >= first_asked && n <= last_asked) slot = &month_slots[static_cast<std::size_t>(n - first_asked)];
+        }
+        if (slot && *slot != MISSING) return *slot;
+        std::uint32_t number = MISSING;
+        for (const auto& [text, held] : months_seen) {
+            if (text == month) {
+                number = held;
+                break;
+            }
+        }
+        if (number == MISSING) {
+            number = asked_set.contains(month) ? rows.intern(month) : ABSENT;
+            months_seen.emplace_back(std::string(month), number);
+        }
+        if (slot) *slot = number;
+        return number;
+    };
+    std::string last_combo;
+    std::uint32_t last_category = ABSENT;
+    bool have_combo = false;
 
     auto read = [&](store::Statement& st) {
         sqlite3_stmt* h = st.handle();
         while (st.step()) {
             // The store keeps no row without a number; a NULL would be a
             // blank and is never read as 0.
-            if (sqlite3_column_type(h, 4) == SQLITE_NULL) continue;
+            sqlite3_value* value = sqlite3_column_value(h, 4);
+            if (sqlite3_value_type(value) == SQLITE_NULL) continue;
             const auto month = column_text(h, 3);
             if (!month) continue;
-            std::uint32_t month_text = MISSING;
-            for (const auto& [text, number] : months_seen) {
-                if (text == *month) {
-                    month_text = number;
-                    break;
-                }
-            }
-            if (month_text == MISSING) {
-                month_text = asked_set.contains(*month) ? rows.intern(*month) : ABSENT;
-                months_seen.emplace_back(std::string(*month), month_text);
-            }
+            const std::uint32_t month_text = month_number_of(*month);
             if (month_text == ABSENT) continue;  // inside the range, not asked for
 
-            const std::string_view unit_id = column_text(h, 2).value_or("");
+            const std::string_view unit_id = key_text(h, 2);
             if (!have_unit || unit_id != last_unit) {
                 auto it = units.find(unit_id);
                 last_unit.assign(unit_id);
@@ -663,7 +741,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
             }
             if (last_unit_index == MISSING) continue;  // not in the tree (or another district)
 
-            const std::string_view element_id = column_text(h, 0).value_or("");
+            const std::string_view element_id = key_text(h, 0);
             if (!have_element || element_id != last_element) {
                 if (auto it = elements_seen.find(element_id); it != elements_seen.end()) {
                     last_element_index = it->second;
@@ -680,16 +758,19 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
             const std::uint32_t element = last_element_index;
             if (element == MISSING) continue;  // not in the element catalogue
 
-            const std::string_view combo_id = column_text(h, 1).value_or("");
-            std::uint32_t category;
-            if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
-                category = it->second;
-            } else {
-                auto named = categories.find(combo_id);
-                category = named == categories.end() ? ABSENT : named->second;
-                combos_seen.emplace(std::string(combo_id), category);
+            const std::string_view combo_id = key_text(h, 1);
+            if (!have_combo || combo_id != last_combo) {
+                if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
+                    last_category = it->second;
+                } else {
+                    auto named = categories.find(combo_id);
+                    last_category = named == categories.end() ? ABSENT : named->second;
+                    combos_seen.emplace(std::string(combo_id), last_category);
+                }
+                last_combo.assign(combo_id);
+                have_combo = true;
             }
-            rows.push(element, category, last_unit_index, month_text, sqlite3_column_double(h, 4));
+            rows.push(element, last_category, last_unit_index, month_text, sqlite3_value_double(value));
         }
     };
 

@@ -94,6 +94,9 @@ public:
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
     RowView operator[](std::size_t index) const;
+    // The rows of some of the months, in the same order, with the same text
+    // numbers: what a reading of only those months gives.
+    Rows only_months(std::span<const std::string> months) const;
 
     // ---- for the engine ----
     static constexpr std::uint32_t ABSENT = 0;
@@ -144,6 +147,17 @@ struct Candidate {
     std::int64_t facility_months = 0;
     double total = 0.0;
     bool operator==(const Candidate&) const = default;
+};
+
+// The element one indicator reads from some rows (or its register line),
+// and the rows it reads, in the order read: what a Series adds up, for a
+// caller that wants the figures per row rather than at every level.
+struct Selection {
+    std::optional<std::string> element_id;    // as in Series
+    std::optional<std::string> element_name;
+    std::vector<Candidate> candidates;
+    std::vector<std::uint32_t> rows;  // indices into the Rows
+    bool reported() const { return !rows.empty(); }
 };
 
 // One indicator over one period and scope, at every level.
@@ -203,6 +217,11 @@ Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicat
 Series build(Connection& conn, const Indicator& indicator, std::span<const std::string> months,
              const std::optional<std::string>& district = std::nullopt, const Rows* rows = nullptr,
              const std::optional<std::string>& element_id = std::nullopt);
+
+// The element build would read for the indicator from the rows (pinned by
+// `element_id`), with its rows; nothing is added up.
+Selection selection(const Indicator& indicator, const Rows& rows,
+                    const std::optional<std::string>& element_id = std::nullopt);
 
 // Indicator key -> element id to read (nullopt: nothing to compare with).
 using ElementPins = std::map<std::string, std::optional<std::string>>;

@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "base/regex.hpp"
+#include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/dhis2/reference_probe.hpp"
@@ -91,18 +92,25 @@ bool listed(const Json* list, std::string_view name, std::string_view id) {
     return false;
 }
 
+// What one listing of facilities compiles and reads once: the settings'
+// patterns (each compiled when first needed) and the probe's groups.
+struct SurgeryCache {
+    std::map<std::string, base::Regex, std::less<>> patterns;
+    std::optional<std::map<std::string, std::vector<std::string>>> groups;
+};
+
 // A pattern setting, or none when absent, null or empty.
-std::optional<base::Regex> pattern(const Json* value, const char* key) {
-    if (value == nullptr || value->is_null()) return std::nullopt;
+const base::Regex* pattern(const Json* value, const char* key, SurgeryCache& cache) {
+    if (value == nullptr || value->is_null()) return nullptr;
     if (!value->is_string()) throw ValueError(std::string("surgery.") + key + " must be a regular expression");
     const auto& text = value->get_ref<const std::string&>();
-    if (text.empty()) return std::nullopt;
-    return base::Regex(text);
+    if (text.empty()) return nullptr;
+    auto it = cache.patterns.find(text);
+    if (it == cache.patterns.end()) it = cache.patterns.emplace(text, base::Regex(text)).first;
+    return &it->second;
 }
 
-}  // namespace
-
-bool surgical(std::string_view name, std::string_view unit_id, const Rules& rules) {
+bool surgical(std::string_view name, std::string_view unit_id, const Rules& rules, SurgeryCache& cache) {
     const Json* block = member(rules.config(), "surgery");
     static const Json empty = Json::object();
     const Json& config = block ? *block : empty;
@@ -110,11 +118,11 @@ bool surgical(std::string_view name, std::string_view unit_id, const Rules& rule
     if (listed(member(config, "include"), name, unit_id)) return true;
 
     std::vector<std::string> groups;
-    auto category = pattern(member(config, "category_regex"), "category_regex");
-    auto group = pattern(member(config, "group_regex"), "group_regex");
+    const base::Regex* category = pattern(member(config, "category_regex"), "category_regex", cache);
+    const base::Regex* group = pattern(member(config, "group_regex"), "group_regex", cache);
     if (category || group) {
-        auto all = core::dhis2::reference_probe::facility_groups();
-        if (auto it = all.find(std::string(unit_id)); it != all.end()) groups = it->second;
+        if (!cache.groups) cache.groups = core::dhis2::reference_probe::facility_groups();
+        if (auto it = cache.groups->find(std::string(unit_id)); it != cache.groups->end()) groups = it->second;
     }
     if (category && !groups.empty()) {
         for (const auto& g : groups) {
@@ -142,8 +150,15 @@ bool surgical(std::string_view name, std::string_view unit_id, const Rules& rule
             if (group->contains(g)) return true;
         }
     }
-    if (auto by_name = pattern(member(config, "name_regex"), "name_regex")) return by_name->contains(name);
+    if (const auto* by_name = pattern(member(config, "name_regex"), "name_regex", cache)) return by_name->contains(name);
     return false;
+}
+
+}  // namespace
+
+bool surgical(std::string_view name, std::string_view unit_id, const Rules& rules) {
+    SurgeryCache cache;
+    return surgical(name, unit_id, rules, cache);
 }
 
 std::vector<Unit> list_units(core::store::Connection& conn, std::string_view scope, const Rules& rules) {
@@ -161,9 +176,9 @@ std::vector<Unit> list_units(core::store::Connection& conn, std::string_view sco
         u.health_area = st.optional_text(3);
         out.push_back(std::move(u));
     }
-    // Patterns are compiled per facility; the probe's group map is kept in
-    // memory after its first read.
-    for (auto& u : out) u.surgery = surgical(u.name, u.id, rules);
+    // Patterns are compiled once per listing, the probe's groups read once.
+    SurgeryCache cache;
+    for (auto& u : out) u.surgery = surgical(u.name, u.id, rules, cache);
     return out;
 }
 
@@ -173,7 +188,7 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
                                           std::span<const std::string> months) {
     std::map<std::string, RateMap> out;
     if (unit_ids.empty() || months.empty()) return out;
-    constexpr std::size_t CHUNK = 400;
+    constexpr std::size_t FEW = 400;  // bound one by one up to this many
     static constexpr std::array<std::string_view, 3> METRICS = {"EXPECTED_REPORTS", "ACTUAL_REPORTS",
                                                                 "ACTUAL_REPORTS_ON_TIME"};
     auto marks = [](std::size_t n) {
@@ -182,23 +197,80 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
         return s;
     };
     const auto& datasets = core::dhis2::reference::RMA_DATASETS;
-    for (std::size_t start = 0; start < unit_ids.size(); start += CHUNK) {
-        auto slice = unit_ids.subspan(start, std::min(CHUNK, unit_ids.size() - start));
-        std::string sql = "SELECT orgunit_id, period, metric, value FROM reporting_rate WHERE dataset_id IN (" +
-                          marks(datasets.size()) + ") AND metric IN (" + marks(METRICS.size()) + ") AND period IN (" +
-                          marks(months.size()) + ") AND orgunit_id IN (" + marks(slice.size()) + ")";
-        auto st = conn.prepare(sql);
+    // The counts of each unit asked and month, in one flat table.
+    base::TextMap<std::size_t> slot_of;
+    std::vector<std::string_view> slot_ids;
+    for (const auto& id : unit_ids) {
+        if (slot_of.emplace(id, slot_ids.size()).second) slot_ids.push_back(id);
+    }
+    base::TextMap<std::size_t> month_of;
+    std::vector<std::string_view> months_text;
+    for (const auto& m : months) {
+        if (month_of.emplace(m, months_text.size()).second) months_text.push_back(m);
+    }
+    const std::size_t month_count = months_text.size();
+    std::vector<ReportCounts> cells(slot_ids.size() * month_count);
+    std::vector<bool> held(cells.size(), false);
+    auto take = [&](core::store::Statement& st) {
+        std::string last_period, last_metric;
+        std::size_t month = 0;
+        int metric = 0;
+        bool have_period = false, have_metric = false, month_known = false;
+        while (st.step()) {
+            auto unit = slot_of.find(st.text_view(0));
+            if (unit == slot_of.end()) continue;
+            std::string_view period = st.text_view(1);
+            if (!have_period || period != last_period) {
+                auto it = month_of.find(period);
+                month_known = it != month_of.end();
+                if (month_known) month = it->second;
+                last_period.assign(period);
+                have_period = true;
+            }
+            if (!month_known) continue;
+            std::string_view name = st.text_view(2);
+            if (!have_metric || name != last_metric) {
+                metric = name == METRICS[0] ? 0 : name == METRICS[1] ? 1 : 2;
+                last_metric.assign(name);
+                have_metric = true;
+            }
+            const std::size_t at = unit->second * month_count + month;
+            ReportCounts& cell = cells[at];
+            held[at] = true;
+            double* slot = metric == 0 ? &cell.expected : metric == 1 ? &cell.actual : &cell.on_time;
+            *slot = (is_blank(*slot) ? 0.0 : *slot) + st.real(3);
+        }
+    };
+    auto bind_keys = [&](core::store::Statement& st) {
         int p = 1;
         for (auto d : datasets) st.bind(p++, d);
         for (auto m : METRICS) st.bind(p++, m);
         for (const auto& m : months) st.bind(p++, m);
-        for (const auto& id : slice) st.bind(p++, id);
-        while (st.step()) {
-            auto& cell = out[st.text(0)][st.text(1)];
-            std::string_view metric = st.text_view(2);
-            double value = st.real(3);
-            double* slot = metric == METRICS[0] ? &cell.expected : metric == METRICS[1] ? &cell.actual : &cell.on_time;
-            *slot = (is_blank(*slot) ? 0.0 : *slot) + value;
+        return p;
+    };
+    const std::string head = "SELECT orgunit_id, period, metric, value FROM reporting_rate WHERE dataset_id IN (" +
+                             marks(datasets.size()) + ") AND metric IN (" + marks(METRICS.size()) + ") AND period IN (" +
+                             marks(months.size()) + ")";
+    if (unit_ids.size() > FEW) {
+        // Many facilities (a region): each dataset, metric and month is
+        // read whole along the key, the units asked for kept; cheaper than
+        // a seek per unit.
+        auto st = conn.prepare(head);
+        bind_keys(st);
+        take(st);
+    } else {
+        auto st = conn.prepare(head + " AND orgunit_id IN (" + marks(unit_ids.size()) + ")");
+        int p = bind_keys(st);
+        for (const auto& id : unit_ids) st.bind(p++, id);
+        take(st);
+    }
+    for (std::size_t u = 0; u < slot_ids.size(); ++u) {
+        RateMap* unit = nullptr;
+        for (std::size_t m = 0; m < month_count; ++m) {
+            const std::size_t at = u * month_count + m;
+            if (!held[at]) continue;
+            if (unit == nullptr) unit = &out[std::string(slot_ids[u])];
+            unit->emplace(std::string(months_text[m]), cells[at]);
         }
     }
     return out;
@@ -224,7 +296,13 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
         if (rules.is_mapped(name)) kept.emplace_back(name, rules.layout()->position(name));
     }
     if (kept.empty()) return;
-    for (const auto& unit : dataset.units) {
+    // Facilities by key, months ascending, lines by name (the names come
+    // sorted): the cells arrive in the set's order, each placed at its end.
+    std::vector<const Unit*> by_key;
+    for (const auto& unit : dataset.units) by_key.push_back(&unit);
+    std::sort(by_key.begin(), by_key.end(), [](const Unit* a, const Unit* b) { return a->name < b->name; });
+    for (const Unit* listed_unit : by_key) {
+        const Unit& unit = *listed_unit;
         MonthValues* held = dataset.values.find(unit.name);
         if (held == nullptr) continue;
         const RateMap* rates = dataset.rates.find(unit.name);
@@ -239,7 +317,7 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
             for (const auto& [name, position] : kept) {
                 if (!is_blank(cells.at(static_cast<std::size_t>(position)))) continue;
                 cells.set_at(static_cast<std::size_t>(position), 0.0);
-                dataset.zero_filled.emplace(unit.name, month, name);
+                dataset.zero_filled.emplace_hint(dataset.zero_filled.end(), unit.name, month, name);
             }
         }
     }
@@ -357,21 +435,32 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
         if (held.count(m)) other_held.push_back(m);
     }
 
-    // 4-6. The period, pinning, the months outside.
-    base::OrderedMap<compute::Series> in_period, beyond;
-    if (!period_held.empty()) in_period = compute::build_many(conn, indicators, period_held, district);
-    compute::ElementPins pinned;
-    for (const auto& [key, series] : in_period) {
-        if (series.reported()) pinned[key] = series.element_id;
+    // 4-6. One reading of every held month the review looks at, for the
+    // elements the variables' indicators can match; then the period's
+    // element per indicator, and the months outside read on that element
+    // (pinned) or, for an indicator the period did not report, on their own
+    // best element (the loose read).
+    std::vector<std::string> all_held = period_held;
+    all_held.insert(all_held.end(), other_held.begin(), other_held.end());
+    compute::Rows period_rows, other_rows;
+    if (!all_held.empty()) {
+        const compute::Rows rows = compute::rows_read_by(conn, indicators, all_held, district);
+        period_rows = rows.only_months(period_held);
+        other_rows = rows.only_months(other_held);
     }
-    if (!other_held.empty()) {
-        if (!pinned.empty()) beyond = compute::build_many(conn, indicators, other_held, district, &pinned);
-        std::vector<const registry::Indicator*> loose;
-        for (const auto* ind : indicators) {
-            if (!pinned.count(ind->key)) loose.push_back(ind);
-        }
-        if (!loose.empty()) {
-            for (auto& [key, series] : compute::build_many(conn, loose, other_held, district)) beyond.set(key, series);
+    std::vector<compute::Selection> in_period, beyond;
+    in_period.reserve(indicators.size());
+    beyond.reserve(indicators.size());
+    for (const auto* ind : indicators) {
+        in_period.push_back(period_held.empty() ? compute::Selection{} : compute::selection(*ind, period_rows));
+    }
+    for (std::size_t k = 0; k < indicators.size(); ++k) {
+        if (other_held.empty()) {
+            beyond.emplace_back();
+        } else {
+            beyond.push_back(compute::selection(
+                *indicators[k], other_rows,
+                in_period[k].reported() ? in_period[k].element_id : std::optional<std::string>()));
         }
     }
 
@@ -384,6 +473,17 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
     auto rates = read_rates(conn, ids, rate_months);
 
     // 8. The facilities kept: expected in a period month, or read in one.
+    base::TextSet reported_ids;
+    {
+        std::vector<bool> seen(period_rows.units().size(), false);
+        for (const auto& chosen : in_period) {
+            for (std::uint32_t i : chosen.rows) seen[period_rows.rows()[i].unit] = true;
+        }
+        for (std::size_t n = 0; n < seen.size(); ++n) {
+            const auto id = period_rows.units()[n].id;
+            if (seen[n] && id != compute::Rows::ABSENT) reported_ids.insert(period_rows.text(id));
+        }
+    }
     std::vector<Unit> kept;
     for (auto& u : listed_units) {
         bool expected = false;
@@ -396,14 +496,7 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
                 }
             }
         }
-        bool reported = false;
-        for (const auto& [key, series] : in_period) {
-            if (series.unit_months.contains(u.id)) {
-                reported = true;
-                break;
-            }
-        }
-        if (expected || reported) kept.push_back(std::move(u));
+        if (expected || reported_ids.contains(u.id)) kept.push_back(std::move(u));
     }
     {
         std::vector<std::pair<std::pair<std::string, std::string>, std::size_t>> order;
@@ -418,49 +511,75 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
     }
     unique_keys(kept, region);
 
-    // 9-11. Values, composed from the series by org-unit id.
-    struct Reader {
-        int position;
-        std::vector<const compute::Series*> period_parts, period_fallback, beyond_parts, beyond_fallback;
-    };
-    std::vector<Reader> readers;
-    for (const auto& [name, var] : rules.variables()) {
-        if (!var.mapped()) continue;
-        Reader r{rules.layout()->position(name), {}, {}, {}, {}};
-        for (const auto& key : var.parts) {
-            r.period_parts.push_back(in_period.find(key));
-            r.beyond_parts.push_back(beyond.find(key));
-        }
-        for (const auto& key : var.fallback) {
-            r.period_fallback.push_back(in_period.find(key));
-            r.beyond_fallback.push_back(beyond.find(key));
-        }
-        readers.push_back(std::move(r));
-    }
-    const std::set<std::string> period_set(ds.months.begin(), ds.months.end());
+    // 9-11. Values, composed from the lines read, by org-unit id: each
+    // indicator's figure per kept facility and month (the sum of its rows
+    // there, blank where none), then each variable from its lines.
     std::vector<std::string> all_months = ds.months;
     all_months.insert(all_months.end(), others.begin(), others.end());
-    std::vector<double> parts, fallback;
-    for (const auto& u : kept) {
-        MonthValues per_month;
-        auto raw = [&](const compute::Series* s, const std::string& month) {
-            if (s == nullptr) return BLANK;
-            auto v = s->unit_month(u.id, month);
-            return v ? *v : BLANK;
+    const std::size_t month_count = all_months.size(), key_count = indicators.size();
+    std::vector<double> cells(kept.size() * month_count * key_count, BLANK);
+    {
+        base::TextMap<std::size_t> slot_of_id, month_index;
+        for (std::size_t i = 0; i < kept.size(); ++i) slot_of_id.emplace(kept[i].id, i);
+        for (std::size_t i = 0; i < month_count; ++i) month_index.emplace(all_months[i], i);
+        constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+        // Units and month texts are numbered alike in both subsets.
+        std::vector<std::size_t> slot(period_rows.units().size(), NONE);
+        for (std::size_t n = 0; n < slot.size(); ++n) {
+            const auto id = period_rows.units()[n].id;
+            if (id == compute::Rows::ABSENT) continue;
+            if (auto it = slot_of_id.find(period_rows.text(id)); it != slot_of_id.end()) slot[n] = it->second;
+        }
+        std::vector<std::size_t> month_of_text(period_rows.text_count(), NONE);
+        for (std::uint32_t t = 1; t < month_of_text.size(); ++t) {
+            if (auto it = month_index.find(period_rows.text(t)); it != month_index.end()) month_of_text[t] = it->second;
+        }
+        auto add = [&](const compute::Rows& from, const compute::Selection& chosen, std::size_t k) {
+            for (std::uint32_t i : chosen.rows) {
+                const auto& r = from.rows()[i];
+                const std::size_t u = slot[r.unit], m = month_of_text[r.month];
+                if (u == NONE || m == NONE) continue;
+                double& cell = cells[(u * month_count + m) * key_count + k];
+                cell = (is_blank(cell) ? 0.0 : cell) + r.value;
+            }
         };
-        for (const auto& month : all_months) {
-            const bool in = period_set.count(month) > 0;
+        for (std::size_t k = 0; k < key_count; ++k) {
+            add(period_rows, in_period[k], k);
+            add(other_rows, beyond[k], k);
+        }
+    }
+    struct Reader {
+        int position;
+        std::vector<std::size_t> parts, fallback;  // indicator numbers
+    };
+    std::vector<Reader> readers;
+    {
+        base::TextMap<std::size_t> number;
+        for (std::size_t k = 0; k < key_count; ++k) number.emplace(indicators[k]->key, k);
+        for (const auto& [name, var] : rules.variables()) {
+            if (!var.mapped()) continue;
+            Reader r{rules.layout()->position(name), {}, {}};
+            for (const auto& key : var.parts) r.parts.push_back(number.at(key));
+            for (const auto& key : var.fallback) r.fallback.push_back(number.at(key));
+            readers.push_back(std::move(r));
+        }
+    }
+    std::vector<double> parts, fallback;
+    for (std::size_t u = 0; u < kept.size(); ++u) {
+        MonthValues per_month;
+        for (std::size_t m = 0; m < month_count; ++m) {
+            const double* figures = &cells[(u * month_count + m) * key_count];
             Values row(ds.layout);
             for (const auto& r : readers) {
                 parts.clear();
                 fallback.clear();
-                for (const auto* s : in ? r.period_parts : r.beyond_parts) parts.push_back(raw(s, month));
-                for (const auto* s : in ? r.period_fallback : r.beyond_fallback) fallback.push_back(raw(s, month));
+                for (std::size_t k : r.parts) parts.push_back(figures[k]);
+                for (std::size_t k : r.fallback) fallback.push_back(figures[k]);
                 row.set_at(static_cast<std::size_t>(r.position), compose(parts, fallback));
             }
-            per_month.emplace(month, std::move(row));
+            per_month.emplace(all_months[m], std::move(row));
         }
-        ds.values.set(u.name, std::move(per_month));
+        ds.values.set(kept[u].name, std::move(per_month));
     }
 
     // 12. The dataset.
@@ -469,7 +588,11 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
         ds.rates.set(u.name, it == rates.end() ? RateMap{} : it->second);
     }
     ds.units = std::move(kept);
-    for (const auto& [key, series] : in_period) ds.elements.set(key, {series.element_id, series.element_name});
+    if (!period_held.empty()) {
+        for (std::size_t k = 0; k < indicators.size(); ++k) {
+            ds.elements.set(indicators[k]->key, {in_period[k].element_id, in_period[k].element_name});
+        }
+    }
 
     // 13. Blank policy.
     const Json* policy = member(rules.config(), "blank_policy");

@@ -93,7 +93,8 @@ bool surgical(std::string_view name, std::string_view unit_id, const Rules& rule
 std::vector<Unit> list_units(core::store::Connection& conn, std::string_view scope, const Rules& rules);
 
 // Org-unit id -> month -> counts, summed over the three monthly-report
-// datasets; 400 ids per statement.
+// datasets; up to 400 ids are bound in the statement, more (a region) are
+// picked out of every unit's rates of the months.
 std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::span<const std::string> unit_ids,
                                           std::span<const std::string> months);
 

@@ -41,14 +41,13 @@ void previous_period(Results& results, const std::string& scope, const Rules& ru
     std::vector<std::string> earlier;
     for (const auto& m : months) earlier.push_back(data::shift(m, -n));
     db::Connection conn = db::connect();
-    std::string sql = "SELECT DISTINCT month FROM data_value WHERE month IN (";
-    for (std::size_t i = 0; i < earlier.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
-    auto st = conn.prepare(sql);
-    for (std::size_t i = 0; i < earlier.size(); ++i) st.bind(static_cast<int>(i) + 1, earlier[i]);
-    std::set<std::string> held;
-    while (st.step()) held.insert(st.text(0));
-    if (held.size() < earlier.size()) return;
+    // The months held, one index seek each (a DISTINCT over the months
+    // asked would pass over every value of them).
+    const auto months_held = db::months_held(conn);
+    const std::set<std::string> held(months_held.begin(), months_held.end());
+    for (const auto& m : earlier) {
+        if (!held.count(m)) return;
+    }
 
     variables::VariableMap deaths;
     for (const auto& [name, v] : rules.variables()) {

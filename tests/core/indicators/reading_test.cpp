@@ -318,3 +318,74 @@ TEST_F(Reading, OneIndicatorReadsItsOwnElements) {
     }
 }
 
+
+namespace {
+
+using UnitMonths = std::map<std::pair<std::string, std::string>, double>;
+
+UnitMonths sums_of(const Rows& rows, const compute::Selection& chosen) {
+    UnitMonths out;
+    for (std::uint32_t i : chosen.rows) {
+        const auto row = rows[i];
+        out[{std::string(*row.orgunit_id), std::string(*row.month)}] += row.value;
+    }
+    return out;
+}
+
+UnitMonths by_unit_month(const Series& series) {
+    UnitMonths out;
+    for (const auto& [id, months] : series.unit_months) {
+        for (const auto& [month, value] : months) out[{id, month}] = value;
+    }
+    return out;
+}
+
+}  // namespace
+
+// One reading of every month, split by month afterwards, gives what a
+// reading of those months gives; a selection names the element a series
+// reads and the very rows it adds up (by org-unit id and month).
+TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
+    const auto& programmes = registry::load_all();
+    std::vector<std::vector<const registry::Indicator*>> groups;
+    for (const auto& [name, prog] : programmes) {
+        groups.emplace_back();
+        for (const auto& [key, ind] : prog.indicators) groups.back().push_back(&ind);
+    }
+    const std::vector<registry::Indicator> lines = {
+        line_indicator("anc1", "enregistr[ée]es en CPN ?1", {"RMA2026_", "RMA2024_"}),
+        line_indicator("deliveries", "accouchements assistés", {"RMA2026_", "RMA2024_"}),
+    };
+    groups.push_back({&lines[0], &lines[1]});
+    const Months later = {"202601", "202602", "202603", "202705"}, earlier = {"202510", "202511", "202512"};
+    std::size_t compared = 0;
+    for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(first_district_)}) {
+        for (const auto& indicators : groups) {
+            const Rows all = compute::rows_read_by(*conn_, indicators, HELD, scope);
+            EXPECT_EQ(all.only_months({}).size(), 0u);
+            EXPECT_EQ(all.only_months(HELD).size(), all.size());
+            const Rows picked_later = all.only_months(later), picked_earlier = all.only_months(earlier);
+            EXPECT_EQ(picked_later.size() + picked_earlier.size(), all.size());
+            for (const registry::Indicator* ind : indicators) {
+                const Series want = compute::build(*conn_, *ind, later, scope);
+                const std::string where = ind->programme + "." + ind->key + " " + scope.value_or("region");
+                expect_same(compute::build(*conn_, *ind, later, scope, &picked_later), want, where + " picked");
+                const compute::Selection chosen = compute::selection(*ind, picked_later);
+                EXPECT_EQ(chosen.element_id, want.element_id) << where;
+                EXPECT_EQ(chosen.element_name, want.element_name) << where;
+                EXPECT_EQ(chosen.candidates, want.candidates) << where;
+                EXPECT_EQ(chosen.reported(), want.reported()) << where;
+                EXPECT_EQ(sums_of(picked_later, chosen), by_unit_month(want)) << where;
+                compared += want.reported() ? 1 : 0;
+
+                // The earlier months on the element chosen here.
+                const Series pinned = compute::build(*conn_, *ind, earlier, scope, nullptr, want.element_id);
+                const compute::Selection again = compute::selection(*ind, picked_earlier, want.element_id);
+                EXPECT_EQ(again.element_id, pinned.element_id) << where;
+                EXPECT_EQ(again.candidates, pinned.candidates) << where;
+                EXPECT_EQ(sums_of(picked_earlier, again), by_unit_month(pinned)) << where;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100u);
+}
