@@ -135,7 +135,17 @@ int main(int argc, char** argv) {
             auto months = ds.period_values(u.name);
             auto history = ds.history_values(u.name);
             units.push_back(engine::evaluate_unit(u.name, months, rules, u.surgery, ds.window_list(ds.window_months, u.name)));
-            outliers += engine::outliers(u.name, months, history, rules).size();
+            const auto found = engine::outliers(u.name, months, history, rules);
+            outliers += found.size();
+            if (run == 0 && !dump_file.empty()) {
+                if (std::FILE* f = std::fopen(dump_file.c_str(), "a")) {
+                    for (const auto& o : found) {
+                        std::fprintf(f, "o %s %s %s %.17g %.17g %.17g %s\n", o.unit.c_str(), o.variable.c_str(),
+                                     o.month.c_str(), o.value, o.median, o.z.value_or(-999), std::string(o.severity).c_str());
+                    }
+                    std::fclose(f);
+                }
+            }
             engine::outliers_tested(months, history, rules);
         }
         const double engine_s = seconds_since(start);

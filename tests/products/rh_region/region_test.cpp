@@ -13,7 +13,11 @@
 #include <map>
 
 #include "base/files.hpp"
+#include "core/indicators/compute.hpp"
+#include "core/indicators/registry.hpp"
+#include "core/store/db.hpp"
 #include "core/store/importer.hpp"
+#include "products/rh/data.hpp"
 #include "products/rh/review.hpp"
 #include "sample/exports.hpp"
 #include "sample/rh_register.hpp"
@@ -25,6 +29,10 @@ namespace review = corvane::products::rh::review;
 namespace engine = corvane::products::rh::engine;
 namespace variables = corvane::products::rh::variables;
 namespace plants = corvane::sample::rh_register;
+namespace data = corvane::products::rh::data;
+namespace compute = corvane::core::indicators::compute;
+namespace registry = corvane::core::indicators::registry;
+namespace db = corvane::core::store::db;
 
 namespace {
 
@@ -284,6 +292,68 @@ TEST(RhRegion, DunorQuarterHasALineNoFacilityFilled) {
     const auto r = run("Dunor", "2026Q2", false);
     EXPECT_EQ(r.dataset.absent_from_form, (variables::NameSet{"IPT2"}));
     EXPECT_EQ(r.districts.size(), 0u);
+}
+
+// ---- The store read ----------------------------------------------------------------
+
+// 2025 holds the one stillbirth line of the older form: the fresh and
+// macerated lines of 2026 are unused, and every stillbirth figure of the
+// year is the older line's (or a zero the blank policy wrote).
+TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
+    db::Connection conn = db::connect(home() / "corvane.db");
+    auto rules = variables::load().with_confirmed();
+    const auto ds = data::load(conn, "REGION", "2025", rules);
+    for (const char* name : {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED"}) EXPECT_TRUE(rules.unused().count(name)) << name;
+    EXPECT_FALSE(rules.unused().count("STILLBIRTHS_ALL"));
+    for (const char* key : {"stillbirths_fresh", "stillbirths_macerated"}) {
+        ASSERT_NE(ds.elements.find(key), nullptr) << key;
+        EXPECT_FALSE(ds.elements.find(key)->first) << key;
+    }
+    ASSERT_NE(ds.elements.find("stillbirths_2024"), nullptr);
+    ASSERT_TRUE(ds.elements.find("stillbirths_2024")->first);
+
+    const auto line = compute::build(conn, *registry::programme("rh").get("stillbirths_2024"), ds.months);
+    ASSERT_TRUE(line.reported());
+    std::size_t read = 0, filled = 0;
+    for (const auto& u : ds.units) {
+        const auto months = ds.period_values(u.name);
+        for (const auto& [month, v] : months) {
+            const double x = v[corvane::products::rh::Var::STILLBIRTHS_ALL];
+            if (const auto stored = line.unit_month(u.id, month)) {
+                EXPECT_EQ(x, *stored) << u.name << " " << month;
+                ++read;
+            } else if (!corvane::products::rh::is_blank(x)) {
+                EXPECT_EQ(x, 0.0) << u.name << " " << month;
+                EXPECT_TRUE(ds.zero_filled.count({u.name, month, "STILLBIRTHS_ALL"})) << u.name << " " << month;
+                ++filled;
+            }
+        }
+    }
+    EXPECT_GT(read, 1000u);
+    EXPECT_GT(filled, 0u);
+}
+
+// The home begins in January 2025: a review of that month finds none of
+// the twelve months before it that the outliers compare with, and asks for
+// the year 2024.
+TEST(RhRegion, FirstMonthOfTheHomeAsksForTheYearBefore) {
+    db::Connection conn = db::connect(home() / "corvane.db");
+    auto rules = variables::load();
+    const auto ds = data::load(conn, "REGION", "202501", rules);
+    EXPECT_EQ(ds.history_months.front(), "202401");
+    EXPECT_EQ(ds.history_months.back(), "202412");
+    const auto rows = data::readiness(ds, rules);
+    std::vector<std::string> groups, missing;
+    for (const auto& row : rows) {
+        groups.push_back(row.group);
+        EXPECT_EQ(row.missing, ds.history_months) << row.group;
+        EXPECT_EQ(row.needed, 13) << row.group;
+        missing.insert(missing.end(), row.missing.begin(), row.missing.end());
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"anc", "deliveries", "postnatal", "family_planning"}));
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    EXPECT_EQ(data::fetch_periods(missing), (std::vector<std::string>{"2024"}));
 }
 
 // ---- The commands on the home ----------------------------------------------------

@@ -17,17 +17,33 @@ double median(std::vector<double> values) {
     return (values[mid - 1] + values[mid]) / 2;
 }
 
-OutlierTest outlier(double value, std::span<const double> history, const Rules& rules) {
+namespace {
+
+// A history's median and median absolute deviation: the same for every
+// month tested against it.
+struct Spread {
+    double median = BLANK;
+    double mad = BLANK;
+};
+
+Spread spread(std::span<const double> history) {
+    Spread out;
+    out.median = median(std::vector<double>(history.begin(), history.end()));
+    std::vector<double> deviations;
+    deviations.reserve(history.size());
+    for (double x : history) deviations.push_back(std::fabs(x - out.median));
+    out.mad = median(std::move(deviations));
+    return out;
+}
+
+OutlierTest test_against(double value, const Spread& past, const Rules& rules) {
     const double limit = rules.number(Setting::OUTLIER_Z);
     const double extreme = rules.number(Setting::OUTLIER_Z_EXTREME);
     const double small = rules.number(Setting::OUTLIER_SMALL_N);
     OutlierTest out;
-    out.median = median(std::vector<double>(history.begin(), history.end()));
+    out.median = past.median;
     if (value < small && out.median < small) return out;
-    std::vector<double> deviations;
-    deviations.reserve(history.size());
-    for (double x : history) deviations.push_back(std::fabs(x - out.median));
-    const double mad = median(std::move(deviations));
+    const double mad = past.mad;
     if (mad == 0) {
         double moved = std::fabs(value - out.median);
         out.flagged = value != out.median && moved >= std::max(5.0, out.median * 0.5);
@@ -39,6 +55,12 @@ OutlierTest outlier(double value, std::span<const double> history, const Rules& 
     out.flagged = true;
     out.severity = std::fabs(*out.z) > extreme ? "extreme" : "outlier";
     return out;
+}
+
+}  // namespace
+
+OutlierTest outlier(double value, std::span<const double> history, const Rules& rules) {
+    return test_against(value, spread(history), rules);
 }
 
 namespace {
@@ -73,10 +95,11 @@ std::vector<Outlier> outliers(std::string_view unit, const MonthValues& months, 
         auto position = static_cast<std::size_t>(positions[k]);
         auto past = past_values(history, position);
         if (static_cast<double>(past.size()) < minimum) continue;
+        const Spread around = spread(past);
         for (const auto& [month, values] : months) {
             double x = period_value(values, position);
             if (blank(x)) continue;
-            auto test = outlier(x, past, rules);
+            auto test = test_against(x, around, rules);
             if (test.flagged) {
                 out.push_back(Outlier{std::string(unit), names[k], month, x, test.median, test.z, test.severity});
             }
