@@ -1,10 +1,16 @@
 // bench-rh: the RH review's store read over a region-year with its context
 // (the year before as history), on a bench store of the sample region
-// 202401..202512 generated and imported once and kept under the work folder.
+// 202401..202512 generated and imported once and kept under the work folder,
+// then the whole review with the MPDSR preview, in this process and as
+// `corvane-rh ... --preview-mpdsr --console`.
 //
 //   bench-rh [--store FILE] [--work DIR] [--runs R] [--scope REGION] [--period 2025]
+//            [--load-only] [--tally] [--dump FILE]
 //
-// Reports each run's wall time and the process's peak resident memory.
+// Reports each run's wall time and the process's peak resident memory so
+// far (so the whole review's own peak in this process is that of --runs 0).
+// --dump writes every figure, rate, element read and outlier of the first
+// run, to compare two builds' results.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +124,17 @@ int main(int argc, char** argv) {
 
     const fs::path file = store.empty() ? bench_store(fs::absolute(work_dir)) : fs::path(store);
     std::printf("store: %s\n", file.c_str());
+    // The command first, while this process is small: a child's peak
+    // memory counts what it shared with this process before its exec.
+    if (!load_only) {
+        const auto start = Clock::now();
+        const fs::path program = fs::path(argv[0]).parent_path() / "corvane-rh";
+        const std::string command = "CORVANE_HOME='" + file.parent_path().string() + "' '" + program.string() + "' " + scope +
+                                    " " + period + " --preview-mpdsr --console > /dev/null";
+        const int status = std::system(command.c_str());
+        std::printf("whole review as corvane-rh: %.3f s (status %d); child peak %.0f MB\n", seconds_since(start), status,
+                    peak_mb(RUSAGE_CHILDREN));
+    }
     const variables::Rules base = variables::load().with_confirmed();
     for (int run = 0; run < runs; ++run) {
         db::Connection conn = db::connect(file);
@@ -125,6 +142,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         const auto ds = data::load(conn, scope, period, rules);
         const double load_s = seconds_since(start);
+        const double load_peak = peak_mb();
         if (run == 0 && !dump_file.empty()) dump(ds, rules, dump_file);
         std::size_t cells = 0;
         for (const auto& [name, months] : ds.values) cells += months.size();
@@ -149,6 +167,13 @@ int main(int argc, char** argv) {
             engine::outliers_tested(months, history, rules);
         }
         const double engine_s = seconds_since(start);
+        // The engine part of the review from the loaded dataset: every
+        // facility, outliers, reporting, districts, totals, then the ranks.
+        data::Dataset copy = ds;
+        start = Clock::now();
+        const auto evaluated = corvane::products::rh::review::evaluate(std::move(copy), rules);
+        const auto ranks = evaluated.quality_ranks();
+        const double review_engine_s = seconds_since(start);
         if (tally && run == 0) {
             std::map<std::string, std::array<int, 3>> counts;  // ok, flagged, not assessable
             for (const auto& u : units) {
@@ -167,8 +192,10 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("run %d: load %.3f s (%zu facilities, %zu facility-months, %zu elements read); "
-                    "engine %.3f s (%zu outliers); peak %.0f MB\n",
-                    run + 1, load_s, ds.units.size(), cells, ds.elements.size(), engine_s, outliers, peak_mb());
+                    "peak %.0f MB; engine %.3f s (%zu outliers); review's engine part %.3f s (%zu districts, "
+                    "%zu ranks); peak %.0f MB\n",
+                    run + 1, load_s, ds.units.size(), cells, ds.elements.size(), load_peak, engine_s, outliers,
+                    review_engine_s, evaluated.districts.size(), ranks.size(), peak_mb());
     }
     // Stage two: the whole review, in this process and as the command.
     if (!load_only) {
@@ -176,15 +203,6 @@ int main(int argc, char** argv) {
         auto results = corvane::products::rh::review::run(scope, period, base.with_confirmed());
         std::printf("whole review in-process: %.3f s (%zu facilities, %zu districts, %zu outliers); peak %.0f MB\n",
                     seconds_since(start), results.units.size(), results.districts.size(), results.outliers.size(), peak_mb());
-        start = Clock::now();
-        const fs::path program = fs::path(argv[0]).parent_path() / "corvane-rh";
-        const std::string command = "CORVANE_HOME='" + file.parent_path().string() + "' '" + program.string() + "' " + scope +
-                                    " " + period + " --preview-mpdsr --console > /dev/null";
-        const int status = std::system(command.c_str());
-        rusage children{};
-        getrusage(RUSAGE_CHILDREN, &children);
-        std::printf("whole review as corvane-rh: %.3f s (status %d); child peak %.0f MB\n", seconds_since(start), status,
-                    children.ru_maxrss / 1024.0);
     }
     return 0;
 }

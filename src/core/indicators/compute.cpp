@@ -17,9 +17,10 @@ constexpr std::uint32_t ABSENT = Rows::ABSENT;
 std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
 
 // Column values are read through sqlite3_column_value: one call per
-// column, where the sqlite3_column_* calls each take the connection's lock
-// again (a third of a reading's time). The connection is used by this
-// thread alone while it reads.
+// column, where sqlite3_column_type, _text and _bytes each find the column
+// again and check the connection after it (a third of a reading's time).
+// The value is unprotected: the connection is used by this thread alone
+// while it reads.
 std::optional<std::string_view> column_text(sqlite3_stmt* st, int column) {
     sqlite3_value* v = sqlite3_column_value(st, column);
     if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "base/error.hpp"
+#include "base/files.hpp"
 #include "base/regex.hpp"
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
@@ -367,6 +373,72 @@ void unique_keys(std::vector<Unit>& units, bool region) {
     for (std::size_t i = 0; i < units.size(); ++i) units[i].name = std::move(keys[i]);
 }
 
+// One reading of the store for some of the review's indicators (their
+// numbers in `keys`), split into the period's months and the others.
+struct Reading {
+    std::vector<std::size_t> keys;
+    compute::Rows period, other;
+};
+
+// A reading of this many months or more goes in two halves at once.
+constexpr std::size_t PARALLEL_MONTHS = 6;
+
+// The values of the months for the indicators. A reading of many months of
+// a store file goes in two halves at once, the second on a connection of
+// its own in a thread of its own: each half reads every element its own
+// indicators can match (an element both halves match is read twice), so
+// each indicator's series is the one a single reading gives.
+std::vector<Reading> read_values(core::store::Connection& conn, const std::vector<const registry::Indicator*>& indicators,
+                                 const std::vector<std::string>& months, const std::vector<std::string>& period_months,
+                                 const std::vector<std::string>& other_months,
+                                 const std::optional<std::string>& district) {
+    std::vector<Reading> out;
+    if (months.empty()) {
+        out.push_back({{}, {}, {}});
+        for (std::size_t k = 0; k < indicators.size(); ++k) out.front().keys.push_back(k);
+        return out;
+    }
+    // The store's file (none for a store in memory).
+    const char* file = conn.handle() ? sqlite3_db_filename(conn.handle(), "main") : nullptr;
+    const bool two = file && *file && indicators.size() >= 2 && months.size() >= PARALLEL_MONTHS;
+    std::vector<std::vector<const registry::Indicator*>> halves(two ? 2 : 1);
+    out.resize(halves.size());
+    for (std::size_t k = 0; k < indicators.size(); ++k) {
+        halves[k % halves.size()].push_back(indicators[k]);
+        out[k % halves.size()].keys.push_back(k);
+    }
+    auto split = [&](Reading& reading, const compute::Rows& rows) {
+        reading.period = rows.only_months(period_months);
+        reading.other = rows.only_months(other_months);
+    };
+    if (!two) {
+        split(out.front(), compute::rows_read_by(conn, halves.front(), months, district));
+        return out;
+    }
+    const std::filesystem::path path = base::path_from(file);
+    compute::Rows second;
+    std::exception_ptr failed;
+    std::thread worker([&] {
+        try {
+            core::store::Connection own(path);
+            own.exec("PRAGMA busy_timeout=10000; PRAGMA cache_size=-16384;");
+            second = compute::rows_read_by(own, halves[1], months, district);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        split(out[0], compute::rows_read_by(conn, halves[0], months, district));
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    split(out[1], second);
+    return out;
+}
+
 std::vector<std::string> sorted_union(std::initializer_list<const std::vector<std::string>*> lists,
                                       const std::vector<std::string>& leave_out = {}) {
     std::set<std::string> all;
@@ -442,25 +514,15 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
     // best element (the loose read).
     std::vector<std::string> all_held = period_held;
     all_held.insert(all_held.end(), other_held.begin(), other_held.end());
-    compute::Rows period_rows, other_rows;
-    if (!all_held.empty()) {
-        const compute::Rows rows = compute::rows_read_by(conn, indicators, all_held, district);
-        period_rows = rows.only_months(period_held);
-        other_rows = rows.only_months(other_held);
-    }
-    std::vector<compute::Selection> in_period, beyond;
-    in_period.reserve(indicators.size());
-    beyond.reserve(indicators.size());
-    for (const auto* ind : indicators) {
-        in_period.push_back(period_held.empty() ? compute::Selection{} : compute::selection(*ind, period_rows));
-    }
-    for (std::size_t k = 0; k < indicators.size(); ++k) {
-        if (other_held.empty()) {
-            beyond.emplace_back();
-        } else {
-            beyond.push_back(compute::selection(
-                *indicators[k], other_rows,
-                in_period[k].reported() ? in_period[k].element_id : std::optional<std::string>()));
+    std::vector<Reading> readings = read_values(conn, indicators, all_held, period_held, other_held, district);
+    std::vector<compute::Selection> in_period(indicators.size()), beyond(indicators.size());
+    for (const Reading& reading : readings) {
+        for (std::size_t k : reading.keys) {
+            const auto& ind = *indicators[k];
+            if (!period_held.empty()) in_period[k] = compute::selection(ind, reading.period);
+            if (other_held.empty()) continue;
+            beyond[k] = compute::selection(
+                ind, reading.other, in_period[k].reported() ? in_period[k].element_id : std::optional<std::string>());
         }
     }
 
@@ -474,14 +536,15 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
 
     // 8. The facilities kept: expected in a period month, or read in one.
     base::TextSet reported_ids;
-    {
-        std::vector<bool> seen(period_rows.units().size(), false);
-        for (const auto& chosen : in_period) {
-            for (std::uint32_t i : chosen.rows) seen[period_rows.rows()[i].unit] = true;
+    for (const Reading& reading : readings) {
+        const compute::Rows& rows = reading.period;
+        std::vector<bool> seen(rows.units().size(), false);
+        for (std::size_t k : reading.keys) {
+            for (std::uint32_t i : in_period[k].rows) seen[rows.rows()[i].unit] = true;
         }
         for (std::size_t n = 0; n < seen.size(); ++n) {
-            const auto id = period_rows.units()[n].id;
-            if (seen[n] && id != compute::Rows::ABSENT) reported_ids.insert(period_rows.text(id));
+            const auto id = rows.units()[n].id;
+            if (seen[n] && id != compute::Rows::ABSENT) reported_ids.insert(rows.text(id));
         }
     }
     std::vector<Unit> kept;
@@ -523,29 +586,33 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
         for (std::size_t i = 0; i < kept.size(); ++i) slot_of_id.emplace(kept[i].id, i);
         for (std::size_t i = 0; i < month_count; ++i) month_index.emplace(all_months[i], i);
         constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-        // Units and month texts are numbered alike in both subsets.
-        std::vector<std::size_t> slot(period_rows.units().size(), NONE);
-        for (std::size_t n = 0; n < slot.size(); ++n) {
-            const auto id = period_rows.units()[n].id;
-            if (id == compute::Rows::ABSENT) continue;
-            if (auto it = slot_of_id.find(period_rows.text(id)); it != slot_of_id.end()) slot[n] = it->second;
-        }
-        std::vector<std::size_t> month_of_text(period_rows.text_count(), NONE);
-        for (std::uint32_t t = 1; t < month_of_text.size(); ++t) {
-            if (auto it = month_index.find(period_rows.text(t)); it != month_index.end()) month_of_text[t] = it->second;
-        }
-        auto add = [&](const compute::Rows& from, const compute::Selection& chosen, std::size_t k) {
-            for (std::uint32_t i : chosen.rows) {
-                const auto& r = from.rows()[i];
-                const std::size_t u = slot[r.unit], m = month_of_text[r.month];
-                if (u == NONE || m == NONE) continue;
-                double& cell = cells[(u * month_count + m) * key_count + k];
-                cell = (is_blank(cell) ? 0.0 : cell) + r.value;
+        for (const Reading& reading : readings) {
+            // Units and month texts are numbered alike in both parts of a
+            // reading.
+            const compute::Rows& rows = reading.period;
+            std::vector<std::size_t> slot(rows.units().size(), NONE);
+            for (std::size_t n = 0; n < slot.size(); ++n) {
+                const auto id = rows.units()[n].id;
+                if (id == compute::Rows::ABSENT) continue;
+                if (auto it = slot_of_id.find(rows.text(id)); it != slot_of_id.end()) slot[n] = it->second;
             }
-        };
-        for (std::size_t k = 0; k < key_count; ++k) {
-            add(period_rows, in_period[k], k);
-            add(other_rows, beyond[k], k);
+            std::vector<std::size_t> month_of_text(rows.text_count(), NONE);
+            for (std::uint32_t t = 1; t < month_of_text.size(); ++t) {
+                if (auto it = month_index.find(rows.text(t)); it != month_index.end()) month_of_text[t] = it->second;
+            }
+            auto add = [&](const compute::Rows& from, const compute::Selection& chosen, std::size_t k) {
+                for (std::uint32_t i : chosen.rows) {
+                    const auto& r = from.rows()[i];
+                    const std::size_t u = slot[r.unit], m = month_of_text[r.month];
+                    if (u == NONE || m == NONE) continue;
+                    double& cell = cells[(u * month_count + m) * key_count + k];
+                    cell = (is_blank(cell) ? 0.0 : cell) + r.value;
+                }
+            };
+            for (std::size_t k : reading.keys) {
+                add(reading.period, in_period[k], k);
+                add(reading.other, beyond[k], k);
+            }
         }
     }
     struct Reader {

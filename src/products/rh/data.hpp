@@ -18,7 +18,10 @@
 // every such cell is listed in `zero_filled`.
 //
 // `load` writes `absent_from_form` and `unused` onto the rules it is given;
-// nothing else outside its result changes.
+// nothing else outside its result changes. It reads every month it needs in
+// one pass over the store; a pass over many months of a store file goes in
+// two halves at once, the second on a connection and a thread of its own
+// that end before `load` returns.
 #include <optional>
 #include <set>
 #include <span>

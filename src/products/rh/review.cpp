@@ -93,6 +93,13 @@ Results run(std::string_view scope_text, std::string_view period, std::optional<
         throw ValueError("No facility of " + scope + " was expected to report in " + std::string(period) +
                          " or reported anything in it.");
     }
+    Results results = evaluate(std::move(ds), std::move(rules));
+    if (results.dataset.months.size() != 1) previous_period(results, scope, results.rules);
+    return results;
+}
+
+Results evaluate(data::Dataset ds, Rules rules) {
+    const std::string scope = ds.scope;
 
     // The silent register check runs when both death lines are read and
     // every month of its window holds one of them somewhere.
@@ -174,7 +181,6 @@ Results run(std::string_view scope_text, std::string_view period, std::optional<
     results.readiness = data::readiness(results.dataset, results.rules);
     results.tested = std::move(tested);
     results.silent_applies = std::move(silent_applies);
-    if (!one_month) previous_period(results, scope, results.rules);
     return results;
 }
 

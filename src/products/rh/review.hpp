@@ -60,6 +60,12 @@ std::string local_month();
 Results run(std::string_view scope, std::string_view period, std::optional<Rules> rules = std::nullopt,
             const MonthClock& clock = local_month);
 
+// What `run` makes of a loaded dataset (its scope as `run` names it: a
+// district, or "REGION"): every facility through the engine, outliers,
+// report submission, the silent register check, totals, mortality,
+// districts and readiness; not the previous period.
+Results evaluate(data::Dataset dataset, Rules rules);
+
 // The console summary: the opening line, one line per facility (scored
 // ones first, lowest score first), outliers and silent registers.
 void summary(const Results& results, std::ostream& out);

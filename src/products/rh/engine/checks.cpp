@@ -1,5 +1,7 @@
 // The monthly checks C1..C9, the death checks M1..M6, the cross-checks
 // X1..X16, and their judgement on a period's totals.
+#include <algorithm>
+
 #include "products/rh/engine/engine.hpp"
 
 namespace corvane::products::rh::engine {
@@ -232,15 +234,17 @@ bool reported_death(const Values& totals, const Mpdsr& mpdsr) {
 // ---- period -----------------------------------------------------------------
 
 Values sum_months(std::span<const Values* const> months, const std::shared_ptr<const Layout>& layout) {
+    // Month by month, each variable's sum in month order.
     Values out(layout);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        double sum = BLANK;
-        for (const Values* m : months) {
-            double x = i < m->size() ? m->at(i) : BLANK;
+    const std::size_t n = out.size();
+    for (const Values* m : months) {
+        const std::size_t held = std::min(n, m->size());
+        for (std::size_t i = 0; i < held; ++i) {
+            const double x = m->at(i);
             if (blank(x)) continue;
-            sum = blank(sum) ? x : sum + x;
+            const double sum = out.at(i);
+            out.set_at(i, blank(sum) ? x : sum + x);
         }
-        out.set_at(i, sum);
     }
     return out;
 }
