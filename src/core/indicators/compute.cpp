@@ -504,13 +504,8 @@ std::pair<std::optional<std::string>, std::optional<std::string>> month_range(Co
 }
 
 int month_number(std::string_view yyyymm) {
-    if (yyyymm.size() != 6) return -1;
-    int n = 0;
-    for (char c : yyyymm) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return (n / 100) * 12 + (n % 100 - 1);
+    const int n = six_digits(yyyymm);
+    return n < 0 ? -1 : (n / 100) * 12 + (n % 100 - 1);
 }
 
 // The share of the stored months that the asked months cover, counted over
