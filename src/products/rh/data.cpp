@@ -635,7 +635,7 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
     for (std::size_t u = 0; u < kept.size(); ++u) {
         MonthValues per_month;
         for (std::size_t m = 0; m < month_count; ++m) {
-            const double* figures = &cells[(u * month_count + m) * key_count];
+            const double* figures = cells.data() + (u * month_count + m) * key_count;
             Values row(ds.layout);
             for (const auto& r : readers) {
                 parts.clear();

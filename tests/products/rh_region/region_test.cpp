@@ -296,41 +296,48 @@ TEST(RhRegion, DunorQuarterHasALineNoFacilityFilled) {
 
 // ---- The store read ----------------------------------------------------------------
 
-// 2025 holds the one stillbirth line of the older form: the fresh and
-// macerated lines of 2026 are unused, and every stillbirth figure of the
-// year is the older line's (or a zero the blank policy wrote).
+// 2025 holds the one stillbirth line of the older form: nothing is read for
+// the fresh and macerated lines of 2026, whose only figures that year are
+// the zeros the blank policy writes where the report came in (so they are
+// not in `unused`), and every stillbirth figure of the year is the older
+// line's.
 TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
+    using corvane::products::rh::Var;
+    using corvane::products::rh::is_blank;
     db::Connection conn = db::connect(home() / "corvane.db");
     auto rules = variables::load().with_confirmed();
     const auto ds = data::load(conn, "REGION", "2025", rules);
-    for (const char* name : {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED"}) EXPECT_TRUE(rules.unused().count(name)) << name;
-    EXPECT_FALSE(rules.unused().count("STILLBIRTHS_ALL"));
     for (const char* key : {"stillbirths_fresh", "stillbirths_macerated"}) {
         ASSERT_NE(ds.elements.find(key), nullptr) << key;
         EXPECT_FALSE(ds.elements.find(key)->first) << key;
     }
     ASSERT_NE(ds.elements.find("stillbirths_2024"), nullptr);
     ASSERT_TRUE(ds.elements.find("stillbirths_2024")->first);
+    EXPECT_FALSE(rules.unused().count("STILLBIRTHS_ALL"));
 
     const auto line = compute::build(conn, *registry::programme("rh").get("stillbirths_2024"), ds.months);
     ASSERT_TRUE(line.reported());
     std::size_t read = 0, filled = 0;
     for (const auto& u : ds.units) {
-        const auto months = ds.period_values(u.name);
-        for (const auto& [month, v] : months) {
-            const double x = v[corvane::products::rh::Var::STILLBIRTHS_ALL];
-            if (const auto stored = line.unit_month(u.id, month)) {
-                EXPECT_EQ(x, *stored) << u.name << " " << month;
+        for (const auto& [month, v] : ds.period_values(u.name)) {
+            const auto stored = line.unit_month(u.id, month);
+            const double all = v[Var::STILLBIRTHS_ALL];
+            EXPECT_EQ(is_blank(all), !stored) << u.name << " " << month;
+            if (stored) {
+                EXPECT_EQ(all, *stored) << u.name << " " << month;
                 ++read;
-            } else if (!corvane::products::rh::is_blank(x)) {
-                EXPECT_EQ(x, 0.0) << u.name << " " << month;
-                EXPECT_TRUE(ds.zero_filled.count({u.name, month, "STILLBIRTHS_ALL"})) << u.name << " " << month;
+            }
+            for (const char* name : {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED"}) {
+                const double x = v.get(name).value_or(corvane::products::rh::BLANK);
+                if (is_blank(x)) continue;
+                EXPECT_EQ(x, 0.0) << u.name << " " << month << " " << name;
+                EXPECT_TRUE(ds.zero_filled.count({u.name, month, name})) << u.name << " " << month << " " << name;
                 ++filled;
             }
         }
     }
     EXPECT_GT(read, 1000u);
-    EXPECT_GT(filled, 0u);
+    EXPECT_GT(filled, 1000u);
 }
 
 // The home begins in January 2025: a review of that month finds none of
