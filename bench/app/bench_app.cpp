@@ -21,6 +21,9 @@
 #include "app/actions.hpp"
 #include "app/smoke.hpp"
 #include "base/platform.hpp"
+#include "core/indicators/registry.hpp"
+#include "core/paths.hpp"
+#include "core/store/db.hpp"
 
 namespace fs = std::filesystem;
 namespace actions = corvane::app::actions;
@@ -87,6 +90,31 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::cout << fmt::format("store_summary + summary_lines, store unchanged: median {:.0f} ms, worst {:.0f} ms ({} lines, {} runs)\n",
                              times[times.size() / 2] * 1000, times.back() * 1000, lines, runs);
+
+    // Where a fresh summary's time goes: each of its reads on its own, on
+    // one connection, after a first full summary warmed the page cache.
+    {
+        namespace db = corvane::core::store::db;
+        const auto timed = [](const char* what, auto&& step) {
+            const auto start = std::chrono::steady_clock::now();
+            step();
+            std::cout << fmt::format("  {}: {:.1f} ms\n", what, seconds_since(start) * 1000);
+        };
+        std::cout << "parts of a fresh summary:\n";
+        std::optional<db::Connection> conn;
+        timed("open (settings and schema script)", [&] { conn.emplace(db::connect(corvane::core::paths::store_file())); });
+        timed("value count", [&] { (void)db::stats(*conn); });
+        timed("months held", [&] { (void)db::months_held(*conn); });
+        timed("coverage map", [&] { (void)db::coverage_map(*conn); });
+        timed("latest import", [&] {
+            auto q = conn->prepare("SELECT MAX(imported_at) FROM import_log");
+            q.step();
+        });
+        timed("definitions fingerprint", [&] {
+            (void)db::filter_is_current(*conn, corvane::core::indicators::registry::fingerprint());
+        });
+        conn->close();
+    }
 
     double total = 0;
     for (const auto& row : smoke::BUILDS()) {

@@ -48,8 +48,9 @@ FileState state_of(const fs::path& file) {
 }
 
 // The last summary read, for the window's repeated refreshes of an
-// unchanged store (counting millions of values takes SQLite a good part of a
-// second). Only the window thread asks for summaries.
+// unchanged store. The window thread asks for summaries, and a window job
+// asks once when it ends, so that the window's refresh after the job finds
+// the summary ready.
 struct Cached {
     fs::path file;
     FileState state;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "app/window/core.hpp"
@@ -445,6 +446,43 @@ TEST(WindowGenerate, TheIntakeIsReportedBeforeAFailure) {
     EXPECT_LT(read, refused);
     EXPECT_LT(refused, failed);
     EXPECT_EQ(view.errors, Lines{"No facility of Dunor is in the store."});
+}
+
+// The fresh summary after a job is read by the job, after its build, off
+// the window thread (the real store_summary then answers the window's own
+// refresh from what it kept); so too when the build fails after an intake.
+TEST(WindowGenerate, TheSummaryAfterAJobIsReadByTheJob) {
+    for (const a::BuildFn build : {writes_docx, refuses}) {
+        Recorder view;
+        auto s = services({make("p", "Product", "Produit", build)});
+        std::mutex mutex;
+        std::vector<std::pair<std::thread::id, int>> asked;  // thread, builds done by then
+        s.store_summary = [&] {
+            std::lock_guard lock(mutex);
+            asked.emplace_back(std::this_thread::get_id(), g_builds);
+            return a::StoreSummary{};
+        };
+        s.import_for = [](const std::string&, const std::string&) {
+            a::Intake intake;
+            intake.store = corvane::core::store::importer::ImportRecord{};  // reported with a summary
+            return std::optional<a::Intake>(intake);
+        };
+        w::Core core(view, s, w::Json::object());
+        core.choices.scope = "Dunor";
+        core.choices.period = "202511";
+        g_builds = 0;
+        core.on_generate();
+        settle(core);
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_NE(asked.front().first, std::this_thread::get_id()) << "first asked by the job";
+        EXPECT_EQ(asked.front().second, build == writes_docx ? 1 : 0) << "after the build";
+        EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                                [](const auto& a) { return a.first != std::this_thread::get_id(); }),
+                  1);
+        EXPECT_GE(asked.size(), 2u) << "the window's refresh still asks";
+        EXPECT_EQ(view.errors.size(), build == writes_docx ? 0u : 1u);
+    }
 }
 
 TEST(WindowGenerate, UnwritableSettingsStopWithAFailure) {

@@ -345,16 +345,29 @@ void Core::on_generate(std::optional<bool> draft) {
 
     auto import_for = services_.import_for;
     run<BuildResult>(
-        [item, request, import_for]() -> BuildResult {
+        [item, request, import_for, summary = services_.store_summary]() -> BuildResult {
             std::optional<Intake> intake;
             if (import_for) intake = import_for(request.scope, request.period);
+            // The window shows a fresh store summary once the job is done.
+            // Read it here, off the window thread: store_summary keeps the
+            // summary of an unchanged store, so the window's own refresh
+            // finds it ready instead of reading the store while the event
+            // loop waits. A failure here is the refresh's to report.
+            const auto prepare_summary = [&summary] {
+                try {
+                    if (summary) summary();
+                } catch (...) {
+                }
+            };
             BuildResult result;
             try {
                 result = item.build(request);
             } catch (...) {
+                prepare_summary();
                 if (intake) throw ImportedThenFailed(std::move(*intake), std::current_exception());
                 throw;
             }
+            prepare_summary();
             result.imported = std::move(intake);
             return result;
         },

@@ -148,6 +148,8 @@ public:
 
 // What the window asks of the orchestration; tests swap them.
 struct Services {
+    // Asked on the window thread, and on the worker at the end of a Generate
+    // (see on_generate): a stand-in must allow both.
     std::function<actions::StoreSummary()> store_summary = actions::store_summary;
     std::function<std::optional<actions::Intake>(const std::string&, const std::string&)> import_for;
     std::function<std::filesystem::path()> bookmark_page;

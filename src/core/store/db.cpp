@@ -22,11 +22,14 @@ namespace {
 // - a larger page cache for the one long transaction of an import.
 // - a wait of up to 10 s when another connection holds a lock, set first:
 //   switching the journal to WAL takes a lock of its own.
+// - recursive triggers: only then does a row deleted by INSERT OR REPLACE
+//   fire the delete trigger, which the kept value count (schema.sql) needs.
 constexpr const char* CONNECTION_PRAGMAS =
     "PRAGMA busy_timeout=10000;"
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;"
-    "PRAGMA cache_size=-65536;";
+    "PRAGMA cache_size=-65536;"
+    "PRAGMA recursive_triggers=ON;";
 
 std::int64_t count_rows(Connection& conn, const char* sql) {
     Statement st = conn.prepare(sql);
@@ -60,6 +63,14 @@ Connection connect(const std::optional<fs::path>& path) {
     conn.exec(CONNECTION_PRAGMAS);
     // Run outside any transaction: the tables exist before the first write.
     conn.exec(base::read_file(SCHEMA()));
+    // A new store, or one made before the value count was kept: count once.
+    // Looked at first, so that an open of a store that has its count (the
+    // window's, while an import writes) only reads. The insert checks again
+    // under the write lock, and its count sees every committed row: a
+    // second opener that raced here adds nothing.
+    if (!count_rows(conn, "SELECT EXISTS (SELECT 1 FROM data_value_count)"))
+        conn.exec("INSERT INTO data_value_count (n) SELECT COUNT(*) FROM data_value "
+                  "WHERE NOT EXISTS (SELECT 1 FROM data_value_count)");
     conn.set_implicit_transactions(true);
     return conn;
 }
@@ -295,77 +306,104 @@ std::vector<std::string> months_held(Connection& conn) {
 
 namespace {
 
-// Org unit -> district, for the units of the tree that have one.
-std::map<std::string, std::string, std::less<>> districts_of_units(Connection& conn) {
-    std::map<std::string, std::string, std::less<>> out;
-    Statement st = conn.prepare("SELECT id, district FROM orgunit WHERE district IS NOT NULL");
-    while (st.step()) out.emplace(st.text(0), st.text(1));
-    return out;
-}
-
-// Calls visit(orgunit_id) for every distinct org unit of the values of
-// `month`, in order. Each step is one seek past all values of the unit
-// before (month = ? AND orgunit_id > ?).
-template <class Visit>
-void walk_units_of_month(Statement& first, Statement& next, std::string_view month, Visit visit) {
-    first.bind(1, month);
-    const bool any = first.step();
-    std::string unit = any ? first.text(0) : std::string();
-    first.reset();
-    if (!any) return;
-    for (;;) {
-        visit(unit);
-        next.bind(1, month).bind(2, unit);
-        if (!next.step()) break;
-        unit = next.text(0);
-        next.reset();
+// A month's districts are found one of two ways, each cheap where the other
+// is dear:
+// - the walk: one seek per distinct unit with values in the month, through
+//   data_value_month (a district team's store: a few dozen units, though the
+//   tree holds the whole region's);
+// - the probe: per district of the tree, its units (orgunit_district) until
+//   one has a value in the month: about one seek for a district that
+//   reported, one per unit for a district that did not (a regional store:
+//   a few seeks per district, where the walk takes a thousand).
+// The walk costs about the units of the districts present, the probe those
+// of the districts absent. coverage_map guesses each month's districts from
+// the month before and takes the cheaper way; both give the same districts.
+class MonthDistricts {
+public:
+    explicit MonthDistricts(Connection& conn)
+        : first_(conn.prepare("SELECT orgunit_id FROM data_value WHERE month = ? ORDER BY orgunit_id LIMIT 1")),
+          next_(conn.prepare(
+              "SELECT orgunit_id FROM data_value WHERE month = ?1 AND orgunit_id > ?2 ORDER BY orgunit_id LIMIT 1")),
+          probe_(conn.prepare("SELECT EXISTS (SELECT 1 FROM orgunit o WHERE o.district = ?2 AND EXISTS "
+                              "(SELECT 1 FROM data_value v WHERE v.month = ?1 AND v.orgunit_id = o.id))")) {
+        Statement st = conn.prepare("SELECT id, district FROM orgunit WHERE district IS NOT NULL");
+        while (st.step()) {
+            std::string district = st.text(1);
+            ++units_[district];
+            district_of_.emplace(st.text(0), std::move(district));
+        }
     }
-    next.reset();
-}
 
-// Calls visit(month, orgunit_id) for every distinct pair of data_value with
-// a month, in (month, orgunit_id) order; with `only_month`, for the pairs of
-// that month.
-template <class Visit>
-void walk_month_units(Connection& conn, const std::optional<std::string_view>& only_month, Visit visit) {
-    Statement first = conn.prepare("SELECT orgunit_id FROM data_value WHERE month = ? ORDER BY orgunit_id LIMIT 1");
-    Statement next = conn.prepare(
-        "SELECT orgunit_id FROM data_value WHERE month = ?1 AND orgunit_id > ?2 ORDER BY orgunit_id LIMIT 1");
-    const std::vector<std::string> months =
-        only_month ? std::vector<std::string>{std::string(*only_month)} : months_held(conn);
-    for (const std::string& month : months) {
-        walk_units_of_month(first, next, month, [&](const std::string& unit) { visit(month, unit); });
+    // Districts with at least one value in `month`, ascending; `guess` the
+    // districts expected (the month before).
+    std::set<std::string> of(std::string_view month, const std::set<std::string>& guess) {
+        std::int64_t present = 0, absent = 0;
+        for (const auto& [district, units] : units_) (guess.contains(district) ? present : absent) += units;
+        return absent < present ? probe(month) : walk(month);
     }
-}
+
+private:
+    std::set<std::string> walk(std::string_view month) {
+        std::set<std::string> out;
+        first_.bind(1, month);
+        const bool any = first_.step();
+        std::string unit = any ? first_.text(0) : std::string();
+        first_.reset();
+        while (any) {
+            if (const auto found = district_of_.find(unit); found != district_of_.end()) out.insert(found->second);
+            next_.bind(1, month).bind(2, unit);
+            if (!next_.step()) break;
+            unit = next_.text(0);
+            next_.reset();
+        }
+        next_.reset();
+        return out;
+    }
+
+    std::set<std::string> probe(std::string_view month) {
+        std::set<std::string> out;
+        for (const auto& [district, units] : units_) {
+            probe_.bind(1, month).bind(2, district);
+            probe_.step();
+            if (probe_.integer(0) != 0) out.insert(district);
+            probe_.reset();
+        }
+        return out;
+    }
+
+    Statement first_, next_, probe_;
+    std::map<std::string, std::string, std::less<>> district_of_;  // unit -> district, units with one
+    std::map<std::string, std::int64_t> units_;                    // district -> its units
+};
 
 }  // namespace
 
 std::vector<std::string> districts_for_month(Connection& conn, std::string_view month) {
-    const auto district_of = districts_of_units(conn);
-    std::set<std::string> districts;
-    walk_month_units(conn, month, [&](const std::string&, const std::string& unit) {
-        const auto found = district_of.find(unit);
-        if (found != district_of.end()) districts.insert(found->second);
-    });
+    const std::set<std::string> districts = MonthDistricts(conn).of(month, {});
     return {districts.begin(), districts.end()};
 }
 
 CoverageMap coverage_map(Connection& conn) {
-    const auto district_of = districts_of_units(conn);
-    std::map<std::string, std::set<std::string>> pairs;
-    walk_month_units(conn, std::nullopt, [&](const std::string& month, const std::string& unit) {
-        const auto found = district_of.find(unit);
-        if (found != district_of.end()) pairs[month].insert(found->second);
-    });
+    MonthDistricts finder(conn);
     CoverageMap out;
-    for (auto& [month, districts] : pairs) out.emplace(month, std::vector<std::string>(districts.begin(), districts.end()));
+    std::set<std::string> before;
+    for (const std::string& month : months_held(conn)) {
+        before = finder.of(month, before);
+        // A month held only by units outside the tree has no entry.
+        if (!before.empty()) out.emplace(month, std::vector<std::string>(before.begin(), before.end()));
+    }
     return out;
+}
+
+std::int64_t value_count(Connection& conn) {
+    Statement st = conn.prepare("SELECT n FROM data_value_count");
+    return st.step() ? st.integer(0) : count_rows(conn, "SELECT COUNT(*) FROM data_value");
 }
 
 StoreStats stats(Connection& conn) {
     StoreStats out;
     const std::vector<std::string> held = months_held(conn);
-    out.values = count_rows(conn, "SELECT COUNT(*) FROM data_value");
+    out.values = value_count(conn);
     out.rates = count_rows(conn, "SELECT COUNT(*) FROM reporting_rate");
     out.elements = count_rows(conn, "SELECT COUNT(*) FROM element");
     out.orgunits = count_rows(conn, "SELECT COUNT(*) FROM orgunit");

@@ -237,6 +237,9 @@ std::vector<std::string> months_held(Connection& conn);
 // Districts with at least one data value in `month`, ascending.
 std::vector<std::string> districts_for_month(Connection& conn, std::string_view month);
 CoverageMap coverage_map(Connection& conn);
+// Rows of data_value, as the store keeps the count (schema.sql): one row
+// read, where COUNT(*) walks the whole table.
+std::int64_t value_count(Connection& conn);
 StoreStats stats(Connection& conn);
 
 }  // namespace corvane::core::store::db

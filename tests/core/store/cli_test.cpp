@@ -181,6 +181,10 @@ TEST_F(CommandLine, ReimportLetsNewerDataWin) {
     EXPECT_FALSE(value_of(fx::UNREAD, fx::FACILITY_A, "202401")) << "the keep set still applies";
     db::open_store(home() / "corvane.db", [](db::Connection& conn) {
         EXPECT_EQ(db::get_meta(conn, "registry_fingerprint"), corvane::core::indicators::registry::fingerprint());
+        auto st = conn.prepare("SELECT COUNT(*) FROM data_value");
+        st.step();
+        EXPECT_EQ(st.integer(0), 3);
+        EXPECT_EQ(db::value_count(conn), 3) << "the re-import's replaced keys are counted once";
     });
 }
 

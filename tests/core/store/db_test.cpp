@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -68,8 +69,8 @@ TEST(StoreOpen, CreatesFolderFileAndTablesAndKeepsRowsOnReopen) {
         auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         std::vector<std::string> tables;
         while (st.step()) tables.push_back(st.text("name"));
-        EXPECT_EQ(tables, (std::vector<std::string>{"combo", "data_value", "element", "import_log", "orgunit",
-                                                     "reporting_rate", "store_meta"}));
+        EXPECT_EQ(tables, (std::vector<std::string>{"combo", "data_value", "data_value_count", "element",
+                                                     "import_log", "orgunit", "reporting_rate", "store_meta"}));
         std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3)};
         db::put_values(conn, rows);
         conn.commit();
@@ -398,6 +399,53 @@ TEST_F(StoreQueriesFilled, MonthsCoverageAndStats) {
     EXPECT_EQ(s.last_month, "202603");
 }
 
+// coverage_map finds a month's districts by walking the month's units or by
+// probing each district's units, guessing from the month before which is
+// cheaper: on months that make it take each way (every district, one, a
+// district that reported only through its last unit, a month held only
+// outside the tree, a unit without a district), it agrees with a join.
+TEST(StoreQueries, CoverageAgreesWithAJoinWhicheverWayEachMonthIsRead) {
+    TempDir tmp;
+    auto conn = db::connect(tmp.path() / "s.db");
+    std::vector<db::OrgUnitRow> units = {unit("N", "No district", 2, std::nullopt, std::nullopt, std::nullopt)};
+    const std::map<std::string, std::vector<std::string>> tree = {
+        {"Ash", {"A1", "A2", "A3"}}, {"Brindle", {"B1", "B2", "B3"}}, {"Calder", {"C1", "C2"}}};
+    for (const auto& [district, ids] : tree)
+        for (const std::string& id : ids) units.push_back(unit(id, id, 5, "N", district, "HA"));
+    db::put_orgunits(conn, units);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> months = {
+        {"202601", {"A1", "B2", "C2"}},        // no guess yet: walked
+        {"202602", {"A2", "A3", "B1", "C1"}},  // every district the month before: probed
+        {"202603", {"A3"}},                    // probed, Ash found at its last unit
+        {"202604", {"A1", "C2"}},              // one district before: walked
+        {"202605", {"OUT"}},                   // outside the tree: no entry
+        {"202606", {"N", "B3"}},               // a unit without a district
+        {"202607", {"A1", "B1", "C1", "OUT"}},
+        {"202608", {"A2", "C1"}},
+    };
+    std::vector<db::DataValueRow> rows;
+    for (const auto& [month, ids] : months)
+        for (const std::string& id : ids) rows.push_back(value_row("E1", id, month, 1));
+    rows.push_back(value_row("E2", "B2", "2026", 1, std::nullopt));  // no single month
+    rows.back().month.reset();
+    db::put_values(conn, rows);
+
+    db::CoverageMap joined;
+    auto st = conn.prepare(
+        "SELECT DISTINCT v.month, o.district FROM data_value v JOIN orgunit o ON o.id = v.orgunit_id "
+        "WHERE v.month IS NOT NULL AND o.district IS NOT NULL ORDER BY v.month, o.district");
+    while (st.step()) joined[st.text(0)].push_back(st.text(1));
+    ASSERT_EQ(joined.size(), 7u);
+    EXPECT_EQ(joined.at("202603"), (std::vector<std::string>{"Ash"}));
+    EXPECT_EQ(db::coverage_map(conn), joined);
+    for (const auto& [month, ids] : months) {
+        const auto found = joined.find(month);
+        EXPECT_EQ(db::districts_for_month(conn, month),
+                  found == joined.end() ? std::vector<std::string>{} : found->second)
+            << month;
+    }
+}
+
 TEST_F(StoreQueriesFilled, SixDigitTextsStayTextAndRowsAnswerByNameAndPosition) {
     auto st = conn.prepare(
         "SELECT period, month, typeof(period) AS tp, typeof(month) AS tm FROM data_value WHERE period = '202602'");
@@ -432,6 +480,104 @@ TEST_F(StoreQueriesFilled, QueriesUseTheIndexes) {
         "AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = 'Dunor')");
     EXPECT_NE(by_district.find("data_value_month (month=? AND orgunit_id=?)"), std::string::npos) << by_district;
     EXPECT_NE(by_district.find("orgunit_district"), std::string::npos) << by_district;
+}
+
+// The kept value count against COUNT(*) after every kind of write a store
+// sees: the writers' insert-then-update, the self-test's and fixtures'
+// INSERT OR REPLACE (a replaced row is deleted by the conflict rule), plain
+// and ignored inserts, deletes, and writes that are rolled back.
+TEST(StoreValueCount, FollowsEveryWrite) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "s.db";
+    auto conn = db::connect(file);
+    EXPECT_EQ(db::value_count(conn), 0) << "a new store starts counted";
+    struct Step {
+        const char* what;
+        std::function<void(db::Connection&)> write;
+        std::int64_t expected;
+    };
+    const auto put = [](std::vector<db::DataValueRow> rows) {
+        return [rows](db::Connection& c) { db::put_values(c, rows); };
+    };
+    const auto sql = [](const char* text) { return [text](db::Connection& c) { c.exec(text); }; };
+    const std::vector<db::DataValueRow> three = {value_row("E1", "F1", "202601", 1), value_row("E1", "F2", "202601", 2),
+                                                 value_row("E2", "F1", "2026W5", 3, "202601")};
+    const Step steps[] = {
+        {"three new rows", put(three), 3},
+        {"the same rows again", put(three), 3},
+        {"a held key with another value", put({value_row("E1", "F1", "202601", 9)}), 3},
+        {"one key twice in a batch", put({value_row("E9", "F1", "202602", 5), value_row("E9", "F1", "202602", 6)}), 4},
+        {"INSERT OR REPLACE of a held key",
+         sql("INSERT OR REPLACE INTO data_value VALUES ('E1', 'F1', '202601', 'default', 7, '202601')"), 4},
+        {"INSERT OR REPLACE of a held and a new key",
+         sql("INSERT OR REPLACE INTO data_value VALUES ('E1', 'F2', '202601', 'default', 7, '202601'), "
+             "('E5', 'F2', '202601', 'default', 7, '202601'), ('E5', 'F2', '202601', 'default', 8, '202601')"),
+         5},
+        {"INSERT OR IGNORE of a held key",
+         sql("INSERT OR IGNORE INTO data_value VALUES ('E5', 'F2', '202601', 'default', 1, '202601')"), 5},
+        {"a plain insert", sql("INSERT INTO data_value VALUES ('E6', 'F1', '202603', 'default', NULL, '202603')"), 6},
+        {"an update of a key column",
+         sql("UPDATE data_value SET orgunit_id = 'F9' WHERE element_id = 'E6'"), 6},
+        {"a delete of some rows", sql("DELETE FROM data_value WHERE element_id = 'E1'"), 4},
+        {"a statement failing part way",
+         [](db::Connection& c) {
+             EXPECT_THROW(c.exec("INSERT INTO data_value VALUES ('E7', 'F1', '202603', 'default', 1, '202603'), "
+                                 "('E5', 'F2', '202601', 'default', 1, '202601')"),
+                          db::SqliteError);
+         },
+         4},
+        {"a delete of every row", sql("DELETE FROM data_value"), 0},
+        {"rows after the delete", put(three), 3},
+    };
+    for (const Step& step : steps) {
+        step.write(conn);
+        EXPECT_EQ(count(conn, "data_value"), step.expected) << step.what;
+        EXPECT_EQ(db::value_count(conn), step.expected) << step.what;
+        EXPECT_EQ(db::stats(conn).values, step.expected) << step.what;
+    }
+    conn.commit();
+    conn.close();
+
+    // Writes discarded with their transaction take their count with them.
+    EXPECT_THROW(db::open_store(file,
+                                [&](db::Connection& c) {
+                                    db::put_values(c, {{value_row("E8", "F1", "202604", 1)}});
+                                    c.exec("DELETE FROM data_value WHERE element_id = 'E2'");
+                                    throw std::runtime_error("stop");
+                                }),
+                 std::runtime_error);
+    db::open_store(file, [](db::Connection& c) {
+        EXPECT_EQ(count(c, "data_value"), 3);
+        EXPECT_EQ(db::value_count(c), 3);
+    });
+}
+
+// A store made before the count was kept (its tables, its rows, no count
+// table or triggers): the first open counts it once, later writes keep it.
+TEST(StoreValueCount, AStoreWithoutTheCountIsCountedAtItsFirstOpen) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "old.db";
+    {
+        corvane::core::store::Connection old(file);
+        old.exec(
+            "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "
+            "combo_id TEXT NOT NULL, value REAL, month TEXT, PRIMARY KEY (element_id, orgunit_id, period, combo_id)) "
+            "WITHOUT ROWID;"
+            "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
+            "('E1', 'F2', '202601', 'default', 2, '202601'), ('E2', 'F1', '2026W5', 'default', 3, '202601');");
+        old.close();
+    }
+    db::open_store(file, [](db::Connection& conn) {
+        EXPECT_EQ(db::value_count(conn), 3);
+        db::put_values(conn, {{value_row("E1", "F1", "202601", 5), value_row("E3", "F1", "202602", 1)}});
+        EXPECT_EQ(db::value_count(conn), 4);
+    });
+    for (int i = 0; i < 2; ++i) {
+        db::open_store(file, [](db::Connection& conn) {
+            EXPECT_EQ(db::value_count(conn), 4) << "counted once, not again at each open";
+            EXPECT_EQ(count(conn, "data_value_count"), 1);
+        });
+    }
 }
 
 TEST(Connect, WaitsForAnotherProgramsLockInsteadOfFailing) {

@@ -46,6 +46,14 @@ protected:
         });
     }
     std::vector<std::string> all_districts() const { return corvane::core::dhis2::reference::district_names(); }
+    // The store's kept value count against a count of the rows.
+    void expect_count_kept() {
+        db::open_store([](db::Connection& conn) {
+            auto st = conn.prepare("SELECT COUNT(*) FROM data_value");
+            st.step();
+            EXPECT_EQ(db::value_count(conn), st.integer(0));
+        });
+    }
 
     TempDir tmp_;
     ScopedEnv env_;
@@ -132,6 +140,7 @@ TEST_F(ImporterTest, ImportsDataFilesKeepsCopiesAndReportsMonthsAndMissingDistri
     EXPECT_EQ(again.new_, 0);
     EXPECT_EQ(count("import_log"), 2);
     EXPECT_EQ(count("data_value"), 3);
+    expect_count_kept();
 }
 
 TEST_F(ImporterTest, MissingFilesSameNamesAndCopiesWithoutRawCopies) {
@@ -290,11 +299,13 @@ TEST_F(ImporterTest, AFileFailingPartWayLeavesNothingOfItself) {
         auto st = conn.prepare("SELECT COUNT(*) FROM data_value");
         st.step();
         EXPECT_EQ(st.integer(0), 1);
+        EXPECT_EQ(db::value_count(conn), 1) << "the file's rows went with its savepoint, and so did their count";
         auto log = conn.prepare("SELECT COUNT(*) FROM import_log");
         log.step();
         EXPECT_EQ(log.integer(0), 1);
     });
     EXPECT_EQ(count("data_value"), 1);
+    expect_count_kept();
     EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "202601"), 1.0);
 }
 
@@ -310,6 +321,7 @@ TEST_F(ImporterTest, AnErrorEscapingARunDropsAllItsFilesButKeepsThePreparation) 
     EXPECT_THROW(importer::import_files({one, two}), db::SqliteError);
     EXPECT_EQ(count("data_value"), 0);
     EXPECT_EQ(count("import_log"), 0);
+    expect_count_kept();
     EXPECT_GT(count("orgunit"), 0) << "the preparation was committed";
     db::open_store([](db::Connection& conn) { EXPECT_FALSE(db::get_meta(conn, "registry_fingerprint")); });
 }

@@ -140,6 +140,12 @@ TEST_F(MigrateTest, BatchesProgressErrorsAndClashes) {
     const migrate::Summary s2 = migrate::run(false, std::nullopt, {root}, again);
     EXPECT_EQ(s2.read, 59);
     EXPECT_EQ(s2.new_, 0);
+    db::open_store([](db::Connection& conn) {
+        auto st = conn.prepare("SELECT COUNT(*) FROM data_value");
+        st.step();
+        EXPECT_EQ(st.integer(0), 59);
+        EXPECT_EQ(db::value_count(conn), 59) << "every key read twice, counted once";
+    });
 }
 
 TEST_F(MigrateTest, NoFilesStillPreparesAndFingerprints) {
@@ -170,6 +176,9 @@ TEST_F(MigrateTest, ALaterFailureKeepsTheCommittedBatches) {
     EXPECT_THROW(migrate::run(false, std::nullopt, {root}, out), db::SqliteError);
     db::open_store([](db::Connection& conn) {
         EXPECT_EQ(db::stats(conn).values, 25) << "the first batch of 25 stands, files 26 and 27 are dropped";
+        auto rows = conn.prepare("SELECT COUNT(*) FROM data_value");
+        rows.step();
+        EXPECT_EQ(rows.integer(0), 25);
         auto st = conn.prepare("SELECT COUNT(*) FROM import_log");
         st.step();
         EXPECT_EQ(st.integer(0), 25);

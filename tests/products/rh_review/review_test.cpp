@@ -76,6 +76,8 @@ TEST(RhSelfTest, StoreRowsAndRepeatability) {
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM element"), 46);
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM orgunit"), 15);
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM data_value"), 8756);
+    EXPECT_EQ(db::open_store(store, [](db::Connection& conn) { return db::value_count(conn); }), 8756)
+        << "the builder's INSERT OR REPLACE keeps the store's count";
     EXPECT_EQ(count(store, "SELECT COUNT(*) FROM reporting_rate"), 540);
     for (const char* table : {"combo", "import_log", "store_meta"}) {
         EXPECT_EQ(count(store, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
