@@ -248,12 +248,13 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     }
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
     EXPECT_EQ(f.eval(". cget -cursor"), "");
-    // The intake, the summary and the letter take seconds here: had any of
-    // them run on the event loop, it would have stalled that long. (The tight
-    // bound is the fixture product's, above; this sanitized build on a busy
-    // machine only shows whether the work left the loop.)
+    // The intake, the letter and the fresh store summary after them take
+    // seconds here, all off the event loop (the job reads the summary, which
+    // the window's refresh then finds kept): what is left on the loop, the
+    // button's handler and the outcome's lines, stays under the fixture
+    // product's bound.
     // (Under wine every step is several times slower.)
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 1000 : 4000);
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 150 : 4000);
 
     if (native) f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
     f.eval(".header.switch.fr invoke");
