@@ -1,6 +1,7 @@
 // bench-quality: the data-quality engine over the whole sample region.
 //
 //   bench-quality [--work DIR] [--store FILE] [--from YYYYMM] [--to YYYYMM] [--programme epi] [--runs R]
+//                 [--dump FILE]
 //
 // Without --store, a region store over 2024-01..2025-12 (or --store-from and
 // --store-to: the sample home's 2025-01..2026-06) is written once by
@@ -9,7 +10,8 @@
 // (default 2025), of the twelve months before it (the baseline) and of the
 // same months a year earlier are built first, outside the timing; then the
 // outlier test on every indicator, every rule and every measure run on one
-// thread, timed, with the memory they add beyond the series.
+// thread, timed, with the memory they add beyond the series. --dump writes
+// every finding of the first run, one a line, to compare two builds.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -69,7 +71,7 @@ void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 int main(int argc, char** argv) {
     CLI::App app{"Times the data-quality engine over the whole sample region"};
-    std::string work_dir = "build/bench-quality", store, programme_name = "epi";
+    std::string work_dir = "build/bench-quality", store, programme_name = "epi", dump;
     int first = 202501, last = 202512, runs = 3, store_first = 202401, store_last = 202512;
     app.add_option("--work", work_dir, "folder of the kept store")->capture_default_str();
     app.add_option("--store", store, "an existing store to read instead");
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     app.add_option("--to", last, "last month of the period")->capture_default_str();
     app.add_option("--programme", programme_name, "definition file")->capture_default_str();
     app.add_option("--runs", runs, "timed runs")->capture_default_str();
+    app.add_option("--dump", dump, "file to write the first run's findings to");
     app.add_option("--store-from", store_first, "first month of a generated store")->capture_default_str();
     app.add_option("--store-to", store_last, "last month of a generated store")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
@@ -156,6 +159,15 @@ int main(int argc, char** argv) {
             for (const auto& [check, n] : by_check)
                 std::printf("  %-34s %6d extreme %6d moderate\n", check.c_str(), n.first, n.second);
             for (const auto& n : review.not_assessed) std::printf("  not assessed %s: %s\n", n.check.c_str(), n.reason_en.c_str());
+            if (!dump.empty()) {
+                std::ofstream out(dump, std::ios::binary);
+                for (const auto& f : review.findings)
+                    out << f.dimension << '\t' << f.check << '\t' << f.unit << '\t' << f.unit_level << '\t' << f.severity
+                        << '\t' << f.period.value_or("-") << '\t' << f.values.dump() << '\t' << f.what_en << '\t'
+                        << f.what_fr << '\n';
+                for (const auto& n : review.not_assessed)
+                    out << "not assessed\t" << n.check << '\t' << n.reason_en << '\t' << n.reason_fr << '\n';
+            }
         }
     }
     return 0;

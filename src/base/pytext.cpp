@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,10 +120,52 @@ std::string float_repr(double x) {
     return out;
 }
 
+namespace {
+
+constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// x * 10^decimals rounded half to even on the exact value, where that can be
+// told without writing digits: the product is within half a unit in the last
+// place of the exact one, so away from a half (and below 2^52) its nearest
+// whole number is the exact value's. False otherwise.
+bool scaled_whole(double x, int decimals, std::int64_t& whole) {
+    if (decimals < 0 || decimals >= 16 || !std::isfinite(x)) return false;
+    const double y = x * POWERS[decimals];
+    const double a = std::fabs(y);
+    if (!(a < 0x1p52)) return false;
+    const double from_half = std::fabs(a - std::floor(a) - 0.5);
+    if (!(from_half > 4 * (std::nextafter(a, HUGE_VAL) - a))) return false;
+    whole = static_cast<std::int64_t>(std::nearbyint(y));
+    return true;
+}
+
+}  // namespace
+
 std::string format_fixed(double x, int decimals) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
     if (decimals < 0) decimals = 0;
+    // A few decimals of a value far from a half: the digits of one whole number.
+    if (std::int64_t whole = 0; decimals <= 6 && scaled_whole(x, decimals, whole)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr;
+        const auto n = static_cast<int>(end - digits);
+        std::string out;
+        out.reserve(static_cast<std::size_t>(n + decimals + 3));
+        if (std::signbit(x)) out += '-';
+        if (n <= decimals) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(decimals - n), '0');
+            out.append(digits, end);
+        } else {
+            out.append(digits, static_cast<std::size_t>(n - decimals));
+            if (decimals > 0) {
+                out += '.';
+                out.append(end - decimals, end);
+            }
+        }
+        return out;
+    }
     // The exact binary value rounded half to even, as printf writes it;
     // to_chars does the same without the format parsing.
     char buf[128];
@@ -132,6 +175,18 @@ std::string format_fixed(double x, int decimals) {
     std::string out(static_cast<std::size_t>(n), '\0');
     // The terminating NUL lands on the string's own terminator.
     std::snprintf(out.data(), static_cast<std::size_t>(n) + 1, "%.*f", decimals, x);
+    return out;
+}
+
+double round_half_even(double x, int decimals) {
+    // The power and the whole number are exact, so one correctly rounded
+    // division gives the double nearest to the decimal format_fixed writes.
+    if (std::int64_t whole = 0; scaled_whole(x, decimals, whole)) {
+        const double out = static_cast<double>(whole) / POWERS[decimals];
+        return whole == 0 && std::signbit(x) ? -0.0 : out;
+    }
+    double out = 0.0;
+    parse_double(format_fixed(x, decimals), out);
     return out;
 }
 

@@ -28,6 +28,12 @@ std::string float_repr(double x);
 // "inf", "-inf", "nan" for non-finite values.
 std::string format_fixed(double x, int decimals);
 
+// x rounded to `decimals` places as format_fixed writes it, read back as
+// the nearest double (round(x, decimals)): 2.675 with 2 gives 2.67, -0.04
+// with 1 gives -0.0. Exact without writing text in all but the cases of a
+// value within a few units in the last place of a half.
+double round_half_even(double x, int decimals);
+
 // Inserts `separator` between groups of three digits of the integer part of
 // a plain decimal text ("-58181.46" -> "-58,181.46"). Texts that do not begin
 // with digits (after an optional sign) come back unchanged.

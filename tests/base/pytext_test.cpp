@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/pytext.hpp"
 
@@ -34,9 +35,44 @@ TEST(NumberText, FixedPointRoundsTheExactValueHalfToEven) {
         {58181.46, 1, "58181.5"}, {999.95, 1, "1000.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(format_fixed(c.x, c.d), c.out) << c.x << " " << c.d;
+    // The digits of whole numbers and printf's digits agree everywhere,
+    // halves and near-halves included.
+    for (int top = -150; top < 150; ++top)
+        for (int bottom = 1; bottom < 25; ++bottom)
+            for (int d = 0; d <= 7; ++d) {
+                for (const double x : {static_cast<double>(top) / bottom, top / 8.0, top * 1000.5, top * 0.05,
+                                       top * 12345.678 / bottom, -0.0}) {
+                    char want[128];
+                    std::snprintf(want, sizeof want, "%.*f", d, x);
+                    ASSERT_EQ(format_fixed(x, d), want) << x << " " << d;
+                }
+            }
     EXPECT_EQ(format_fixed(HUGE_VAL, 2), "inf");
     EXPECT_EQ(format_fixed(-HUGE_VAL, 2), "-inf");
     EXPECT_EQ(format_fixed(std::nan(""), 2), "nan");
+}
+
+TEST(NumberText, RoundsHalfToEvenAsTheFixedTextReadsBack) {
+    struct Case { double x; int decimals; double out; };
+    const Case cases[] = {
+        {2.675, 2, 2.67}, {0.25, 1, 0.2}, {0.35, 1, 0.3}, {2.5, 0, 2.0}, {3.5, 0, 4.0}, {-2.5, 0, -2.0},
+        {1.0 / 3.0, 3, 0.333}, {0.1 + 0.2, 1, 0.3}, {123456.789, 1, 123456.8}, {1e300, 2, 1e300}, {5e-324, 3, 0.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(round_half_even(c.x, c.decimals), c.out) << c.x << " " << c.decimals;
+    EXPECT_TRUE(std::signbit(round_half_even(-0.04, 1)));
+    EXPECT_TRUE(std::isnan(round_half_even(std::nan(""), 1)));
+    EXPECT_EQ(round_half_even(-INFINITY, 2), -INFINITY);
+    // Ratios, means and deviations of whole counts, as the checks round
+    // them: the same double as writing the digits and reading them back.
+    for (int top = 0; top < 400; ++top)
+        for (int bottom = 1; bottom < 60; ++bottom)
+            for (int decimals : {0, 1, 2, 3}) {
+                const double x = static_cast<double>(top) / bottom * (top % 2 ? 1 : -1) + top * 0.001;
+                double text = 0.0;
+                ASSERT_TRUE(parse_double(format_fixed(x, decimals), text));
+                ASSERT_EQ(std::signbit(round_half_even(x, decimals)), std::signbit(text)) << x;
+                ASSERT_EQ(round_half_even(x, decimals), text) << x << " " << decimals;
+            }
 }
 
 TEST(NumberText, GeneralFormatAndFloatRepr) {

@@ -85,11 +85,7 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 }
 
 // Rounded to `decimals` places on the exact value, ties to even.
-double rounded(double x, int decimals) {
-    double out = 0.0;
-    base::parse_double(base::format_fixed(x, decimals), out);
-    return out;
-}
+double rounded(double x, int decimals) { return base::round_half_even(x, decimals); }
 
 // Names in code-point order (UTF-8 byte order).
 template <class Map>
@@ -233,65 +229,79 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
               Review& review, std::string_view label_en, std::string_view label_fr) {
     const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
     const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
-    // Facilities in name order, visited through their entries.
-    std::vector<const FacilityMonths::value_type*> facilities;
-    facilities.reserve(series.facility_months.size());
-    for (const auto& entry : series.facility_months) facilities.push_back(&entry);
-    std::sort(facilities.begin(), facilities.end(), [](auto* a, auto* b) { return a->first < b->first; });
     std::vector<int> period;
     for (const auto& m : months) period.push_back(month_number(m));
+    // First every facility is scored in the order the series holds them (the
+    // order their months were stored in, so memory is read ahead), keeping
+    // only the values found far from their mean; then the findings are
+    // written in name order.
+    struct Far {
+        std::size_t facility;  // position in series.facility_months
+        std::size_t month;     // position in the period
+        double value, mean, deviation, score;
+        long long baseline_months;
+    };
+    std::vector<Far> far;
     int tested = 0;
     std::vector<double> baseline;
     std::vector<std::optional<double>> values(months.size());
-    for (const auto* entry : facilities) {
-        const std::string& facility = entry->first;
+    const auto& facilities = series.facility_months;
+    for (std::size_t at_facility = 0; at_facility < facilities.size(); ++at_facility) {
+        const auto& [facility, current] = facilities[at_facility];
         baseline.clear();
         for (const auto& [month, value] : months_of(&history, facility))
             if (position(period, month) < 0) baseline.push_back(value);
         if (baseline.size() < static_cast<std::size_t>(MIN_HISTORY)) continue;
         ++tested;
         std::fill(values.begin(), values.end(), std::nullopt);
-        for (const auto& [month, value] : entry->second)
+        for (const auto& [month, value] : current)
             if (const int at = position(period, month); at >= 0) values[static_cast<std::size_t>(at)] = value;
         const auto [mean, deviation] = base::mean_pstdev(baseline);
         const auto n = static_cast<long long>(baseline.size());
-        const std::string count = std::to_string(n);
         for (std::size_t i = 0; i < months.size(); ++i) {
-            const std::string& month = months[i];
             const auto value = values[i];
             if (!value) continue;
             const bool flat = deviation == 0.0;
             const double score = flat ? 0.0 : std::fabs(*value - mean) / deviation;
             if (flat ? *value == mean : score < MODERATE_SD) continue;
-            Finding f{"consistency", "", facility, "facility", "moderate", "", "", nlohmann::ordered_json::object(), month};
-            f.values.get_ptr<nlohmann::ordered_json::object_t*>()->reserve(5);
-            const Both v = whole_both(*value), m = whole_both(mean);
-            if (flat) {
-                f.check = "outlier_flat_baseline";
-                f.what_en = join({en, ": ", v.en, " in a facility that reported ", m.en, " in every one of the ", count,
-                                  " preceding months."});
-                f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
-                                  " mois précédents."});
-                f.values["value"] = *value;
-                f.values["mean"] = mean;
-                f.values["baseline_months"] = n;
-            } else {
-                f.check = "outlier";
-                f.severity = score >= EXTREME_SD ? "extreme" : "moderate";
-                const Direction d = direction(*value, mean);
-                const Both sc = decimal_both(score, 1);
-                f.what_en = join({en, ": ", v.en, ", ", sc.en, " standard deviations ", d.en,
-                                  " this facility's own mean of ", m.en, " over ", count, " months."});
-                f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
-                                  m.fr, " sur ", count, " mois."});
-                f.values["value"] = *value;
-                f.values["mean"] = rounded(mean, 1);
-                f.values["sd"] = rounded(deviation, 1);
-                f.values["score"] = rounded(score, 2);
-                f.values["baseline_months"] = n;
-            }
-            review.add(std::move(f));
+            far.push_back({at_facility, i, *value, mean, deviation, score, n});
         }
+    }
+    std::stable_sort(far.begin(), far.end(), [&](const Far& a, const Far& b) {
+        return a.facility != b.facility && facilities[a.facility].first < facilities[b.facility].first;
+    });
+    for (const Far& x : far) {
+        const double value = x.value, mean = x.mean;
+        const std::string count = std::to_string(x.baseline_months);
+        Finding f{"consistency", "", facilities[x.facility].first, "facility", "moderate", "", "",
+                  nlohmann::ordered_json::object(), months[x.month]};
+        f.values.get_ptr<nlohmann::ordered_json::object_t*>()->reserve(5);
+        const Both v = whole_both(value), m = whole_both(mean);
+        if (x.deviation == 0.0) {
+            f.check = "outlier_flat_baseline";
+            f.what_en = join({en, ": ", v.en, " in a facility that reported ", m.en, " in every one of the ", count,
+                              " preceding months."});
+            f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
+                              " mois précédents."});
+            f.values["value"] = value;
+            f.values["mean"] = mean;
+            f.values["baseline_months"] = x.baseline_months;
+        } else {
+            f.check = "outlier";
+            f.severity = x.score >= EXTREME_SD ? "extreme" : "moderate";
+            const Direction d = direction(value, mean);
+            const Both sc = decimal_both(x.score, 1);
+            f.what_en = join({en, ": ", v.en, ", ", sc.en, " standard deviations ", d.en,
+                              " this facility's own mean of ", m.en, " over ", count, " months."});
+            f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
+                              m.fr, " sur ", count, " mois."});
+            f.values["value"] = value;
+            f.values["mean"] = rounded(mean, 1);
+            f.values["sd"] = rounded(x.deviation, 1);
+            f.values["score"] = rounded(x.score, 2);
+            f.values["baseline_months"] = x.baseline_months;
+        }
+        review.add(std::move(f));
     }
     if (tested == 0) {
         const std::string min = std::to_string(MIN_HISTORY);

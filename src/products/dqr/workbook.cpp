@@ -44,9 +44,7 @@ XlsxValue number_or_empty(std::optional<double> v) {
 // One decimal, nearest to the stored value, ties to even.
 std::optional<double> one_decimal(std::optional<double> v) {
     if (!v) return std::nullopt;
-    double out = 0.0;
-    base::parse_double(base::format_fixed(*v, 1), out);
-    return out;
+    return base::round_half_even(*v, 1);
 }
 
 void sheet(office::XlsxWorkbook& book, const std::string& title, const XlsxRow& header, const std::vector<XlsxRow>& rows,
