@@ -11,6 +11,10 @@
 #include <string>
 #include <system_error>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -277,6 +281,12 @@ std::tm utc_time_now() {
 #endif
 
 fs::path executable_dir() { return executable_path().parent_path(); }
+
+void release_free_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 fs::path make_temp_dir(const fs::path& parent, std::string_view prefix) {
     static std::atomic<unsigned> counter{0};

@@ -88,6 +88,12 @@ std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).
 std::tm utc_time_now();
 
+// Hands the memory the heap holds free back to the system (glibc's
+// malloc_trim), so that a step that follows the release of a large working
+// set starts from the memory still in use. Nothing where the C library
+// offers no such call.
+void release_free_memory();
+
 // strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
 // must fit in 63 bytes).
 std::string format_time(const std::tm& time, const char* format);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
 #include "base/error.hpp"
@@ -545,7 +546,12 @@ private:
 void dump_node(Writer& out, xmlNodePtr node) {
     switch (node->type) {
         case XML_TEXT_NODE:
-            out.escaped(node->content, false);
+            // Frozen content is markup already (libxml2's own mark for text
+            // written without escaping).
+            if (node->name == xmlStringTextNoenc)
+                out.put(node->content);
+            else
+                out.escaped(node->content, false);
             return;
         case XML_CDATA_SECTION_NODE:
             out.put("<![CDATA[", 9);
@@ -624,6 +630,30 @@ std::string serialize(xmlDocPtr doc) {
         if (c->type != XML_ELEMENT_NODE) out->put('\n');
     }
     return out->finish();
+}
+
+void freeze(xmlNodePtr first, xmlNodePtr last) {
+    auto out = std::make_unique<Writer>();
+    for (xmlNodePtr n = first;; n = n->next) {
+        normalize_order(n);
+        dump_node(*out, n);
+        if (n == last) break;
+    }
+    const std::string text = out->finish();
+    xmlNodePtr frozen = xmlNewDocTextLen(first->doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                         static_cast<int>(text.size()));
+    frozen->name = xmlStringTextNoenc;
+    // Replaced rather than added beside: libxml2 merges a text node added
+    // next to another into it, which would escape or join the markup.
+    xmlNodePtr stop = last->next;
+    xmlReplaceNode(first, frozen);
+    xmlFreeNode(first);
+    for (xmlNodePtr n = frozen->next; n != stop;) {
+        xmlNodePtr next = n->next;
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+        n = next;
+    }
 }
 
 xmlDocPtr new_document(std::string_view root_qname, const std::vector<std::string_view>& prefixes) {

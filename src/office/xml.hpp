@@ -21,6 +21,13 @@ const char* namespace_of(std::string_view prefix);
 xmlDocPtr parse(std::string_view bytes);
 // Serializes with an XML declaration (UTF-8, standalone="yes").
 std::string serialize(xmlDocPtr doc);
+// Replaces the sibling elements first..last (in order, `last` reached from
+// `first`) with the text they serialize to, put in order first and written
+// as it stands when the document is saved: for finished content that is
+// never looked into again (the rows of a long table), whose nodes would
+// otherwise hold many times its size until the document goes. Readers of
+// the tree no longer see the elements.
+void freeze(xmlNodePtr first, xmlNodePtr last);
 // A new document whose root is `qname`, declaring the namespaces of the
 // given prefixes on it (the root's own prefix always).
 xmlDocPtr new_document(std::string_view root_qname, const std::vector<std::string_view>& prefixes = {});

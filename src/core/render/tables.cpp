@@ -38,6 +38,7 @@ std::string replace_all(std::string_view text, std::string_view what, std::strin
 
 constexpr double kMatrixSize = 6.5;
 constexpr std::size_t kWideColumns = 8;
+constexpr std::size_t kFrozenRows = 200;
 
 }  // namespace
 
@@ -69,14 +70,22 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
     std::size_t width = 1;
     for (const auto& cells : kept) width = std::max(width, cells.size());
 
-    od::Table t = document_.add_table(static_cast<int>(kept.size()), static_cast<int>(width));
+    // Rows are added and filled one by one. A symbol grid is fitted once
+    // whole; the rows of any other table are frozen into their text a batch
+    // at a time once finished (a review's list of findings runs to tens of
+    // thousands of rows, whose nodes would hold several times the
+    // document's size in memory).
+    od::Table t = document_.add_table(matrix ? static_cast<int>(kept.size()) : 0, static_cast<int>(width));
     t.set_style(profile_.table_style);
     t.set_autofit(true);
 
     const double size = matrix ? kMatrixSize : width > kWideColumns ? profile_.table_size_wide : profile_.table_size;
-    const std::vector<od::Row> table_rows = t.rows();
+    const std::vector<od::Row> matrix_rows = matrix ? t.rows() : std::vector<od::Row>{};
+    xmlNodePtr unfrozen = nullptr;  // the first finished row not frozen yet
+    std::size_t finished = 0;
     for (std::size_t r = 0; r < kept.size(); ++r) {
-        const std::vector<od::Cell> cells = table_rows[r].cells();
+        od::Row row = matrix ? matrix_rows[r] : t.add_row();
+        const std::vector<od::Cell> cells = row.cells();
         for (std::size_t c = 0; c < width; ++c) {
             const od::Cell& cell = cells[c];
             std::string value = c < kept[r].size() ? kept[r][c] : std::string();
@@ -131,12 +140,15 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
                 run.set_color(profile_.header_ink.hex());
             }
         }
-    }
-
-    for (std::size_t r = 0; r < table_rows.size(); ++r) {
-        od::Row row = table_rows[r];
         if (r == 0) row.set_header(true);
         row.set_cant_split(true);
+        if (matrix) continue;
+        if (!unfrozen) unfrozen = row.node();
+        if (++finished == kFrozenRows || r + 1 == kept.size()) {
+            office::xml::freeze(unfrozen, row.node());
+            unfrozen = nullptr;
+            finished = 0;
+        }
     }
 
     // The section the table was appended to closes the body.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/indicators/compute.hpp"
@@ -155,7 +157,23 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     history.clear();
     previous.clear();
     series = without_months(series);
+    // The windows and month maps just let go are most of what the reads
+    // took; handed back, the documents start from what is still in use.
+    base::release_free_memory();
     lap("engine");
+
+    // The workbook is made on a worker while the Markdown and the Word
+    // document are written (the language is set; nothing process-wide is
+    // touched there), and saved after them, so that a document that cannot
+    // be written leaves no workbook behind, as when the steps ran in turn.
+    const Run run{programme, scope, period, lang, series, review, results};
+    double workbook_seconds = 0.0;
+    std::future<std::string> workbook = std::async(std::launch::async, [&run, &workbook_seconds] {
+        const auto start = std::chrono::steady_clock::now();
+        std::string bytes = workbook_bytes(run);
+        workbook_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return bytes;
+    });
 
     Lines lines = document(programme, scope, period, lang, series, review, present, absent, baseline_present, coverage);
     const Lines seven = section_performance(results, !last_year.empty(), scope, lang);
@@ -185,9 +203,10 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     out.docx = core::render::docx::render(out.markdown, scope, lang, options);
     lap("word");
 
-    const Run run{programme, scope, period, lang, series, review, results};
-    out.workbook = write_workbook(folder / base::path_from(stem + "_facilities.xlsx"), run);
-    lap("workbook");
+    const std::string book = workbook.get();
+    out.seconds.emplace_back("workbook", workbook_seconds);
+    out.workbook = save_workbook(folder / base::path_from(stem + "_facilities.xlsx"), book);
+    lap("workbook wait+save");
     if (feedback.value_or(!region)) {
         out.feedback = write_feedback(folder, stem, run);
         lap("feedback");

@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/periods.hpp"
+#include "office/package.hpp"
 #include "office/xlsx_writer.hpp"
 
 namespace corvane::products::dqr {
@@ -62,6 +63,16 @@ void sheet(office::XlsxWorkbook& book, const std::string& title, const XlsxRow& 
 
 std::filesystem::path write_workbook(const std::filesystem::path& target, const Run& run) {
     core::i18n::set_lang(run.lang);
+    return save_workbook(target, workbook_bytes(run));
+}
+
+std::filesystem::path save_workbook(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::create_directories(target.parent_path());
+    office::save_file_bytes(target, bytes);
+    return target;
+}
+
+std::string workbook_bytes(const Run& run) {
     const std::string lang = run.lang;
     const std::string plang = lang.starts_with("fr") ? "fr" : "en";
     office::XlsxWorkbook book;
@@ -139,9 +150,7 @@ std::filesystem::path write_workbook(const std::filesystem::path& target, const 
            T("Against target", "Par rapport à la cible"), T("Unreliable (check failed)", "Non fiable (contrôle échoué)")},
           rows, {44, 38, 16, 10, 14, 10, 10, 14, 16});
 
-    std::filesystem::create_directories(target.parent_path());
-    book.save(target);
-    return target;
+    return book.bytes();
 }
 
 }  // namespace corvane::products::dqr

@@ -20,8 +20,14 @@ struct Place {
 // non-empty district and health area met in series order.
 base::OrderedMap<Place> facilities(const SeriesMap& series);
 
+// The workbook's file contents, in the language already set (it sets no
+// process-wide state, so it may run on a worker beside the documents).
+std::string workbook_bytes(const Run& run);
+
 // Writes the workbook at `target` (its folder created) and returns it.
 // office::FileLockedError when the file is open elsewhere.
 std::filesystem::path write_workbook(const std::filesystem::path& target, const Run& run);
+// Writes contents made by workbook_bytes, as write_workbook does.
+std::filesystem::path save_workbook(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace corvane::products::dqr
