@@ -160,6 +160,32 @@ TEST(Tables, CellTexts) {
     }
 }
 
+TEST(Tables, LongTablesKeepEveryRowInOrder) {
+    // Rows are written in batches of finished rows: the batch edges, a
+    // lone last row and the header's repetition hold across them.
+    for (const int body_rows : {199, 200, 201, 450}) {
+        SCOPED_TRACE(body_rows);
+        Lines rows{"| Unit | Check | N |", "|---|---|---:|"};
+        Lines texts{"Unit", "Check", "N"};
+        for (int i = 0; i < body_rows; ++i) {
+            const std::string n = std::to_string(i);
+            rows.push_back("| Unit " + n + " <&> | " + (i % 7 ? "outlier" : "[missing]") + " | " + n + " |");
+            for (const std::string& t : {"Unit " + n + " <&>", std::string(i % 7 ? "outlier" : "[missing]"), n})
+                texts.push_back(t);
+        }
+        Xml x(draw(rows));
+        EXPECT_EQ(x.count("//w:tbl"), 1);
+        EXPECT_EQ(x.count("//w:tbl/w:tr"), body_rows + 1);
+        EXPECT_EQ(x.strs("//w:tc"), texts);
+        EXPECT_EQ(x.count("//w:tr/w:trPr/w:tblHeader"), 1);
+        EXPECT_EQ(x.count("//w:tr[1]/w:trPr/w:tblHeader[@w:val='true']"), 1);
+        EXPECT_EQ(x.count("//w:tr/w:trPr/w:cantSplit[@w:val='true']"), body_rows + 1);
+        EXPECT_EQ(x.count("//w:tc[3]//w:jc[@w:val='right']"), body_rows);
+        EXPECT_EQ(x.count("//w:tc//w:i"), (body_rows + 6) / 7);
+        EXPECT_EQ(x.str(cell(body_rows + 1, 1) + "/w:tcPr/w:tcW/@w:w"), x.str("//w:tblGrid/w:gridCol[1]/@w:w"));
+    }
+}
+
 TEST(Tables, SummaryTiles) {
     Xml x(draw({"| {{R}}  12<br>Stock-outs | H2 |", "| {{R}}  12<br>**Stock**-outs | {{G}} **95%** <br> Complete |"}));
     // In the header row the same text is an ordinary cell.

@@ -385,6 +385,8 @@ TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
     EXPECT_NE(r.output.find("DQR_epi_Dunor_2026Q1_en.docx"), std::string::npos);
     EXPECT_TRUE(fs::exists(h.reports() / "DQR_epi_Dunor_2026Q1_en.md"));
     EXPECT_FALSE(fs::exists(h.reports() / "DQR_epi_Dunor_2026Q1_en.docx"));
+    // The workbook, made beside the documents, is saved only after them.
+    EXPECT_FALSE(fs::exists(h.reports() / "DQR_epi_Dunor_2026Q1_en_facilities.xlsx"));
 }
 
 // ---- The region ------------------------------------------------------------------
