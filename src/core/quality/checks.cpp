@@ -23,20 +23,20 @@ const std::string& Finding::describe(std::string_view lang) const {
     return lang.starts_with("fr") ? what_fr : what_en;
 }
 
-std::vector<Finding> Review::of_severity(std::initializer_list<std::string_view> severities) const {
-    std::vector<Finding> out;
+std::vector<const Finding*> Review::of_severity(std::initializer_list<std::string_view> severities) const {
+    std::vector<const Finding*> out;
     for (const auto& f : findings)
-        if (std::find(severities.begin(), severities.end(), f.severity) != severities.end()) out.push_back(f);
+        if (std::find(severities.begin(), severities.end(), f.severity) != severities.end()) out.push_back(&f);
     return out;
 }
 
-std::vector<std::pair<std::string, std::vector<Finding>>> Review::by_unit() const {
-    std::vector<std::pair<std::string, std::vector<Finding>>> groups;
+std::vector<std::pair<std::string, std::vector<const Finding*>>> Review::by_unit() const {
+    std::vector<std::pair<std::string, std::vector<const Finding*>>> groups;
     std::map<std::string, std::size_t, std::less<>> index;
     for (const auto& f : findings) {
         auto [it, fresh] = index.emplace(f.unit, groups.size());
         if (fresh) groups.push_back({f.unit, {}});
-        groups[it->second].second.push_back(f);
+        groups[it->second].second.push_back(&f);
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });

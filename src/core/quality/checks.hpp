@@ -83,11 +83,12 @@ struct Review {
     }
     bool any() const { return !findings.empty(); }
     // The findings of any of the severities, in insertion order (none given:
-    // none returned).
-    std::vector<Finding> of_severity(std::initializer_list<std::string_view> severities) const;
+    // none returned); they point into `findings`.
+    std::vector<const Finding*> of_severity(std::initializer_list<std::string_view> severities) const;
     // Findings grouped by unit text (whatever the level), largest group
-    // first, equal sizes in order of first appearance.
-    std::vector<std::pair<std::string, std::vector<Finding>>> by_unit() const;
+    // first, equal sizes in order of first appearance; they point into
+    // `findings`.
+    std::vector<std::pair<std::string, std::vector<const Finding*>>> by_unit() const;
 };
 
 // The per-unit map a level reads: by_facility for "facility", by_area for

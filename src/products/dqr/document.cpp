@@ -119,8 +119,8 @@ Lines section_findings(const checks::Review& review, std::string_view lang) {
         out.push_back("");
         return out;
     }
-    const auto extreme = review.of_severity({"extreme"});
-    const auto moderate = review.of_severity({"moderate"});
+    auto extreme = review.of_severity({"extreme"});
+    auto moderate = review.of_severity({"moderate"});
     const std::string ne = std::to_string(extreme.size()), nm = std::to_string(moderate.size());
     out.push_back(T(ne + " findings need a correction and " + nm +
                         " need a look. Each states what was observed. None states a cause: the explanation belongs to "
@@ -129,21 +129,22 @@ Lines section_findings(const checks::Review& review, std::string_view lang) {
                         " un examen. Chacun décrit ce qui a été observé. Aucun n'énonce de cause : l'explication "
                         "appartient au service qui tient le registre."));
     out.push_back("");
-    auto subsection = [&](std::vector<checks::Finding> findings, const std::string& heading) {
+    auto subsection = [&](std::vector<const checks::Finding*> findings, const std::string& heading) {
         if (findings.empty()) return;
-        std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) {
-            if (a.unit != b.unit) return a.unit < b.unit;
-            return a.check < b.check;
+        std::stable_sort(findings.begin(), findings.end(), [](const auto* a, const auto* b) {
+            if (a->unit != b->unit) return a->unit < b->unit;
+            return a->check < b->check;
         });
         out.push_back(heading);
         out.push_back("");
         out.push_back(T("| Unit | Check | Observation |", "| Unité | Contrôle | Constat |"));
         out.push_back("|---|---|---|");
-        for (const auto& f : findings) out.push_back(row({cell_safe(f.unit), cell_safe(f.check), cell_safe(f.describe(lang))}));
+        for (const auto* f : findings)
+            out.push_back(row({cell_safe(f->unit), cell_safe(f->check), cell_safe(f->describe(lang))}));
         out.push_back("");
     };
-    subsection(extreme, T("### 3.1 Requiring correction", "### 3.1 Nécessitant une correction"));
-    subsection(moderate, T("### 3.2 Requiring review", "### 3.2 Nécessitant un examen"));
+    subsection(std::move(extreme), T("### 3.1 Requiring correction", "### 3.1 Nécessitant une correction"));
+    subsection(std::move(moderate), T("### 3.2 Requiring review", "### 3.2 Nécessitant un examen"));
     return out;
 }
 
@@ -157,7 +158,7 @@ Lines section_by_unit(const checks::Review& review, std::string_view) {
     constexpr std::size_t SHOWN = 40;
     for (std::size_t i = 0; i < groups.size() && i < SHOWN; ++i) {
         std::set<std::string> names;
-        for (const auto& f : groups[i].second) names.insert(cell_safe(f.check));
+        for (const auto* f : groups[i].second) names.insert(cell_safe(f->check));
         out.push_back(row({cell_safe(groups[i].first), std::to_string(groups[i].second.size()),
                            join({names.begin(), names.end()}, ", ")}));
     }

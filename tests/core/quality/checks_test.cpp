@@ -54,7 +54,8 @@ TEST(Review, GroupsSeveritiesAndLanguages) {
     EXPECT_EQ(r.of_severity({"extreme"}).size(), 3u);
     const auto both = r.of_severity({"extreme", "moderate"});
     ASSERT_EQ(both.size(), 8u);
-    EXPECT_EQ(both[3].unit, "B");
+    EXPECT_EQ(both[3]->unit, "B");
+    EXPECT_EQ(both[3], &r.findings[3]);
     const auto& f = r.findings[0];
     for (auto [lang, want] : std::vector<std::pair<const char*, const char*>>{
              {"fr", "F A"}, {"fr-CA", "F A"}, {"en", "E A"}, {"", "E A"}, {"FR", "E A"}})
