@@ -810,12 +810,13 @@ Series build(Connection& conn, const Indicator& indicator, std::span<const std::
     return compute_series(indicator, fetched, element_id);
 }
 
-base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const Indicator*>& indicators,
-                                    std::span<const std::string> months, const std::optional<std::string>& district,
-                                    const ElementPins* elements) {
-    // The indicators to build: every one, or with pins only the pinned.
+namespace {
+
+// The indicators to build, each with its pin: every one, or with pins only
+// the pinned.
+std::vector<std::pair<const Indicator*, std::optional<std::string>>> to_build(
+    const std::vector<const Indicator*>& indicators, const ElementPins* elements) {
     std::vector<std::pair<const Indicator*, std::optional<std::string>>> wanted;
-    std::vector<const Indicator*> readers;
     for (const Indicator* ind : indicators) {
         if (!elements) {
             wanted.emplace_back(ind, std::nullopt);
@@ -824,12 +825,35 @@ base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const In
             if (it == elements->end() || !it->second || it->second->empty()) continue;
             wanted.emplace_back(ind, *it->second);
         }
-        readers.push_back(ind);
     }
-    const Rows rows = months.empty() || readers.empty() ? Rows() : rows_read_by(conn, readers, months, district);
+    return wanted;
+}
+
+base::OrderedMap<Series> build_each(const Rows& rows,
+                                    const std::vector<std::pair<const Indicator*, std::optional<std::string>>>& wanted,
+                                    std::span<const std::string> months) {
     base::OrderedMap<Series> out;
-    for (auto& [ind, pin] : wanted) out.set(ind->key, build(conn, *ind, months, district, &rows, pin));
+    for (auto& [ind, pin] : wanted) out.set(ind->key, months.empty() ? Series(*ind) : compute_series(*ind, rows, pin));
     return out;
+}
+
+}  // namespace
+
+base::OrderedMap<Series> build_many(Connection& conn, const std::vector<const Indicator*>& indicators,
+                                    std::span<const std::string> months, const std::optional<std::string>& district,
+                                    const ElementPins* elements) {
+    const auto wanted = to_build(indicators, elements);
+    std::vector<const Indicator*> readers;
+    for (const auto& [ind, pin] : wanted) readers.push_back(ind);
+    const Rows rows = months.empty() || readers.empty() ? Rows() : rows_read_by(conn, readers, months, district);
+    return build_each(rows, wanted, months);
+}
+
+base::OrderedMap<Series> build_many(const Rows& rows, const registry::Programme& programme,
+                                    std::span<const std::string> months, const ElementPins* elements) {
+    std::vector<const Indicator*> list;
+    for (const auto& [key, ind] : programme.indicators) list.push_back(&ind);
+    return build_each(rows, to_build(list, elements), months);
 }
 
 base::OrderedMap<Series> build_many(Connection& conn, std::span<const Indicator> indicators,

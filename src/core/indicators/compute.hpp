@@ -243,6 +243,11 @@ base::OrderedMap<Series> build_many(Connection& conn, const registry::Programme&
                                     std::span<const std::string> months,
                                     const std::optional<std::string>& district = std::nullopt,
                                     const ElementPins* elements = nullptr);
+// Every indicator of a programme, as above, from rows read beforehand (at
+// least those of the elements the indicators match; for instance one
+// window that Rows::only_months picks from a reading of several).
+base::OrderedMap<Series> build_many(const Rows& rows, const registry::Programme& programme,
+                                    std::span<const std::string> months, const ElementPins* elements = nullptr);
 
 // numerator / denominator; nullopt when either is absent or the
 // denominator is zero (never 0 for an absent numerator).

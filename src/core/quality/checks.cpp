@@ -267,15 +267,31 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
             far.push_back({at_facility, i, *value, mean, deviation, score, n});
         }
     }
-    std::stable_sort(far.begin(), far.end(), [&](const Far& a, const Far& b) {
-        return a.facility != b.facility && facilities[a.facility].first < facilities[b.facility].first;
-    });
+    // Facilities ranked by name once; the far values then sort by rank,
+    // months staying in period order within a facility.
+    std::vector<std::size_t> by_name(facilities.size());
+    for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+    std::sort(by_name.begin(), by_name.end(),
+              [&](std::size_t a, std::size_t b) { return facilities[a].first < facilities[b].first; });
+    std::vector<std::size_t> rank(facilities.size());
+    for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
+    std::stable_sort(far.begin(), far.end(), [&](const Far& a, const Far& b) { return rank[a.facility] < rank[b.facility]; });
+    if (auto& all = review.findings; all.capacity() < all.size() + far.size())
+        all.reserve(std::max(all.size() + far.size(), 2 * all.capacity()));
     for (const Far& x : far) {
         const double value = x.value, mean = x.mean;
         const std::string count = std::to_string(x.baseline_months);
-        Finding f{"consistency", "", facilities[x.facility].first, "facility", "moderate", "", "",
-                  nlohmann::ordered_json::object(), months[x.month]};
-        f.values.get_ptr<nlohmann::ordered_json::object_t*>()->reserve(5);
+        // Made in place; every key is new, so the figures are appended
+        // without a look-up.
+        Finding& f = review.findings.emplace_back();
+        f.dimension = "consistency";
+        f.unit = facilities[x.facility].first;
+        f.unit_level = "facility";
+        f.severity = "moderate";
+        f.period = months[x.month];
+        auto& figures = *f.values.get_ptr<nlohmann::ordered_json::object_t*>();
+        figures.reserve(5);
+        auto put = [&figures](const char* key, auto figure) { figures.Container::emplace_back(key, figure); };
         const Both v = whole_both(value), m = whole_both(mean);
         if (x.deviation == 0.0) {
             f.check = "outlier_flat_baseline";
@@ -283,9 +299,9 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
                               " preceding months."});
             f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
                               " mois précédents."});
-            f.values["value"] = value;
-            f.values["mean"] = mean;
-            f.values["baseline_months"] = x.baseline_months;
+            put("value", value);
+            put("mean", mean);
+            put("baseline_months", x.baseline_months);
         } else {
             f.check = "outlier";
             f.severity = x.score >= EXTREME_SD ? "extreme" : "moderate";
@@ -295,13 +311,12 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
                               " this facility's own mean of ", m.en, " over ", count, " months."});
             f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
                               m.fr, " sur ", count, " mois."});
-            f.values["value"] = value;
-            f.values["mean"] = rounded(mean, 1);
-            f.values["sd"] = rounded(x.deviation, 1);
-            f.values["score"] = rounded(x.score, 2);
-            f.values["baseline_months"] = x.baseline_months;
+            put("value", value);
+            put("mean", rounded(mean, 1));
+            put("sd", rounded(x.deviation, 1));
+            put("score", rounded(x.score, 2));
+            put("baseline_months", x.baseline_months);
         }
-        review.add(std::move(f));
     }
     if (tested == 0) {
         const std::string min = std::to_string(MIN_HISTORY);

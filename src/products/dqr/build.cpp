@@ -125,20 +125,34 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         // scope typed in other capitals reads the same rows the gap check saw.
         const std::optional<std::string> district =
             region ? std::nullopt : std::optional<std::string>(store_spelling(scope, coverage, present));
-        series = compute::build_many(conn, programme, present, district);
-        lap("read period");
-        compute::ElementPins pins;
-        for (const auto& [key, s] : series) pins[key] = s.element_id;
         baseline_present = held(baseline_months(period), coverage);
-        if (!baseline_present.empty()) history = compute::build_many(conn, programme, baseline_present, district, &pins);
-        lap("read baseline");
         std::vector<std::string> earlier;
         for (const auto& m : present) earlier.push_back(std::to_string(std::stoi(m.substr(0, 4)) - 1) + m.substr(4));
         last_year = held(earlier, coverage);
         // A year's review compares with the very months of its baseline: the
-        // same window, read once.
-        if (last_year != baseline_present && !last_year.empty())
-            previous = compute::build_many(conn, programme, last_year, district, &pins);
+        // same window, built once.
+        const bool last_year_apart = last_year != baseline_present && !last_year.empty();
+        // One reading for the three windows: the store's key leads with the
+        // element, so a reading passes over every stored month of the
+        // elements it reads, whichever months it keeps; each window then
+        // takes its own months from the rows.
+        std::vector<std::string> wanted = present;
+        wanted.insert(wanted.end(), baseline_present.begin(), baseline_present.end());
+        if (last_year_apart) wanted.insert(wanted.end(), last_year.begin(), last_year.end());
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        std::vector<const registry::Indicator*> readers;
+        for (const auto& [key, ind] : programme.indicators) readers.push_back(&ind);
+        const compute::Rows rows = compute::rows_read_by(conn, readers, wanted, district);
+        lap("read store");
+        series = compute::build_many(rows.only_months(present), programme, present);
+        lap("read period");
+        compute::ElementPins pins;
+        for (const auto& [key, s] : series) pins[key] = s.element_id;
+        if (!baseline_present.empty())
+            history = compute::build_many(rows.only_months(baseline_present), programme, baseline_present, &pins);
+        lap("read baseline");
+        if (last_year_apart) previous = compute::build_many(rows.only_months(last_year), programme, last_year, &pins);
         lap("read last year");
     });
 
