@@ -156,11 +156,13 @@ std::optional<fs::path> soffice_convert(const fs::path& input, const std::string
                                         std::string* log) {
     fs::create_directories(out_dir);
     TempDir profile("lo-profile");
-    std::string cmd = "timeout 180 soffice --headless --norestore --nolockcheck -env:UserInstallation=file://" +
+    // LibreOffice alone takes some 45 s over a long deck; with the whole
+    // suite running beside it, several minutes.
+    std::string cmd = "timeout 420 soffice --headless --norestore --nolockcheck -env:UserInstallation=file://" +
                       profile.path().string() + " --convert-to " + shell_quote(format) + " --outdir " +
                       shell_quote(out_dir.string()) + " " + shell_quote(input.string());
     auto r = run_command(cmd);
-    if (log) *log = r.output;
+    if (log) *log = r.output + (r.status == 124 ? "\n(soffice stopped after 420 s)" : "");
     std::string ext = format.substr(0, format.find(':'));
     fs::path out = out_dir / (input.stem().string() + "." + ext);
     if (r.status != 0 || !fs::exists(out) || fs::file_size(out) == 0) return std::nullopt;
