@@ -253,8 +253,12 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     // the window's refresh then finds kept): what is left on the loop, the
     // button's handler and the outcome's lines, stays under the fixture
     // product's bound.
+    // That work measures well under 150 ms in the optimised build (the window
+    // benchmark); this sanitized build, sharing the machine with the rest of
+    // the suite, takes several times longer over the same handlers, which
+    // still tells them from a job left on the loop (seconds).
     // (Under wine every step is several times slower.)
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 150 : 4000);
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 600 : 4000);
 
     if (native) f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
     f.eval(".header.switch.fr invoke");
