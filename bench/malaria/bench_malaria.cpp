@@ -44,10 +44,12 @@ int main(int argc, char** argv) {
     CLI::App app{"Times the malaria review's load and evaluate on a data home's store."};
     std::string home, scope = "REGION", period = "202507-202606";
     int runs = 3;
+    int readers = -1;
     app.add_option("--home", home, "data home holding corvane.db")->required();
     app.add_option("--scope", scope)->capture_default_str();
     app.add_option("--period", period)->capture_default_str();
     app.add_option("--runs", runs)->capture_default_str();
+    app.add_option("--readers", readers, "reader threads of the load (default: the load's own choice)");
     CLI11_PARSE(app, argc, argv);
 
     db::Connection conn = db::connect(std::filesystem::path(home) / "corvane.db");
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
         std::clock_t cpu = std::clock();
-        const data::Dataset d = data::load(conn, scope, period);
+        const data::Dataset d = readers < 0 ? data::load(conn, scope, period)
+                                            : data::load(conn, scope, period, static_cast<std::size_t>(readers));
         best_load = std::min(best_load, seconds_since(start));
         cpu_load = std::min(cpu_load, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
         if (run == 0) std::printf("peak RSS after the first load %ld MB\n", peak_mb());

@@ -656,7 +656,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     // from a reading of every element and from one of a few.
     auto statement = [&](std::size_t id_count) {
         std::string sql = "SELECT v.element_id, v.combo_id, v.orgunit_id, v.month, v.value FROM data_value v ";
-        sql += by_month ? "INDEXED BY data_value_month WHERE v.month IN (" : "WHERE +v.month BETWEEN ? AND ? AND (";
+        sql += by_month ? "INDEXED BY data_value_month_value WHERE v.month IN (" : "WHERE +v.month BETWEEN ? AND ? AND (";
         if (by_month) {
             for (std::size_t i = 0; i < asked.size(); ++i) sql += i ? ",?" : "?";
             sql += ") AND (";

@@ -253,7 +253,7 @@ std::vector<ValueRow> values(Connection& conn, std::span<const std::string> mont
         by_district = upper != "REGION";
     }
     // The units of the district (orgunit_district), then their values of
-    // each month (data_value_month on month and org unit): the same rows as
+    // each month (data_value_month_value on month and org unit): the same rows as
     // "o.district = ?" on the joined unit, read without a scan of the months.
     if (by_district) sql += " AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)";
     const bool by_element = element_like && !element_like->empty();
@@ -283,7 +283,7 @@ std::vector<ValueRow> values(Connection& conn, std::span<const std::string> mont
 }
 
 // The distinct months and (month, org unit) pairs are read by walking
-// data_value_month from one distinct entry to the next (one index seek
+// data_value_month_value from one distinct entry to the next (one index seek
 // each) instead of scanning every value: a store of years of region data
 // holds millions of values but only thousands of pairs, and the window asks
 // for them at every refresh.

@@ -10,9 +10,13 @@
 -- Index use:
 --   * by element: the primary key leads with element_id, so values of the
 --     elements an element-name match selects are found by key prefix;
---   * by months: data_value_month (month, orgunit_id) serves "month IN (...)",
---     months_held's DISTINCT month, and the coverage queries, which read the
---     distinct (month, org unit) pairs from the index alone.
+--   * by months: data_value_month_value (month, orgunit_id, element_id,
+--     combo_id, value) serves "month IN (...)", months_held's DISTINCT
+--     month, and the coverage queries, which read the distinct (month, org
+--     unit) pairs from the index alone. It carries the element, the
+--     combination and the value, so a district's values of a few elements
+--     in a month are read from the index without a seek into the table for
+--     each (the malaria review's district read).
 CREATE TABLE IF NOT EXISTS data_value (
     element_id  TEXT NOT NULL,
     orgunit_id  TEXT NOT NULL,
@@ -23,7 +27,12 @@ CREATE TABLE IF NOT EXISTS data_value (
     PRIMARY KEY (element_id, orgunit_id, period, combo_id)
 ) WITHOUT ROWID;
 
-CREATE INDEX IF NOT EXISTS data_value_month ON data_value (month, orgunit_id);
+CREATE INDEX IF NOT EXISTS data_value_month_value ON data_value (month, orgunit_id, element_id, combo_id, value);
+-- Stores made before it held an index on (month, orgunit_id) alone, which
+-- the one above serves in full: it goes once the new one stands (building
+-- it takes the first open of such a store a while: some twenty seconds for
+-- a year and a half of the whole region).
+DROP INDEX IF EXISTS data_value_month;
 
 -- One row per reporting figure of a dataset; keyed like the analytics
 -- extract that carries it.
@@ -53,7 +62,7 @@ CREATE TABLE IF NOT EXISTS combo (
 -- The org-unit tree with each unit's district and health area.
 -- orgunit_district serves queries by district: the units of one district
 -- ("orgunit_id IN (SELECT id FROM orgunit WHERE district = ?)"), then their
--- values of each month through data_value_month (month, orgunit_id).
+-- values of each month through data_value_month_value (month, orgunit_id, ...).
 CREATE TABLE IF NOT EXISTS orgunit (
     id           TEXT NOT NULL PRIMARY KEY,
     name         TEXT,

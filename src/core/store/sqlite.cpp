@@ -231,6 +231,12 @@ void Connection::set_implicit_transactions(bool on) {
     shared_->implicit = on;
 }
 
+std::optional<std::filesystem::path> Connection::file() const {
+    const char* name = sqlite3_db_filename(db(), "main");
+    if (name == nullptr || *name == '\0') return std::nullopt;
+    return base::path_from(name);
+}
+
 bool Connection::in_transaction() const { return is_open() && !sqlite3_get_autocommit(shared_->db); }
 
 void Connection::commit() {

@@ -157,6 +157,9 @@ public:
     // Rolls back what is open and closes; further use fails.
     void close();
     bool is_open() const { return shared_ && shared_->db; }
+    // The database file as the engine resolved it; none for an in-memory or
+    // temporary database. Other connections to it see what is committed.
+    std::optional<std::filesystem::path> file() const;
 
     std::int64_t last_insert_rowid() const;
     int changes() const;

@@ -1,7 +1,12 @@
 #include "products/malaria/data.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "base/error.hpp"
@@ -427,55 +432,83 @@ base::TextMap<std::uint32_t> unit_table(Connection& conn, const std::optional<st
     return unit_index;
 }
 
+// The combination catalogue: each UID the catalogue names, by position, and
+// its name (which may be empty).
+struct ComboTable {
+    static constexpr std::uint32_t NONE = static_cast<std::uint32_t>(-1);  // not named by the catalogue
+    base::TextMap<std::uint32_t> position;
+    std::vector<std::string> names;
+    std::uint32_t find(std::string_view uid) const {
+        auto it = position.find(uid);
+        return it == position.end() ? NONE : it->second;
+    }
+};
+
+ComboTable combo_table(Connection& conn) {
+    ComboTable out;
+    auto st = conn.prepare("SELECT id, name FROM combo");
+    while (st.step())
+        if (!st.is_null(1) && out.position.emplace(st.text_view(0), static_cast<std::uint32_t>(out.names.size())).second)
+            out.names.push_back(st.text(1));
+    return out;
+}
+
 // Every cell of the chosen elements in the months, of the district or of
 // every org unit the store names, read through the store's keys: by element
 // (the primary key's prefix) for the region, by month and org unit (the
 // month index) for a district. `sink(element position, unit position,
-// combo, month position, value)`, the unit by its position in unit_table.
+// combo position, month position, value)`, the unit by its position in
+// unit_table, the combination in the ComboTable (NONE when unnamed).
 // One reader serves several groups of elements; the region's statement is
 // prepared once for all of them.
 class CellReader {
 public:
     CellReader(Connection& conn, const std::vector<std::string>& months, const std::optional<std::string>& district,
-               const base::TextMap<std::uint32_t>& unit_index)
-        : conn_(conn), months_(months), district_(district), unit_index_(unit_index) {
+               const base::TextMap<std::uint32_t>& unit_index, const ComboTable& combos)
+        : conn_(conn), months_(months), district_(district), unit_index_(unit_index), combos_(combos) {
         for (std::size_t i = 0; i < months.size(); ++i) month_index_.emplace(months[i], i);
     }
+
+    bool by_district() const { return district_ && !district_->empty(); }
 
     template <class Sink>
     void read(const std::vector<std::pair<std::string, std::string>>& elements, Sink&& sink) {
         if (elements.empty() || months_.empty()) return;
-        if (district_ && !district_->empty()) read_district(elements, sink);
-        else read_region(elements, sink);
-    }
-
-private:
-    // Through the month index; the elements are named in the query so that
-    // only their rows are fetched from the table (a district's months hold
-    // three times as many cells of other programmes).
-    template <class Sink>
-    void read_district(const std::vector<std::pair<std::string, std::string>>& elements, Sink& sink) {
-        base::TextMap<std::size_t> position;
-        for (std::size_t i = 0; i < elements.size(); ++i) position.emplace(elements[i].first, i);
-        auto st = conn_.prepare(
-            "SELECT element_id, orgunit_id, combo_id, value FROM data_value WHERE month = ? AND orgunit_id IN "
-            "(SELECT id FROM orgunit WHERE district = ?) AND element_id IN (" + placeholders(elements.size()) +
-            ") AND value IS NOT NULL");
-        for (std::size_t i = 0; i < elements.size(); ++i) st.bind(static_cast<int>(i + 3), elements[i].first);
-        for (std::size_t m = 0; m < months_.size(); ++m) {
-            st.reset();
-            st.bind(1, months_[m]);
-            st.bind(2, *district_);
-            while (st.step()) {
-                auto it = position.find(st.text_view(0));
-                if (it == position.end()) continue;
-                auto u = unit_index_.find(st.text_view(1));
-                if (u == unit_index_.end()) continue;
-                sink(it->second, u->second, st.text_view(2), m, st.real(3));
-            }
+        if (by_district()) {
+            for (std::size_t m = 0; m < months_.size(); ++m) read_month(elements, m, sink);
+        } else {
+            read_region(elements, sink);
         }
     }
 
+    // One month of a district, through the month index, which carries every
+    // column read: the district's cells of the month are one range of the
+    // index for each org unit, and the elements are picked here (naming them
+    // in the query costs a seek per element and org unit).
+    template <class Sink>
+    void read_month(const std::vector<std::pair<std::string, std::string>>& elements, std::size_t m, Sink&& sink) {
+        if (elements.empty()) return;
+        if (!district_statement_) {
+            district_statement_ = conn_.prepare(
+                "SELECT element_id, orgunit_id, combo_id, value FROM data_value WHERE month = ? AND orgunit_id IN "
+                "(SELECT id FROM orgunit WHERE district = ?) AND value IS NOT NULL");
+        }
+        element_position_.clear();
+        for (std::size_t i = 0; i < elements.size(); ++i) element_position_.emplace(elements[i].first, i);
+        auto& st = *district_statement_;
+        st.reset();
+        st.bind(1, months_[m]);
+        st.bind(2, *district_);
+        while (st.step()) {
+            auto it = element_position_.find(st.text_view(0));
+            if (it == element_position_.end()) continue;
+            auto u = unit_index_.find(st.text_view(1));
+            if (u == unit_index_.end()) continue;
+            sink(it->second, u->second, combos_.find(st.text_view(2)), m, st.real(3));
+        }
+    }
+
+private:
     template <class Sink>
     void read_region(const std::vector<std::pair<std::string, std::string>>& elements, Sink& sink) {
         if (!region_) {
@@ -510,7 +543,7 @@ private:
                     month_at = m == month_index_.end() ? NOT_READ : m->second;
                 }
                 if (month_at == NOT_READ) continue;
-                sink(e, static_cast<std::uint32_t>(unit_at), st.text_view(1), month_at, st.real(3));
+                sink(e, static_cast<std::uint32_t>(unit_at), combos_.find(st.text_view(1)), month_at, st.real(3));
             }
         }
     }
@@ -520,32 +553,144 @@ private:
     const std::vector<std::string>& months_;
     const std::optional<std::string>& district_;
     const base::TextMap<std::uint32_t>& unit_index_;
+    const ComboTable& combos_;
     base::TextMap<std::size_t> month_index_;
     std::optional<core::store::Statement> region_;
+    std::optional<core::store::Statement> district_statement_;
+    base::TextMap<std::size_t> element_position_;  // of the elements of the read in course
 };
 
-base::TextMap<std::string> combo_names(Connection& conn) {
-    base::TextMap<std::string> out;
-    auto st = conn.prepare("SELECT id, name FROM combo");
-    while (st.step())
-        if (!st.is_null(1)) out.emplace(st.text(0), st.text(1));
-    return out;
-}
+// Reads run on connections of their own to the store's file, on a few
+// threads, while the caller's thread works on what has come in: stepping
+// through the store's rows is most of a review's load. Tasks are numbered as
+// added; wait(i) gives task i's outcome (its error rethrown). A worker starts
+// a task at most `window` places past the last one waited for, so what has
+// been read and not yet taken stays bounded. Without a file (an in-memory
+// store), while the caller's connection holds an open transaction (other
+// connections would not see its rows) or with no thread to spare, each task
+// runs on the caller's connection when it is waited for.
+class Readers {
+public:
+    using Task = std::function<void(Connection&)>;
+
+    Readers(Connection& conn, std::size_t threads, std::size_t window) : conn_(conn), window_(std::max<std::size_t>(window, 1)) {
+        const auto file = conn.file();
+        if (!file || conn.in_transaction()) return;
+        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this, f = *file] { work(f); });
+    }
+    ~Readers() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stop_ = true;
+        }
+        ready_.notify_all();
+        for (auto& w : workers_) w.join();
+    }
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+
+    std::size_t add(Task task) {
+        std::size_t at = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            tasks_.push_back(Slot{std::move(task), false, nullptr});
+            at = tasks_.size() - 1;
+        }
+        ready_.notify_one();
+        return at;
+    }
+
+    void wait(std::size_t i) {
+        if (workers_.empty()) {
+            Slot& slot = tasks_[i];
+            if (slot.done) return;
+            slot.done = true;
+            Task task = std::move(slot.task);
+            task(conn_);
+            return;
+        }
+        std::unique_lock<std::mutex> guard(lock_);
+        if (i > waited_) {
+            waited_ = i;
+            ready_.notify_all();
+        }
+        finished_.wait(guard, [&] { return tasks_[i].done; });
+        if (tasks_[i].error) std::rethrow_exception(tasks_[i].error);
+    }
+
+private:
+    struct Slot {
+        Task task;
+        bool done = false;
+        std::exception_ptr error;
+    };
+
+    void work(const std::filesystem::path& file) {
+        std::optional<Connection> conn;
+        std::exception_ptr failed;
+        try {
+            conn.emplace(file);
+            conn->exec("PRAGMA busy_timeout=10000");
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            ready_.wait(guard, [&] { return stop_ || (next_ < tasks_.size() && next_ < waited_ + window_); });
+            if (stop_) return;
+            Slot& slot = tasks_[next_++];
+            Task task = std::move(slot.task);
+            guard.unlock();
+            std::exception_ptr error = failed;
+            if (!error) {
+                try {
+                    task(*conn);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            }
+            task = nullptr;
+            guard.lock();
+            slot.done = true;
+            slot.error = error;
+            finished_.notify_all();
+        }
+    }
+
+    Connection& conn_;
+    const std::size_t window_;
+    std::mutex lock_;
+    std::condition_variable ready_, finished_;
+    std::deque<Slot> tasks_;  // slots stay in place as tasks are added
+    std::size_t next_ = 0, waited_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// A cell as a read gives it, before its combination is interned.
+struct RawCell {
+    double value;
+    std::uint32_t unit;
+    std::uint32_t combo;    // in the ComboTable
+    std::uint32_t element;  // in the elements read
+    std::uint32_t month;
+};
+using RawCells = std::vector<RawCell>;
 
 }  // namespace
 
 std::vector<ValueRow> value_rows(Connection& conn, const std::vector<std::string>& months,
                                  const std::optional<std::string>& district) {
     const auto elements = like_elements(conn);
-    const auto combos = combo_names(conn);
+    const auto combos = combo_table(conn);
     std::vector<ValueRow> out;
     std::vector<std::string> units;
     const auto unit_index = unit_table(conn, district, units);
-    CellReader(conn, months, district, unit_index)
-        .read(elements, [&](std::size_t e, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
-                   auto c = combos.find(combo);
+    CellReader(conn, months, district, unit_index, combos)
+        .read(elements, [&](std::size_t e, std::uint32_t unit, std::uint32_t combo, std::size_t month, double v) {
                    out.push_back(ValueRow{elements[e].first, elements[e].second, units[unit],
-                                          c == combos.end() ? std::nullopt : std::optional<std::string>(c->second),
+                                          combo == ComboTable::NONE ? std::nullopt
+                                                                    : std::optional<std::string>(combos.names[combo]),
                                           months[month], v});
                });
     return out;
@@ -579,6 +724,9 @@ std::vector<ValueRow> value_rows_query(Connection& conn, const std::vector<std::
 // ---- load -------------------------------------------------------------------------
 
 namespace {
+// Reader threads of a load, besides the caller's.
+constexpr std::size_t READER_THREADS = 3;
+
 // The region's cells are read once, in key order: a large page cache would
 // keep pages the load never comes back to (tens of megabytes), so the
 // connection's cache is held small while loading and given back after.
@@ -617,6 +765,14 @@ private:
 
 
 Dataset load(Connection& conn, std::string_view scope, std::string_view period) {
+    // A district is read on the caller's thread alone: its few reads cost
+    // about what starting threads and opening connections costs.
+    const std::size_t cores = std::thread::hardware_concurrency();
+    const bool threads = is_region(scope) && cores > 1;
+    return load(conn, scope, period, threads ? std::min<std::size_t>(READER_THREADS, cores - 1) : 0);
+}
+
+Dataset load(Connection& conn, std::string_view scope, std::string_view period, std::size_t reader_threads) {
     std::optional<SmallPageCache> cache;
     if (is_region(scope)) cache.emplace(conn);
     Dataset d;
@@ -646,26 +802,11 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
     if (!is_region(scope)) district = std::string(scope);
     d.units = units(conn, scope);
 
-    // 6. Population. Every health area of the facilities is wanted: two areas
-    // of one name (in two districts) each keep their figure from the files,
-    // which name areas by id; only the name-keyed extract sees one of them.
-    base::OrderedMap<std::string> area_ids;
-    std::vector<std::string> wanted;
-    for (const auto& u : d.units) {
-        if (!u.area || u.area->empty() || !u.area_id || u.area_id->empty()) continue;
-        area_ids.set(*u.area, *u.area_id);
-        wanted.push_back(*u.area_id);
-    }
-    d.population_year = d.months.back().substr(0, 4);
-    std::tie(d.population, d.population_source) = population::load(d.population_year, area_ids, wanted);
-
-    // 7. Reporting rates.
+    // 7-8. The reads of the store. The cells are read by line: each
+    // candidate element is matched once; only the elements some line takes
+    // are read.
     std::vector<std::string> ids;
     for (const auto& u : d.units) ids.push_back(u.id);
-    d.rates = rates(conn, ids, read_months);
-
-    // 8. Cells by line: each candidate element is matched once; only the
-    // elements some line takes are read.
     std::vector<std::pair<std::string, std::string>> chosen_elements;
     std::vector<int> line_of;
     std::set<std::string> logistics;
@@ -678,40 +819,104 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
         chosen_elements.emplace_back(id, name);
         line_of.push_back(line);
     }
-    const auto combos = combo_names(conn);
-    base::TextMap<std::uint16_t> combo_field;  // combo UID -> field
-    const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
+    d.logistics.assign(logistics.begin(), logistics.end());
+    const auto combos = combo_table(conn);
     std::vector<std::string> unit_names;  // org units read, by position
     const auto unit_index = unit_table(conn, district, unit_names);
+    std::vector<std::vector<std::size_t>> candidates_of(lines::KEY_COUNT);
+    for (std::size_t e = 0; e < chosen_elements.size(); ++e)
+        candidates_of[static_cast<std::size_t>(line_of[e])].push_back(e);
+    // What each read of cells covers: a district is read month by month
+    // through the month index, every element at once; the region element
+    // by element through the key, one line at a time (so that one line's
+    // cells are in memory at a time).
+    struct CellRead {
+        std::vector<std::size_t> positions;  // in chosen_elements
+        std::vector<std::pair<std::string, std::string>> elements;
+        std::size_t month = 0;  // of a district read
+        RawCells cells;
+        std::size_t task = 0;
+    };
+    std::vector<CellRead> cell_reads;
+    if (district) {
+        std::vector<std::size_t> all(chosen_elements.size());
+        for (std::size_t e = 0; e < all.size(); ++e) all[e] = e;
+        if (!all.empty())
+            for (std::size_t m = 0; m < read_months.size(); ++m) cell_reads.push_back({all, chosen_elements, m, {}, 0});
+    } else {
+        for (const auto& positions : candidates_of) {
+            if (positions.empty()) continue;
+            CellRead r{positions, {}, 0, {}, 0};
+            for (std::size_t e : positions) r.elements.push_back(chosen_elements[e]);
+            cell_reads.push_back(std::move(r));
+        }
+    }
+    std::vector<std::string> held;
+    Rates rates_read;
+
+    // The reads run on reader threads (declared after everything their
+    // tasks use, so that they end first).
+    Readers readers(conn, reader_threads, 2 * std::max<std::size_t>(reader_threads, 1));
+    const std::size_t held_task = readers.add([&](Connection& c) { held = held_months(c); });
+    const std::size_t rates_task = readers.add([&](Connection& c) { rates_read = rates(c, ids, read_months); });
+    auto read_cells = [&read_months, &district, &unit_index, &combos](CellRead& r, Connection& c) {
+        CellReader reader(c, read_months, district, unit_index, combos);
+        auto sink = [&](std::size_t k, std::uint32_t unit, std::uint32_t combo, std::size_t month, double v) {
+            r.cells.push_back(RawCell{v, unit, combo, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(month)});
+        };
+        if (reader.by_district()) reader.read_month(r.elements, r.month, sink);
+        else reader.read(r.elements, sink);
+    };
+    // A district's cells are read on the caller's connection, whose page
+    // cache is warm: a few thousand seeks cost less there than on threads
+    // that each open the store afresh.
+    if (!district)
+        for (auto& r : cell_reads) r.task = readers.add([&r, &read_cells](Connection& c) { read_cells(r, c); });
+
+    // 6. Population (from files, while the store is read). Every health area
+    // of the facilities is wanted: two areas of one name (in two districts)
+    // each keep their figure from the files, which name areas by id; only
+    // the name-keyed extract sees one of them.
+    base::OrderedMap<std::string> area_ids;
+    std::vector<std::string> wanted;
+    for (const auto& u : d.units) {
+        if (!u.area || u.area->empty() || !u.area_id || u.area_id->empty()) continue;
+        area_ids.set(*u.area, *u.area_id);
+        wanted.push_back(*u.area_id);
+    }
+    d.population_year = d.months.back().substr(0, 4);
+    std::tie(d.population, d.population_source) = population::load(d.population_year, area_ids, wanted);
+
+    // Combinations interned in the order the cells name them.
+    const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
+    std::vector<std::int32_t> combo_field(combos.names.size(), -1);
+    auto field_of = [&](std::uint32_t combo) -> std::uint16_t {
+        if (combo == ComboTable::NONE) return default_field;
+        std::int32_t& f = combo_field[combo];
+        if (f < 0)
+            f = combos.names[combo].empty() ? default_field : static_cast<std::int32_t>(field_id(combos.names[combo]));
+        return static_cast<std::uint16_t>(f);
+    };
     std::vector<Element> element_of(chosen_elements.size());
     std::vector<bool> met(chosen_elements.size());
-    CellReader reader(conn, read_months, district, unit_index);
     std::vector<std::vector<std::size_t>> elements_of(lines::KEY_COUNT);  // per line, elements by first appearance
-    // Reads the cells of the elements at `positions` into element_of.
-    auto read = [&](const std::vector<std::size_t>& positions) {
-        std::vector<std::pair<std::string, std::string>> subset;
-        for (std::size_t e : positions) subset.push_back(chosen_elements[e]);
-        reader.read(subset, [&](std::size_t k, std::uint32_t unit, std::string_view combo, std::size_t month, double v) {
-                       const std::size_t e = positions[k];
-                       if (!met[e]) {
-                           met[e] = true;
-                           element_of[e].element_id = chosen_elements[e].first;
-                           element_of[e].name = chosen_elements[e].second;
-                           elements_of[static_cast<std::size_t>(line_of[e])].push_back(e);
-                       }
-                       auto cf = combo_field.find(combo);
-                       if (cf == combo_field.end()) {
-                           auto name = combos.find(combo);
-                           const std::uint16_t f = name == combos.end() || name->second.empty()
-                                                       ? default_field
-                                                       : static_cast<std::uint16_t>(field_id(name->second));
-                           cf = combo_field.emplace(std::string(combo), f).first;
-                       }
-                       element_of[e].rows.push_back(
-                           Element::Cell{v, unit, cf->second, static_cast<std::uint16_t>(month)});
-                   });
+    // Waits for one read and takes its cells into element_of, in the order
+    // the store gave them.
+    auto take = [&](CellRead& r) {
+        if (district) read_cells(r, conn);
+        else readers.wait(r.task);
+        for (const auto& c : r.cells) {
+            const std::size_t e = r.positions[c.element];
+            if (!met[e]) {
+                met[e] = true;
+                element_of[e].element_id = chosen_elements[e].first;
+                element_of[e].name = chosen_elements[e].second;
+                elements_of[static_cast<std::size_t>(line_of[e])].push_back(e);
+            }
+            element_of[e].rows.push_back(Element::Cell{c.value, c.unit, field_of(c.combo), static_cast<std::uint16_t>(c.month)});
+        }
+        RawCells().swap(r.cells);
     };
-    d.logistics.assign(logistics.begin(), logistics.end());
 
     // The cells of each (org unit, month), found once; equal field sets
     // share one stored set.
@@ -803,25 +1008,19 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
         d.fields.set(line, std::move(seen));
         for (std::size_t e : members) std::vector<Element::Cell>().swap(element_of[e].rows);
     };
-    std::vector<std::vector<std::size_t>> candidates_of(lines::KEY_COUNT);
-    for (std::size_t e = 0; e < chosen_elements.size(); ++e)
-        candidates_of[static_cast<std::size_t>(line_of[e])].push_back(e);
     if (district) {
-        // A district is read month by month through the month index, once
-        // for every line.
-        std::vector<std::size_t> all(chosen_elements.size());
-        for (std::size_t e = 0; e < all.size(); ++e) all[e] = e;
-        read(all);
+        for (auto& r : cell_reads) take(r);
         for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) settle(line);
     } else {
-        // The region is read element by element through the key: one line's
-        // cells in memory at a time.
+        std::size_t next = 0;
         for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) {
             if (candidates_of[static_cast<std::size_t>(line)].empty()) continue;
-            read(candidates_of[static_cast<std::size_t>(line)]);
+            take(cell_reads[next++]);
             settle(line);
         }
     }
+    readers.wait(rates_task);
+    d.rates = std::move(rates_read);
 
     for (auto& [unit, months] : d.filled)
         for (auto& [month, fields] : months) fields.shrink();
@@ -845,7 +1044,8 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period) 
     }
 
     // 12. Held months.
-    d.held_months = held_months(conn);
+    readers.wait(held_task);
+    d.held_months = std::move(held);
     return d;
 }
 

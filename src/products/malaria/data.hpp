@@ -205,7 +205,12 @@ std::vector<ValueRow> value_rows(Connection& conn, const std::vector<std::string
 std::vector<ValueRow> value_rows_query(Connection& conn, const std::vector<std::string>& months,
                                        const std::optional<std::string>& district);
 
-// Reads one review. Only reads; errors of the store pass through.
+// Reads one review. Only reads; errors of the store pass through. The
+// store's rows are read on a few threads, each with a connection of its own
+// to the store's file (see the reader notes in data.cpp); the second form
+// names how many (0: everything on `conn`). The Dataset is the same either
+// way.
 Dataset load(Connection& conn, std::string_view scope, std::string_view period);
+Dataset load(Connection& conn, std::string_view scope, std::string_view period, std::size_t reader_threads);
 
 }  // namespace corvane::products::malaria::data

@@ -467,18 +467,18 @@ TEST_F(StoreQueriesFilled, QueriesUseTheIndexes) {
         while (st.step()) out += std::string(st.text_view(3)) + "\n";
         return out;
     };
-    EXPECT_NE(plan("SELECT * FROM data_value v WHERE v.month IN ('202601','202602')").find("data_value_month"),
+    EXPECT_NE(plan("SELECT * FROM data_value v WHERE v.month IN ('202601','202602')").find("data_value_month_value"),
               std::string::npos);
     const std::string coverage =
         plan("SELECT DISTINCT month, orgunit_id FROM data_value WHERE month IS NOT NULL");
-    EXPECT_NE(coverage.find("COVERING INDEX data_value_month"), std::string::npos) << coverage;
+    EXPECT_NE(coverage.find("COVERING INDEX data_value_month_value"), std::string::npos) << coverage;
     EXPECT_NE(plan("SELECT id FROM orgunit WHERE district = 'Dunor'").find("orgunit_district"), std::string::npos);
     EXPECT_NE(plan("SELECT id FROM element WHERE name = 'ANC 1st visit'").find("element_name"), std::string::npos);
     EXPECT_NE(plan("SELECT * FROM data_value WHERE element_id = 'E1'").find("PRIMARY KEY"), std::string::npos);
     const std::string by_district = plan(
         "SELECT v.value FROM data_value v LEFT JOIN orgunit o ON o.id = v.orgunit_id WHERE v.month IN ('202601') "
         "AND v.orgunit_id IN (SELECT id FROM orgunit WHERE district = 'Dunor')");
-    EXPECT_NE(by_district.find("data_value_month (month=? AND orgunit_id=?)"), std::string::npos) << by_district;
+    EXPECT_NE(by_district.find("data_value_month_value (month=? AND orgunit_id=?)"), std::string::npos) << by_district;
     EXPECT_NE(by_district.find("orgunit_district"), std::string::npos) << by_district;
 }
 

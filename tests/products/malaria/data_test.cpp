@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "base/error.hpp"
 #include "core/store/db.hpp"
@@ -219,6 +221,88 @@ TEST(MalariaData, LoadOneDistrict) {
     EXPECT_EQ(d.month_fields.at(sc).count("202509"), 1u);
     // The Hollin facility is not read.
     EXPECT_FALSE(d.values.count("fHollin0001"));
+}
+
+// Everything a load gives, as text, for comparing two loads.
+std::string dump(const data::Dataset& d) {
+    namespace m = corvane::products::malaria;
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& u : d.units) out << "unit " << u.id << " " << u.name << " " << u.area_id.value_or("-") << "\n";
+    auto cells = [&](const char* what, const data::Values& values) {
+        const std::map<std::string, data::MonthCells> sorted(values.begin(), values.end());
+        for (const auto& [unit, months] : sorted)
+            for (const auto& [month, cell] : months) {
+                out << what << " " << unit << " " << month;
+                cell.for_each([&](int id, std::optional<double> v) {
+                    out << " " << m::lines::key_name(id) << "=" << (v ? std::to_string(*v) : "held");
+                });
+                out << "\n";
+            }
+    };
+    cells("value", d.values);
+    cells("u5", d.u5);
+    const std::map<std::string, std::map<std::string, data::RateCell>> rates(d.rates.begin(), d.rates.end());
+    for (const auto& [unit, months] : rates)
+        for (const auto& [month, r] : months)
+            out << "rate " << unit << " " << month << " " << r.expected.value_or(-1) << " " << r.actual.value_or(-1) << " "
+                << r.on_time.value_or(-1) << "\n";
+    auto names = [&](const m::FieldSet& set) {
+        for (const auto& n : m::field_names(set)) out << " " << n;
+    };
+    const std::map<std::string, std::map<std::string, data::LineFields>> filled(d.filled.begin(), d.filled.end());
+    for (const auto& [unit, months] : filled)
+        for (const auto& [month, fields] : months)
+            for (const auto& [id, set] : fields.entries()) {
+                out << "filled " << unit << " " << month << " " << m::lines::key_name(id);
+                names(*set);
+                out << "\n";
+            }
+    for (const auto& [id, set] : d.fields.entries()) {
+        out << "fields " << m::lines::key_name(id);
+        names(*set);
+        out << "\n";
+    }
+    for (const auto& [id, months] : d.month_fields)
+        for (const auto& [month, set] : months) {
+            out << "month fields " << m::lines::key_name(id) << " " << month;
+            names(set);
+            out << "\n";
+        }
+    for (const auto& [key, name] : d.elements) out << "element " << key << " " << name << "\n";
+    for (const auto& [key, others] : d.unused)
+        for (const auto& o : others) out << "unused " << key << " " << o << "\n";
+    for (const auto& l : d.logistics) out << "logistics " << l << "\n";
+    for (const auto& [k, n] : d.consultation_sources) out << "source " << k << " " << n << "\n";
+    for (const auto& h : d.held_months) out << "held " << h << "\n";
+    for (const auto& [area, people] : d.population) out << "population " << area << " " << people << "\n";
+    out << "population source " << d.population_source << " " << d.population_year << "\n";
+    return out.str();
+}
+
+// The region is read on reader threads with connections of their own; a
+// load on the caller's connection alone gives the same Dataset, and so does
+// one made while the caller holds an open transaction, whose rows only its
+// own connection sees.
+TEST(MalariaData, ReaderThreadsGiveTheSameDataset) {
+    Store s;
+    fill(s);
+    TempDir district_home("malaria-pop");
+    ScopedEnv env("CORVANE_DISTRICT_HOME", district_home.path().string());
+    for (const char* scope : {"REGION", "Dunor"})
+        for (const char* period : {"202511", "2025Q4", "202509-202512"}) {
+            const std::string alone = dump(data::load(s.conn(), scope, period, 0));
+            EXPECT_NE(alone.find("value fZulu000001 202511"), std::string::npos) << scope << " " << period;
+            for (std::size_t threads : {1u, 3u, 8u})
+                EXPECT_EQ(dump(data::load(s.conn(), scope, period, threads)), alone) << scope << " " << period << " " << threads;
+            EXPECT_EQ(dump(data::load(s.conn(), scope, period)), alone) << scope << " " << period;
+        }
+    s.conn().exec("BEGIN");
+    s.value("eRdtDone001", "fZulu000001", "202511", "HllvX50cXC0", 13);
+    const auto open = data::load(s.conn(), "REGION", "202511", 3);
+    EXPECT_EQ(open.values.at("fZulu000001").at("202511").get("rdt_done"), 13.0);
+    s.conn().exec("ROLLBACK");
+    EXPECT_FALSE(data::load(s.conn(), "REGION", "202511", 3).values.at("fZulu000001").at("202511").has("rdt_done"));
 }
 
 TEST(MalariaData, LoadRegionAndWindows) {
