@@ -76,11 +76,14 @@ int main(int argc, char** argv) {
         std::vector<engine::Number> overall;
         for (const auto& q : scores) overall.push_back(q.overall());
         auto ranks = engine::competition_ranks(overall);
-        auto rows = r.period_rows;
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const auto& a, const auto& b) { return engine::score_order(a) < engine::score_order(b); });
+        // The scorecard's order as the letter takes it: each row's sort key
+        // worked out once, then the rows sorted on them.
+        std::vector<std::pair<engine::SortKey, const engine::ScoreRow*>> keyed;
+        keyed.reserve(r.period_rows.size());
+        for (const auto& row : r.period_rows) keyed.emplace_back(engine::score_order(row), &row);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::optional<double>> keys;
-        for (const auto& row : rows) keys.push_back(engine::rank_key(row));
+        for (const auto& [key, row] : keyed) keys.push_back(engine::rank_key(*row));
         auto row_ranks = engine::key_ranks(keys);
         best_quality = std::min(best_quality, seconds_since(start));
         if (run == 0) {

@@ -125,25 +125,46 @@ const FieldSet& ExpectedFields::of(const ColumnFields& column, const std::string
     return memo_.emplace(std::move(key), std::move(expected)).first->second;
 }
 
-double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
-                  const ColumnFields& column, ExpectedFields& expected_fields) {
+FillCount fill_count(const data::LineFields* filled_month, const ColumnFields& column, const FieldSet& expected) {
+    FillCount out;
+    out.want = static_cast<long>(expected.size());
+    if (!filled_month || expected.empty()) return out;
+    // A field counts once however many of the column's lines hold it. Most
+    // columns are one line: its set is read as it stands.
+    const FieldSet* holds = nullptr;
     // A scratch set kept between calls: the engine scores every facility on
     // every column month by month, and a fresh set each time would cost
     // more than the counting.
-    thread_local FieldSet holds;
-    long want = 0, got = 0;
-    for (const auto& month : months) {
-        const FieldSet& expected = expected_fields.of(column, month);
-        holds.clear();
-        auto m = filled.find(month);
-        if (m != filled.end())
-            for (const auto& [id, set] : column)
-                if (const FieldSet* f = m->second.find(id)) merge_fields(holds, *f);
-        want += static_cast<long>(expected.size());
-        for (FieldId f : expected)
-            if (has_field(holds, f)) ++got;
+    thread_local FieldSet merged;
+    if (column.size() == 1) {
+        holds = filled_month->find(column.front().first);
+    } else {
+        merged.clear();
+        for (const auto& [id, set] : column)
+            if (const FieldSet* f = filled_month->find(id)) merge_fields(merged, *f);
+        holds = &merged;
     }
-    return want > 0 ? static_cast<double>(got) / static_cast<double>(want) : 0.0;
+    if (!holds || holds->empty()) return out;
+    // Both sets are sorted: one walk counts what they share.
+    auto h = holds->begin();
+    for (FieldId f : expected) {
+        while (h != holds->end() && *h < f) ++h;
+        if (h == holds->end()) break;
+        if (*h == f) ++out.got;
+    }
+    return out;
+}
+
+double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
+                  const ColumnFields& column, ExpectedFields& expected_fields) {
+    FillCount total;
+    for (const auto& month : months) {
+        auto m = filled.find(month);
+        const auto c = fill_count(m == filled.end() ? nullptr : &m->second, column, expected_fields.of(column, month));
+        total.want += c.want;
+        total.got += c.got;
+    }
+    return total.share();
 }
 
 double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,

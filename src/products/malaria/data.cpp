@@ -218,6 +218,45 @@ std::vector<std::pair<SlotKey, SetSlot>> aggregate_sets(const Element& element, 
 }
 }  // namespace
 
+namespace {
+// One line's element, chosen among those that matched it, and the line's
+// slots from that element's cells.
+struct LineChoice {
+    std::string name;               // the element read
+    std::set<std::string> others;   // the other elements' names
+    SetTable table;
+    std::vector<std::pair<SlotKey, SetSlot>> slots;
+};
+
+// `members`: the elements of the line that have cells. Judged on the
+// review's months, or on every month read when none is filled in them.
+LineChoice choose_line(const std::vector<const Element*>& members, const std::vector<bool>& in_review,
+                       const std::vector<bool>& in_read) {
+    std::vector<Candidate> review_scores, window_scores;
+    bool any = false;
+    for (const Element* e : members) {
+        auto [fm, total] = score(*e, in_review);
+        any = any || fm > 0;
+        review_scores.push_back({e->element_id, e->name, fm, total});
+        auto [wfm, wtotal] = score(*e, in_read);
+        window_scores.push_back({e->element_id, e->name, wfm, wtotal});
+    }
+    const auto [uid, name] = choose_element(any ? review_scores : window_scores);
+    LineChoice out;
+    out.name = name;
+    const Element* chosen = members.front();
+    for (const Element* e : members)
+        if (e->element_id == uid) {
+            chosen = e;
+            break;
+        }
+    for (const Element* e : members)
+        if (e->name != name) out.others.insert(e->name);
+    out.slots = aggregate_sets(*chosen, out.table);
+    return out;
+}
+}  // namespace
+
 std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> aggregate(const Element& element) {
     SetTable table;
     std::vector<std::pair<std::pair<std::uint32_t, std::uint16_t>, Slot>> out;
@@ -826,15 +865,26 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
     std::vector<std::vector<std::size_t>> candidates_of(lines::KEY_COUNT);
     for (std::size_t e = 0; e < chosen_elements.size(); ++e)
         candidates_of[static_cast<std::size_t>(line_of[e])].push_back(e);
+    // Each combination's field, interned here before any reader starts.
+    const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
+    std::vector<std::uint16_t> combo_field(combos.names.size(), default_field);
+    for (std::size_t i = 0; i < combos.names.size(); ++i)
+        if (!combos.names[i].empty()) combo_field[i] = static_cast<std::uint16_t>(field_id(combos.names[i]));
+    auto field_of = [&combo_field, default_field](std::uint32_t combo) {
+        return combo == ComboTable::NONE ? default_field : combo_field[combo];
+    };
+
     // What each read of cells covers: a district is read month by month
     // through the month index, every element at once; the region element
-    // by element through the key, one line at a time (so that one line's
-    // cells are in memory at a time).
+    // by element through the key, one line at a time (so that a few lines'
+    // cells are in memory at a time), each line's element chosen and its
+    // slots added up by the reader.
     struct CellRead {
         std::vector<std::size_t> positions;  // in chosen_elements
         std::vector<std::pair<std::string, std::string>> elements;
         std::size_t month = 0;  // of a district read
         RawCells cells;
+        std::optional<LineChoice> choice;  // of a region read
         std::size_t task = 0;
     };
     std::vector<CellRead> cell_reads;
@@ -842,11 +892,11 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
         std::vector<std::size_t> all(chosen_elements.size());
         for (std::size_t e = 0; e < all.size(); ++e) all[e] = e;
         if (!all.empty())
-            for (std::size_t m = 0; m < read_months.size(); ++m) cell_reads.push_back({all, chosen_elements, m, {}, 0});
+            for (std::size_t m = 0; m < read_months.size(); ++m) cell_reads.push_back({all, chosen_elements, m, {}, {}, 0});
     } else {
         for (const auto& positions : candidates_of) {
             if (positions.empty()) continue;
-            CellRead r{positions, {}, 0, {}, 0};
+            CellRead r{positions, {}, 0, {}, {}, 0};
             for (std::size_t e : positions) r.elements.push_back(chosen_elements[e]);
             cell_reads.push_back(std::move(r));
         }
@@ -854,11 +904,6 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
     std::vector<std::string> held;
     Rates rates_read;
 
-    // The reads run on reader threads (declared after everything their
-    // tasks use, so that they end first).
-    Readers readers(conn, reader_threads, 2 * std::max<std::size_t>(reader_threads, 1));
-    const std::size_t held_task = readers.add([&](Connection& c) { held = held_months(c); });
-    const std::size_t rates_task = readers.add([&](Connection& c) { rates_read = rates(c, ids, read_months); });
     auto read_cells = [&read_months, &district, &unit_index, &combos](CellRead& r, Connection& c) {
         CellReader reader(c, read_months, district, unit_index, combos);
         auto sink = [&](std::size_t k, std::uint32_t unit, std::uint32_t combo, std::size_t month, double v) {
@@ -867,11 +912,38 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
         if (reader.by_district()) reader.read_month(r.elements, r.month, sink);
         else reader.read(r.elements, sink);
     };
+    // One line of the region: its cells read, its element chosen, its slots
+    // added up.
+    auto read_line = [&read_cells, &field_of, &in_review, &in_read](CellRead& r, Connection& c) {
+        read_cells(r, c);
+        std::vector<Element> elements(r.elements.size());
+        std::vector<std::size_t> count(r.elements.size(), 0);
+        for (const auto& cell : r.cells) ++count[cell.element];
+        std::vector<const Element*> members;  // by first appearance
+        for (const auto& cell : r.cells) {
+            Element& e = elements[cell.element];
+            if (e.rows.empty()) {
+                e.element_id = r.elements[cell.element].first;
+                e.name = r.elements[cell.element].second;
+                e.rows.reserve(count[cell.element]);
+                members.push_back(&e);
+            }
+            e.rows.push_back(Element::Cell{cell.value, cell.unit, field_of(cell.combo), static_cast<std::uint16_t>(cell.month)});
+        }
+        RawCells().swap(r.cells);
+        if (!members.empty()) r.choice = choose_line(members, in_review, in_read);
+    };
+
+    // The reads run on reader threads (declared after everything their
+    // tasks use, so that they end first).
+    Readers readers(conn, reader_threads, 2 * std::max<std::size_t>(reader_threads, 1));
+    const std::size_t held_task = readers.add([&](Connection& c) { held = held_months(c); });
+    const std::size_t rates_task = readers.add([&](Connection& c) { rates_read = rates(c, ids, read_months); });
     // A district's cells are read on the caller's connection, whose page
     // cache is warm: a few thousand seeks cost less there than on threads
     // that each open the store afresh.
     if (!district)
-        for (auto& r : cell_reads) r.task = readers.add([&r, &read_cells](Connection& c) { read_cells(r, c); });
+        for (auto& r : cell_reads) r.task = readers.add([&r, &read_line](Connection& c) { read_line(r, c); });
 
     // 6. Population (from files, while the store is read). Every health area
     // of the facilities is wanted: two areas of one name (in two districts)
@@ -886,37 +958,6 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
     }
     d.population_year = d.months.back().substr(0, 4);
     std::tie(d.population, d.population_source) = population::load(d.population_year, area_ids, wanted);
-
-    // Combinations interned in the order the cells name them.
-    const std::uint16_t default_field = static_cast<std::uint16_t>(field_id("default"));
-    std::vector<std::int32_t> combo_field(combos.names.size(), -1);
-    auto field_of = [&](std::uint32_t combo) -> std::uint16_t {
-        if (combo == ComboTable::NONE) return default_field;
-        std::int32_t& f = combo_field[combo];
-        if (f < 0)
-            f = combos.names[combo].empty() ? default_field : static_cast<std::int32_t>(field_id(combos.names[combo]));
-        return static_cast<std::uint16_t>(f);
-    };
-    std::vector<Element> element_of(chosen_elements.size());
-    std::vector<bool> met(chosen_elements.size());
-    std::vector<std::vector<std::size_t>> elements_of(lines::KEY_COUNT);  // per line, elements by first appearance
-    // Waits for one read and takes its cells into element_of, in the order
-    // the store gave them.
-    auto take = [&](CellRead& r) {
-        if (district) read_cells(r, conn);
-        else readers.wait(r.task);
-        for (const auto& c : r.cells) {
-            const std::size_t e = r.positions[c.element];
-            if (!met[e]) {
-                met[e] = true;
-                element_of[e].element_id = chosen_elements[e].first;
-                element_of[e].name = chosen_elements[e].second;
-                elements_of[static_cast<std::size_t>(line_of[e])].push_back(e);
-            }
-            element_of[e].rows.push_back(Element::Cell{c.value, c.unit, field_of(c.combo), static_cast<std::uint16_t>(c.month)});
-        }
-        RawCells().swap(r.cells);
-    };
 
     // The cells of each (org unit, month), found once; equal field sets
     // share one stored set.
@@ -935,42 +976,18 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
     };
 
     // 9-10. One element per line, then the line's values, line by line in
-    // key order (so each cell's fields are appended at its end); a line's
-    // cells are dropped once its values stand.
-    auto settle = [&](int line) {
-        const auto& members = elements_of[static_cast<std::size_t>(line)];
-        if (members.empty()) return;
-        std::vector<Candidate> review_scores, window_scores;
-        bool any = false;
-        for (std::size_t e : members) {
-            auto [fm, total] = score(element_of[e], in_review);
-            any = any || fm > 0;
-            review_scores.push_back({element_of[e].element_id, element_of[e].name, fm, total});
-            auto [wfm, wtotal] = score(element_of[e], in_read);
-            window_scores.push_back({element_of[e].element_id, element_of[e].name, wfm, wtotal});
-        }
-        const auto [uid, name] = choose_element(any ? review_scores : window_scores);
+    // key order (so each cell's fields are appended at its end).
+    auto apply = [&](int line, const LineChoice& choice) {
         const std::string key(lines::key_name(line));
-        std::set<std::string> others;
-        std::size_t chosen = members.front();
-        for (std::size_t e : members)
-            if (element_of[e].element_id == uid) {
-                chosen = e;
-                break;
-            }
-        for (std::size_t e : members)
-            if (element_of[e].name != name) others.insert(element_of[e].name);
-        d.elements[key] = name;
-        if (!others.empty()) d.unused[key] = std::vector<std::string>(others.begin(), others.end());
-
-        SetTable table;
-        const auto slots = aggregate_sets(element_of[chosen], table);
+        d.elements[key] = choice.name;
+        if (!choice.others.empty()) d.unused[key] = std::vector<std::string>(choice.others.begin(), choice.others.end());
+        const SetTable& table = choice.table;
         // Each distinct set is pooled once, and merged once into the line's
         // fields and into those of each month it was met in.
         const std::size_t set_count = table.sets.size();
         std::vector<const FieldSet*> pooled(set_count, nullptr);
         std::vector<std::uint8_t> met_in(width * set_count, 0);
-        for (const auto& [slot_key, slot] : slots) {
+        for (const auto& [slot_key, slot] : choice.slots) {
             const std::size_t k = static_cast<std::size_t>(slot_key.first) * width + slot_key.second;
             if (!value_cell[k]) {
                 const std::string& unit = unit_names[slot_key.first];
@@ -1006,17 +1023,38 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
             months_of_line[read_months[m]] = std::move(of_month);
         }
         d.fields.set(line, std::move(seen));
-        for (std::size_t e : members) std::vector<Element::Cell>().swap(element_of[e].rows);
     };
     if (district) {
-        for (auto& r : cell_reads) take(r);
-        for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) settle(line);
+        std::vector<Element> element_of(chosen_elements.size());
+        std::vector<std::vector<const Element*>> members_of(lines::KEY_COUNT);  // per line, by first appearance
+        for (auto& r : cell_reads) {
+            read_cells(r, conn);
+            for (const auto& c : r.cells) {
+                const std::size_t e = r.positions[c.element];
+                Element& el = element_of[e];
+                if (el.rows.empty()) {
+                    el.element_id = chosen_elements[e].first;
+                    el.name = chosen_elements[e].second;
+                    members_of[static_cast<std::size_t>(line_of[e])].push_back(&el);
+                }
+                el.rows.push_back(Element::Cell{c.value, c.unit, field_of(c.combo), static_cast<std::uint16_t>(c.month)});
+            }
+            RawCells().swap(r.cells);
+        }
+        for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) {
+            const auto& members = members_of[static_cast<std::size_t>(line)];
+            if (members.empty()) continue;
+            apply(line, choose_line(members, in_review, in_read));
+            for (const Element* e : members) std::vector<Element::Cell>().swap(element_of[static_cast<std::size_t>(e - element_of.data())].rows);
+        }
     } else {
         std::size_t next = 0;
         for (int line = 0; line < static_cast<int>(lines::KEY_COUNT); ++line) {
             if (candidates_of[static_cast<std::size_t>(line)].empty()) continue;
-            take(cell_reads[next++]);
-            settle(line);
+            CellRead& r = cell_reads[next++];
+            readers.wait(r.task);
+            if (r.choice) apply(line, *r.choice);
+            r.choice.reset();
         }
     }
     readers.wait(rates_task);

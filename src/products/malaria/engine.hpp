@@ -275,6 +275,15 @@ private:
     const data::MonthFields* month_fields_;
     std::unordered_map<Key, FieldSet, KeyHash> memo_;
 };
+// One facility's count of the fields a column expects in one month and of
+// those it filled; `filled_month` is what it filled that month (none:
+// nothing). A share over months is the sum of the counts.
+struct FillCount {
+    long want = 0;
+    long got = 0;
+    double share() const { return want > 0 ? static_cast<double>(got) / static_cast<double>(want) : 0.0; }
+};
+FillCount fill_count(const data::LineFields* filled_month, const ColumnFields& column, const FieldSet& expected);
 double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
                   const ColumnFields& column, const data::MonthFields* month_fields = nullptr);
 double fill_share(const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,

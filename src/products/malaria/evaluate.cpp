@@ -46,16 +46,59 @@ Review evaluate(const data::Dataset& dataset) {
     const auto [clinical_columns, logistics_columns] = completeness_columns(dataset);
     const bool several = r.months.size() > 1;
     ExpectedFields expected(month_fields);
+    const std::size_t n = r.months.size();
 
-    auto shares = [&](const std::map<std::string, data::LineFields>& filled, const std::vector<std::string>& months,
-                      std::vector<Number>& clinical, std::vector<Number>& logistics) {
-        clinical.reserve(clinical_columns.size());
-        logistics.reserve(logistics_columns.size());
-        for (const auto& c : clinical_columns)
-            clinical.push_back(c ? Number(column_share(filled, months, *c, expected)) : std::nullopt);
-        for (const auto& c : logistics_columns)
-            logistics.push_back(c ? Number(fill_share(filled, months, c->main, expected)) : std::nullopt);
+    // The fields each column expects in each month, worked out once (the
+    // same for every facility). A logistics column is scored on its main
+    // fields only.
+    struct ColumnPlan {
+        const ColumnFields* main = nullptr;
+        const ColumnFields* rma = nullptr;
+        std::vector<const FieldSet*> main_expected, rma_expected;  // by month position
     };
+    auto plan = [&](const ColumnEntry& c, bool with_rma) {
+        ColumnPlan p;
+        if (!c) return p;
+        p.main = &c->main;
+        for (const auto& m : r.months) p.main_expected.push_back(&expected.of(c->main, m));
+        if (with_rma && c->rma) {
+            p.rma = &*c->rma;
+            for (const auto& m : r.months) p.rma_expected.push_back(&expected.of(*c->rma, m));
+        }
+        return p;
+    };
+    std::vector<ColumnPlan> clinical_plans, logistics_plans;
+    for (const auto& c : clinical_columns) clinical_plans.push_back(plan(c, true));
+    for (const auto& c : logistics_columns) logistics_plans.push_back(plan(c, false));
+
+    // One facility's share of a column over the review's months and, when
+    // asked, in each month: the counts of each month are taken once. Over
+    // months, a column with an RMA alternative averages the better of the
+    // two month by month; one without adds up the fields.
+    std::vector<double> per_month(n);
+    auto share_of = [&](const std::vector<const data::LineFields*>& filled, const ColumnPlan& p, bool months) -> Number {
+        if (!p.main) return std::nullopt;
+        if (!p.rma) {
+            FillCount total;
+            for (std::size_t i = 0; i < n; ++i) {
+                const FillCount c = fill_count(filled[i], *p.main, *p.main_expected[i]);
+                total.want += c.want;
+                total.got += c.got;
+                if (months) per_month[i] = c.share();
+            }
+            return total.share();
+        }
+        if (n == 0) return 0.0;
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double best = std::max(fill_count(filled[i], *p.main, *p.main_expected[i]).share(),
+                                         fill_count(filled[i], *p.rma, *p.rma_expected[i]).share());
+            sum += best;
+            if (months) per_month[i] = best;
+        }
+        return sum / static_cast<double>(n);
+    };
+    std::vector<const data::LineFields*> filled_months(n);
 
     // 3. Facility loop.
     for (const auto& unit : dataset.units) {
@@ -91,13 +134,28 @@ Review evaluate(const data::Dataset& dataset) {
         }
         std::tie(u.priority, u.issues) = priority_of(u.status, impossible, gaps, static_cast<int>(u.blank.size()));
         const auto& filled = entry_or(dataset.filled, unit.id, EMPTY_FILLED);
-        shares(filled, r.months, u.clinical, u.logistics);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto it = filled.find(r.months[i]);
+            filled_months[i] = it == filled.end() ? nullptr : &it->second;
+        }
         // 4. The months of a longer period, by position.
         if (several) {
-            u.by_month.reserve(r.months.size());
-            u.month_status.reserve(r.months.size());
-            u.month_clinical.reserve(r.months.size());
-            u.month_logistics.reserve(r.months.size());
+            u.by_month.reserve(n);
+            u.month_status.reserve(n);
+            u.month_clinical.assign(n, std::vector<Number>(clinical_plans.size()));
+            u.month_logistics.assign(n, std::vector<Number>(logistics_plans.size()));
+        }
+        u.clinical.reserve(clinical_plans.size());
+        for (std::size_t k = 0; k < clinical_plans.size(); ++k) {
+            u.clinical.push_back(share_of(filled_months, clinical_plans[k], several));
+            if (several && clinical_plans[k].main)
+                for (std::size_t i = 0; i < n; ++i) u.month_clinical[i][k] = per_month[i];
+        }
+        u.logistics.reserve(logistics_plans.size());
+        for (std::size_t k = 0; k < logistics_plans.size(); ++k) {
+            u.logistics.push_back(share_of(filled_months, logistics_plans[k], several));
+            if (several && logistics_plans[k].main)
+                for (std::size_t i = 0; i < n; ++i) u.month_logistics[i][k] = per_month[i];
         }
         if (several)
             for (const auto& m : r.months) {
@@ -111,9 +169,6 @@ Review evaluate(const data::Dataset& dataset) {
                 checks.reserve(CHECKS().size());
                 for (const auto& check : CHECKS()) checks.push_back(run_check(check, cell, cell_u5, &present));
                 u.by_month.push_back(std::move(checks));
-                u.month_clinical.emplace_back();
-                u.month_logistics.emplace_back();
-                shares(filled, one, u.month_clinical.back(), u.month_logistics.back());
             }
         r.units.push_back(std::move(u));
     }

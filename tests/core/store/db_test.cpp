@@ -164,6 +164,38 @@ TEST(StoreScope, ReturnsTheBlocksValue) {
     EXPECT_EQ(n, 42);
 }
 
+// A store made while the month index held only (month, orgunit_id) gets
+// the covering one on its next open, and loses the older one; its rows stay.
+TEST(StoreOpen, AnOlderMonthIndexMakesWayForTheCoveringOne) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "old.db";
+    auto indexes = [](db::Connection& conn) {
+        std::set<std::string> out;
+        auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
+        while (st.step()) out.insert(st.text(0));
+        return out;
+    };
+    {
+        auto conn = db::connect(file);
+        conn.exec("DROP INDEX data_value_month_value; CREATE INDEX data_value_month ON data_value (month, orgunit_id)");
+        std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3), value_row("E2", "F1", "202601", 4)};
+        db::put_values(conn, rows);
+        conn.commit();
+        EXPECT_EQ(indexes(conn), std::set<std::string>{"data_value_month"});
+    }
+    auto conn = db::connect(file);
+    EXPECT_EQ(indexes(conn), std::set<std::string>{"data_value_month_value"});
+    EXPECT_EQ(count(conn, "data_value"), 2);
+    auto plan = conn.prepare("EXPLAIN QUERY PLAN SELECT element_id, combo_id, value FROM data_value WHERE month = '202601' "
+                             "AND orgunit_id = 'F1'");
+    std::string text;
+    while (plan.step()) text += plan.text(3);
+    EXPECT_NE(text.find("COVERING INDEX data_value_month_value"), std::string::npos) << text;
+    auto sum = conn.prepare("SELECT SUM(value) FROM data_value WHERE month = '202601' AND orgunit_id = 'F1'");
+    ASSERT_TRUE(sum.step());
+    EXPECT_EQ(sum.real(0), 7.0);
+}
+
 TEST(StoreOpen, SchemaScriptIsIdempotentOnAFilledStore) {
     TempDir tmp;
     const fs::path file = tmp.path() / "s.db";

@@ -128,3 +128,48 @@ TEST(MalariaEvaluate, EmptyDataset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The review counts each facility's fields month by month once and derives
+// every share from those counts: each share equals the one the column
+// functions give, over the period and in each month.
+TEST(MalariaEvaluate, SharesEqualTheColumnFunctions) {
+    for (const auto& d : {fixture::sample("202511"), fixture::sample("2026Q1"), fixture::regional("202511")}) {
+        const engine::Review r = engine::evaluate(d);
+        const auto [clinical, logistics] = engine::completeness_columns(d);
+        const auto* month_fields = d.month_fields.empty() ? nullptr : &d.month_fields;
+        const std::map<std::string, corvane::products::malaria::data::LineFields> none;
+        std::size_t scored = 0;
+        for (const auto& u : r.units) {
+            auto it = d.filled.find(u.id);
+            const auto& filled = it == d.filled.end() ? none : it->second;
+            ASSERT_EQ(u.clinical.size(), clinical.size());
+            ASSERT_EQ(u.logistics.size(), logistics.size());
+            for (std::size_t k = 0; k < clinical.size(); ++k) {
+                if (!clinical[k]) {
+                    EXPECT_FALSE(u.clinical[k]);
+                    continue;
+                }
+                EXPECT_EQ(u.clinical[k], engine::column_share(filled, r.months, *clinical[k], month_fields)) << u.id << " " << k;
+                scored += u.clinical[k] && *u.clinical[k] > 0;
+                for (std::size_t i = 0; i < u.month_clinical.size(); ++i)
+                    EXPECT_EQ(u.month_clinical[i][k],
+                              engine::column_share(filled, {r.months[i]}, *clinical[k], month_fields)) << u.id << " " << k;
+            }
+            for (std::size_t k = 0; k < logistics.size(); ++k) {
+                if (!logistics[k]) {
+                    EXPECT_FALSE(u.logistics[k]);
+                    continue;
+                }
+                EXPECT_EQ(u.logistics[k], engine::fill_share(filled, r.months, logistics[k]->main, month_fields));
+                for (std::size_t i = 0; i < u.month_logistics.size(); ++i)
+                    EXPECT_EQ(u.month_logistics[i][k], engine::fill_share(filled, {r.months[i]}, logistics[k]->main, month_fields));
+            }
+            EXPECT_EQ(u.month_clinical.size(), r.months.size() > 1 ? r.months.size() : 0u);
+        }
+        EXPECT_GT(scored, 0u) << d.period;
+    }
+}
+
+}  // namespace
