@@ -436,8 +436,18 @@ std::vector<std::string> held_months(Connection& conn) {
                 auto p = next(next_period);
                 if (!p) break;
                 period = *p;
-                if (period.size() == 6 && std::all_of(period.begin(), period.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                const auto digits = [&](std::size_t n) {
+                    return std::all_of(period.begin(), period.begin() + static_cast<long>(n), [](char c) { return c >= '0' && c <= '9'; });
+                };
+                if (period.size() == 6 && digits(6)) {
                     held.insert(period);
+                } else if (period.size() > 4 && digits(4) && period[4] > '9') {
+                    // A year's months (YYYYMM) sort before its weeks,
+                    // quarters and the like (YYYYW1, YYYYQ1): the rest of
+                    // the year is passed over in one seek.
+                    period.resize(4);
+                    period += '\x7f';
+                }
             }
         }
     }

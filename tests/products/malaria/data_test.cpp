@@ -303,6 +303,11 @@ TEST(MalariaData, ReaderThreadsGiveTheSameDataset) {
     EXPECT_EQ(open.values.at("fZulu000001").at("202511").get("rdt_done"), 13.0);
     s.conn().exec("ROLLBACK");
     EXPECT_FALSE(data::load(s.conn(), "REGION", "202511", 3).values.at("fZulu000001").at("202511").has("rdt_done"));
+    // Held months: a rate's months count, its weeks, quarters and years do
+    // not, whichever way they sort among the months.
+    for (const char* p : {"2025W3", "2025W52", "2026", "2026W1", "2026S1", "202603", "2026Q1", "202604", "2026W9", "2027W1"})
+        s.rate(GAS, "EXPECTED_REPORTS", p, "fZulu000001", 1);
+    EXPECT_EQ(data::held_months(s.conn()), (V{"202509", "202510", "202511", "202512", "202603", "202604"}));
 }
 
 TEST(MalariaData, LoadRegionAndWindows) {
