@@ -287,6 +287,7 @@ std::string dump(const data::Dataset& d) {
 TEST(MalariaData, ReaderThreadsGiveTheSameDataset) {
     Store s;
     fill(s);
+    s.conn().commit();  // the reader threads' connections see committed rows
     TempDir district_home("malaria-pop");
     ScopedEnv env("CORVANE_DISTRICT_HOME", district_home.path().string());
     for (const char* scope : {"REGION", "Dunor"})
@@ -297,11 +298,11 @@ TEST(MalariaData, ReaderThreadsGiveTheSameDataset) {
                 EXPECT_EQ(dump(data::load(s.conn(), scope, period, threads)), alone) << scope << " " << period << " " << threads;
             EXPECT_EQ(dump(data::load(s.conn(), scope, period)), alone) << scope << " " << period;
         }
-    s.conn().exec("BEGIN");
-    s.value("eRdtDone001", "fZulu000001", "202511", "HllvX50cXC0", 13);
+    s.value("eRdtDone001", "fZulu000001", "202511", "HllvX50cXC0", 13);  // begins a transaction
+    ASSERT_TRUE(s.conn().in_transaction());
     const auto open = data::load(s.conn(), "REGION", "202511", 3);
     EXPECT_EQ(open.values.at("fZulu000001").at("202511").get("rdt_done"), 13.0);
-    s.conn().exec("ROLLBACK");
+    s.conn().rollback();
     EXPECT_FALSE(data::load(s.conn(), "REGION", "202511", 3).values.at("fZulu000001").at("202511").has("rdt_done"));
     // Held months: a rate's months count, its weeks, quarters and years do
     // not, whichever way they sort among the months.
