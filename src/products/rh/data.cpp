@@ -296,10 +296,22 @@ double compose(std::span<const double> parts, std::span<const double> fallback) 
     return BLANK;
 }
 
-void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& names) {
-    std::vector<std::pair<std::string, int>> kept;
+void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& names, const LineSince* since) {
+    struct Kept {
+        std::string name;
+        int position;
+        std::optional<std::string> from;  // the first month on the form; none: from the start
+    };
+    std::vector<Kept> kept;
     for (const auto& name : names) {
-        if (rules.is_mapped(name)) kept.emplace_back(name, rules.layout()->position(name));
+        if (!rules.is_mapped(name)) continue;
+        std::optional<std::string> from;
+        if (since) {
+            auto it = since->find(name);
+            if (it == since->end() || !it->second) continue;  // no form ever carried it
+            from = *it->second;
+        }
+        kept.push_back({name, rules.layout()->position(name), std::move(from)});
     }
     if (kept.empty()) return;
     // Facilities by key, months ascending, lines by name (the names come
@@ -320,13 +332,50 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
                 }
             }
             if (received == 0) continue;
-            for (const auto& [name, position] : kept) {
+            for (const auto& [name, position, from] : kept) {
+                if (from && month < *from) continue;  // before the form carried the line
                 if (!is_blank(cells.at(static_cast<std::size_t>(position)))) continue;
                 cells.set_at(static_cast<std::size_t>(position), 0.0);
                 dataset.zero_filled.emplace_hint(dataset.zero_filled.end(), unit.name, month, name);
             }
         }
     }
+}
+
+LineSince lines_since(core::store::Connection& conn, const Rules& rules, const NameSet& names) {
+    LineSince out;
+    const auto& programme = registry::programme("rh");
+    std::vector<std::pair<std::string, std::string>> elements;  // id, name
+    bool listed = false;
+    auto first_of = conn.prepare("SELECT MIN(month) FROM data_value WHERE element_id = ? AND month IS NOT NULL");
+    base::TextMap<std::optional<std::string>> first_by_element;
+    for (const auto& name : names) {
+        const variables::Variable* var = rules.variables().find(name);
+        if (var == nullptr || !rules.is_mapped(name)) continue;
+        if (!listed) {
+            auto all = conn.prepare("SELECT id, name FROM element");
+            while (all.step()) elements.emplace_back(all.text(0), all.is_null(1) ? "" : all.text(1));
+            listed = true;
+        }
+        std::optional<std::string>& first = out[name];
+        for (const auto* keys : {&var->parts, &var->fallback}) {
+            for (const auto& key : *keys) {
+                const auto* ind = programme.get(key);
+                if (ind == nullptr) continue;
+                for (const auto& [id, element_name] : elements) {
+                    if (!ind->matches(element_name)) continue;
+                    auto [it, fresh] = first_by_element.try_emplace(id);
+                    if (fresh) {
+                        first_of.bind(1, id);
+                        if (first_of.step() && !first_of.is_null(0)) it->second = first_of.text(0);
+                        first_of.reset();
+                    }
+                    if (it->second && (!first || *it->second < *first)) first = it->second;
+                }
+            }
+        }
+    }
+    return out;
 }
 
 NameSet zero_not_stored(const Dataset& dataset, const Rules& rules) {
@@ -671,7 +720,8 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
                 if (n.is_string()) names.insert(n.get<std::string>());
             }
         }
-        fill_submitted_zeros(ds, rules, names);
+        const LineSince since = lines_since(conn, rules, names);
+        fill_submitted_zeros(ds, rules, names, &since);
     } else if (policy_text == "reference_zero") {
         fill_submitted_zeros(ds, rules, zero_not_stored(ds, rules));
     }

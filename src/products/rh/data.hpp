@@ -105,7 +105,18 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
 // the fallback lines reported, else blank.
 double compose(std::span<const double> parts, std::span<const double> fallback);
 
-void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& listed);
+// Variable name -> the first month the store holds a value on any of the
+// variable's lines (parts or fallback), at any facility; none when it holds
+// none. A line added to the form has no value before the form carried it.
+using LineSince = std::map<std::string, std::optional<std::string>>;
+LineSince lines_since(core::store::Connection& conn, const Rules& rules, const NameSet& names);
+
+// Sets the listed, mapped variables' blanks to 0 in every month whose report
+// arrived. With `since`, only from the month a variable's line was first on
+// the form: never for a line the store holds no value of, never before its
+// first month (a missing line is missing, not zero).
+void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& listed,
+                          const LineSince* since = nullptr);
 NameSet zero_not_stored(const Dataset& dataset, const Rules& rules);
 
 Dataset load(core::store::Connection& conn, std::string_view scope, std::string_view period, Rules& rules,

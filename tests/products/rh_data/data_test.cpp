@@ -366,6 +366,10 @@ TEST(RhData, BlankPoliciesAbsentAndUnused) {
     f.rate("u1", "202606", 1, 1);
     f.rate("u2", "202606", 1, 0);
     f.rate("u1", "202605", 1, 1);
+    // Both listed lines are on the form: the store holds a value of each,
+    // from a month before the review reads.
+    f.value("MAT_DEATHS_NOTIFIED", "u2", "202501", 1);
+    f.value("PREMATURE", "u2", "202501", 2);
     Json policy = {{"blank_policy", "submitted_form_zero"},
                    {"zero_not_stored_variables", {"MAT_DEATHS_NOTIFIED", "PREMATURE", "MAT_DEATHS_HF"}}};
     Rules rules = f.rules(policy);
@@ -404,6 +408,60 @@ TEST(RhData, BlankPoliciesAbsentAndUnused) {
     EXPECT_EQ(data::zero_not_stored(r, ref_rules), variables::NameSet{"AMTSL"});
     // June's AMTSL was stored as 0; May's blank, with its report received, is filled.
     EXPECT_EQ(r.zero_filled, (std::set<std::tuple<std::string, std::string, std::string>>{{"Alpha", "202605", "AMTSL"}}));
+}
+
+// A listed line is zero-filled only in the months its form carried it: from
+// the first month the store holds a value of one of its lines, at any
+// facility. Fresh and macerated stillbirths come with the 2026 form; the
+// older single line stops with 2025.
+TEST(RhData, BlankPolicyFillsOnlyLinesOnTheForm) {
+    Fixture f;
+    f.unit("u1", "Alpha", "Dunor");
+    f.unit("u2", "Bravo", "Dunor");
+    for (const auto& m : range("202510", 6)) f.rate("u1", m, 1, 1);
+    f.value("STILLBIRTHS", "u1", "202511", 2);
+    f.value("STILLBIRTH_FRESH", "u2", "202601", 1);  // another facility
+    f.value("PREMATURE", "u2", "202401", 3);          // on the form long before
+    f.value("ANC1", "u1", "202512", 9);
+    Json policy = {{"blank_policy", "submitted_form_zero"},
+                   {"zero_not_stored_variables",
+                    {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED", "PREMATURE", "MAT_DEATHS_NOTIFIED"}}};
+    struct Case {
+        std::string period, month, variable;
+        bool filled;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"202512", "202512", "STILLBIRTH_FRESH", false},      // before the form carried it
+             {"202512", "202511", "STILLBIRTH_FRESH", false},
+             {"202601", "202601", "STILLBIRTH_FRESH", true},       // from the first month held on
+             {"202603", "202603", "STILLBIRTH_FRESH", true},
+             {"202603", "202512", "STILLBIRTH_FRESH", false},      // a history month before it
+             {"202603", "202603", "STILLBIRTH_MACERATED", false},  // no form ever carried it
+             {"202512", "202512", "PREMATURE", true},
+             {"202512", "202512", "MAT_DEATHS_NOTIFIED", false},
+         }) {
+        const std::string where = c.period + " " + c.month + " " + c.variable;
+        Rules rules = f.rules(policy);
+        auto ds = f.load("Dunor", c.period, rules);
+        EXPECT_EQ(at(ds, "Alpha", c.month, c.variable), c.filled ? std::optional<double>(0.0) : std::nullopt) << where;
+        EXPECT_EQ(ds.zero_filled.count({"Alpha", c.month, c.variable}) == 1, c.filled) << where;
+    }
+
+    // December 2025 on the older form: the new lines blank everywhere, so
+    // unused; the stillbirths read from the single line.
+    Rules rules = f.rules(policy);
+    auto ds = f.load("Dunor", "2025Q4", rules);
+    EXPECT_TRUE(rules.unused().count("STILLBIRTH_FRESH"));
+    EXPECT_TRUE(rules.unused().count("STILLBIRTH_MACERATED"));
+    EXPECT_FALSE(rules.unused().count("PREMATURE"));
+    EXPECT_FALSE(rules.unused().count("STILLBIRTHS_ALL"));
+    EXPECT_EQ(at(ds, "Alpha", "202511", "STILLBIRTHS_ALL"), 2.0);
+    EXPECT_FALSE(at(ds, "Alpha", "202512", "STILLBIRTHS_ALL"));
+
+    // The first month held for each line; none for a line never held.
+    EXPECT_EQ(data::lines_since(f.conn(), rules, {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED", "ANC4"}),
+              (data::LineSince{{"STILLBIRTH_FRESH", "202601"}, {"STILLBIRTH_MACERATED", std::nullopt},
+                               {"ANC4", std::nullopt}}));
 }
 
 TEST(RhData, EmptyStoreAndNoProgramme) {

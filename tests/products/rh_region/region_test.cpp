@@ -297,10 +297,9 @@ TEST(RhRegion, DunorQuarterHasALineNoFacilityFilled) {
 // ---- The store read ----------------------------------------------------------------
 
 // 2025 holds the one stillbirth line of the older form: nothing is read for
-// the fresh and macerated lines of 2026, whose only figures that year are
-// the zeros the blank policy writes where the report came in (so they are
-// not in `unused`), and every stillbirth figure of the year is the older
-// line's.
+// the fresh and macerated lines of 2026: no form of the year carried them,
+// so they stay blank (the blank policy fills no zero into them) and are in
+// `unused`; every stillbirth figure of the year is the older line's.
 TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
     using corvane::products::rh::Var;
     using corvane::products::rh::is_blank;
@@ -314,10 +313,12 @@ TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
     ASSERT_NE(ds.elements.find("stillbirths_2024"), nullptr);
     ASSERT_TRUE(ds.elements.find("stillbirths_2024")->first);
     EXPECT_FALSE(rules.unused().count("STILLBIRTHS_ALL"));
+    EXPECT_TRUE(rules.unused().count("STILLBIRTH_FRESH"));
+    EXPECT_TRUE(rules.unused().count("STILLBIRTH_MACERATED"));
 
     const auto line = compute::build(conn, *registry::programme("rh").get("stillbirths_2024"), ds.months);
     ASSERT_TRUE(line.reported());
-    std::size_t read = 0, filled = 0;
+    std::size_t read = 0;
     for (const auto& u : ds.units) {
         for (const auto& [month, v] : ds.period_values(u.name)) {
             const auto stored = line.unit_month(u.id, month);
@@ -328,16 +329,15 @@ TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
                 ++read;
             }
             for (const char* name : {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED"}) {
-                const double x = v.get(name).value_or(corvane::products::rh::BLANK);
-                if (is_blank(x)) continue;
-                EXPECT_EQ(x, 0.0) << u.name << " " << month << " " << name;
-                EXPECT_TRUE(ds.zero_filled.count({u.name, month, name})) << u.name << " " << month << " " << name;
-                ++filled;
+                EXPECT_TRUE(is_blank(v.get(name).value_or(corvane::products::rh::BLANK)))
+                    << u.name << " " << month << " " << name;
+                EXPECT_FALSE(ds.zero_filled.count({u.name, month, name})) << u.name << " " << month << " " << name;
             }
         }
     }
     EXPECT_GT(read, 1000u);
-    EXPECT_GT(filled, 1000u);
+    // The death lines of the 2025 form still get their zeros.
+    EXPECT_FALSE(ds.zero_filled.empty());
 }
 
 // The home begins in January 2025: a review of that month finds none of
