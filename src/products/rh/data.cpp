@@ -307,9 +307,10 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
         if (!rules.is_mapped(name)) continue;
         std::optional<std::string> from;
         if (since) {
-            auto it = since->find(name);
-            if (it == since->end() || !it->second) continue;  // no form ever carried it
-            from = *it->second;
+            if (auto it = since->find(name); it != since->end()) {
+                if (!it->second) continue;  // no form of the store carried it
+                from = *it->second;
+            }
         }
         kept.push_back({name, rules.layout()->position(name), std::move(from)});
     }
@@ -345,33 +346,40 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
 LineSince lines_since(core::store::Connection& conn, const Rules& rules, const NameSet& names) {
     LineSince out;
     const auto& programme = registry::programme("rh");
-    std::vector<std::pair<std::string, std::string>> elements;  // id, name
+    std::vector<std::pair<std::string, std::string>> elements;  // id, name; read once, when needed
     bool listed = false;
     auto first_of = conn.prepare("SELECT MIN(month) FROM data_value WHERE element_id = ? AND month IS NOT NULL");
     base::TextMap<std::optional<std::string>> first_by_element;
     for (const auto& name : names) {
         const variables::Variable* var = rules.variables().find(name);
         if (var == nullptr || !rules.is_mapped(name)) continue;
+        // Only a line that replaced an older form's line: a part of a
+        // variable read from that older line when its parts are blank.
+        const std::set<std::string> own(var->parts.begin(), var->parts.end());
+        bool replacing = false;
+        for (const auto& [other, w] : rules.variables()) {
+            if (w.fallback.empty()) continue;
+            for (const auto& key : w.parts) replacing = replacing || own.count(key) > 0;
+        }
+        if (!replacing) continue;
         if (!listed) {
             auto all = conn.prepare("SELECT id, name FROM element");
             while (all.step()) elements.emplace_back(all.text(0), all.is_null(1) ? "" : all.text(1));
             listed = true;
         }
         std::optional<std::string>& first = out[name];
-        for (const auto* keys : {&var->parts, &var->fallback}) {
-            for (const auto& key : *keys) {
-                const auto* ind = programme.get(key);
-                if (ind == nullptr) continue;
-                for (const auto& [id, element_name] : elements) {
-                    if (!ind->matches(element_name)) continue;
-                    auto [it, fresh] = first_by_element.try_emplace(id);
-                    if (fresh) {
-                        first_of.bind(1, id);
-                        if (first_of.step() && !first_of.is_null(0)) it->second = first_of.text(0);
-                        first_of.reset();
-                    }
-                    if (it->second && (!first || *it->second < *first)) first = it->second;
+        for (const auto& key : var->parts) {
+            const auto* ind = programme.get(key);
+            if (ind == nullptr) continue;
+            for (const auto& [id, element_name] : elements) {
+                if (!ind->matches(element_name)) continue;
+                auto [it, fresh] = first_by_element.try_emplace(id);
+                if (fresh) {
+                    first_of.bind(1, id);
+                    if (first_of.step() && !first_of.is_null(0)) it->second = first_of.text(0);
+                    first_of.reset();
                 }
+                if (it->second && (!first || *it->second < *first)) first = it->second;
             }
         }
     }

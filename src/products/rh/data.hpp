@@ -105,16 +105,14 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
 // the fallback lines reported, else blank.
 double compose(std::span<const double> parts, std::span<const double> fallback);
 
-// Variable name -> the first month the store holds a value on any of the
-// variable's lines (parts or fallback), at any facility; none when it holds
-// none. A line added to the form has no value before the form carried it.
+// For each listed variable whose lines replaced an older form's line (parts
+// of a variable that falls back on that older line, as fresh and macerated
+// stillbirths replaced the single stillbirth line): the first month the
+// store holds a value on one of them, at any facility; none when it holds
+// none. Other variables have no entry.
 using LineSince = std::map<std::string, std::optional<std::string>>;
 LineSince lines_since(core::store::Connection& conn, const Rules& rules, const NameSet& names);
 
-// Sets the listed, mapped variables' blanks to 0 in every month whose report
-// arrived. With `since`, only from the month a variable's line was first on
-// the form: never for a line the store holds no value of, never before its
-// first month (a missing line is missing, not zero).
 void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& listed,
                           const LineSince* since = nullptr);
 NameSet zero_not_stored(const Dataset& dataset, const Rules& rules);

@@ -366,10 +366,6 @@ TEST(RhData, BlankPoliciesAbsentAndUnused) {
     f.rate("u1", "202606", 1, 1);
     f.rate("u2", "202606", 1, 0);
     f.rate("u1", "202605", 1, 1);
-    // Both listed lines are on the form: the store holds a value of each,
-    // from a month before the review reads.
-    f.value("MAT_DEATHS_NOTIFIED", "u2", "202501", 1);
-    f.value("PREMATURE", "u2", "202501", 2);
     Json policy = {{"blank_policy", "submitted_form_zero"},
                    {"zero_not_stored_variables", {"MAT_DEATHS_NOTIFIED", "PREMATURE", "MAT_DEATHS_HF"}}};
     Rules rules = f.rules(policy);
@@ -410,10 +406,11 @@ TEST(RhData, BlankPoliciesAbsentAndUnused) {
     EXPECT_EQ(r.zero_filled, (std::set<std::tuple<std::string, std::string, std::string>>{{"Alpha", "202605", "AMTSL"}}));
 }
 
-// A listed line is zero-filled only in the months its form carried it: from
-// the first month the store holds a value of one of its lines, at any
-// facility. Fresh and macerated stillbirths come with the 2026 form; the
-// older single line stops with 2025.
+// A listed line that replaced an older form's line (fresh and macerated
+// stillbirths, read as the single older line before 2026) is zero-filled
+// only from the first month the store holds a value of it, at any facility;
+// never when it holds none. Other listed lines are filled as before, even
+// when no value of theirs is stored (DHIS2 keeps no zero).
 TEST(RhData, BlankPolicyFillsOnlyLinesOnTheForm) {
     Fixture f;
     f.unit("u1", "Alpha", "Dunor");
@@ -436,9 +433,9 @@ TEST(RhData, BlankPolicyFillsOnlyLinesOnTheForm) {
              {"202601", "202601", "STILLBIRTH_FRESH", true},       // from the first month held on
              {"202603", "202603", "STILLBIRTH_FRESH", true},
              {"202603", "202512", "STILLBIRTH_FRESH", false},      // a history month before it
-             {"202603", "202603", "STILLBIRTH_MACERATED", false},  // no form ever carried it
+             {"202603", "202603", "STILLBIRTH_MACERATED", false},  // the store never held it
              {"202512", "202512", "PREMATURE", true},
-             {"202512", "202512", "MAT_DEATHS_NOTIFIED", false},
+             {"202512", "202512", "MAT_DEATHS_NOTIFIED", true},    // never stored, not a replacing line
          }) {
         const std::string where = c.period + " " + c.month + " " + c.variable;
         Rules rules = f.rules(policy);
@@ -458,10 +455,9 @@ TEST(RhData, BlankPolicyFillsOnlyLinesOnTheForm) {
     EXPECT_EQ(at(ds, "Alpha", "202511", "STILLBIRTHS_ALL"), 2.0);
     EXPECT_FALSE(at(ds, "Alpha", "202512", "STILLBIRTHS_ALL"));
 
-    // The first month held for each line; none for a line never held.
-    EXPECT_EQ(data::lines_since(f.conn(), rules, {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED", "ANC4"}),
-              (data::LineSince{{"STILLBIRTH_FRESH", "202601"}, {"STILLBIRTH_MACERATED", std::nullopt},
-                               {"ANC4", std::nullopt}}));
+    // The first month held for each replacing line; none for one never held.
+    EXPECT_EQ(data::lines_since(f.conn(), rules, {"STILLBIRTH_FRESH", "STILLBIRTH_MACERATED", "PREMATURE", "ANC4"}),
+              (data::LineSince{{"STILLBIRTH_FRESH", "202601"}, {"STILLBIRTH_MACERATED", std::nullopt}}));
 }
 
 TEST(RhData, EmptyStoreAndNoProgramme) {

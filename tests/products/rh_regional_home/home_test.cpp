@@ -130,8 +130,9 @@ TEST(RhRegionalHome, Region2025) {
                    "*Table: Action plan by district"}});
 }
 
-// With the MPDSR lines confirmed (the preview), the year gives every group
-// of the priority recommendations, in order, and the district death table.
+// With the MPDSR lines confirmed (the preview), the year gives the groups
+// of the priority recommendations its figures support, in order, and the
+// district death table.
 TEST(RhRegionalHome, Region2025PreviewRecommendations) {
     Home h;
     auto r = h.rh("REGION 2025 --preview-mpdsr");
@@ -140,14 +141,17 @@ TEST(RhRegionalHome, Region2025PreviewRecommendations) {
     std::size_t at = 0;
     for (const std::string want :
          {"### 1.2 Priority recommendations", "maternal death awaiting notification or review at ",
-          "death notified weekly but not on the RMA at ", "**Perinatal deaths not fully reviewed** in ",
-          "**RMA reports received below 80%**: ", " (red); ", "% or more of facilities in ",
+          "death notified weekly but not on the RMA at ", "**RMA reports received below 80%**: ", " (red); ", "% or more of facilities in ",
           "*Table: Deaths, notification and review by district, ", "[[PAGE:LANDSCAPE]]",
           "*Table: Action plan by district"}) {
         std::size_t found = text.find(want, at);
         EXPECT_NE(found, std::string::npos) << "not found (in order): " << want;
         if (found != std::string::npos) at = found;
     }
+    // The 2025 form has no fresh or macerated stillbirth lines, so the
+    // perinatal count (stillbirths fresh + macerated + early neonatal) is
+    // missing and no district is said to review too few perinatal deaths.
+    EXPECT_EQ(text.find("**Perinatal deaths not fully reviewed**"), std::string::npos);
     // The mortality summary of section 4.1 is captioned for the region.
     const fs::path docx = h.reports() / "RH_DQ_REGION_2025_en_TEST.docx";
     fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
