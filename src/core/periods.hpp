@@ -91,6 +91,10 @@ std::string month_after(std::string_view month);
 // ignored; ValueError as month_after.
 std::string shift_month(std::string_view month, int steps);
 
+// A text of exactly six digits as its number (a month code YYYYMM read as
+// 202601), else -1. No check that the month is 01 to 12.
+int six_digits(std::string_view text);
+
 // ------------------------------------------------------ standard periods
 
 // The shortest code that covers exactly the distinct months given: none for

@@ -7,6 +7,7 @@
 
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
+#include "core/periods.hpp"
 
 namespace corvane::core::indicators::compute {
 
@@ -35,16 +36,7 @@ std::string_view key_text(sqlite3_stmt* st, int column) {
     return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
 }
 
-// The number a text of six digits spells, else -1.
-int six_digits(std::string_view text) {
-    if (text.size() != 6) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
+using periods::six_digits;
 
 // A text that is present and not empty.
 bool filled(const Rows& rows, std::uint32_t text) { return text != ABSENT && !rows.text(text).empty(); }

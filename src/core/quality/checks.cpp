@@ -202,21 +202,10 @@ Direction direction(double value, double mean) {
 
 namespace {
 
-// A month code as a number (YYYYMM), or -1 for any other text.
-int month_number(std::string_view month) {
-    if (month.size() != 6) return -1;
-    int n = 0;
-    for (char c : month) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 // The position of a month among the period's months, or -1. Periods hold a
 // few dozen months at most: a scan of numbers beats a look-up table.
 int position(const std::vector<int>& months, std::string_view month) {
-    const int n = month_number(month);
+    const int n = periods::six_digits(month);
     if (n < 0) return -1;
     for (std::size_t i = 0; i < months.size(); ++i)
         if (months[i] == n) return static_cast<int>(i);
@@ -230,7 +219,7 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
     const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
     const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
     std::vector<int> period;
-    for (const auto& m : months) period.push_back(month_number(m));
+    for (const auto& m : months) period.push_back(periods::six_digits(m));
     // First every facility is scored in the order the series holds them (the
     // order their months were stored in, so memory is read ahead), keeping
     // only the values found far from their mean; then the findings are
