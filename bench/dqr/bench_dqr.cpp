@@ -17,18 +17,13 @@
 
 #include "base/files.hpp"
 #include "products/dqr/build.hpp"
+#include "../support/measure.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-long status_kb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-    return 0;
-}
+using corvane::bench::status_kb;
 
 int page_count(const fs::path& docx) {
     const fs::path out = fs::temp_directory_path() / "bench-dqr-pdf";

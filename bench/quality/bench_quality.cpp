@@ -33,6 +33,7 @@
 #include "core/store/db.hpp"
 #include "core/store/importer.hpp"
 #include "sample/exports.hpp"
+#include "../support/measure.hpp"
 
 namespace fs = std::filesystem;
 namespace db = corvane::core::store::db;
@@ -42,6 +43,9 @@ namespace checks = corvane::core::quality::checks;
 namespace perf = corvane::core::quality::performance;
 
 namespace {
+
+using corvane::bench::status_kb;
+using corvane::bench::reset_peak;
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -56,16 +60,6 @@ int shift(int month, int by) {
 std::vector<std::string> months_between(int first, int last) {
     return corvane::core::periods::months_for(std::to_string(first) + "-" + std::to_string(last));
 }
-
-// Resident and peak memory of the process in kB (Linux), 0 elsewhere.
-long status_kb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-    return 0;
-}
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace
 

@@ -29,12 +29,16 @@
 #include "products/rh/review.hpp"
 #include "products/rh/variables.hpp"
 #include "sample/exports.hpp"
+#include "../support/measure.hpp"
 
 namespace fs = std::filesystem;
 namespace document = corvane::products::rh::document;
 namespace review = corvane::products::rh::review;
 
 namespace {
+
+using corvane::bench::status_kb;
+using corvane::bench::reset_peak;
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -66,17 +70,6 @@ fs::path bench_home(const fs::path& work, const std::string& scope) {
     corvane::base::write_file_atomic(done, "");
     return home;
 }
-
-// Resident and peak resident memory of the process, in kB (Linux); the peak
-// is reset to the resident size by writing 5 to clear_refs.
-long status_kb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-    return 0;
-}
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

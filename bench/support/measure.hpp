@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace corvane::bench {
 
@@ -20,5 +23,18 @@ inline double peak_mb(int who = RUSAGE_SELF) {
     getrusage(who, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status in kB (Linux), 0 where
+// there is none.
+inline long status_kb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+    return 0;
+}
+
+// Resets the peak (VmHWM) to the resident size, by writing 5 to clear_refs.
+inline void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace corvane::bench
