@@ -38,14 +38,6 @@ constexpr std::string_view RATES_PREFIX = "CORVANE_rates_";
 constexpr std::string_view REFERENCE_NAME = "CORVANE_reference.json";
 constexpr std::string_view RATES_HEADER = "dx,period,orgunit,district,value";
 
-// The district tool reads its rates file in text mode; on Windows the line
-// ends are written as it writes them.
-#ifdef _WIN32
-constexpr std::string_view TEXT_LINE_END = "\r\n";
-#else
-constexpr std::string_view TEXT_LINE_END = "\n";
-#endif
-
 std::function<std::tm()>& clock_seam() {
     static std::function<std::tm()> clock;
     return clock;
@@ -329,14 +321,8 @@ std::vector<std::string> place_for_halvern(const std::vector<fs::path>& files, c
     if (!placed.empty() && !rates_files.empty()) {
         std::string text = district_rates(rates_files);
         if (std::count(text.begin(), text.end(), '\n') > 1) {
-            if (TEXT_LINE_END != "\n") {
-                std::string converted;
-                for (char ch : text) {
-                    if (ch == '\n') converted += TEXT_LINE_END;
-                    else converted += ch;
-                }
-                text = std::move(converted);
-            }
+            // The district tool reads its rates file in text mode.
+            text = base::text_file_line_ends(text);
             const fs::path metadata = home / "_metadata";
             fs::create_directories(metadata);
             const std::string rates_name = "reporting_rates_" + label + ".csv";

@@ -249,4 +249,24 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string text_file_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += TEXT_LINE_END;
+    }
+    return text;
+}
+
+std::string text_file_line_ends(std::string_view text) {
+    if (TEXT_LINE_END == "\n") return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (char ch : text) {
+        if (ch == '\n') out += TEXT_LINE_END;
+        else out += ch;
+    }
+    return out;
+}
+
 }  // namespace corvane::base

@@ -29,6 +29,19 @@ std::string file_name_key(std::string_view name);
 bool same_file_name(std::string_view a, std::string_view b);
 bool name_has_suffix(std::string_view name, std::string_view suffix);
 
+// The line end of the text files people and text-mode readers open (the
+// Markdown of a report, a page to confirm, a rates file for the district
+// tool): CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view TEXT_LINE_END = "\r\n";
+#else
+inline constexpr std::string_view TEXT_LINE_END = "\n";
+#endif
+// The lines as such a text file holds them, each ended by TEXT_LINE_END.
+std::string text_file_lines(const std::vector<std::string>& lines);
+// A text whose lines end in LF, with TEXT_LINE_END instead.
+std::string text_file_line_ends(std::string_view text);
+
 // A new private folder under the system's temporary folder, removed with
 // all it holds when the object goes away. Throws std::system_error when it
 // cannot be made.

@@ -190,7 +190,7 @@ bool write_refused(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     if (::access(path.c_str(), W_OK) == 0) return false;
-    return errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY;
+    return is_lock_error(errno);
 }
 
 fs::path executable_path() {
@@ -328,6 +328,16 @@ std::string file_uri(const fs::path& path) {
         }
     }
     return out;
+}
+
+bool is_lock_error(int errno_value) {
+    return errno_value == EACCES || errno_value == EPERM || errno_value == EBUSY || errno_value == ETXTBSY ||
+           errno_value == EROFS;
+}
+
+bool is_lock_error(const std::error_code& code) {
+    const std::error_condition condition = code.default_error_condition();
+    return condition.category() == std::generic_category() && is_lock_error(condition.value());
 }
 
 }  // namespace corvane::base

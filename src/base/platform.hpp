@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace corvane::base {
@@ -76,6 +77,13 @@ bool use_utf8_console();
 // Creates a new, empty folder under `parent` whose name starts with
 // `prefix`, and returns it. Throws std::system_error when it cannot.
 std::filesystem::path make_temp_dir(const std::filesystem::path& parent, std::string_view prefix);
+
+// True for the errors that mean "this file or folder may not be written
+// now": permission refused, busy, read-only, an immutable entry (errno
+// values; an error code is compared by its portable condition). The one
+// test of a held file, for write_refused and the document writers' saves.
+bool is_lock_error(int errno_value);
+bool is_lock_error(const std::error_code& code);
 
 // True when an existing file may not be written now: no write permission on
 // POSIX systems, or another program holding it open without sharing write

@@ -1,6 +1,5 @@
 #pragma once
 // Errors shared by the document writers of this folder.
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "base/files.hpp"
+#include "base/platform.hpp"
 
 namespace corvane::office {
 
@@ -26,12 +26,6 @@ private:
     std::filesystem::path path_;
 };
 
-// True for the system errors that mean "someone holds this file or folder":
-// permission refused, busy, read-only, or an immutable entry.
-inline bool is_lock_error(int code) {
-    return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY || code == EROFS;
-}
-
 // Writes a whole document to a temporary file beside `path` and renames it
 // over `path`. A refusal to write or replace the file becomes
 // FileLockedError; other failures stay std::system_error.
@@ -39,9 +33,7 @@ inline void save_replacing(const std::filesystem::path& path, std::string_view b
     try {
         base::write_file_atomic(path, bytes);
     } catch (const std::system_error& e) {
-        const auto& cat = e.code().category();
-        if ((cat == std::generic_category() || cat == std::system_category()) && is_lock_error(e.code().value()))
-            throw FileLockedError(path);
+        if (base::is_lock_error(e.code())) throw FileLockedError(path);
         throw;
     }
 }

@@ -67,3 +67,17 @@ TEST(Files, ModificationTimesTellWritesWithinASecondApart) {
     EXPECT_GT(*second, *first);
     EXPECT_LT(*second - *first, std::int64_t{60} * 1000000000);
 }
+
+TEST(Files, TextFilesEndTheirLinesAsThePlatformReadsThem) {
+#ifdef _WIN32
+    const std::string eol = "\r\n";
+#else
+    const std::string eol = "\n";
+#endif
+    EXPECT_EQ(TEXT_LINE_END, eol);
+    EXPECT_EQ(text_file_lines({}), "");
+    EXPECT_EQ(text_file_lines({"# Title", "", "é|x"}), "# Title" + eol + eol + "é|x" + eol);
+    EXPECT_EQ(text_file_line_ends("a,b\n1,2\n"), "a,b" + eol + "1,2" + eol);
+    EXPECT_EQ(text_file_line_ends("no end"), "no end");
+    EXPECT_EQ(text_file_line_ends("\n\n"), eol + eol);
+}

@@ -4,11 +4,14 @@
 // natively and, in the Windows build, under wine.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/files.hpp"
@@ -138,7 +141,13 @@ TEST(WriteRefused, MissingFreeAndHeldFiles) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(write_refused(file));
     // And the atomic replacement is refused too, leaving the file as it was.
-    EXPECT_THROW(write_file_atomic(file, "new"), std::system_error);
+    // ... with an error the writers' saves tell as a held file.
+    try {
+        write_file_atomic(file, "new");
+        ADD_FAILURE() << "a held file was replaced";
+    } catch (const std::system_error& e) {
+        EXPECT_TRUE(is_lock_error(e.code())) << e.what();
+    }
     CloseHandle(held);
     EXPECT_FALSE(write_refused(file));
     EXPECT_EQ(read_file(file), "x");
@@ -150,6 +159,19 @@ TEST(WriteRefused, MissingFreeAndHeldFiles) {
     EXPECT_EQ(write_refused(file), !writable);
     fs::permissions(file, fs::perms::owner_all, ec);
 #endif
+}
+
+TEST(WriteRefused, LockErrorsAreToldOneWay) {
+    for (int held : {EACCES, EPERM, EBUSY, ETXTBSY, EROFS}) {
+        EXPECT_TRUE(is_lock_error(held)) << held;
+        EXPECT_TRUE(is_lock_error(std::error_code(held, std::generic_category()))) << held;
+    }
+    for (int other : {0, ENOENT, ENOSPC, EIO, EISDIR, EEXIST}) {
+        EXPECT_FALSE(is_lock_error(other)) << other;
+        EXPECT_FALSE(is_lock_error(std::error_code(other, std::generic_category()))) << other;
+    }
+    // A code of another kind is not taken for an errno value.
+    EXPECT_FALSE(is_lock_error(std::make_error_code(std::io_errc::stream)));
 }
 
 TEST(WindowsCommandLine, QuotesSoTheRuntimeSplitsItBack) {

@@ -80,16 +80,7 @@ SeriesMap without_months(const SeriesMap& series) {
 }
 
 void write_lines(const std::filesystem::path& path, const Lines& lines) {
-    std::string text;
-    for (const auto& l : lines) {
-        text += l;
-#ifdef _WIN32
-        text += "\r\n";
-#else
-        text += "\n";
-#endif
-    }
-    base::write_file_atomic(path, text);
+    base::write_file_atomic(path, base::text_file_lines(lines));
 }
 
 }  // namespace

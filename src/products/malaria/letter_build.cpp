@@ -76,20 +76,6 @@ auto save_or_retry(const std::string& stem, const std::string& ext, Save&& save)
     }
 }
 
-std::string joined(const std::vector<std::string>& md) {
-#ifdef _WIN32
-    constexpr std::string_view eol = "\r\n";
-#else
-    constexpr std::string_view eol = "\n";
-#endif
-    std::string text;
-    for (const auto& line : md) {
-        text += line;
-        text += eol;
-    }
-    return text;
-}
-
 }  // namespace
 
 Written write(const Review& review, std::string_view lang, std::string_view fmt) {
@@ -101,7 +87,7 @@ Written write(const Review& review, std::string_view lang, std::string_view fmt)
 
     Written out;
     const fs::path md_path = in_reports(stem + ".md");
-    base::write_file_atomic(md_path, joined(w.md));
+    base::write_file_atomic(md_path, base::text_file_lines(w.md));
     out.markdown = base::path_text(md_path);
 
     if (fmt == "pptx") {

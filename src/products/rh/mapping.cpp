@@ -253,14 +253,7 @@ int discover(std::string_view target, std::ostream& out) {
         return 2;
     }
     std::string date = base::format_time(base::local_time_now(), "%Y-%m-%d");
-    std::string text;
-    for (const auto& line : mpdsr_page(date)) {
-#ifdef _WIN32
-        text += line + "\r\n";
-#else
-        text += line + "\n";
-#endif
-    }
+    const std::string text = base::text_file_lines(mpdsr_page(date));
     const fs::path page = core::paths::reports_dir() / "RH_MPDSR_mapping_to_confirm.md";
     core::paths::ensure_dirs();
     base::write_file_atomic(page, text);
