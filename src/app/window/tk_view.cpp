@@ -174,8 +174,13 @@ void TkWindow::say(const std::string& line) {
     if (eval("winfo exists .body.c3.card.log") != "1") return;
     eval(".body.c3.card.log configure -state normal");
     eval(".body.c3.card.log insert end " + q(line + "\n"));
-    eval(".body.c3.card.log see end");
     eval(".body.c3.card.log configure -state disabled");
+    // Scrolled to the end once, when the lines of this turn of the event
+    // loop are in: `see` lays the text out, and doing so for every line of
+    // an import report (a wrapped line per month) held the loop for seconds
+    // on Windows.
+    eval("if {![info exists ::corvane::scroll]} {"
+         " set ::corvane::scroll [after idle {unset ::corvane::scroll; catch {.body.c3.card.log see end}}] }");
 }
 
 void TkWindow::warn(const std::string& message) {

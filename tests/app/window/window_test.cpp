@@ -256,9 +256,16 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     // That work measures well under 150 ms in the optimised build (the window
     // benchmark); this sanitized build, sharing the machine with the rest of
     // the suite, takes several times longer over the same handlers, which
-    // still tells them from a job left on the loop (seconds).
-    // (Under wine every step is several times slower.)
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 600 : 4000);
+    // still tells them from a job left on the loop (seconds). Under wine the
+    // longest gap is about 100 ms; it was seconds while the log scrolled to
+    // its end for every line it got.
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 600 : 1000);
+    // The log is still scrolled to its end: scrolling there again moves
+    // nothing.
+    f.pump(50);
+    const std::string scrolled = f.eval(".body.c3.card.log yview");
+    f.eval(".body.c3.card.log see end");
+    EXPECT_EQ(f.eval(".body.c3.card.log yview"), scrolled);
 
     if (native) f.window->screenshot(output_dir("app") / "window_after_generate_en.png");
     f.eval(".header.switch.fr invoke");
