@@ -12,6 +12,7 @@
 #include "app/smoke.hpp"
 #include "base/files.hpp"
 #include "core/indicators/registry.hpp"
+#include "home_copy.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/review.hpp"
 #include "support/definitions.hpp"
@@ -25,7 +26,7 @@ using corvane::testing::ScopedEnv;
 using corvane::testing::ooxml::Xml;
 
 namespace {
-const fs::path HOME_DIR = CORVANE_APP_HOME;
+using corvane::testing::dunor_home_copy;
 
 // The text of every header part of a Word document.
 std::string header_text(const fs::path& docx) {
@@ -46,7 +47,8 @@ std::string python_docx_fails(const fs::path& docx) {
 }  // namespace
 
 TEST(Builds, MalariaDocxAndPptxInBothLanguages) {
-    ScopedEnv env("CORVANE_HOME", HOME_DIR.string());
+    const fs::path home = dunor_home_copy("builds-malaria");
+    ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home));
     const a::Product& item = a::product("malaria_review");
     for (const char* lang : {"en", "fr"}) {
         for (const char* fmt : {"docx", "pptx"}) {
@@ -77,12 +79,13 @@ TEST(Builds, MalariaDocxAndPptxInBothLanguages) {
     CORVANE_NATIVE_TOOLS_ONLY();
     const auto python = corvane::testing::run_command(
         "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); print(len(d.paragraphs))\" " +
-        corvane::testing::shell_quote((HOME_DIR / "reports").string()) + "/Malaria_Review_Dunor_202511*.docx");
+        corvane::testing::shell_quote((home / "reports").string()) + "/Malaria_Review_Dunor_202511*.docx");
     EXPECT_EQ(python.status, 0) << python.output;
 }
 
 TEST(Builds, RhBuildsInBothLanguages) {
-    ScopedEnv env("CORVANE_HOME", HOME_DIR.string());
+    const fs::path home = dunor_home_copy("builds-rh");
+    ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home));
     const a::Product& item = a::product("rh_review");
     // The notes are the readiness lines of the review the build ran, with
     // the scope as the build received it.
@@ -136,7 +139,8 @@ TEST(Builds, RhBuildsInBothLanguages) {
 }
 
 TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
-    ScopedEnv env("CORVANE_HOME", HOME_DIR.string());
+    const fs::path home = dunor_home_copy("builds-rh-mapping");
+    ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home));
     // The shipped definitions with the review block's MPDSR mapping set per
     // case: `open` names the one variable left unconfirmed, `no_parts` takes
     // its lines away.
@@ -149,13 +153,16 @@ TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
         const char* stem;
         std::string_view watermark;
     };
+    // "FR" names its files (documents, chart pictures) as "fr" does but for
+    // the case: the same files on Windows. Its case comes first and its
+    // files are removed afterwards, so both systems end with the same files.
     const Case cases[] = {
+        {"one unconfirmed, FR", "STILLBIRTH_FRESH", false, "FR", "RH_DQ_Dunor_202606_FR_TEST",
+         rh::document::PREVIEW_WATERMARK},
         {"one unconfirmed", "MAT_DEATHS_REVIEWED", false, "en", "RH_DQ_Dunor_202606_en_TEST",
          rh::document::PREVIEW_WATERMARK},
         {"one unconfirmed, French", "STILLBIRTH_FRESH", false, "fr", "RH_DQ_Dunor_202606_fr_TEST",
          rh::document::PREVIEW_WATERMARK_FR},
-        {"one unconfirmed, FR", "STILLBIRTH_FRESH", false, "FR", "RH_DQ_Dunor_202606_FR_TEST",
-         rh::document::PREVIEW_WATERMARK},
         {"all confirmed", nullptr, false, "en", "RH_DQ_Dunor_202606_en", ""},
         {"unconfirmed without lines", "MD_CAUSES", true, "fr", "RH_DQ_Dunor_202606_fr", ""},
     };
@@ -192,6 +199,12 @@ TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
             } else {
                 EXPECT_NE(text.find(std::string(c.watermark)), std::string::npos) << c.label << "\n" << text;
             }
+        }
+        if (std::string_view(c.lang) == "FR") {
+            for (const auto& file : {r.docx, r.markdown, d.pptx, d.markdown})
+                if (file) fs::remove(*file);
+            for (const fs::path& figure : corvane::base::list_dir(home / "reports" / "figures"))
+                if (corvane::base::path_text(figure.filename()).starts_with(c.stem)) fs::remove(figure);
         }
     }
 }

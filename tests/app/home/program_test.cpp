@@ -8,6 +8,7 @@
 
 #include "app/smoke.hpp"
 #include "base/files.hpp"
+#include "home_copy.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -17,8 +18,6 @@ using corvane::testing::run_program;
 using corvane::testing::TempDir;
 
 namespace {
-
-const fs::path HOME_DIR = CORVANE_APP_HOME;
 
 fs::path program() { return program_path("AI-Corvane"); }
 
@@ -38,17 +37,18 @@ std::vector<std::string> lines_of(const fs::path& file) {
 }  // namespace
 
 TEST(Program, SmokeOnTheDunorHomeAllPasses) {
+    const fs::path home = corvane::testing::dunor_home_copy("program-smoke");
     TempDir dir("app-program");
     const fs::path out = dir.path() / "smoke.txt";
     const auto r = run_program(program(), {"--smoke", path_text(out)},
                                {{"DISPLAY", std::nullopt},
-                                {"CORVANE_HOME", path_text(HOME_DIR)},
+                                {"CORVANE_HOME", path_text(home)},
                                 {"CORVANE_DISTRICT_HOME", path_text(dir.path() / "district")},
                                 {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
     ASSERT_EQ(r.status, 0) << r.output << corvane::base::read_file(out);
     const auto lines = lines_of(out);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(program())) + "  home " + path_text(HOME_DIR));
+    EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(program())) + "  home " + path_text(home));
     EXPECT_TRUE(lines[1].starts_with("PASS  resources: ")) << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" RH variables")) << lines[1];
     EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
@@ -83,8 +83,9 @@ TEST(Program, CommandLines) {
     EXPECT_FALSE(fs::exists(dir.path() / "out.txt"));
 
     // Arguments after the result file are ignored.
+    const fs::path home = corvane::testing::dunor_home_copy("program-command-lines");
     const auto r = run_program(program(), {"--smoke", path_text(dir.path() / "one.txt"), path_text(dir.path() / "two.txt")},
-                               {{"CORVANE_HOME", path_text(HOME_DIR)}});
+                               {{"CORVANE_HOME", path_text(home)}});
     EXPECT_TRUE(fs::exists(dir.path() / "one.txt")) << r.output;
     EXPECT_FALSE(fs::exists(dir.path() / "two.txt"));
 }

@@ -1,0 +1,23 @@
+#pragma once
+// A data home of one test's own, over a copy of the store of the Dunor
+// sample home (the fixture app_dunor_home). The tests of this folder run side
+// by side and each writes reports: in one shared reports folder they wrote
+// documents of the same names at once, and on Windows one test's save was
+// refused while another had the document open.
+#include <filesystem>
+#include <string>
+
+#include "support/support.hpp"
+
+namespace corvane::testing {
+
+inline std::filesystem::path dunor_home_copy(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path home = output_dir("app") / name;
+    fs::remove_all(home);
+    fs::create_directories(home);
+    fs::copy_file(fs::path(CORVANE_APP_HOME) / "corvane.db", home / "corvane.db");
+    return home;
+}
+
+}  // namespace corvane::testing
