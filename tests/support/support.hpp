@@ -87,6 +87,14 @@ bool native_tools();
     if (!::corvane::testing::native_tools()) GTEST_SKIP() \
         << "needs the native document tools; the Windows build's documents are checked natively afterwards"
 
+// Skips a test on the whole region's sample home under Windows: that home
+// is large, and its import under wine alone takes six minutes or more of
+// the Windows stage; the native suite tests it, and the Windows build runs
+// the same code on the Dunor home.
+#define CORVANE_WHOLE_REGION_NATIVE_ONLY()                \
+    if (!::corvane::testing::native_tools()) GTEST_SKIP() \
+        << "the whole region's sample home is tested by the native build only"
+
 // Runs a command line of the native tools through the shell, capturing its
 // output. Under Windows there is no such shell: status -1, and a test
 // checks native_tools() first and skips.

@@ -133,7 +133,7 @@ TEST(WindowsOutput, LibreOfficeConvertsThem) {
         // Copied under unique names: two folders may hold the same file name.
         const fs::path copy = out / corvane::base::path_from(std::to_string(chosen.size()) + "-" +
                                                                    path_text(rel.filename()));
-        fs::copy_file(windows_dir() / rel, copy, fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(windows_dir() / rel, copy);
         chosen.push_back(copy);
         args.push_back(path_text(copy));
     }

@@ -492,8 +492,8 @@ TEST(BrowserFixtures, PagesOfAnAreaAndAHostHoldingMarkup) {
         EXPECT_EQ(html.find("x\"<&"), std::string::npos) << folder;
         EXPECT_NE(js.find(nlohmann::json(area).dump()), std::string::npos) << folder;
         fs::create_directories(out / folder);
-        fs::copy_file(page, out / folder / "page.html", fs::copy_options::overwrite_existing);
-        fs::copy_file(script, out / folder / "page.js", fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(page, out / folder / "page.html");
+        corvane::base::copy_file_replacing(script, out / folder / "page.js");
     };
     keep("all", fetch::write_universal_page());
     EXPECT_NE(read_file(out / "all" / "page.js").find("var CONFIG = "), std::string::npos);
@@ -542,9 +542,8 @@ TEST(BrowserFixtures, ProbePagesOfFixtureDefinitions) {
                   std::string::npos)
             << folder;
         fs::create_directories(out / folder);
-        fs::copy_file(page, out / folder / "page.html", fs::copy_options::overwrite_existing);
-        fs::copy_file(page.parent_path() / "reference_probe.js", out / folder / "page.js",
-                      fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(page, out / folder / "page.html");
+        corvane::base::copy_file_replacing(page.parent_path() / "reference_probe.js", out / folder / "page.js");
     };
     keep("ids101", "^PROBEFIX ", ids);
     keep("none", "^NO ELEMENT IS NAMED SO$", {});

@@ -45,11 +45,6 @@ t::CommandResult dqr(const fs::path& home, const std::vector<std::string>& args)
 }
 t::CommandResult dqr(const fs::path& home, const std::string& args) { return dqr(home, t::words(args)); }
 
-// The whole region's home is large: its tests run on the native build only
-// (under wine its import alone would take a quarter of an hour).
-#define REGION_HOME_NATIVE_ONLY() \
-    if (!t::native_tools()) GTEST_SKIP() << "the whole region's home is tested by the native build only"
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::string line;
@@ -392,7 +387,7 @@ TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
 // ---- The region ------------------------------------------------------------------
 
 TEST(DqrRun, RegionWithFeedback) {
-    REGION_HOME_NATIVE_ONLY();
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const fs::path home = homes() / "region-run";
     fs::remove_all(home / "reports");
     fs::create_directories(home);
@@ -429,7 +424,7 @@ TEST(DqrRun, RegionWithFeedback) {
 }
 
 TEST(DqrRun, RegionMissingADistrictMonth) {
-    REGION_HOME_NATIVE_ONLY();
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     // A copy of the region without Dunor's June 2026.
     Home copy("region");
     db::open_store(copy.dir.path() / "corvane.db", [](db::Connection& conn) {

@@ -57,7 +57,7 @@ struct Expect {
 void check_deck(const std::map<std::string, std::string>& written, const Expect& e) {
     const fs::path pptx = corvane::base::path_from(written.at("pptx"));
     ASSERT_TRUE(fs::exists(pptx)) << pptx;
-    fs::copy_file(pptx, t::output_dir("rh") / pptx.filename(), fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(pptx, t::output_dir("rh") / pptx.filename());
     const std::size_t count = std::stoul(written.at("slides"));
     const auto slides = read_slides(pptx);
     ASSERT_EQ(slides.size(), count);

@@ -48,9 +48,9 @@ review::Results run(const std::string& scope, const std::string& period, bool pr
 }
 
 t::CommandResult command(const std::string& program, const std::string& args) {
-    const fs::path h = home();
-    return t::run_command("CORVANE_HOME=" + t::shell_quote(h.string()) + " HOME=" + t::shell_quote(h.string()) + " " +
-                          t::shell_quote((t::bin_dir() / program).string()) + " " + args + " 2>&1");
+    auto env = t::home_env(home());
+    env.emplace_back("CORVANE_HOME", corvane::base::path_text(home()));
+    return t::run_program(t::program_path(program), t::words(args), env);
 }
 
 // The planted case of that kind in the district whose months meet the
@@ -228,6 +228,7 @@ void every_check_both_ways(const review::Results& r) {
 // ---- The shared home ---------------------------------------------------------
 
 TEST(RhRegionHome, Build) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const fs::path h = home();
     fs::remove_all(h);
     fs::create_directories(h);
@@ -251,6 +252,7 @@ TEST(RhRegionHome, Build) {
 // ---- Planted cases -------------------------------------------------------------
 
 TEST(RhRegion, SecondQuarterWithThePreview) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const auto r = run("REGION", "2026Q2", true);
     EXPECT_EQ(r.districts.size(), 21u);
     EXPECT_EQ(r.previous_period, "2026Q1");
@@ -275,6 +277,7 @@ TEST(RhRegion, SecondQuarterWithThePreview) {
 }
 
 TEST(RhRegion, YearWithThePreview) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const auto r = run("REGION", "2025", true);
     EXPECT_EQ(r.districts.size(), 21u);
     check_cases(r, {awaiting_review("Brindle"), notified_not_on_rma("Calder Moss"), silent_register("Lanmere"), LOW_REPORTING,
@@ -282,6 +285,7 @@ TEST(RhRegion, YearWithThePreview) {
 }
 
 TEST(RhRegion, EmptyMonthsWithoutThePreview) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     // Without the preview the death lines are not read, so the blank policy
     // writes no zero and the district's months stay empty.
     check_cases(run("REGION", "2026Q2", false), {empty_months("202605")});
@@ -289,6 +293,7 @@ TEST(RhRegion, EmptyMonthsWithoutThePreview) {
 }
 
 TEST(RhRegion, DunorQuarterHasALineNoFacilityFilled) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const auto r = run("Dunor", "2026Q2", false);
     EXPECT_EQ(r.dataset.absent_from_form, (variables::NameSet{"IPT2"}));
     EXPECT_EQ(r.districts.size(), 0u);
@@ -366,6 +371,7 @@ TEST(RhRegion, FirstMonthOfTheHomeAsksForTheYearBefore) {
 // ---- The commands on the home ----------------------------------------------------
 
 TEST(RhRegion, Commands) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     auto r = command("corvane-rh", "Dunor 202606 --console");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.substr(0, r.output.find('\n')),

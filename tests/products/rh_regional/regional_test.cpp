@@ -658,7 +658,7 @@ TEST_F(RhRegional, WordDocumentOfTheRegion) {
         std::string md = corvane::base::read_file(corvane::base::path_from(out.at("markdown")));
         EXPECT_NE(md.find(fr ? "## 5. Transmission des rapports par district" : "## 5. Report submission by district"),
                   std::string::npos);
-        fs::copy_file(docx, corvane::testing::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(docx, corvane::testing::output_dir("rh") / docx.filename());
         corvane::testing::ooxml::Xml body(docx, "word/document.xml");
         auto after = [&](const std::string& text) {
             // The first paragraph past the contents list holding the text.

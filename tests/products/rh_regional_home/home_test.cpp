@@ -25,9 +25,9 @@ struct Home {
     Home() { fs::copy_file(region_store(), dir.path() / "corvane.db"); }
     fs::path reports() const { return dir.path() / "reports"; }
     t::CommandResult rh(const std::string& args) const {
-        return t::run_command("CORVANE_HOME=" + t::shell_quote(dir.path().string()) + " HOME=" +
-                              t::shell_quote(dir.path().string()) + " " +
-                              t::shell_quote((t::bin_dir() / "corvane-rh").string()) + " " + args + " 2>&1");
+        auto env = t::home_env(dir.path());
+        env.emplace_back("CORVANE_HOME", corvane::base::path_text(dir.path()));
+        return t::run_program(t::program_path("corvane-rh"), t::words(args), env);
     }
 };
 
@@ -75,7 +75,7 @@ void check_region(const Expect& e) {
     ASSERT_TRUE(fs::exists(md)) << md;
     ASSERT_TRUE(fs::exists(docx)) << docx;
     for (const auto& f : {md, docx})
-        fs::copy_file(f, t::output_dir("rh") / f.filename(), fs::copy_options::overwrite_existing);
+        corvane::base::copy_file_replacing(f, t::output_dir("rh") / f.filename());
 
     const std::string text = corvane::base::read_file(md);
     std::size_t at = 0;
@@ -103,6 +103,7 @@ void check_region(const Expect& e) {
     EXPECT_EQ(orientation_after(body, fr ? "Annexe A. Plan" : "Annex A. Action plan"), "landscape");
     EXPECT_EQ(body.str("string((//w:sectPr)[last()]/w:pgSz/@w:orient)"), "landscape");
     EXPECT_EQ(all.find("Update Field"), std::string::npos);
+    if (!t::native_tools()) return;  // read natively afterwards
     EXPECT_EQ(python(DOCX_CHECK, {docx, e.lang}), "ok\n");
     if (t::have_soffice()) {
         t::TempDir out("rh-regional-pdf");
@@ -118,6 +119,7 @@ void check_region(const Expect& e) {
 // The year 2025: every group of the priority recommendations, in order,
 // and each regional table with content.
 TEST(RhRegionalHome, Region2025) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     check_region({"REGION 2025",
                   "RH_DQ_REGION_2025_en",
                   "en",
@@ -134,6 +136,7 @@ TEST(RhRegionalHome, Region2025) {
 // of the priority recommendations its figures support, in order, and the
 // district death table.
 TEST(RhRegionalHome, Region2025PreviewRecommendations) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     Home h;
     auto r = h.rh("REGION 2025 --preview-mpdsr");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -154,13 +157,14 @@ TEST(RhRegionalHome, Region2025PreviewRecommendations) {
     EXPECT_EQ(text.find("**Perinatal deaths not fully reviewed**"), std::string::npos);
     // The mortality summary of section 4.1 is captioned for the region.
     const fs::path docx = h.reports() / "RH_DQ_REGION_2025_en_TEST.docx";
-    fs::copy_file(docx, t::output_dir("rh") / docx.filename(), fs::copy_options::overwrite_existing);
+    corvane::base::copy_file_replacing(docx, t::output_dir("rh") / docx.filename());
     Xml body(docx, "word/document.xml");
     EXPECT_EQ(body.count("//w:p[w:pPr/w:pStyle/@w:val='Caption'][contains(., 'Regional mortality and MPDSR summary, ')]"),
               1);
 }
 
 TEST(RhRegionalHome, SecondQuarterInFrench) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     check_region({"REGION 2026Q2 --lang fr",
                   "RH_DQ_REGION_2026Q2_fr",
                   "fr",
