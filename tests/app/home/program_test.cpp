@@ -45,7 +45,7 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
                                 {"CORVANE_HOME", path_text(home)},
                                 {"CORVANE_DISTRICT_HOME", path_text(dir.path() / "district")},
                                 {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
-    ASSERT_EQ(r.status, 0) << r.output << corvane::base::read_file(out);
+    ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
     const auto lines = lines_of(out);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(program())) + "  home " + path_text(home));
