@@ -306,6 +306,7 @@ TEST(RhRegion, DunorQuarterHasALineNoFacilityFilled) {
 // so they stay blank (the blank policy fills no zero into them) and are in
 // `unused`; every stillbirth figure of the year is the older line's.
 TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     using corvane::products::rh::Var;
     using corvane::products::rh::is_blank;
     db::Connection conn = db::connect(home() / "corvane.db");
@@ -349,6 +350,7 @@ TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
 // the twelve months before it that the outliers compare with, and asks for
 // the year 2024.
 TEST(RhRegion, FirstMonthOfTheHomeAsksForTheYearBefore) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     db::Connection conn = db::connect(home() / "corvane.db");
     auto rules = variables::load();
     const auto ds = data::load(conn, "REGION", "202501", rules);
