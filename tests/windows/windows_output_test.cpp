@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "base/process.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -47,7 +48,14 @@ std::vector<fs::path> written(bool (*kind)(const fs::path&)) {
     return out;
 }
 
-#define NEEDS_WINDOWS_RUN(files) \
+// The files are judged only in the step of scripts/test-windows that
+// follows the run under wine: in a native run of the suite alone, files left
+// by an older Windows run would be compared with newer native ones.
+bool after_windows_run() { return corvane::base::env_text("CORVANE_WINDOWS_OUTPUT").value_or("") == "1"; }
+
+#define NEEDS_WINDOWS_RUN(files)                                                                    \
+    if (!after_windows_run())                                                                      \
+        GTEST_SKIP() << "checked only after a run under wine (scripts/test-windows runs this step)"; \
     if ((files).empty()) GTEST_SKIP() << "no Windows run wrote documents yet (scripts/test-windows writes them)"
 
 }  // namespace
