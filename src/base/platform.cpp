@@ -10,6 +10,9 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <exception>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -17,6 +20,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <process.h>
 #include <shellapi.h>
 #else
 #include <pwd.h>
@@ -281,6 +285,30 @@ std::tm utc_time_now() {
 #endif
 
 fs::path executable_dir() { return executable_path().parent_path(); }
+
+#ifdef _WIN32
+namespace {
+unsigned __stdcall run_detached(void* arg) {
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(arg));
+    try {
+        (*work)();
+    } catch (...) {
+        std::terminate();
+    }
+    return 0;
+}
+}  // namespace
+
+void start_detached(std::function<void()> work) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(work));
+    const uintptr_t handle = _beginthreadex(nullptr, 0, run_detached, owned.get(), 0, nullptr);
+    if (handle == 0) throw std::system_error(errno, std::generic_category(), "cannot start a thread");
+    owned.release();
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+#else
+void start_detached(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+#endif
 
 void release_free_memory() {
 #ifdef __GLIBC__

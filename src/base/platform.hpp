@@ -4,6 +4,7 @@
 // of calling the operating system itself.
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,14 @@ std::tm utc_time_now();
 // set starts from the memory still in use. Nothing where the C library
 // offers no such call.
 void release_free_memory();
+
+// Runs `work` on a thread of its own that nobody waits for; the thread owns
+// `work` and everything it holds, and ends when it returns (an exception
+// escaping `work` ends the program, as from any thread). On Windows the
+// thread is the system's own: the mingw thread library's detach can hand a
+// detached thread's start to a thread created after it, which then never
+// runs its own work. Throws std::system_error when no thread can be made.
+void start_detached(std::function<void()> work);
 
 // strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
 // must fit in 63 bytes).

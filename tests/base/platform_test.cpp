@@ -4,7 +4,12 @@
 // natively and, in the Windows build, under wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +177,42 @@ TEST(WriteRefused, LockErrorsAreToldOneWay) {
     }
     // A code of another kind is not taken for an errno value.
     EXPECT_FALSE(is_lock_error(std::make_error_code(std::io_errc::stream)));
+}
+
+// Many short detached works started one after another, as the window starts
+// its jobs: each runs exactly once with its own arguments, and what it held
+// is let go when it ends. (The mingw thread library's detach lost about one
+// start in three hundred here under load.)
+TEST(DetachedThreads, EachWorkRunsOnceAndLetsGoOfWhatItHeld) {
+    constexpr int count = 600;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<int> runs = std::vector<int>(count, 0);
+        int finished = 0;
+    };
+    // Shared with the works, so that one still running after a failed wait
+    // touches nothing of the test's frame.
+    auto state = std::make_shared<State>();
+    auto held = std::make_shared<int>(0);
+    for (int i = 0; i < count; ++i) {
+        corvane::base::start_detached([i, held, state] {
+            std::lock_guard lock(state->mutex);
+            ++state->runs[i];
+            ++state->finished;
+            state->changed.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(state->mutex);
+        state->changed.wait_for(lock, std::chrono::seconds(60), [&] { return state->finished == count; });
+        ASSERT_EQ(state->finished, count);
+        EXPECT_EQ(std::count(state->runs.begin(), state->runs.end(), 1), count);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held.use_count() > 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(WindowsCommandLine, QuotesSoTheRuntimeSplitsItBack) {

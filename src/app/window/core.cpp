@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <iostream>
-#include <thread>
 
 #include "app/smoke.hpp"
 #include "base/error.hpp"
@@ -279,7 +278,7 @@ void Core::start(std::function<std::function<void()>()> job) {
     set_busy(true);
     // The worker co-owns the queue alone: a worker that outlives the window
     // still has a queue to put its outcome on.
-    std::thread([queue = outcomes_, job = std::move(job)] { queue->put(job()); }).detach();
+    base::start_detached([queue = outcomes_, job = std::move(job)] { queue->put(job()); });
 }
 
 void Core::drain() {

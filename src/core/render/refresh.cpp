@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <random>
-#include <thread>
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
@@ -202,7 +201,9 @@ bool refresh_fields(const fs::path& path, const RefreshOptions& options) {
     bool settled = true;
     if (options.word) {
         auto shared = std::make_shared<Shared>();
-        std::thread worker([launcher = options.word, target, shared] { drive(launcher, target, *shared); });
+        // The worker owns what it uses, so that one the word processor never
+        // lets go of can be left behind; it signals `done` as its last step.
+        base::start_detached([launcher = options.word, target, shared] { drive(launcher, target, *shared); });
         std::unique_lock lock(shared->mutex);
         if (!shared->changed.wait_for(lock, options.timeout, [&] { return shared->done; })) {
             // The word processor is taking too long: end it; its pending
@@ -215,12 +216,9 @@ bool refresh_fields(const fs::path& path, const RefreshOptions& options) {
             filled = shared->filled;
             std::exception_ptr interruption = shared->interruption;
             lock.unlock();
-            worker.join();
             if (interruption) std::rethrow_exception(interruption);
         } else {
             // Never answered even when ended: leave the file alone.
-            lock.unlock();
-            worker.detach();
             return false;
         }
     }
