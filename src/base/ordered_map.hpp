@@ -55,6 +55,12 @@ public:
         return found == index_.end() ? nullptr : &entries_[found->second].second;
     }
     bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
+    // Where a key's entry stands (its index for operator[]), or size() when
+    // it is not held.
+    std::size_t position(std::string_view key) const {
+        auto found = index_.find(key);
+        return found == index_.end() ? entries_.size() : found->second;
+    }
     // The value of a key; std::out_of_range when it is not held.
     const V& at(std::string_view key) const {
         const V* v = find(key);

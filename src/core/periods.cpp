@@ -424,14 +424,4 @@ IncompletePeriod::IncompletePeriod(Gaps gaps, std::string_view lang)
 
 std::string IncompletePeriod::message(std::string_view lang) const { return incomplete_message(gaps_, lang); }
 
-int six_digits(std::string_view text) {
-    if (text.size() != 6) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 }  // namespace corvane::core::periods

@@ -92,8 +92,17 @@ std::string month_after(std::string_view month);
 std::string shift_month(std::string_view month, int steps);
 
 // A text of exactly six digits as its number (a month code YYYYMM read as
-// 202601), else -1. No check that the month is 01 to 12.
-int six_digits(std::string_view text);
+// 202601), else -1. No check that the month is 01 to 12. Inline: readers
+// call it for every stored month they pass over.
+inline int six_digits(std::string_view text) {
+    if (text.size() != 6) return -1;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
 
 // ------------------------------------------------------ standard periods
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "base/error.hpp"
@@ -212,6 +213,52 @@ int position(const std::vector<int>& months, std::string_view month) {
     return -1;
 }
 
+// The months of each facility of a series in another window's map, asked in
+// the series' order. Two windows of one indicator are read from one element
+// in org-unit order, so the entry after the last one found is nearly always
+// the one asked for: its name is compared, and only a different name is
+// looked up (hashing every name cost a third of the outlier test).
+class InStep {
+public:
+    explicit InStep(const FacilityMonths& map) : map_(map) {}
+    // The entry find would try next, some places ahead; nullptr past the end.
+    const MonthValues* ahead(std::size_t places) const {
+        return next_ + places < map_.size() ? &map_[next_ + places].second : nullptr;
+    }
+    const MonthValues* find(const std::string& facility) {
+        const std::size_t at =
+            next_ < map_.size() && map_[next_].first == facility ? next_ : map_.position(facility);
+        if (at == map_.size()) return nullptr;
+        next_ = at + 1;
+        return &map_[at].second;
+    }
+
+private:
+    const FacilityMonths& map_;
+    std::size_t next_ = 0;
+};
+
+// Asks for a facility's months to be brought into the cache before they are
+// read. Each facility's months are one allocation of their own, so reading
+// them one facility after another waits on memory at every facility; asked
+// a few facilities ahead, the wait overlaps the work on the ones between.
+void read_ahead(const MonthValues* months) {
+    if (months == nullptr || months->empty()) return;
+    const char* at = reinterpret_cast<const char*>(&(*months)[0]);
+    const char* end = reinterpret_cast<const char*>(&(*months)[0] + months->size());
+    for (; at < end; at += 64) __builtin_prefetch(at);
+}
+
+// The first eight bytes of a name as a number that orders as the bytes do
+// (shorter names padded with zeros): most names differ there, so sorting
+// compares numbers, and whole names only on a tie.
+std::uint64_t order_prefix(std::string_view name) {
+    std::uint64_t out = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        out = out << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return out;
+}
+
 }  // namespace
 
 void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
@@ -223,22 +270,33 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
     // First every facility is scored in the order the series holds them (the
     // order their months were stored in, so memory is read ahead), keeping
     // only the values found far from their mean; then the findings are
-    // written in name order.
+    // written facility by facility in name order, months in period order.
     struct Far {
-        std::size_t facility;  // position in series.facility_months
-        std::size_t month;     // position in the period
+        std::size_t month;  // position in the period
         double value, mean, deviation, score;
         long long baseline_months;
     };
+    struct Facility {
+        std::uint64_t prefix;   // order_prefix of its name
+        std::size_t at;         // position in series.facility_months
+        std::size_t first, end; // its far values
+    };
     std::vector<Far> far;
+    std::vector<Facility> flagged;
     int tested = 0;
     std::vector<double> baseline;
     std::vector<std::optional<double>> values(months.size());
     const auto& facilities = series.facility_months;
+    InStep past(history);
     for (std::size_t at_facility = 0; at_facility < facilities.size(); ++at_facility) {
+        constexpr std::size_t AHEAD = 4;
+        if (at_facility + AHEAD < facilities.size()) read_ahead(&facilities[at_facility + AHEAD].second);
+        read_ahead(past.ahead(AHEAD));
         const auto& [facility, current] = facilities[at_facility];
+        const MonthValues* before = past.find(facility);
+        if (before == nullptr) continue;
         baseline.clear();
-        for (const auto& [month, value] : months_of(&history, facility))
+        for (const auto& [month, value] : *before)
             if (position(period, month) < 0) baseline.push_back(value);
         if (baseline.size() < static_cast<std::size_t>(MIN_HISTORY)) continue;
         ++tested;
@@ -247,64 +305,65 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
             if (const int at = position(period, month); at >= 0) values[static_cast<std::size_t>(at)] = value;
         const auto [mean, deviation] = base::mean_pstdev(baseline);
         const auto n = static_cast<long long>(baseline.size());
+        const std::size_t first = far.size();
         for (std::size_t i = 0; i < months.size(); ++i) {
             const auto value = values[i];
             if (!value) continue;
             const bool flat = deviation == 0.0;
             const double score = flat ? 0.0 : std::fabs(*value - mean) / deviation;
             if (flat ? *value == mean : score < MODERATE_SD) continue;
-            far.push_back({at_facility, i, *value, mean, deviation, score, n});
+            far.push_back({i, *value, mean, deviation, score, n});
         }
+        if (far.size() > first) flagged.push_back({order_prefix(facility), at_facility, first, far.size()});
     }
-    // Facilities ranked by name once; the far values then sort by rank,
-    // months staying in period order within a facility.
-    std::vector<std::size_t> by_name(facilities.size());
-    for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
-    std::sort(by_name.begin(), by_name.end(),
-              [&](std::size_t a, std::size_t b) { return facilities[a].first < facilities[b].first; });
-    std::vector<std::size_t> rank(facilities.size());
-    for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
-    std::stable_sort(far.begin(), far.end(), [&](const Far& a, const Far& b) { return rank[a.facility] < rank[b.facility]; });
+    // Names are keys of one map, so no two are equal.
+    std::sort(flagged.begin(), flagged.end(), [&](const Facility& a, const Facility& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return facilities[a.at].first < facilities[b.at].first;
+    });
     if (auto& all = review.findings; all.capacity() < all.size() + far.size())
         all.reserve(std::max(all.size() + far.size(), 2 * all.capacity()));
-    for (const Far& x : far) {
-        const double value = x.value, mean = x.mean;
-        const std::string count = std::to_string(x.baseline_months);
-        // Made in place; every key is new, so the figures are appended
-        // without a look-up.
-        Finding& f = review.findings.emplace_back();
-        f.dimension = "consistency";
-        f.unit = facilities[x.facility].first;
-        f.unit_level = "facility";
-        f.severity = "moderate";
-        f.period = months[x.month];
-        auto& figures = *f.values.get_ptr<nlohmann::ordered_json::object_t*>();
-        figures.reserve(5);
-        auto put = [&figures](const char* key, auto figure) { figures.Container::emplace_back(key, figure); };
-        const Both v = whole_both(value), m = whole_both(mean);
-        if (x.deviation == 0.0) {
-            f.check = "outlier_flat_baseline";
-            f.what_en = join({en, ": ", v.en, " in a facility that reported ", m.en, " in every one of the ", count,
-                              " preceding months."});
-            f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
-                              " mois précédents."});
-            put("value", value);
-            put("mean", mean);
-            put("baseline_months", x.baseline_months);
-        } else {
-            f.check = "outlier";
-            f.severity = x.score >= EXTREME_SD ? "extreme" : "moderate";
-            const Direction d = direction(value, mean);
-            const Both sc = decimal_both(x.score, 1);
-            f.what_en = join({en, ": ", v.en, ", ", sc.en, " standard deviations ", d.en,
-                              " this facility's own mean of ", m.en, " over ", count, " months."});
-            f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
-                              m.fr, " sur ", count, " mois."});
-            put("value", value);
-            put("mean", rounded(mean, 1));
-            put("sd", rounded(x.deviation, 1));
-            put("score", rounded(x.score, 2));
-            put("baseline_months", x.baseline_months);
+    for (const Facility& facility : flagged) {
+        for (std::size_t k = facility.first; k < facility.end; ++k) {
+            const Far& x = far[k];
+            const double value = x.value, mean = x.mean;
+            const std::string count = std::to_string(x.baseline_months);
+            // Made in place; every key is new, so the figures are appended
+            // without a look-up.
+            Finding& f = review.findings.emplace_back();
+            f.dimension = "consistency";
+            f.unit = facilities[facility.at].first;
+            f.unit_level = "facility";
+            f.severity = "moderate";
+            f.period = months[x.month];
+            auto& figures = *f.values.get_ptr<nlohmann::ordered_json::object_t*>();
+            figures.reserve(5);
+            auto put = [&figures](const char* key, auto figure) { figures.Container::emplace_back(key, figure); };
+            const Both v = whole_both(value), m = whole_both(mean);
+            if (x.deviation == 0.0) {
+                f.check = "outlier_flat_baseline";
+                f.what_en = join({en, ": ", v.en, " in a facility that reported ", m.en, " in every one of the ", count,
+                                  " preceding months."});
+                f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
+                                  " mois précédents."});
+                put("value", value);
+                put("mean", mean);
+                put("baseline_months", x.baseline_months);
+            } else {
+                f.check = "outlier";
+                f.severity = x.score >= EXTREME_SD ? "extreme" : "moderate";
+                const Direction d = direction(value, mean);
+                const Both sc = decimal_both(x.score, 1);
+                f.what_en = join({en, ": ", v.en, ", ", sc.en, " standard deviations ", d.en,
+                                  " this facility's own mean of ", m.en, " over ", count, " months."});
+                f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
+                                  m.fr, " sur ", count, " mois."});
+                put("value", value);
+                put("mean", rounded(mean, 1));
+                put("sd", rounded(x.deviation, 1));
+                put("score", rounded(x.score, 2));
+                put("baseline_months", x.baseline_months);
+            }
         }
     }
     if (tested == 0) {
