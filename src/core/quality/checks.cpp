@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 
 #include "base/error.hpp"
@@ -203,15 +204,44 @@ Direction direction(double value, double mean) {
 
 namespace {
 
-// The position of a month among the period's months, or -1. Periods hold a
-// few dozen months at most: a scan of numbers beats a look-up table.
-int position(const std::vector<int>& months, std::string_view month) {
-    const int n = periods::six_digits(month);
-    if (n < 0) return -1;
-    for (std::size_t i = 0; i < months.size(); ++i)
-        if (months[i] == n) return static_cast<int>(i);
-    return -1;
-}
+// Where a month stands among the period's months. Every stored month of
+// every facility is placed, so the usual period (consecutive months) places
+// a month by arithmetic, and a month outside the period's range is turned
+// away by two comparisons; any other list of months is scanned.
+class PeriodMonths {
+public:
+    explicit PeriodMonths(const std::vector<std::string>& months) {
+        for (const auto& m : months) {
+            const int n = periods::six_digits(m);
+            numbers_.push_back(n);
+            if (n < 0) continue;
+            lowest_ = std::min(lowest_, n);
+            highest_ = std::max(highest_, n);
+        }
+        consecutive_ = !numbers_.empty();
+        for (std::size_t i = 0; i < numbers_.size() && consecutive_; ++i)
+            consecutive_ = numbers_[i] >= 0 && numbers_[i] % 100 >= 1 && numbers_[i] % 100 <= 12 &&
+                           (i == 0 || ordinal(numbers_[i]) == ordinal(numbers_[i - 1]) + 1);
+    }
+    // The position, or -1.
+    int operator()(std::string_view month) const {
+        const int n = periods::six_digits(month);
+        if (n < lowest_ || n > highest_) return -1;
+        if (consecutive_) {
+            const int at = ordinal(n) - ordinal(numbers_[0]);
+            return at >= 0 && at < static_cast<int>(numbers_.size()) && numbers_[static_cast<std::size_t>(at)] == n ? at : -1;
+        }
+        for (std::size_t i = 0; i < numbers_.size(); ++i)
+            if (numbers_[i] == n) return static_cast<int>(i);
+        return -1;
+    }
+
+private:
+    static int ordinal(int month) { return month / 100 * 12 + month % 100; }
+    std::vector<int> numbers_;  // -1 for a text that is not six digits
+    int lowest_ = std::numeric_limits<int>::max(), highest_ = -1;
+    bool consecutive_ = false;
+};
 
 // The months of each facility of a series in another window's map, asked in
 // the series' order. Two windows of one indicator are read from one element
@@ -265,21 +295,21 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
               Review& review, std::string_view label_en, std::string_view label_fr) {
     const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
     const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
-    std::vector<int> period;
-    for (const auto& m : months) period.push_back(periods::six_digits(m));
+    const PeriodMonths position(months);
     // First every facility is scored in the order the series holds them (the
     // order their months were stored in, so memory is read ahead), keeping
     // only the values found far from their mean; then the findings are
     // written facility by facility in name order, months in period order.
     struct Far {
         std::size_t month;  // position in the period
-        double value, mean, deviation, score;
-        long long baseline_months;
+        double value, score;
     };
     struct Facility {
-        std::uint64_t prefix;   // order_prefix of its name
-        std::size_t at;         // position in series.facility_months
-        std::size_t first, end; // its far values
+        std::uint64_t prefix;    // order_prefix of its name
+        std::size_t at;          // position in series.facility_months
+        std::size_t first, end;  // its far values
+        double mean, deviation;
+        long long baseline_months;
     };
     std::vector<Far> far;
     std::vector<Facility> flagged;
@@ -297,14 +327,13 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
         if (before == nullptr) continue;
         baseline.clear();
         for (const auto& [month, value] : *before)
-            if (position(period, month) < 0) baseline.push_back(value);
+            if (position(month) < 0) baseline.push_back(value);
         if (baseline.size() < static_cast<std::size_t>(MIN_HISTORY)) continue;
         ++tested;
         std::fill(values.begin(), values.end(), std::nullopt);
         for (const auto& [month, value] : current)
-            if (const int at = position(period, month); at >= 0) values[static_cast<std::size_t>(at)] = value;
+            if (const int at = position(month); at >= 0) values[static_cast<std::size_t>(at)] = value;
         const auto [mean, deviation] = base::mean_pstdev(baseline);
-        const auto n = static_cast<long long>(baseline.size());
         const std::size_t first = far.size();
         for (std::size_t i = 0; i < months.size(); ++i) {
             const auto value = values[i];
@@ -312,9 +341,11 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
             const bool flat = deviation == 0.0;
             const double score = flat ? 0.0 : std::fabs(*value - mean) / deviation;
             if (flat ? *value == mean : score < MODERATE_SD) continue;
-            far.push_back({i, *value, mean, deviation, score, n});
+            far.push_back({i, *value, score});
         }
-        if (far.size() > first) flagged.push_back({order_prefix(facility), at_facility, first, far.size()});
+        if (far.size() > first)
+            flagged.push_back({order_prefix(facility), at_facility, first, far.size(), mean, deviation,
+                               static_cast<long long>(baseline.size())});
     }
     // Names are keys of one map, so no two are equal.
     std::sort(flagged.begin(), flagged.end(), [&](const Facility& a, const Facility& b) {
@@ -323,35 +354,42 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
     });
     if (auto& all = review.findings; all.capacity() < all.size() + far.size())
         all.reserve(std::max(all.size() + far.size(), 2 * all.capacity()));
+    using namespace std::string_view_literals;
     for (const Facility& facility : flagged) {
+        // What every finding of the facility shares: its baseline.
+        const double mean = facility.mean;
+        const bool flat = facility.deviation == 0.0;
+        const std::string count = std::to_string(facility.baseline_months);
+        const Both m = whole_both(mean);
+        const double mean_1 = rounded(mean, 1), sd_1 = rounded(facility.deviation, 1);
+        const std::string& name = facilities[facility.at].first;
         for (std::size_t k = facility.first; k < facility.end; ++k) {
             const Far& x = far[k];
-            const double value = x.value, mean = x.mean;
-            const std::string count = std::to_string(x.baseline_months);
+            const double value = x.value;
             // Made in place; every key is new, so the figures are appended
             // without a look-up.
             Finding& f = review.findings.emplace_back();
-            f.dimension = "consistency";
-            f.unit = facilities[facility.at].first;
-            f.unit_level = "facility";
-            f.severity = "moderate";
-            f.period = months[x.month];
+            f.dimension.assign("consistency"sv);
+            f.unit.assign(name);
+            f.unit_level.assign("facility"sv);
+            f.period.emplace(months[x.month]);
             auto& figures = *f.values.get_ptr<nlohmann::ordered_json::object_t*>();
-            figures.reserve(5);
+            figures.reserve(flat ? 3 : 5);
             auto put = [&figures](const char* key, auto figure) { figures.Container::emplace_back(key, figure); };
-            const Both v = whole_both(value), m = whole_both(mean);
-            if (x.deviation == 0.0) {
-                f.check = "outlier_flat_baseline";
+            const Both v = whole_both(value);
+            if (flat) {
+                f.check.assign("outlier_flat_baseline"sv);
+                f.severity.assign("moderate"sv);
                 f.what_en = join({en, ": ", v.en, " in a facility that reported ", m.en, " in every one of the ", count,
                                   " preceding months."});
                 f.what_fr = join({frl, " : ", v.fr, " dans une formation ayant déclaré ", m.fr, " chacun des ", count,
                                   " mois précédents."});
                 put("value", value);
                 put("mean", mean);
-                put("baseline_months", x.baseline_months);
+                put("baseline_months", facility.baseline_months);
             } else {
-                f.check = "outlier";
-                f.severity = x.score >= EXTREME_SD ? "extreme" : "moderate";
+                f.check.assign("outlier"sv);
+                f.severity.assign(x.score >= EXTREME_SD ? "extreme"sv : "moderate"sv);
                 const Direction d = direction(value, mean);
                 const Both sc = decimal_both(x.score, 1);
                 f.what_en = join({en, ": ", v.en, ", ", sc.en, " standard deviations ", d.en,
@@ -359,10 +397,10 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
                 f.what_fr = join({frl, " : ", v.fr, ", soit ", sc.fr, " écarts-types ", d.fr, " sa propre moyenne de ",
                                   m.fr, " sur ", count, " mois."});
                 put("value", value);
-                put("mean", rounded(mean, 1));
-                put("sd", rounded(x.deviation, 1));
+                put("mean", mean_1);
+                put("sd", sd_1);
                 put("score", rounded(x.score, 2));
-                put("baseline_months", x.baseline_months);
+                put("baseline_months", facility.baseline_months);
             }
         }
     }
