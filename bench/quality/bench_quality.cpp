@@ -126,10 +126,7 @@ int main(int argc, char** argv) {
         start = Clock::now();
         const std::clock_t cpu_start = std::clock();
         checks::Review review;
-        for (const auto& [key, s] : series) {
-            const auto* h = history.find(key);
-            if (h) checks::outliers(s, period, h->facility_months, review);
-        }
+        checks::outliers(series, period, history, review);
         const double t_outliers = since(start);
         checks::run_rules(programme.rules, series, review, "facility", "REGION", &history,
                           static_cast<int>(period.size()));

@@ -94,6 +94,24 @@ public:
         return out;
     }
 
+    // this >> 1, in place.
+    void halve() {
+        for (std::size_t i = 0; i < limbs_.size(); ++i)
+            limbs_[i] = (limbs_[i] >> 1) | (i + 1 < limbs_.size() ? limbs_[i + 1] << 31 : 0u);
+        trim();
+    }
+    // this - b for this >= b, in place.
+    void subtract(const Big& b) {
+        std::uint32_t borrow = 0;
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            const std::uint64_t take = std::uint64_t(i < b.limbs_.size() ? b.limbs_[i] : 0u) + borrow;
+            borrow = limbs_[i] < take;
+            limbs_[i] = static_cast<std::uint32_t>(limbs_[i] - take);
+            if (borrow == 0 && i + 1 >= b.limbs_.size()) break;
+        }
+        trim();
+    }
+
 private:
     void trim() {
         while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
@@ -123,14 +141,17 @@ double divide(const Big& p, const Big& q) {
     // the remainder decide the rounding.
     const int s = 55 - (p.bits() - q.bits());
     Big r = s >= 0 ? p.shifted(s) : p;
-    const Big d = s >= 0 ? q : q.shifted(-s);
+    // The divisor shifted 57 places, then halved step by step: the low
+    // places it loses are zeros, so each step is the divisor shifted i
+    // places, without a new number per step.
+    Big t = (s >= 0 ? q : q.shifted(-s)).shifted(57);
     std::uint64_t quotient = 0;
     for (int i = 57; i >= 0; --i) {
-        const Big t = d.shifted(i);
         if (compare(r, t) >= 0) {
-            r = r - t;
+            r.subtract(t);
             quotient |= std::uint64_t(1) << i;
         }
+        t.halve();
     }
     const int length = 64 - __builtin_clzll(quotient);
     const int drop = length - 53;

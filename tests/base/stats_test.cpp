@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/stats.hpp"
@@ -31,4 +32,42 @@ TEST(MeanPstdev, ExactOnEqualValuesRatiosAndMixedMagnitudes) {
     }
     // Not all equal: a positive deviation however close the values.
     EXPECT_GT(mean_pstdev(std::vector<double>{1.0, std::nextafter(1.0, 2.0)}).deviation, 0.0);
+}
+
+// Values that are not whole (k / 1024) take the exact path of big numbers.
+// Their mean and variance are ratios of integers small enough to be held
+// exactly as doubles, so one division of two doubles is the correctly
+// rounded result the exact path must give.
+TEST(MeanPstdev, ExactPathMatchesOneDivisionOfExactIntegers) {
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 2 + static_cast<int>(next() % 23);
+        const long long range = round % 3 == 0 ? 50 : round % 3 == 1 ? 40000 : 200000;
+        std::vector<double> values;
+        std::vector<long long> k;
+        long long sum = 0;
+        for (int i = 0; i < n; ++i) {
+            long long v = static_cast<long long>(next() % (2 * range + 1)) - range;
+            if (v % 1024 == 0) v += 1;  // never whole, so the exact path runs
+            k.push_back(v);
+            sum += v;
+            values.push_back(static_cast<double>(v) / 1024.0);
+        }
+        __int128 squares = 0;
+        for (long long v : k) {
+            const __int128 d = static_cast<__int128>(n) * v - sum;
+            squares += d * d;
+        }
+        const double cube = static_cast<double>(n) * n * n * 1024.0 * 1024.0;
+        ASSERT_LT(squares, static_cast<__int128>(1) << 53);
+        const auto r = mean_pstdev(values);
+        ASSERT_EQ(r.mean, static_cast<double>(sum) / (1024.0 * n)) << round;
+        ASSERT_EQ(r.deviation, std::sqrt(static_cast<double>(squares) / cube)) << round;
+    }
 }

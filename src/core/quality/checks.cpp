@@ -1,6 +1,7 @@
 #include "core/quality/checks.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -65,12 +66,40 @@ std::string fr(double x, int decimals) { return fr_num(x, decimals); }
 struct Both {
     std::string en, fr;
 };
+// Digits grouped by threes counted from the right.
+void append_grouped(std::string& out, std::string_view digits, std::string_view separator) {
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.append(separator);
+        out.push_back(digits[i]);
+    }
+}
 Both whole_both(double x) {
+    // Most figures are counts: a whole number is written from its digits,
+    // with nothing to round (the outlier test writes one or two per finding).
+    if (x == std::floor(x) && std::fabs(x) < 0x1p52) {
+        char digits[24];
+        const auto whole = static_cast<std::int64_t>(std::fabs(x));
+        const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+        const std::string_view d(digits, static_cast<std::size_t>(end - digits));
+        Both out;
+        if (std::signbit(x)) out.en = out.fr = "-";
+        append_grouped(out.en, d, ",");
+        append_grouped(out.fr, d, i18n::NNBSP);
+        return out;
+    }
     const std::string digits = base::format_fixed(x, 0);
     return {base::group_digits(digits), base::group_digits(digits, i18n::NNBSP)};
 }
 Both decimal_both(double x, int decimals) {
     Both out{base::format_fixed(x, decimals), ""};
+    // Below a thousand there is nothing to group: only the decimal point
+    // differs.
+    const std::size_t point = out.en.find('.');
+    if (point != std::string::npos && point <= 3 && out.en[0] != '-') {
+        out.fr = out.en;
+        out.fr[point] = ',';
+        return out;
+    }
     out.fr = base::group_digits(out.en, i18n::NNBSP);
     std::replace(out.fr.begin(), out.fr.end(), '.', ',');
     return out;
@@ -291,15 +320,11 @@ std::uint64_t order_prefix(std::string_view name) {
 
 }  // namespace
 
-void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
-              Review& review, std::string_view label_en, std::string_view label_fr) {
-    const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
-    const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
-    const PeriodMonths position(months);
-    // First every facility is scored in the order the series holds them (the
-    // order their months were stored in, so memory is read ahead), keeping
-    // only the values found far from their mean; then the findings are
-    // written facility by facility in name order, months in period order.
+namespace {
+
+// The values of one series far from their facility's baseline, facility by
+// facility in name order.
+struct Scored {
     struct Far {
         std::size_t month;  // position in the period
         double value, score;
@@ -314,8 +339,17 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
     std::vector<Far> far;
     std::vector<Facility> flagged;
     int tested = 0;
+};
+
+// First every facility is scored in the order the series holds them (the
+// order their months were stored in, so memory is read ahead), keeping only
+// the values found far from their mean; then the facilities with any are
+// put in name order.
+Scored score(const Series& series, const PeriodMonths& position, std::size_t months, const FacilityMonths& history) {
+    Scored out;
+    auto& [far, flagged, tested] = out;
     std::vector<double> baseline;
-    std::vector<std::optional<double>> values(months.size());
+    std::vector<std::optional<double>> values(months);
     const auto& facilities = series.facility_months;
     InStep past(history);
     for (std::size_t at_facility = 0; at_facility < facilities.size(); ++at_facility) {
@@ -335,7 +369,7 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
             if (const int at = position(month); at >= 0) values[static_cast<std::size_t>(at)] = value;
         const auto [mean, deviation] = base::mean_pstdev(baseline);
         const std::size_t first = far.size();
-        for (std::size_t i = 0; i < months.size(); ++i) {
+        for (std::size_t i = 0; i < months; ++i) {
             const auto value = values[i];
             if (!value) continue;
             const bool flat = deviation == 0.0;
@@ -348,14 +382,23 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
                                static_cast<long long>(baseline.size())});
     }
     // Names are keys of one map, so no two are equal.
-    std::sort(flagged.begin(), flagged.end(), [&](const Facility& a, const Facility& b) {
+    std::sort(flagged.begin(), flagged.end(), [&](const Scored::Facility& a, const Scored::Facility& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return facilities[a.at].first < facilities[b.at].first;
     });
-    if (auto& all = review.findings; all.capacity() < all.size() + far.size())
-        all.reserve(std::max(all.size() + far.size(), 2 * all.capacity()));
+    return out;
+}
+
+// The findings of the far values (room for them made beforehand), then the
+// test's not-assessed entry when no facility had a baseline.
+void write(const Scored& scored, const Series& series, const std::vector<std::string>& months, Review& review,
+           std::string_view label_en, std::string_view label_fr) {
+    const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
+    const std::string frl = label_fr.empty() ? series.indicator.label_fr : std::string(label_fr);
+    const auto& facilities = series.facility_months;
+    const auto& [far, flagged, tested] = scored;
     using namespace std::string_view_literals;
-    for (const Facility& facility : flagged) {
+    for (const Scored::Facility& facility : flagged) {
         // What every finding of the facility shares: its baseline.
         const double mean = facility.mean;
         const bool flat = facility.deviation == 0.0;
@@ -364,7 +407,7 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
         const double mean_1 = rounded(mean, 1), sd_1 = rounded(facility.deviation, 1);
         const std::string& name = facilities[facility.at].first;
         for (std::size_t k = facility.first; k < facility.end; ++k) {
-            const Far& x = far[k];
+            const Scored::Far& x = far[k];
             const double value = x.value;
             // Made in place; every key is new, so the figures are appended
             // without a look-up.
@@ -411,6 +454,42 @@ void outliers(const Series& series, const std::vector<std::string>& months, cons
                         " baseline months in the store, so no value could be tested against its own history.",
                     frl + " : aucune formation ne dispose de " + min + " mois de référence, aucun test n'a pu être effectué.");
     }
+}
+
+
+// Room in the review for `more` findings and half as many again: the rules'
+// findings usually follow, and growing by half or more keeps calls one after
+// another linear. Room not yet written to costs no memory.
+void make_room(Review& review, std::size_t more) {
+    if (auto& all = review.findings; all.capacity() < all.size() + more)
+        all.reserve(std::max((all.size() + more) * 3 / 2, 2 * all.capacity()));
+}
+
+}  // namespace
+
+void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
+              Review& review, std::string_view label_en, std::string_view label_fr) {
+    const Scored scored = score(series, PeriodMonths(months), months.size(), history);
+    make_room(review, scored.far.size());
+    write(scored, series, months, review, label_en, label_fr);
+}
+
+void outliers(const SeriesMap& series, const std::vector<std::string>& months, const SeriesMap& history,
+              Review& review) {
+    // Every series is scored before any finding is written, so that the
+    // review grows once: a Finding is large, and moving the findings of
+    // earlier indicators at each growth cost as much as writing them.
+    const PeriodMonths position(months);
+    std::vector<std::pair<const Series*, Scored>> scored;
+    std::size_t more = 0;
+    for (const auto& [key, s] : series) {
+        const Series* h = history.find(key);
+        if (h == nullptr) continue;
+        scored.emplace_back(&s, score(s, position, months.size(), h->facility_months));
+        more += scored.back().second.far.size();
+    }
+    make_room(review, more);
+    for (const auto& [s, found] : scored) write(found, *s, months, review, "", "");
 }
 
 // ---- Own-baseline ratio ----------------------------------------------------

@@ -16,6 +16,7 @@
 //
 //   checks::Review review;
 //   checks::outliers(series.at("penta1"), months, history.at("penta1").facility_months, review);
+//   checks::outliers(series, months, history, review);  // every indicator
 //   checks::run_rules(programme.rules, series, review, "facility", "Dunor", &history, 3);
 //
 // Rule entries are checked as they are read: an entry of a recognised kind
@@ -100,6 +101,11 @@ const base::OrderedMap<double>& unit_values(const Series& series, std::string_vi
 // Empty labels fall back on the series' indicator labels.
 void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
               Review& review, std::string_view label_en = "", std::string_view label_fr = "");
+// The same for every series that `history` also holds, in the order of
+// `series`, with the indicators' own labels: the findings and not-assessed
+// entries of one call per series in turn.
+void outliers(const SeriesMap& series, const std::vector<std::string>& months, const SeriesMap& history,
+              Review& review);
 
 using Rule = nlohmann::ordered_json;
 

@@ -150,8 +150,11 @@ std::set<std::string, std::less<>> unreliable_units(const Measure& measure, cons
             if (auto id = member_text(rule, "id")) ids.insert(*id);
         }
     std::set<std::string, std::less<>> out;
+    // Most measures have no rule on their pair; the review holds tens of
+    // thousands of findings, so it is passed over only when one does.
+    if (ids.empty()) return out;
     for (const auto& f : review.findings)
-        if (f.unit_level == "facility" && ids.contains(f.check)) out.insert(f.unit);
+        if (ids.contains(f.check) && f.unit_level == "facility") out.insert(f.unit);
     return out;
 }
 

@@ -148,8 +148,7 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     });
 
     checks::Review review;
-    for (const auto& [key, s] : series)
-        if (const auto* h = history.find(key)) checks::outliers(s, present, h->facility_months, review);
+    checks::outliers(series, present, history, review);
     checks::run_rules(programme.rules, series, review, "facility", scope, &history, static_cast<int>(months.size()));
     const int year = std::stoi(present.back().substr(0, 4));
     const SeriesMap& earlier_series = last_year == baseline_present ? history : previous;
