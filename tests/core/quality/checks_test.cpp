@@ -184,6 +184,161 @@ TEST(Outliers, TextsValuesAndOrder) {
     EXPECT_EQ(r2.findings[0].what_fr.substr(0, 9), "Donné : ");
 }
 
+// Facilities in the order given (make_series puts them in name order).
+checks::Series in_order(const std::string& label,
+                        const std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>>& rows) {
+    corvane::core::indicators::registry::Indicator ind;
+    ind.key = ind.label_en = ind.label_fr = label;
+    checks::Series s(ind);
+    for (const auto& [facility, months] : rows) {
+        checks::MonthValues m;
+        double sum = 0.0;
+        for (const auto& [month, v] : months) {
+            m.set(month, v);
+            sum += v;
+        }
+        s.facility_months.set(facility, m);
+        s.by_facility.set(facility, sum);
+    }
+    return s;
+}
+
+checks::MonthValues months_from(const std::map<std::string, double>& values) {
+    checks::MonthValues out;
+    for (const auto& [k, v] : values) out.set(k, v);
+    return out;
+}
+
+std::string dump(const Review& r) {
+    std::string out;
+    for (const auto& f : r.findings)
+        out += f.check + '|' + f.unit + '|' + f.severity + '|' + f.period.value_or("-") + '|' + f.values.dump() + '|' +
+               f.what_en + '|' + f.what_fr + '\n';
+    for (const auto& n : r.not_assessed) out += "skip|" + n.check + '|' + n.reason_en + '\n';
+    return out;
+}
+
+TEST(Outliers, FacilitiesInAnyOrderAreWrittenInNameOrder) {
+    // The series and its baseline list the facilities in different orders,
+    // one facility has no baseline and one baseline no facility; names share
+    // their first eight bytes, are shorter than eight bytes or not ASCII.
+    const auto base = months_from(monthly({10, 20, 10, 20, 10, 20}));  // mean 15, deviation 5
+    const std::vector<std::string> names{"Zed", "Health centre 2", "Health centre 10", "\xC3\x89cole", "b", "Health"};
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> rows;
+    for (const auto& n : names) rows.push_back({n, {{"202601", 40}}});
+    rows.push_back({"No baseline", {{"202601", 40}}});
+    const auto s = in_order("X", rows);
+    checks::FacilityMonths history;
+    history.set("Ghost", base);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) history.set(*it, base);
+    Review r;
+    checks::outliers(s, {"202601"}, history, r);
+    std::vector<std::string> units;
+    for (const auto& f : r.findings) units.push_back(f.unit);
+    EXPECT_EQ(units, (std::vector<std::string>{"Health", "Health centre 10", "Health centre 2", "Zed", "b",
+                                               "\xC3\x89cole"}));
+    // The same when the baseline comes in the series' order, or in
+    // neither's, with a facility missing between.
+    for (const std::vector<std::size_t>& order : {std::vector<std::size_t>{0, 1, 2, 3, 4, 5},
+                                                   std::vector<std::size_t>{2, 0, 5, 3, 1, 4}}) {
+        checks::FacilityMonths h;
+        for (std::size_t i : order) h.set(names[i], base);
+        Review again;
+        checks::outliers(s, {"202601"}, h, again);
+        EXPECT_EQ(dump(again), dump(r));
+    }
+}
+
+TEST(Outliers, FiguresWrittenFromTheirDigits) {
+    // Baseline mean 15, deviation 5; and mean 1.5 (written 2, a tie to even).
+    const auto base = monthly({10, 20, 10, 20, 10, 20});
+    const auto half = monthly({1, 2, 1, 2, 1, 2});
+    struct Case {
+        double value;
+        std::map<std::string, double> history;
+        const char* en;  // value, score, mean as written
+        const char* fr;
+    } cases[] = {
+        {-3, base, "X: -3, 3.6 standard deviations below this facility's own mean of 15",
+         "X : -3, soit 3,6 écarts-types en dessous de sa propre moyenne de 15"},
+        {-0.0, base, "X: -0, 3.0 standard deviations below this facility's own mean of 15",
+         "X : -0, soit 3,0 écarts-types en dessous de sa propre moyenne de 15"},
+        {0, base, "X: 0, 3.0 standard deviations below", "X : 0, soit 3,0 écarts-types en dessous"},
+        {1234567, base, "X: 1,234,567, 246910.4 standard deviations above",
+         "X : 1\u202F234\u202F567, soit 246\u202F910,4 écarts-types au-dessus"},
+        {26.5, base, "X: 26, 2.3 standard deviations above", "X : 26, soit 2,3 écarts-types au-dessus"},
+        {27.5, base, "X: 28, 2.5 standard deviations above", "X : 28, soit 2,5 écarts-types au-dessus"},
+        {3, half, "X: 3, 3.0 standard deviations above this facility's own mean of 2 over 6 months.",
+         "X : 3, soit 3,0 écarts-types au-dessus de sa propre moyenne de 2 sur 6 mois."},
+        {-4e15, base, "X: -4,000,000,000,000,000, 800000000000003.0 standard deviations below",
+         "X : -4\u202F000\u202F000\u202F000\u202F000\u202F000, soit 800\u202F000\u202F000\u202F000\u202F003,0 écarts-types en dessous"},
+        {1e17, base, "X: 100,000,000,000,000,000, ", "X : 100\u202F000\u202F000\u202F000\u202F000\u202F000, soit "},
+    };
+    for (const auto& c : cases) {
+        Review r;
+        checks::outliers(make_series("X", {{"F", {{"202601", c.value}}}}), {"202601"}, history_of({{"F", c.history}}), r);
+        ASSERT_EQ(r.findings.size(), 1u) << c.value;
+        EXPECT_EQ(r.findings[0].what_en.substr(0, std::string(c.en).size()), c.en) << r.findings[0].what_en;
+        EXPECT_EQ(r.findings[0].what_fr.substr(0, std::string(c.fr).size()), c.fr) << r.findings[0].what_fr;
+    }
+}
+
+TEST(Outliers, EveryIndicatorAtOnceWritesWhatOneCallEachWrites) {
+    // A series without a baseline series, one whose facility has too short
+    // a baseline (not assessed), a flat baseline, baselines holding period
+    // months (202602 in G's, 202512 in Year's); periods of consecutive
+    // months, across a year end, out of order, and with a text that is no
+    // month.
+    const auto base = monthly({10, 20, 10, 20, 10, 20});  // mean 15, deviation 5
+    auto with_period = monthly({10, 20, 10, 20, 10, 20, 10});
+    with_period["202602"] = 5000;
+    auto year_end = base;
+    year_end["202512"] = 100;
+    checks::SeriesMap series, history;
+    series.set("a", make_series("A", {{"F", {{"202601", 40}, {"202602", 15}, {"202603", -1}}},
+                                      {"G", {{"202601", 16}, {"202603", 90}}}}));
+    history.set("a", make_series("A", {{"F", base}, {"G", with_period}}));
+    series.set("none", make_series("None", {{"F", {{"202601", 999}}}}));
+    series.set("short", make_series("Short", {{"F", {{"202601", 999}}}}));
+    history.set("short", make_series("Short", {{"F", monthly({1, 2, 3})}}));
+    series.set("flat", make_series("Flat", {{"F", {{"202601", 7}, {"202602", 6}, {"202603", 8}}}}));
+    history.set("flat", make_series("Flat", {{"F", monthly({6, 6, 6, 6, 6, 6, 6})}}));
+    series.set("year", make_series("Year", {{"F", {{"202601", 100}}}}));
+    history.set("year", make_series("Year", {{"F", year_end}}));
+    history.set("unused", make_series("Unused", {{"F", base}}));
+    struct Case {
+        std::vector<std::string> period;
+        std::vector<std::string> seen;  // check, indicator, facility, month, severity
+    } cases[] = {
+        {Q1,
+         {"outlier A F 202601 extreme", "outlier A F 202603 extreme", "outlier A G 202603 extreme",
+          "outlier_flat_baseline Flat F 202601 moderate", "outlier_flat_baseline Flat F 202603 moderate",
+          "outlier Year F 202601 moderate"}},
+        {{"202512", "202601"},
+         {"outlier A F 202601 extreme", "outlier_flat_baseline Flat F 202601 moderate", "outlier Year F 202601 extreme"}},
+        {{"202603", "202601"},
+         {"outlier A F 202603 extreme", "outlier A F 202601 extreme", "outlier_flat_baseline Flat F 202603 moderate",
+          "outlier_flat_baseline Flat F 202601 moderate", "outlier Year F 202601 moderate"}},
+        {{"2026-01", "202602", "202603"},
+         {"outlier A F 202603 extreme", "outlier A G 202603 extreme", "outlier_flat_baseline Flat F 202603 moderate"}},
+    };
+    for (const auto& c : cases) {
+        Review each;
+        for (const auto& [key, s] : series)
+            if (const auto* h = history.find(key)) checks::outliers(s, c.period, h->facility_months, each);
+        Review all;
+        checks::outliers(series, c.period, history, all);
+        EXPECT_EQ(dump(all), dump(each)) << c.period[0];
+        std::vector<std::string> seen;
+        for (const auto& f : all.findings)
+            seen.push_back(f.check + " " + f.what_en.substr(0, f.what_en.find(':')) + " " + f.unit + " " + *f.period +
+                           " " + f.severity);
+        EXPECT_EQ(seen, c.seen) << c.period[0];
+        ASSERT_EQ(all.not_assessed.size(), 1u);
+        EXPECT_EQ(all.not_assessed[0].reason_en.substr(0, 7), "Short: ");
+    }
+}
+
 TEST(Outliers, ValuesRoundTiesToEven) {
     // Baseline 0 x3 and 1 x3: mean 0.5, deviation 0.5; value 1.625 gives a
     // score of 2.25 (a tie at two decimals kept as 2.25) and mean 0.5 shown

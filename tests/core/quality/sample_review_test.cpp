@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "core/indicators/compute.hpp"
 #include "core/indicators/registry.hpp"
@@ -86,6 +87,20 @@ TEST(SampleReview, DunorFirstQuarterFindsEveryPlantedFault) {
     for (const auto& [key, s] : series) {
         const auto* h = history.find(key);
         if (h) checks::outliers(s, period, h->facility_months, review);
+    }
+    {
+        // Every indicator at once: the same findings, field by field.
+        checks::Review all;
+        checks::outliers(series, period, history, all);
+        ASSERT_EQ(all.findings.size(), review.findings.size());
+        for (std::size_t i = 0; i < all.findings.size(); ++i) {
+            const auto &a = all.findings[i], &b = review.findings[i];
+            EXPECT_EQ(std::tie(a.dimension, a.check, a.unit, a.unit_level, a.severity, a.what_en, a.what_fr, a.period),
+                      std::tie(b.dimension, b.check, b.unit, b.unit_level, b.severity, b.what_en, b.what_fr, b.period))
+                << i;
+            EXPECT_EQ(a.values.dump(), b.values.dump()) << i;
+        }
+        EXPECT_EQ(all.not_assessed, review.not_assessed);
     }
     checks::run_rules(epi.rules, series, review, "facility", "Dunor", &history, 3);
 
