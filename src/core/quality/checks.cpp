@@ -345,9 +345,11 @@ struct Scored {
 // order their months were stored in, so memory is read ahead), keeping only
 // the values found far from their mean; then the facilities with any are
 // put in name order.
-Scored score(const Series& series, const PeriodMonths& position, std::size_t months, const FacilityMonths& history) {
+Scored score(const Series& series, const std::vector<std::string>& period, const FacilityMonths& history) {
     Scored out;
     auto& [far, flagged, tested] = out;
+    const PeriodMonths position(period);
+    const std::size_t months = period.size();
     std::vector<double> baseline;
     std::vector<std::optional<double>> values(months);
     const auto& facilities = series.facility_months;
@@ -389,8 +391,8 @@ Scored score(const Series& series, const PeriodMonths& position, std::size_t mon
     return out;
 }
 
-// The findings of the far values (room for them made beforehand), then the
-// test's not-assessed entry when no facility had a baseline.
+// The findings of the far values, then the test's not-assessed entry when
+// no facility had a baseline.
 void write(const Scored& scored, const Series& series, const std::vector<std::string>& months, Review& review,
            std::string_view label_en, std::string_view label_fr) {
     const std::string en = label_en.empty() ? series.indicator.label_en : std::string(label_en);
@@ -457,39 +459,20 @@ void write(const Scored& scored, const Series& series, const std::vector<std::st
 }
 
 
-// Room in the review for `more` findings and half as many again: the rules'
-// findings usually follow, and growing by half or more keeps calls one after
-// another linear. Room not yet written to costs no memory.
-void make_room(Review& review, std::size_t more) {
-    if (auto& all = review.findings; all.capacity() < all.size() + more)
-        all.reserve(std::max((all.size() + more) * 3 / 2, 2 * all.capacity()));
-}
-
 }  // namespace
 
 void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,
               Review& review, std::string_view label_en, std::string_view label_fr) {
-    const Scored scored = score(series, PeriodMonths(months), months.size(), history);
-    make_room(review, scored.far.size());
-    write(scored, series, months, review, label_en, label_fr);
+    // The review grows as findings come: reserving for each series' findings
+    // beforehand, or for all series' at once, measured no faster (a fresh
+    // reservation is fresh memory to fault in).
+    write(score(series, months, history), series, months, review, label_en, label_fr);
 }
 
 void outliers(const SeriesMap& series, const std::vector<std::string>& months, const SeriesMap& history,
               Review& review) {
-    // Every series is scored before any finding is written, so that the
-    // review grows once: a Finding is large, and moving the findings of
-    // earlier indicators at each growth cost as much as writing them.
-    const PeriodMonths position(months);
-    std::vector<std::pair<const Series*, Scored>> scored;
-    std::size_t more = 0;
-    for (const auto& [key, s] : series) {
-        const Series* h = history.find(key);
-        if (h == nullptr) continue;
-        scored.emplace_back(&s, score(s, position, months.size(), h->facility_months));
-        more += scored.back().second.far.size();
-    }
-    make_room(review, more);
-    for (const auto& [s, found] : scored) write(found, *s, months, review, "", "");
+    for (const auto& [key, s] : series)
+        if (const Series* h = history.find(key)) outliers(s, months, h->facility_months, review);
 }
 
 // ---- Own-baseline ratio ----------------------------------------------------
