@@ -118,13 +118,20 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 // Rounded to `decimals` places on the exact value, ties to even.
 double rounded(double x, int decimals) { return base::round_half_even(x, decimals); }
 
-// Names in code-point order (UTF-8 byte order).
-template <class Map>
-std::vector<std::string> sorted_keys(const Map& map) {
-    std::vector<std::string> out;
+// The entries in code-point order of their keys (UTF-8 byte order), into
+// `out`. Entries mostly come in order already, and are then not sorted.
+template <class V>
+void sorted_entries(const base::OrderedMap<V>& map, std::vector<const typename base::OrderedMap<V>::value_type*>& out) {
+    out.clear();
     out.reserve(map.size());
-    for (const auto& [k, v] : map) out.push_back(k);
-    std::sort(out.begin(), out.end());
+    for (const auto& entry : map) out.push_back(&entry);
+    auto by_key = [](const auto* a, const auto* b) { return a->first < b->first; };
+    if (!std::is_sorted(out.begin(), out.end(), by_key)) std::sort(out.begin(), out.end(), by_key);
+}
+template <class V>
+std::vector<const typename base::OrderedMap<V>::value_type*> sorted_entries(const base::OrderedMap<V>& map) {
+    std::vector<const typename base::OrderedMap<V>::value_type*> out;
+    sorted_entries(map, out);
     return out;
 }
 
@@ -487,17 +494,22 @@ void own_baseline(const Rule& rule, const Series& top, const Series& bottom, con
     }
     int tested = 0, short_of = 0;
     std::vector<double> history;
-    for (const auto& facility : sorted_keys(top.by_facility)) {
-        const double value = top.by_facility.at(facility);
+    std::vector<const MonthValues::value_type*> in_order;
+    for (const auto* entry : sorted_entries(top.by_facility)) {
+        const std::string& facility = entry->first;
+        const double value = entry->second;
         const auto base = get(bottom.by_facility, facility);
         if (!base || *base == 0.0) continue;
         const MonthValues& tops = months_of(&top_history->facility_months, facility);
         const MonthValues& bottoms = months_of(&bottom_history->facility_months, facility);
         history.clear();
-        for (const auto& month : sorted_keys(tops)) {
-            const auto b = get(bottoms, month);
-            if (!b || *b == 0.0) continue;
-            history.push_back(tops.at(month) / *b);
+        sorted_entries(tops, in_order);
+        for (std::size_t i = 0; i < in_order.size(); ++i) {
+            const auto& [month, top_value] = *in_order[i];
+            // The two sides' months mostly come in the same order.
+            const double* b = i < bottoms.size() && bottoms[i].first == month ? &bottoms[i].second : bottoms.find(month);
+            if (b == nullptr || *b == 0.0) continue;
+            history.push_back(top_value / *b);
         }
         if (history.size() < static_cast<std::size_t>(MIN_HISTORY)) {
             ++short_of;
@@ -578,29 +590,41 @@ void stuck_at_limit(const Rule& rule, const Series& top, const Series& bottom, c
                     const Series* bottom_history, const std::vector<std::string>& months, Review& review) {
     const Labels l = labels_of(rule);
     const std::set<std::string, std::less<>> period(months.begin(), months.end());
-    std::set<std::string> facilities;
+    // The series own the names for the whole call.
+    std::set<std::string_view> facilities;
     for (const auto& [name, m] : top.facility_months) facilities.insert(name);
     for (const auto& [name, m] : bottom.facility_months) facilities.insert(name);
     int assessed = 0;
-    auto overlay = [](const FacilityMonths* history, const FacilityMonths& current, const std::string& facility) {
-        std::map<std::string, double> out;
-        for (const auto& [month, v] : months_of(history, facility)) out[month] = v;
-        for (const auto& [month, v] : months_of(&current, facility)) out[month] = v;
-        return out;
+    // A facility's baseline and period months together in month order, the
+    // period's value where both hold a month.
+    using Months = std::vector<std::pair<std::string_view, double>>;
+    auto overlay = [](const FacilityMonths* history, const FacilityMonths& current, std::string_view facility,
+                      Months& out) {
+        out.clear();
+        for (const auto& [month, v] : months_of(history, facility)) out.emplace_back(month, v);
+        for (const auto& [month, v] : months_of(&current, facility)) out.emplace_back(month, v);
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t kept = 0;
+        for (const auto& entry : out) {
+            if (kept > 0 && out[kept - 1].first == entry.first) out[kept - 1] = entry;
+            else out[kept++] = entry;
+        }
+        out.resize(kept);
     };
-    for (const auto& facility : facilities) {
-        const auto tops = overlay(top_history ? &top_history->facility_months : nullptr, top.facility_months, facility);
-        const auto bottoms =
-            overlay(bottom_history ? &bottom_history->facility_months : nullptr, bottom.facility_months, facility);
+    Months tops, bottoms;
+    for (const auto facility : facilities) {
+        overlay(top_history ? &top_history->facility_months : nullptr, top.facility_months, facility, tops);
+        overlay(bottom_history ? &bottom_history->facility_months : nullptr, bottom.facility_months, facility, bottoms);
         int length = 0;
         std::optional<double> limit;
         std::string first, last;
         bool in_period = false;
+        std::size_t t = 0;  // tops and bottoms are walked together
         for (const auto& [month, base] : bottoms) {
             if (period.contains(month)) in_period = true;
-            auto t = tops.find(month);
-            if (t == tops.end() || base == 0.0) continue;
-            const double q = t->second / base;
+            while (t < tops.size() && tops[t].first < month) ++t;
+            if (t == tops.size() || tops[t].first != month || base == 0.0) continue;
+            const double q = tops[t].second / base;
             std::optional<double> at;
             if (q == 0.0) at = 0.0;
             else if (q == 1.0) at = 1.0;
@@ -625,7 +649,8 @@ void stuck_at_limit(const Rule& rule, const Series& top, const Series& bottom, c
         ++assessed;
         if (length < MIN_HISTORY) continue;
         const bool full = *limit == 1.0;
-        Finding f{"consistency", l.id, facility, "facility", "moderate", "", "", nlohmann::ordered_json::object(), last};
+        Finding f{"consistency", l.id, std::string(facility), "facility", "moderate", "", "", nlohmann::ordered_json::object(),
+                  last};
         const std::string n = std::to_string(length);
         f.what_en = l.en + ": exactly " + (full ? "100%" : "0%") + " in each of " + n + " reported months in a row, " +
                     periods::label(first, "en") + " to " + periods::label(last, "en") + ".";
@@ -649,8 +674,8 @@ void sum_reconciles(const Rule& rule, const std::vector<const Series*>& parts, c
     const double tolerance = number_key(rule, "tolerance", DEFAULT_TOLERANCE);
     const auto& totals = unit_values(total, level);
     int assessed = 0;
-    for (const auto& unit : sorted_keys(totals)) {
-        const double recorded = totals.at(unit);
+    for (const auto* entry : sorted_entries(totals)) {
+        const auto& [unit, recorded] = *entry;
         if (recorded == 0.0) continue;
         double sum = 0.0;
         bool complete = true;
@@ -689,8 +714,8 @@ void no_greater_than(const Rule& rule, const Series& top, const Series& bottom, 
     const auto& tops = unit_values(top, level);
     const auto& bottoms = unit_values(bottom, level);
     int compared = 0;
-    for (const auto& unit : sorted_keys(tops)) {
-        const double value = tops.at(unit);
+    for (const auto* entry : sorted_entries(tops)) {
+        const auto& [unit, value] = *entry;
         const auto limit = get(bottoms, unit);
         if (!limit) continue;
         ++compared;
@@ -716,8 +741,8 @@ void ratio_band(const Rule& rule, const Series& top, const Series& bottom, Revie
     const auto& tops = unit_values(top, level);
     const auto& bottoms = unit_values(bottom, level);
     int compared = 0;
-    for (const auto& unit : sorted_keys(tops)) {
-        const double value = tops.at(unit);
+    for (const auto* entry : sorted_entries(tops)) {
+        const auto& [unit, value] = *entry;
         const auto base = get(bottoms, unit);
         if (!base || *base == 0.0) continue;
         ++compared;
