@@ -153,8 +153,11 @@ std::set<std::string, std::less<>> unreliable_units(const Measure& measure, cons
     // Most measures have no rule on their pair; the review holds tens of
     // thousands of findings, so it is passed over only when one does.
     if (ids.empty()) return out;
+    // A rule or two: compared in turn (a length first), not looked up.
+    const std::vector<std::string> wanted(ids.begin(), ids.end());
     for (const auto& f : review.findings)
-        if (ids.contains(f.check) && f.unit_level == "facility") out.insert(f.unit);
+        if (std::find(wanted.begin(), wanted.end(), f.check) != wanted.end() && f.unit_level == "facility")
+            out.insert(f.unit);
     return out;
 }
 
