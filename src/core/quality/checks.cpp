@@ -465,7 +465,6 @@ void write(const Scored& scored, const Series& series, const std::vector<std::st
     }
 }
 
-
 }  // namespace
 
 void outliers(const Series& series, const std::vector<std::string>& months, const FacilityMonths& history,

@@ -922,9 +922,20 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
         if (reader.by_district()) reader.read_month(r.elements, r.month, sink);
         else reader.read(r.elements, sink);
     };
+    // A cell read, appended to its element; true for the element's first
+    // cell, which gives the element its id and name.
+    auto add_cell = [&field_of](Element& e, const std::pair<std::string, std::string>& element, const RawCell& cell) {
+        const bool first = e.rows.empty();
+        if (first) {
+            e.element_id = element.first;
+            e.name = element.second;
+        }
+        e.rows.push_back(Element::Cell{cell.value, cell.unit, field_of(cell.combo), static_cast<std::uint16_t>(cell.month)});
+        return first;
+    };
     // One line of the region: its cells read, its element chosen, its slots
     // added up.
-    auto read_line = [&read_cells, &field_of, &in_review, &in_read](CellRead& r, Connection& c) {
+    auto read_line = [&read_cells, &add_cell, &in_review, &in_read](CellRead& r, Connection& c) {
         read_cells(r, c);
         std::vector<Element> elements(r.elements.size());
         std::vector<std::size_t> count(r.elements.size(), 0);
@@ -932,13 +943,10 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
         std::vector<const Element*> members;  // by first appearance
         for (const auto& cell : r.cells) {
             Element& e = elements[cell.element];
-            if (e.rows.empty()) {
-                e.element_id = r.elements[cell.element].first;
-                e.name = r.elements[cell.element].second;
+            if (add_cell(e, r.elements[cell.element], cell)) {
                 e.rows.reserve(count[cell.element]);
                 members.push_back(&e);
             }
-            e.rows.push_back(Element::Cell{cell.value, cell.unit, field_of(cell.combo), static_cast<std::uint16_t>(cell.month)});
         }
         RawCells().swap(r.cells);
         if (!members.empty()) r.choice = choose_line(members, in_review, in_read);
@@ -1041,13 +1049,8 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
             read_cells(r, conn);
             for (const auto& c : r.cells) {
                 const std::size_t e = r.positions[c.element];
-                Element& el = element_of[e];
-                if (el.rows.empty()) {
-                    el.element_id = chosen_elements[e].first;
-                    el.name = chosen_elements[e].second;
-                    members_of[static_cast<std::size_t>(line_of[e])].push_back(&el);
-                }
-                el.rows.push_back(Element::Cell{c.value, c.unit, field_of(c.combo), static_cast<std::uint16_t>(c.month)});
+                if (add_cell(element_of[e], chosen_elements[e], c))
+                    members_of[static_cast<std::size_t>(line_of[e])].push_back(&element_of[e]);
             }
             RawCells().swap(r.cells);
         }
