@@ -8,6 +8,7 @@
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
@@ -238,8 +239,13 @@ std::vector<json> manifests(const std::vector<fs::path>& files) {
         // The JSON reader would skip a byte-order mark; a manifest with one
         // is not a manifest the bookmark wrote.
         if (!base::is_valid_utf8(text) || starts_with(text, "\xEF\xBB\xBF")) continue;
-        json parsed = json::parse(text, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) continue;
+        json parsed;
+        try {
+            parsed = base::parse_json(text, name);
+        } catch (const base::ValueError&) {
+            continue;
+        }
+        if (!parsed.is_object()) continue;
         out.push_back(std::move(parsed));
     }
     return out;

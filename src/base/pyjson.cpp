@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
@@ -63,8 +64,46 @@ void write_string(std::string& out, const std::string& text, bool ensure_ascii) 
     out.push_back('"');
 }
 
-void write(std::string& out, const nlohmann::ordered_json& v, bool ensure_ascii) {
-    using T = nlohmann::ordered_json::value_t;
+using Json = nlohmann::ordered_json;
+
+// Writes a value with a stack of its own rather than by recursion, so that
+// however deep a value nests, writing it takes one frame of the call stack:
+// `scalar` writes what is neither array nor object, `key` an object's key.
+template <class Scalar, class Key>
+void write_nested(std::string& out, const Json& root, const Scalar& scalar, const Key& key) {
+    struct Open {
+        const Json* container;
+        Json::const_iterator next;
+    };
+    std::vector<Open> open;
+    const auto start = [&](const Json& v) {
+        if (v.is_array() || v.is_object()) {
+            out.push_back(v.is_array() ? '[' : '{');
+            open.push_back({&v, v.cbegin()});
+        } else {
+            scalar(out, v);
+        }
+    };
+    start(root);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.container->cend()) {
+            out.push_back(top.container->is_array() ? ']' : '}');
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.container->cbegin()) out += ", ";
+        const auto item = top.next++;
+        if (top.container->is_object()) {
+            key(out, item.key());
+            out += ": ";
+        }
+        start(*item);  // may grow `open`: `top` is not used after
+    }
+}
+
+void write_scalar(std::string& out, const Json& v, bool ensure_ascii) {
+    using T = Json::value_t;
     switch (v.type()) {
     case T::null: out += "null"; break;
     case T::boolean: out += v.get<bool>() ? "true" : "false"; break;
@@ -82,30 +121,8 @@ void write(std::string& out, const nlohmann::ordered_json& v, bool ensure_ascii)
         break;
     }
     case T::string: write_string(out, v.get_ref<const std::string&>(), ensure_ascii); break;
-    case T::array: {
-        out.push_back('[');
-        bool first = true;
-        for (const auto& item : v) {
-            if (!first) out += ", ";
-            first = false;
-            write(out, item, ensure_ascii);
-        }
-        out.push_back(']');
-        break;
-    }
-    case T::object: {
-        out.push_back('{');
-        bool first = true;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) out += ", ";
-            first = false;
-            write_string(out, it.key(), ensure_ascii);
-            out += ": ";
-            write(out, it.value(), ensure_ascii);
-        }
-        out.push_back('}');
-        break;
-    }
+    case T::array:
+    case T::object:
     case T::binary:
     case T::discarded:
         out += "null";
@@ -117,60 +134,37 @@ void write(std::string& out, const nlohmann::ordered_json& v, bool ensure_ascii)
 
 std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii) {
     std::string out;
-    write(out, value, ensure_ascii);
+    write_nested(
+        out, value, [ensure_ascii](std::string& o, const Json& v) { write_scalar(o, v, ensure_ascii); },
+        [ensure_ascii](std::string& o, const std::string& k) { write_string(o, k, ensure_ascii); });
     return out;
 }
 
 namespace {
-void write_repr(std::string& out, const nlohmann::ordered_json& value);
-
-void write_str(std::string& out, const nlohmann::ordered_json& value) {
-    using T = nlohmann::ordered_json::value_t;
+// A value inside a list or map as repr writes it: a text quoted, anything
+// else as str writes it.
+void write_repr_scalar(std::string& out, const Json& value) {
+    using T = Json::value_t;
     switch (value.type()) {
-    case T::string: out += value.get_ref<const std::string&>(); return;
+    case T::string: out += py_repr(value.get_ref<const std::string&>()); return;
     case T::null: out += "None"; return;
     case T::boolean: out += value.get<bool>() ? "True" : "False"; return;
     case T::number_integer:
     case T::number_unsigned: out += value.dump(); return;
     case T::number_float: out += float_repr(value.get<double>()); return;
-    case T::array: {
-        out.push_back('[');
-        bool first = true;
-        for (const auto& item : value) {
-            if (!first) out += ", ";
-            first = false;
-            write_repr(out, item);
-        }
-        out.push_back(']');
-        return;
-    }
-    case T::object: {
-        out.push_back('{');
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first) out += ", ";
-            first = false;
-            out += py_repr(it.key());
-            out += ": ";
-            write_repr(out, it.value());
-        }
-        out.push_back('}');
-        return;
-    }
+    case T::array:
+    case T::object:
     case T::binary:
     case T::discarded: out += "None"; return;
     }
 }
-
-void write_repr(std::string& out, const nlohmann::ordered_json& value) {
-    if (value.is_string()) out += py_repr(value.get_ref<const std::string&>());
-    else write_str(out, value);
-}
 }  // namespace
 
 std::string py_str(const nlohmann::ordered_json& value) {
+    // A text alone is written as it is; inside a list or map, quoted.
+    if (value.is_string()) return value.get<std::string>();
     std::string out;
-    write_str(out, value);
+    write_nested(out, value, write_repr_scalar, [](std::string& o, const std::string& k) { o += py_repr(k); });
     return out;
 }
 

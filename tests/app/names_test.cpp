@@ -162,6 +162,9 @@ TEST(FetchNames, ManifestsReadOnlyValidJsonObjectsNamedAsManifests) {
         put(d / "CORVANE_fetch_2026Q1_Dunor.json", "\xEF\xBB\xBF{\"period\":\"2026Q1\"}"),
         put(d / "CORVANE_fetch_2025Q4_Dunor.json", "[1,2]"),                    // not an object
         put(d / "CORVANE_fetch_2025Q3_Dunor.json", "{\"x\":\"\xFF\"}"),         // not UTF-8
+        put(d / "CORVANE_fetch_2025Q2_Dunor.json",
+            "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"),  // nests too deep
+        put(d / "CORVANE_fetch_2025Q1_Dunor.json", "{\"period\":1e99999}"),   // no double holds it
         put(d / "CORVANE_rates_2026Q3_REGION.csv", "{}"),
         put(d / "CORVANE_fetch_2026S1_Orrin.json", R"({"period":"2026S1","scope":"Orrin"})"),
     };

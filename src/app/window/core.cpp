@@ -8,6 +8,7 @@
 #include "app/smoke.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/platform.hpp"
 #include "base/pytext.hpp"
 #include "core/paths.hpp"
@@ -44,7 +45,7 @@ fs::path settings_file() { return core::paths::home() / "app_settings.json"; }
 
 Json load_settings() {
     try {
-        Json parsed = Json::parse(base::read_file(settings_file()));
+        Json parsed = base::read_json(settings_file());
         if (parsed.is_object()) return parsed;
     } catch (const std::exception&) {
         // A first run, an unreadable file or one that is not a JSON object:

@@ -10,6 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/pyjson.hpp"
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
@@ -128,8 +129,8 @@ Names areas_of(std::string_view district_id) {
 }
 
 std::set<std::string> dataset_elements(std::string_view dataset_id) {
-    const json bundle =
-        json::parse(base::read_file(metadata::detail::metadata_dir() / std::string(metadata::BUNDLE_FILE)));
+    const json bundle = base::parse_json(
+        base::read_file(metadata::detail::metadata_dir() / std::string(metadata::BUNDLE_FILE)), metadata::BUNDLE_FILE);
     std::set<std::string> out;
     auto sets = bundle.find("dataSets");
     if (sets == bundle.end()) return out;

@@ -8,6 +8,7 @@
 #include "base/text_hash.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
@@ -43,12 +44,7 @@ std::string as_text(const Json& v) {
 }
 
 Json read_json(const fs::path& folder, std::string_view name) {
-    const std::string text = base::read_file(folder / name);
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw base::ValueError(std::string(name) + ": " + e.what());
-    }
+    return base::parse_json(base::read_file(folder / name), name);
 }
 
 const Json& member(const Json& entry, std::string_view file, std::size_t position, const char* key) {

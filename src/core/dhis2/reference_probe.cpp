@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/pyjson.hpp"
 #include "core/paths.hpp"
 
@@ -73,13 +74,8 @@ bool is_reference_file(std::string_view text) {
     return text.substr(0, end).find(MARKER) != std::string_view::npos;
 }
 
-Summary save(std::string_view text) {
-    Json record;
-    try {
-        record = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw base::ValueError(e.what());
-    }
+Summary save(std::string_view text, std::string_view file) {
+    const Json record = base::parse_json(text, file);
     if (!record.is_object()) throw base::ValueError(std::string(NOT_REFERENCE));
     const auto marker = record.find(MARKER);
     if (marker == record.end() || !true_like(*marker)) throw base::ValueError(std::string(NOT_REFERENCE));
@@ -102,7 +98,7 @@ const Json& load() {
             const std::string bytes = base::read_file(path);
             // Read as plain UTF-8: a byte-order mark makes the file unparsable.
             if (bytes.rfind("\xEF\xBB\xBF", 0) != 0) {
-                Json parsed = Json::parse(bytes);
+                Json parsed = base::parse_json(bytes, base::path_text(path));
                 if (parsed.is_object()) *result = std::move(parsed);
             }
         } catch (const std::exception&) {

@@ -41,14 +41,15 @@ std::filesystem::path stored_path();
 // text. Neither parses nor looks further.
 bool is_reference_file(std::string_view text);
 
-// Parses the probe text, refuses it without a true-like MARKER value
-// (base::ValueError NOT_REFERENCE; text that is no JSON: base::ValueError
-// with the parser's message), writes it as the held reference file (one
+// Parses the probe text read from `file` (the name its refusals begin
+// with), refuses it without a true-like MARKER value (base::ValueError
+// NOT_REFERENCE; text that is no JSON or nests too deep: base::ValueError
+// from base::parse_json), writes it as the held reference file (one
 // line, ", " and ": " separators, non-ASCII characters as they are, UTF-8,
 // no final line break; the folder made when missing), drops the held copy
 // and returns the counts. A failure to write throws std::system_error and
 // leaves the held copy as it was.
-Summary save(std::string_view text);
+Summary save(std::string_view text, std::string_view file = FILE_NAME);
 
 // The parsed held reference file, or an empty object when there is none or
 // it cannot be read or parsed. Read once and kept until save().

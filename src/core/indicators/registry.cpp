@@ -10,6 +10,7 @@
 #include "base/text_hash.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/unicode.hpp"
 #include "core/paths.hpp"
 
@@ -71,11 +72,7 @@ json parse_definition(const fs::path& path) {
     if (!base::is_valid_utf8(bytes)) {
         throw base::ValueError("'utf-8' codec can't decode " + base::path_text(path) + ": invalid UTF-8");
     }
-    try {
-        return json::parse(bytes);
-    } catch (const json::parse_error& e) {
-        throw base::ValueError(e.what());
-    }
+    return base::parse_json(bytes, base::path_text(path));
 }
 
 Indicator read_indicator(const std::string& key, const json& raw, const std::string& programme) {

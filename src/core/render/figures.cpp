@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "core/i18n.hpp"
 #include "core/render/docx.hpp"
 #include "core/render/docx_charts.hpp"
@@ -28,7 +29,7 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
     std::error_code ec;
     if (!fs::exists(sidecar, ec)) return false;
     try {
-        const auto data = nlohmann::ordered_json::parse(base::read_file(sidecar));
+        const auto data = base::read_json(sidecar);
         if (!data.is_object()) return false;
         static const nlohmann::ordered_json absent;
         auto field = [&](const char* key) -> const nlohmann::ordered_json& {

@@ -91,7 +91,7 @@ ImportRow import_reference(Connection& conn, const fs::path& path) {
             throw base::ValueError(base::path_text(path.filename()) +
                                    " is a JSON file but not an CORVANE reference file.");
         }
-        summary = dhis2::reference_probe::save(text);
+        summary = dhis2::reference_probe::save(text, base::path_text(path.filename()));
     } catch (const base::ValueError& e) {
         return error_row(path, e.what());
     } catch (const std::system_error& e) {

@@ -8,6 +8,7 @@
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
 #include "core/paths.hpp"
@@ -121,12 +122,7 @@ PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::st
     // there means the file was changed by hand: refused, as bad JSON is.
     if (text.starts_with("\xEF\xBB\xBF"))
         throw base::ValueError("population extract begins with a byte-order mark: " + base::path_text(file));
-    nlohmann::ordered_json doc;
-    try {
-        doc = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw base::ValueError("population extract is not JSON: " + base::path_text(file) + ": " + e.what());
-    }
+    const nlohmann::ordered_json doc = base::parse_json(text, base::path_text(file));
     if (!doc.is_object()) throw base::ValueError("population extract is not an object: " + base::path_text(file));
     for (const auto& [key, member] : doc.items()) {
         if (!member.is_object()) continue;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/platform.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
@@ -112,7 +113,7 @@ int check(std::ostream& out) {
 }
 
 std::map<std::string, std::vector<std::string>> dataset_index() {
-    auto bundle = nlohmann::json::parse(base::read_file(core::paths::res("metadata", "meta_bundle.json")));
+    const auto bundle = base::read_json(core::paths::res("metadata", "meta_bundle.json"));
     std::map<std::string, std::vector<std::string>> out;
     if (!bundle.contains("dataSets")) return out;
     for (const auto& ds : bundle.at("dataSets")) {

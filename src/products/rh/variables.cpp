@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "base/unicode.hpp"
 #include "core/paths.hpp"
 
@@ -300,11 +301,7 @@ Json load_config(const std::optional<std::filesystem::path>& path) {
     if (!base::is_valid_utf8(text)) {
         throw ValueError(base::path_text(file) + " is not UTF-8 text");
     }
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw ValueError(base::path_text(file) + ": " + e.what());
-    }
+    return base::parse_json(text, base::path_text(file));
 }
 
 Rules load(std::string_view programme_name, const std::optional<Json>& config) {
