@@ -39,8 +39,9 @@ std::string nested(int levels) { return std::string(levels, '[') + "1" + std::st
 // How a shipped JSON object is spoiled.
 enum class Fault { deep, huge_number, cut_short, just_deep_enough };
 
-// The shipped object with a last member added (nesting `levels` in all,
-// counting the object itself), or its first half.
+// The shipped object with a member added at its end (the object counted,
+// a deep one nests 100,000 levels and one just deep enough the limit less
+// one), or its first half.
 std::string spoiled(const std::string& shipped, Fault fault) {
     const std::size_t close = shipped.rfind('}');
     const auto with_member = [&](const std::string& member) {
