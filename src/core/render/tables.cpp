@@ -93,9 +93,7 @@ std::vector<long long> content_widths(const std::vector<std::vector<std::string>
         }
     }();
     if (!measurer || columns == 0 || usable <= 0) return {};
-    // A line offered whole and word by word.
-    auto offer = [](const std::string& line, Longest& texts, Longest& words) {
-        texts.offer(line);
+    auto offer_words = [](const std::string& line, Longest& words) {
         std::string_view rest = line;
         while (!rest.empty()) {
             const std::size_t blank = rest.find(' ');
@@ -112,13 +110,18 @@ std::vector<long long> content_widths(const std::vector<std::vector<std::string>
     };
     std::vector<double> need(columns, 0), floor(columns, 0);
     for (std::size_t c = 0; c < columns; ++c) {
-        Longest texts, words, head, head_words;
-        for (std::size_t r = 1; r < rows.size(); ++r)
-            if (c < rows[r].size()) offer(shown_line(rows[r][c]), texts, words);
-        // The header is set in bold; its words bound the column as well.
-        if (!rows.empty() && c < rows[0].size()) offer(shown_line(rows[0][c]), head, head_words);
-        need[c] = std::max(widest(texts, false), widest(head, true));
+        Longest texts, words, head_words;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (c >= rows[r].size()) continue;
+            const std::string line = shown_line(rows[r][c]);
+            texts.offer(line);
+            offer_words(line, words);
+        }
+        // The header, set in bold, may wrap between its words: only its
+        // longest word bounds the column.
+        if (!rows.empty() && c < rows[0].size()) offer_words(shown_line(rows[0][c]), head_words);
         floor[c] = std::max(widest(words, false), widest(head_words, true));
+        need[c] = std::max(widest(texts, false), floor[c]);
     }
     double total_need = 0, total_floor = 0;
     for (std::size_t c = 0; c < columns; ++c) {
