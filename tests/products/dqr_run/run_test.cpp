@@ -142,7 +142,7 @@ z = zipfile.ZipFile(path)
 xml = z.read('word/document.xml').decode()
 if '*' in ''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', xml)): errors.append('literal asterisk')
 if 'Update Field' in xml or 'Mettre à jour les champs' in xml: errors.append('list placeholder')
-parts = {n: z.read(n).decode() for n in z.namelist()}
+parts = {n: z.read(n).decode() for n in z.namelist() if n.endswith('.xml')}
 if not any(' PAGE ' in v for n, v in parts.items() if n.startswith('word/footer')): errors.append('page number')
 want = 'Revue de la qualité des données' if fr else 'Data quality review'
 if not any(want in v for n, v in parts.items() if n.startswith('word/header')): errors.append('running header')
@@ -325,22 +325,24 @@ namespace {
 
 // Penta 1 counts the routine doses alone, as the immunisation report and
 // the packaged checks count them: Dunor's January 2026 is the known figure.
-std::string penta1_row(const fs::path& home) {
+// The total cell of its completeness row.
+std::string penta1_total(const fs::path& home) {
     const auto r = dqr(home, "epi Dunor 202601");
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string md = t::unix_lines(corvane::base::read_file(home / "reports" / "DQR_epi_Dunor_202601_en.md"));
-    const auto at = md.find("\n| Penta 1 | ");
-    return at == std::string::npos ? std::string() : md.substr(at + 1, md.find('\n', at + 1) - at - 1);
+    const std::string head = "\n| Penta 1 | ";
+    const auto at = md.find(head);
+    if (at == std::string::npos) return {};
+    const auto total = md.find(" | ", at + head.size());
+    if (total == std::string::npos) return {};
+    return md.substr(total + 3, md.find(" | ", total + 3) - total - 3);
 }
 
 }  // namespace
 
 TEST(DqrRun, DunorPenta1IsTheKnownFigure) {
     Home h("dunor");
-    const std::string row = penta1_row(h.dir.path());
-    EXPECT_TRUE(std::regex_search(row, std::regex("^\\| Penta 1 \\| [0-9]+ \\| " +
-                                                  std::to_string(corvane::sample::KNOWN_PENTA1) + " \\| ")))
-        << row;
+    EXPECT_EQ(penta1_total(h.dir.path()), std::to_string(corvane::sample::KNOWN_PENTA1));
 }
 
 TEST(DqrRun, ScopeInOtherCapitalsReadsTheStoresSpelling) {
@@ -448,12 +450,22 @@ TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
 
 // ---- The region ------------------------------------------------------------------
 
-TEST(DqrRun, RegionWithFeedback) {
-    CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const fs::path home = homes() / "region-run";
+namespace {
+
+// A home of its own on the shared region store, its reports emptied.
+fs::path region_home(const std::string& name) {
+    const fs::path home = homes() / name;
     fs::remove_all(home / "reports");
     fs::create_directories(home);
     if (!fs::exists(home / "corvane.db")) fs::create_symlink(homes() / "region" / "corvane.db", home / "corvane.db");
+    return home;
+}
+
+}  // namespace
+
+TEST(DqrRun, RegionWithFeedback) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const fs::path home = region_home("region-run");
     const auto r = dqr(home, "epi REGION 2026Q1 --feedback");
     ASSERT_EQ(r.status, 0) << r.output;
     auto out = printed(r.output);
@@ -492,18 +504,14 @@ TEST(DqrRun, RegionWithFeedback) {
 // store counts Dunor's Penta 1 as the other reports do.
 TEST(DqrRun, RegionYearIsAFinishedDocument) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const fs::path home = homes() / "region-year";
-    fs::remove_all(home / "reports");
-    fs::create_directories(home);
-    if (!fs::exists(home / "corvane.db")) fs::create_symlink(homes() / "region" / "corvane.db", home / "corvane.db");
+    const fs::path home = region_home("region-year");
     const auto r = dqr(home, "epi REGION 2025");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(printed(r.output)["feedback"], "none");
     const std::string stem = "DQR_epi_REGION_2025_en";
     EXPECT_EQ(python(DOCX_CHECK, {home / "reports" / (stem + ".docx"), "en"}), "ok\n");
     EXPECT_EQ(python(WORKBOOK_CHECK, {home / "reports" / (stem + "_facilities.xlsx"), "en"}), "ok\n");
-    const std::string row = penta1_row(home);
-    EXPECT_NE(row.find(" | " + std::to_string(corvane::sample::KNOWN_PENTA1) + " | "), std::string::npos) << row;
+    EXPECT_EQ(penta1_total(home), std::to_string(corvane::sample::KNOWN_PENTA1));
 }
 
 TEST(DqrRun, RegionMissingADistrictMonth) {
