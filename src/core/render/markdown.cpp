@@ -19,6 +19,10 @@ const base::Regex& CAPTION_RX() {
     static const base::Regex rx{R"(^\*Table:\s*(?P<text>.+?)\*\s*$)"};
     return rx;
 }
+const base::Regex& EMPHASIS_RX() {
+    static const base::Regex rx{R"(^\*(?P<text>[^*\s](?:.*[^*\s])?)\*$)"};
+    return rx;
+}
 const base::Regex& BREAK_RX() {
     static const base::Regex rx{R"(^\[\[BREAK\]\]$)"};
     return rx;
@@ -192,11 +196,20 @@ void Renderer::body(const std::vector<std::string>& lines) {
 
         // (Each pattern is tried only on lines that can begin like it.)
         const char first = line.front();
-        if (first == '*')
+        if (first == '*') {
             if (auto m = md::CAPTION_RX().search(line)) {
                 pending_caption = m->str("text");
                 continue;
             }
+            // A line the products write as a remark (the generation line,
+            // a note on what a table leaves out) reads in italics.
+            if (auto m = md::EMPHASIS_RX().search(line)) {
+                od::Paragraph p = document_.add_paragraph();
+                rich(p, m->str("text"));
+                for (od::Run& r : p.runs()) r.set_italic(true);
+                continue;
+            }
+        }
         if (first == '[') {
             if (md::BREAK_RX().search(line)) {
                 document_.add_page_break();

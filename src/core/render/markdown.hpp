@@ -6,6 +6,7 @@
 //   # Title                  the report's title (first "# " line; the cover shows it)
 //   ## Section ... ######    headings, depth = number of "#" less one (1 to 4)
 //   *Table: text*            caption of the next table
+//   *text*                   a paragraph in italics (the whole line between single stars)
 //   | a | b |                a pipe table; "|---|---:|" separator rows, "---:" right-aligns
 //   [[MATRIX]]               the next table is a symbol grid
 //   ![caption](file.png)     a figure (a file.json sidecar beside it makes a native chart)
@@ -35,6 +36,9 @@ namespace corvane::core::render::markdown {
 
 // The patterns of the dialect, each compiled once, without flags.
 const base::Regex& CAPTION_RX();  // ^\*Table:\s*(?P<text>.+?)\*\s*$
+// A whole line set in italics: one star, a text that neither begins nor
+// ends with a star or a blank, one star (tried after the caption).
+const base::Regex& EMPHASIS_RX();  // ^\*(?P<text>[^*\s](?:.*[^*\s])?)\*$
 const base::Regex& BREAK_RX();    // ^\[\[BREAK\]\]$
 const base::Regex& PAGE_RX();     // ^\[\[PAGE:(?P<orientation>PORTRAIT|LANDSCAPE)\]\]$
 const base::Regex& MATRIX_RX();   // ^\[\[MATRIX\]\]$

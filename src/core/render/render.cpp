@@ -9,6 +9,7 @@
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/render/markdown.hpp"
+#include "core/render/refresh.hpp"
 
 namespace corvane::core::render::docx {
 
@@ -44,6 +45,7 @@ fs::path render(const fs::path& markdown_path, std::string_view scope, std::stri
     if ((options.running_header && !options.running_header->empty()) || options.running_footer)
         renderer.running_text(options.running_header, options.running_footer);
     update_fields_on_open(renderer.document());
+    if (options.seed_contents) seed_contents(renderer.document());
 
     fs::path target = source;
     target.replace_extension(".docx");

@@ -31,6 +31,9 @@ struct RenderOptions {
     // The footer text before "Page N of M"; an empty text gives the page
     // number alone; absent (with no running header) gives no footer at all.
     std::optional<std::string> running_footer{};
+    // Writes the contents lists in before the one save (seed_contents), for
+    // a document no word processor will refresh afterwards.
+    bool seed_contents = false;
 };
 
 // Renders the Markdown file (strict UTF-8; base::ValueError otherwise) and

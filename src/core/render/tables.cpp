@@ -7,6 +7,7 @@
 #include "core/render/docx.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
+#include "office/text_measure.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::core::render::docx {
@@ -39,6 +40,108 @@ std::string replace_all(std::string_view text, std::string_view what, std::strin
 constexpr double kMatrixSize = 6.5;
 constexpr std::size_t kWideColumns = 8;
 constexpr std::size_t kFrozenRows = 200;
+
+// A cell's text as it is shown: no grade marker, no stars, the longest of
+// its lines.
+std::string shown_line(std::string_view value) {
+    if (auto m = starts_with(value, "{{") ? GRADE_RX().match(value) : std::nullopt) value.remove_prefix(m->end());
+    const std::string text = replace_all(value, "**", "");
+    std::string_view rest = text, longest;
+    for (std::size_t at = rest.find("<br>");; at = rest.find("<br>")) {
+        const std::string_view line = rest.substr(0, at);
+        if (line.size() > longest.size()) longest = line;
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 4);
+    }
+    return base::strip(longest);
+}
+
+// The few longest texts seen, by length (a stand-in for the widest: only
+// these are measured, so a table of thousands of rows costs a few
+// measurements a column).
+struct Longest {
+    static constexpr std::size_t kKept = 3;
+    std::vector<std::string> texts;
+    void offer(std::string_view text) {
+        if (text.empty()) return;
+        if (texts.size() == kKept && text.size() <= texts.back().size()) return;
+        auto at = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.size() < text.size(); });
+        texts.insert(at, std::string(text));
+        if (texts.size() > kKept) texts.pop_back();
+    }
+};
+
+// Cell margins on both sides and a little room for the word processor's
+// own spacing, in twips.
+constexpr double kCellPadding = 240;
+constexpr double kSlack = 1.06;
+
+// The widths an ordinary table starts with, for word processors that keep
+// them rather than fitting the columns themselves: each column as wide as
+// its longest text; when those do not fit in `usable` twips, every column
+// keeps at least its longest word (so no word is broken inside) and the
+// rest of the width goes to the columns by how much more their texts need.
+// Columns whose texts fit are widened in proportion to fill the width.
+// Empty when the text cannot be measured (the equal start widths stay).
+std::vector<long long> content_widths(const std::vector<std::vector<std::string>>& rows, std::size_t columns,
+                                      const std::string& font, double size, long long usable) {
+    static const office::TextMeasurer* measurer = []() -> const office::TextMeasurer* {
+        try {
+            return &office::text_measurer();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }();
+    if (!measurer || columns == 0 || usable <= 0) return {};
+    auto offer_words = [](const std::string& line, Longest& words) {
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            const std::size_t blank = rest.find(' ');
+            words.offer(rest.substr(0, blank));
+            if (blank == std::string_view::npos) break;
+            rest.remove_prefix(blank + 1);
+        }
+    };
+    auto widest = [&](const Longest& l, bool bold) {
+        const office::TextFont f{font, size, bold, false};
+        double w = kCellPadding;
+        for (const auto& t : l.texts) w = std::max(w, measurer->width(t, f) * 20 * kSlack + kCellPadding);
+        return w;
+    };
+    std::vector<double> need(columns, 0), floor(columns, 0);
+    for (std::size_t c = 0; c < columns; ++c) {
+        Longest texts, words, head_words;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (c >= rows[r].size()) continue;
+            const std::string line = shown_line(rows[r][c]);
+            texts.offer(line);
+            offer_words(line, words);
+        }
+        // The header, set in bold, may wrap between its words: only its
+        // longest word bounds the column.
+        if (!rows.empty() && c < rows[0].size()) offer_words(shown_line(rows[0][c]), head_words);
+        floor[c] = std::max(widest(words, false), widest(head_words, true));
+        need[c] = std::max(widest(texts, false), floor[c]);
+    }
+    double total_need = 0, total_floor = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        total_need += need[c];
+        total_floor += floor[c];
+    }
+    const double room = static_cast<double>(usable);
+    std::vector<double> width(columns);
+    if (total_need <= room) {
+        for (std::size_t c = 0; c < columns; ++c) width[c] = need[c] * room / total_need;
+    } else if (total_floor <= room) {
+        const double spare = room - total_floor, wanted = total_need - total_floor;
+        for (std::size_t c = 0; c < columns; ++c) width[c] = floor[c] + (need[c] - floor[c]) * spare / wanted;
+    } else {
+        for (std::size_t c = 0; c < columns; ++c) width[c] = floor[c] * room / total_floor;
+    }
+    std::vector<long long> out(columns);
+    for (std::size_t c = 0; c < columns; ++c) out[c] = std::max<long long>(1, static_cast<long long>(width[c]));
+    return out;
+}
 
 }  // namespace
 
@@ -80,6 +183,18 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
     t.set_autofit(true);
 
     const double size = matrix ? kMatrixSize : width > kWideColumns ? profile_.table_size_wide : profile_.table_size;
+    if (!matrix) {
+        // The start widths follow the text (the table is made at the text
+        // width in equal columns); the rows take them as they are added.
+        long long usable = 0;
+        for (od::Emu w : t.column_widths()) usable += dxa(w);
+        const std::vector<long long> widths = content_widths(kept, width, profile_.table_font, size, usable);
+        if (!widths.empty()) {
+            std::vector<od::Emu> emu;
+            for (long long w : widths) emu.push_back(static_cast<od::Emu>(w) * od::kEmuPerTwip);
+            t.set_column_widths(emu);
+        }
+    }
     const std::vector<od::Row> matrix_rows = matrix ? t.rows() : std::vector<od::Row>{};
     xmlNodePtr unfrozen = nullptr;  // the first finished row not frozen yet
     std::size_t finished = 0;

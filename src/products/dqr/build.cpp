@@ -17,6 +17,7 @@
 #include "core/indicators/compute.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
+#include "core/render/refresh.hpp"
 #include "core/render/render.hpp"
 #include "core/store/db.hpp"
 #include "products/dqr/document.hpp"
@@ -204,7 +205,15 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     if (!gap_map.empty())
         options.watermark = T("DRAFT: the store does not hold the whole period. Not for circulation.",
                               "PROJET : la période n'est pas entièrement disponible. Ne pas diffuser.");
+    // The frame of the office's other reports: what the review covers at
+    // the top of every page (the cover's included), the page numbers at
+    // its foot, and contents lists that are never left to a field update.
+    options.running_header = running_header(programme, scope, period, lang);
+    options.running_footer = "";
+    const bool word = core::render::docx::system_word() != nullptr;
+    options.seed_contents = !word;
     out.docx = core::render::docx::render(out.markdown, scope, lang, options);
+    if (word) core::render::docx::refresh_fields(out.docx);
     lap("word");
 
     const std::string book = workbook.get();
@@ -265,7 +274,7 @@ std::vector<std::string> result_lines(const BuildResult& r) {
     entries = {{"markdown", base::path_text(r.markdown)},
                {"docx", base::path_text(r.docx)},
                {"workbook", base::path_text(r.workbook)},
-               {"feedback", list_text(feedback)},
+               {"feedback", feedback.empty() ? "none" : ""},
                {"draft", r.draft ? "True" : "False"},
                {"incomplete_months", incomplete},
                {"programme", r.programme},
@@ -287,7 +296,13 @@ std::vector<std::string> result_lines(const BuildResult& r) {
     for (const auto& [key, value] : entries) {
         std::string line = "  " + key;
         line.resize(2 + 22, ' ');
-        out.push_back(line + " " + value);
+        if (key != "feedback" || feedback.empty()) {
+            out.push_back(line + " " + value);
+            continue;
+        }
+        // Every sheet written, each on a line of its own under the first.
+        out.push_back(line + " " + feedback.front());
+        for (std::size_t i = 1; i < feedback.size(); ++i) out.push_back(std::string(2 + 22 + 1, ' ') + feedback[i]);
     }
     return out;
 }

@@ -52,7 +52,9 @@ std::optional<std::string> refusal(std::string_view programme_name);
 BuildResult build(const std::string& programme_name, const std::string& scope, const std::string& period,
                   const std::string& lang = "en", bool draft = false, std::optional<bool> feedback = std::nullopt);
 
-// The printed lines: two blanks, the key padded to 22, a blank, the value.
+// The printed lines: two blanks, the key padded to 22, a blank, the value;
+// the feedback sheets one path a line, the first beside the key and the
+// others under it ("none" when there is none).
 std::vector<std::string> result_lines(const BuildResult& result);
 
 // The command line; returns the exit status (0 done, 2 refused or

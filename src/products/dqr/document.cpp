@@ -108,7 +108,7 @@ Lines section_completeness(const Programme&, const SeriesMap& series, const std:
 
 // ---- 3. Findings --------------------------------------------------------------
 
-Lines section_findings(const checks::Review& review, std::string_view lang) {
+Lines section_findings(const checks::Review& review, std::string_view lang, const CheckLabels& labels) {
     Lines out{T("## 3. Findings", "## 3. Constats"), ""};
     if (!review.any()) {
         out.push_back(T("No check found a value outside its expected range, and no facility-month sat outside its own "
@@ -137,10 +137,11 @@ Lines section_findings(const checks::Review& review, std::string_view lang) {
         });
         out.push_back(heading);
         out.push_back("");
-        out.push_back(T("| Unit | Check | Observation |", "| Unité | Contrôle | Constat |"));
-        out.push_back("|---|---|---|");
+        out.push_back(T("| Unit | Month | Check | Observation |", "| Unité | Mois | Contrôle | Constat |"));
+        out.push_back("|---|---|---|---|");
         for (const auto* f : findings)
-            out.push_back(row({cell_safe(f->unit), cell_safe(f->check), cell_safe(f->describe(lang))}));
+            out.push_back(row({cell_safe(f->unit), finding_month(*f, lang), cell_safe(shown_check(labels, f->check)),
+                               cell_safe(f->describe(lang))}));
         out.push_back("");
     };
     subsection(std::move(extreme), T("### 3.1 Requiring correction", "### 3.1 Nécessitant une correction"));
@@ -150,7 +151,7 @@ Lines section_findings(const checks::Review& review, std::string_view lang) {
 
 // ---- 4. Where the problems fall ---------------------------------------------
 
-Lines section_by_unit(const checks::Review& review, std::string_view) {
+Lines section_by_unit(const checks::Review& review, std::string_view, const CheckLabels& labels) {
     const auto groups = review.by_unit();
     if (groups.size() < 2) return {};
     Lines out{T("## 4. Where the problems fall", "## 4. Où se concentrent les problèmes"), "",
@@ -158,7 +159,7 @@ Lines section_by_unit(const checks::Review& review, std::string_view) {
     constexpr std::size_t SHOWN = 40;
     for (std::size_t i = 0; i < groups.size() && i < SHOWN; ++i) {
         std::set<std::string> names;
-        for (const auto* f : groups[i].second) names.insert(cell_safe(f->check));
+        for (const auto* f : groups[i].second) names.insert(cell_safe(shown_check(labels, f->check)));
         out.push_back(row({cell_safe(groups[i].first), std::to_string(groups[i].second.size()),
                            join({names.begin(), names.end()}, ", ")}));
     }
@@ -173,7 +174,8 @@ Lines section_by_unit(const checks::Review& review, std::string_view) {
 
 // ---- 5. Not assessed ------------------------------------------------------------
 
-Lines section_not_assessed(const checks::Review& review, const std::vector<std::string>& baseline, std::string_view lang) {
+Lines section_not_assessed(const checks::Review& review, const std::vector<std::string>& baseline, std::string_view lang,
+                           const CheckLabels& labels) {
     Lines out{T("## 5. Not assessed", "## 5. Non évalué"), "",
               T("A check that could not run is listed here rather than omitted. Omitting it would make this review read "
                 "as a cleaner bill of health than the data earned.",
@@ -202,7 +204,7 @@ Lines section_not_assessed(const checks::Review& review, const std::vector<std::
         out.push_back(T("| Check | Why it did not run |", "| Contrôle | Motif de non-exécution |"));
         out.push_back("|---|---|");
         for (const auto& n : review.not_assessed)
-            out.push_back(row({cell_safe(n.check), cell_safe(french(lang) ? n.reason_fr : n.reason_en)}));
+            out.push_back(row({cell_safe(shown_check(labels, n.check)), cell_safe(french(lang) ? n.reason_fr : n.reason_en)}));
         out.push_back("");
     }
     return out;
@@ -387,13 +389,10 @@ Lines document(const Programme& programme, std::string_view scope, std::string_v
                const std::vector<std::string>& absent, const std::vector<std::string>& baseline,
                const Coverage& coverage) {
     const std::string period_label = core::periods::label(period, label_in(lang));
-    const std::string safe_scope = line_safe(scope);
-    const std::string scope_label = is_region(scope) ? T("Lowmarch Region", "Région du Basmarche")
-                                                     : T(safe_scope + " Health District", "District de Santé de " + safe_scope);
     Lines out{"# " + T("Data Quality Review", "Revue de la Qualité des Données") + ": " +
                   (french(lang) ? programme.label_fr : programme.label_en),
               "",
-              "## " + scope_label + " \u2014 " + period_label,
+              "## " + scope_label(line_safe(scope)) + " \u2014 " + period_label,
               "",
               T("*Generated on " + today() + ". Framework: WHO Data Quality Review.*",
                 "*Généré le " + today() + ". Cadre : Revue de la Qualité des Données de l'OMS.*"),
@@ -410,9 +409,10 @@ Lines document(const Programme& programme, std::string_view scope, std::string_v
                             "attente sur période complète est sous-estimée d'autant."));
         out.push_back("");
     }
+    const CheckLabels labels = check_labels(programme, lang);
     for (Lines part : {section_scope(scope, present, coverage, lang), section_completeness(programme, series, present, lang),
-                       section_findings(review, lang), section_by_unit(review, lang),
-                       section_not_assessed(review, baseline, lang), section_elements(series, lang)})
+                       section_findings(review, lang, labels), section_by_unit(review, lang, labels),
+                       section_not_assessed(review, baseline, lang, labels), section_elements(series, lang)})
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }

@@ -19,9 +19,13 @@ Lines section_scope(std::string_view scope, const std::vector<std::string>& pres
                     std::string_view lang);
 Lines section_completeness(const Programme& programme, const SeriesMap& series, const std::vector<std::string>& present,
                            std::string_view lang);
-Lines section_findings(const checks::Review& review, std::string_view lang);
-Lines section_by_unit(const checks::Review& review, std::string_view lang);
-Lines section_not_assessed(const checks::Review& review, const std::vector<std::string>& baseline, std::string_view lang);
+// The findings sections name each check by its label where `labels` has
+// one (check_labels), else by the check's name. Each finding row shows the
+// month it is about (empty for a finding about the whole period).
+Lines section_findings(const checks::Review& review, std::string_view lang, const CheckLabels& labels = {});
+Lines section_by_unit(const checks::Review& review, std::string_view lang, const CheckLabels& labels = {});
+Lines section_not_assessed(const checks::Review& review, const std::vector<std::string>& baseline, std::string_view lang,
+                           const CheckLabels& labels = {});
 Lines section_elements(const SeriesMap& series, std::string_view lang);
 Lines section_performance(const std::vector<perf::Result>& results, bool have_last_year, std::string_view scope,
                           std::string_view lang);

@@ -69,8 +69,13 @@ Lines sheet(const std::string& unit, const std::string& district, const std::opt
     if (mine.empty()) {
         out.push_back(T("None this period.", "Aucun pour cette période."));
     } else {
-        for (std::size_t i = 0; i < mine.size() && i < MAX_FINDINGS_PER_SHEET; ++i)
-            out.push_back("- " + line_safe(mine[i]->describe(lang)));
+        for (std::size_t i = 0; i < mine.size() && i < MAX_FINDINGS_PER_SHEET; ++i) {
+            // A finding about one month says which: one facility's outliers
+            // of one indicator differ by little else.
+            const std::string month = finding_month(*mine[i], lang);
+            out.push_back("- " + (month.empty() ? std::string() : month + T(": ", " : ")) +
+                          line_safe(mine[i]->describe(lang)));
+        }
         if (mine.size() > MAX_FINDINGS_PER_SHEET) {
             const std::string n = std::to_string(mine.size() - MAX_FINDINGS_PER_SHEET);
             out.push_back(T("- and " + n + " more, listed in the district's facility tables.",

@@ -45,6 +45,20 @@ std::vector<std::string> baseline_months(std::string_view period, int count) {
 
 bool is_region(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
+std::string scope_label(std::string_view scope) {
+    const std::string name(scope);
+    return is_region(scope) ? i18n::T("Lowmarch Region", "Région du Basmarche")
+                            : i18n::T(name + " Health District", "District de Santé de " + name);
+}
+
+std::string running_header(const Programme& programme, std::string_view scope, std::string_view period,
+                           std::string_view lang) {
+    const bool fr = lang.starts_with("fr");
+    return i18n::T("Data quality review", "Revue de la qualité des données") + " \u2013 " +
+           (fr ? programme.label_fr : programme.label_en) + " \u2013 " + scope_label(scope) + " \u2013 " +
+           core::periods::label(period, fr ? "fr" : "en");
+}
+
 Gaps gaps(std::string_view scope, const std::vector<std::string>& months, const Coverage& coverage) {
     const std::vector<std::string> expected =
         is_region(scope) ? core::dhis2::reference::district_names() : std::vector<std::string>{std::string(scope)};
@@ -74,6 +88,44 @@ std::string today() {
 }
 
 void set_today(std::function<std::string()> source) { today_source() = std::move(source); }
+
+CheckLabels check_labels(const Programme& programme, std::string_view lang) {
+    const char* key = lang.starts_with("fr") ? "label_fr" : "label_en";
+    CheckLabels out;
+    if (!programme.rules.is_array()) return out;
+    for (const auto& rule : programme.rules) {
+        if (!rule.is_object()) continue;
+        const auto id = rule.find("id");
+        const auto label = rule.find(key);
+        if (id == rule.end() || !id->is_string() || label == rule.end() || !label->is_string()) continue;
+        if (!label->get_ref<const std::string&>().empty()) out.emplace(id->get<std::string>(), label->get<std::string>());
+    }
+    return out;
+}
+
+std::string shown_check(const CheckLabels& labels, std::string_view check) {
+    const auto it = labels.find(check);
+    return it == labels.end() ? std::string(check) : it->second;
+}
+
+std::string level_text(std::string_view level) {
+    if (level == "facility") return i18n::T("facility", "formation");
+    if (level == "area") return i18n::T("area", "aire de santé");
+    if (level == "district") return i18n::T("district", "district");
+    if (level == "scope") return i18n::T("scope", "périmètre");
+    return std::string(level);
+}
+
+std::string severity_text(std::string_view severity) {
+    if (severity == "extreme") return i18n::T("extreme", "extrême");
+    if (severity == "moderate") return i18n::T("moderate", "modérée");
+    return std::string(severity);
+}
+
+std::string finding_month(const checks::Finding& finding, std::string_view lang) {
+    if (!finding.period || finding.period->empty()) return {};
+    return core::periods::label(*finding.period, lang.starts_with("fr") ? "fr" : "en");
+}
 
 std::vector<perf::Row> worst_first(const perf::Result& result) {
     auto rows = result.graded("below");

@@ -44,11 +44,32 @@ std::vector<std::string> baseline_months(std::string_view period, int count = BA
 Gaps gaps(std::string_view scope, const std::vector<std::string>& months, const Coverage& coverage);
 
 bool is_region(std::string_view scope);
+// "Lowmarch Region" for the region, else "<scope> Health District", in the
+// report language; the scope is written as given.
+std::string scope_label(std::string_view scope);
+// The line at the top of every page of the review: what, where, when.
+std::string running_header(const Programme& programme, std::string_view scope, std::string_view period,
+                           std::string_view lang);
 
 // Today's local date as YYYY-MM-DD. Tests fix it through set_today().
 std::string today();
 // Replaces the date source (an empty function restores the clock).
 void set_today(std::function<std::string()> source);
+
+// Check name -> the name a reader sees in the report language: a rule's
+// label where its definition gives one (its name otherwise). The outlier
+// test's two checks have no label anywhere and are shown by their names.
+using CheckLabels = std::map<std::string, std::string, std::less<>>;
+CheckLabels check_labels(const Programme& programme, std::string_view lang);
+// The label of the check, or the check's own name when it has none.
+std::string shown_check(const CheckLabels& labels, std::string_view check);
+// A finding's level and severity words in the report language (in English
+// the words the findings store).
+std::string level_text(std::string_view level);
+std::string severity_text(std::string_view severity);
+// The month a finding is about, as its label in `lang`; empty for a
+// finding about the whole period.
+std::string finding_month(const checks::Finding& finding, std::string_view lang);
 
 // What every writer of one run receives, unchanged.
 struct Run {

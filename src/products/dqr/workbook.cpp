@@ -127,11 +127,16 @@ std::string workbook_bytes(const Run& run) {
         return a->check < b->check;
     });
     rows.clear();
-    for (const auto* f : findings) rows.push_back({f->unit, f->unit_level, f->check, f->severity, f->describe(lang)});
+    const CheckLabels labels = check_labels(run.programme, lang);
+    for (const auto* f : findings) {
+        const std::string month = finding_month(*f, lang);
+        rows.push_back({f->unit, level_text(f->unit_level), month.empty() ? XlsxValue(std::monostate{}) : XlsxValue(month),
+                        shown_check(labels, f->check), severity_text(f->severity), f->describe(lang)});
+    }
     sheet(book, T("Findings", "Constats"),
-          {T("Unit", "Unité"), T("Level", "Niveau"), T("Check", "Contrôle"), T("Severity", "Gravité"),
+          {T("Unit", "Unité"), T("Level", "Niveau"), T("Month", "Mois"), T("Check", "Contrôle"), T("Severity", "Gravité"),
            T("Observation", "Constat")},
-          rows, {38, 10, 28, 11, 120});
+          rows, {38, 14, 16, 44, 11, 120});
 
     rows.clear();
     for (const auto& r : run.results) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -143,4 +144,83 @@ TEST(ShippedDefinitions, StockMovementsByCategory) {
         const auto s = compute::build(none, registry::resolve(std::string("epi.") + c.key), months, std::nullopt, &rows);
         EXPECT_EQ(s.total(), c.total) << c.key;
     }
+}
+
+// The routine antigens count what the immunisation report counts: no dose
+// for vulnerable or nomadic populations, none of an element named for a
+// catch-up age band (but for the second-year antigens), the band the
+// category states first, HPV under "default" in the fixed strategy, Td by
+// strategy whatever the band.
+TEST(ShippedDefinitions, RoutineDosesAsTheImmunisationReportCountsThem) {
+    shipped();
+    const std::string penta1 = "RMA2024_4.2_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string mr2 = "RMA2024_4.3_51.Nombre d'enfants vaccinés (RR2)";
+    const std::string rtss4 = "RMA2026_4.3_59.Nombre d'enfants vaccinés (RTS,S 4)";
+    const std::string rtss3 = "RMA2024_4.2_33.Nombre d'enfants vaccinés (RTS,S 3)";
+    const std::string hpv = "RMA2026_4.4_60.Filles de 9 ans vaccinées contre le VPH en stratégie fixe";
+    const std::string td2 = "RMA2026_4.5_65.Femmes enceintes vaccinées (Td2)";
+    struct Case {
+        const char* key;
+        std::string element;
+        std::optional<std::string> category;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"penta1", penta1, "Stratégie fixe, 0-11 mois", true},
+        {"penta1", penta1, "Stratégie avancée, 0-11 mois", true},
+        {"penta1", penta1, "Stratégie fixe, 12-23 mois", false},
+        {"penta1", penta1, "Populations nomades, 0-11 mois", false},
+        {"penta1", penta1, "Populations NOMADES, 0-11 mois", false},
+        {"penta1", penta1, "Populations vulnérables, 0-11 mois", false},
+        {"penta1", penta1 + " Vulnérables", "Stratégie fixe, 0-11 mois", false},
+        {"penta1", penta1 + " (12-59 mois)", "Stratégie fixe, 0-11 mois", false},
+        {"penta1", penta1, "Stratégie fixe, 0 à 11 mois", true},
+        {"penta1", penta1, "Stratégie fixe, 0\u201311 MOIS", true},
+        {"penta1", penta1, "0 to 11 mois", true},
+        {"penta1", penta1, "10-11 mois", false},
+        {"penta1", penta1, "0-12 mois", false},
+        {"penta1", penta1, "1-11 mois", false},
+        {"penta1", penta1, "12-23 mois puis 0-11 mois", false},
+        {"penta1", penta1, "0-11 months", false},
+        {"penta1", penta1, "default", false},
+        {"penta1", penta1, std::nullopt, false},
+        {"penta3", "RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3) (12-59 mois)", "Stratégie fixe, 0-11 mois", false},
+        {"mr2", mr2, "Stratégie fixe, 12-23 mois", true},
+        {"mr2", mr2, "Stratégie fixe, 24-35 mois", false},
+        {"mr2", mr2 + " (12-23 mois)", "Stratégie avancée, 12-23 mois", true},
+        {"mr2", mr2, "Nomades, 12-23 mois", false},
+        {"malaria_vaccine4", rtss4, "Stratégie fixe, 24-35 mois", true},
+        {"malaria_vaccine4", rtss4 + " (24-35 mois)", "Stratégie fixe, 24-35 mois", true},
+        {"malaria_vaccine4", rtss4, "Stratégie fixe, 12-23 mois", false},
+        {"malaria_vaccine3", rtss3 + " (24-35 mois)", "Stratégie fixe, 0-11 mois", false},
+        {"malaria_vaccine3", rtss3, "Stratégie fixe, 0-11 mois", true},
+        {"hpv_girls", hpv, "default", true},
+        {"hpv_girls", hpv, "DEFAULT", true},
+        {"hpv_girls", hpv, "default ", false},
+        {"hpv_girls", hpv, "Fixe", false},
+        {"hpv_girls", "RMA2026_4.4_60.Filles de 9 ans vaccinées contre le VPH en stratégie avancée", "default", false},
+        {"td2", td2, "Avancée", true},
+        {"td2", td2, "Mobile", true},
+        {"td2", td2, "Fixe, 12-23 mois", true},
+        {"td2", td2, "default", false},
+        {"td2", td2, "Nomade", false},
+    };
+    for (const auto& c : cases) {
+        const auto& ind = registry::resolve(std::string("epi.") + c.key);
+        const bool counts = ind.matches(c.element) && ind.accepts_category(c.category);
+        EXPECT_EQ(counts, c.counts) << c.key << " | " << c.element << " | " << c.category.value_or("(none)");
+    }
+    // Penta 1 of Dunor's January 2026 as the sample store holds it: routine
+    // doses of the fixed and outreach strategies under a year old.
+    compute::Rows rows;
+    const std::pair<const char*, double> combos[] = {{"Stratégie fixe, 0-11 mois", 150},
+                                                     {"Stratégie avancée, 0-11 mois", 80},
+                                                     {"Stratégie fixe, 12-23 mois", 11},
+                                                     {"Stratégie avancée, 12-23 mois", 7},
+                                                     {"Populations nomades, 0-11 mois", 2}};
+    for (const auto& [combo, value] : combos) rows.add({"ePenta1", penta1, combo, "CSI Abel", "Nord", "Dunor", "202601", value});
+    static corvane::core::store::Connection none;
+    const std::vector<std::string> months = {"202601"};
+    const auto s = compute::build(none, registry::resolve("epi.penta1"), months, std::nullopt, &rows);
+    EXPECT_EQ(s.total(), 230.0);
 }

@@ -200,6 +200,21 @@ TEST(MarkdownWalk, RichTextRuns) {
     EXPECT_EQ(runs(2), (Lines{"-See ", "I[the guide]", "-(http://example.org/a)."}));
 }
 
+
+// A whole line between single stars is one italic paragraph, its stars
+// gone; anything else that begins with a star keeps its own reading.
+TEST(MarkdownWalk, ItalicLines) {
+    Xml x(walk({"*Generated on 2026-12-27. Framework: WHO Data Quality Review.*", "*172 further units are **not** shown.*",
+                "* a bullet*", "*open only", "* *", "**bold**", "*Table: caption*", "| a |"}));
+    std::vector<std::string> runs;
+    for (xmlNodePtr r : x.nodes("//w:body/w:p[not(w:pPr/w:pStyle/@w:val='Caption')]/w:r")) {
+        std::string kind = std::string(x.count("w:rPr/w:i", r) ? "I" : "-") + (x.count("w:rPr/w:b", r) ? "B" : "");
+        runs.push_back(kind + x.str(".", r));
+    }
+    EXPECT_EQ(runs, (Lines{"IGenerated on 2026-12-27. Framework: WHO Data Quality Review.", "I172 further units are ",
+                           "IBnot", "I shown.", "-a bullet*", "-*open only", "-*", "-Bbold"}));
+    EXPECT_EQ(shown(x, "//w:p[w:pPr/w:pStyle/@w:val='Caption']"), (Lines{"Table 1: caption"}));
+}
 TEST(MarkdownWalk, BreaksAndSections) {
     Xml x(walk({"[[BREAK]]", "  [[BREAK]]", "[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]", "[[page:landscape]]",
                 "[[PAGE:PORTRAIT]]", "![c](a)b.png)", "![c](x.png) trailing", "<b>html</b>"}));

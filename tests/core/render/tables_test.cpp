@@ -186,6 +186,34 @@ TEST(Tables, LongTablesKeepEveryRowInOrder) {
     }
 }
 
+// An ordinary table starts at widths that follow its text: the long
+// column gets the room, no column is narrower than its longest word, the
+// header may wrap between its words, and the columns fill the text width.
+TEST(Tables, StartWidthsFollowTheMeasuredText) {
+    const std::string element = "RMA2024_4.2_34.Nombre d'enfants vaccin\u00E9s (Penta 1) en strat\u00E9gie fixe et avanc\u00E9e";
+    d::Renderer r(d::DISTRICT_PROFILE, ".");
+    r.table({"| Indicator | Facilities reporting | Element read |", "|---|---:|---|", "| Penta 1 | 24 | " + element + " |",
+             "| Penta 2 | 3 | RMA2024_4.2_35.Nombre |"},
+            std::nullopt);
+    Xml x(corvane::testing::render_fixture::body_xml(r));
+    const corvane::office::docx::Section section = r.document().last_section();
+    std::vector<long long> widths;
+    for (const auto& w : x.strs("//w:tblGrid/w:gridCol/@w:w")) widths.push_back(std::stoll(w));
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_GT(widths[2], widths[0] + widths[1]);
+    EXPECT_LT(widths[1], widths[2] / 3);  // "Facilities reporting" wraps
+    // "RMA2024_4.2_34.Nombre" on one line at 8 pt takes well over an inch.
+    EXPECT_GT(widths[2], 1440);
+    long long total = 0;
+    for (long long w : widths) total += w;
+    const long long usable = d::dxa(section.page_width() - section.left_margin() - section.right_margin());
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(usable), 3.0);
+    // Every cell of a column takes its column's width.
+    for (int c = 1; c <= 3; ++c)
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(x.number(cell(row, c) + "/w:tcPr/w:tcW/@w:w"), widths[static_cast<std::size_t>(c - 1)]);
+}
+
 TEST(Tables, SummaryTiles) {
     Xml x(draw({"| {{R}}  12<br>Stock-outs | H2 |", "| {{R}}  12<br>**Stock**-outs | {{G}} **95%** <br> Complete |"}));
     // In the header row the same text is an ordinary cell.

@@ -161,12 +161,12 @@ TEST(DqrSections, FindingsAndByUnit) {
     EXPECT_EQ(joined(got),
               "## 3. Findings\n\n0 findings need a correction and 4 need a look. Each states what was observed. None "
               "states a cause: the explanation belongs to the unit that keeps the register.\n\n### 3.2 Requiring review\n\n"
-              "| Unit | Check | Observation |\n|---|---|---|\n| B | y | FR B y |\n| B | y | FR B y |\n| b | a | FR b a |\n"
-              "| b | z | FR b z |\n\n");
+              "| Unit | Month | Check | Observation |\n|---|---|---|---|\n| B |  | y | FR B y |\n| B |  | y | FR B y |\n"
+              "| b |  | a | FR b a |\n| b |  | z | FR b z |\n\n");
     // Outside names cannot split a row.
     checks::Review bars;
     bars.add(finding("CSI A | B", "c", "extreme"));
-    EXPECT_EQ(dqr::section_findings(bars, "en")[8], "| CSI A \u2223 B | c | EN CSI A \u2223 B c |");
+    EXPECT_EQ(dqr::section_findings(bars, "en")[8], "| CSI A \u2223 B |  | c | EN CSI A \u2223 B c |");
     // 41 units: 40 rows and the note.
     checks::Review many;
     for (int i = 0; i < 41; ++i) many.add(finding("U" + std::to_string(100 + i), "c", "extreme"));
@@ -179,6 +179,61 @@ TEST(DqrSections, FindingsAndByUnit) {
     checks::Review forty;
     for (int i = 0; i < 40; ++i) forty.add(finding("U" + std::to_string(100 + i), "c", "extreme"));
     EXPECT_EQ(dqr::section_by_unit(forty, "en").size(), 4u + 40 + 1);
+}
+
+// One facility's outliers of one indicator read alike but for their month:
+// each row names it, in the report language, and a rule's finding carries
+// the rule's label where the definition gives one.
+TEST(DqrSections, FindingRowsNameTheirMonthAndTheCheckLabel) {
+    corvane::core::indicators::registry::Programme prog;
+    prog.rules = nlohmann::ordered_json::parse(
+        R"([{"id": "ratio_rule", "label_en": "Penta 3 against Penta 1", "label_fr": "Penta 3 par rapport au Penta 1"},
+            {"id": "bare"}])");
+    checks::Review r;
+    for (const char* month : {"202601", "202603"}) {
+        checks::Finding f = finding("CSI Abel", "outlier", "extreme");
+        f.period = month;
+        r.add(f);
+    }
+    r.add(finding("CSI Abel", "ratio_rule", "extreme"));
+    r.add(finding("CSI Abel", "bare", "extreme"));
+    r.add(finding("CSI Bela", "ratio_rule", "moderate"));
+    r.skip("ratio_rule", "Ratio: not run.", "Ratio : non effectué.");
+    {
+        Lang fr("fr");
+        const auto labels = dqr::check_labels(prog, "fr");
+        EXPECT_EQ(joined(dqr::section_findings(r, "fr", labels)),
+                  "## 3. Constats\n\n4 constats appellent une correction et 1 un examen. Chacun décrit ce qui a été "
+                  "observé. Aucun n'énonce de cause : l'explication appartient au service qui tient le registre.\n\n"
+                  "### 3.1 Nécessitant une correction\n\n| Unité | Mois | Contrôle | Constat |\n|---|---|---|---|\n"
+                  "| CSI Abel |  | bare | FR CSI Abel bare |\n"
+                  "| CSI Abel | janvier 2026 | outlier | FR CSI Abel outlier |\n"
+                  "| CSI Abel | mars 2026 | outlier | FR CSI Abel outlier |\n"
+                  "| CSI Abel |  | Penta 3 par rapport au Penta 1 | FR CSI Abel ratio_rule |\n\n"
+                  "### 3.2 Nécessitant un examen\n\n| Unité | Mois | Contrôle | Constat |\n|---|---|---|---|\n"
+                  "| CSI Bela |  | Penta 3 par rapport au Penta 1 | FR CSI Bela ratio_rule |\n\n");
+        EXPECT_EQ(dqr::section_by_unit(r, "fr", labels)[4], "| CSI Abel | 4 | Penta 3 par rapport au Penta 1, bare, outlier |");
+        EXPECT_NE(joined(dqr::section_not_assessed(r, {}, "fr", labels)).find("| Penta 3 par rapport au Penta 1 | Ratio : non effectué. |"),
+                  std::string::npos);
+        EXPECT_EQ(dqr::level_text("facility"), "formation");
+        EXPECT_EQ(dqr::level_text("scope"), "périmètre");
+        EXPECT_EQ(dqr::severity_text("extreme"), "extrême");
+        EXPECT_EQ(dqr::severity_text("moderate"), "modérée");
+    }
+    Lang en("en");
+    EXPECT_EQ(dqr::shown_check(dqr::check_labels(prog, "en"), "ratio_rule"), "Penta 3 against Penta 1");
+    EXPECT_EQ(dqr::shown_check(dqr::check_labels(prog, "en"), "outlier"), "outlier");
+    EXPECT_EQ(dqr::level_text("area"), "area");
+    EXPECT_EQ(dqr::severity_text("extreme"), "extreme");
+    // The feedback sheet lists them with their month too.
+    dqr::SeriesMap s;
+    s.set("k", totals("Ind", {{"CSI Abel", 1}}));
+    const std::vector<perf::Result> results;
+    const dqr::Run run{prog, "Dunor", "2026Q1", "en", s, r, results};
+    const std::string page = joined(dqr::sheet("CSI Abel", "Dunor", std::nullopt, run));
+    EXPECT_NE(page.find("- January 2026: EN CSI Abel outlier\n- March 2026: EN CSI Abel outlier\n"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("- EN CSI Abel bare\n"), std::string::npos);
 }
 
 TEST(DqrSections, NotAssessedAndElements) {

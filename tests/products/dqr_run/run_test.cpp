@@ -67,7 +67,13 @@ std::map<std::string, std::string> printed(const std::string& output) {
         "months_present", "months_absent", "baseline_months", "indicators_reported", "indicators_defined", "findings",
         "extreme", "moderate", "not_assessed", "facilities", "performance"};
     std::map<std::string, std::string> out;
-    const auto lines = lines_of(output);
+    // A line under the value column goes on the entry above (the feedback
+    // sheets print one path a line).
+    std::vector<std::string> lines;
+    for (const auto& line : lines_of(output)) {
+        if (line.starts_with(std::string(25, ' ')) && !lines.empty()) lines.back() += "\n" + line.substr(25);
+        else lines.push_back(line);
+    }
     EXPECT_EQ(lines.size(), KEYS.size()) << output;
     for (std::size_t i = 0; i < lines.size() && i < KEYS.size(); ++i) {
         std::string key = "  " + KEYS[i];
@@ -130,6 +136,31 @@ for tb in d.tables:
         for r in tb.rows[1:]:
             if r.cells[1].paragraphs[0].alignment != WD_ALIGN_PARAGRAPH.RIGHT: errors.append('alignment'); break
 if not found: errors.append('completeness table')
+# The frame: running header, page numbers, lists written in.
+import zipfile, re, collections
+z = zipfile.ZipFile(path)
+xml = z.read('word/document.xml').decode()
+if '*' in ''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', xml)): errors.append('literal asterisk')
+if 'Update Field' in xml or 'Mettre à jour les champs' in xml: errors.append('list placeholder')
+parts = {n: z.read(n).decode() for n in z.namelist() if n.endswith('.xml')}
+if not any(' PAGE ' in v for n, v in parts.items() if n.startswith('word/footer')): errors.append('page number')
+want = 'Revue de la qualité des données' if fr else 'Data quality review'
+if not any(want in v for n, v in parts.items() if n.startswith('word/header')): errors.append('running header')
+def after(heading):
+    return texts[texts.index(heading) + 1] if heading in texts else ''
+contents = after('TABLE DES MATIÈRES' if fr else 'TABLE OF CONTENTS')
+if ('3. Constats' if fr else '3. Findings') not in contents.split('\n'): errors.append('contents list')
+if not after('LISTE DES TABLEAUX' if fr else 'LIST OF TABLES').startswith('Table 1: '): errors.append('list of tables')
+# No two outlier rows alike in every cell.
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+seen = collections.Counter()
+for tb in d.element.body.iter(W + 'tbl'):
+    rows = [[''.join(t.text or '' for t in tc.iter(W + 't')) for tc in tr.iter(W + 'tc')] for tr in tb.iter(W + 'tr')]
+    if rows and rows[0][:2] in (['Unit', 'Month'], ['Unité', 'Mois']):
+        for r in rows[1:]:
+            if r[2].startswith('outlier'): seen[tuple(r)] += 1
+twice = [k for k, v in seen.items() if v > 1]
+if twice: errors.append('%d outlier rows repeated: %s' % (len(twice), twice[0]))
 print('ok' if not errors else ' / '.join(errors))
 )";
 
@@ -169,7 +200,7 @@ if wb.sheetnames != titles: errors.append('titles %s' % wb.sheetnames)
 rm = wb.worksheets[0]
 if rm.max_row != 7 or rm['A4'].value is not None: errors.append('read me rows')
 if abs(rm.column_dimensions['A'].width - 110) > 1: errors.append('read me width')
-widths = {1: [38, 22, 16, 14], 2: [38, 10, 28, 11, 120], 3: [44, 38, 16, 10, 14, 10, 10, 14, 16]}
+widths = {1: [38, 22, 16, 14], 2: [38, 14, 16, 44, 11, 120], 3: [44, 38, 16, 10, 14, 10, 10, 14, 16]}
 for i in (1, 2, 3):
     ws = wb.worksheets[i]
     if ws.freeze_panes != 'A2': errors.append('freeze %d' % i)
@@ -188,6 +219,14 @@ for row in ind.iter_rows(min_row=2, min_col=4):
         elif isinstance(c.value, str): dash += 1
 if blank == 0: errors.append('no empty cell for an absent value')
 if dash: errors.append('text in value cells')
+found = wb.worksheets[2]
+rows = [tuple(c.value for c in r) for r in found.iter_rows(min_row=2)]
+if fr:
+    english = [r for r in rows if r[1] in ('facility', 'area', 'scope') or r[4] in ('extreme', 'moderate')]
+    if english: errors.append('English words %s' % (english[0],))
+outliers = [r for r in rows if str(r[3]).startswith('outlier')]
+if any(r[2] is None for r in outliers): errors.append('outlier rows without their month')
+if len(set(outliers)) != len(outliers): errors.append('outlier rows repeated')
 perf = wb.worksheets[3]
 for row in perf.iter_rows(min_row=2):
     for c in row[3:7]:
@@ -247,7 +286,7 @@ TEST(DqrRun, DunorInFrench) {
                                                 stem + "_feedback_Dunor.md", stem + "_feedback_Dunor.docx"}));
     EXPECT_EQ(out["markdown"], corvane::base::path_text(h.reports() / (stem + ".md")));
     const std::string feedback = corvane::base::path_text(h.reports() / (stem + "_feedback_Dunor.docx"));
-    EXPECT_EQ(out["feedback"], "1 (" + feedback + ".." + feedback + ")");
+    EXPECT_EQ(out["feedback"], feedback);
     EXPECT_EQ(out["draft"], "False");
     EXPECT_EQ(out["incomplete_months"], "{}");
     EXPECT_EQ(out["months_present"], "3 (202601..202603)");
@@ -260,10 +299,11 @@ TEST(DqrRun, DunorInFrench) {
     EXPECT_EQ(out["extreme"], std::to_string(extreme));
     EXPECT_EQ(out["moderate"], std::to_string(moderate));
     EXPECT_EQ(out["findings"], std::to_string(extreme + moderate));
-    // Every rule and both outlier checks found something.
+    // Every rule (by its label) and both outlier checks (which have none)
+    // found something.
     corvane::core::indicators::registry::reset();
     for (const auto& rule : corvane::core::indicators::registry::programme("epi").rules)
-        EXPECT_NE(md.find(" | " + rule["id"].get<std::string>() + " | "), std::string::npos) << rule["id"];
+        EXPECT_NE(md.find(" | " + rule["label_fr"].get<std::string>() + " | "), std::string::npos) << rule["id"];
     EXPECT_NE(md.find(" | outlier | "), std::string::npos);
     EXPECT_NE(md.find(" | outlier_flat_baseline | "), std::string::npos);
     EXPECT_EQ(md.find("## 1. "), std::string::npos);
@@ -279,6 +319,30 @@ TEST(DqrRun, DunorInFrench) {
     for (const auto& e : fs::directory_iterator(h.reports()))
         if (e.is_regular_file())
             corvane::base::copy_file_replacing(e.path(), t::output_dir("dqr-dunor-fr") / e.path().filename());
+}
+
+namespace {
+
+// Penta 1 counts the routine doses alone, as the immunisation report and
+// the packaged checks count them: Dunor's January 2026 is the known figure.
+// The total cell of its completeness row.
+std::string penta1_total(const fs::path& home) {
+    const auto r = dqr(home, "epi Dunor 202601");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string md = t::unix_lines(corvane::base::read_file(home / "reports" / "DQR_epi_Dunor_202601_en.md"));
+    const std::string head = "\n| Penta 1 | ";
+    const auto at = md.find(head);
+    if (at == std::string::npos) return {};
+    const auto total = md.find(" | ", at + head.size());
+    if (total == std::string::npos) return {};
+    return md.substr(total + 3, md.find(" | ", total + 3) - total - 3);
+}
+
+}  // namespace
+
+TEST(DqrRun, DunorPenta1IsTheKnownFigure) {
+    Home h("dunor");
+    EXPECT_EQ(penta1_total(h.dir.path()), std::to_string(corvane::sample::KNOWN_PENTA1));
 }
 
 TEST(DqrRun, ScopeInOtherCapitalsReadsTheStoresSpelling) {
@@ -386,17 +450,29 @@ TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
 
 // ---- The region ------------------------------------------------------------------
 
-TEST(DqrRun, RegionWithFeedback) {
-    CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const fs::path home = homes() / "region-run";
+namespace {
+
+// A home of its own on the shared region store, its reports emptied.
+fs::path region_home(const std::string& name) {
+    const fs::path home = homes() / name;
     fs::remove_all(home / "reports");
     fs::create_directories(home);
     if (!fs::exists(home / "corvane.db")) fs::create_symlink(homes() / "region" / "corvane.db", home / "corvane.db");
+    return home;
+}
+
+}  // namespace
+
+TEST(DqrRun, RegionWithFeedback) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const fs::path home = region_home("region-run");
     const auto r = dqr(home, "epi REGION 2026Q1 --feedback");
     ASSERT_EQ(r.status, 0) << r.output;
     auto out = printed(r.output);
     const auto districts = corvane::core::dhis2::reference::district_names();
-    EXPECT_TRUE(out["feedback"].starts_with(std::to_string(districts.size()) + " (")) << out["feedback"];
+    std::vector<std::string> sheets;
+    for (const auto& path : lines_of(out["feedback"] + "\n")) sheets.push_back(fs::path(path).filename().string());
+    EXPECT_EQ(sheets.size(), districts.size()) << out["feedback"];
     const std::string stem = "DQR_epi_REGION_2026Q1_en";
     const std::string md = t::unix_lines(corvane::base::read_file(home / "reports" / (stem + ".md")));
     EXPECT_NE(md.find("\n## 1. What this review covers\n"), std::string::npos);
@@ -404,7 +480,7 @@ TEST(DqrRun, RegionWithFeedback) {
     EXPECT_EQ(out["moderate"], std::to_string(table_rows(md, "### 3.2 Requiring review")));
     corvane::core::indicators::registry::reset();
     for (const auto& rule : corvane::core::indicators::registry::programme("epi").rules)
-        EXPECT_NE(md.find(" | " + rule["id"].get<std::string>() + " | "), std::string::npos) << rule["id"];
+        EXPECT_NE(md.find(" | " + rule["label_en"].get<std::string>() + " | "), std::string::npos) << rule["id"];
     EXPECT_NE(md.find(" | outlier | "), std::string::npos);
     EXPECT_NE(md.find(" | outlier_flat_baseline | "), std::string::npos);
     // Section 6 names the indicators that matched two elements.
@@ -421,6 +497,21 @@ TEST(DqrRun, RegionWithFeedback) {
     // stand for the conversion here, the document itself is opened above.
     EXPECT_TRUE(converts(home / "reports" / (stem + "_feedback_Dunor.docx")));
     EXPECT_EQ(python(FEEDBACK_CHECK, {home / "reports" / (stem + "_feedback_Dunor.docx")}), "ok\n");
+}
+
+// A year of the whole region as a district would send it: the frame, the
+// lists written in, no stray stars, findings told apart; and the region's
+// store counts Dunor's Penta 1 as the other reports do.
+TEST(DqrRun, RegionYearIsAFinishedDocument) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const fs::path home = region_home("region-year");
+    const auto r = dqr(home, "epi REGION 2025");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(printed(r.output)["feedback"], "none");
+    const std::string stem = "DQR_epi_REGION_2025_en";
+    EXPECT_EQ(python(DOCX_CHECK, {home / "reports" / (stem + ".docx"), "en"}), "ok\n");
+    EXPECT_EQ(python(WORKBOOK_CHECK, {home / "reports" / (stem + "_facilities.xlsx"), "en"}), "ok\n");
+    EXPECT_EQ(penta1_total(home), std::to_string(corvane::sample::KNOWN_PENTA1));
 }
 
 TEST(DqrRun, RegionMissingADistrictMonth) {
