@@ -4,10 +4,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -39,17 +37,8 @@ FcConfig* make_config(const std::vector<fs::path>& dirs) {
         const std::string name = path_text(dir);
         searched += (searched.empty() ? "" : ", ") + name;
         std::error_code ec;
-        if (!fs::is_directory(dir, ec)) continue;
-        // File by file rather than the folder: a folder is read through
-        // fontconfig's cache, which these rules give no place to write, and
-        // fontconfig then complains on the error output of every program.
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.is_regular_file(ec)) files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
         // fontconfig names files in UTF-8 on every system.
-        for (const auto& file : files)
-            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path_text(file).c_str()));
+        if (fs::is_directory(dir, ec)) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(name.c_str()));
     }
     FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
     if (!fonts || fonts->nfont == 0) {
