@@ -392,14 +392,16 @@
     // of the pieces they were cut from.
     var afterFeeds = function (list) { return list.length ? [""].concat(list).join("\n") : ""; };
 
-    // Reducing to a keep set, as the answer arrives: the first line, then
-    // every later non-empty line whose text before its first comma (not the
-    // first character), without double quotes, is in the set; the empty
-    // text when no such line comes.
+__CSV_RECORDS__
+    // Reducing to a keep set, as the answer arrives: the first record, then
+    // every later non-empty record whose text before its first comma (not
+    // the first character), without double quotes, is in the set, each kept
+    // whole (a comment's line breaks with it); the empty text when no such
+    // record comes.
     var keeper = function (keepSet) {
       return function () {
         var first = null, kept = [], batch = [];
-        var split = lines(function (text, start, end) {
+        var split = records(function (text, start, end) {
           if (first === null) {
             first = afterFeeds([text.slice(start, end)]).slice(1);
             return;
