@@ -393,6 +393,7 @@
     var afterFeeds = function (list) { return list.length ? [""].concat(list).join("\n") : ""; };
 
 __CSV_RECORDS__
+
     // Reducing to a keep set, as the answer arrives: the first record, then
     // every later non-empty record whose text before its first comma (not
     // the first character), without double quotes, is in the set, each kept

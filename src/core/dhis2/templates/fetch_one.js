@@ -115,6 +115,7 @@ __CHOOSE__
     };
 
 __CSV_RECORDS__
+
     // The keep-list filter: the first record (the header), then every later
     // non-empty record whose first field, before a comma that is not its
     // first character and without double quotes, is a kept element id; each
