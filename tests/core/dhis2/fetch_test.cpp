@@ -208,7 +208,7 @@ TEST(FilteringScripts, CarryTheRecordReaderOnce) {
     };
     for (const auto& [name, script] : scripts) {
         EXPECT_EQ(count_of(script, reader + "\n\n"), 1u) << name;
-        EXPECT_EQ(count_of(script, "var records = function (record, flush)"), 1u) << name;
+        EXPECT_EQ(count_of(script, "var records = function ("), 1u) << name;
         EXPECT_EQ(script.find(token), std::string::npos) << name;
     }
 }

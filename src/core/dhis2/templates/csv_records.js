@@ -7,8 +7,9 @@
     // that split("\n") gives, the last one included) as a text and the range
     // it holds in it, its line feed left out and nothing copied out; `flush`
     // is called after each piece. A quote that never closes makes one record
-    // of the rest of the text.
-    var records = function (record, flush) {
+    // of the rest of the text. With `byLine`, every line feed ends a record,
+    // quotes or not: the records are the lines that split("\n") gives.
+    var records = function (record, flush, byLine) {
       // Where the reading stands in the record: at the start of a field (0),
       // in a plain field (1), inside quotes (2), or just after a quote inside
       // quotes (3: a closing quote, or the first of a doubled one).
@@ -23,6 +24,7 @@
       // record runs past the piece; `state` follows what was read.
       var endFrom = function (at) {
         var nl = piece.indexOf("\n", at);
+        if (byLine) return nl;
         if (state !== 2) {
           var q = quoteFrom(at);
           if (q < 0 || (nl >= 0 && q > nl)) {
