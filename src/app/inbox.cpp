@@ -263,7 +263,7 @@ std::string district_rates(const std::vector<fs::path>& rates_files) {
         const std::string text = base::read_file(file);
         if (!base::is_valid_utf8(text))
             throw base::ValueError("the rates export " + base::path_text(file) + " is not UTF-8 text");
-        base::CsvReader reader(text);
+        base::CsvReader reader(text, "the rates export " + base::path_text(file));
         std::map<std::string, std::size_t, std::less<>> column;
         bool header = true;
         while (reader.next()) {

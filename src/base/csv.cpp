@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 namespace corvane::base {
 
@@ -22,6 +23,15 @@ struct StopTable {
 constexpr StopTable STOPS;
 
 inline bool is_stop(char c) { return STOPS.stop[static_cast<unsigned char>(c)]; }
+
+// 1-based line on which `pos` stands, lines ending at LF, CR LF or a lone CR.
+std::size_t line_at(std::string_view text, std::size_t pos) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
 
 bool needs_quotes(std::string_view field) {
     for (char c : field) {
@@ -52,7 +62,10 @@ void append_quoted(std::string& out, std::string_view field, Quoting quoting) {
 
 // ---------------------------------------------------------------- reader
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
+CsvError::CsvError(std::size_t line)
+    : ValueError("a quoted field opened on line " + std::to_string(line) + " is never closed"), line_(line) {}
+
+CsvReader::CsvReader(std::string_view text, std::string source) : text_(text), source_(std::move(source)) {
     while (text_.substr(pos_, BOM.size()) == BOM) pos_ += BOM.size();
 }
 
@@ -83,6 +96,7 @@ bool CsvReader::next() {
             // Quoted field: runs to the closing quote; a doubled quote is
             // one quote. Text after the closing quote up to the separator is
             // kept as it stands.
+            const std::size_t opening = i;
             ++i;
             std::size_t seg = i;
             bool copied = false;
@@ -91,15 +105,9 @@ bool CsvReader::next() {
             for (;;) {
                 const void* hit = (i < n) ? std::memchr(d + i, '"', n - i) : nullptr;
                 if (hit == nullptr) {
-                    // Never closed: the field runs to the end of the text.
-                    if (copied) {
-                        scratch_.append(d + seg, n - seg);
-                    } else {
-                        view_off = seg;
-                        view_len = n - seg;
-                    }
-                    i = n;
-                    break;
+                    const CsvError error(line_at(text_, opening));
+                    if (source_.empty()) throw error;
+                    throw CsvError(source_ + ": " + error.what(), error.line());
                 }
                 const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
                 if (q + 1 < n && d[q + 1] == '"') {

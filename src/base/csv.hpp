@@ -10,8 +10,10 @@
 // quotes); line breaks inside quotes are kept exactly as written. Blanks
 // around a field are part of the field. An empty line is a record with no
 // fields. A final record needs no line break after it. A quoted field that
-// is never closed runs to the end of the text. Nothing in the text makes the
-// reader fail.
+// is never closed is refused: next() throws CsvError naming the line where
+// its quote opens. Such a text was cut short (a record split at a line break
+// inside its quotes, a file ended early), and reading on would take the rest
+// of the text for one field. Nothing else in the text makes the reader fail.
 //
 // Byte-order marks (U+FEFF, EF BB BF) at the very start of the text are
 // skipped, however many there are.
@@ -36,15 +38,34 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+
 namespace corvane::base {
+
+// A quoted field that never closes: the text ends inside its quotes.
+class CsvError : public ValueError {
+public:
+    // "a quoted field opened on line N is never closed"
+    explicit CsvError(std::size_t line);
+    // The same error told with more context around it.
+    CsvError(const std::string& message, std::size_t line) : ValueError(message), line_(line) {}
+    // 1-based line of the text (lines end at LF, CR LF or a lone CR) on
+    // which the field's opening quote stands.
+    std::size_t line() const { return line_; }
+
+private:
+    std::size_t line_;
+};
 
 class CsvReader {
 public:
-    // `text` must outlive the reader.
-    explicit CsvReader(std::string_view text);
+    // `text` must outlive the reader. `source`, when given, names the text
+    // in front of the reader's error messages.
+    explicit CsvReader(std::string_view text, std::string source = {});
 
     // Reads the next record. Returns false at the end of the text, when
-    // fields() is then empty.
+    // fields() is then empty. Throws CsvError at a quoted field that is
+    // never closed.
     bool next();
 
     // The fields of the record last read (empty for an empty line).
@@ -63,6 +84,7 @@ private:
     };
 
     std::string_view text_;
+    std::string source_;
     std::size_t pos_ = 0;
     std::size_t record_ = 0;
     std::string scratch_;

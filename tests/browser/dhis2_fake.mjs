@@ -12,6 +12,30 @@ export const VALUES_HEADER =
   'dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,storedby,lastupdated,comment,followup,deleted';
 export const ANALYTICS_HEADER = 'Data,Period,Organisation unit,Value';
 
+// Comments as DHIS2 exports them, quoted: over two lines (LF or CR LF)
+// with commas, with doubled quotes, and with a second line shaped like a
+// row of the same element.
+const COMMENTS = [
+  () => '"counted twice\nsee register, page 4"',
+  () => '"he wrote ""R2"", then\r\nleft"',
+  (element, period) => `"note\n${element},${period},x,1\n""end"""`,
+];
+
+// A reshape (see startFake) giving every fourth row of a data-value answer
+// one of COMMENTS in its comment cell, the rows otherwise as they were.
+export function withComments(text, url) {
+  if (!url.pathname.endsWith('dataValueSets.csv')) return text;
+  const lines = text.split('\n');
+  const column = lines[0].replace(/\r$/, '').split(',').map((c) => c.replace(/"/g, '')).indexOf('comment');
+  return lines.map((line, i) => {
+    if (i === 0 || i % 4 !== 1 || !line.trim()) return line;
+    const end = line.endsWith('\r') ? '\r' : '';
+    const cells = (end ? line.slice(0, -1) : line).split(',');
+    cells[column] = COMMENTS[(i >> 2) % COMMENTS.length](cells[0].replace(/"/g, ''), cells[1].replace(/"/g, ''));
+    return cells.join(',') + end;
+  }).join('\n');
+}
+
 const PAGE = '<!doctype html><html><head><title>DHIS2</title></head><body><h1>DHIS2 dashboard</h1></body></html>';
 const LOGIN = '<!doctype html><html><body><form>Log in</form></body></html>';
 

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { startFake, VALUES_HEADER } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, writePages, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads } from './harness.mjs';
+import { startFake, VALUES_HEADER, withComments } from './dhis2_fake.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, importAll, valuesServed, keyed, recordsOf, writePages, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads } from './harness.mjs';
 
 const home = scratch('corvane-fetch-all-');
 writePages(home);
@@ -206,17 +206,18 @@ test('REGION, one month, malaria and RH under /dhis: filtered, three in flight, 
 });
 
 // What the files must hold, worked out from each answer as a whole: the
-// keep-set reduction, the merge of parts and the rates file. The script
-// reads its answers piece by piece; its files must be these to the byte.
+// keep-set reduction (record by record, a record kept whole), the merge of
+// parts and the rates file. The script reads its answers piece by piece;
+// its files must be these to the byte.
 function reduceWhole(text, keep) {
   if (!keep || !text) return text || '';
-  const lines = text.split('\n'), out = [lines[0]];
-  for (let i = 1; i < lines.length; i++) {
-    const line = lines[i];
-    if (!line) continue;
-    const comma = line.indexOf(',');
+  const records = recordsOf(text), out = [records[0]];
+  for (let i = 1; i < records.length; i++) {
+    const record = records[i];
+    if (!record) continue;
+    const comma = record.indexOf(',');
     if (comma <= 0) continue;
-    if (keep.has(line.slice(0, comma).replace(/"/g, ''))) out.push(line);
+    if (keep.has(record.slice(0, comma).replace(/"/g, ''))) out.push(record);
   }
   return out.length > 1 ? out.join('\n') : '';
 }
@@ -251,9 +252,10 @@ function ratesWhole(answers, units) {
 
 test('the files are the answers reduced, however the answers arrive in pieces', async () => {
   // Answers with carriage returns, quoted element ids, characters of two to
-  // four bytes on every line, blanks around the analytics answers, sent a
-  // thousand bytes at a time.
-  const reshape = (text, url) => {
+  // four bytes on every line, comments over two lines (withComments),
+  // blanks around the analytics answers, sent a thousand bytes at a time.
+  const reshape = (text, url) => withComments(reshapeLines(text, url), url);
+  const reshapeLines = (text, url) => {
     const lines = text.split('\n').map((l, i) => {
       if (!l) return l;
       const comma = l.indexOf(',');
@@ -299,12 +301,69 @@ test('the files are the answers reduced, however the answers arrive in pieces', 
       assert.ok(text.split('\n').length > 2, name + ' keeps rows');
       // The rates file takes four cells of a line, without carriage returns.
       if (!name.startsWith('CORVANE_rates_')) assert.ok(text.includes('\r') && text.includes('😀'), name);
+      if (name === 'CORVANE_202601_Dunor.csv') assert.ok(text.includes('"counted twice\nsee register, page 4"'), name);
       assert.ok(fs.readFileSync(path.join(dir, name)).equals(Buffer.from(text, 'utf8')), name + ' is the answers reduced');
     }
   } finally {
     await browser.close();
     await fake.close();
   }
+});
+
+test('comments over two lines, with commas and doubled quotes, filtered and full: every file imports, the store holds what was served', async (t) => {
+  const config = JSON.parse(/var CONFIG = (\{.*\});/.exec(fs.readFileSync(path.join(home, 'fetch_scripts', 'fetch_any.js'), 'utf8'))[1]);
+  const run = async (reports, chunkBytes) => {
+    const fake = await startFake({ bin: BIN, reshape: withComments, chunkBytes });
+    const dir = scratch('dl-');
+    const browser = await launch(dir);
+    try {
+      const page = await open(browser, fake);
+      await choose(page, { reports, scope: 'Dunor', period: '202601' });
+      await page.click('#cvGo');
+      await finished(page);
+      const manifest = JSON.parse(manifestOf(dir).text);
+      await downloads(dir, manifest.files.length + 1);
+      assert.deepEqual(manifest.missing, []);
+      const files = manifest.files.filter((n) => n.endsWith('.csv'));
+      const { report, values, keep } = importAll(files.map((n) => path.join(dir, n)));
+      assert.equal(report.split('\n').filter((l) => l.startsWith('  ok ')).length, files.length, report);
+      const answers = [];
+      for (const p of fake.requests.map((r) => r.path).filter((x) => x.startsWith('/api/dataValueSets.csv')))
+        answers.push([p, await (await fetch(fake.origin + p)).text()]);
+      return { dir, files, values, keep, answers };
+    } finally {
+      await browser.close();
+      await fake.close();
+    }
+  };
+  const setOf = (...lists) => new Set(lists.flat());
+  const comments = [',"counted twice\nsee register, page 4",', ',"he wrote ""R2"", then\r\nleft",', '\n""end""",'];
+
+  await t.test('filtered, the answers in pieces of a thousand bytes', async () => {
+    const reports = ['malaria', 'rh', 'epi'];
+    const r = await run(reports, 1000);
+    // The keep set of each request: the monthly forms the union of the
+    // reports', the management form the EPI list, the weekly forms the RH
+    // list, the population none.
+    const keepOf = (p) => p.includes('?' + config.rma + '&') ? setOf(...reports.map((k) => config.keep[k]))
+      : p.includes('?' + config.gas + '&') ? setOf(config.keep.epi)
+        : p.includes('?' + config.weekly + '&') ? setOf(config.keep.rh) : null;
+    const monthly = fs.readFileSync(path.join(r.dir, 'CORVANE_202601_Dunor.csv'), 'utf8');
+    for (const comment of comments) assert.ok(monthly.includes(comment), JSON.stringify(comment));
+    const served = valuesServed(r.answers, keepOf, r.keep);
+    assert.ok(served.length > 100, `${served.length} values`);
+    assert.deepEqual(keyed(r.values), served);
+  });
+
+  await t.test('full, every report ticked', async () => {
+    const r = await run(['district', 'malaria', 'rh', 'epi']);
+    assert.ok(r.files.includes('LM_202601_Dunor.csv') && r.files.includes('PNLT_2026_Dunor.csv'), r.files.join(' '));
+    const monthly = fs.readFileSync(path.join(r.dir, 'LM_202601_Dunor.csv'), 'utf8');
+    for (const comment of comments) assert.ok(monthly.includes(comment), JSON.stringify(comment));
+    const served = valuesServed(r.answers, () => null, r.keep);
+    assert.ok(served.length > 100, `${served.length} values`);
+    assert.deepEqual(keyed(r.values), served);
+  });
 });
 
 test('faults: a lost district-month, a lost area, a login page, failed rates, failed sign-in', async (t) => {

@@ -3,8 +3,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, userDownloads, importBoth, bookmarkTab, writePages, linkOf, runBookmark, until, logText, downloads } from './harness.mjs';
+import { startFake, withComments } from './dhis2_fake.mjs';
+import { BIN, scratch, launch, userDownloads, importBoth, importAll, valuesServed, keyed, bookmarkTab, writePages, linkOf, runBookmark, until, logText, downloads } from './harness.mjs';
 
 const home = scratch('corvane-fetch-one-');
 writePages(home, ['Ash Vale', '202601', '--population']);
@@ -59,6 +59,31 @@ test('Ash Vale, January 2026, with population: part file, rates, population, sum
     assert.deepEqual(intake.rows.map((r) => [r.file, r.error]), names.map((n) => [n, null]));
     assert.ok(values > 0);
     assert.equal(intake.values, values);
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
+test('comments over two lines, with commas and doubled quotes: kept whole, every file imports, the store holds what was served', async () => {
+  const fake = await startFake({ bin: BIN, reshape: withComments });
+  const dir = scratch('dl-');
+  const browser = await launch(dir);
+  try {
+    const page = await bookmarkTab(browser, fake, linkOf(ASH));
+    await finished(page);
+    const names = await downloads(dir, 3);
+    const part = fs.readFileSync(path.join(dir, 'CORVANE_202601_Ash_Vale_part1.csv'), 'utf8');
+    for (const comment of [',"counted twice\nsee register, page 4",', ',"he wrote ""R2"", then\r\nleft",', '\n""end""",'])
+      assert.ok(part.includes(comment), JSON.stringify(comment));
+    const { report, values, keep } = importAll(names.map((n) => path.join(dir, n)));
+    assert.equal(report.split('\n').filter((l) => l.startsWith('  ok ')).length, 3, report);
+    const asked = fake.requests.map((r) => r.path).filter((p) => p.startsWith('/api/dataValueSets.csv'));
+    const answers = [];
+    for (const p of asked) answers.push([p, await (await fetch(fake.origin + p)).text()]);
+    const served = valuesServed(answers, () => null, keep);
+    assert.ok(served.length > 100, `${served.length} values`);
+    assert.deepEqual(keyed(values), served);
   } finally {
     await browser.close();
     await fake.close();

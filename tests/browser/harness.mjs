@@ -48,6 +48,95 @@ export function importBoth(downloads, files, scope, period) {
   return { values: imported.values, intake };
 }
 
+// The files imported by corvane-import into a fresh data home, which must
+// take every one ("ok" or "kept", exit status 0): its report and what the
+// store then holds, every data value as [element, org unit, period,
+// combination, value] in key order, with the elements the importer keeps.
+export function importAll(files) {
+  const env = { ...process.env, CORVANE_HOME: scratch('import-') };
+  const report = execFileSync(path.join(BIN, 'corvane-import'), files, { env }).toString();
+  const held = JSON.parse(execFileSync(path.join(BIN, 'corvane-intake-check'), ['--held'], { env }).toString());
+  return { report, values: held.values, keep: new Set(held.keep) };
+}
+
+// The CSV records of a text as written, split at the line feeds outside
+// double quotes (a quote opens a quoted field only at a field's start; a
+// doubled quote inside one is one quote).
+export function recordsOf(text) {
+  const out = [];
+  let state = 'start', from = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (state === 'quoted') {
+      if (c === '"') state = 'quote';
+    } else if (c === '\n') {
+      out.push(text.slice(from, i));
+      from = i + 1;
+      state = 'start';
+    } else if (c === ',') {
+      state = 'start';
+    } else if (c === '"' && state !== 'plain') {
+      state = 'quoted';
+    } else {
+      state = 'plain';
+    }
+  }
+  out.push(text.slice(from));
+  return out;
+}
+
+// The fields of one record, unquoted; a carriage return ending the record
+// is no part of its last field.
+export function fieldsOf(record) {
+  const fields = [];
+  let field = '', quoted = false, i = 0;
+  const line = record.endsWith('\r') ? record.slice(0, -1) : record;
+  for (; i <= line.length; i++) {
+    const c = line[i];
+    if (quoted) {
+      if (c === '"' && line[i + 1] === '"') { field += '"'; i++; } else if (c === '"') quoted = false; else field += c;
+    } else if (c === undefined || c === ',') {
+      fields.push(field);
+      field = '';
+    } else if (c === '"' && field === '') {
+      quoted = true;
+    } else {
+      field += c;
+    }
+  }
+  return fields;
+}
+
+// The data values that answers served should leave in a store: each answer
+// reduced to the elements its request kept (`keepOf(path)`, null for every
+// element) and to those the store keeps; rows without a number, deleted
+// rows and later rows of a key already met left out; as keyed() gives them.
+export function valuesServed(answers, keepOf, stored) {
+  const held = new Map();
+  for (const [requested, text] of answers) {
+    const keep = keepOf(requested);
+    const [header, ...rows] = recordsOf(text.trim()).map(fieldsOf);
+    const at = (name) => header.indexOf(name);
+    const [de, pe, ou, co, va, dl] = ['dataelement', 'period', 'orgunit', 'categoryoptioncombo', 'value', 'deleted'].map(at);
+    for (const row of rows) {
+      if (row.length < header.length) continue;
+      const value = row[va].trim();
+      if (!value || Number.isNaN(Number(value)) || /^true$/i.test(row[dl].trim())) continue;
+      if ((keep && !keep.has(row[de])) || !stored.has(row[de])) continue;
+      const key = JSON.stringify([row[de], row[ou], row[pe], row[co] || 'default']);
+      if (!held.has(key)) held.set(key, Number(value));
+    }
+  }
+  return inKeyOrder([...held.entries()]);
+}
+
+const inKeyOrder = (pairs) => pairs.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+
+// The values importAll gives as [key, value] pairs in key order.
+export function keyed(values) {
+  return inKeyOrder(values.map((v) => [JSON.stringify(v.slice(0, 4)), v[4]]));
+}
+
 export async function launch(downloads) {
   const args = ['--disable-gpu', '--no-first-run'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

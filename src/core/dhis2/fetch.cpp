@@ -24,6 +24,7 @@
 namespace corvane::embedded {
 extern const std::string_view FETCH_ONE_JS;
 extern const std::string_view FETCH_ONE_HTML;
+extern const std::string_view CSV_RECORDS_JS;
 }  // namespace corvane::embedded
 
 namespace corvane::core::dhis2::fetch {
@@ -275,6 +276,13 @@ Tokens common_tokens(const std::vector<std::string>& keep, bool want_gas, bool w
     };
 }
 
+Tokens::value_type csv_records_token() {
+    // The token's own line ends the inserted text.
+    std::string_view text = embedded::CSV_RECORDS_JS;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return {"__CSV_RECORDS__", std::string(text)};
+}
+
 std::string html_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -314,6 +322,7 @@ std::string build_script(const Plan& run) {
     };
     for (auto& token : common_tokens(run.keep, run.want_gas, run.want_weekly)) tokens.push_back(std::move(token));
     tokens.emplace_back("__HOST__", base::py_json_dumps(dhis_host_name()));
+    tokens.push_back(csv_records_token());
     return base::strip(fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
 }
 

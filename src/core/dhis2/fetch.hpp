@@ -94,6 +94,12 @@ std::string fill(std::string_view template_text, const Tokens& tokens);
 // The nine tokens the one-run and chooser scripts share.
 Tokens common_tokens(const std::vector<std::string>& keep, bool want_gas, bool want_weekly);
 
+// The CSV record reading of every script that filters an export by its
+// rows (so that a kept row is kept whole, a comment's line breaks with it):
+// the token __CSV_RECORDS__, which stands on a line of its own in such a
+// template, and the script text that takes its place.
+Tokens::value_type csv_records_token();
+
 // HTML text escaping for the pages: & < > " ' as character references.
 std::string html_escape(std::string_view text);
 

@@ -135,7 +135,8 @@ json configuration() {
 
 std::string build_script() {
     const std::string text =
-        fetch::fill(embedded::FETCH_ALL_JS, {{"__CONFIG__", base::py_json_dumps(configuration(), false)}});
+        fetch::fill(embedded::FETCH_ALL_JS,
+                    {{"__CONFIG__", base::py_json_dumps(configuration(), false)}, fetch::csv_records_token()});
     return base::strip(text) + "\n";
 }
 

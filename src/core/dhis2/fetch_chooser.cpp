@@ -54,6 +54,7 @@ std::string build_universal_script() {
     for (auto& token : common_tokens(keep, meets(gas_elements()), meets(weekly_elements())))
         tokens.push_back(std::move(token));
     tokens.emplace_back("__HOST__", base::py_json_dumps(dhis_host_name()));
+    tokens.push_back(csv_records_token());
     return base::strip(fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
 }
 

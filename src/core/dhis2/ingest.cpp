@@ -559,31 +559,44 @@ void refuse_html(std::string_view text, const std::filesystem::path& path) {
     if (!t.empty() && t.front() == '<') throw base::ValueError(html_refusal(base::path_text(path.filename())));
 }
 
-// Parses a decoded export text: the kind, with the rows handed over.
+// Parses the decoded export text of a file: the kind, with the rows handed
+// over. A text that ends inside a quoted field is refused (the rows handed
+// over before that are the caller's to take back).
 template <class OnValue, class OnRate>
-std::string dispatch(std::string_view text, const std::optional<KeepSet>& keep, OnValue&& on_value, OnRate&& on_rate,
-                     std::vector<Clash>& clashes) {
+std::string dispatch(const std::filesystem::path& path, std::string_view text, const std::optional<KeepSet>& keep,
+                     OnValue&& on_value, OnRate&& on_rate, std::vector<Clash>& clashes) {
     const KeepFilter filter(keep);
+    const auto refuse = [&](const base::CsvError& e, std::string_view part) {
+        return base::ValueError(cut_refusal(base::path_text(path.filename()), e.line(), part));
+    };
     if (is_bundle(text)) {
         std::size_t values = 0;
         std::size_t rates = 0;
         std::vector<Clash> found;
         for (const auto& [name, body] : split_bundle(text)) {
-            if (looks_like_rates(body)) {
-                rates += scan_rates(body, on_rate);
-            } else {
-                values += scan_values(body, filter, on_value, found, line_count(body));
+            try {
+                if (looks_like_rates(body)) {
+                    rates += scan_rates(body, on_rate);
+                } else {
+                    values += scan_values(body, filter, on_value, found, line_count(body));
+                }
+            } catch (const base::CsvError& e) {
+                throw refuse(e, name);
             }
         }
         if (rates > 0 && values == 0) return "reporting_rate";
         clashes.insert(clashes.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
         return "bundle";
     }
-    if (looks_like_rates(text)) {
-        scan_rates(text, on_rate);
-        return "reporting_rate";
+    try {
+        if (looks_like_rates(text)) {
+            scan_rates(text, on_rate);
+            return "reporting_rate";
+        }
+        scan_values(text, filter, on_value, clashes, line_count(text));
+    } catch (const base::CsvError& e) {
+        throw refuse(e, {});
     }
-    scan_values(text, filter, on_value, clashes, line_count(text));
     return "data_value";
 }
 
@@ -718,6 +731,12 @@ std::string read_export_text(const std::filesystem::path& path) {
     return text;
 }
 
+std::string cut_refusal(std::string_view file_name, std::size_t line, std::string_view part) {
+    std::string out = std::string(file_name) + " ends inside the quoted field opened on line " + std::to_string(line);
+    if (!part.empty()) out += " of its part " + std::string(part);
+    return out + ": the file was cut short; fetch it again.";
+}
+
 ParseResult parse_file(const std::filesystem::path& path, const std::optional<KeepSet>& keep) {
     const std::string text = read_export_text(path);
     refuse_html(text, path);
@@ -727,7 +746,7 @@ ParseResult parse_file(const std::filesystem::path& path, const std::optional<Ke
     out.values.reserve(line_count(text));
     std::vector<RateRow> rates;
     out.kind = dispatch(
-        text, keep, [&](const DataValueRow& row) { out.values.push_back(row); },
+        path, text, keep, [&](const DataValueRow& row) { out.values.push_back(row); },
         [&](const RateRow& row) { rates.push_back(row); }, out.clashes);
     out.rates = std::move(rates);
     return out;
@@ -739,7 +758,7 @@ StreamResult for_each_value(const std::filesystem::path& path, const std::option
     refuse_html(text, path);
     StreamResult out;
     out.kind = dispatch(
-        text, keep,
+        path, text, keep,
         [&](const DataValueRow& row) {
             ++out.values;
             if (sink.value) sink.value(row);

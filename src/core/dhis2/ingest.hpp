@@ -15,9 +15,12 @@
 // 0 stays 0); a row without element, org unit or period, without a numeric
 // value, marked deleted or of an element outside the keep set gives no row;
 // a key met twice keeps its first value, and a later different value is
-// reported as a clash. Content never makes a reader fail: only an HTML page
-// saved in place of an export is refused (a base::ValueError), and a file
-// that cannot be read lets the system's error (std::system_error) through.
+// reported as a clash. Content never makes a reader fail but in two ways,
+// each a base::ValueError: an HTML page saved in place of an export is
+// refused, and so is a text that ends inside a quoted field (the CSV
+// reader's base::CsvError: the file was cut short, and its rows are not to
+// be trusted). A file that cannot be read lets the system's error
+// (std::system_error) through.
 //
 // The row types are those of core/dhis2/rows.hpp.
 //
@@ -116,9 +119,17 @@ struct ParseResult {
 // for the file name given (last path component, with its extension).
 std::string html_refusal(std::string_view file_name);
 
+// The message of the refusal of a file whose text ends inside a quoted
+// field (a record cut at a line break its quotes held), naming the line of
+// the opening quote, and in a bundle the part it stands in (its lines
+// counted from the part's first).
+std::string cut_refusal(std::string_view file_name, std::size_t line, std::string_view part = {});
+
 // Reads one fetched file whole (UTF-8, one leading byte-order mark dropped,
 // bad bytes read as U+FFFD, CR LF and lone CR turned into LF) and parses it:
 //   - text beginning with "<" after blanks: base::ValueError(html_refusal);
+//   - a quoted field that never closes: base::ValueError(cut_refusal), the
+//     rows handed over before it to be taken back by the caller;
 //   - a bundle (BUNDLE_MARKER anywhere, or FILE_MARKER at the very start):
 //     each section as rates or data values; "reporting_rate" when it gave
 //     rates and no data values, else "bundle";

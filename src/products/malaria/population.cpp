@@ -81,7 +81,7 @@ PopulationMap from_files(std::string_view year) {
         // The reader drops a leading byte-order mark, which a spreadsheet
         // adds when it saves the file; left in, it would hide the first
         // column's name.
-        base::CsvReader reader(text);
+        base::CsvReader reader(text, "population file " + base::path_text(f.path));
         if (!reader.next()) continue;
         int de = -1, pe = -1, ou = -1, va = -1;
         for (std::size_t i = 0; i < reader.size(); ++i) {

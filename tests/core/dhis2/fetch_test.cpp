@@ -193,6 +193,26 @@ TEST(OneRunScript, TokensFilledAndOneFinalLineFeed) {
     EXPECT_EQ(count_of(fetch::common_tokens({}, false, false)[7].second, ";"), 14u);
 }
 
+// Every script that filters exports by row carries the one record reader,
+// in place of its token, once; the reader's text ends where its token's line
+// did.
+TEST(FilteringScripts, CarryTheRecordReaderOnce) {
+    const auto [token, reader] = fetch::csv_records_token();
+    EXPECT_EQ(token, "__CSV_RECORDS__");
+    ASSERT_FALSE(reader.empty());
+    EXPECT_NE(reader.back(), '\n');
+    const std::pair<const char*, std::string> scripts[] = {
+        {"one-run", fetch::build_script(fetch::plan("Dunor", "202601", std::nullopt, false))},
+        {"chooser", fetch::build_universal_script()},
+        {"fetch-all", fetch_all::build_script()},
+    };
+    for (const auto& [name, script] : scripts) {
+        EXPECT_EQ(count_of(script, reader + "\n\n"), 1u) << name;
+        EXPECT_EQ(count_of(script, "var records = function ("), 1u) << name;
+        EXPECT_EQ(script.find(token), std::string::npos) << name;
+    }
+}
+
 TEST(FetchAllEstimate, TheSixRows) {
     struct Row {
         std::vector<std::string> reports;

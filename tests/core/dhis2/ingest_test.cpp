@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "base/error.hpp"
@@ -358,6 +359,47 @@ TEST(ExportFiles, HtmlLoginPageIsRefusedWithItsMessage) {
     const fs::path page = write(dir, "data.txt", "\n\n<!doctype html><html></html>");
     EXPECT_THROW(for_each_value(page, std::nullopt, {}), corvane::base::ValueError);
     EXPECT_EQ(html_refusal("data.txt"), std::string("data.txt") + message.substr(message.find(" is an")));
+}
+
+// A text that ends inside a quoted field is refused with the file's name
+// and the line of the opening quote (of its part, in a bundle), whichever
+// reader takes it; a quoted line break, CR LF or LF, stays in its record.
+TEST(ExportFiles, ATextEndingInsideAQuotedFieldIsRefusedWithItsLine) {
+    TempDir dir;
+    const std::string header = "dataelement,period,orgunit,value,comment\n";
+    const ParseResult whole = parse_file(
+        write(dir, "whole.csv", header + "E,202401,O,1,\"counted twice\r\nsee, \"\"4\"\"\"\r\nE,202402,O,2,\"a\nb\""));
+    EXPECT_EQ(whole.values, (std::vector<DataValueRow>{dv("E", "O", "202401", "default", 1, "202401"),
+                                                       dv("E", "O", "202402", "default", 2, "202402")}));
+    const std::string cut = header + "E,202401,O,1,\r\nE,202402,O,2,\"counted twice\r\nE,202403,O,3,\r\n";
+    const std::string bundle = "#### LM-EPI-BUNDLE\n#### FILE: a.csv\n" + header + "E,202401,O,1,\n" +
+                               "#### FILE: b.csv\n" + cut;
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut.csv", "cut.csv ends inside the quoted field opened on line 3: the file was cut short; fetch it again."},
+        {"cut_rates.csv", "cut_rates.csv ends inside the quoted field opened on line 2: the file was cut short; "
+                          "fetch it again."},
+        {"bundle.txt", "bundle.txt ends inside the quoted field opened on line 3 of its part b.csv: the file was "
+                       "cut short; fetch it again."},
+    };
+    const std::map<std::string, std::string> texts = {
+        {"cut.csv", cut}, {"cut_rates.csv", "dx,pe,ou,value\n\"R.REPORTING_RATE,202401,D,1\n"}, {"bundle.txt", bundle}};
+    for (const auto& [name, message] : cases) {
+        const fs::path file = write(dir, name, texts.at(name));
+        for (int streamed = 0; streamed < 2; ++streamed) {
+            try {
+                if (streamed) {
+                    for_each_value(file, std::nullopt, {});
+                } else {
+                    parse_file(file);
+                }
+                ADD_FAILURE() << name << ": no refusal";
+            } catch (const corvane::base::ValueError& e) {
+                EXPECT_EQ(e.what(), message) << name;
+            }
+        }
+    }
+    EXPECT_EQ(cut_refusal("x.csv", 12), "x.csv ends inside the quoted field opened on line 12: the file was cut "
+                                        "short; fetch it again.");
 }
 
 TEST(ExportFiles, EmptyMissingAndDamagedFiles) {

@@ -136,6 +136,30 @@ TEST_F(CommandLine, ImportPrintsTheReport) {
     EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "202601"), 12.0);
 }
 
+// A file cut inside a quoted comment is never "ok": it fails with the line
+// of the quote, the others go in, and the exit status is 1.
+TEST_F(CommandLine, AFileEndingInsideAQuotedFieldFailsAndTheOthersGoIn) {
+    const fs::path whole = fx::write(download("CORVANE_2026Q1_Dunor_part1.csv"),
+                                     fx::plain_values_csv({{fx::ELEMENT, "202601", fx::FACILITY_A, "12", "", "false",
+                                                            "\"counted twice\nsee register, page 4\""},
+                                                           {fx::ELEMENT2, "202602", fx::FACILITY_A, "4"}}));
+    const fs::path cut = fx::write(download("CORVANE_2026Q1_Dunor_part2.csv"),
+                                   fx::plain_values_csv({{fx::ELEMENT, "202603", fx::FACILITY_A, "5"},
+                                                         {fx::ELEMENT, "202603", fx::FACILITY_B, "6", "", "false",
+                                                          "\"counted twice"},
+                                                         {fx::ELEMENT2, "202603", fx::FACILITY_B, "7"}}));
+    const Run r = run("corvane-import", {path_text(whole), path_text(cut)});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "  ok      CORVANE_2026Q1_Dunor_part1.csv: 2 rows, 2 new, data_value, 202601..202602");
+    EXPECT_EQ(lines[1], "  FAILED  CORVANE_2026Q1_Dunor_part2.csv: CORVANE_2026Q1_Dunor_part2.csv ends inside the "
+                        "quoted field opened on line 3: the file was cut short; fetch it again.");
+    EXPECT_TRUE(lines[3].starts_with("2 file(s), 2 rows read, 2 new, in ")) << lines[3];
+    EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "202601"), 12.0);
+    EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "202603"), std::nullopt);
+}
+
 TEST_F(CommandLine, AllFilesMissingNamesNoRawFolderThatWasNeverMade) {
     const Run r = run("corvane-import", {path_text(user() / "a.csv"), path_text(user() / "b.csv")});
     EXPECT_EQ(r.status, 1);

@@ -43,6 +43,17 @@ std::string values_csv(const std::vector<Value>& values) {
     return out;
 }
 
+std::string plain_values_csv(const std::vector<Value>& values) {
+    std::string out =
+        "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,storedby,lastupdated,comment,"
+        "followup,deleted";
+    for (const Value& v : values) {
+        out += "\n" + v.element + "," + v.period + "," + v.orgunit + "," + v.combo + ",HllvX50cXC0," + v.value +
+               ",admin,2026-02-03T10:00:00.000," + v.comment + ",false," + v.deleted;
+    }
+    return out;
+}
+
 std::string rates_csv(const std::vector<Rate>& rates) {
     std::string out = "dx,pe,ou,value\r\n";
     for (const Rate& r : rates) out += r.dx + "," + r.period + "," + r.orgunit + "," + r.value + "\r\n";

@@ -34,10 +34,14 @@ struct Value {
     std::string value;
     std::string combo = "";
     std::string deleted = "false";
+    std::string comment = "";  // the comment cell as written (plain_values_csv)
 };
 // A dataValueSets export as DHIS2 writes it: its header, every field quoted,
 // CR LF line ends.
 std::string values_csv(const std::vector<Value>& values);
+// The other form DHIS2 writes: no quotes but those a cell holds, LF line
+// ends, no line end after the last row; each row's comment cell as given.
+std::string plain_values_csv(const std::vector<Value>& values);
 
 struct Rate {
     std::string dx;  // dataset.metric

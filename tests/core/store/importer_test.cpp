@@ -309,6 +309,51 @@ TEST_F(ImporterTest, AFileFailingPartWayLeavesNothingOfItself) {
     EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "202601"), 1.0);
 }
 
+// A comment over two lines, as DHIS2 exports it, is one record. A file cut
+// inside such a comment (its second line lost) ends inside the comment's
+// quote: it is refused whole, naming the line of the quote, its raw copy
+// kept, while the run's other files go in.
+TEST_F(ImporterTest, AFileEndingInsideAQuotedFieldIsRefusedWholeAndTheOthersGoIn) {
+    const fs::path before = fx::write(
+        in("CORVANE_2026Q1_Dunor_part1.csv"),
+        fx::plain_values_csv({{fx::ELEMENT, "202601", fx::FACILITY_A, "12", "", "false",
+                               "\"counted twice\nsee register, page 4 \"\"R2\"\"\""},
+                              {fx::ELEMENT2, "202601", fx::FACILITY_A, "3", "", "false", "\"a\r\nb\""}}));
+    // 4,800 rows, the comment of row 2,400 (line 2,401) cut after its first line.
+    std::vector<fx::Value> many;
+    for (int year = 1900; year < 2100; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const std::string period = std::to_string(year * 100 + month);
+            for (const std::string& facility : {fx::FACILITY_A, fx::FACILITY_B}) {
+                many.push_back({fx::ELEMENT, period, facility, std::to_string(month)});
+                if (many.size() == 2400) many.back().comment = "\"counted twice";
+            }
+        }
+    }
+    const fs::path cut = fx::write(in("CORVANE_2026Q1_Dunor_part2.csv"), fx::plain_values_csv(many));
+    const fs::path after =
+        fx::write(in("CORVANE_2026Q1_Dunor_part3.csv"), fx::values_csv({{fx::ELEMENT, "202603", fx::FACILITY_B, "7"}}));
+
+    const importer::ImportRecord record = importer::import_files({before, cut, after});
+    ASSERT_EQ(record.files.size(), 3u);
+    EXPECT_EQ(record.errors, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(record.files[1].error, "CORVANE_2026Q1_Dunor_part2.csv ends inside the quoted field opened on line "
+                                     "2401: the file was cut short; fetch it again.");
+    EXPECT_EQ(corvane::base::read_file(*record.raw_folder / "CORVANE_2026Q1_Dunor_part2.csv"),
+              corvane::base::read_file(cut));
+    EXPECT_EQ(record.files[0].read, 2);
+    EXPECT_EQ(record.files[2].read, 1);
+    EXPECT_EQ(record.read, 3);
+    EXPECT_EQ(record.months, (std::vector<std::string>{"202601", "202603"}));
+    EXPECT_EQ(count("data_value"), 3);
+    EXPECT_EQ(count("import_log"), 2);
+    expect_count_kept();
+    EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "202601"), 12.0);
+    EXPECT_EQ(value_of(fx::ELEMENT2, fx::FACILITY_A, "202601"), 3.0);
+    EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_B, "202603"), 7.0);
+    EXPECT_EQ(value_of(fx::ELEMENT, fx::FACILITY_A, "190001"), std::nullopt) << "nothing of the cut file is held";
+}
+
 TEST_F(ImporterTest, AnErrorEscapingARunDropsAllItsFilesButKeepsThePreparation) {
     const fs::path one = fx::write(in("one.csv"), fx::values_csv({{fx::ELEMENT, "202601", fx::FACILITY_A, "1"}}));
     const fs::path two = fx::write(in("two.csv"), fx::values_csv({{fx::ELEMENT, "202602", fx::FACILITY_A, "666"}}));

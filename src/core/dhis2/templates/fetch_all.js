@@ -353,53 +353,21 @@
       return reader.end();
     };
 
-    // Splits pieces into lines (the text between line feeds, the last one
-    // included, as split("\n") gives them): `line` gets each as a text and
-    // the range the line holds in it, nothing copied out; `flush` is called
-    // after each piece.
-    var lines = function (line, flush) {
-      var carry = null;
-      return {
-        take: function (piece) {
-          var start = 0, nl = piece.indexOf("\n");
-          if (carry !== null) {
-            if (nl < 0) {
-              carry += piece;
-              flush();
-              return;
-            }
-            var joined = carry + piece.slice(0, nl);
-            line(joined, 0, joined.length);
-            start = nl + 1;
-            nl = piece.indexOf("\n", start);
-          }
-          for (; nl >= 0; nl = piece.indexOf("\n", start)) {
-            line(piece, start, nl);
-            start = nl + 1;
-          }
-          carry = piece.slice(start);
-          flush();
-        },
-        end: function () {
-          if (carry !== null) line(carry, 0, carry.length);
-          carry = null;
-          flush();
-        }
-      };
-    };
+__CSV_RECORDS__
 
     // A copy of lines joined, each after a line feed, that holds on to none
     // of the pieces they were cut from.
     var afterFeeds = function (list) { return list.length ? [""].concat(list).join("\n") : ""; };
 
-    // Reducing to a keep set, as the answer arrives: the first line, then
-    // every later non-empty line whose text before its first comma (not the
-    // first character), without double quotes, is in the set; the empty
-    // text when no such line comes.
+    // Reducing to a keep set, as the answer arrives: the first record, then
+    // every later non-empty record whose text before its first comma (not
+    // the first character), without double quotes, is in the set, each kept
+    // whole (a comment's line breaks with it); the empty text when no such
+    // record comes.
     var keeper = function (keepSet) {
       return function () {
         var first = null, kept = [], batch = [];
-        var split = lines(function (text, start, end) {
+        var split = records(function (text, start, end) {
           if (first === null) {
             first = afterFeeds([text.slice(start, end)]).slice(1);
             return;
@@ -573,7 +541,7 @@
       };
       // A line is held until a later line with text shows that it is not
       // among the answer's trailing blanks.
-      var split = lines(function (text, start, end) {
+      var split = records(function (text, start, end) {
         var line = text.slice(start, end);
         if (!started) {
           line = line.replace(/^\s+/, "");
@@ -590,7 +558,7 @@
         } else {
           held.push(line);
         }
-      }, flush);
+      }, flush, true);
       return {
         take: split.take,
         end: function () {

@@ -114,17 +114,26 @@ __CHOOSE__
       }
     };
 
+__CSV_RECORDS__
+
+    // The keep-list filter: the first record (the header), then every later
+    // non-empty record whose first field, before a comma that is not its
+    // first character and without double quotes, is a kept element id; each
+    // kept record whole, a comment's line breaks with it.
     var keep = function (text) {
       if (!text) return "";
-      var lines = text.split("\n");
-      var out = [lines[0]];
-      for (var i = 1; i < lines.length; i++) {
-        var line = lines[i];
-        if (!line) continue;
-        var comma = line.indexOf(",");
-        if (comma <= 0) continue;
-        if (KEEP_SET[line.slice(0, comma).replace(/"/g, "")]) out.push(line);
-      }
+      var out = [];
+      var split = records(function (t, start, end) {
+        if (!out.length) {
+          out.push(t.slice(start, end));
+          return;
+        }
+        var comma = t.indexOf(",", start);
+        if (comma <= start || comma >= end) return;
+        if (KEEP_SET[t.slice(start, comma).replace(/"/g, "")]) out.push(t.slice(start, end));
+      }, function () {});
+      split.take(text);
+      split.end();
       return out.length > 1 ? out.join("\n") : "";
     };
 
