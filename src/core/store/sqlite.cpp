@@ -24,25 +24,6 @@ namespace {
     throw SqliteError(rc, message);
 }
 
-// What the engine keeps of a savepoint's journal (the original of each page
-// changed since the savepoint, so that a rollback to it can restore them) in
-// memory before the rest goes to a temporary file. The engine's own limit is
-// 64 KiB: the importer's savepoint per file, inside the one transaction of a
-// run, then writes nearly every page a file's rows change in a filled store
-// to a temporary file, one write each, which took longer than the rows
-// themselves. The journal is emptied when the savepoint ends.
-constexpr int SAVEPOINT_JOURNAL_IN_MEMORY = 256 * 1024 * 1024;
-
-// Engine settings for the whole process, made before its first connection
-// (the engine takes them only before it starts; should anything have
-// started it sooner, its own settings stay).
-void configure_engine() {
-    static const bool configured = [] {
-        return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, SAVEPOINT_JOURNAL_IN_MEMORY) == SQLITE_OK;
-    }();
-    static_cast<void>(configured);
-}
-
 }  // namespace
 
 // ---- Statement -------------------------------------------------------------
@@ -191,7 +172,6 @@ std::optional<std::int64_t> Statement::optional_integer(int index) const {
 // A connection is used by the thread that opened it only, so the engine's
 // own per-call locking is left out (multi-thread mode).
 Connection::Connection(const std::filesystem::path& file) : shared_(std::make_shared<detail::SqliteShared>()) {
-    configure_engine();
     sqlite3* db = nullptr;
     // SQLite names its files in UTF-8 on every system.
     int rc = sqlite3_open_v2(base::path_text(file).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
