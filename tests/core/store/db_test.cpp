@@ -602,6 +602,13 @@ TEST(StoreValueCount, FollowsEveryWrite) {
     });
 }
 
+// The data_value table alone, as a store of an older release made by hand
+// starts (the open adds what the schema has since gained).
+constexpr const char* OLDER_VALUE_TABLE =
+    "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "
+    "combo_id TEXT NOT NULL, value REAL, month TEXT, PRIMARY KEY (element_id, orgunit_id, period, combo_id)) "
+    "WITHOUT ROWID;";
+
 // A store made before the count was kept (its tables, its rows, no count
 // table): the first open counts it once, later writes keep it.
 TEST(StoreValueCount, AStoreWithoutTheCountIsCountedAtItsFirstOpen) {
@@ -609,12 +616,9 @@ TEST(StoreValueCount, AStoreWithoutTheCountIsCountedAtItsFirstOpen) {
     const fs::path file = tmp.path() / "old.db";
     {
         corvane::core::store::Connection old(file);
-        old.exec(
-            "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "
-            "combo_id TEXT NOT NULL, value REAL, month TEXT, PRIMARY KEY (element_id, orgunit_id, period, combo_id)) "
-            "WITHOUT ROWID;"
-            "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
-            "('E1', 'F2', '202601', 'default', 2, '202601'), ('E2', 'F1', '2026W5', 'default', 3, '202601');");
+        old.exec(std::string(OLDER_VALUE_TABLE) +
+                 "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
+                 "('E1', 'F2', '202601', 'default', 2, '202601'), ('E2', 'F1', '2026W5', 'default', 3, '202601');");
         old.close();
     }
     db::open_store(file, [](db::Connection& conn) {
@@ -659,10 +663,7 @@ TEST(StoreValueCount, AStoreWithTheCountTriggersLosesThemAndKeepsItsCount) {
     {
         corvane::core::store::Connection old(file);
         old.exec(
-            "PRAGMA recursive_triggers=ON;"
-            "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "
-            "combo_id TEXT NOT NULL, value REAL, month TEXT, PRIMARY KEY (element_id, orgunit_id, period, combo_id)) "
-            "WITHOUT ROWID;"
+            "PRAGMA recursive_triggers=ON;" + std::string(OLDER_VALUE_TABLE) +
             "CREATE TABLE data_value_count (n INTEGER NOT NULL);"
             "INSERT INTO data_value_count (n) VALUES (0);"
             "CREATE TRIGGER data_value_added AFTER INSERT ON data_value "
