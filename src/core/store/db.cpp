@@ -22,14 +22,11 @@ namespace {
 // - a larger page cache for the one long transaction of an import.
 // - a wait of up to 10 s when another connection holds a lock, set first:
 //   switching the journal to WAL takes a lock of its own.
-// - recursive triggers: only then does a row deleted by INSERT OR REPLACE
-//   fire the delete trigger, which the kept value count (schema.sql) needs.
 constexpr const char* CONNECTION_PRAGMAS =
     "PRAGMA busy_timeout=10000;"
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;"
-    "PRAGMA cache_size=-65536;"
-    "PRAGMA recursive_triggers=ON;";
+    "PRAGMA cache_size=-65536;";
 
 std::int64_t count_rows(Connection& conn, const char* sql) {
     Statement st = conn.prepare(sql);
@@ -63,7 +60,8 @@ Connection connect(const std::optional<fs::path>& path) {
     conn.exec(CONNECTION_PRAGMAS);
     // Run outside any transaction: the tables exist before the first write.
     conn.exec(base::read_file(SCHEMA()));
-    // A new store, or one made before the value count was kept: count once.
+    // A new store, one made before the value count was kept or one filled
+    // by hand: count once.
     // Looked at first, so that an open of a store that has its count (the
     // window's, while an import writes) only reads. The insert checks again
     // under the write lock, and its count sees every committed row: a
@@ -84,7 +82,40 @@ Connection connect(const std::optional<fs::path>& path) {
 // the migration and the re-import write thousands of files into a store of
 // millions of values.
 
+// The kept value count (schema.sql) follows the rows a writer inserted: an
+// update of a held key leaves the count as it is, so the rows the inserts
+// added are the whole change. They are added in one statement when the
+// writer finishes, inside the transaction that holds the rows, so the count
+// stands or falls with them.
+
 ValueWriter::ValueWriter(Connection& conn) : KeyedWriter(conn) {}
+
+ValueWriter::~ValueWriter() {
+    // Left unfinished by an error: the rows it wrote so far are still part
+    // of the open transaction (a failed statement takes back only its own
+    // row), and whoever holds it may yet commit or roll back to a savepoint
+    // taken before them, so they are counted too. When the engine has
+    // already ended the transaction there is nothing left to count.
+    if (!insert_.valid() || !conn_.in_transaction()) return;
+    try {
+        add_to_count(added());
+    } catch (...) {
+        // The error that stopped the writer is the one that goes on.
+    }
+}
+
+WriteCount ValueWriter::finish() {
+    const WriteCount out = KeyedWriter::finish();
+    add_to_count(out.added);
+    return out;
+}
+
+void ValueWriter::add_to_count(std::int64_t added) {
+    if (added == 0) return;
+    Statement st = conn_.prepare("UPDATE data_value_count SET n = n + ?");
+    st.bind(1, added);
+    st.run();
+}
 
 void ValueWriter::add(const DataValueRow& row) {
     if (!insert_.valid()) {

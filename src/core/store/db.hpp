@@ -140,6 +140,8 @@ public:
     WriteCount finish();
 
 protected:
+    // Rows added since the last finish().
+    std::int64_t added() const { return added_; }
     // `bind(statement, is_insert)` binds one row to either statement.
     template <class Bind>
     void write(Bind&& bind) {
@@ -162,12 +164,21 @@ private:
 };
 }  // namespace detail
 
+// A value writer also keeps the store's value count: finish() adds the
+// rows it inserted, in the caller's transaction; a writer dropped unfinished
+// (an error part way) adds those it had inserted while that transaction is
+// still open.
 class ValueWriter : public detail::KeyedWriter {
 public:
     explicit ValueWriter(Connection& conn);
+    ~ValueWriter();
+    ValueWriter(const ValueWriter&) = delete;
+    ValueWriter& operator=(const ValueWriter&) = delete;
     void add(const DataValueRow& row);
+    WriteCount finish();
 
 private:
+    void add_to_count(std::int64_t added);
     struct Slots {
         int element_id = 0, orgunit_id = 0, period = 0, combo_id = 0, value = 0, month = 0;
     };
@@ -238,7 +249,10 @@ std::vector<std::string> months_held(Connection& conn);
 std::vector<std::string> districts_for_month(Connection& conn, std::string_view month);
 CoverageMap coverage_map(Connection& conn);
 // Rows of data_value, as the store keeps the count (schema.sql): one row
-// read, where COUNT(*) walks the whole table.
+// read, where COUNT(*) walks the whole table. The count follows the writes
+// made through the writers above (put_values, ValueWriter); rows written by
+// other statements are counted at the next open only when the store has no
+// count yet.
 std::int64_t value_count(Connection& conn);
 StoreStats stats(Connection& conn);
 

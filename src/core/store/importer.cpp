@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -107,6 +112,108 @@ ImportRow import_reference(Connection& conn, const fs::path& path) {
     return row;
 }
 
+// An export read on a thread of its own while the caller's thread writes
+// its rows: reading (decoding, the file's table of keys for its repeats) is
+// about a sixth of a file's work, and beside the writes it no longer adds
+// to their time. Rows come over in batches through
+// a short queue, each kind in file order, so the store receives exactly the
+// rows, in the order, that reading and writing in turn would give it. The
+// reader's error (a refused file, a read error) comes out of finish() once
+// the rows read before it have been taken; when the writer stops first, the
+// reader is stopped at its next batch.
+class ExportReader {
+public:
+    struct Batch {
+        std::vector<db::DataValueRow> values;
+        std::vector<db::RateRow> rates;
+    };
+
+    ExportReader(const fs::path& path, const std::optional<KeepSet>& keep)
+        : thread_([this, path, &keep] { read(path, keep); }) {}
+    ~ExportReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ExportReader(const ExportReader&) = delete;
+    ExportReader& operator=(const ExportReader&) = delete;
+
+    // The next batch, or false once every batch has been taken.
+    bool next(Batch& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || done_; });
+        if (ready_.empty()) return false;
+        batch = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+    // After the last batch: what the file gave, or the reader's error.
+    dhis2::ingest::StreamResult finish() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_; });
+        if (failed_) std::rethrow_exception(failed_);
+        return std::move(result_);
+    }
+
+private:
+    static constexpr std::size_t BATCH_ROWS = 4096;
+    static constexpr std::size_t BATCHES_AHEAD = 8;
+    struct Stopped {};
+
+    void read(const fs::path& path, const std::optional<KeepSet>& keep) {
+        Batch filling;
+        filling.values.reserve(BATCH_ROWS);
+        const auto hand_over = [&] {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return ready_.size() < BATCHES_AHEAD || stopped_; });
+            if (stopped_) throw Stopped{};
+            ready_.push_back(std::move(filling));
+            filling = Batch();
+            filling.values.reserve(BATCH_ROWS);
+            changed_.notify_all();
+        };
+        const auto added = [&] {
+            if (filling.values.size() + filling.rates.size() >= BATCH_ROWS) hand_over();
+        };
+        dhis2::ingest::RowSink sink;
+        sink.value = [&](const db::DataValueRow& row) {
+            filling.values.push_back(row);
+            added();
+        };
+        sink.rate = [&](const db::RateRow& row) {
+            filling.rates.push_back(row);
+            added();
+        };
+        std::exception_ptr failed;
+        dhis2::ingest::StreamResult result;
+        try {
+            result = dhis2::ingest::for_each_value(path, keep, sink);
+            if (!filling.values.empty() || !filling.rates.empty()) hand_over();
+        } catch (const Stopped&) {
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        result_ = std::move(result);
+        failed_ = failed;
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> ready_;
+    bool done_ = false;     // the reader has ended
+    bool stopped_ = false;  // the writer wants no more batches
+    dhis2::ingest::StreamResult result_;
+    std::exception_ptr failed_;
+    std::thread thread_;  // last: it starts once everything above stands
+};
+
 ImportRow import_export(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
     // The export is read once and its rows written as they are read, inside
     // the file's savepoint: a refusal or read error (raised before the first
@@ -117,18 +224,24 @@ ImportRow import_export(Connection& conn, const fs::path& path, const std::optio
     db::RateWriter rates(conn);
     std::set<std::string> value_months;  // months of the data values
     std::set<std::string> rate_months;   // six-digit periods of the rates
-    dhis2::ingest::RowSink sink;
-    sink.value = [&](const db::DataValueRow& row) {
-        values.add(row);
-        if (row.month && !row.month->empty()) value_months.insert(*row.month);
-    };
-    sink.rate = [&](const db::RateRow& row) {
-        rates.add(row);
-        if (is_six_digits(row.period)) rate_months.insert(row.period);
-    };
     dhis2::ingest::StreamResult parsed;
     try {
-        parsed = dhis2::ingest::for_each_value(path, keep, sink);
+        ExportReader reader(path, keep);
+        ExportReader::Batch batch;
+        while (reader.next(batch)) {
+            const std::string* last_month = nullptr;  // the rows of a month mostly come together
+            for (const db::DataValueRow& row : batch.values) {
+                values.add(row);
+                if (row.month && !row.month->empty() && (last_month == nullptr || *last_month != *row.month)) {
+                    last_month = &*value_months.insert(*row.month).first;
+                }
+            }
+            for (const db::RateRow& row : batch.rates) {
+                rates.add(row);
+                if (is_six_digits(row.period)) rate_months.insert(row.period);
+            }
+        }
+        parsed = reader.finish();
     } catch (const base::ValueError& e) {
         return error_row(path, e.what());
     } catch (const std::system_error& e) {

@@ -91,21 +91,17 @@ CREATE TABLE IF NOT EXISTS store_meta (
     value  TEXT
 );
 
--- How many rows data_value holds, kept by the two triggers below so that the
--- window's store summary reads one row instead of counting millions. One
--- row; a store made before the count has none until the first open fills it
--- by one COUNT(*) (db.cpp), and until then the triggers change nothing.
--- A row that INSERT OR REPLACE replaces is deleted by the conflict rule: it
--- fires the delete trigger only because every connection turns
--- recursive_triggers on (db.cpp), so a replacement counts as -1 +1.
+-- How many rows data_value holds, so that the window's store summary reads
+-- one row instead of counting millions. One row, kept by the store's own
+-- writers of data_value (db.cpp): each batch adds the rows it inserted, in
+-- the transaction that writes them. A store without the row (made before
+-- the count, or filled by hand) is counted once by COUNT(*) at its next
+-- open (db.cpp).
 CREATE TABLE IF NOT EXISTS data_value_count (
     n  INTEGER NOT NULL
 );
-CREATE TRIGGER IF NOT EXISTS data_value_added AFTER INSERT ON data_value
-BEGIN
-    UPDATE data_value_count SET n = n + 1;
-END;
-CREATE TRIGGER IF NOT EXISTS data_value_removed AFTER DELETE ON data_value
-BEGIN
-    UPDATE data_value_count SET n = n - 1;
-END;
+-- Stores made before the writers kept the count carried two triggers that
+-- updated it once per row written (costing an import more than the month
+-- index does); their count is right, so it stays, and the triggers go.
+DROP TRIGGER IF EXISTS data_value_added;
+DROP TRIGGER IF EXISTS data_value_removed;

@@ -303,7 +303,8 @@ fs::path build_store(const std::optional<fs::path>& target) {
             st.run();
         }
     }
-    auto values_st = conn.prepare("INSERT OR REPLACE INTO data_value VALUES (?, ?, ?, 'default', ?, ?)");
+    // Through the store's writer, which keeps the store's value count.
+    core::store::db::ValueWriter values_writer(conn);
     auto rates_st = conn.prepare("INSERT OR REPLACE INTO reporting_rate VALUES (?, ?, ?, ?, ?)");
     std::map<std::string, std::string> week_of;
     for (const auto& m : all_months) {
@@ -339,9 +340,9 @@ fs::path build_store(const std::optional<fs::path>& target) {
             const std::string& m = all_months[i];
             for (std::size_t k = 0; k < ELEMENT.size(); ++k) {
                 if (!maps[i][k]) continue;
-                values_st.bind(1, ELEMENT[k].id).bind(2, f.id).bind(3, is_weekly(ELEMENT[k].key) ? week_of[m] : m);
-                values_st.bind(4, static_cast<double>(*maps[i][k])).bind(5, m);
-                values_st.run();
+                const std::string& at = is_weekly(ELEMENT[k].key) ? week_of[m] : m;
+                values_writer.add(
+                    {std::string(ELEMENT[k].id), std::string(f.id), at, "default", static_cast<double>(*maps[i][k]), m});
             }
         }
         for (std::size_t i = 1; i < all_months.size(); ++i) {
@@ -356,6 +357,7 @@ fs::path build_store(const std::optional<fs::path>& target) {
             }
         }
     }
+    values_writer.finish();
     conn.exec("COMMIT");
     conn.close();
     return folder;

@@ -212,6 +212,56 @@ TEST_F(CommandLine, ReimportLetsNewerDataWin) {
     });
 }
 
+// The store's value count as every writer of the programs leaves it, each
+// against a count of the rows: an import, an export whose deletion rows
+// name held and new keys, the migration of the older tools' trees, and a
+// re-import under definitions that read one more element.
+TEST_F(CommandLine, EveryWriterKeepsTheValueCount) {
+    using Counts = std::pair<std::int64_t, std::int64_t>;  // (the kept count, COUNT(*))
+    const auto counts = [&] {
+        return db::open_store(home() / "corvane.db", [](db::Connection& conn) {
+            auto st = conn.prepare("SELECT COUNT(*) FROM data_value");
+            st.step();
+            return Counts(db::value_count(conn), st.integer(0));
+        });
+    };
+    const fs::path first = fx::write(download("first.csv"),
+                                     fx::values_csv({{fx::ELEMENT, "202601", fx::FACILITY_A, "1"},
+                                                     {fx::ELEMENT, "202601", fx::FACILITY_B, "2"},
+                                                     {fx::UNREAD, "202601", fx::FACILITY_A, "9"},
+                                                     {fx::ELEMENT2, "202601", fx::FACILITY_A, "3"}}));
+    ASSERT_EQ(run("corvane-import", {path_text(first)}).status, 0);
+    EXPECT_EQ(counts(), Counts(3, 3)) << "an import";
+
+    const fs::path deletions = fx::write(download("deletions.csv"),
+                                         fx::values_csv({{fx::ELEMENT, "202601", fx::FACILITY_A, "1", "", "true"},
+                                                         {fx::ELEMENT2, "202602", fx::FACILITY_B, "4", "", "true"},
+                                                         {fx::ELEMENT, "202601", fx::FACILITY_B, "5"},
+                                                         {fx::ELEMENT, "202602", fx::FACILITY_B, "6"}}));
+    const Run deleting = run("corvane-import", {path_text(deletions)});
+    ASSERT_EQ(deleting.status, 0) << deleting.out << deleting.err;
+    EXPECT_NE(deleting.out.find("deletions.csv: 2 rows, 1 new,"), std::string::npos) << deleting.out;
+    EXPECT_EQ(counts(), Counts(4, 4)) << "an export with deletion rows";
+
+    fx::write(district_tree() / "raw" / "LM_202512_Dunor.csv",
+              fx::values_csv({{fx::ELEMENT, "202512", fx::FACILITY_A, "7"}, {fx::ELEMENT, "202601", fx::FACILITY_A, "8"}}));
+    fx::write(epi_tree() / "data" / "LM_202512.csv",
+              fx::values_csv({{fx::ELEMENT2, "202512", fx::FACILITY_B, "1"}, {fx::UNREAD, "202512", fx::FACILITY_B, "1"}}));
+    const Run migrating = run("corvane-migrate");
+    ASSERT_EQ(migrating.status, 0) << migrating.out << migrating.err;
+    EXPECT_NE(migrating.out.find("  values       6\n"), std::string::npos) << migrating.out;
+    EXPECT_EQ(counts(), Counts(6, 6)) << "the migration";
+
+    // Definitions that also read the office element: the re-import adds
+    // its rows from the older tools' tree and from the raw copies.
+    fx::write(prog_ / "corvane" / "core" / "indicators" / "definitions" / "office.json",
+              R"({"name": "office", "label_en": "Office", "indicators": {"supplies": {"match": "Office supplies"}}})");
+    const Run again = run("corvane-import", {"--reimport"});
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(value_of(fx::UNREAD, fx::FACILITY_A, "202601"), 9.0) << again.out;
+    EXPECT_EQ(counts(), Counts(8, 8)) << "the re-import under new definitions";
+}
+
 TEST_F(CommandLine, ReimportOfNothingStillRecordsTheFingerprint) {
     const Run r = run("corvane-import", {"--reimport"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -514,10 +514,10 @@ TEST_F(StoreQueriesFilled, QueriesUseTheIndexes) {
     EXPECT_NE(by_district.find("orgunit_district"), std::string::npos) << by_district;
 }
 
-// The kept value count against COUNT(*) after every kind of write a store
-// sees: the writers' insert-then-update, the self-test's and fixtures'
-// INSERT OR REPLACE (a replaced row is deleted by the conflict rule), plain
-// and ignored inserts, deletes, and writes that are rolled back.
+// The kept value count against COUNT(*) after every kind of write the
+// store's writers make: new rows, rows again, changed values, a key twice in
+// a batch, a writer fed row by row, a writer dropped part way by an error,
+// and writes that are rolled back.
 TEST(StoreValueCount, FollowsEveryWrite) {
     TempDir tmp;
     const fs::path file = tmp.path() / "s.db";
@@ -531,35 +531,47 @@ TEST(StoreValueCount, FollowsEveryWrite) {
     const auto put = [](std::vector<db::DataValueRow> rows) {
         return [rows](db::Connection& c) { db::put_values(c, rows); };
     };
-    const auto sql = [](const char* text) { return [text](db::Connection& c) { c.exec(text); }; };
     const std::vector<db::DataValueRow> three = {value_row("E1", "F1", "202601", 1), value_row("E1", "F2", "202601", 2),
                                                  value_row("E2", "F1", "2026W5", 3, "202601")};
     const Step steps[] = {
         {"three new rows", put(three), 3},
         {"the same rows again", put(three), 3},
         {"a held key with another value", put({value_row("E1", "F1", "202601", 9)}), 3},
+        {"a held key in another month", put({value_row("E2", "F1", "2026W5", 3, "202602")}), 3},
         {"one key twice in a batch", put({value_row("E9", "F1", "202602", 5), value_row("E9", "F1", "202602", 6)}), 4},
-        {"INSERT OR REPLACE of a held key",
-         sql("INSERT OR REPLACE INTO data_value VALUES ('E1', 'F1', '202601', 'default', 7, '202601')"), 4},
-        {"INSERT OR REPLACE of a held and a new key",
-         sql("INSERT OR REPLACE INTO data_value VALUES ('E1', 'F2', '202601', 'default', 7, '202601'), "
-             "('E5', 'F2', '202601', 'default', 7, '202601'), ('E5', 'F2', '202601', 'default', 8, '202601')"),
-         5},
-        {"INSERT OR IGNORE of a held key",
-         sql("INSERT OR IGNORE INTO data_value VALUES ('E5', 'F2', '202601', 'default', 1, '202601')"), 5},
-        {"a plain insert", sql("INSERT INTO data_value VALUES ('E6', 'F1', '202603', 'default', NULL, '202603')"), 6},
-        {"an update of a key column",
-         sql("UPDATE data_value SET orgunit_id = 'F9' WHERE element_id = 'E6'"), 6},
-        {"a delete of some rows", sql("DELETE FROM data_value WHERE element_id = 'E1'"), 4},
-        {"a statement failing part way",
+        {"a held and two new keys", put({value_row("E1", "F2", "202601", 7), value_row("E5", "F2", "202601", 7),
+                                         value_row("E5", "F1", "202601", 8)}),
+         6},
+        {"no rows", put({}), 6},
+        {"a writer fed row by row, finished twice",
          [](db::Connection& c) {
-             EXPECT_THROW(c.exec("INSERT INTO data_value VALUES ('E7', 'F1', '202603', 'default', 1, '202603'), "
-                                 "('E5', 'F2', '202601', 'default', 1, '202601')"),
-                          db::SqliteError);
+             db::ValueWriter writer(c);
+             writer.add(value_row("E6", "F1", "202603", 1));
+             writer.add(value_row("E6", "F2", "202603", 1));
+             EXPECT_EQ(writer.finish(), (db::WriteCount{2, 2}));
+             writer.add(value_row("E6", "F1", "202603", 2));
+             writer.add(value_row("E6", "F3", "202603", 2));
+             EXPECT_EQ(writer.finish(), (db::WriteCount{2, 1}));
+             EXPECT_EQ(writer.finish(), (db::WriteCount{0, 0}));
          },
-         4},
-        {"a delete of every row", sql("DELETE FROM data_value"), 0},
-        {"rows after the delete", put(three), 3},
+         9},
+        {"a writer dropped unfinished",
+         [](db::Connection& c) {
+             db::ValueWriter writer(c);
+             writer.add(value_row("E7", "F1", "202603", 1));
+             writer.add(value_row("E7", "F2", "202603", 1));
+         },
+         11},
+        {"a batch failing part way: the rows before the failure stand in the transaction",
+         [](db::Connection& c) {
+             c.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON data_value WHEN NEW.value = 666 "
+                    "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+             EXPECT_THROW(db::put_values(c, {{value_row("E8", "F1", "202603", 1), value_row("E8", "F2", "202603", 1),
+                                              value_row("E8", "F3", "202603", 666)}}),
+                          db::SqliteError);
+             c.exec("DROP TRIGGER temp.refuse");
+         },
+         13},
     };
     for (const Step& step : steps) {
         step.write(conn);
@@ -573,30 +585,40 @@ TEST(StoreValueCount, FollowsEveryWrite) {
     // Writes discarded with their transaction take their count with them.
     EXPECT_THROW(db::open_store(file,
                                 [&](db::Connection& c) {
-                                    db::put_values(c, {{value_row("E8", "F1", "202604", 1)}});
-                                    c.exec("DELETE FROM data_value WHERE element_id = 'E2'");
+                                    db::put_values(c, {{value_row("E8", "F4", "202604", 1)}});
                                     throw std::runtime_error("stop");
                                 }),
                  std::runtime_error);
+    // And so do those rolled back to a savepoint taken before them.
     db::open_store(file, [](db::Connection& c) {
-        EXPECT_EQ(count(c, "data_value"), 3);
-        EXPECT_EQ(db::value_count(c), 3);
+        c.exec("BEGIN; SAVEPOINT part");
+        db::put_values(c, {{value_row("E8", "F5", "202604", 1), value_row("E8", "F6", "202604", 1)}});
+        c.exec("ROLLBACK TO part; RELEASE part");
+        db::put_values(c, {{value_row("E8", "F7", "202604", 1)}});
+    });
+    db::open_store(file, [](db::Connection& c) {
+        EXPECT_EQ(count(c, "data_value"), 14);
+        EXPECT_EQ(db::value_count(c), 14);
     });
 }
 
+// The data_value table alone, as a store of an older release made by hand
+// starts (the open adds what the schema has since gained).
+constexpr const char* OLDER_VALUE_TABLE =
+    "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "
+    "combo_id TEXT NOT NULL, value REAL, month TEXT, PRIMARY KEY (element_id, orgunit_id, period, combo_id)) "
+    "WITHOUT ROWID;";
+
 // A store made before the count was kept (its tables, its rows, no count
-// table or triggers): the first open counts it once, later writes keep it.
+// table): the first open counts it once, later writes keep it.
 TEST(StoreValueCount, AStoreWithoutTheCountIsCountedAtItsFirstOpen) {
     TempDir tmp;
     const fs::path file = tmp.path() / "old.db";
     {
         corvane::core::store::Connection old(file);
-        old.exec(
-            "CREATE TABLE data_value (element_id TEXT NOT NULL, orgunit_id TEXT NOT NULL, period TEXT NOT NULL, "
-            "combo_id TEXT NOT NULL, value REAL, month TEXT, PRIMARY KEY (element_id, orgunit_id, period, combo_id)) "
-            "WITHOUT ROWID;"
-            "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
-            "('E1', 'F2', '202601', 'default', 2, '202601'), ('E2', 'F1', '2026W5', 'default', 3, '202601');");
+        old.exec(std::string(OLDER_VALUE_TABLE) +
+                 "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
+                 "('E1', 'F2', '202601', 'default', 2, '202601'), ('E2', 'F1', '2026W5', 'default', 3, '202601');");
         old.close();
     }
     db::open_store(file, [](db::Connection& conn) {
@@ -610,6 +632,64 @@ TEST(StoreValueCount, AStoreWithoutTheCountIsCountedAtItsFirstOpen) {
             EXPECT_EQ(count(conn, "data_value_count"), 1);
         });
     }
+}
+
+// A store filled by hand (rows written by statements of its own) with its
+// count row taken away: the next open counts it.
+TEST(StoreValueCount, AStoreWithoutItsCountRowIsCountedOnOpen) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "hand.db";
+    db::open_store(file, [](db::Connection& conn) {
+        conn.exec(
+            "INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
+            "('E1', 'F2', '202601', 'default', 2, '202601');"
+            "DELETE FROM data_value_count;");
+        EXPECT_EQ(db::value_count(conn), 2) << "no count row: the rows are counted";
+    });
+    db::open_store(file, [](db::Connection& conn) {
+        EXPECT_EQ(count(conn, "data_value_count"), 1) << "the open wrote the count";
+        EXPECT_EQ(db::value_count(conn), 2);
+        db::put_values(conn, {{value_row("E2", "F1", "202601", 5)}});
+    });
+    db::open_store(file, [](db::Connection& conn) { EXPECT_EQ(db::value_count(conn), 3); });
+}
+
+// A store of the release that kept the count by two triggers, one run per
+// row written: the open drops them and keeps their count, and the writers
+// keep it from there.
+TEST(StoreValueCount, AStoreWithTheCountTriggersLosesThemAndKeepsItsCount) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "triggers.db";
+    {
+        corvane::core::store::Connection old(file);
+        old.exec(
+            "PRAGMA recursive_triggers=ON;" + std::string(OLDER_VALUE_TABLE) +
+            "CREATE TABLE data_value_count (n INTEGER NOT NULL);"
+            "INSERT INTO data_value_count (n) VALUES (0);"
+            "CREATE TRIGGER data_value_added AFTER INSERT ON data_value "
+            "BEGIN UPDATE data_value_count SET n = n + 1; END;"
+            "CREATE TRIGGER data_value_removed AFTER DELETE ON data_value "
+            "BEGIN UPDATE data_value_count SET n = n - 1; END;"
+            "INSERT OR REPLACE INTO data_value VALUES ('E1', 'F1', '202601', 'default', 1, '202601'), "
+            "('E1', 'F2', '202601', 'default', 2, '202601'), ('E1', 'F1', '202601', 'default', 3, '202601'), "
+            "('E2', 'F1', '2026W5', 'default', 3, '202601');");
+        old.close();
+    }
+    db::open_store(file, [](db::Connection& conn) {
+        EXPECT_EQ(count(conn, "sqlite_master WHERE type = 'trigger'"), 0) << "the triggers are gone";
+        EXPECT_EQ(db::value_count(conn), 3) << "the triggers' count is kept";
+        // Rows written past the store's writers no longer move the count.
+        conn.exec("INSERT INTO data_value VALUES ('E3', 'F1', '202601', 'default', 1, '202601')");
+        EXPECT_EQ(db::value_count(conn), 3);
+        conn.exec("DELETE FROM data_value WHERE element_id = 'E3'");
+        db::put_values(conn, {{value_row("E1", "F1", "202601", 4), value_row("E4", "F1", "202602", 1)}});
+        EXPECT_EQ(db::value_count(conn), 4);
+        EXPECT_EQ(count(conn, "data_value"), 4);
+    });
+    db::open_store(file, [](db::Connection& conn) {
+        EXPECT_EQ(count(conn, "sqlite_master WHERE type = 'trigger'"), 0);
+        EXPECT_EQ(db::value_count(conn), 4);
+    });
 }
 
 TEST(Connect, WaitsForAnotherProgramsLockInsteadOfFailing) {
