@@ -122,8 +122,8 @@ namespace {
 // The store's sums over the facility-months of a scope and period, worked
 // out here from the stored rows alone: each row on the line its element's
 // name belongs to (the element filled in the most facility-months where
-// two serve one line, an age band left out where the element also holds it
-// split by sex, as the store reader reads them); a combined case line
+// two serve one line, an age band left out in a facility-month that also
+// holds it split by sex); a combined case line
 // counts where the facility filled it that month, else the sum of its
 // parts, never both.
 struct StoreSums {
@@ -169,11 +169,10 @@ StoreSums store_sums(const std::string& scope, const std::string& period) {
     std::map<std::pair<std::string, std::string>, std::map<int, double>> cells;
     for (const auto& [line, pick] : chosen) {
         const auto& rows = by_element[pick.second];
-        std::set<std::string> combos;
-        for (const Row& r : rows) combos.insert(r.combo);
-        const auto dropped = mdata::dropped_parents(combos);
+        std::map<std::pair<std::string, std::string>, std::set<std::string>> combos;  // of each facility-month
+        for (const Row& r : rows) combos[{r.unit, r.month}].insert(r.combo);
         for (const Row& r : rows)
-            if (!dropped.count(r.combo)) cells[{r.unit, r.month}][line] += r.value;
+            if (!mdata::dropped_parents(combos[{r.unit, r.month}]).count(r.combo)) cells[{r.unit, r.month}][line] += r.value;
     }
     auto figure = [](const std::map<int, double>& cell, const char* combined, std::vector<const char*> parts) {
         if (auto it = cell.find(lines::key_id(combined)); it != cell.end()) return it->second;
