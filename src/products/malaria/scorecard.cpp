@@ -32,24 +32,13 @@ Number parts(const LineMap& cell, const std::vector<int>& keys) {
     return sum;
 }
 
-std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
-                                    const std::vector<int>& num_ids, const std::vector<int>& den_ids) {
-    double num = 0, den = 0;
-    bool used = false;
-    for (const auto& m : months) {
-        const LineMap& cell = cell_of(monthly, m);
-        Number top = parts(cell, num_ids), bottom = parts(cell, den_ids);
-        if (!top || !bottom) continue;
-        num += *top;
-        den += *bottom;
-        used = true;
-    }
-    if (!used) return {std::nullopt, std::nullopt};
-    return {num, den};
-}
+namespace {
 
-std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
-                                    Figure num_of, Figure den_of) {
+// The sums over the months in which both sides of an indicator have a
+// value; absent when no month has both.
+template <class Num, class Den>
+std::pair<Number, Number> month_sums(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                     Num num_of, Den den_of) {
     double num = 0, den = 0;
     bool used = false;
     for (const auto& m : months) {
@@ -62,6 +51,19 @@ std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::
     }
     if (!used) return {std::nullopt, std::nullopt};
     return {num, den};
+}
+
+}  // namespace
+
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    const std::vector<int>& num_ids, const std::vector<int>& den_ids) {
+    return month_sums(monthly, months, [&](const LineMap& cell) { return parts(cell, num_ids); },
+                      [&](const LineMap& cell) { return parts(cell, den_ids); });
+}
+
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    Figure num_of, Figure den_of) {
+    return month_sums(monthly, months, num_of, den_of);
 }
 
 std::pair<Number, Number> positivity_parts(const data::MonthCells& monthly, const std::vector<std::string>& months) {
