@@ -181,6 +181,9 @@ struct Review {
     std::vector<std::string> logistics;
     std::map<std::string, int> consultation_sources;
     std::vector<std::string> held_months;
+    // Line -> the sum of the facilities' period values; a combined line sums
+    // only the facilities that filled it in some month (whole_total() gives
+    // the scope's figure of it).
     LineMap totals;
     LineMap u5_totals;
     std::array<int, KEY_COUNT> with_line{};  // by key id; meaningful for keys of present
