@@ -1,8 +1,10 @@
-// Health-area rows: confirmed cases and malaria deaths of each area that
-// has a population, beside it. A facility on its own never gets an
-// incidence; a facility without an area, or an area without a population,
-// is in no row.
+// Health-area rows: confirmed cases and malaria deaths of each area, beside
+// its population where the population files hold one. Every facility of the
+// review counts in one row, so the rows add up to the scope's figures; an
+// area without a population keeps its counts and has no rate. A facility on
+// its own never gets an incidence.
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/unicode.hpp"
@@ -16,59 +18,50 @@ std::vector<AreaRow> area_rows(const data::Dataset& dataset, const std::vector<U
     if (population.size() == 0) return rows;
     std::unordered_map<std::string, const data::Unit*> by_id;
     for (const auto& u : dataset.units) by_id[u.id] = &u;
+    // Every facility counts in its area, with or without a population, so
+    // that the rows add up to the scope's own figures; a facility without
+    // an area counts in the row of the empty area id.
     std::unordered_map<std::string, std::vector<const UnitResult*>> members;
     for (const auto& r : units) {
         auto it = by_id.find(r.id);
-        if (it == by_id.end() || !it->second->area_id) continue;
-        if (population.contains(*it->second->area_id)) members[*it->second->area_id].push_back(&r);
+        if (it == by_id.end()) continue;
+        members[it->second->area_id.value_or("")].push_back(&r);
     }
-    static const std::vector<int> confirmed = [] {
-        std::vector<int> out;
-        for (const auto& k : CONFIRMED) out.push_back(lines::key_id(k));
-        return out;
-    }();
     static const int deaths_id = lines::key_id("malaria_deaths");
     std::set<std::string> started;
     for (const auto& u : dataset.units) {
-        if (!u.area_id) continue;
-        auto m = members.find(*u.area_id);
-        if (m == members.end() || !started.insert(*u.area_id).second) continue;
+        const std::string area_id = u.area_id.value_or("");
+        auto m = members.find(area_id);
+        if (m == members.end() || !started.insert(area_id).second) continue;
         AreaRow row;
-        row.area_id = *u.area_id;
-        bool any_confirmed = false, any_deaths = false;
-        double conf = 0, deaths = 0;
+        row.area_id = area_id;
+        bool any_deaths = false;
+        double deaths = 0;
         for (const UnitResult* r : m->second) {
-            bool reports = false;
-            double count = 0;
-            for (int id : confirmed)
-                if (auto v = r->values.get(id)) {
-                    reports = true;
-                    count += *v;
-                }
-            if (reports) {
+            if (const Number count = confirmed_of(r->values)) {
                 ++row.reporting;
-                any_confirmed = true;
-                conf += count;
+                row.confirmed = row.confirmed.value_or(0) + *count;
             }
             if (auto d = r->values.get(deaths_id)) {
                 any_deaths = true;
                 deaths += *d;
             }
         }
-        if (any_confirmed) row.confirmed = conf;
         if (any_deaths) row.deaths = deaths;
         std::string name = u.area.value_or("");
         if (name.starts_with("AS ")) name = name.substr(3);
         name = base::strip(name);
-        row.name = name.empty() ? *u.area_id : name;
+        row.name = name.empty() ? area_id : name;
         row.district = u.district;
-        row.population = *population.find(*u.area_id);
+        if (!area_id.empty())
+            if (const double* people = population.find(area_id)) row.population = *people;
         row.facilities = static_cast<int>(m->second.size());
         rows.push_back(std::move(row));
     }
-    std::vector<std::pair<std::pair<std::string, std::string>, std::size_t>> keys;
+    // By district, then area name; the facilities without an area last.
+    std::vector<std::pair<std::tuple<std::string, bool, std::string>, std::size_t>> keys;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        keys.push_back({{base::casefold(rows[i].district.value_or("")), base::casefold(rows[i].name)}, i});
+        keys.push_back({{base::casefold(rows[i].district.value_or("")), rows[i].area_id.empty(), base::casefold(rows[i].name)}, i});
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<AreaRow> sorted;
     for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));

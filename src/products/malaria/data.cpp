@@ -187,24 +187,40 @@ std::vector<std::pair<SlotKey, SetSlot>> aggregate_sets(const Element& element, 
     }
     std::set<std::string> names;
     for (auto id : ids) names.emplace(field_name(id));
-    // What each combination of the element is, decided once per name: left
-    // out (a parent stored split too), under five, or neither.
-    enum : std::uint8_t { KEEP = 0, DROP = 1, UNDER_FIVE = 2 };
-    std::vector<std::uint8_t> kind(ids.empty() ? 0 : static_cast<std::size_t>(*ids.rbegin()) + 1, KEEP);
+    // What each combination of the element is, decided once per name: a
+    // parent age band the element also holds split by sex, under five, or
+    // neither. A parent is left out only in the facility-months that hold
+    // its split: a form that splits the band from some month on keeps the
+    // band of the months before.
+    enum : std::uint8_t { KEEP = 0, PARENT = 1, UNDER_FIVE = 2 };
+    const std::size_t span = ids.empty() ? 0 : static_cast<std::size_t>(*ids.rbegin()) + 1;
+    std::vector<std::uint8_t> kind(span, KEEP);
+    std::vector<std::int32_t> parent_of(span, -1);  // a split band -> its parent's id
     for (const auto& n : dropped_parents(names)) {
         const auto f = field_id(n);
-        if (f < kind.size()) kind[f] = DROP;
+        if (f >= span) continue;
+        kind[f] = PARENT;
+        const std::string prefix = n + ",";
+        for (auto id : ids)
+            if (field_name(id).starts_with(prefix)) parent_of[id] = static_cast<std::int32_t>(f);
     }
     for (auto id : ids)
-        if (kind[id] != DROP && under_five_id(id)) kind[id] = UNDER_FIVE;
+        if (under_five_id(id)) kind[id] |= UNDER_FIVE;
+
+    const std::uint32_t width = month_span(element);
+    // (slot, parent) pairs whose split is held.
+    std::set<std::pair<std::size_t, std::int32_t>> split;
+    for (const auto& c : element.rows)
+        if (parent_of[c.category] >= 0)
+            split.emplace(static_cast<std::size_t>(c.unit) * width + c.month, parent_of[c.category]);
 
     std::vector<std::pair<SlotKey, SetSlot>> out;
-    const std::uint32_t width = month_span(element);
     std::vector<std::int32_t> index(static_cast<std::size_t>(unit_span(element)) * width, -1);
     for (const auto& c : element.rows) {
         const std::uint8_t k = kind[c.category];
-        if (k == DROP) continue;
-        std::int32_t& at = index[static_cast<std::size_t>(c.unit) * width + c.month];
+        const std::size_t position = static_cast<std::size_t>(c.unit) * width + c.month;
+        if ((k & PARENT) && split.count({position, static_cast<std::int32_t>(c.category)})) continue;
+        std::int32_t& at = index[position];
         if (at < 0) {
             at = static_cast<std::int32_t>(out.size());
             out.push_back({{c.unit, c.month}, SetSlot{}});
@@ -212,7 +228,7 @@ std::vector<std::pair<SlotKey, SetSlot>> aggregate_sets(const Element& element, 
         SetSlot& slot = out[static_cast<std::size_t>(at)].second;
         slot.total += c.value;
         slot.set = table.with(slot.set, c.category);
-        if (k == UNDER_FIVE) slot.under_five = slot.under_five.value_or(0.0) + c.value;
+        if (k & UNDER_FIVE) slot.under_five = slot.under_five.value_or(0.0) + c.value;
     }
     return out;
 }

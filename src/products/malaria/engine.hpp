@@ -109,6 +109,9 @@ struct ScoreRow {
         mort_num, mort_den;
     // The facility's org-unit id; empty for a combined row.
     std::string id;
+    // Whether the facility stored any line in a month of the row's window
+    // (a combined row: whether any of its facilities did).
+    bool stored = false;
 
     Number completeness() const { return rate(comp_num, comp_den); }
     Number promptness() const { return rate(prompt_num, prompt_den); }
@@ -150,7 +153,7 @@ struct UnitResult {
 struct AreaRow {
     std::string name;
     std::optional<std::string> district;
-    Number population;
+    Number population;  // absent for an area the population files do not hold
     Number confirmed;
     Number deaths;
     int facilities = 0;
@@ -178,6 +181,9 @@ struct Review {
     std::vector<std::string> logistics;
     std::map<std::string, int> consultation_sources;
     std::vector<std::string> held_months;
+    // Line -> the sum of the facilities' period values; a combined line sums
+    // only the facilities that filled it in some month (whole_total() gives
+    // the scope's figure of it).
     LineMap totals;
     LineMap u5_totals;
     std::array<int, KEY_COUNT> with_line{};  // by key id; meaningful for keys of present
@@ -193,6 +199,9 @@ struct Review {
     std::vector<bool> clinical_stored;
     std::vector<bool> logistics_stored;
     std::vector<AreaRow> areas;
+    // Combined line key -> facility-months whose figure was read from the
+    // line's parts, the facility having left the line blank that month.
+    std::map<std::string, int> rebuilt;
     std::string population_source;
     std::string population_year;
 
@@ -294,11 +303,54 @@ double column_share(const std::map<std::string, data::LineFields>& filled, const
                     const Column& column, ExpectedFields& expected);
 std::pair<std::vector<ColumnEntry>, std::vector<ColumnEntry>> completeness_columns(const data::Dataset& dataset);
 
+// ---- one figure per quantity ----------------------------------------------
+
+// The combined lines of the case register whose 2026 parts stand in for
+// them. Each makes one figure, built facility-month by facility-month: the
+// combined line where the facility filled it that month, otherwise the sum
+// of its parts; never both. A facility's period figure is the sum of its
+// months' figures (evaluate() leaves it in UnitResult::values when the
+// facility filled the line in some month), and a scope's the sum of its
+// facilities'. Every section that shows one of these quantities reads it
+// through whole(), so it has one value wherever it is printed.
+inline constexpr std::array<std::string_view, 6> WHOLE_LINES{"suspects_combined", "simple_confirmed",
+                                                             "tested_combined",   "act_combined",
+                                                             "severe_confirmed",  "severe_treated"};
+// The figure of a combined line in one month's cell, or in a facility's
+// period values: the line where it holds a number, else the sum of its
+// parts; absent when neither is held.
+Number whole(const LineMap& values, int id);
+inline Number whole(const LineMap& values, std::string_view key) { return whole(values, lines::key_id(key)); }
+// The period figure of a combined line over a facility's months; `rebuilt`,
+// when given, is increased by the months read from the parts.
+Number whole_months(const data::MonthCells& monthly, const std::vector<std::string>& months, int id,
+                    int* rebuilt = nullptr);
+// Confirmed cases, simple and severe: the figures of the combined lines
+// simple_confirmed and severe_confirmed (the hospitalisations for confirmed
+// severe malaria), each of its month's line or its RDT and microscopy parts.
+Number confirmed_of(const LineMap& values);
+// Suspected cases tested, of tested_combined or its RDT and microscopy parts.
+Number tested_of(const LineMap& values);
+// Severe confirmed cases, of severe_confirmed or its parts.
+Number severe_of(const LineMap& values);
+// The scope's figure of a line: the sum over the facilities of whole() of
+// their period values; absent when no facility has one.
+Number whole_total(const std::vector<UnitResult>& units, std::string_view key);
+// The scope's confirmed cases: the sum over the facilities of confirmed_of().
+Number confirmed_total(const std::vector<UnitResult>& units);
+
 // ---- scorecard rows --------------------------------------------------------
 
 Number parts(const LineMap& cell, const std::vector<int>& ids);
 std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
                                     const std::vector<int>& num_ids, const std::vector<int>& den_ids);
+// The same over the figures two functions give of each month's cell.
+using Figure = Number (*)(const LineMap&);
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    Figure num, Figure den);
+// Positivity: confirmed cases over suspected cases tested; severe share:
+// severe confirmed over confirmed; each month's figures as whole() builds
+// them, so the older form's combined lines serve the months before 2026.
 std::pair<Number, Number> positivity_parts(const data::MonthCells& monthly, const std::vector<std::string>& months);
 std::pair<Number, Number> severe_parts(const data::MonthCells& monthly, const std::vector<std::string>& months);
 std::tuple<Number, Number, Number> rate_sums(const std::map<std::string, data::RateCell>& rates,

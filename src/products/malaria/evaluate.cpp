@@ -100,6 +100,10 @@ Review evaluate(const data::Dataset& dataset) {
     };
     std::vector<const data::LineFields*> filled_months(n);
 
+    std::vector<int> whole_ids;
+    for (auto key : WHOLE_LINES) whole_ids.push_back(lines::key_id(key));
+    std::vector<int> rebuilt(whole_ids.size(), 0);
+
     // 3. Facility loop.
     for (const auto& unit : dataset.units) {
         const auto& monthly = entry_or(dataset.values, unit.id, EMPTY_MONTHS);
@@ -119,6 +123,14 @@ Review evaluate(const data::Dataset& dataset) {
         u.district = unit.district;
         u.values = period_map(monthly, r.months, known);
         u.u5 = period_map(monthly_u5, r.months, known);
+        // A combined line the facility filled in some months only: the
+        // other months count their parts (a facility-month never both).
+        for (std::size_t k = 0; k < whole_ids.size(); ++k) {
+            const int id = whole_ids[k];
+            const Number figure = whole_months(monthly, r.months, id, &rebuilt[k]);
+            if (u.values.has(id)) u.values.set(id, figure);
+            if (u.u5.has(id)) u.u5.set(id, whole_months(monthly_u5, r.months, id));
+        }
         std::tie(u.expected, u.actual, u.on_time) = rate_sums(rates, r.months);
         u.status = report_status(u.expected, u.actual, u.values);
         if (u.status == "reported" || u.status == "unreceived") u.required = required_keys(u.values, present);
@@ -185,6 +197,9 @@ Review evaluate(const data::Dataset& dataset) {
             if (u.values.has(id)) ++with;
         r.with_line[i] = with;
     }
+
+    for (std::size_t k = 0; k < whole_ids.size(); ++k)
+        if (rebuilt[k] > 0) r.rebuilt[std::string(WHOLE_LINES[k])] = rebuilt[k];
 
     // 6. Look-back windows, each narrowed to the months the store holds.
     const std::set<std::string> held(dataset.held_months.begin(), dataset.held_months.end());

@@ -26,7 +26,8 @@ std::vector<std::string> flags(const UnitResult& unit, const ScoreRow* earlier, 
         else if (pos && close(*pos, 100)) add("positivity_100");
         if (sev && *sev >= 50) add("severe_half");
         if (morb && *morb >= 100 - EPS) add("morbidity_all");
-        if (comp && *comp > 0 && !row->has_indicator()) add("no_indicator");
+        // Reports sent, yet not one line stored for those months.
+        if (comp && *comp > 0 && !row->stored) add("no_indicator");
     }
     if (before.empty()) return {};
     now.insert(now.end(), before.begin(), before.end());

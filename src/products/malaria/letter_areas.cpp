@@ -1,5 +1,6 @@
 // Section 3: malaria incidence and deaths by health area (by district in the
 // regional letter), from the health-area population.
+#include <algorithm>
 #include <map>
 
 #include "core/i18n.hpp"
@@ -13,24 +14,36 @@ using i18n::T;
 
 namespace {
 
-// One row of several areas: counts and population added, the rates then
-// computed from the sums, never averaged.
-AreaRow merged(const std::string& name, const std::vector<const AreaRow*>& rows) {
-    AreaRow out;
-    out.name = name;
-    out.district = rows.front()->district;
+// One row of several areas: counts added, the rates then computed from the
+// sums, never averaged. The rates divide the counts of the areas that have a
+// population by their population; an area without one adds its counts to
+// the row and nothing to its rates.
+struct Merged {
+    AreaRow all;    // every area's counts
+    AreaRow rated;  // the areas with a population
+};
+
+Merged merged(const std::string& name, const std::vector<const AreaRow*>& rows) {
+    Merged out;
+    out.all.name = out.rated.name = name;
+    out.all.district = out.rated.district = rows.front()->district;
+    auto add = [](AreaRow& into, const AreaRow& a) {
+        if (a.population) into.population = into.population.value_or(0) + *a.population;
+        if (a.confirmed) into.confirmed = into.confirmed.value_or(0) + *a.confirmed;
+        if (a.deaths) into.deaths = into.deaths.value_or(0) + *a.deaths;
+        into.facilities += a.facilities;
+        into.reporting += a.reporting;
+    };
     for (const AreaRow* a : rows) {
-        out.population = out.population.value_or(0) + a->population.value_or(0);
-        if (a->confirmed) out.confirmed = out.confirmed.value_or(0) + *a->confirmed;
-        if (a->deaths) out.deaths = out.deaths.value_or(0) + *a->deaths;
-        out.facilities += a->facilities;
-        out.reporting += a->reporting;
+        add(out.all, *a);
+        if (a->population) add(out.rated, *a);
     }
     return out;
 }
 
-std::vector<std::string> line(const AreaRow& a) {
-    const Number incidence = a.incidence(), death_rate = a.death_rate();
+std::vector<std::string> line(const Merged& m) {
+    const AreaRow& a = m.all;
+    const Number incidence = m.rated.incidence(), death_rate = m.rated.death_rate();
     return {a.name,
             num(static_cast<double>(a.reporting)) + " / " + num(static_cast<double>(a.facilities)),
             num(a.population),
@@ -49,9 +62,14 @@ void Letter::area_rates() {
     // a district groups under the empty name, which sorts first.
     std::map<std::string, std::vector<const AreaRow*>> groups;
     std::vector<const AreaRow*> all;
+    std::vector<std::string> unpopulated;
+    const std::string no_area = T("No health area", "Sans aire de sant\u00E9");
     for (const AreaRow& a : r.areas) {
-        groups[regional ? a.district.value_or("") : a.name].push_back(&a);
+        const std::string name = a.area_id.empty() && a.name.empty() ? no_area : a.name;
+        groups[regional ? a.district.value_or("") : name].push_back(&a);
         all.push_back(&a);
+        if (!a.population && std::find(unpopulated.begin(), unpopulated.end(), name) == unpopulated.end())
+            unpopulated.push_back(name);
     }
     std::vector<std::vector<std::string>> body;
     for (const auto& [key, rows] : groups) body.push_back(line(merged(key, rows)));
@@ -88,6 +106,22 @@ void Letter::area_rates() {
                   ". Les cas d'une formation comptent dans l'aire de sant\u00E9 \u00E0 laquelle elle appartient dans "
                   "DHIS2. Lorsque toutes les formations n'ont pas saisi leurs cas confirm\u00E9s, le taux est "
                   "sous-estim\u00E9 jusqu'\u00E0 leur saisie."));
+    // Cases of an area the population files do not hold still count; only
+    // its rates cannot be computed.
+    if (!unpopulated.empty()) {
+        const bool one = unpopulated.size() == 1;
+        const std::string list = names(unpopulated);
+        w.small(T("No " + year + " population is held for " + list + ": " + (one ? "its" : "their") +
+                      " confirmed cases and deaths count in the rows and the total, but " + (one ? "its" : "their") +
+                      " incidence and death rate cannot be computed, and the rates of " +
+                      (one ? "its row" : "their rows") + " and of the total are taken over the areas that have a "
+                      "population.",
+                  "Aucune population " + year + " n'est disponible pour " + list + " : " +
+                      (one ? "ses" : "leurs") + " cas confirm\u00E9s et d\u00E9c\u00E8s comptent dans les lignes et le "
+                      "total, mais " + (one ? "son incidence et son taux" : "leur incidence et leur taux") +
+                      " de d\u00E9c\u00E8s ne peuvent pas \u00EAtre calcul\u00E9s ; les taux des lignes et du total "
+                      "portent sur les aires qui ont une population."));
+    }
 }
 
 }  // namespace corvane::products::malaria::document

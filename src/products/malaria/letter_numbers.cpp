@@ -20,18 +20,9 @@ void Letter::numbers() {
             if (auto v = stored(k)) sum = sum.value_or(0) + *v;
         return sum;
     };
-    auto parts_of = [](std::string_view key) {
-        for (const auto& [line, parts] : engine::PARTS_OF())
-            if (line == key) return parts;
-        return std::vector<std::string>{};
-    };
-    auto whole = [&](std::string_view key) -> Number {
-        if (auto v = stored(key)) return v;
-        Number sum;
-        for (const auto& k : parts_of(key))
-            if (auto v = stored(k)) sum = sum.value_or(0) + *v;
-        return sum;
-    };
+    // A combined line and its parts make one figure, built facility-month by
+    // facility-month in the engine; the same figure as every other section.
+    auto whole = [&](std::string_view key) -> Number { return engine::whole_total(r.units, key); };
     auto pair = [&](Number left, Number right) {
         if (!left && !right) return T("not stored", "non enregistr\u00E9");
         return num(left) + " / " + num(right);
@@ -62,14 +53,19 @@ void Letter::numbers() {
     const Number consultations = stored("consultations");
     const Number suspects = whole("suspects_combined");
     const Number tested = whole("tested_combined");
-    const Number rdt = stored("tested_rdt");
+    // Tests performed: the form's own totals of RDTs and microscopy
+    // examinations performed, the figures section 5 checks.
+    const Number rdt = stored("rdt_done");
     const Number rdt_pos = total({"simple_rdt", "severe_rdt"});
-    const Number micro = stored("tested_micro");
+    const Number micro = stored("micro_done");
     const Number micro_pos = total({"simple_micro", "severe_micro"});
-    const Number simple = total({"simple_rdt", "simple_micro"});
-    const Number severe = total({"severe_rdt", "severe_micro"});
+    // Simple and severe confirmed cases: the combined lines where filled,
+    // else their RDT and microscopy parts; the severe ones are the malaria
+    // hospitalisations of row 7.
+    const Number simple = whole("simple_confirmed");
+    const Number severe = whole("severe_confirmed");
     const Number admissions = stored("admissions");
-    const Number malaria_adm = whole("severe_confirmed");
+    const Number malaria_adm = severe;
     const Number deaths = stored("deaths_all");
     const Number malaria_deaths = stored("malaria_deaths");
 
@@ -100,7 +96,7 @@ void Letter::numbers() {
         {T("Microscopy performed / confirmed", "Microscopies r\u00E9alis\u00E9es / confirm\u00E9es"),
          pair(micro, micro_pos), comment(share(micro_pos, micro), "Positivity {}", "Positivit\u00E9 {}")},
         {T("Confirmed cases: simple / severe", "Cas confirm\u00E9s : simples / graves"), pair(simple, severe),
-         comment(share(severe, total({"simple_rdt", "simple_micro", "severe_rdt", "severe_micro"})),
+         comment(share(severe, engine::confirmed_total(r.units)),
                  "Severe = {} of confirmed", "Graves = {} des confirm\u00E9s")},
         {T("Hospitalisations: all-cause / malaria", "Hospitalisations : toutes causes / paludisme"),
          pair(admissions, malaria_adm),
@@ -113,25 +109,49 @@ void Letter::numbers() {
             {T("Indicator", "Indicateur"), T("Value", "Valeur"), T("Comment", "Commentaire")}, rows,
             {72, 38, static_cast<double>(word::TEXT_W - 110)}, [] { word::TableOptions o; o.right = {1}; return o; }());
 
-    std::vector<std::string> from_parts;
+    // The lines no facility filled, whose figures are their parts alone, and
+    // the lines some facilities filled and others, in some months, left
+    // blank beside their parts: those facility-months count the parts.
+    std::vector<std::string> from_parts, mixed;
     const std::pair<std::string_view, std::pair<std::string_view, std::string_view>> rebuilt[] = {
         {"suspects_combined", {"suspected cases", "cas suspects"}},
+        {"simple_confirmed", {"simple confirmed cases", "cas simples confirm\u00E9s"}},
         {"tested_combined", {"cases tested", "cas test\u00E9s"}},
-        {"severe_confirmed", {"malaria hospitalisations", "hospitalisations pour paludisme"}},
+        {"severe_confirmed", {"malaria hospitalisations (severe confirmed cases)",
+                              "hospitalisations pour paludisme (cas graves confirm\u00E9s)"}},
     };
-    const Number figures[] = {suspects, tested, malaria_adm};
-    for (std::size_t i = 0; i < std::size(rebuilt); ++i)
-        if (!stored(rebuilt[i].first) && figures[i]) from_parts.push_back(T(rebuilt[i].second.first, rebuilt[i].second.second));
-    if (!from_parts.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < from_parts.size(); ++i) list += (i ? ", " : "") + from_parts[i];
-        w.small(T("No facility filled the total lines for " + list +
-                      ": on the 2026 form they are recorded only in parts (simple and severe; RDT and microscopy). The "
-                      "totals shown are the sums of those parts.",
-                  "Aucune formation n'a rempli les lignes de total pour " + list +
-                      " : sur le formulaire 2026, elles ne sont saisies que par parties (simple et grave ; TDR et "
-                      "microscopie). Les totaux affich\u00E9s sont la somme de ces parties."));
+    const Number figures[] = {suspects, simple, tested, malaria_adm};
+    for (std::size_t i = 0; i < std::size(rebuilt); ++i) {
+        const std::string label = T(rebuilt[i].second.first, rebuilt[i].second.second);
+        auto it = r.rebuilt.find(std::string(rebuilt[i].first));
+        const int months = it == r.rebuilt.end() ? 0 : it->second;
+        if (!stored(rebuilt[i].first) && figures[i]) from_parts.push_back(label);
+        else if (stored(rebuilt[i].first) && months > 0)
+            mixed.push_back(label + T(" for ", " pour ") + num(static_cast<double>(months)) +
+                            T(months == 1 ? " facility-month" : " facility-months", " formation-mois"));
     }
+    auto joined = [](const std::vector<std::string>& items) {
+        std::string list;
+        for (std::size_t i = 0; i < items.size(); ++i) list += (i ? ", " : "") + items[i];
+        return list;
+    };
+    std::string rebuilt_note;
+    if (!from_parts.empty())
+        rebuilt_note = T("No facility filled the total lines for " + joined(from_parts) +
+                             ": on the 2026 form they are recorded only in parts (simple and severe; RDT and microscopy). "
+                             "The totals shown are the sums of those parts.",
+                         "Aucune formation n'a rempli les lignes de total pour " + joined(from_parts) +
+                             " : sur le formulaire 2026, elles ne sont saisies que par parties (simple et grave ; TDR et "
+                             "microscopie). Les totaux affich\u00E9s sont la somme de ces parties.");
+    if (!mixed.empty())
+        rebuilt_note += std::string(rebuilt_note.empty() ? "" : " ") +
+                        T("Where a facility left a total line blank in a month, that facility-month counts the sum of "
+                          "the line's parts on the 2026 form (simple and severe; RDT and microscopy), and never both: " +
+                              joined(mixed) + ".",
+                          "Lorsqu'une formation a laiss\u00E9 vide une ligne de total un mois donn\u00E9, ce mois de la "
+                          "formation compte la somme des parties de la ligne sur le formulaire 2026 (simple et grave ; TDR "
+                          "et microscopie), jamais les deux : " + joined(mixed) + ".");
+    if (!rebuilt_note.empty()) w.small(rebuilt_note);
     auto source = [&](const char* key) -> std::optional<int> {
         auto it = r.consultation_sources.find(key);
         if (it == r.consultation_sources.end()) return std::nullopt;

@@ -57,7 +57,8 @@ void Letter::persistent() {
                                       earlier_w,
                                   "compl\u00E9tude " + score_text(comp) + " % et promptitude " + score_text(prompt) +
                                       " % en " + earlier_w));
-            if (comp && *comp != 0 && !e.has_indicator())
+            // Only a facility that stored nothing for those months.
+            if (comp && *comp != 0 && !e.stored)
                 facts.push_back(T("reports without malaria data in " + earlier_w,
                                   "rapports sans donn\u00E9es du paludisme en " + earlier_w));
         }
@@ -67,7 +68,7 @@ void Letter::persistent() {
             const std::string_view said = fr ? "rapports sans" : "reports without";
             const bool already = std::any_of(facts.begin(), facts.end(),
                                              [&](const std::string& f) { return f.find(said) != std::string::npos; });
-            if (flagged && prev.completeness() && *prev.completeness() != 0 && !prev.has_indicator() && !already)
+            if (flagged && prev.completeness() && *prev.completeness() != 0 && !prev.stored && !already)
                 facts.push_back(T("no malaria data in " + previous_w, "aucune donn\u00E9e du paludisme en " + previous_w));
         }
         if (unit.status == "silent")

@@ -64,15 +64,11 @@ void Letter::signals() {
                         T("ANC1 women who received a MILDA", "Femmes en CPN1 ayant re\u00E7u une MILDA"), detail});
     }
     {
-        auto sum_of = [](const UnitResult* u, const std::vector<std::string>& keys) {
-            double s = 0;
-            for (const auto& k : keys) s += u->values.get(k).value_or(0.0);
-            return s;
-        };
+        // The confirmed cases of section 2, facility by facility.
         double severe_total = 0, confirmed_total = 0;
         std::vector<const UnitResult*> heavy;
         for (const UnitResult* u : listed) {
-            const double s = sum_of(u, engine::SEVERE_CONFIRMED), c = sum_of(u, engine::CONFIRMED);
+            const double s = engine::severe_of(u->values).value_or(0.0), c = engine::confirmed_of(u->values).value_or(0.0);
             severe_total += s;
             confirmed_total += c;
             const Number part = share(s, c);

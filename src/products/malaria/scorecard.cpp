@@ -2,7 +2,8 @@
 // denominator apart, so a district row adds its facilities' parts and
 // divides afterwards, never averaging percentages. Inside one side the
 // stored parts are added; a month in which either side is blank is left out
-// of that indicator entirely.
+// of that indicator entirely. The figures of the combined case lines and
+// their parts, month by month, are here too.
 #include "products/malaria/engine.hpp"
 
 namespace corvane::products::malaria::engine {
@@ -15,12 +16,6 @@ const data::RateCell EMPTY_RATE;
 const LineMap& cell_of(const data::MonthCells& monthly, const std::string& month) {
     auto it = monthly.find(month);
     return it == monthly.end() ? EMPTY_CELL : it->second;
-}
-
-std::vector<int> ids(const std::vector<std::string>& keys) {
-    std::vector<int> out;
-    for (const auto& k : keys) out.push_back(lines::key_id(k));
-    return out;
 }
 
 }  // namespace
@@ -37,13 +32,18 @@ Number parts(const LineMap& cell, const std::vector<int>& keys) {
     return sum;
 }
 
-std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
-                                    const std::vector<int>& num_ids, const std::vector<int>& den_ids) {
+namespace {
+
+// The sums over the months in which both sides of an indicator have a
+// value; absent when no month has both.
+template <class Num, class Den>
+std::pair<Number, Number> month_sums(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                     Num num_of, Den den_of) {
     double num = 0, den = 0;
     bool used = false;
     for (const auto& m : months) {
         const LineMap& cell = cell_of(monthly, m);
-        Number top = parts(cell, num_ids), bottom = parts(cell, den_ids);
+        Number top = num_of(cell), bottom = den_of(cell);
         if (!top || !bottom) continue;
         num += *top;
         den += *bottom;
@@ -53,14 +53,76 @@ std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::
     return {num, den};
 }
 
+}  // namespace
+
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    const std::vector<int>& num_ids, const std::vector<int>& den_ids) {
+    return month_sums(monthly, months, [&](const LineMap& cell) { return parts(cell, num_ids); },
+                      [&](const LineMap& cell) { return parts(cell, den_ids); });
+}
+
+std::pair<Number, Number> indicator(const data::MonthCells& monthly, const std::vector<std::string>& months,
+                                    Figure num_of, Figure den_of) {
+    return month_sums(monthly, months, num_of, den_of);
+}
+
 std::pair<Number, Number> positivity_parts(const data::MonthCells& monthly, const std::vector<std::string>& months) {
-    static const std::vector<int> num = ids(CONFIRMED), den = ids(TESTS);
-    return indicator(monthly, months, num, den);
+    return indicator(monthly, months, confirmed_of, tested_of);
 }
 
 std::pair<Number, Number> severe_parts(const data::MonthCells& monthly, const std::vector<std::string>& months) {
-    static const std::vector<int> num = ids(SEVERE_CONFIRMED), den = ids(CONFIRMED);
-    return indicator(monthly, months, num, den);
+    return indicator(monthly, months, severe_of, confirmed_of);
+}
+
+// ---- one figure per quantity --------------------------------------------------
+
+Number whole(const LineMap& values, int id) { return value_of(values, id).first; }
+
+Number whole_months(const data::MonthCells& monthly, const std::vector<std::string>& months, int id, int* rebuilt) {
+    Number sum;
+    for (const auto& m : months) {
+        const auto [v, from_parts] = value_of(cell_of(monthly, m), id);
+        if (!v) continue;
+        sum = sum.value_or(0) + *v;
+        if (from_parts && rebuilt) ++*rebuilt;
+    }
+    return sum;
+}
+
+namespace {
+Number plus(Number a, Number b) {
+    if (!a) return b;
+    if (!b) return a;
+    return *a + *b;
+}
+}  // namespace
+
+Number confirmed_of(const LineMap& values) {
+    static const int simple = lines::key_id("simple_confirmed"), severe = lines::key_id("severe_confirmed");
+    return plus(whole(values, simple), whole(values, severe));
+}
+
+Number tested_of(const LineMap& values) {
+    static const int id = lines::key_id("tested_combined");
+    return whole(values, id);
+}
+
+Number severe_of(const LineMap& values) {
+    static const int id = lines::key_id("severe_confirmed");
+    return whole(values, id);
+}
+
+Number whole_total(const std::vector<UnitResult>& units, std::string_view key) {
+    const int id = lines::key_id(key);
+    Number sum;
+    for (const auto& u : units) sum = plus(sum, whole(u.values, id));
+    return sum;
+}
+
+Number confirmed_total(const std::vector<UnitResult>& units) {
+    Number sum;
+    for (const auto& u : units) sum = plus(sum, confirmed_of(u.values));
+    return sum;
 }
 
 std::tuple<Number, Number, Number> rate_sums(const std::map<std::string, data::RateCell>& rates,
@@ -115,16 +177,16 @@ LineMap period_map(const data::MonthCells& monthly, const std::vector<std::strin
 
 ScoreRow score_unit(std::string name, std::optional<std::string> district, const data::MonthCells& monthly,
                     const std::map<std::string, data::RateCell>& rates, const std::vector<std::string>& months) {
-    static const std::vector<int> confirmed = ids(CONFIRMED);
-    static const std::vector<int> consultations{lines::CONSULTATIONS};
     static const std::vector<int> malaria_deaths{lines::key_id("malaria_deaths")};
     static const std::vector<int> deaths_all{lines::key_id("deaths_all")};
+    static const Figure consultations = [](const LineMap& cell) { return cell.get(lines::CONSULTATIONS); };
     ScoreRow row;
     row.name = std::move(name);
     row.district = std::move(district);
+    for (const auto& m : months) row.stored = row.stored || !cell_of(monthly, m).empty();
     auto [expected, actual, on_time] = rate_sums(rates, months);
     std::tie(row.pos_num, row.pos_den) = positivity_parts(monthly, months);
-    std::tie(row.morb_num, row.morb_den) = indicator(monthly, months, confirmed, consultations);
+    std::tie(row.morb_num, row.morb_den) = indicator(monthly, months, confirmed_of, consultations);
     std::tie(row.sev_num, row.sev_den) = severe_parts(monthly, months);
     std::tie(row.mort_num, row.mort_den) = indicator(monthly, months, malaria_deaths, deaths_all);
     row.comp_num = expected ? actual : std::nullopt;
@@ -152,6 +214,7 @@ ScoreRow combine_rows(const std::string& name, const std::vector<ScoreRow>& rows
             }
         if (found) out.*field = sum;
     }
+    for (const auto& r : rows) out.stored = out.stored || r.stored;
     return out;
 }
 

@@ -179,6 +179,19 @@ private:
     void heading(std::string_view text, int level, bool new_page);
 };
 
+// The column widths (mm) and header font size (points) of a table whose
+// header is set bold at `size` in cells with `margin_mm` left and right: no
+// header breaks inside a word, the other columns giving way or the header's
+// font stepping down (office::fit_headers). Widths of another count than
+// the header are kept as given.
+struct HeaderLayout {
+    std::vector<double> widths;
+    double size = 0;
+    bool fits = true;  // false: some header word is wider than its column at every size
+};
+HeaderLayout header_layout(const std::vector<std::string>& header, const std::vector<double>& widths_mm, double size,
+                           double margin_mm);
+
 // Building blocks of the layout, exposed for the tests. Each writes the
 // named WordprocessingML elements at their schema position.
 namespace detail {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.hpp"
+#include "office/column_fit.hpp"
 #include "products/malaria/writer.hpp"
 
 namespace corvane::products::malaria::word {
@@ -46,6 +47,20 @@ std::string md_separator(std::size_t n) {
 
 }  // namespace
 
+HeaderLayout header_layout(const std::vector<std::string>& header, const std::vector<double>& widths_mm, double size,
+                           double margin_mm) {
+    constexpr double kPt = 72.0 / 25.4;
+    if (header.size() != widths_mm.size()) return {widths_mm, size};
+    std::vector<double> points;
+    for (double w : widths_mm) points.push_back(w * kPt);
+    const office::HeaderFit fit = office::fit_headers(office::text_measurer(), header, points,
+                                                      office::TextFont{std::string(BODY_FONT), size, true},
+                                                      2 * margin_mm * kPt, 5);
+    HeaderLayout out{{}, fit.size, fit.fits};
+    for (double w : fit.widths) out.widths.push_back(w / kPt);
+    return out;
+}
+
 void Writer::caption(std::string_view label, std::string_view text, bool center) {
     od::Paragraph p = doc->add_paragraph({}, "Caption");
     p.set_alignment(center ? od::Align::center : od::Align::left);
@@ -65,7 +80,8 @@ void Writer::table(std::optional<std::string> caption_text, const std::vector<st
     if (captioned) caption("Table", *caption_text, false);
     const int n_cols = static_cast<int>(header.size());
     od::Table t = doc->add_table(static_cast<int>(rows.size()) + 1, n_cols);
-    fixed(t, widths);
+    const HeaderLayout head = header_layout(header, widths, o.size, 1.6);
+    fixed(t, head.widths);
     table_borders(t);
     margins(t, 1.6);
     auto is_right = [&](int c) { return std::find(o.right.begin(), o.right.end(), c) != o.right.end(); };
@@ -76,7 +92,7 @@ void Writer::table(std::optional<std::string> caption_text, const std::vector<st
         od::Paragraph p = cell.first_paragraph();
         spacing(p, 2, 2, 1.0);
         if (is_right(c)) p.set_alignment(od::Align::right);
-        run(p, header[static_cast<std::size_t>(c)], o.size, true, false, WHITE);
+        run(p, header[static_cast<std::size_t>(c)], head.size, true, false, WHITE);
     }
     repeat_header(t.row(0));
 
@@ -166,7 +182,16 @@ void Writer::grid(std::string_view caption_text, const std::pair<std::string, st
 
     const int n_rows = 2 + (grouped ? 1 : 0) + static_cast<int>(listing.size());
     od::Table t = doc->add_table(n_rows, n_cols);
-    fixed(t, widths);
+    const double header_size = lavender ? 7 : o.size;
+    HeaderLayout head{widths, header_size};
+    if (!o.vertical_header && static_cast<int>(widths.size()) == n_cols) {
+        std::vector<std::string> full{unit_label};
+        full.insert(full.end(), header.begin(), header.end());
+        // A dashboard too narrow for its headers at any readable size keeps
+        // its columns: its groups and units are laid out on them.
+        if (HeaderLayout fitted = header_layout(full, widths, header_size, 0.4); fitted.fits) head = fitted;
+    }
+    fixed(t, head.widths);
     table_borders(t, lavender ? "B8BEC9" : "D0D3D9", 4);
     margins(t, 0.4);
 
@@ -212,7 +237,7 @@ void Writer::grid(std::string_view caption_text, const std::pair<std::string, st
             p.set_alignment(c == 0 ? od::Align::left : od::Align::center);
         }
         cell.set_vertical_alignment(c == 0 ? od::VAlign::bottom : od::VAlign::center);
-        run(p, c == 0 ? unit_label : header[static_cast<std::size_t>(c - 1)], lavender ? 7 : o.size, true, false,
+        run(p, c == 0 ? unit_label : header[static_cast<std::size_t>(c - 1)], head.size, true, false,
             (c == 0 || lavender) ? NAVY_TEXT : kLabelInk);
     }
 

@@ -183,14 +183,14 @@ TEST(MalariaData, LoadOneDistrict) {
     // The element filled in more facility-months is read.
     EXPECT_EQ(d.elements.at("simple_confirmed"), "VURU_3.1 Nombre de cas de paludisme simple avec test positif");
     EXPECT_EQ(d.unused.at("simple_confirmed"), V{"PALU_Cas de paludisme simple avec test positif (ancien)"});
-    // "<5ans" is dropped everywhere once its split is stored.
+    // "<5ans" is dropped only in a facility-month that stores its split:
+    // Bravo's split does not take Zulu's or alpha's band away.
     const auto& z = d.values.at("fZulu000001").at("202511");
-    EXPECT_EQ(z.get("simple_confirmed"), 6.0);
-    EXPECT_FALSE(d.u5.count("fZulu000001") && d.u5.at("fZulu000001").count("202511") &&
-                 d.u5.at("fZulu000001").at("202511").has("simple_confirmed"));
+    EXPECT_EQ(z.get("simple_confirmed"), 10.0);
+    EXPECT_EQ(d.u5.at("fZulu000001").at("202511").get("simple_confirmed"), 4.0);
     EXPECT_EQ(d.values.at("fBravo00001").at("202511").get("simple_confirmed"), 6.0);
     EXPECT_EQ(d.u5.at("fBravo00001").at("202511").get("simple_confirmed"), 5.0);
-    EXPECT_FALSE(d.values.at("falpha00001").at("202511").has("simple_confirmed"));
+    EXPECT_EQ(d.values.at("falpha00001").at("202511").get("simple_confirmed"), 1.0);
     // Consultations.
     EXPECT_EQ(z.get("consultations"), 0.0);
     EXPECT_EQ(z.get("consultations_rma"), 350.0);
@@ -214,10 +214,10 @@ TEST(MalariaData, LoadOneDistrict) {
     EXPECT_FALSE(d.rates.at("fZulu000001").at("202511").on_time);
     EXPECT_FALSE(d.rates.at("falpha00001").at("202511").expected);
     EXPECT_EQ(d.held_months, (V{"202509", "202510", "202511", "202512"}));
-    // Fields: the parent rule holds in filled, fields and month_fields.
+    // Fields: the band where it is kept, its split where stored.
     const int sc = corvane::products::malaria::lines::key_id("simple_confirmed");
     EXPECT_EQ(corvane::products::malaria::field_names(*d.fields.find(sc)),
-              (V{"<5ans, Féminin", "<5ans, Masculin", ">=5ans (sans femmes enceintes)", "PALU_Femmes enceintes"}));
+              (V{"<5ans", "<5ans, Féminin", "<5ans, Masculin", ">=5ans (sans femmes enceintes)", "PALU_Femmes enceintes"}));
     EXPECT_EQ(d.month_fields.at(sc).count("202509"), 1u);
     // The Hollin facility is not read.
     EXPECT_FALSE(d.values.count("fHollin0001"));
@@ -319,9 +319,9 @@ TEST(MalariaData, LoadRegionAndWindows) {
     const auto d = data::load(s.conn(), "region", "2025Q4");
     EXPECT_EQ(d.scope, "region");
     EXPECT_EQ(d.units.size(), 5u);  // the facility without a district is left out
-    // Every org unit is read; the parent "<5ans" is dropped in Hollin too,
-    // since Bravo (Dunor) stored its split.
-    EXPECT_EQ(d.values.at("fHollin0001").at("202511").get("simple_confirmed"), 3.0);
+    // Every org unit is read; Hollin keeps its "<5ans" band, which only
+    // Bravo (Dunor) stored split.
+    EXPECT_EQ(d.values.at("fHollin0001").at("202511").get("simple_confirmed"), 10.0);
     EXPECT_EQ(d.previous_window, (V{"202507", "202508", "202509"}));
     EXPECT_EQ(d.trailing, (V{"202510", "202511", "202512"}));
 
@@ -417,6 +417,36 @@ TEST(MalariaData, RatesOfAThousandFacilities) {
     }
     EXPECT_FALSE(wide.at(ids[1]).count("202510"));
     EXPECT_EQ(wide.at(ids[5]).at("202509").expected, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// An age band split by sex from one month on: the months before keep the
+// band; a month that holds both counts the split only.
+TEST(MalariaData, ABandSplitFromOneMonthOnKeepsTheMonthsBefore) {
+    using corvane::products::malaria::field_id;
+    auto cell = [](double v, std::uint32_t unit, std::string_view field, std::uint16_t month) {
+        return data::Element::Cell{v, unit, static_cast<std::uint16_t>(field_id(field)), month};
+    };
+    data::Element e;
+    e.element_id = "e";
+    e.name = "VURU_3.1.Nombre de cas de paludisme simple avec test positif";
+    e.rows = {cell(10, 0, "<5ans", 0),           cell(5, 0, ">=5ans (sans femmes enceintes)", 0),
+              cell(3, 0, "<5ans, Masculin", 1), cell(4, 0, "<5ans, F\u00E9minin", 1),
+              cell(7, 0, "<5ans", 1),            cell(6, 0, ">=5ans (sans femmes enceintes)", 1),
+              cell(2, 1, "<5ans", 1)};
+    const auto slots = data::aggregate(e);
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots[0].first, (std::pair<std::uint32_t, std::uint16_t>{0, 0}));
+    EXPECT_EQ(slots[0].second.total, 15.0);
+    EXPECT_EQ(slots[0].second.under_five, 10.0);
+    EXPECT_EQ(slots[1].second.total, 13.0);
+    EXPECT_EQ(slots[1].second.under_five, 7.0);
+    // Another facility of the same month, with the band only.
+    EXPECT_EQ(slots[2].first, (std::pair<std::uint32_t, std::uint16_t>{1, 1}));
+    EXPECT_EQ(slots[2].second.total, 2.0);
 }
 
 }  // namespace

@@ -52,15 +52,22 @@ TEST(MalariaEvaluate, OneMonth) {
     ASSERT_EQ(r.period_rows.size(), 6u);
     EXPECT_EQ(r.period_rows[0].id, "f1");
     EXPECT_EQ(r.period_rows[0].completeness(), 100.0);
-    ASSERT_EQ(r.persistent.size(), 3u);
+    // f3 filled the older form in the months before: its unreceived report
+    // is no recurring problem.
+    ASSERT_EQ(r.persistent.size(), 2u);
     EXPECT_EQ(r.persistent[0].id, "f2");
     EXPECT_EQ(r.persistent[0].flags, (V{"incoherent", "late", "slow"}));
-    EXPECT_EQ(r.persistent[1].flags, (V{"unreceived", "no_indicator"}));
-    EXPECT_EQ(r.persistent[2].flags, (V{"silent", "late", "slow"}));
-    ASSERT_EQ(r.areas.size(), 2u);
+    EXPECT_EQ(r.persistent[1].flags, (V{"silent", "late", "slow"}));
+    // Every facility in an area row: Echo's area has no population, the
+    // closed facility no area.
+    ASSERT_EQ(r.areas.size(), 4u);
     EXPECT_EQ(r.areas[0].name, "Alpha");
     EXPECT_EQ(r.areas[0].facilities, 2);
     EXPECT_EQ(r.areas[0].population, 12000.0);
+    EXPECT_EQ(r.areas[2].name, "Echo");
+    EXPECT_FALSE(r.areas[2].population);
+    EXPECT_EQ(r.areas[3].area_id, "");
+    EXPECT_EQ(r.areas[3].confirmed, 0.0);
     // Completeness: f2 filled only "<5ans" of act_combined's two boxes.
     ASSERT_EQ(unit(r, "f1").clinical.size(), 14u);
     EXPECT_EQ(unit(r, "f1").clinical[1], 1.0);
@@ -89,11 +96,12 @@ TEST(MalariaEvaluate, ThreeMonths) {
     EXPECT_EQ(r.earlier_months, r.previous_months);
     EXPECT_EQ(r.trailing_months, (V{"202601", "202602", "202603"}));
     EXPECT_EQ(r.earlier_rows.size(), 6u);
-    // Split lines feed positivity and the area's confirmed cases.
+    // Split lines feed positivity; the area's confirmed cases count f1's
+    // split lines (48) and f2's older combined lines (33).
     EXPECT_EQ(r.period_rows[0].pos_num, 48.0);
     EXPECT_EQ(r.period_rows[0].pos_den, 90.0);
-    EXPECT_EQ(r.areas[0].confirmed, 48.0);
-    EXPECT_EQ(r.areas[0].reporting, 1);
+    EXPECT_EQ(r.areas[0].confirmed, 81.0);
+    EXPECT_EQ(r.areas[0].reporting, 2);
     // The free-treatment line has no age split: c17s compares it whole.
     EXPECT_EQ(f1.check("c17s").status, "ok");
     EXPECT_EQ(f1.check("c17s").b, 18.0);
@@ -104,11 +112,10 @@ TEST(MalariaEvaluate, ThreeMonths) {
 TEST(MalariaEvaluate, RegionKeepsSameNamedFacilitiesApart) {
     const auto r = engine::evaluate(fixture::regional("202511"));
     EXPECT_TRUE(r.regional());
-    ASSERT_EQ(r.persistent.size(), 2u);
+    // y1 stored its confirmed cases before: no recurring problem.
+    ASSERT_EQ(r.persistent.size(), 1u);
     EXPECT_EQ(r.persistent[0].id, "h1");
     EXPECT_EQ(r.persistent[0].flags, (V{"unreceived", "late", "slow"}));
-    EXPECT_EQ(r.persistent[1].id, "y1");
-    EXPECT_EQ(r.persistent[1].flags, (V{"unreceived", "no_indicator"}));
     ASSERT_EQ(r.areas.size(), 3u);
     EXPECT_EQ(r.areas[0].name, "Kel");
     EXPECT_EQ(r.areas[0].district, "Hollin");

@@ -132,6 +132,8 @@ ScoreRow row_of(Number comp, Number prompt, Number pos, Number morb, Number mort
     put(morb, r.morb_num, r.morb_den);
     put(mort, r.mort_num, r.mort_den);
     if (sev) put(sev, r.sev_num, r.sev_den, sev_den.value_or(0));
+    // An indicator comes from stored lines.
+    r.stored = pos || morb || mort || sev;
     return r;
 }
 
@@ -241,23 +243,25 @@ TEST(MalariaFlags, RecurringProblems) {
     EXPECT_EQ(engine::flags(u, &late, &late), (V{"empty", "incoherent", "late"}));
 }
 
-TEST(MalariaAreas, RowsOfAreasWithAPopulation) {
+TEST(MalariaAreas, EveryFacilityCountsInAnArea) {
     data::Dataset d;
     d.units = {{"f1", "F1", "Dunor", "a1", "AS  Alpha  "}, {"f2", "F2", "Dunor", "a1", "AS  Alpha  "},
                {"f3", "F3", "Dunor", "a2", " AS Bravo"},   {"f4", "F4", "Dunor", "a3", "AS "},
-               {"f5", "F5", "Dunor", std::nullopt, std::nullopt}, {"f6", "F6", "Dunor", "a4", "as charlie"}};
+               {"f5", "F5", "Dunor", std::nullopt, std::nullopt}, {"f6", "F6", "Dunor", "a4", "as charlie"},
+               {"f7", "F7", "Dunor", "a5", "AS Delta"}};
     d.population.set("a1", 2000);
     d.population.set("a2", 0);
     d.population.set("a3", 100);
     d.population.set("a4", 50);
-    std::vector<engine::UnitResult> units(6);
-    for (int i = 0; i < 6; ++i) units[i].id = "f" + std::to_string(i + 1);
+    std::vector<engine::UnitResult> units(7);
+    for (int i = 0; i < 7; ++i) units[i].id = "f" + std::to_string(i + 1);
     for (const char* k : {"simple_rdt", "simple_micro", "severe_rdt", "severe_micro"}) units[0].values.set(id(k), 0.0);
     units[1].values.set(id("simple_rdt"), 30);
     units[1].values.set(id("malaria_deaths"), 0.0);
-    units[4].values.set(id("simple_rdt"), 99);  // no area
+    units[4].values.set(id("simple_rdt"), 99);       // no area
+    units[6].values.set(id("simple_confirmed"), 7);  // an area without a population
     const auto rows = engine::area_rows(d, units);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].name, "a3");  // the prefix alone
     EXPECT_EQ(rows[1].name, "Alpha");
     EXPECT_EQ(rows[1].confirmed, 30.0);
@@ -269,6 +273,14 @@ TEST(MalariaAreas, RowsOfAreasWithAPopulation) {
     EXPECT_FALSE(rows[2].deaths);
     EXPECT_EQ(rows[2].population, 0.0);
     EXPECT_EQ(rows[3].name, "as charlie");
+    EXPECT_EQ(rows[4].name, "Delta");
+    EXPECT_EQ(rows[4].confirmed, 7.0);
+    EXPECT_FALSE(rows[4].population);
+    EXPECT_FALSE(rows[4].incidence());
+    EXPECT_EQ(rows[5].name, "");  // the facilities without an area, last
+    EXPECT_EQ(rows[5].area_id, "");
+    EXPECT_EQ(rows[5].confirmed, 99.0);
+    EXPECT_FALSE(rows[5].population);
     data::Dataset none = d;
     none.population = {};
     EXPECT_TRUE(engine::area_rows(none, units).empty());

@@ -56,6 +56,8 @@ ScoreRow row(const char* id, const char* name, std::optional<double> comp_num, s
              std::optional<double> pos_num = std::nullopt, std::optional<double> pos_den = std::nullopt) {
     ScoreRow out = score_row(name, comp_num, comp_den, comp_num, comp_den, pos_num, pos_den);
     out.id = id;
+    // A row with a positivity stored lines; one without stored none.
+    out.stored = pos_num.has_value();
     return out;
 }
 
@@ -82,7 +84,7 @@ std::vector<UnitResult> dunor(const char* district) {
     // Old form: combined lines.
     UnitResult alpha = unit("dAlpha00001", "Alpha Health Centre", district, 1, 1, "reported",
                             {{"consultations_vuru", 120}, {"consultations", 120}, {"suspects_combined", 40},
-                             {"tested_combined", 38}, {"tested_rdt", 30}, {"tested_micro", 8}, {"simple_rdt", 12},
+                             {"tested_combined", 38}, {"tested_rdt", 30}, {"rdt_done", 30}, {"tested_micro", 8}, {"micro_done", 8}, {"simple_rdt", 12},
                              {"simple_micro", 3}, {"severe_rdt", 2}, {"severe_micro", 1}, {"severe_confirmed", 3},
                              {"admissions", 10}, {"deaths_all", 0}, {"malaria_deaths", 0}});
     alpha.checks = checks({{"c01", "ok", 120, 40}, {"c02", "ok", 40, 38}, {"c03t", "ok", 30, 14}});
@@ -91,7 +93,7 @@ std::vector<UnitResult> dunor(const char* district) {
     // 2026 form: split lines only; more confirmed than tested.
     UnitResult beta = unit("dBeta000001", "Beta Integrated Health Centre", district, 1, 1, "reported",
                            {{"consultations_rma", 80}, {"consultations", 80}, {"simple_clinical", 20},
-                            {"severe_suspect", 5}, {"tested_rdt", 10}, {"simple_rdt", 12}, {"severe_rdt", 2},
+                            {"severe_suspect", 5}, {"tested_rdt", 10}, {"rdt_done", 10}, {"simple_rdt", 12}, {"severe_rdt", 2},
                             {"deaths_all", 1}, {"malaria_deaths", 1}});
     beta.checks = checks({{"c03t", "incoherent", 10, 14}});
     beta.priority = "several";
@@ -100,7 +102,7 @@ std::vector<UnitResult> dunor(const char* district) {
     // A gap to verify.
     UnitResult gamma = unit("dGamma00001", "Gamma Health Center", district, 1, 1, "reported",
                             {{"consultations_vuru", 60}, {"consultations", 60}, {"suspects_combined", 15},
-                             {"tested_rdt", 15}, {"simple_rdt", 4}, {"admissions", 4}});
+                             {"tested_rdt", 15}, {"rdt_done", 15}, {"simple_rdt", 4}, {"admissions", 4}});
     gamma.checks = checks({{"c02", "gap", 15, std::nullopt}});
     gamma.priority = "one";
     gamma.logistics = {0.5, 1.0};
@@ -195,9 +197,9 @@ Review region_quarter() {
     r.months = {"202601", "202602", "202603"};
     r.units = dunor("Dunor");
     r.units.push_back(unit("dCentral001", "Central Health Centre", "Dunor", 1, 1, "reported",
-                           {{"suspects_combined", 9}, {"tested_combined", 9}, {"tested_rdt", 9}, {"simple_rdt", 3}}));
+                           {{"suspects_combined", 9}, {"tested_combined", 9}, {"tested_rdt", 9}, {"rdt_done", 9}, {"simple_rdt", 3}}));
     r.units.push_back(unit("mKappa00001", "Kappa Health Centre", "Mont Elvar", 1, 1, "reported",
-                           {{"suspects_combined", 10}, {"tested_combined", 10}, {"tested_rdt", 10}, {"simple_rdt", 5}}));
+                           {{"suspects_combined", 10}, {"tested_combined", 10}, {"tested_rdt", 10}, {"rdt_done", 10}, {"simple_rdt", 5}}));
     r.units.push_back(unit("mCentral001", "Central Health Centre", "Mont Elvar", 1, 0, "silent", {}));
     for (UnitResult& u : r.units) {
         u.month_status = {u.status, u.status, u.status};

@@ -4,6 +4,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "office/column_fit.hpp"
 #include "office/errors.hpp"
 #include "products/malaria/bands.hpp"
 #include "products/malaria/writer.hpp"
@@ -463,4 +464,91 @@ TEST(WriterSave, SavesTwiceRefusesMissingFoldersAndReportsLockedFiles) {
     EXPECT_THROW(w.save(dir.path() / "a.docx"), corvane::office::FileLockedError);
     w.para("still usable");
     EXPECT_NO_THROW(w.save(dir.path() / "a_1437.docx"));
+}
+
+namespace {
+
+// The scorecard table's columns as the section gives them: six value
+// columns of 17.8 mm beside a 52 mm facility column.
+const std::vector<std::string> kScoreHeader{"Rank",
+                                            "Facility",
+                                            "MAR completeness",
+                                            "MAR promptness",
+                                            "Positivity rate",
+                                            "Proportional morbidity",
+                                            "Proportional mortality",
+                                            "Severe cases"};
+
+std::vector<double> score_widths() {
+    std::vector<double> widths{11, 52};
+    for (int i = 0; i < 6; ++i) widths.push_back((word::TEXT_W - 63) / 6.0);
+    return widths;
+}
+
+}  // namespace
+
+TEST(WriterLayout, NoHeaderBreaksInsideAWord) {
+    const auto& m = corvane::office::text_measurer();
+    struct Case {
+        const char* name;
+        std::vector<std::string> header;
+        std::vector<double> widths;
+        double size;
+    };
+    const Case cases[] = {
+        {"the scorecard at 8.5 pt", kScoreHeader, score_widths(), 8.5},
+        {"French headers", {"Rang", "Formation", "Compl\u00E9tude RMA", "Promptitude RMA", "Taux de positivit\u00E9",
+                            "Morbidit\u00E9 proportionnelle", "Mortalit\u00E9 proportionnelle", "Cas graves"},
+         score_widths(), 8.5},
+        {"wide enough already", {"Indicator", "Value", "Comment"}, {72, 38, 60}, 9},
+    };
+    constexpr double kPt = 72.0 / 25.4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto head = word::header_layout(c.header, c.widths, c.size, 1.6);
+        ASSERT_EQ(head.widths.size(), c.widths.size());
+        double total = 0, given = 0;
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            total += head.widths[i];
+            given += c.widths[i];
+            const double word = corvane::office::longest_word(m, c.header[i], {"Calibri", head.size, true});
+            EXPECT_GE(head.widths[i] * kPt, word + 3.2 * kPt) << c.header[i];
+        }
+        EXPECT_NEAR(total, given, 1e-6);
+    }
+    // A table whose widths are already wide enough keeps them.
+    EXPECT_EQ(word::header_layout({"Indicator", "Value", "Comment"}, {72, 38, 60}, 9, 1.6).widths,
+              (std::vector<double>{72, 38, 60}));
+
+    // The Word table carries the widths and the header size.
+    Writer w;
+    w.table("Scorecard", kScoreHeader, {{"1", "Alpha", "100", "100", "50", "10", "0", "5"}}, score_widths(),
+            [] { word::TableOptions o; o.size = 8.5; return o; }());
+    const auto head = word::header_layout(kScoreHeader, score_widths(), 8.5, 1.6);
+    const auto widths = w.doc->tables().back().column_widths();
+    ASSERT_EQ(widths.size(), kScoreHeader.size());
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(widths[i], word::mm_twips(head.widths[i]) * corvane::office::docx::kEmuPerTwip) << kScoreHeader[i];
+    EXPECT_GT(head.widths[3], score_widths()[3]);  // "completeness" needed more room
+    EXPECT_LT(head.widths[1], score_widths()[1]);  // the facility column gave it
+}
+
+TEST(WriterLayout, ABoxAfterATableStandsApart) {
+    Writer w;
+    w.table("Findings", {"Facility", "Month", "Finding", "Action required"}, {{"Alpha", "March 2026", "Blank", "Enter"}},
+            {30, 30, 50, 60});
+    w.box("**Action:** Complete every variable.", "action");
+    w.box("**Note:** A second box.", "note");
+    const fs::path file = corvane::testing::output_dir("malaria/writer") / "box_after_table.docx";
+    w.save(file);
+    Xml doc(file, "word/document.xml");
+    // The findings table, a paragraph, the first box: three blocks, never
+    // one table of two parts; a box after a box's own spacing paragraph too.
+    const auto tables = doc.nodes("/w:document/w:body/w:tbl");
+    ASSERT_EQ(tables.size(), 3u);
+    for (xmlNodePtr t : tables) {
+        if (t == tables.front()) continue;
+        EXPECT_EQ(doc.str("local-name(preceding-sibling::*[1])", t), "p");
+    }
+    EXPECT_EQ(doc.count("w:tr", tables[1]), 1);
 }

@@ -3,9 +3,16 @@
 // decks; LibreOffice converts them all and python-docx opens every letter.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "base/files.hpp"
 #include "core/i18n.hpp"
+#include "core/periods.hpp"
+#include "core/store/db.hpp"
+#include "products/malaria/data.hpp"
 #include "products/malaria/document.hpp"
+#include "products/malaria/lines.hpp"
 #include "products/malaria/review.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -14,6 +21,8 @@ namespace fs = std::filesystem;
 namespace t = corvane::testing;
 namespace doc = corvane::products::malaria::document;
 namespace review = corvane::products::malaria::review;
+namespace lines = corvane::products::malaria::lines;
+namespace mdata = corvane::products::malaria::data;
 
 namespace {
 
@@ -106,4 +115,156 @@ TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
         ASSERT_TRUE(pdf) << log;
         EXPECT_GT(t::pdf_page_count(*pdf), 5) << stem(l);
     }
+}
+
+namespace {
+
+// The store's sums over the facility-months of a scope and period, worked
+// out here from the stored rows alone: each row on the line its element's
+// name belongs to (the element filled in the most facility-months where
+// two serve one line, an age band left out in a facility-month that also
+// holds it split by sex); a combined case line
+// counts where the facility filled it that month, else the sum of its
+// parts, never both.
+struct StoreSums {
+    double suspects = 0, tested = 0, rdt = 0, simple = 0, severe = 0;
+};
+
+StoreSums store_sums(const std::string& scope, const std::string& period) {
+    const auto months = corvane::core::periods::months_for(period);
+    std::set<std::string> wanted(months.begin(), months.end());
+    auto conn = corvane::core::store::db::connect(kHome / "corvane.db");
+    auto q = conn.prepare(
+        "SELECT e.id, e.name, v.orgunit_id, v.month, c.name, v.value FROM data_value v JOIN element e ON e.id = "
+        "v.element_id LEFT JOIN combo c ON c.id = v.combo_id JOIN orgunit o ON o.id = v.orgunit_id WHERE v.value IS NOT "
+        "NULL AND (?1 = 'REGION' OR o.district = ?1)");
+    q.bind(1, scope);
+    struct Row {
+        std::string unit, month, combo;
+        double value;
+    };
+    std::map<std::string, std::vector<Row>> by_element;  // element id -> rows
+    std::map<std::string, int> line_of;                  // element id -> line id
+    while (q.step()) {
+        const std::string month = q.text(3);
+        if (!wanted.count(month)) continue;
+        const int id = lines::match_id(q.text_view(1));
+        if (id < 0) continue;
+        line_of[q.text(0)] = id;
+        by_element[q.text(0)].push_back({q.text(2), month, q.text(4), q.real(5)});
+    }
+    // One element per line: the most facility-months, then the larger total.
+    std::map<int, std::pair<std::pair<std::size_t, double>, std::string>> chosen;
+    for (const auto& [element, rows] : by_element) {
+        std::set<std::pair<std::string, std::string>> slots;
+        double total = 0;
+        for (const Row& r : rows) {
+            slots.insert({r.unit, r.month});
+            total += r.value;
+        }
+        auto& best = chosen[line_of[element]];
+        if (std::make_pair(slots.size(), total) > best.first) best = {{slots.size(), total}, element};
+    }
+    // Facility-month -> line -> value.
+    std::map<std::pair<std::string, std::string>, std::map<int, double>> cells;
+    for (const auto& [line, pick] : chosen) {
+        const auto& rows = by_element[pick.second];
+        std::map<std::pair<std::string, std::string>, std::set<std::string>> combos;  // of each facility-month
+        for (const Row& r : rows) combos[{r.unit, r.month}].insert(r.combo);
+        for (const Row& r : rows)
+            if (!mdata::dropped_parents(combos[{r.unit, r.month}]).count(r.combo)) cells[{r.unit, r.month}][line] += r.value;
+    }
+    auto figure = [](const std::map<int, double>& cell, const char* combined, std::vector<const char*> parts) {
+        if (auto it = cell.find(lines::key_id(combined)); it != cell.end()) return it->second;
+        double sum = 0;
+        for (const char* p : parts)
+            if (auto it = cell.find(lines::key_id(p)); it != cell.end()) sum += it->second;
+        return sum;
+    };
+    StoreSums s;
+    for (const auto& [slot, cell] : cells) {
+        s.suspects += figure(cell, "suspects_combined", {"simple_clinical", "severe_suspect"});
+        s.tested += figure(cell, "tested_combined", {"tested_rdt", "tested_micro"});
+        s.simple += figure(cell, "simple_confirmed", {"simple_rdt", "simple_micro"});
+        s.severe += figure(cell, "severe_confirmed", {"severe_rdt", "severe_micro"});
+        s.rdt += figure(cell, "rdt_done", {});
+    }
+    return s;
+}
+
+// The cells of the first Markdown table row with a cell `label`.
+std::vector<std::string> row_cells(const std::vector<std::string>& md, const std::string& label) {
+    for (const auto& line : md) {
+        if (!line.starts_with("| ") || line.find("| " + label + " |") == std::string::npos) continue;
+        std::vector<std::string> cells;
+        std::size_t at = 2;
+        while (at < line.size()) {
+            const std::size_t end = line.find(" |", at);
+            if (end == std::string::npos) break;
+            cells.push_back(line.substr(at, end - at));
+            at = end + 3;
+        }
+        return cells;
+    }
+    ADD_FAILURE() << "no row " << label;
+    return {};
+}
+
+// An English whole number ("1,331").
+double figure_of(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',') digits += c;
+    return std::stod(digits);
+}
+
+// The two figures of "a / b".
+std::pair<double, double> pair_of(const std::string& text) {
+    const auto slash = text.find(" / ");
+    return {figure_of(text.substr(0, slash)), figure_of(text.substr(slash + 3))};
+}
+
+}  // namespace
+
+// Every quantity the letter prints in more than one place has one value,
+// the store's sum over its facility-months; the older form's months of the
+// look-back have their indicators; the health-area table adds up to
+// section 2.
+TEST(MalariaLetterHome, OneFigurePerQuantity) {
+    ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    for (const char* scope : {"Dunor", "REGION"}) {
+        SCOPED_TRACE(scope);
+        const auto r = review::run(scope, "2026Q1");
+        const auto md = doc::lines(r, "en");
+        const StoreSums want = store_sums(scope, "2026Q1");
+        EXPECT_EQ(figure_of(row_cells(md, "Suspected malaria cases").at(1)), want.suspects);
+        EXPECT_EQ(figure_of(row_cells(md, "Suspected cases tested").at(1)), want.tested);
+        EXPECT_EQ(pair_of(row_cells(md, "RDTs performed / RDT-confirmed").at(1)).first, want.rdt);
+        const auto [simple, severe] = pair_of(row_cells(md, "Confirmed cases: simple / severe").at(1));
+        EXPECT_EQ(simple, want.simple);
+        EXPECT_EQ(severe, want.severe);
+        EXPECT_EQ(pair_of(row_cells(md, "Hospitalisations: all-cause / malaria").at(1)).second, want.severe);
+        // Table 2's total: the same confirmed cases.
+        EXPECT_EQ(figure_of(row_cells(md, "Total").at(3)), want.simple + want.severe);
+        // Section 6: "<severe> of <confirmed>."
+        const std::string severe_row = row_cells(md, "Confirmed cases classified as severe").at(2);
+        const auto of = severe_row.find(" of ");
+        EXPECT_EQ(figure_of(severe_row.substr(0, of)), want.severe);
+        EXPECT_EQ(figure_of(severe_row.substr(of + 4, severe_row.find('.') - of - 4)), want.simple + want.severe);
+        // October to December 2025, on the older form: every facility that
+        // stored anything then has its indicators.
+        ASSERT_EQ(r.previous_months, (std::vector<std::string>{"202510", "202511", "202512"}));
+        std::size_t with = 0, positivity = 0;
+        for (const auto& row : r.previous_rows) {
+            if (!row.stored) continue;
+            ++with;
+            EXPECT_TRUE(row.has_indicator()) << row.name;
+            if (row.positivity()) ++positivity;
+        }
+        EXPECT_GT(with, 10u);
+        EXPECT_GE(positivity * 10, with * 9);
+    }
+    corvane::core::i18n::set_lang("en");
+    doc::name_cap().reset();
 }

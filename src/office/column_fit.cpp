@@ -1,0 +1,62 @@
+#include "office/column_fit.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "base/error.hpp"
+
+namespace corvane::office {
+
+namespace {
+
+// Word and LibreOffice set the same fonts a little wider or narrower than
+// pango does; a column wider by this share and one point is never short.
+constexpr double kSlack = 1.03;
+constexpr double kSlackPt = 1.0;
+
+}  // namespace
+
+double longest_word(const TextMeasurer& measurer, const std::string& text, const TextFont& font) {
+    double widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n\t", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) widest = std::max(widest, measurer.width(std::string_view(text).substr(start, end - start), font));
+        start = end + 1;
+    }
+    return widest;
+}
+
+HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::string>& headers,
+                      const std::vector<double>& widths, TextFont font, double padding, double min_size) {
+    if (headers.size() != widths.size()) throw base::ValueError("fit_headers: one width per header");
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const std::size_t n = widths.size();
+    std::vector<double> need(n);
+    for (;;) {
+        for (std::size_t i = 0; i < n; ++i)
+            need[i] = longest_word(measurer, headers[i], font) * kSlack + kSlackPt + padding;
+        const double needed = std::accumulate(need.begin(), need.end(), 0.0);
+        if (needed <= total + 1e-9) break;
+        if (font.size - 0.5 < min_size - 1e-9) {
+            // No size fits: each column its share of what all need.
+            HeaderFit fit{std::vector<double>(n), font.size, false};
+            for (std::size_t i = 0; i < n; ++i) fit.widths[i] = total * need[i] / needed;
+            return fit;
+        }
+        font.size -= 0.5;
+    }
+    double lacking = 0, spare = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (widths[i] < need[i]) lacking += need[i] - widths[i];
+        else spare += widths[i] - need[i];
+    }
+    HeaderFit fit{widths, font.size};
+    if (lacking <= 0) return fit;
+    for (std::size_t i = 0; i < n; ++i)
+        fit.widths[i] = widths[i] < need[i] ? need[i] : widths[i] - lacking * (widths[i] - need[i]) / spare;
+    return fit;
+}
+
+}  // namespace corvane::office

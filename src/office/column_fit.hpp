@@ -1,0 +1,35 @@
+#pragma once
+// Column widths of a fixed-width table under which no header breaks inside
+// a word: each column is at least as wide as the longest word of its header
+// set in the header's font, measured by the TextMeasurer, plus the cell's
+// side padding. Narrower columns take the room they lack from the columns
+// that have room to spare, in proportion to that spare room, so the table
+// keeps its width; when the columns cannot all be that wide within it, the
+// header's font steps down half a point at a time.
+//
+//   auto fit = fit_headers(text_measurer(), {"Rank", "Proportional morbidity"}, {30, 60}, {"Calibri", 8.5, true}, 9);
+//   // fit.widths: points, summing to 90; fit.size: the header font size
+#include <string>
+#include <vector>
+
+#include "office/text_measure.hpp"
+
+namespace corvane::office {
+
+struct HeaderFit {
+    std::vector<double> widths;  // the same unit as the widths given, same total
+    double size = 0;             // the header's font size, points
+    bool fits = true;            // false: no size from min_size up fits every word
+};
+
+// `widths` and `padding` (the cell's left and right margins together) in
+// points. The font never steps below `min_size`; at that size the columns
+// share out the table's width in proportion to what they need. ValueError
+// when the headers and widths differ in number.
+HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::string>& headers,
+                      const std::vector<double>& widths, TextFont font, double padding, double min_size = 6);
+
+// The width, in points, of the widest blank-separated word of a text.
+double longest_word(const TextMeasurer& measurer, const std::string& text, const TextFont& font);
+
+}  // namespace corvane::office

@@ -1,0 +1,78 @@
+// Header widths of fixed tables: no header breaks inside a word.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "base/error.hpp"
+#include "office/column_fit.hpp"
+
+namespace {
+
+using corvane::office::fit_headers;
+using corvane::office::longest_word;
+using corvane::office::text_measurer;
+using corvane::office::TextFont;
+
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+struct FitCase {
+    const char* name;
+    std::vector<std::string> headers;
+    std::vector<double> widths;  // points
+    double size;                 // the header font size asked
+    bool steps_down;             // whether the size must step down
+};
+
+const FitCase kCases[] = {
+    {"wide enough already", {"Rank", "Facility", "Positivity rate"}, {40, 150, 90}, 8.5, false},
+    // The scorecard's six columns at 8.5 pt: "completeness" and
+    // "Proportional" do not fit 50 pt, the facility column gives way.
+    {"the others give way",
+     {"Rank", "Facility", "MAR completeness", "MAR promptness", "Positivity rate", "Proportional morbidity",
+      "Proportional mortality", "Severe cases"},
+     {31, 147, 51, 51, 51, 51, 51, 51},
+     8.5,
+     false},
+    {"the font steps down", {"Proportional", "Proportional", "Proportional"}, {50, 50, 50}, 11, true},
+};
+
+TEST(ColumnFit, NoHeaderBreaksInsideAWord) {
+    const auto& m = text_measurer();
+    for (const FitCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TextFont font{"Calibri", c.size, true};
+        const auto fit = fit_headers(m, c.headers, c.widths, font, 9);
+        ASSERT_EQ(fit.widths.size(), c.widths.size());
+        EXPECT_TRUE(fit.fits);
+        EXPECT_NEAR(sum(fit.widths), sum(c.widths), 1e-6);
+        EXPECT_EQ(fit.size < c.size, c.steps_down);
+        const TextFont set{"Calibri", fit.size, true};
+        for (std::size_t i = 0; i < c.headers.size(); ++i)
+            EXPECT_GE(fit.widths[i], longest_word(m, c.headers[i], set) + 9) << c.headers[i];
+        if (!c.steps_down && fit.widths == c.widths) continue;
+        // A column that was wide enough is never made wider.
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            if (c.widths[i] >= longest_word(m, c.headers[i], set) * 1.03 + 10) {
+                EXPECT_LE(fit.widths[i], c.widths[i] + 1e-9);
+            }
+        }
+    }
+}
+
+TEST(ColumnFit, TooNarrowAtEverySize) {
+    const auto& m = text_measurer();
+    const auto fit = fit_headers(m, {"Incoherence", "Incoherence"}, {20, 20}, TextFont{"Calibri", 8, true}, 2, 6);
+    EXPECT_FALSE(fit.fits);
+    EXPECT_EQ(fit.size, 6.0);
+    EXPECT_NEAR(sum(fit.widths), 40, 1e-9);
+    EXPECT_THROW(fit_headers(m, {"a"}, {1, 2}, TextFont{}, 0), corvane::base::ValueError);
+}
+
+TEST(ColumnFit, LongestWord) {
+    const auto& m = text_measurer();
+    const TextFont f{"Calibri", 10, false};
+    EXPECT_DOUBLE_EQ(longest_word(m, "a Proportional b", f), m.width("Proportional", f));
+    EXPECT_DOUBLE_EQ(longest_word(m, "", f), 0.0);
+}
+
+}  // namespace
