@@ -290,7 +290,7 @@ private:
     std::vector<office::TextParagraph> list_paragraphs(const Pending& block) const;
     Emu list_height(const Pending& block) const;
     // The height flush gives a pending block: its estimate, or for a list
-    // its measured height when that is more.
+    // its measured height.
     Emu block_height(const Pending& block) const;
     // Past the line budget, the block just added goes to the next slide
     // (and alone, when it is over the budget by itself).

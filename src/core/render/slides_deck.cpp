@@ -168,9 +168,9 @@ std::vector<office::TextParagraph> Deck::list_paragraphs(const Pending& block) c
 Emu Deck::list_height(const Pending& block) const { return text_height(list_paragraphs(block), BODY_W); }
 
 Emu Deck::block_height(const Pending& block) const {
-    const Emu estimate = in(0.3 * static_cast<double>(block_lines(block)) + 0.12);
-    if (block.kind == "subhead" || is_flowed(block.kind)) return estimate;
-    return std::max(estimate, list_height(block));
+    if (block.kind == "subhead" || is_flowed(block.kind))
+        return in(0.3 * static_cast<double>(block_lines(block)) + 0.12);
+    return list_height(block);
 }
 
 void Deck::list(Slide& slide, Emu top, Emu height, const Pending& block) {

@@ -32,9 +32,11 @@ namespace {
 
 fs::path home() { return t::output_dir("rh-region-home") / "region"; }
 
-rh::review::Results run(const std::string& scope, const std::string& period) {
+rh::review::Results run(const std::string& scope, const std::string& period, bool preview = false) {
     t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home()));
-    return rh::review::run(scope, period, rh::variables::load(), [] { return std::string("202612"); });
+    auto rules = rh::variables::load();
+    if (preview) rules = rules.with_confirmed();
+    return rh::review::run(scope, period, std::move(rules), [] { return std::string("202612"); });
 }
 
 // One text frame of a content slide, read back.
@@ -101,8 +103,9 @@ std::vector<Frame> body_frames(const fs::path& pptx) {
     return out;
 }
 
-// Writes the deck of a review into a home of its own and checks each frame.
-void frames_hold(const rh::review::Results& results, const std::string& lang) {
+// Writes the deck of a review into a home of its own and checks each frame;
+// gives the slide titles.
+std::vector<std::string> frames_hold(const rh::review::Results& results, const std::string& lang) {
     t::TempDir dir("rh-region-deck");
     t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(dir.path()));
     const auto written = rh::document::write(results, lang, "", "", "pptx");
@@ -118,6 +121,12 @@ void frames_hold(const rh::review::Results& results, const std::string& lang) {
                                << f.text;
     }
     i18n::set_lang("en");
+    std::vector<std::string> titles;
+    const int count = Xml(pptx, "ppt/presentation.xml").count("//p:sldIdLst/p:sldId");
+    for (int n = 2; n < count; ++n)
+        titles.push_back(Xml(pptx, "ppt/slides/slide" + std::to_string(n) + ".xml")
+                             .str("string((//p:sp[p:nvSpPr/p:cNvSpPr/@txBox])[1])"));
+    return titles;
 }
 
 }  // namespace
@@ -168,6 +177,10 @@ TEST(RhRegionReader, Year2025OutliersNotAssessed) {
 TEST(RhRegionReader, Year2025DeckFramesInsideTheBody) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     frames_hold(run("REGION", "2025"), "en");
+    // With the deaths read, the priority actions are more than a slide holds:
+    // the list continues on a slide of its own title.
+    const auto titles = frames_hold(run("REGION", "2025", true), "fr");
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Actions prioritaires  (suite)"), titles.end());
 }
 
 TEST(RhRegionReader, DunorJuneDeckFramesInsideTheBody) {
