@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <fstream>
 
 #include "base/files.hpp"
@@ -65,8 +66,16 @@ std::string orientation_after(const Xml& body, const std::string& text) {
 // The runs of four or more digits of a text that no number format wrote:
 // neither grouped ("31,149", French "31 149" with a narrow no-break space)
 // nor a year (1900 to 2100) nor a month code (YYYYMM), nor inside a code
-// (RMA2024_3.1.1, 2026Q2).
-std::vector<std::string> unformatted_counts(const std::string& text) {
+// (RMA2024_3.1.1, 2026Q2); figure lines (their picture paths) are passed
+// over.
+std::vector<std::string> unformatted_counts(const std::string& markdown) {
+    std::string text;
+    for (std::size_t at = 0; at < markdown.size();) {
+        std::size_t end = markdown.find('\n', at);
+        if (end == std::string::npos) end = markdown.size();
+        if (markdown.compare(at, 2, "![") != 0) text += markdown.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
     std::vector<std::string> out;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     auto word = [&](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || digit(c); };
@@ -155,26 +164,63 @@ std::vector<std::string> pdf_pages(const fs::path& pdf, const t::TempDir& dir) {
     return pages;
 }
 
-// Whether something other than blanks stands on the page before `words`:
-// a legend under the last row of its table, a caption under its figure.
+// Whether text stands on the page above the line that holds `words` (a
+// legend under the last row of its table).
 bool below_something(const std::string& page, const std::string& words) {
     const std::size_t at = page.find(words);
     if (at == std::string::npos) return true;
-    return page.find_first_not_of(" \n", 0) < at;
+    const std::size_t line = page.rfind('\n', at);
+    return line != std::string::npos && page.find_first_not_of(" \n") < line;
 }
 
-// No page of the converted document opens with a table's legend or a
-// figure's caption: each stands on the page of its table's last row or of
-// its figure.
+// Whether the page holds a figure caption ("Figure 2: " and the words).
+bool captioned(const std::string& page, const std::string& words) {
+    for (std::size_t at = page.find(": " + words); at != std::string::npos; at = page.find(": " + words, at + 1)) {
+        const std::size_t line = page.rfind('\n', at);
+        const std::size_t from = line == std::string::npos ? 0 : line + 1;
+        if (page.substr(from, at - from).find("Figure") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The pages (from 1) that hold a picture, as pdfimages lists them.
+std::set<std::size_t> picture_pages(const fs::path& pdf) {
+    auto listed = t::run_command("pdfimages -list " + t::shell_quote(pdf.string()));
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    std::set<std::size_t> out;
+    std::size_t at = 0;
+    for (int line = 0; at < listed.output.size(); ++line) {
+        std::size_t end = listed.output.find('\n', at);
+        if (end == std::string::npos) end = listed.output.size();
+        const std::string row = listed.output.substr(at, end - at);
+        at = end + 1;
+        if (line < 2 || row.find(" image ") == std::string::npos) continue;
+        out.insert(static_cast<std::size_t>(std::stoul(row)));
+    }
+    return out;
+}
+
+// No page of the converted document opens with a table's legend, and each
+// figure's caption stands on a page that holds a picture (the figures are
+// pictures): a legend stays with its table's last row, a caption with its
+// figure.
 void pages_hold(const fs::path& pdf, const std::string& md) {
     t::TempDir dir("rh-regional-pages");
     const auto pages = pdf_pages(pdf, dir);
+    const auto pictures = picture_pages(pdf);
     const Placed placed = legends_and_figures(md);
     EXPECT_FALSE(placed.legends.empty());
-    for (const auto& list : {placed.legends, placed.figures})
-        for (const auto& words : list)
-            for (std::size_t n = 0; n < pages.size(); ++n)
-                EXPECT_TRUE(below_something(pages[n], words)) << "page " << n + 1 << " opens with: " << words;
+    EXPECT_FALSE(placed.figures.empty());
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        const bool contents = pages[n].find("LIST OF FIGURES") != std::string::npos ||
+                              pages[n].find("LISTE DES FIGURES") != std::string::npos;
+        for (const auto& words : placed.legends)
+            EXPECT_TRUE(below_something(pages[n], words)) << "page " << n + 1 << " opens with the legend: " << words;
+        for (const auto& words : placed.figures) {
+            if (contents || !captioned(pages[n], words)) continue;
+            EXPECT_TRUE(pictures.count(n + 1)) << "page " << n + 1 << " holds a caption without its figure: " << words;
+        }
+    }
 }
 
 struct Expect {
