@@ -187,3 +187,25 @@ TEST(RhRegionReader, DunorJuneDeckFramesInsideTheBody) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     frames_hold(run("Dunor", "202606"), "en");
 }
+
+// Dunor in June 2026 with the death lines read: the first history month,
+// June 2025, lies before the twelve months of report counts, yet the store
+// holds it (thousands of Dunor values). The weekly death notifications,
+// whose zeros DHIS2 does not keep, get the zeros of the received reports
+// there as in every other month, so the readiness check asks to fetch
+// nothing.
+TEST(RhRegionReader, DunorJuneAsksToFetchNothing) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    for (bool preview : {false, true}) {
+        const auto r = run("Dunor", "202606", preview);
+        std::string rows;
+        for (const auto& row : r.readiness) rows += row.group + " ";
+        EXPECT_TRUE(r.readiness.empty()) << preview << ": " << rows;
+        ASSERT_EQ(r.dataset.history_months.front(), "202506");
+        if (!preview) continue;
+        bool filled = false;
+        for (const auto& [unit, month, variable] : r.dataset.zero_filled)
+            filled = filled || (month == "202506" && variable == "MAT_DEATHS_NOTIFIED");
+        EXPECT_TRUE(filled) << "the received June 2025 reports' zeros";
+    }
+}
