@@ -110,7 +110,8 @@ std::vector<std::string> frames_hold(const rh::review::Results& results, const s
     t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(dir.path()));
     const auto written = rh::document::write(results, lang, "", "", "pptx");
     const fs::path pptx = corvane::base::path_from(written.at("pptx"));
-    corvane::base::copy_file_replacing(pptx, t::output_dir("rh") / pptx.filename());
+    corvane::base::copy_file_replacing(
+        pptx, t::output_dir("rh") / corvane::base::path_from("whole_region_" + corvane::base::path_text(pptx.filename())));
     const auto frames = body_frames(pptx);
     EXPECT_GT(frames.size(), 10u);
     const long long bottom = slides::TOP + slides::BODY_H;
