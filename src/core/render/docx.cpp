@@ -344,7 +344,10 @@ void Renderer::page_section(std::string_view orientation) {
 od::Paragraph Renderer::caption(std::string_view label, std::string_view text) {
     od::Paragraph p = document_.add_paragraph({}, "Caption");
     p.set_alignment(profile_.name == "action" ? od::Align::left : od::Align::center);
-    p.set_keep_with_next(true);
+    // A caption never breaks across pages: it stands whole with its
+    // figure (above it) or its table (below it).
+    p.set_keep_with_next(label != "Figure");
+    p.set_keep_together(true);
     od::Run head = p.add_run(std::string(label) + " ");
     od::Run number = p.add_run();
     number.add_field_begin(false).add_instr_text(" SEQ " + std::string(label) + " \\* ARABIC ").add_field_separate();

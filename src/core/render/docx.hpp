@@ -173,8 +173,10 @@ public:
     // A picture (or the native chart of its ".json" sidecar) with its
     // caption below; a missing picture gives a red placeholder line.
     void figure(std::string_view caption, std::string_view path);
-    // One pipe table (its Markdown lines), with its caption above.
-    void table(const std::vector<std::string>& rows, const std::optional<std::string>& caption, bool matrix = false);
+    // One pipe table (its Markdown lines), with its caption above. With a
+    // legend (the paragraph that follows it), the last row keeps with it.
+    void table(const std::vector<std::string>& rows, const std::optional<std::string>& caption, bool matrix = false,
+               bool legend = false);
     // A one-cell shaded box of rich text, kind "note" or "action".
     void box(std::string_view text, std::string_view kind = "note");
     // A heading paragraph of depth 1 to 4 in the profile's heading look.

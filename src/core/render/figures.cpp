@@ -64,6 +64,9 @@ void Renderer::figure(std::string_view caption, std::string_view path) {
 
     od::Paragraph p = document_.add_paragraph();
     p.set_alignment(od::Align::center);
+    // The picture keeps with its caption below it.
+    p.set_keep_with_next(true);
+    p.set_keep_together(true);
     // The section being written: the properties that close the body (found
     // directly, without walking every earlier section).
     od::Section section(&document_, office::xml::get_or_add(document_.body(), "w:sectPr"), 0);

@@ -166,6 +166,18 @@ namespace {
 
 bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
+// A line that body() writes as a plain paragraph: no heading, table,
+// marker, picture, caption, box or list item.
+bool plain_paragraph(std::string_view line) {
+    namespace md = markdown;
+    const std::string text = base::strip(line);
+    if (text.empty()) return false;
+    if (std::string_view("#|[!>").find(text.front()) != std::string_view::npos) return false;
+    if (text.front() == '*' && md::CAPTION_RX().search(text)) return false;
+    if (starts_with(text, "- ") || starts_with(text, "* ")) return false;
+    return !md::NUMBERED_RX().search(text);
+}
+
 }  // namespace
 
 void Renderer::heading(std::string_view text, int depth) {
@@ -187,6 +199,7 @@ void Renderer::body(const std::vector<std::string>& lines) {
     std::optional<std::string> pending_caption;
     bool pending_matrix = false;
     bool first_heading_used = false;
+    bool legend_next = false;  // the paragraph about to come is a table's legend
 
     while (index < lines.size()) {
         const std::string line = base::rstrip(lines[index]);
@@ -236,7 +249,12 @@ void Renderer::body(const std::vector<std::string>& lines) {
         if (line.front() == '|') {
             std::vector<std::string> rows{lines[index - 1]};
             while (index < lines.size() && starts_with(base::strip(lines[index]), "|")) rows.push_back(lines[index++]);
-            table(rows, pending_caption, pending_matrix);
+            // A plain paragraph right under a table is its legend: it keeps
+            // its lines together and the table's last row keeps with it.
+            std::size_t next = index;
+            while (next < lines.size() && base::strip(lines[next]).empty()) ++next;
+            legend_next = next < lines.size() && plain_paragraph(lines[next]);
+            table(rows, pending_caption, pending_matrix, legend_next);
             pending_caption.reset();
             pending_matrix = false;
             continue;
@@ -270,7 +288,10 @@ void Renderer::body(const std::vector<std::string>& lines) {
             rich(document_.add_paragraph({}, "List Number"), md::NUMBERED_MARKER_RX().sub("", left, 1));
             continue;
         }
-        rich(document_.add_paragraph(), line);
+        od::Paragraph p = document_.add_paragraph();
+        if (legend_next) p.set_keep_together(true);
+        legend_next = false;
+        rich(p, line);
     }
 }
 

@@ -8,10 +8,12 @@
 //   slides::Written w = slides::write(blocks, out / "review.pptx", "Dunor, 2026Q1", "en", "Dunor");
 //   // w.pptx is the path as given, w.slides the slide count (closing slide included)
 //
-// Slide text is never measured: slide breaks, box heights, column widths
-// and the size a table fits at rest on character counts against fixed line
-// widths and budgets. A block or a table row is never divided between
-// slides. A deck block that is malformed (no "kind", a missing required key
+// Slide breaks, box heights, column widths and the size a table fits rest
+// on character counts against fixed line widths and budgets; a list is
+// also measured with the shipped fonts (office::TextMeasurer) and, when it
+// does not fit the body, continues on a next slide titled "(continued)",
+// as a table does. Any other block, and a table row, is never divided
+// between slides. A deck block that is malformed (no "kind", a missing required key
 // (MissingKey), a bad colour, a tiles item not of three, an unreadable
 // picture) stops the deck with base::ValueError and no file is written; a
 // target held by another program raises office::FileLockedError and the
@@ -116,6 +118,11 @@ std::vector<office::TextRun> text_runs(std::string_view text, double size, std::
 std::size_t lines(std::string_view text, long chars = LINE_CHARS);
 // The text without its emphasis markers (underscores inside words stay).
 std::string plain(std::string_view text);
+// The height a word-wrapped text box `width` wide takes for the paragraphs,
+// measured with the shipped fonts, its default insets included: each
+// paragraph set in its widest run's look (largest size, bold when any run
+// is), line feeds starting new lines, its space after added.
+Emu text_height(const std::vector<office::TextParagraph>& paragraphs, Emu width);
 // The first `count` sentences of a text, joined by single blanks.
 std::string sentences(std::string_view text, std::size_t count);
 
@@ -162,6 +169,7 @@ struct Pending {
     std::string text;
     std::vector<std::string> items;
     std::optional<std::string> title;  // a list's title line; a box's style
+    std::size_t first = 1;             // the number of a list's first item (above 1: a continued list)
 };
 
 struct TableCell {
@@ -278,6 +286,19 @@ private:
     void letterhead(Slide& slide, const std::string& scope);
     void note(Slide& slide, Emu top, Emu height, const Pending& block, double size = TEXT_SIZE);
     void list(Slide& slide, Emu top, Emu height, const Pending& block);
+    // The list block's paragraphs and the height its box takes, measured.
+    std::vector<office::TextParagraph> list_paragraphs(const Pending& block) const;
+    Emu list_height(const Pending& block) const;
+    // The height flush gives a pending block: its estimate, or for a list
+    // its measured height.
+    Emu block_height(const Pending& block) const;
+    // Past the line budget, the block just added goes to the next slide
+    // (and alone, when it is over the budget by itself).
+    void keep_budget();
+    // A list added item by item: as many as fit the body under what waits,
+    // the rest continuing on the next slides.
+    void add_list(const std::string& kind, const std::vector<std::string>& items,
+                  const std::optional<std::string>& title);
     std::size_t pending_lines() const;
     void clear();
     std::vector<Pending> take_intro();

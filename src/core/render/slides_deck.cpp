@@ -154,15 +154,27 @@ void Deck::note(Slide& slide, Emu top, Emu height, const Pending& block, double 
     text(slide, LEFT + in(0.2), top + in(0.04), BODY_W - in(0.3), height, block.text, size);
 }
 
-void Deck::list(Slide& slide, Emu top, Emu height, const Pending& block) {
+std::vector<office::TextParagraph> Deck::list_paragraphs(const Pending& block) const {
     std::vector<office::TextParagraph> paragraphs;
     if (block.title && !block.title->empty())
         paragraphs.push_back({text_runs(*block.title, TEXT_SIZE, NAVY, true), Align::inherit, std::nullopt, std::nullopt});
     for (std::size_t k = 0; k < block.items.size(); ++k) {
-        std::string marker = block.kind == "numbered" ? std::to_string(k + 1) + ".  " : "\u2022  ";
+        std::string marker = block.kind == "numbered" ? std::to_string(block.first + k) + ".  " : "\u2022  ";
         paragraphs.push_back({text_runs(marker + block.items[k], TEXT_SIZE, INK), Align::inherit, 5.0, std::nullopt});
     }
-    slide.text_box(LEFT, top, BODY_W, height, paragraphs, Anchor::inherit, true);
+    return paragraphs;
+}
+
+Emu Deck::list_height(const Pending& block) const { return text_height(list_paragraphs(block), BODY_W); }
+
+Emu Deck::block_height(const Pending& block) const {
+    if (block.kind == "subhead" || is_flowed(block.kind))
+        return in(0.3 * static_cast<double>(block_lines(block)) + 0.12);
+    return list_height(block);
+}
+
+void Deck::list(Slide& slide, Emu top, Emu height, const Pending& block) {
+    slide.text_box(LEFT, top, BODY_W, height, list_paragraphs(block), Anchor::inherit, true);
 }
 
 void Deck::flush() {
@@ -200,10 +212,11 @@ void Deck::flush() {
         title = heading_.empty() ? section_ : heading_;
     }
     pending_ = std::move(carry);
+    if (blocks.front().first > 1) title += T("  (continued)", "  (suite)");
     Slide& slide = content_slide(title);
     Emu y = TOP;
     for (const auto& b : blocks) {
-        Emu h = in(0.3 * static_cast<double>(block_lines(b)) + 0.12);
+        Emu h = block_height(b);
         if (b.kind == "subhead") text(slide, LEFT, y, BODY_W, h, b.text, 18, NAVY, true, HEAD_FONT);
         else if (b.kind == "box") note(slide, y, h, b);
         else if (b.kind == "para") text(slide, LEFT, y, BODY_W, h, b.text, TEXT_SIZE, INK);
@@ -230,14 +243,53 @@ void Deck::add_text(const std::string& kind, const std::string& content, const s
         }
     }
     tail_.reset();
-    pending_.push_back(Pending{kind, content, items, title});
-    if (pending_lines() > SLIDE_LINES) {
-        Pending last = std::move(pending_.back());
-        pending_.pop_back();
-        flush();
-        pending_.push_back(std::move(last));
-        if (pending_lines() > SLIDE_LINES) flush();
+    if ((kind == "bullets" || kind == "numbered") && !items.empty()) {
+        add_list(kind, items, title);
+        return;
     }
+    pending_.push_back(Pending{kind, content, items, title});
+    keep_budget();
+}
+
+void Deck::keep_budget() {
+    if (pending_lines() <= SLIDE_LINES) return;
+    Pending last = std::move(pending_.back());
+    pending_.pop_back();
+    flush();
+    pending_.push_back(std::move(last));
+    if (pending_lines() > SLIDE_LINES) flush();
+}
+
+void Deck::add_list(const std::string& kind, const std::vector<std::string>& items,
+                    const std::optional<std::string>& title) {
+    std::size_t from = 0;
+    while (true) {
+        // The room under what waits for this slide, as flush stacks it.
+        Emu used = 0;
+        for (const auto& b : pending_) used += block_height(b) + in(0.1);
+        const bool waiting = std::any_of(pending_.begin(), pending_.end(), [](const Pending& b) { return b.kind != "subhead"; });
+        Pending part{kind, "", {}, from == 0 ? title : std::nullopt, from + 1};
+        std::size_t taken = 0;
+        while (from + taken < items.size()) {
+            part.items.push_back(items[from + taken]);
+            if (used + list_height(part) > BODY_H) {
+                part.items.pop_back();
+                break;
+            }
+            ++taken;
+        }
+        if (taken == 0 && waiting) {
+            // Not one item fits under the text waiting: that text goes first.
+            flush();
+            continue;
+        }
+        if (taken == 0) part.items.push_back(items[from + taken++]);  // an item taller than the body stands alone
+        from += taken;
+        pending_.push_back(std::move(part));
+        if (from == items.size()) break;
+        flush();
+    }
+    keep_budget();
 }
 
 void Deck::subheading(const std::string& title) {

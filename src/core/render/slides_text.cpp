@@ -4,6 +4,7 @@
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "core/render/slides.hpp"
+#include "office/text_measure.hpp"
 #include "core/render/slides_lines.hpp"
 
 namespace corvane::core::render::slides {
@@ -75,6 +76,31 @@ std::size_t lines(std::string_view text, long chars) {
 }
 
 std::string plain(std::string_view text) { return marker_rx().sub("", text); }
+
+Emu text_height(const std::vector<office::TextParagraph>& paragraphs, Emu width) {
+    // The insets a text box has when none is set: 0.1 in left and right,
+    // 0.05 in top and bottom.
+    constexpr double side = 7.2, edge = 3.6;
+    const office::TextMeasurer& measurer = office::text_measurer();
+    const double inner = std::max(1.0, static_cast<double>(width) / 12700.0 - 2 * side);
+    double height = 2 * edge;
+    for (const auto& p : paragraphs) {
+        office::TextFont font{std::string(BODY_FONT), 0, false, false};
+        std::string text;
+        bool sized = false;
+        for (const auto& r : p.runs) {
+            text += r.text;
+            if (r.style.size && (!sized || *r.style.size > font.size)) font.size = *r.style.size;
+            sized = sized || r.style.size;
+            font.bold = font.bold || r.style.bold.value_or(false);
+            if (r.style.font) font.family = *r.style.font;
+        }
+        if (!sized) font.size = p.end_size.value_or(18);
+        height += static_cast<double>(measurer.line_count(text, font, inner)) * measurer.line_height(font) +
+                  p.space_after.value_or(0);
+    }
+    return pt(height);
+}
 
 std::string sentences(std::string_view text, std::size_t count) {
     std::vector<std::string> pieces = sentence_rx().split(base::strip(text));

@@ -145,7 +145,8 @@ std::vector<long long> content_widths(const std::vector<std::vector<std::string>
 
 }  // namespace
 
-void Renderer::table(const std::vector<std::string>& rows, const std::optional<std::string>& caption, bool matrix) {
+void Renderer::table(const std::vector<std::string>& rows, const std::optional<std::string>& caption, bool matrix,
+                     bool legend) {
     std::vector<std::vector<std::string>> grid;
     grid.reserve(rows.size());
     for (const std::string& row : rows) grid.push_back(markdown::split_cells(row));
@@ -243,6 +244,9 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
             } else if (!header && right.count(c)) {
                 para.set_alignment(od::Align::right);
             }
+            // The last row keeps with the legend under the table, so that
+            // the legend never stands alone at the top of a page.
+            if (legend && r + 1 == kept.size() && kept.size() > 1) para.set_keep_with_next(true);
             run.set_font(profile_.table_font);
             run.set_size(size);
             run.set_bold(bold || (grade && GRADE_BOLD.count(*grade)));

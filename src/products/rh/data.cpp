@@ -588,7 +588,10 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
     std::vector<std::string> ids;
     ids.reserve(listed_units.size());
     for (const auto& u : listed_units) ids.push_back(u.id);
-    const auto rate_months = sorted_union({&ds.months, &ds.rate_window});
+    // Report counts for every month whose figures are read: the blank policy
+    // fills a received report's zeros in a history month too, so a month
+    // before the rate window does not read as never fetched.
+    const auto rate_months = sorted_union({&ds.months, &ds.rate_window, &others});
     auto rates = read_rates(conn, ids, rate_months);
 
     // 8. The facilities kept: expected in a period month, or read in one.

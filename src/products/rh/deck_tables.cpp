@@ -274,6 +274,15 @@ void push(Blocks& out, std::optional<Block> block) {
     if (block) out.push_back(std::move(*block));
 }
 
+// Where the outlier test could not run: a subsection line titling the
+// paragraphs that say so, or nothing when every facility was tested.
+void push_not_assessed(Blocks& out, const Builder& b, const std::string& title) {
+    const auto texts = b.outliers_not_assessed();
+    if (texts.empty()) return;
+    out.push_back(Block{{"kind", "h2"}, {"text", title}});
+    for (const auto& text : texts) out.push_back(Block{{"kind", "para"}, {"text", text}});
+}
+
 }  // namespace
 
 Blocks where_problems_are(Builder& b) {
@@ -288,6 +297,7 @@ Blocks where_problems_are(Builder& b) {
                     std::string text = block.value("text", "");
                     std::size_t dot = text.find(". ");
                     current = dot == std::string::npos ? text : text.substr(dot + 2);
+                    if (section == &Builder::unusual) push_not_assessed(out, b, *current);
                 } else if (kind == "table") {
                     push(out, titled(block, current ? current : caption_of(block), true));
                 }
@@ -311,12 +321,11 @@ Blocks where_problems_are(Builder& b) {
             push(out, titled(block, current ? current : caption_of(block), whole));
         }
     }
+    const std::string outlier_title =
+        T("Outliers against each facility's own history", "Valeurs aberrantes par rapport à l'historique de la formation");
+    push_not_assessed(out, b, outlier_title);
     Blocks outliers = tables_in(capture(b, &Builder::unusual));
-    if (!outliers.empty())
-        push(out, titled(outliers.front(),
-                         T("Outliers against each facility's own history",
-                           "Valeurs aberrantes par rapport à l'historique de la formation"),
-                         true));
+    if (!outliers.empty()) push(out, titled(outliers.front(), outlier_title, true));
     return out;
 }
 

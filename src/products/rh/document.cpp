@@ -116,6 +116,13 @@ std::string pc(std::optional<double> value, int dec) {
     return core::i18n::fpct(*value, dec);
 }
 
+std::string count_text(long long n) { return core::i18n::fnum(static_cast<double>(n), 0); }
+
+std::string counted(long long n, std::string_view one_en, std::string_view many_en, std::string_view one_fr,
+                    std::string_view many_fr) {
+    return count_text(n) + " " + T(std::string(n == 1 ? one_en : many_en), std::string(n == 1 ? one_fr : many_fr));
+}
+
 std::string class_word(std::string_view cls) {
     if (cls == engine::RED) return T("Red", "Rouge");
     if (cls == engine::YELLOW) return T("Yellow", "Jaune");

@@ -62,6 +62,13 @@ std::string shade(std::optional<std::string_view> cls, std::string_view text = "
 // (nullopt or NaN).
 std::string num(std::optional<double> value, int dec = 0);
 std::string pc(std::optional<double> value, int dec = 1);
+// A count in the report's number format (31,149; French 31 149 with a
+// narrow no-break space).
+std::string count_text(long long n);
+// A count and its word, the singular for exactly 1: "1 facility",
+// "31,149 facilities".
+std::string counted(long long n, std::string_view one_en, std::string_view many_en, std::string_view one_fr,
+                    std::string_view many_fr);
 // "Red" / "Rouge" … "Not scored" / "Non noté"; std::invalid_argument for
 // "light" or another word.
 std::string class_word(std::string_view cls);
@@ -246,10 +253,26 @@ public:
     // One grid cell: tick, dash or filled/total months.
     std::string filled_mark(const engine::UnitResult& unit, std::string_view name) const;
 
+    // ---- section 8 ----
+    // How many of the facilities that reported had the history the outlier
+    // test needs, and how many reported.
+    std::pair<std::size_t, std::size_t> outlier_coverage() const;
+    // The paragraphs saying that the outlier test could not run for some or
+    // all of the facilities that reported: how many were tested, why the
+    // others were not and which months to fetch. Empty when every facility
+    // that reported was tested.
+    std::vector<std::string> outliers_not_assessed() const;
+    // The sentence for no outlier found: the plain one when every facility
+    // that reported was tested, one naming how many were tested when only
+    // some were, empty when none was.
+    std::string no_outlier_sentence() const;
+
     // ---- section 9 ----
     // The rows to rank (names shortened for display) and the word heading
     // the name column.
     virtual std::pair<std::vector<engine::QualityRank>, std::string> quality_rows() const;
+    // The note under the ranking table, naming what its columns measure.
+    std::string rank_note(const std::vector<const RankColumn*>& columns) const;
 
     // The running-text label of a review variable.
     std::string var_label(std::string_view name) const;

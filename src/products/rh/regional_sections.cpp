@@ -29,7 +29,7 @@ double count_or_0(const engine::Mpdsr& m, std::string_view key) {
     return blank(v) ? 0.0 : *v;
 }
 
-std::string plain(long long n) { return std::to_string(n); }
+std::string plain(long long n) { return document::count_text(n); }
 
 }  // namespace
 
@@ -327,9 +327,11 @@ void RegionalBuilder::unusual() {
         g->outliers.push_back(o);
         g->extreme += o->severity == "extreme";
     }
+    // A test that could not run for a facility is said so, never passed as
+    // clean.
+    for (const auto& text : outliers_not_assessed()) para(text);
     if (groups.empty()) {
-        para(T("No value is far from its facility's usual level.",
-               "Aucune valeur n'est éloignée du niveau habituel de sa formation."));
+        if (auto none = no_outlier_sentence(); !none.empty()) para(none);
         return;
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {

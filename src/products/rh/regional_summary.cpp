@@ -66,7 +66,7 @@ void RegionalBuilder::summary() {
         if (auto md = mpdsr(d, "maternal_deaths"); !document::parts::blank(md)) maternal = maternal.value_or(0) + *md;
     }
     int hard = hard_count(units);
-    auto str = [](long long n) { return std::to_string(n); };
+    auto str = [](long long n) { return document::count_text(n); };
     auto neutral = std::optional<std::string_view>();
 
     std::vector<std::string> tiles;
@@ -215,13 +215,14 @@ std::vector<std::pair<std::string, std::string>> RegionalBuilder::region_items()
     for (const auto* d : worst) {
         if (!d->score || d->dq_class != engine::RED) continue;
         std::string name = parts::line(d->district), score = num(d->score, 1);
-        std::string reds = std::to_string(class_count(*d, engine::RED)),
-                    all = std::to_string(d->facilities.size());
+        const int red = class_count(*d, engine::RED);
+        std::string reds = document::count_text(red),
+                    all = document::count_text(static_cast<long long>(d->facilities.size()));
         out.emplace_back(T("**" + name + "**: data quality score " + score + " (red); " + reds + " of " + all +
                                " facilities red. Hold a data validation session with the facilities before the next "
                                "submission.",
                            "**" + name + "** : score de qualité " + score + " (rouge) ; " + reds +
-                               " formations rouges sur " + all +
+                               (red == 1 ? " formation rouge sur " : " formations rouges sur ") + all +
                                ". Tenir une séance de validation avec les formations avant la prochaine transmission."),
                          who_district);
     }

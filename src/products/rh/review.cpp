@@ -129,6 +129,8 @@ Results evaluate(data::Dataset ds, Rules rules) {
     std::vector<engine::Outlier> outliers;
     base::OrderedMap<std::optional<engine::Reporting>> reporting;
     base::OrderedMap<long long> tested;
+    std::set<std::string> without_history;
+    std::vector<const MonthValues*> histories;
     std::vector<std::pair<std::string, double>> silent;
     std::set<std::string> silent_applies;
     for (const auto& u : ds.units) {
@@ -142,6 +144,8 @@ Results evaluate(data::Dataset ds, Rules rules) {
         units.push_back(std::move(result));
         for (auto& o : engine::outliers(u.name, months, history, rules)) outliers.push_back(std::move(o));
         tested.set(u.name, engine::outliers_tested(months, history, rules));
+        if (!engine::outlier_history(history, rules)) without_history.insert(u.name);
+        histories.push_back(ds.values.find(u.name));
         const RateMap* rates = ds.rates.find(u.name);
         reporting.set(u.name, engine::reporting(rates ? *rates : RateMap{}, ds.months, ds.rate_window));
         if (silent_ran) {
@@ -176,11 +180,18 @@ Results evaluate(data::Dataset ds, Rules rules) {
     }
 
     auto mortality = engine::mortality_rates(totals, rules);
-    Results results{std::move(ds), rules, std::move(units), std::move(outliers), std::move(reporting),
-                    std::move(silent), std::move(totals), std::move(mortality), std::move(districts), silent_ran};
+    auto history_gaps = engine::history_gaps(ds.history_months, histories, rules);
+    Results results{std::move(ds),        rules,
+                    std::move(units),     std::move(outliers),
+                    std::move(reporting), std::move(silent),
+                    std::move(totals),    std::move(mortality),
+                    std::move(districts), silent_ran,
+                    std::nullopt,         Values(),
+                    {},                   {},
+                    std::move(tested),    std::move(without_history),
+                    std::move(history_gaps), std::move(silent_applies)};
+    // Readiness reads the dataset where the results now hold it.
     results.readiness = data::readiness(results.dataset, results.rules);
-    results.tested = std::move(tested);
-    results.silent_applies = std::move(silent_applies);
     return results;
 }
 
@@ -278,7 +289,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     app.failure_message(core::store::importer::usage_error);
     std::string scope, period, lang = "en";
     bool selftest = false, preview = false, console = false;
-    app.add_option("scope", scope, "a district name");
+    app.add_option("scope", scope, "a district name, or REGION for the whole region");
     app.add_option("period", period, "YYYYMM, YYYYQn, YYYYSn or YYYY");
     app.add_option("--lang", lang)->check(CLI::IsMember({"en", "fr"}));
     app.add_flag("--selftest", selftest, "invented facilities in a separate store, watermarked");

@@ -46,6 +46,10 @@ struct Results {
     base::OrderedMap<engine::Rate> previous_mortality;
     std::vector<data::ReadinessRow> readiness;
     base::OrderedMap<long long> tested;
+    // Facilities whose history is too short for the outlier test on every
+    // required line, and the history months no facility holds a value of.
+    std::set<std::string> without_history;
+    std::vector<std::string> history_gaps;
     std::set<std::string> silent_applies;
 
     // Facility key -> its data quality ranking row, in facility order.

@@ -304,8 +304,7 @@ void Builder::conclusions() {
     auto [red, yellow, green, hard] = class_counts(units);
     auto mean = mean_score(units);
     if (mean) {
-        std::string m = num(mean, 1), r_ = std::to_string(red), y_ = std::to_string(yellow),
-                    g_ = std::to_string(green);
+        std::string m = num(mean, 1), r_ = count_text(red), y_ = count_text(yellow), g_ = count_text(green);
         para(T("Mean data quality score " + m + ": " + r_ + " red, " + y_ + " yellow, " + g_ +
                    " green. Take the table below to the validation meeting, and complete Annex A there.",
                "Score moyen de qualité " + m + " : " + r_ + " rouge, " + y_ + " jaune, " + g_ +
@@ -351,7 +350,7 @@ void Builder::conclusions() {
     auto [any, expected, received, on_time] = report_totals(r);
     if (any) {
         std::string share = pc(engine::pct(static_cast<double>(on_time), static_cast<double>(expected)), 0);
-        std::string rc = std::to_string(received), ex = std::to_string(expected);
+        std::string rc = count_text(received), ex = count_text(expected);
         rows.push_back({T("Reporting", "Transmission"),
                         T("Received " + rc + " of " + ex + "; on time " + share + ".",
                           "Reçus " + rc + " sur " + ex + " ; à temps " + share + "."),
@@ -359,20 +358,32 @@ void Builder::conclusions() {
                           "Obtenir les rapports non transmis et les saisir avant la validation."),
                         level});
     }
-    std::string h = std::to_string(hard);
     rows.push_back({T("Coherence", "Cohérence"),
-                    T(h + " facilities have an impossible value.", h + " formations ont une valeur impossible."),
+                    counted(hard, "facility has", "facilities have", "formation a", "formations ont") +
+                        T(" an impossible value.", " une valeur impossible."),
                     T("Correct the impossible values in DHIS2 from the registers. Section 7 names each one.",
                       "Corriger les valeurs impossibles dans DHIS2 à partir des registres. La section 7 les nomme."),
                     level});
-    std::string o = std::to_string(outliers.size());
-    rows.push_back({T("Outliers", "Valeurs aberrantes"),
-                    T(o + " values are far from the facility's own recent level.",
-                      o + " valeurs sont éloignées du niveau récent de la formation."),
-                    T("Check each one against the register. An outlier is not an error until that check is done.",
-                      "Vérifier chacune dans le registre. Une valeur aberrante n'est pas une erreur avant cette "
-                      "vérification."),
-                    level});
+    const auto [tested, reported] = outlier_coverage();
+    const auto found = static_cast<long long>(outliers.size());
+    std::string finding = counted(found, "value is", "values are", "valeur est", "valeurs sont") +
+                          T(" far from the facility's own recent level.",
+                            std::string(found == 1 ? " éloignée" : " éloignées") + " du niveau récent de la formation.");
+    std::string advice = T("Check each one against the register. An outlier is not an error until that check is done.",
+                           "Vérifier chacune dans le registre. Une valeur aberrante n'est pas une erreur avant cette "
+                           "vérification.");
+    if (tested == 0 && reported > 0) {
+        finding = T("Not assessed: no facility had the history the test needs (section 8).",
+                    "Non évalué : aucune formation n'avait l'historique nécessaire au test (section 8).");
+        advice = T("Fetch the months that section 8 names, then import and generate again.",
+                   "Télécharger les mois que nomme la section 8, puis importer et relancer.");
+    } else if (tested < reported) {
+        finding += T(" Tested at " + count_text(static_cast<long long>(tested)) + " of " +
+                         count_text(static_cast<long long>(reported)) + " facilities (section 8).",
+                     " Testé dans " + count_text(static_cast<long long>(tested)) + " formations sur " +
+                         count_text(static_cast<long long>(reported)) + " (section 8).");
+    }
+    rows.push_back({T("Outliers", "Valeurs aberrantes"), finding, advice, level});
     table(T("Summary of findings and recommendations, ", "Synthèse des constats et des recommandations, ") + label,
           {T("Area", "Domaine"), T("Finding", "Constat"), T("Recommendation", "Recommandation"), T("Level", "Niveau")},
           rows);

@@ -259,12 +259,17 @@ void Builder::overview_matrix() {
            "signifie que le chiffre n'était pas là pour être contrôlé, et n/a signifie que le contrôle ne s'applique "
            "pas. NS signifie non noté."));
     if (silent > 0) {
-        std::string n = std::to_string(silent);
-        para(T(n + " facilities reported no reproductive health value in this period. They are left out of the "
-                   "comparison tables, named in section 7.16, and kept in the reporting table.",
-               n + " formations n'ont rapporté aucune valeur de santé reproductive sur cette période. Elles sont "
-                   "absentes des tableaux de comparaison, nommées à la section 7.16, et conservées dans le tableau de "
-                   "transmission."));
+        para(silent == 1
+                 ? T("1 facility reported no reproductive health value in this period. It is left out of the "
+                     "comparison tables, named in section 7.16, and kept in the reporting table.",
+                     "1 formation n'a rapporté aucune valeur de santé reproductive sur cette période. Elle est "
+                     "absente des tableaux de comparaison, nommée à la section 7.16, et conservée dans le tableau de "
+                     "transmission.")
+                 : T(count_text(silent) + " facilities reported no reproductive health value in this period. They are "
+                         "left out of the comparison tables, named in section 7.16, and kept in the reporting table.",
+                     count_text(silent) + " formations n'ont rapporté aucune valeur de santé reproductive sur cette "
+                         "période. Elles sont absentes des tableaux de comparaison, nommées à la section 7.16, et "
+                         "conservées dans le tableau de transmission."));
     }
 }
 

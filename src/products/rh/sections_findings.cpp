@@ -22,8 +22,8 @@ namespace {
 
 
 
-std::string str(std::size_t n) { return std::to_string(n); }
-std::string str(long long n) { return std::to_string(n); }
+std::string str(std::size_t n) { return count_text(static_cast<long long>(n)); }
+std::string str(long long n) { return count_text(n); }
 
 }  // namespace
 
@@ -141,12 +141,14 @@ std::vector<std::string> Builder::key_findings() {
     // Data quality.
     auto [red, yellow, green, hard] = class_counts(units);
     std::string mean = num(mean_score(units), 1);
-    std::string r_ = std::to_string(red), y_ = std::to_string(yellow), g_ = std::to_string(green),
-                h_ = std::to_string(hard);
-    out.push_back(T("**Data quality.** Mean score " + mean + "; " + r_ + " facilities red, " + y_ + " yellow, " + g_ +
+    std::string y_ = str(static_cast<long long>(yellow)), g_ = str(static_cast<long long>(green)),
+                h_ = str(static_cast<long long>(hard));
+    std::string reds = counted(red, "facility", "facilities", "formation rouge", "formations rouges");
+    out.push_back(T("**Data quality.** Mean score " + mean + "; " + reds + " red, " + y_ + " yellow, " + g_ +
                         " green; " + h_ + " with an impossible value.",
-                    "**Qualité des données.** Score moyen " + mean + " ; " + r_ + " formations rouges, " + y_ +
-                        " jaunes, " + g_ + " vertes ; " + h_ + " avec une valeur impossible."));
+                    "**Qualité des données.** Score moyen " + mean + " ; " + reds + ", " + y_ +
+                        (yellow == 1 ? " jaune, " : " jaunes, ") + g_ + (green == 1 ? " verte" : " vertes") + " ; " +
+                        h_ + " avec une valeur impossible."));
     return out;
 }
 

@@ -173,7 +173,7 @@ private:
     }
     std::string how_many(std::size_t count) const {
         if (count == 1) return "1 " + T(unit_word_.first, unit_word_.second);
-        return std::to_string(count) + " " + units_;
+        return document::count_text(static_cast<long long>(count)) + " " + units_;
     }
     void interpret(std::string_view text) {
         b_.note("**" + T("Interpretation.", "Interprétation.") + "** " + std::string(text));
@@ -235,11 +235,11 @@ private:
         std::string en_text = aggregate_ + " ANC4/ANC1 is " + rate + ".";
         std::string fr_text = aggregate_ + " : CPN4/CPN1 " + rate + ".";
         if (!low.empty()) {
-            std::string count = std::to_string(low.size());
-            en_text += " " + count + " " + units_ + " keep fewer than half of their ANC1 clients to ANC4: " +
-                       listed(low) + ".";
-            fr_text += " " + count + " " + units_ + " gardent moins de la moitié des CPN1 jusqu'à la CPN4 : " +
-                       listed(low) + ".";
+            const bool one = low.size() == 1;
+            en_text += " " + how_many(low.size()) + (one ? " keeps fewer than half of its" : " keep fewer than half of their") +
+                       " ANC1 clients to ANC4: " + listed(low) + ".";
+            fr_text += " " + how_many(low.size()) + (one ? " garde" : " gardent") +
+                       " moins de la moitié des CPN1 jusqu'à la CPN4 : " + listed(low) + ".";
         }
         if (!llin_over.empty()) {
             en_text += " LLINs above ANC1, which is impossible (section 7): " + listed(llin_over) + ".";

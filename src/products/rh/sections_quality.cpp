@@ -81,8 +81,8 @@ void Builder::reporting_section() {
         return pc(engine::pct(static_cast<double>(a), static_cast<double>(b)), 0);
     };
     auto [we, wr, wo] = pooled_rates(ds.rate_window);
-    std::string received = std::to_string(totals.received), expected = std::to_string(totals.expected),
-                on_time = std::to_string(totals.on_time);
+    std::string received = count_text(totals.received), expected = count_text(totals.expected),
+                on_time = count_text(totals.on_time);
     std::string received_share = share(totals.received, totals.expected),
                 on_time_share = share(totals.on_time, totals.expected), window_received = share(wr, we),
                 window_on_time = share(wo, we);
@@ -132,8 +132,8 @@ void Builder::reporting_section() {
         const auto& name = k.unit->unit;
         const auto* rep = reporting(name);
         std::string dash(DASH);
-        rows.push_back({cell_name(name), rep ? std::to_string(rep->expected) : dash,
-                        rep ? std::to_string(rep->received) : dash, report_status(name), dash,
+        rows.push_back({cell_name(name), rep ? count_text(rep->expected) : dash,
+                        rep ? count_text(rep->received) : dash, report_status(name), dash,
                         rep ? graded(rep->rate) : dash, rep ? graded(rep->on_time_rate) : dash});
     }
     table(T("RMA report submission status, " + label + ", and 12-month reporting rates",
@@ -189,11 +189,15 @@ void Builder::completeness() {
         if (!sent_nothing(u)) shown.push_back({u.completeness_pct, base::casefold(u.unit), &u});
     std::size_t omitted = units.size() - shown.size();
     if (omitted != 0) {
-        std::string n = std::to_string(omitted);
-        para(T(n + " facilities reported no reproductive health value and are left out of this grid. Section 7.16 "
-                   "names them.",
-               n + " formations n'ont rapporté aucune valeur de santé reproductive et sont absentes de cette grille. "
-                   "La section 7.16 les nomme."));
+        para(omitted == 1
+                 ? T("1 facility reported no reproductive health value and is left out of this grid. Section 7.16 "
+                     "names it.",
+                     "1 formation n'a rapporté aucune valeur de santé reproductive et est absente de cette grille. "
+                     "La section 7.16 la nomme.")
+                 : T(count_text(static_cast<long long>(omitted)) + " facilities reported no reproductive health value "
+                         "and are left out of this grid. Section 7.16 names them.",
+                     count_text(static_cast<long long>(omitted)) + " formations n'ont rapporté aucune valeur de santé "
+                         "reproductive et sont absentes de cette grille. La section 7.16 les nomme."));
     }
     std::stable_sort(shown.begin(), shown.end(), [](const Keyed& a, const Keyed& b) {
         return std::tie(a.pct, a.folded) < std::tie(b.pct, b.folded);
@@ -224,13 +228,111 @@ void Builder::completeness() {
 
 // ---- section 8 ----
 
+std::pair<std::size_t, std::size_t> Builder::outlier_coverage() const {
+    std::size_t tested = 0;
+    for (const auto* u : reporting_units) tested += !r.without_history.contains(u->unit);
+    return {tested, reporting_units.size()};
+}
+
+namespace {
+
+// The months as labels: one month, a run "first – last", or a list.
+std::string month_span(const std::vector<std::string>& months, std::string_view lang) {
+    bool run = true;
+    for (std::size_t k = 1; k < months.size(); ++k) run = run && data::shift(months[k - 1], 1) == months[k];
+    if (months.size() > 2 && run)
+        return core::periods::label(months.front(), lang) + " \u2013 " + core::periods::label(months.back(), lang);
+    std::vector<std::string> labels;
+    for (const auto& m : months) labels.push_back(core::periods::label(m, lang));
+    return join(labels, ", ");
+}
+
+}  // namespace
+
+std::vector<std::string> Builder::outliers_not_assessed() const {
+    const auto [tested, reported] = outlier_coverage();
+    if (tested == reported) return {};
+    const auto others = static_cast<long long>(reported - tested);
+    const std::string history = count_text(static_cast<long long>(ds.history_months.size()));
+    const std::string fewest =
+        count_text(static_cast<long long>(std::max(1.0, rules.number(variables::Setting::OUTLIER_MIN_HISTORY))));
+    const std::string rule =
+        T("the test compares each value with the same facility's previous " + history + " months and needs at least " +
+              fewest + " of them with a value",
+          "le test compare chaque valeur aux " + history + " mois précédents de la même formation et demande au "
+              "moins " + fewest + " de ces mois renseignés");
+    std::vector<std::string> out;
+    if (tested == 0) {
+        const std::string n = count_text(static_cast<long long>(reported));
+        out.push_back(reported == 1
+                          ? T("**Not assessed.** The one facility that reported could not be tested: " + rule + ".",
+                              "**Non évalué.** La seule formation ayant rapporté n'a pas pu être testée : " + rule + ".")
+                          : T("**Not assessed.** None of the " + n + " facilities that reported could be tested: " +
+                                  rule + ".",
+                              "**Non évalué.** Aucune des " + n + " formations ayant rapporté n'a pu être testée : " +
+                                  rule + "."));
+    } else {
+        const std::string t = count_text(static_cast<long long>(tested));
+        const std::string n = count_text(static_cast<long long>(reported));
+        const std::string u = count_text(others);
+        out.push_back(T("**Assessed for " + t + " of the " + n + " facilities that reported.** " +
+                            (others == 1 ? "The other one could not be tested: " : "The other " + u +
+                                                                                       " could not be tested: ") +
+                            rule + ".",
+                        "**Évalué pour " + t + " des " + n + " formations ayant rapporté.** " +
+                            (others == 1 ? std::string("L'autre n'a pas pu être testée : ")
+                                         : "Les " + u + " autres n'ont pas pu être testées : ") +
+                            rule + "."));
+    }
+    const auto& gaps = r.history_gaps;
+    if (!gaps.empty()) {
+        std::vector<std::string> periods = data::fetch_periods(gaps);
+        const std::string where = regional() ? T("the whole region", "toute la région")
+                                             : core::render::markdown::line_safe(ds.scope);
+        const std::string g = count_text(static_cast<long long>(gaps.size()));
+        const std::string span = month_span(gaps, lang);
+        out.push_back(T("The store holds no value of these facilities for " + (gaps.size() == 1 ? "one" : g) +
+                            " of those months (" +
+                            span + "). Fetch " + where + " for " + join(periods, ", ") +
+                            ", then import and generate again.",
+                        "La base ne contient aucune valeur de ces formations pour " +
+                            (gaps.size() == 1 ? std::string("un") : g) +
+                            " de ces mois (" + span + "). Téléchargez " + where + " pour " + join(periods, ", ") +
+                            ", puis importez et relancez."));
+    } else {
+        out.push_back(others == 1 ? T("The store holds every one of those months: that facility reported too few of "
+                                      "them.",
+                                      "La base contient tous ces mois : cette formation en a rapporté trop peu.")
+                                  : T("The store holds every one of those months: those facilities reported too few "
+                                      "of them.",
+                                      "La base contient tous ces mois : ces formations en ont rapporté trop peu."));
+    }
+    return out;
+}
+
+std::string Builder::no_outlier_sentence() const {
+    const auto [tested, reported] = outlier_coverage();
+    if (tested == reported)
+        return T("No value is far from its facility's usual level.",
+                 "Aucune valeur n'est éloignée du niveau habituel de sa formation.");
+    if (tested == 0) return {};
+    if (tested == 1)
+        return T("No value of the facility tested is far from its usual level.",
+                 "Aucune valeur de la formation testée n'est éloignée de son niveau habituel.");
+    const std::string t = count_text(static_cast<long long>(tested));
+    return T("No value of the " + t + " facilities tested is far from its facility's usual level.",
+             "Aucune valeur des " + t + " formations testées n'est éloignée du niveau habituel de sa formation.");
+}
+
 void Builder::unusual() {
     add({"## 8. " + T("Outliers compared with each facility's own history",
                       "Valeurs aberrantes par rapport à l'historique de chaque formation"),
          ""});
+    // A test that could not run for a facility is said so, never passed as
+    // clean.
+    for (const auto& text : outliers_not_assessed()) para(text);
     if (outliers.empty()) {
-        para(T("No value is far from its facility's usual level.",
-               "Aucune valeur n'est éloignée du niveau habituel de sa formation."));
+        if (auto none = no_outlier_sentence(); !none.empty()) para(none);
         return;
     }
     std::vector<const engine::Outlier*> sorted = outliers;
@@ -280,6 +382,88 @@ std::pair<std::vector<engine::QualityRank>, std::string> Builder::quality_rows()
     return {std::move(rows), T("Facility", "Formation")};
 }
 
+namespace {
+
+// What a ranking column measures, as the note under the table says it.
+struct ColumnWords {
+    std::optional<double> (engine::QualityRank::*share)() const;
+    std::string_view en, fr;
+};
+constexpr std::array<ColumnWords, 7> COLUMN_WORDS = {{
+    {&engine::QualityRank::received_pct, "RMA reports received", "RMA reçus"},
+    {&engine::QualityRank::on_time_pct, "received on time", "reçus à temps"},
+    {&engine::QualityRank::completeness, "required lines filled", "lignes requises remplies"},
+    {&engine::QualityRank::coherence_pct, "coherence checks C1 to M6 passed", "contrôles de cohérence C1 à M6 réussis"},
+    {&engine::QualityRank::cross_pct, "cross-checks X1 to X16 passed", "contrôles croisés X1 à X16 réussis"},
+    {&engine::QualityRank::outlier_free,
+     "values that are not outliers against the facility's own history (the number of outliers in brackets)",
+     "valeurs non aberrantes par rapport à l'historique de la formation (nombre de valeurs aberrantes entre "
+     "parenthèses)"},
+    {&engine::QualityRank::deaths_recorded,
+     "facilities recording deaths where their deliveries make at least three perinatal deaths expected (D10)",
+     "formations enregistrant des décès là où leurs accouchements font attendre au moins trois décès périnatals "
+     "(D10)"},
+}};
+
+std::string_view words_of(std::optional<double> (engine::QualityRank::*share)() const, bool fr) {
+    for (const auto& w : COLUMN_WORDS)
+        if (w.share == share) return fr ? w.fr : w.en;
+    return {};
+}
+
+}  // namespace
+
+// The note describes the columns of the table it stands under: reports
+// received and on time share "(of those expected)", the two kinds of
+// checks share how a flag counts.
+std::string Builder::rank_note(const std::vector<const RankColumn*>& columns) const {
+    const bool fr = lang == "fr";
+    auto shown = [&](std::optional<double> (engine::QualityRank::*share)() const) {
+        return std::any_of(columns.begin(), columns.end(), [&](const RankColumn* c) { return c->share == share; });
+    };
+    using Q = engine::QualityRank;
+    std::vector<std::string> groups;
+    auto word = [&](auto share) { return std::string(words_of(share, fr)); };
+    const bool received = shown(&Q::received_pct), on_time = shown(&Q::on_time_pct);
+    if (received || on_time) {
+        std::string text = received && on_time ? word(&Q::received_pct) + T(" and ", " et ") + word(&Q::on_time_pct)
+                           : received          ? word(&Q::received_pct)
+                                               : T("RMA reports received on time", "RMA reçus à temps");
+        groups.push_back(text + T(" (of those expected)", " (sur les attendus)"));
+    }
+    if (shown(&Q::completeness)) groups.push_back(word(&Q::completeness));
+    const bool coherence = shown(&Q::coherence_pct), cross = shown(&Q::cross_pct);
+    if (coherence || cross) {
+        std::string text = coherence && cross ? word(&Q::coherence_pct) + T(" and ", " et ") + word(&Q::cross_pct)
+                           : coherence        ? word(&Q::coherence_pct)
+                                              : word(&Q::cross_pct);
+        groups.push_back(text + T(" (a flag to verify counts half, an impossible value none)",
+                                  " (un signal à vérifier compte pour moitié, une valeur impossible pour rien)"));
+    }
+    if (shown(&Q::outlier_free)) groups.push_back(word(&Q::outlier_free));
+    if (shown(&Q::deaths_recorded)) groups.push_back(word(&Q::deaths_recorded));
+    std::string listed;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        if (k > 0) listed += k + 1 < groups.size() ? ", " : groups.size() == 2 ? T(" and ", " et ") : T(", and ", ", et ");
+        listed += groups[k];
+    }
+    const bool one = groups.size() == 1;
+    return T("**How the rank is made.** " +
+                 std::string(one ? "The column is one data quality issue, out of 100: " 
+                                 : "Each column is one data quality issue, out of 100: ") +
+                 listed +
+                 ". Overall is the mean of the columns; a dash cannot be measured and is left out of the mean, not "
+                 "counted as zero. Equal overall shares share a rank. The DQ score in the opening matrix is the "
+                 "review's own score (completeness and coherence only) and is unchanged.",
+             "**Comment le rang est établi.** " +
+                 std::string(one ? "La colonne est un problème de qualité des données, sur 100 : "
+                                 : "Chaque colonne est un problème de qualité des données, sur 100 : ") +
+                 listed +
+                 ". Global est la moyenne des colonnes ; un tiret ne peut être mesuré et sort de la moyenne, il ne "
+                 "compte pas zéro. Les parts globales égales partagent un rang. Le score QD de la matrice "
+                 "d'ouverture est le score propre à la revue (complétude et cohérence seulement) et ne change pas.");
+}
+
 void Builder::dq_ranking() {
     add({"## 9. " + T("Data quality ranking", "Classement de la qualité des données"), ""});
     auto [rows, row_word] = quality_rows();
@@ -325,23 +509,7 @@ void Builder::dq_ranking() {
     table(T("Data quality ranking, " + label + " (best first)",
             "Classement de la qualité des données, " + label + " (du meilleur au moins bon)"),
           header, table_rows, right);
-    note(T("**How the rank is made.** Each column is one data quality issue, out of 100: RMA reports received and "
-           "received on time (of those expected), required lines filled, coherence checks C1 to M6 passed and "
-           "cross-checks X1 to X16 passed (a flag to verify counts half, an impossible value none), values that are "
-           "not outliers against the facility's own history (the number of outliers in brackets), and facilities "
-           "recording deaths where their deliveries make at least three perinatal deaths expected (D10). Overall is "
-           "the mean of the columns; a dash cannot be measured and is left out of the mean, not counted as zero. "
-           "Equal overall shares share a rank. The DQ score in the opening matrix is the review's own score "
-           "(completeness and coherence only) and is unchanged.",
-           "**Comment le rang est établi.** Chaque colonne est un problème de qualité des données, sur 100 : RMA reçus "
-           "et reçus à temps (sur les attendus), lignes requises remplies, contrôles de cohérence C1 à M6 réussis et "
-           "contrôles croisés X1 à X16 réussis (un signal à vérifier compte pour moitié, une valeur impossible pour "
-           "rien), valeurs non aberrantes par rapport à l'historique de la formation (nombre de valeurs aberrantes "
-           "entre parenthèses), et formations enregistrant des décès là où leurs accouchements font attendre au "
-           "moins trois décès périnatals (D10). Global est la moyenne des colonnes ; un tiret ne peut être mesuré et "
-           "sort de la moyenne, il ne compte pas zéro. Les parts globales égales partagent un rang. Le score QD de "
-           "la matrice d'ouverture est le score propre à la revue (complétude et cohérence seulement) et ne change "
-           "pas."));
+    note(rank_note(columns));
 }
 
 }  // namespace corvane::products::rh::document

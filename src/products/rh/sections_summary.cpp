@@ -151,16 +151,17 @@ void Builder::summary() {
     auto [red, yellow, green, hard] = class_counts(units);
     std::optional<double> mean = mean_score(units);
     std::vector<std::string> first;
-    first.push_back(tile(engine::GREY, std::to_string(units.size()), T("facilities reviewed", "formations revues")));
+    first.push_back(tile(engine::GREY, count_text(static_cast<long long>(units.size())),
+                         T("facilities reviewed", "formations revues")));
     if (expected != 0)
-        first.push_back(tile(engine::band(rate, rules, false), std::to_string(received) + "/" + std::to_string(expected),
+        first.push_back(tile(engine::band(rate, rules, false), count_text(received) + "/" + count_text(expected),
                              T("RMA reports received", "RMA reçus")));
     else
         first.push_back(tile(engine::GREY, T("not held", "non disponible"), T("RMA reports received", "RMA reçus")));
     first.push_back(tile(mean ? engine::dq_class(mean, rules) : engine::GREY, num(mean, 1),
                          T("mean data quality score", "score moyen de qualité")));
     first.push_back(tile(engine::GREY,
-                         std::to_string(red) + " / " + std::to_string(yellow) + " / " + std::to_string(green),
+                         count_text(red) + " / " + count_text(yellow) + " / " + count_text(green),
                          T("facilities red / yellow / green", "formations rouge / jaune / vert")));
     add(row_line(first));
     add("|---|---|---|---|");

@@ -269,3 +269,49 @@ TEST(SlidesFlow, BoxesAndLists) {
     EXPECT_EQ(x.strs(list + "//a:p"), (std::vector<std::string>{"Steps", "1.  a", "2.  b"}));
     EXPECT_EQ(x.strs(list + "//a:p/a:pPr/a:spcAft/a:spcPts/@val"), (std::vector<std::string>{"500", "500"}));
 }
+
+// A list taller than the body, measured with the shipped fonts, continues on
+// the next slide under the same title with "(continued)", its numbers going
+// on; each slide's list box ends inside the body.
+TEST(SlidesFlow, ListThatDoesNotFitContinues) {
+    struct Case {
+        std::string name, kind, lang;
+        std::size_t items, chars;
+        std::vector<std::string> titles;  // of the list's slides
+    };
+    const std::vector<Case> cases = {
+        {"ten numbered items of three lines", "numbered", "en", 10, 260,
+         {"Priority actions", "Priority actions  (continued)"}},
+        {"the same in French", "numbered", "fr", 10, 260, {"Priority actions", "Priority actions  (suite)"}},
+        {"twelve bullets of one line fit", "bullets", "en", 12, 40, {"Priority actions"}},
+        {"thirty bullets of one line", "bullets", "en", 30, 40, {"Priority actions", "Priority actions  (continued)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block list{{"kind", c.kind}, {"items", Block::array()}};
+        for (std::size_t k = 0; k < c.items; ++k) {
+            std::string item = "item " + std::to_string(k + 1);
+            while (item.size() < c.chars) item += " word";
+            list["items"].push_back(item);
+        }
+        Opened deck = sf::write({h1("Priority actions"), list, h1("Next"), para(5, 'z')}, "flow_list.pptx", c.lang);
+        std::vector<std::string> titles;
+        std::size_t shown = 0;
+        for (int n = 1; n < deck.slide_count(); ++n) {
+            Xml x = deck.slide(n);
+            const std::string title = title_of(x);
+            if (title.rfind("Priority actions", 0) != 0) continue;
+            titles.push_back(title);
+            const std::string box = "(//p:sp[p:nvSpPr/p:cNvSpPr/@txBox])[3]";
+            const Rect r = sf::rect(x, box);
+            EXPECT_LE(r.y + r.cy, in(1.25) + in(5.75)) << title;
+            // The numbers go on where the slide before stopped.
+            const std::string first = x.str("string(" + box + "/p:txBody/a:p[1])");
+            const std::string marker = c.kind == "numbered" ? std::to_string(shown + 1) + ".  " : "\u2022  ";
+            EXPECT_EQ(first.substr(0, marker.size() + 4), marker + "item") << title;
+            shown += static_cast<std::size_t>(x.count(box + "/p:txBody/a:p"));
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(shown, c.items);
+    }
+}

@@ -397,7 +397,7 @@ TEST_F(RhDataSections, ReportingGolden) {
               }
               return section(r, lang);
           }},
-         {"a month: 1234 of 1300 without grouping; no report expected in the 12-month window",
+         {"a month: 1234 of 1300 in the number format; no report expected in the 12-month window",
           [&](const std::string& lang) {
               auto r = no_facility();
               r.dataset.rates = {};

@@ -3,6 +3,8 @@
 // python-docx), and the regional content the sample plants.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <fstream>
 
 #include "base/files.hpp"
@@ -61,6 +63,166 @@ std::string orientation_after(const Xml& body, const std::string& text) {
                     "')]/following::w:sectPr)[1]/w:pgSz/@w:orient)");
 }
 
+// The runs of four or more digits of a text that no number format wrote:
+// neither grouped ("31,149", French "31 149" with a narrow no-break space)
+// nor a year (1900 to 2100) nor a month code (YYYYMM), nor inside a code
+// (RMA2024_3.1.1, 2026Q2); figure lines (their picture paths) are passed
+// over.
+std::vector<std::string> unformatted_counts(const std::string& markdown) {
+    std::string text;
+    for (std::size_t at = 0; at < markdown.size();) {
+        std::size_t end = markdown.find('\n', at);
+        if (end == std::string::npos) end = markdown.size();
+        if (markdown.compare(at, 2, "![") != 0) text += markdown.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    std::vector<std::string> out;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto word = [&](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || digit(c); };
+    for (std::size_t i = 0; i < text.size();) {
+        if (!digit(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && digit(text[end])) ++end;
+        const std::string run = text.substr(i, end - i);
+        const bool joined_before = i > 0 && (word(text[i - 1]) || text[i - 1] == '.' || text[i - 1] == ',');
+        const bool joined_after = end < text.size() && (word(text[end]) || (text[end] == '.' && end + 1 < text.size() &&
+                                                                              digit(text[end + 1])));
+        const bool grouped_before = i >= 3 && text.compare(i - 3, 3, "\u202F") == 0;
+        const int n = run.size() <= 6 ? std::stoi(run) : -1;
+        const bool year = run.size() == 4 && n >= 1900 && n <= 2100;
+        const bool month = run.size() == 6 && n / 100 >= 1900 && n / 100 <= 2100 && n % 100 >= 1 && n % 100 <= 12;
+        if (run.size() >= 4 && !joined_before && !joined_after && !grouped_before && !year && !month)
+            out.push_back(run);
+        i = end;
+    }
+    return out;
+}
+
+// The paragraph that stands right under each table of the Markdown (its
+// legend), and the caption of each figure, as their first words.
+struct Placed {
+    std::vector<std::string> legends, figures;
+};
+Placed legends_and_figures(const std::string& md) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < md.size();) {
+        std::size_t end = md.find('\n', at);
+        if (end == std::string::npos) end = md.size();
+        lines.push_back(md.substr(at, end - at));
+        at = end + 1;
+    }
+    auto words = [](std::string text, std::size_t count) {
+        for (std::size_t at; (at = text.find("**")) != std::string::npos;) text.erase(at, 2);
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < count && end != std::string::npos; ++n) end = text.find(' ', end + 1);
+        return text.substr(0, end);
+    };
+    Placed out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].rfind("![", 0) == 0) out.figures.push_back(words(lines[k].substr(2, lines[k].find(']') - 2), 3));
+        if (lines[k].rfind("|", 0) != 0 || (k + 1 < lines.size() && lines[k + 1].rfind("|", 0) == 0)) continue;
+        std::size_t next = k + 1;
+        while (next < lines.size() && lines[next].empty()) ++next;
+        if (next == lines.size()) continue;
+        const std::string& l = lines[next];
+        if (l.empty() || std::string("#|[!>*-").find(l.front()) != std::string::npos ||
+            std::isdigit(static_cast<unsigned char>(l.front())))
+            continue;
+        out.legends.push_back(words(l, 3));
+    }
+    return out;
+}
+
+// Pages of the PDF as pdftotext lays them out, their running header lines
+// left out.
+std::vector<std::string> pdf_pages(const fs::path& pdf, const t::TempDir& dir) {
+    const fs::path txt = dir.path() / "pages.txt";
+    auto done = t::run_command("pdftotext -layout " + t::shell_quote(pdf.string()) + " " + t::shell_quote(txt.string()));
+    EXPECT_EQ(done.status, 0) << done.output;
+    const std::string all = corvane::base::read_file(txt);
+    std::vector<std::string> pages;
+    for (std::size_t at = 0; at <= all.size();) {
+        std::size_t end = all.find('\f', at);
+        if (end == std::string::npos) end = all.size();
+        std::string page, line;
+        for (std::size_t k = at; k <= end; ++k) {
+            if (k < end && all[k] != '\n') {
+                line += all[k];
+                continue;
+            }
+            if (line.find("RH performance and data quality") == std::string::npos &&
+                line.find("Performance et qualité des données SR") == std::string::npos)
+                page += line + "\n";
+            line.clear();
+        }
+        pages.push_back(page);
+        at = end + 1;
+    }
+    return pages;
+}
+
+// Whether text stands on the page above the line that holds `words` (a
+// legend under the last row of its table).
+bool below_something(const std::string& page, const std::string& words) {
+    const std::size_t at = page.find(words);
+    if (at == std::string::npos) return true;
+    const std::size_t line = page.rfind('\n', at);
+    return line != std::string::npos && page.find_first_not_of(" \n") < line;
+}
+
+// Whether the page holds a figure caption ("Figure 2: " and the words).
+bool captioned(const std::string& page, const std::string& words) {
+    for (std::size_t at = page.find(": " + words); at != std::string::npos; at = page.find(": " + words, at + 1)) {
+        const std::size_t line = page.rfind('\n', at);
+        const std::size_t from = line == std::string::npos ? 0 : line + 1;
+        if (page.substr(from, at - from).find("Figure") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The pages (from 1) that hold a picture, as pdfimages lists them.
+std::set<std::size_t> picture_pages(const fs::path& pdf) {
+    auto listed = t::run_command("pdfimages -list " + t::shell_quote(pdf.string()));
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    std::set<std::size_t> out;
+    std::size_t at = 0;
+    for (int line = 0; at < listed.output.size(); ++line) {
+        std::size_t end = listed.output.find('\n', at);
+        if (end == std::string::npos) end = listed.output.size();
+        const std::string row = listed.output.substr(at, end - at);
+        at = end + 1;
+        if (line < 2 || row.find(" image ") == std::string::npos) continue;
+        out.insert(static_cast<std::size_t>(std::stoul(row)));
+    }
+    return out;
+}
+
+// No page of the converted document opens with a table's legend, and each
+// figure's caption stands on a page that holds a picture (the figures are
+// pictures): a legend stays with its table's last row, a caption with its
+// figure.
+void pages_hold(const fs::path& pdf, const std::string& md) {
+    t::TempDir dir("rh-regional-pages");
+    const auto pages = pdf_pages(pdf, dir);
+    const auto pictures = picture_pages(pdf);
+    const Placed placed = legends_and_figures(md);
+    EXPECT_FALSE(placed.legends.empty());
+    EXPECT_FALSE(placed.figures.empty());
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        const bool contents = pages[n].find("LIST OF FIGURES") != std::string::npos ||
+                              pages[n].find("LISTE DES FIGURES") != std::string::npos;
+        for (const auto& words : placed.legends)
+            EXPECT_TRUE(below_something(pages[n], words)) << "page " << n + 1 << " opens with the legend: " << words;
+        for (const auto& words : placed.figures) {
+            if (contents || !captioned(pages[n], words)) continue;
+            EXPECT_TRUE(pictures.count(n + 1)) << "page " << n + 1 << " holds a caption without its figure: " << words;
+        }
+    }
+}
+
 struct Expect {
     std::string args, stem, lang, programme, header;
     std::vector<std::string> in_order;  // Markdown texts, in this order
@@ -78,6 +240,7 @@ void check_region(const Expect& e) {
         corvane::base::copy_file_replacing(f, t::output_dir("rh") / f.filename());
 
     const std::string text = corvane::base::read_file(md);
+    EXPECT_EQ(unformatted_counts(text), std::vector<std::string>{}) << "every count in the number format";
     std::size_t at = 0;
     for (const auto& want : e.in_order) {
         std::size_t found = text.find(want, at);
@@ -111,6 +274,8 @@ void check_region(const Expect& e) {
         const auto pdf = t::soffice_convert(docx, "pdf", out.path(), &log);
         ASSERT_TRUE(pdf) << log;
         EXPECT_GT(t::pdf_page_count(*pdf), 0);
+        corvane::base::copy_file_replacing(*pdf, t::output_dir("rh") / pdf->filename());
+        pages_hold(*pdf, text);
     }
 }
 

@@ -62,3 +62,12 @@ TEST(RhCommand, UsageErrorsAndRefusals) {
         EXPECT_NE(r.output.find(c.text), std::string::npos) << c.args << "\n" << r.output;
     }
 }
+
+// The help names both kinds of scope, as its own examples use them.
+TEST(RhCommand, HelpNamesTheRegionAsAScope) {
+    TempDir home;
+    auto r = rh(home, "--help");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("a district name, or REGION for the whole region"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("corvane-rh REGION 2026Q1"), std::string::npos) << r.output;
+}

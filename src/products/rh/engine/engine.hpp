@@ -119,6 +119,13 @@ OutlierTest outlier(double value, std::span<const double> history, const Rules& 
 std::vector<Outlier> outliers(std::string_view unit, const MonthValues& months, const MonthValues& history,
                               const Rules& rules);
 long long outliers_tested(const MonthValues& months, const MonthValues& history, const Rules& rules);
+// Whether the facility's history holds enough values (the outlier setting's
+// fewest) of at least one required line for the test to run at all.
+bool outlier_history(const MonthValues& history, const Rules& rules);
+// The history months in which no facility holds a value of a required line:
+// the months to fetch before the outlier test can use them.
+std::vector<std::string> history_gaps(std::span<const std::string> history_months,
+                                      std::span<const MonthValues* const> histories, const Rules& rules);
 
 // ---- evaluation -------------------------------------------------------------
 

@@ -119,4 +119,31 @@ long long outliers_tested(const MonthValues& months, const MonthValues& history,
     return tested;
 }
 
+bool outlier_history(const MonthValues& history, const Rules& rules) {
+    const double minimum = min_history(rules);
+    for (int p : rules.required_positions())
+        if (static_cast<double>(past_values(history, static_cast<std::size_t>(p)).size()) >= minimum) return true;
+    return false;
+}
+
+std::vector<std::string> history_gaps(std::span<const std::string> history_months,
+                                      std::span<const MonthValues* const> histories, const Rules& rules) {
+    std::vector<std::string> out;
+    const auto& positions = rules.required_positions();
+    for (const auto& month : history_months) {
+        bool held = false;
+        for (const MonthValues* history : histories) {
+            if (history == nullptr) continue;
+            auto it = history->find(month);
+            if (it == history->end()) continue;
+            held = std::any_of(positions.begin(), positions.end(), [&](int p) {
+                return !blank(period_value(it->second, static_cast<std::size_t>(p)));
+            });
+            if (held) break;
+        }
+        if (!held) out.push_back(month);
+    }
+    return out;
+}
+
 }  // namespace corvane::products::rh::engine
