@@ -148,6 +148,83 @@ TEST(Window, OpensSizedWithTheFramedSummaryAndKeepsChoicesAcrossLanguages) {
               "202511 202602 Dunor Fran\u00e7ais pptx 1");
 }
 
+// The window at its minimum size, in both languages, with a product whose
+// form is the tallest (the population row shown, as for the immunisation
+// report) beside the catalogue's: the status text is still ten lines high,
+// and every widget of a card, and of the header, fits inside it whole (a
+// hint, a note or the region line wraps rather than running past the edge).
+TEST(Window, AtItsMinimumSizeTheStatusTextKeepsTenLinesAndEveryLabelFitsItsCard) {
+    std::vector<a::Product> products = a::PRODUCTS();
+    products.push_back(fixture_product());
+    products.back().sources = {"microplan", "cis"};
+    Fixture f(products);
+    f.eval("proc ::misfits {} {"
+           " set out {};"
+           " foreach card [list .header {*}[lmap outer [winfo children .body] {string cat $outer .card}]] {"
+           "  set right [expr {[winfo rootx $card] + [winfo width $card] - [$card cget -highlightthickness]}];"
+           "  set bottom [expr {[winfo rooty $card] + [winfo height $card]}];"
+           "  set edge [expr {$card eq {.header} ? [winfo rootx .] + [winfo width .]"
+           "                                       : [winfo rootx .view] + [winfo width .view]}];"
+           "  if {[winfo rootx $card] + [winfo width $card] > $edge} {"
+           "   lappend out \"$card past the window's edge\" };"
+           "  set todo [winfo children $card];"
+           "  while {[llength $todo]} {"
+           "   set todo [lassign $todo w]; lappend todo {*}[winfo children $w];"
+           "   if {[winfo class $w] eq {Frame} || ![winfo ismapped $w]} continue;"
+           "   set x [expr {[winfo rootx $w] + [winfo width $w]}];"
+           "   if {$x > $right || [winfo rooty $w] + [winfo height $w] > $bottom"
+           "       || [winfo width $w] < [winfo reqwidth $w] || [winfo height $w] < [winfo reqheight $w]} {"
+           "    lappend out \"$w: [winfo width $w]x[winfo height $w] of [winfo reqwidth $w]x[winfo reqheight $w],"
+           " right edge $x past $right\" } } };"
+           " return $out }");
+    const std::string minimum = f.eval("wm minsize .");
+    ASSERT_EQ(minimum, "780 600");
+    f.eval("wm geometry . 780x600");
+    for (const char* language : {"en", "fr"}) {
+        f.eval(std::string(".header.switch.") + language + " invoke");
+        f.eval(".body.c0.card.grid.product set [lindex [.body.c0.card.grid.product cget -values] end];"
+               "::corvane::product");
+        // The layout settles over a few turns of the event loop (a hint
+        // wraps, the body grows, the scroll bar shows).
+        for (int i = 0; i < 4; ++i) {
+            f.eval("update");
+            f.pump(20);
+        }
+        EXPECT_EQ(f.eval("winfo width ."), "780") << language;
+        EXPECT_EQ(f.eval("winfo height ."), "600") << language;
+        EXPECT_EQ(f.eval("winfo ismapped .body.c0.card.grid.source"), "1") << language;
+        const std::string log = ".body.c3.card.log";
+        const int line = std::stoi(f.eval("font metrics [" + log + " cget -font] -linespace"));
+        const int frame = 2 * std::stoi(f.eval("expr {[" + log + " cget -pady] + [" + log + " cget -borderwidth] + [" +
+                                               log + " cget -highlightthickness]}"));
+        const int height = std::stoi(f.eval("winfo height " + log));
+        EXPECT_GE(height - frame, 10 * line) << language << ": " << height << " pixels, lines of " << line;
+        EXPECT_EQ(f.eval("::misfits"), "") << language;
+        // The cards do not fit 600 pixels: the body scrolls, and the status
+        // card can be brought wholly into view.
+        EXPECT_EQ(f.eval("winfo ismapped .vbar"), "1") << language;
+        f.eval(".view yview moveto 1; update");
+        const int bottom = std::stoi(f.eval("expr {[winfo rooty .view] + [winfo height .view]}"));
+        EXPECT_LE(std::stoi(f.eval("expr {[winfo rooty " + log + "] + [winfo height " + log + "]}")), bottom)
+            << language;
+        if (corvane::testing::native_tools())
+            f.window->screenshot(output_dir("app") / (std::string("window_minimum_") + language + ".png"));
+        f.eval(".view yview moveto 0");
+    }
+    // Wider and taller than the cards need: no scroll bar, and the status
+    // text takes the height left over (on a screen that holds such a window).
+    if (std::stoi(f.eval("winfo screenheight .")) < 1050) return;
+    f.eval("wm geometry . 1200x1000");
+    for (int i = 0; i < 4; ++i) {
+        f.eval("update");
+        f.pump(20);
+    }
+    EXPECT_EQ(f.eval("winfo ismapped .vbar"), "0");
+    EXPECT_EQ(f.eval("::misfits"), "");
+    EXPECT_GT(std::stoi(f.eval("winfo height .body.c3.card.log")),
+              std::stoi(f.eval("winfo reqheight .body.c3.card.log")));
+}
+
 TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     Fixture f({fixture_product()});
     f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202511");
