@@ -15,17 +15,7 @@ int main(const std::vector<std::string>& args) {
                  "place the district tool's files in its data tree and feed the EPI report's cache. A Generate\n"
                  "afterwards finds none of them waiting."};
     app.name("corvane-intake");
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {
-            std::cout << app.help();
-            return 0;
-        }
-        std::cerr << app.help() << "corvane-intake: error: " << e.what() << "\n";
-        return 2;
-    }
+    if (auto status = core::store::importer::parse_command(app, args, std::cout, std::cerr)) return *status;
     const Summary summary = import_inbox();
     if (summary.files == 0) {
         std::cout << "No fetch file lies in " << base::path_text(core::paths::inbox_dir()) << ".\n";

@@ -85,6 +85,19 @@ struct Fixture {
         Tcl_DeleteInterp(interp);
     }
     std::string eval(const std::string& script) { return window->eval(script); }
+    // Sizes the window and lets the layout settle: the window manager takes
+    // the size, a hint wraps, the body grows, the scroll bar shows (over
+    // several turns of the event loop; under wine the size arrives late).
+    void resize(int width, int height) {
+        eval("wm geometry . " + std::to_string(width) + "x" + std::to_string(height));
+        const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
+        for (int i = 0, settled = 0; i < 300 && settled < 5; ++i) {
+            eval("update");
+            pump(10);
+            const bool sized = eval("winfo width .") + "x" + eval("winfo height .") == wanted;
+            settled = sized && eval("info exists ::corvane::refit_pending") == "0" ? settled + 1 : 0;
+        }
+    }
     void pump(int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
@@ -177,19 +190,12 @@ TEST(Window, AtItsMinimumSizeTheStatusTextKeepsTenLinesAndEveryLabelFitsItsCard)
            "    lappend out \"$w: [winfo width $w]x[winfo height $w] of [winfo reqwidth $w]x[winfo reqheight $w],"
            " right edge $x past $right\" } } };"
            " return $out }");
-    const std::string minimum = f.eval("wm minsize .");
-    ASSERT_EQ(minimum, "780 600");
-    f.eval("wm geometry . 780x600");
+    ASSERT_EQ(f.eval("wm minsize ."), "780 600");
     for (const char* language : {"en", "fr"}) {
         f.eval(std::string(".header.switch.") + language + " invoke");
         f.eval(".body.c0.card.grid.product set [lindex [.body.c0.card.grid.product cget -values] end];"
                "::corvane::product");
-        // The layout settles over a few turns of the event loop (a hint
-        // wraps, the body grows, the scroll bar shows).
-        for (int i = 0; i < 4; ++i) {
-            f.eval("update");
-            f.pump(20);
-        }
+        f.resize(780, 600);
         EXPECT_EQ(f.eval("winfo width ."), "780") << language;
         EXPECT_EQ(f.eval("winfo height ."), "600") << language;
         EXPECT_EQ(f.eval("winfo ismapped .body.c0.card.grid.source"), "1") << language;
@@ -214,11 +220,7 @@ TEST(Window, AtItsMinimumSizeTheStatusTextKeepsTenLinesAndEveryLabelFitsItsCard)
     // Wider and taller than the cards need: no scroll bar, and the status
     // text takes the height left over (on a screen that holds such a window).
     if (std::stoi(f.eval("winfo screenheight .")) < 1050) return;
-    f.eval("wm geometry . 1200x1000");
-    for (int i = 0; i < 4; ++i) {
-        f.eval("update");
-        f.pump(20);
-    }
+    f.resize(1200, 1000);
     EXPECT_EQ(f.eval("winfo ismapped .vbar"), "0");
     EXPECT_EQ(f.eval("::misfits"), "");
     EXPECT_GT(std::stoi(f.eval("winfo height .body.c3.card.log")),
