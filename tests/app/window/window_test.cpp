@@ -87,14 +87,16 @@ struct Fixture {
     std::string eval(const std::string& script) { return window->eval(script); }
     // Sizes the window and lets the layout settle: the window manager takes
     // the size, a hint wraps, the body grows, the scroll bar shows (over
-    // several turns of the event loop; under wine the size arrives late).
+    // several turns of the event loop). Under wine on a busy machine the
+    // size arrives late, or a late event of the old size undoes it: the
+    // request is made again until the window has the size.
     void resize(int width, int height) {
-        eval("wm geometry . " + std::to_string(width) + "x" + std::to_string(height));
         const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
-        for (int i = 0, settled = 0; i < 300 && settled < 5; ++i) {
+        for (int i = 0, settled = 0; i < 600 && settled < 5; ++i) {
+            const bool sized = eval("winfo width .") + "x" + eval("winfo height .") == wanted;
+            if (!sized && i % 25 == 0) eval("wm geometry . " + wanted);
             eval("update");
             pump(10);
-            const bool sized = eval("winfo width .") + "x" + eval("winfo height .") == wanted;
             settled = sized && eval("info exists ::corvane::refit_pending") == "0" ? settled + 1 : 0;
         }
     }
@@ -196,7 +198,7 @@ TEST(Window, AtItsMinimumSizeTheStatusTextKeepsTenLinesAndEveryLabelFitsItsCard)
         f.eval(".body.c0.card.grid.product set [lindex [.body.c0.card.grid.product cget -values] end];"
                "::corvane::product");
         f.resize(780, 600);
-        EXPECT_EQ(f.eval("winfo width ."), "780") << language;
+        EXPECT_EQ(f.eval("winfo width ."), "780") << language << ", mapped: " << f.eval("winfo ismapped .");
         EXPECT_EQ(f.eval("winfo height ."), "600") << language;
         EXPECT_EQ(f.eval("winfo ismapped .body.c0.card.grid.source"), "1") << language;
         const std::string log = ".body.c3.card.log";
@@ -209,12 +211,14 @@ TEST(Window, AtItsMinimumSizeTheStatusTextKeepsTenLinesAndEveryLabelFitsItsCard)
         // The cards do not fit 600 pixels: the body scrolls, and the status
         // card can be brought wholly into view.
         EXPECT_EQ(f.eval("winfo ismapped .vbar"), "1") << language;
+        if (corvane::testing::native_tools())
+            f.window->screenshot(output_dir("app") / (std::string("window_minimum_") + language + ".png"));
         f.eval(".view yview moveto 1; update");
         const int bottom = std::stoi(f.eval("expr {[winfo rooty .view] + [winfo height .view]}"));
         EXPECT_LE(std::stoi(f.eval("expr {[winfo rooty " + log + "] + [winfo height " + log + "]}")), bottom)
             << language;
         if (corvane::testing::native_tools())
-            f.window->screenshot(output_dir("app") / (std::string("window_minimum_") + language + ".png"));
+            f.window->screenshot(output_dir("app") / (std::string("window_minimum_") + language + "_status.png"));
         f.eval(".view yview moveto 0");
     }
     // Wider and taller than the cards need: no scroll bar, and the status
