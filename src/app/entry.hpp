@@ -1,7 +1,8 @@
 #pragma once
 // The program entry of AI-Corvane: a first argument of exactly "--smoke"
-// runs the packaged checks with the arguments after it; anything else opens
-// the window, every argument ignored.
+// runs the packaged checks with the arguments after it; exactly "--help"
+// prints the command lines and does nothing else; anything else opens the
+// window, every argument ignored.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 namespace corvane::app {
 
 inline constexpr std::string_view SMOKE_SWITCH = "--smoke";
+inline constexpr std::string_view HELP_SWITCH = "--help";
 
 // The two command lines of the program, one a line.
 extern const std::string_view COMMAND_LINES;

@@ -110,6 +110,16 @@ std::optional<Summary> import_for(std::string_view scope, std::string_view perio
 // The data-home folders exist afterwards in either case.
 Summary import_inbox();
 
+// ------------------------------------------------------------ the command
+
+// corvane-intake, given the arguments after the program's name: the
+// hand-over of import_inbox from a command line, for a data home filled
+// without the window (the sample deployment's main job). Prints what each
+// consumer took; a Generate afterwards finds none of those files waiting.
+// 0 when every file was read, 1 when the store failed to read one, 2 for a
+// usage error; "--help" prints the usage and touches nothing.
+int main(const std::vector<std::string>& args);
+
 // ------------------------------------------------------------ consumers
 
 // Copies the files the district tool reads into its data tree (monthly

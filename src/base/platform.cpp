@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,6 +37,35 @@
 namespace corvane::base {
 
 namespace fs = std::filesystem;
+
+void shell_open_answer(std::intptr_t answer, const fs::path& target) {
+    if (answer > 32) return;
+    // The shell's refusals (SE_ERR_* of shellapi.h, which reuses the
+    // ERROR_* numbers of winerror.h for the first few).
+    struct Reason {
+        std::intptr_t code;
+        const char* text;
+    };
+    static constexpr Reason REASONS[] = {
+        {0, "the system is out of memory or resources."},
+        {2, "no such file or folder."},                            // SE_ERR_FNF
+        {3, "no such file or folder."},                            // SE_ERR_PNF
+        {5, "access refused."},                                    // SE_ERR_ACCESSDENIED
+        {8, "the system is out of memory."},                       // SE_ERR_OOM
+        {11, "it is not a program Windows can run."},              // ERROR_BAD_FORMAT
+        {26, "another program holds it."},                         // SE_ERR_SHARE
+        {27, "no application is associated with its type."},      // SE_ERR_ASSOCINCOMPLETE
+        {28, "its application did not answer in time."},          // SE_ERR_DDETIMEOUT
+        {29, "its application refused the request."},             // SE_ERR_DDEFAIL
+        {30, "its application is busy."},                         // SE_ERR_DDEBUSY
+        {31, "no application is associated with its type."},      // SE_ERR_NOASSOC
+        {32, "a library its application needs is missing."},      // SE_ERR_DLLNOTFOUND
+    };
+    std::string reason = "the shell refused it (code " + std::to_string(answer) + ").";
+    for (const Reason& r : REASONS)
+        if (r.code == answer) reason = r.text;
+    throw std::runtime_error("Cannot open " + path_text(target) + ": " + reason);
+}
 
 #ifdef _WIN32
 
@@ -155,7 +185,8 @@ void set_taskbar_identity(const std::string& identity) {
 void open_with_default(const fs::path& target) {
     if (!fs::exists(target))
         throw fs::filesystem_error("cannot open", target, std::make_error_code(std::errc::no_such_file_or_directory));
-    ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE answer = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    shell_open_answer(reinterpret_cast<std::intptr_t>(answer), target);
 }
 
 void open_in_browser(const std::string& uri) {

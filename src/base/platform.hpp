@@ -2,6 +2,7 @@
 // The few facts about the running process and its user that differ between
 // Windows and POSIX systems. Every other module asks these functions instead
 // of calling the operating system itself.
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -39,8 +40,17 @@ std::optional<std::string> env_text(const char* name);
 // "open" on Windows; xdg-open, detached and without a shell, elsewhere).
 // Where no such opener is installed, the file's URI goes to the default web
 // browser (x-www-browser). A target that does not exist is refused with
-// std::filesystem::filesystem_error.
+// std::filesystem::filesystem_error; on Windows a request the shell refuses
+// (no application associated with the type, access refused, ...) raises
+// as shell_open_answer says.
 void open_with_default(const std::filesystem::path& target);
+// What the Windows shell's answer to an open request means for the caller:
+// ShellExecuteW's result, above 32 when the shell took the request, else the
+// reason it refused. A refusal raises std::runtime_error "Cannot open
+// <target>: " and the reason ("no application is associated with its
+// type.", "access refused.", ...). Portable, so that every answer is tested
+// on any system.
+void shell_open_answer(std::intptr_t answer, const std::filesystem::path& target);
 // The file URI of a path made absolute: file:// and the path with "/"
 // separators, every byte outside letters, digits, "-._~/:" percent-encoded.
 std::string file_uri(const std::filesystem::path& path);

@@ -7,7 +7,7 @@
 
 #include "app/entry.hpp"
 
-TEST(Entry, OnlyAnExactFirstSmokeRunsTheChecks) {
+TEST(Entry, OnlyAnExactFirstSmokeRunsTheChecksAndAnExactHelpPrintsTheUsage) {
     struct Case {
         std::vector<std::string> args;
         bool window;
@@ -20,6 +20,10 @@ TEST(Entry, OnlyAnExactFirstSmokeRunsTheChecks) {
         {{"x", "--smoke", "out.txt"}, true, 0},
         {{"-smoke"}, true, 0},
         {{"--smoke "}, true, 0},
+        {{"--help"}, false, 0},  // the command lines, no window
+        {{"--help", "--smoke", "out.txt"}, false, 0},
+        {{"x", "--help"}, true, 0},
+        {{"--Help"}, true, 0},
     };
     for (const auto& c : cases) {
         int windows = 0;
@@ -33,8 +37,10 @@ TEST(Entry, OnlyAnExactFirstSmokeRunsTheChecks) {
         for (const auto& a : c.args) label += "[" + a + "]";
         EXPECT_EQ(windows, c.window ? 1 : 0) << label;
         EXPECT_EQ(status, c.status) << label;
-        if (!c.window) {
+        if (!c.window && c.args.front() == "--smoke") {
             EXPECT_TRUE(out.starts_with("The packaged program's own checks: ")) << label;
+        } else if (!c.window) {
+            EXPECT_EQ(out, "Usage:\n" + std::string(corvane::app::COMMAND_LINES)) << label;
         }
     }
 }

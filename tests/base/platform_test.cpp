@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -131,6 +133,40 @@ TEST(TemporaryFolders, EachIsNewEmptyAndMayLieUnderAnyName) {
         write_file_atomic(gone / "inside.txt", "x");
     }
     EXPECT_FALSE(fs::exists(gone));
+}
+
+TEST(ShellOpen, TheShellsRefusalReachesTheCallerWithItsReason) {
+    // ShellExecuteW's answers: above 32 it took the request.
+    const fs::path target = fs::path("reports") / "Malaria_Review_Dunor_202511.docx";
+    const std::string cannot = "Cannot open " + path_text(target) + ": ";
+    struct Case {
+        std::intptr_t answer;
+        const char* reason;  // nullptr: taken, nothing raised
+    };
+    const Case cases[] = {
+        {33, nullptr},
+        {42, nullptr},
+        {31, "no application is associated with its type."},  // SE_ERR_NOASSOC
+        {27, "no application is associated with its type."},  // SE_ERR_ASSOCINCOMPLETE
+        {5, "access refused."},                                // SE_ERR_ACCESSDENIED
+        {2, "no such file or folder."},
+        {26, "another program holds it."},
+        {0, "the system is out of memory or resources."},
+        {7, "the shell refused it (code 7)."},
+        {32, "a library its application needs is missing."},
+    };
+    for (const auto& c : cases) {
+        if (!c.reason) {
+            EXPECT_NO_THROW(shell_open_answer(c.answer, target)) << c.answer;
+            continue;
+        }
+        try {
+            shell_open_answer(c.answer, target);
+            ADD_FAILURE() << c.answer << " was taken for success";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), cannot + c.reason) << c.answer;
+        }
+    }
 }
 
 TEST(WriteRefused, MissingFreeAndHeldFiles) {

@@ -5,7 +5,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 set(prefix "${WORK_DIR}/prefix")
-foreach(f corvane-import corvane-migrate corvane-sample corvane-malaria corvane-rh corvane-rh-map
+foreach(f corvane-import corvane-intake corvane-migrate corvane-sample corvane-malaria corvane-rh corvane-rh-map
           corvane/metadata/cis_population_2025.json corvane/metadata/cis_population_2026.json
           corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
           corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png

@@ -91,12 +91,21 @@ TkWindow::TkWindow(Tcl_Interp* interp, Services services, Desktop desktop)
     eval("wm geometry . " + std::to_string(geometry_.width) + "x" + std::to_string(geometry_.height));
     eval("wm minsize . " + std::to_string(geometry_.min_width) + " " + std::to_string(geometry_.min_height));
     eval(". configure -background " + std::string(CANVAS));
+    define_layout_procs();
     // Where the toolkit cannot show a Windows icon (X11), its own stays.
     eval("catch {wm iconbitmap . -default " + q(base::path_text(core::paths::res("assets", "app_icon.ico"))) + "}");
     core_ = std::make_unique<Core>(*this, std::move(services), load_settings());
     build();
     eval("wm protocol . WM_DELETE_WINDOW ::corvane::close");
     eval("bind . <Control-g> ::corvane::generate");
+    // The wheel scrolls the body wherever the pointer is, except over the
+    // status text and the lists, which scroll themselves.
+    eval("proc ::corvane::wheel {w units} {"
+         " if {![winfo exists .view] || [winfo class $w] in {Text TCombobox}} return;"
+         " .view yview scroll $units units }");
+    eval("bind . <MouseWheel> {::corvane::wheel %W [expr {%D > 0 ? -2 : 2}]}");
+    eval("bind . <Button-4> {::corvane::wheel %W -2}");
+    eval("bind . <Button-5> {::corvane::wheel %W 2}");
     core_->refresh_status();
     command("drain", {});
 }
@@ -198,6 +207,9 @@ bool TkWindow::ask(const std::string& question) {
 void TkWindow::set_busy(bool busy) {
     for (const auto& b : buttons_) eval("catch {" + b + " configure -state " + (busy ? "disabled" : "normal") + "}");
     eval(std::string(". configure -cursor ") + (busy ? "watch" : "{}"));
+    // A job reports in the status panel, the last card: in a window too
+    // short for every card the body scrolls down to it.
+    if (busy) eval("catch {.view yview moveto 1}");
 }
 
 void TkWindow::rebuild() { build(); }
@@ -220,6 +232,40 @@ void TkWindow::open(const fs::path& target) { desktop_.open(target); }
 void TkWindow::browse(const std::string& uri) { desktop_.browse(uri); }
 
 // ---- Layout ---------------------------------------------------------------------
+
+void TkWindow::define_layout_procs() {
+    const std::string padx = std::to_string(px(18)), pady = std::to_string(px(14));
+    // The body lies in the canvas .view, padded as a packed body would be:
+    // as wide as the view, and as tall as the view or as its cards need,
+    // whichever is more. So the status card takes the height left over in
+    // a tall window, and a short window scrolls rather than squeezing the
+    // status text to nothing (the cards keep their requested heights). The
+    // scroll bar shows only while the cards do not fit. Called at idle,
+    // once, after the view or a card changed size.
+    eval("proc ::corvane::refit {} {"
+         " if {[info exists ::corvane::refit_pending]} return;"
+         " set ::corvane::refit_pending [after idle ::corvane::fit_body] }");
+    eval("proc ::corvane::fit_body {} {"
+         " unset -nocomplain ::corvane::refit_pending;"
+         " if {![winfo exists .view] || ![winfo exists .body]} return;"
+         " set w [winfo width .view]; set h [winfo height .view];"
+         " set need [expr {[winfo reqheight .body] + 2 * " + pady + "}];"
+         " set tall [expr {max($need, $h)}];"
+         " set bw [expr {max(1, $w - 2 * " + padx + ")}]; set bh [expr {$tall - 2 * " + pady + "}];"
+         " if {[.view itemcget body -width] != $bw || [.view itemcget body -height] != $bh} {"
+         "  .view itemconfigure body -width $bw -height $bh };"
+         " .view configure -scrollregion [list 0 0 $w $tall];"
+         " if {$need > $h} { if {[winfo manager .vbar] eq {}} { pack .vbar -side right -fill y -before .view } }"
+         " elseif {[winfo manager .vbar] ne {}} { pack forget .vbar; .view yview moveto 0 } }");
+    // A label that wraps at the width its place gives it (at most `most`
+    // pixels when `most` is above 0): a hint or a note never runs past the
+    // card's edge.
+    eval("proc ::corvane::wrap {label most} {"
+         " set room [expr {[winfo width $label] - 2 * ([$label cget -borderwidth] + [$label cget -padx]"
+         " + [$label cget -highlightthickness])}];"
+         " if {$most > 0 && $room > $most} { set room $most };"
+         " if {$room > 0 && [$label cget -wraplength] != $room} { $label configure -wraplength $room } }");
+}
 
 void TkWindow::build() {
     eval("foreach w [winfo children .] {destroy $w}");
@@ -261,16 +307,32 @@ void TkWindow::build() {
          q(t("Lowmarch Regional Delegation of Public Health",
              "D\u00e9l\u00e9gation R\u00e9gionale de la Sant\u00e9 Publique du Basmarche")) +
          " -foreground #BFE3E6 -background " + brand + " -font {{Segoe UI} 10}");
-    eval("pack .header.titles.region -anchor w -padx " + P(22));
+    // On a narrow window the region line wraps under the title rather than
+    // losing its ends.
+    eval(".header.titles.region configure -anchor w -justify left");
+    eval("pack .header.titles.region -anchor w -fill x -padx " + P(22));
+    eval("bind .header.titles.region <Configure> {::corvane::wrap %W 0}");
 
-    // Body and its cards.
+    // Body and its cards, in a view that scrolls them when the window is
+    // shorter than they are (see define_layout_procs).
+    eval("canvas .view -background " + canvas + " -highlightthickness 0 -borderwidth 0 -yscrollincrement " +
+         P(20) + " -yscrollcommand {.vbar set}");
+    eval("ttk::scrollbar .vbar -orient vertical -command {.view yview}");
+    eval("pack .view -side left -fill both -expand 1");
+    eval("bind .view <Configure> ::corvane::refit");
     eval("frame .body -background " + canvas);
-    eval("pack .body -fill both -expand 1 -padx " + P(18) + " -pady " + P(14));
+    eval(".view create window " + P(18) + " " + P(14) + " -anchor nw -window .body -tags body");
+    // The body is the view's sibling, not its child, so the view does not
+    // clip it: the header stays above the part scrolled out at the top.
+    eval("raise .header");
     const auto make_card = [&](const std::string& title, bool grow) {
         const std::string outer = ".body.c" + std::to_string(cards_++);
         const std::string fill = grow ? "-fill both -expand 1" : "-fill x";
         eval("frame " + outer + " -background " + canvas);
         eval("pack " + outer + " " + fill + " -pady " + pads(0, 12));
+        // A card that grows or shrinks (a hint wrapping) changes the body's
+        // height.
+        eval("bind " + outer + " <Configure> ::corvane::refit");
         eval("label " + outer + ".title -text " + q(title) + " -foreground " + muted + " -background " + canvas +
              " -font {{Segoe UI Semibold} 9}");
         eval("pack " + outer + ".title -anchor w -pady " + pads(0, 4));
@@ -302,8 +364,11 @@ void TkWindow::build() {
         if (hint_var) {
             const std::string h = grid + ".h" + std::to_string(row);
             eval("label " + h + " -textvariable ::corvane::v(" + hint_var + ") -foreground " + muted +
-                 " -background " + card + " -font {{Segoe UI} 9}");
-            eval("grid " + h + " -row " + std::to_string(row) + " -column 2 -sticky w -padx " + P(12));
+                 " -background " + card + " -font {{Segoe UI} 9} -anchor w -justify left");
+            // The hint fills what its column leaves (the text still starts
+            // at the west edge) and wraps there.
+            eval("grid " + h + " -row " + std::to_string(row) + " -column 2 -sticky we -padx " + P(12));
+            eval("bind " + h + " <Configure> {::corvane::wrap %W 0}");
         }
     };
 
@@ -312,6 +377,8 @@ void TkWindow::build() {
     const std::string grid = c0 + ".grid";
     eval("frame " + grid + " -background " + card);
     eval("pack " + grid + " -fill x");
+    // A narrow window takes its width from the hints' column alone.
+    eval("grid columnconfigure " + grid + " 2 -weight 1");
     std::string labels;
     for (const auto& p : core_->products()) labels += " " + q(p.label(core_->ui()));
     eval("ttk::combobox " + grid + ".product -state readonly -width 52 -values [list" + labels + "]");
@@ -372,12 +439,14 @@ void TkWindow::build() {
     eval("pack " + c1 + ".row.generate -side left");
     eval("pack " + c1 + ".row.folder -side right");
     eval("pack " + c1 + ".row.last -side right -padx " + P(8));
-    eval("label " + c1 + ".note -foreground " + muted + " -background " + card + " -font {{Segoe UI} 9} -text " +
+    eval("label " + c1 + ".note -foreground " + muted + " -background " + card +
+         " -font {{Segoe UI} 9} -anchor w -justify left -text " +
          q(t("Reads any new fetch files in Downloads for this report, then builds it. No DHIS2 session needed. Ctrl+G "
              "also generates.",
              "Lit les nouveaux fichiers t\u00e9l\u00e9charg\u00e9s pour ce rapport, puis le produit, sans session "
              "DHIS2. Ctrl+G produit aussi.")));
-    eval("pack " + c1 + ".note -anchor w -pady " + pads(8, 0));
+    eval("pack " + c1 + ".note -anchor w -fill x -pady " + pads(8, 0));
+    eval("bind " + c1 + ".note <Configure> {::corvane::wrap %W 0}");
 
     // Get new data.
     const std::string c2 = make_card(t("Get new data  (only for a new period or a refresh)",
@@ -389,13 +458,14 @@ void TkWindow::build() {
            "::corvane::bookmark", false);
     eval("pack " + c2 + ".row.bookmark -side left");
     eval("label " + c2 + ".note -foreground " + muted + " -background " + card + " -font {{Segoe UI} 9} -wraplength " +
-         P(820) + " -justify left -text " +
+         P(820) + " -anchor w -justify left -text " +
          q(t("Save the bookmark once. Then click it in your logged-in DHIS2 tab, tick the reports, the scope and the "
              "period. The files go to Downloads; Generate reads them.",
              "Enregistrez le favori une fois, puis cliquez-le dans votre onglet DHIS2 connect\u00e9 et cochez "
              "rapports, p\u00e9rim\u00e8tre et p\u00e9riode. Les fichiers vont dans T\u00e9l\u00e9chargements ; "
              "Produire les lit.")));
-    eval("pack " + c2 + ".note -anchor w -pady " + pads(8, 0));
+    eval("pack " + c2 + ".note -anchor w -fill x -pady " + pads(8, 0));
+    eval("bind " + c2 + ".note <Configure> {::corvane::wrap %W " + P(820) + "}");
 
     // Status.
     const std::string c3 = make_card(t("Status", "\u00c9tat"), true);

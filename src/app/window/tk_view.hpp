@@ -68,6 +68,7 @@ public:
     void command(const std::string& name, const std::vector<std::string>& args);
 
 private:
+    void define_layout_procs();
     void build();
     void read_choices();
     int px(double value) const { return window::px(value, geometry_.scale); }

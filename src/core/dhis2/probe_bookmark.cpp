@@ -1,5 +1,9 @@
 // The reference-probe bookmark: its script, its page and its command entry.
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "base/files.hpp"
 #include "base/pyjson.hpp"
@@ -42,7 +46,23 @@ fs::path write_page() {
     return page;
 }
 
-int main() {
+int main(const std::vector<std::string>& args) {
+    CLI::App app{"Write the reference-metadata probe bookmark and its page into the data home's fetch_scripts\n"
+                 "folder, and print the page's path. Run the bookmark in a logged-in DHIS2 tab; the file it\n"
+                 "downloads goes to Generate like the other fetch files."};
+    app.name("corvane-probe");
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        // --help answers without writing anything.
+        if (e.get_exit_code() == 0) {
+            std::cout << app.help();
+            return 0;
+        }
+        std::cerr << app.help() << "corvane-probe: error: " << e.what() << "\n";
+        return 2;
+    }
     std::cout << base::path_text(write_page()) << "\n";
     return 0;
 }

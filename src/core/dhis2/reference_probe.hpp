@@ -75,8 +75,10 @@ std::string build_script();
 // Writes reference_probe.js and reference_probe.html into the fetch-scripts
 // folder (made when missing) and returns the page.
 std::filesystem::path write_page();
-// The probe's command entry: writes the page and prints its path; 0.
-int main();
+// The probe's command entry, given the arguments after the program's name:
+// writes the page and prints its path; 0. "--help" prints the usage and
+// writes nothing (0); any argument is a usage error (2).
+int main(const std::vector<std::string>& args);
 
 namespace detail {
 // Drops the held copy as save() does, without writing (tests).

@@ -85,6 +85,21 @@ struct Fixture {
         Tcl_DeleteInterp(interp);
     }
     std::string eval(const std::string& script) { return window->eval(script); }
+    // Sizes the window and lets the layout settle: the window manager takes
+    // the size, a hint wraps, the body grows, the scroll bar shows (over
+    // several turns of the event loop). Under wine on a busy machine the
+    // size arrives late, or a late event of the old size undoes it: the
+    // request is made again until the window has the size.
+    void resize(int width, int height) {
+        const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
+        for (int i = 0, settled = 0; i < 600 && settled < 5; ++i) {
+            const bool sized = eval("winfo width .") + "x" + eval("winfo height .") == wanted;
+            if (!sized && i % 25 == 0) eval("wm geometry . " + wanted);
+            eval("update");
+            pump(10);
+            settled = sized && eval("info exists ::corvane::refit_pending") == "0" ? settled + 1 : 0;
+        }
+    }
     void pump(int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
@@ -146,6 +161,74 @@ TEST(Window, OpensSizedWithTheFramedSummaryAndKeepsChoicesAcrossLanguages) {
     EXPECT_EQ(f.eval("list $::corvane::v(period) $::corvane::v(period_to) $::corvane::v(scope) "
                      "$::corvane::v(report_lang) $::corvane::v(output) $::corvane::v(draft)"),
               "202511 202602 Dunor Fran\u00e7ais pptx 1");
+}
+
+// The window at its minimum size, in both languages, with a product whose
+// form is the tallest (the population row shown, as for the immunisation
+// report) beside the catalogue's: the status text is still ten lines high,
+// and every widget of a card, and of the header, fits inside it whole (a
+// hint, a note or the region line wraps rather than running past the edge).
+TEST(Window, AtItsMinimumSizeTheStatusTextKeepsTenLinesAndEveryLabelFitsItsCard) {
+    std::vector<a::Product> products = a::PRODUCTS();
+    products.push_back(fixture_product());
+    products.back().sources = {"microplan", "cis"};
+    Fixture f(products);
+    f.eval("proc ::misfits {} {"
+           " set out {};"
+           " foreach card [list .header {*}[lmap outer [winfo children .body] {string cat $outer .card}]] {"
+           "  set right [expr {[winfo rootx $card] + [winfo width $card] - [$card cget -highlightthickness]}];"
+           "  set bottom [expr {[winfo rooty $card] + [winfo height $card]}];"
+           "  set edge [expr {$card eq {.header} ? [winfo rootx .] + [winfo width .]"
+           "                                       : [winfo rootx .view] + [winfo width .view]}];"
+           "  if {[winfo rootx $card] + [winfo width $card] > $edge} {"
+           "   lappend out \"$card past the window's edge\" };"
+           "  set todo [winfo children $card];"
+           "  while {[llength $todo]} {"
+           "   set todo [lassign $todo w]; lappend todo {*}[winfo children $w];"
+           "   if {[winfo class $w] eq {Frame} || ![winfo ismapped $w]} continue;"
+           "   set x [expr {[winfo rootx $w] + [winfo width $w]}];"
+           "   if {$x > $right || [winfo rooty $w] + [winfo height $w] > $bottom"
+           "       || [winfo width $w] < [winfo reqwidth $w] || [winfo height $w] < [winfo reqheight $w]} {"
+           "    lappend out \"$w: [winfo width $w]x[winfo height $w] of [winfo reqwidth $w]x[winfo reqheight $w],"
+           " right edge $x past $right\" } } };"
+           " return $out }");
+    ASSERT_EQ(f.eval("wm minsize ."), "780 600");
+    for (const char* language : {"en", "fr"}) {
+        f.eval(std::string(".header.switch.") + language + " invoke");
+        f.eval(".body.c0.card.grid.product set [lindex [.body.c0.card.grid.product cget -values] end];"
+               "::corvane::product");
+        f.resize(780, 600);
+        EXPECT_EQ(f.eval("winfo width ."), "780") << language << ", mapped: " << f.eval("winfo ismapped .");
+        EXPECT_EQ(f.eval("winfo height ."), "600") << language;
+        EXPECT_EQ(f.eval("winfo ismapped .body.c0.card.grid.source"), "1") << language;
+        const std::string log = ".body.c3.card.log";
+        const int line = std::stoi(f.eval("font metrics [" + log + " cget -font] -linespace"));
+        const int frame = 2 * std::stoi(f.eval("expr {[" + log + " cget -pady] + [" + log + " cget -borderwidth] + [" +
+                                               log + " cget -highlightthickness]}"));
+        const int height = std::stoi(f.eval("winfo height " + log));
+        EXPECT_GE(height - frame, 10 * line) << language << ": " << height << " pixels, lines of " << line;
+        EXPECT_EQ(f.eval("::misfits"), "") << language;
+        // The cards do not fit 600 pixels: the body scrolls, and the status
+        // card can be brought wholly into view.
+        EXPECT_EQ(f.eval("winfo ismapped .vbar"), "1") << language;
+        if (corvane::testing::native_tools())
+            f.window->screenshot(output_dir("app") / (std::string("window_minimum_") + language + ".png"));
+        f.eval(".view yview moveto 1; update");
+        const int bottom = std::stoi(f.eval("expr {[winfo rooty .view] + [winfo height .view]}"));
+        EXPECT_LE(std::stoi(f.eval("expr {[winfo rooty " + log + "] + [winfo height " + log + "]}")), bottom)
+            << language;
+        if (corvane::testing::native_tools())
+            f.window->screenshot(output_dir("app") / (std::string("window_minimum_") + language + "_status.png"));
+        f.eval(".view yview moveto 0");
+    }
+    // Wider and taller than the cards need: no scroll bar, and the status
+    // text takes the height left over (on a screen that holds such a window).
+    if (std::stoi(f.eval("winfo screenheight .")) < 1050) return;
+    f.resize(1200, 1000);
+    EXPECT_EQ(f.eval("winfo ismapped .vbar"), "0");
+    EXPECT_EQ(f.eval("::misfits"), "");
+    EXPECT_GT(std::stoi(f.eval("winfo height .body.c3.card.log")),
+              std::stoi(f.eval("winfo reqheight .body.c3.card.log")));
 }
 
 TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
