@@ -176,11 +176,13 @@ Results evaluate(data::Dataset ds, Rules rules) {
     }
 
     auto mortality = engine::mortality_rates(totals, rules);
-    Results results{std::move(ds), rules, std::move(units), std::move(outliers), std::move(reporting),
-                    std::move(silent), std::move(totals), std::move(mortality), std::move(districts), silent_ran};
+    // No previous period yet (the caller adds it); the readiness rows are
+    // read from the dataset once it is in place.
+    Results results{std::move(ds),        rules,      std::move(units),    std::move(outliers),
+                    std::move(reporting), std::move(silent), std::move(totals), std::move(mortality),
+                    std::move(districts), silent_ran, std::nullopt,        {},
+                    {},                   {},         std::move(tested),   std::move(silent_applies)};
     results.readiness = data::readiness(results.dataset, results.rules);
-    results.tested = std::move(tested);
-    results.silent_applies = std::move(silent_applies);
     return results;
 }
 
