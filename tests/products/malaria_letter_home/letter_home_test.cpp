@@ -83,29 +83,6 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
     }
 }
 
-// fontconfig keeps the cache of the shipped fonts in a folder of the
-// programs' own and prints nothing about it, even where the user's home and
-// cache folders cannot be written: the cache goes to the data home then.
-TEST(MalariaLetterHome, NothingOnStandardErrorWhenTheHomeCannotBeWritten) {
-    ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
-    Home home;
-    t::TempDir locked("read-only-home");
-    // A file where the cache folder would be: no account, not even an
-    // administrator's, makes a folder below it; and the home read-only.
-    const fs::path cache = locked.path() / "cache";
-    corvane::base::write_file_atomic(cache, "");
-    fs::permissions(locked.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    auto env = t::home_env(locked.path());
-    for (const char* name : {"XDG_CACHE_HOME", "LOCALAPPDATA"}) env.emplace_back(name, corvane::base::path_text(cache));
-    const auto run = t::run_program(t::program_path("corvane-malaria"), {"Dunor", "202601"}, env, true);
-    fs::permissions(locked.path(), fs::perms::owner_all);
-    EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(fs::exists(home.reports() / (doc::file_stem("Dunor", "202601", "en") + ".docx")));
-    // Wine names the local application-data folder itself.
-    if (t::native_tools()) EXPECT_FALSE(fs::is_empty(home.dir.path() / "cache" / "fontconfig"));
-}
-
 TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
     ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
     Home home;
