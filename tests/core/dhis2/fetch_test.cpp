@@ -2,7 +2,6 @@
 // the fetch-all estimate and configuration, the pages and the command line.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +14,7 @@
 #include "core/dhis2/reference.hpp"
 #include "core/dhis2/reference_probe.hpp"
 #include "base/pyjson.hpp"
+#include "base/regex.hpp"
 #include "core/periods.hpp"
 #include "products/fetch_reads.hpp"
 #include "support/definitions.hpp"
@@ -178,7 +178,7 @@ TEST(OneRunScript, TokensFilledAndOneFinalLineFeed) {
     EXPECT_EQ(script.substr(0, 2), "//");
     EXPECT_EQ(script.back(), '\n');
     EXPECT_NE(script[script.size() - 2], '\n');
-    EXPECT_FALSE(std::regex_search(script, std::regex("__[A-Z_]+__")));
+    EXPECT_FALSE(corvane::base::Regex("__[A-Z_]+__").contains(script));
     EXPECT_NE(script.find("var SCOPE = \"Ash_Vale\";"), std::string::npos);
     EXPECT_NE(script.find("var POP_YEAR = \"2026\";"), std::string::npos);
     EXPECT_NE(script.find("var WANT_POPULATION = true;"), std::string::npos);
@@ -394,7 +394,7 @@ TEST(ChooserPage, FetchAnyHoldsWhicheverWriterRanLast) {
     EXPECT_NE(script.find("var ALL_OU = {\"Ash Vale\": \"cat9ag498dy\""), std::string::npos);
     EXPECT_NE(script.find("var SCOPE = \"REGION\";"), std::string::npos);
     EXPECT_NE(script.find("var OU = {};"), std::string::npos);
-    EXPECT_FALSE(std::regex_search(script, std::regex("__[A-Z_]+__")));
+    EXPECT_FALSE(corvane::base::Regex("__[A-Z_]+__").contains(script));
     EXPECT_EQ(script.back(), '\n');
     // The fetch-all writer replaces both files, and the other way round.
     fetch::write_universal_page(corvane::products::fetch_reads());
