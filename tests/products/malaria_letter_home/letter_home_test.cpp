@@ -40,6 +40,19 @@ struct Home {
     fs::path reports() const { return dir.path() / "reports"; }
 };
 
+// The page counts of the files converted to PDF in one LibreOffice run (0
+// for a file it did not convert).
+std::vector<int> converted_pages(const std::vector<fs::path>& files, const fs::path& out) {
+    std::string log;
+    const auto pdfs = t::soffice_convert_all(files, "pdf", out, &log);
+    std::vector<int> pages;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(pdfs[i]) << files[i] << ": " << log;
+        pages.push_back(pdfs[i] ? t::pdf_page_count(*pdfs[i]) : 0);
+    }
+    return pages;
+}
+
 }  // namespace
 
 TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
@@ -75,12 +88,8 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
     if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
     std::vector<fs::path> letters;
     for (const Letter& l : kLetters) letters.push_back(out / (stem(l) + ".docx"));
-    std::string log;
-    const auto pdfs = t::soffice_convert_all(letters, "pdf", out, &log);
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        ASSERT_TRUE(pdfs[i]) << letters[i] << ": " << log;
-        EXPECT_GE(t::pdf_page_count(*pdfs[i]), 8) << stem(kLetters[i]);
-    }
+    const auto pages = converted_pages(letters, out);
+    for (std::size_t i = 0; i < letters.size(); ++i) EXPECT_GE(pages[i], 8) << stem(kLetters[i]);
 }
 
 TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
@@ -105,10 +114,6 @@ TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
     const Letter decks[] = {kLetters[2], kLetters[5]};
     std::vector<fs::path> files;
     for (const Letter& l : decks) files.push_back(out / (stem(l) + ".pptx"));
-    std::string log;
-    const auto pdfs = t::soffice_convert_all(files, "pdf", out, &log);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        ASSERT_TRUE(pdfs[i]) << files[i] << ": " << log;
-        EXPECT_GT(t::pdf_page_count(*pdfs[i]), 5) << stem(decks[i]);
-    }
+    const auto pages = converted_pages(files, out);
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_GT(pages[i], 5) << stem(decks[i]);
 }
