@@ -14,6 +14,7 @@ if [ -z "${CORVANE_STAGE_TIMES:-}" ]; then
   export CORVANE_STAGE_TIMES="$PWD/build/stage-times.txt"
   : > "$CORVANE_STAGE_TIMES"
   CORVANE_STAGE_OWNER=$$
+  _stage_start=$(date +%s)
 fi
 _stage_last=$(date +%s)
 
@@ -33,6 +34,12 @@ stage_report() {
     printf '[stages] %6d s  %s\n' "$seconds" "$name"
     total=$(( total + seconds ))
   done < "$CORVANE_STAGE_TIMES"
+  # A run that stopped inside a stage: the time it spent there.
+  local unfinished=$(( $(date +%s) - _stage_start - total ))
+  if [ "$unfinished" -gt 0 ]; then
+    printf '[stages] %6d s  (the stage that did not finish)\n' "$unfinished"
+    total=$(( total + unfinished ))
+  fi
   printf '[stages] %6d s  in all\n' "$total"
 }
 
