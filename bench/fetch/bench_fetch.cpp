@@ -21,6 +21,7 @@
 #include "core/dhis2/reference_probe.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/periods.hpp"
+#include "products/fetch_reads.hpp"
 
 namespace fetch = corvane::core::dhis2::fetch;
 namespace fetch_all = corvane::core::dhis2::fetch_all;
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         std::function<std::string()> build;
     };
     const Script scripts[] = {
-        {"fetch_any (fetch-all)", fetch_all::build_script},
+        {"fetch_any (fetch-all)", [] { return fetch_all::build_script(corvane::products::fetch_reads()); }},
         {"fetch_any (chooser)", fetch::build_universal_script},
         {"reference_probe", corvane::core::dhis2::reference_probe::build_script},
     };

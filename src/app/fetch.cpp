@@ -10,12 +10,13 @@
 #include "core/dhis2/reference.hpp"
 #include "core/dhis2/reference_probe.hpp"
 #include "core/periods.hpp"
+#include "products/fetch_reads.hpp"
 
 namespace corvane::app::actions {
 
 namespace periods = core::periods;
 
-std::filesystem::path bookmark_page() { return core::dhis2::fetch::write_universal_page(); }
+std::filesystem::path bookmark_page() { return core::dhis2::fetch::write_universal_page(products::fetch_reads()); }
 
 std::filesystem::path reference_page() { return core::dhis2::reference_probe::write_page(); }
 

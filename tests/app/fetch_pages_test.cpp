@@ -14,6 +14,7 @@
 #include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/reference_probe.hpp"
 #include "core/paths.hpp"
+#include "products/fetch_reads.hpp"
 #include "intake_support.hpp"
 
 namespace a = corvane::app::actions;
@@ -29,7 +30,7 @@ TEST(FetchPages, BookmarkAndProbePagesAreTheBuildersOwn) {
     const fs::path page = a::bookmark_page();
     EXPECT_EQ(page, corvane::core::paths::fetch_dir() / "fetch_any.html");
     // The page carries the fetch-all script, not the chooser.
-    EXPECT_EQ(read_file(corvane::core::paths::fetch_dir() / "fetch_any.js"), corvane::core::dhis2::fetch_all::build_script());
+    EXPECT_EQ(read_file(corvane::core::paths::fetch_dir() / "fetch_any.js"), corvane::core::dhis2::fetch_all::build_script(corvane::products::fetch_reads()));
     const fs::path probe = a::reference_page();
     EXPECT_EQ(probe, corvane::core::paths::fetch_dir() / "reference_probe.html");
     EXPECT_EQ(names_in(corvane::core::paths::fetch_dir()),

@@ -14,6 +14,7 @@
 #include "core/dhis2/metadata.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/indicators/registry.hpp"
+#include "products/fetch_reads.hpp"
 #include "products/malaria/lines.hpp"
 #include "sample/assets.hpp"
 #include "sample/catalogue.hpp"
@@ -197,7 +198,7 @@ TEST(SampleCatalogue, CampaignAndTbDatasetsAreAnsweredAndReadByNoReview) {
     ASSERT_EQ(members[pnlt].size(), 6u);
 
     std::set<std::string> kept;
-    for (const auto& [list, ids] : fetch_all::keep_lists()) kept.insert(ids.begin(), ids.end());
+    for (const auto& [list, ids] : fetch_all::keep_lists(corvane::products::fetch_reads())) kept.insert(ids.begin(), ids.end());
     for (const auto& e : catalogue().elements) {
         if (!members[camp].count(e.uid) && !members[pnlt].count(e.uid)) continue;
         EXPECT_TRUE(corvane::core::indicators::registry::classify(e.name).empty()) << e.name;

@@ -152,21 +152,34 @@ CommandResult run_command(const std::string& command_line) {
 
 bool have_soffice() { return native_tools() && run_command("command -v soffice >/dev/null").status == 0; }
 
-std::optional<fs::path> soffice_convert(const fs::path& input, const std::string& format, const fs::path& out_dir,
-                                        std::string* log) {
+std::vector<std::optional<fs::path>> soffice_convert_all(const std::vector<fs::path>& inputs, const std::string& format,
+                                                         const fs::path& out_dir, std::string* log) {
     fs::create_directories(out_dir);
     TempDir profile("lo-profile");
     // LibreOffice alone takes some 45 s over a long deck; with the whole
-    // suite running beside it, several minutes.
-    std::string cmd = "timeout 420 soffice --headless --norestore --nolockcheck -env:UserInstallation=file://" +
+    // suite running beside it, several minutes. Its start, some seconds,
+    // is paid once for the batch.
+    const int seconds = 420 + 120 * static_cast<int>(inputs.size() > 1 ? inputs.size() - 1 : 0);
+    std::string cmd = "timeout " + std::to_string(seconds) +
+                      " soffice --headless --norestore --nolockcheck -env:UserInstallation=file://" +
                       profile.path().string() + " --convert-to " + shell_quote(format) + " --outdir " +
-                      shell_quote(out_dir.string()) + " " + shell_quote(input.string());
+                      shell_quote(out_dir.string());
+    for (const auto& input : inputs) cmd += " " + shell_quote(input.string());
     auto r = run_command(cmd);
-    if (log) *log = r.output + (r.status == 124 ? "\n(soffice stopped after 420 s)" : "");
-    std::string ext = format.substr(0, format.find(':'));
-    fs::path out = out_dir / (input.stem().string() + "." + ext);
-    if (r.status != 0 || !fs::exists(out) || fs::file_size(out) == 0) return std::nullopt;
-    return out;
+    if (log) *log = r.output + (r.status == 124 ? "\n(soffice stopped after " + std::to_string(seconds) + " s)" : "");
+    const std::string ext = format.substr(0, format.find(':'));
+    std::vector<std::optional<fs::path>> outs;
+    for (const auto& input : inputs) {
+        fs::path out = out_dir / (input.stem().string() + "." + ext);
+        if (r.status != 0 || !fs::exists(out) || fs::file_size(out) == 0) outs.emplace_back();
+        else outs.emplace_back(std::move(out));
+    }
+    return outs;
+}
+
+std::optional<fs::path> soffice_convert(const fs::path& input, const std::string& format, const fs::path& out_dir,
+                                        std::string* log) {
+    return soffice_convert_all({input}, format, out_dir, log).front();
 }
 
 int pdf_page_count(const fs::path& pdf) {

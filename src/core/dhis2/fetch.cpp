@@ -349,9 +349,9 @@ fs::path write_page(std::string_view scope, std::string_view period, const std::
     return html;
 }
 
-fs::path write_universal_page() { return fetch_all::write_page(); }
+fs::path write_universal_page(const fetch_all::NameRules& reads) { return fetch_all::write_page(reads); }
 
-int main(const std::vector<std::string>& args) {
+int main(const std::vector<std::string>& args, const fetch_all::NameRules& reads) {
     CLI::App app{"Build the DHIS2 fetch page."};
     // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
     app.allow_windows_style_options(false);
@@ -377,7 +377,7 @@ int main(const std::vector<std::string>& args) {
         return 2;
     }
     if (scope.empty()) {
-        std::cout << base::path_text(write_universal_page()) << "\n";
+        std::cout << base::path_text(write_universal_page(reads)) << "\n";
         return 0;
     }
     const std::optional<std::vector<std::string>> narrowed =

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/dhis2/fetch_all.hpp"
+
 namespace corvane::core::dhis2::fetch {
 
 // Pairs in a fixed order (an ordered map of ids to names).
@@ -116,8 +118,9 @@ std::filesystem::path write_page(std::string_view scope, std::string_view period
                                  const std::optional<std::vector<std::string>>& only = std::nullopt,
                                  bool population = false);
 
-// The one bookmark for every report (fetch_any.js/.html); returns the page.
-std::filesystem::path write_universal_page();
+// The one bookmark for every report (fetch_any.js/.html), with the products'
+// rules for what they read by name; returns the page.
+std::filesystem::path write_universal_page(const fetch_all::NameRules& reads);
 
 // The chooser bookmark: the one-run script with a dialog that asks for the
 // scope and the period on every click; it carries every district, its
@@ -128,9 +131,9 @@ std::string build_universal_script();
 // page.
 std::filesystem::path write_scope_page();
 
-// The fetch builder's command line (arguments after the program name);
-// returns the exit status.
-int main(const std::vector<std::string>& args);
+// The fetch builder's command line (arguments after the program name), the
+// products' rules for the one bookmark handed in; returns the exit status.
+int main(const std::vector<std::string>& args, const fetch_all::NameRules& reads);
 
 namespace detail {
 // The DHIS2 address the pages show; a test may put another in its place

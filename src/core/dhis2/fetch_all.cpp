@@ -11,7 +11,6 @@
 #include "core/dhis2/reference.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
-#include "products/malaria/lines.hpp"
 
 namespace corvane::embedded {
 extern const std::string_view FETCH_ALL_JS;
@@ -61,7 +60,7 @@ Estimate plan(const std::vector<std::string>& reports, int districts, int months
     return e;
 }
 
-std::map<std::string, std::vector<std::string>> keep_lists() {
+std::map<std::string, std::vector<std::string>> keep_lists(const NameRules& reads) {
     std::map<std::string, std::set<std::string>> sets{{"malaria", {}}, {"rh", {}}, {"epi", {}}};
     const auto& elements = metadata::load().elements;
     const auto readable = indicators::registry::readable_ids(elements);
@@ -70,10 +69,12 @@ std::map<std::string, std::vector<std::string>> keep_lists() {
             const std::string programme = qualified.substr(0, qualified.find('.'));
             if (auto it = sets.find(programme); it != sets.end()) it->second.insert(std::string(id));
         }
-        // The register lines the malaria review reads, as far as the store
-        // keeps them (what some definition reads).
-        if (products::malaria::lines::match_line(name) && readable.count(std::string(id)))
-            sets["malaria"].insert(std::string(id));
+        // What a report reads by name (the malaria review's register
+        // lines), as far as the store keeps it (what some definition reads).
+        for (const auto& rule : reads) {
+            auto it = sets.find(std::string(rule.report));
+            if (it != sets.end() && readable.count(std::string(id)) && rule.reads(name)) it->second.insert(std::string(id));
+        }
     }
     for (const auto& id : epi_readable()) sets["epi"].insert(id);
     std::map<std::string, std::vector<std::string>> out;
@@ -95,7 +96,7 @@ std::string legacy_key(std::string_view district) {
     return out;
 }
 
-json configuration() {
+json configuration(const NameRules& reads) {
     json districts = json::object(), areas = json::object(), keys = json::object();
     for (const auto& d : reference::DISTRICTS) districts[std::string(d.name)] = std::string(d.uid);
     for (const auto& d : reference::DISTRICTS) {
@@ -104,7 +105,7 @@ json configuration() {
         areas[std::string(d.uid)] = std::move(names);
     }
     for (const auto& d : reference::DISTRICTS) keys[std::string(d.name)] = legacy_key(d.name);
-    const auto lists = keep_lists();
+    const auto lists = keep_lists(reads);
     json keep = json::object();
     for (const char* key : {"malaria", "rh", "epi"}) keep[key] = lists.at(key);
     json reports = json::object();
@@ -133,16 +134,16 @@ json configuration() {
     return config;
 }
 
-std::string build_script() {
+std::string build_script(const NameRules& reads) {
     const std::string text =
         fetch::fill(embedded::FETCH_ALL_JS,
-                    {{"__CONFIG__", base::py_json_dumps(configuration(), false)}, fetch::csv_records_token()});
+                    {{"__CONFIG__", base::py_json_dumps(configuration(reads), false)}, fetch::csv_records_token()});
     return base::strip(text) + "\n";
 }
 
-fs::path write_page() {
+fs::path write_page(const NameRules& reads) {
     paths::ensure_dirs();
-    const std::string script = build_script();
+    const std::string script = build_script(reads);
     const fs::path dir = paths::fetch_dir();
     base::write_file_atomic(dir / "fetch_any.js", script);
     const std::string page = fetch::fill(embedded::FETCH_ALL_HTML,

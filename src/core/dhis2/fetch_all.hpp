@@ -4,9 +4,10 @@
 // keep lists, report table, size model, DHIS2 query pieces) rides inside
 // the script, so one saved bookmark serves every scope, period and choice.
 //
-//   auto page = fetch_all::write_page();  // fetch_scripts/fetch_any.{js,html}
+//   auto page = fetch_all::write_page(products::fetch_reads());  // fetch_scripts/fetch_any.{js,html}
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -68,9 +69,20 @@ struct Estimate {
 // districts, `months` months and `weeks` ISO weeks; unknown keys are ignored.
 Estimate plan(const std::vector<std::string>& reports, int districts, int months, int weeks);
 
+// A report's own rule for elements beyond what its indicator definitions
+// read, told from the element's name (the malaria review's register lines).
+// This layer knows no product: the program that writes the pages hands the
+// products' rules in (products/fetch_reads.hpp gathers them).
+struct NameRule {
+    std::string_view report;  // the keep list it adds to: "malaria", "rh" or "epi"
+    std::function<bool(std::string_view element_name)> reads;
+};
+using NameRules = std::vector<NameRule>;
+
 // For malaria, rh and epi: the element UIDs each filtered fetch keeps,
-// sorted by code point.
-std::map<std::string, std::vector<std::string>> keep_lists();
+// sorted by code point: what the definitions read, and the elements a rule
+// of `reads` takes, as far as the store keeps them.
+std::map<std::string, std::vector<std::string>> keep_lists(const NameRules& reads);
 
 // The element UIDs the EPI report reads, by the EPI import's own rule; held
 // for the life of the process.
@@ -83,13 +95,13 @@ const std::set<std::string>& epi_readable();
 std::string legacy_key(std::string_view district);
 
 // The configuration object, in its fixed member order.
-nlohmann::ordered_json configuration();
+nlohmann::ordered_json configuration(const NameRules& reads);
 
 // The bookmark script, ending with one line feed.
-std::string build_script();
+std::string build_script(const NameRules& reads);
 
 // Writes fetch_any.js and fetch_any.html (the data-home folders made first)
 // and returns the page.
-std::filesystem::path write_page();
+std::filesystem::path write_page(const NameRules& reads);
 
 }  // namespace corvane::core::dhis2::fetch_all

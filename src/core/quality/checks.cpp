@@ -614,8 +614,8 @@ void stuck_at_limit(const Rule& rule, const Series& top, const Series& bottom, c
     for (const auto facility : facilities) {
         overlay(top_history ? &top_history->facility_months : nullptr, top.facility_months, facility, tops);
         overlay(bottom_history ? &bottom_history->facility_months : nullptr, bottom.facility_months, facility, bottoms);
-        int length = 0;
-        std::optional<double> limit;
+        int length = 0;     // months in a row at the limit; none held while 0
+        double limit = 0.0;  // 0 or 1, the limit of the run held
         std::string first, last;
         bool in_period = false;
         std::size_t t = 0;  // tops and bottoms are walked together
@@ -629,15 +629,14 @@ void stuck_at_limit(const Rule& rule, const Series& top, const Series& bottom, c
             else if (q == 1.0) at = 1.0;
             if (!at) {
                 length = 0;
-                limit.reset();
                 first.clear();
                 last.clear();
-            } else if (limit && *limit == *at) {
+            } else if (length > 0 && limit == *at) {
                 ++length;
                 last = month;
             } else {
                 length = 1;
-                limit = at;
+                limit = *at;
                 first = last = month;
             }
         }
@@ -647,15 +646,15 @@ void stuck_at_limit(const Rule& rule, const Series& top, const Series& bottom, c
         }
         ++assessed;
         if (length < MIN_HISTORY) continue;
-        const bool full = *limit == 1.0;
+        const bool full = limit == 1.0;
         Finding f{"consistency", l.id, std::string(facility), "facility", "moderate", "", "", nlohmann::ordered_json::object(),
                   last};
         const std::string n = std::to_string(length);
         f.what_en = l.en + ": exactly " + (full ? "100%" : "0%") + " in each of " + n + " reported months in a row, " +
                     periods::label(first, "en") + " to " + periods::label(last, "en") + ".";
-        f.what_fr = l.fr + " : exactement " + fr_pct(*limit * 100, 0) + " chacun des " + n +
+        f.what_fr = l.fr + " : exactement " + fr_pct(limit * 100, 0) + " chacun des " + n +
                     " mois rapportés consécutifs, de " + periods::label(first, "fr") + " à " + periods::label(last, "fr") + ".";
-        f.values["limit"] = *limit;
+        f.values["limit"] = limit;
         f.values["months"] = length;
         f.values["from"] = first;
         f.values["to"] = last;

@@ -59,7 +59,7 @@ struct Finding {
     // The figures, keys in the check's fixed order: numbers, month codes,
     // null for an absent figure.
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
-    std::optional<std::string> period;  // YYYYMM, where the check is about one month
+    std::optional<std::string> period = std::nullopt;  // YYYYMM, where the check is about one month
 
     // what_fr when lang begins with "fr" (case-sensitive), else what_en.
     const std::string& describe(std::string_view lang = "en") const;

@@ -67,7 +67,7 @@ struct Row {
     std::optional<double> denominator;
     std::optional<double> value;
     std::optional<double> previous;
-    std::optional<std::string> grade;  // "met", "below", or absent
+    std::optional<std::string> grade = std::nullopt;  // "met", "below", or absent
     bool unreliable = false;           // facility rows
     int excluded = 0;                  // district rows: facilities left out as unreliable
 

@@ -106,7 +106,8 @@ std::pair<std::vector<ColumnEntry>, std::vector<ColumnEntry>> completeness_colum
         const bool fallback = seen_keys.count(row.key) == 0;
         auto c = column_fields(fields, {std::string(row.key)}, row.pattern, fallback);
         seen_keys.insert(row.key);
-        logistics.push_back(c ? ColumnEntry(Column{std::move(*c), {}}) : ColumnEntry());
+        ColumnEntry& entry = logistics.emplace_back();
+        if (c) entry.emplace(Column{std::move(*c), std::nullopt});
     }
     return {std::move(clinical), std::move(logistics)};
 }

@@ -2,7 +2,6 @@
 // the fetch-all estimate and configuration, the pages and the command line.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +14,9 @@
 #include "core/dhis2/reference.hpp"
 #include "core/dhis2/reference_probe.hpp"
 #include "base/pyjson.hpp"
+#include "base/regex.hpp"
 #include "core/periods.hpp"
+#include "products/fetch_reads.hpp"
 #include "support/definitions.hpp"
 #include "support/support.hpp"
 
@@ -177,7 +178,7 @@ TEST(OneRunScript, TokensFilledAndOneFinalLineFeed) {
     EXPECT_EQ(script.substr(0, 2), "//");
     EXPECT_EQ(script.back(), '\n');
     EXPECT_NE(script[script.size() - 2], '\n');
-    EXPECT_FALSE(std::regex_search(script, std::regex("__[A-Z_]+__")));
+    EXPECT_FALSE(corvane::base::Regex("__[A-Z_]+__").contains(script));
     EXPECT_NE(script.find("var SCOPE = \"Ash_Vale\";"), std::string::npos);
     EXPECT_NE(script.find("var POP_YEAR = \"2026\";"), std::string::npos);
     EXPECT_NE(script.find("var WANT_POPULATION = true;"), std::string::npos);
@@ -244,7 +245,7 @@ TEST(FetchAllEstimate, TheSixRows) {
 }
 
 TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
-    const auto lists = fetch_all::keep_lists();
+    const auto lists = fetch_all::keep_lists(corvane::products::fetch_reads());
     ASSERT_EQ(lists.size(), 3u);
     for (const auto& [key, ids] : lists) {
         EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << key;
@@ -258,7 +259,7 @@ TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
     EXPECT_TRUE(fetch_all::epi_readable().empty());
     EXPECT_EQ(&fetch_all::epi_readable(), &fetch_all::epi_readable());
 
-    const auto config = fetch_all::configuration();
+    const auto config = fetch_all::configuration(corvane::products::fetch_reads());
     std::vector<std::string> keys;
     for (const auto& [k, v] : config.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"districts", "areas", "keys", "keep", "reports", "size",
@@ -271,7 +272,7 @@ TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
     EXPECT_EQ(config["keys"]["Ash Vale"], "Ash_Vale");
     EXPECT_EQ(config["districts"].size(), 21u);
 
-    const std::string script = fetch_all::build_script();
+    const std::string script = fetch_all::build_script(corvane::products::fetch_reads());
     EXPECT_EQ(script.find("__CONFIG__"), std::string::npos);
     EXPECT_EQ(script.back(), '\n');
     EXPECT_NE(script[script.size() - 2], '\n');
@@ -285,9 +286,9 @@ TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
 TEST(FetchPages, WrittenTwiceLeavesTheSecondAndTheLinkIsTheScripts) {
     TempDir tmp;
     ScopedEnv home("CORVANE_HOME", corvane::base::path_text(tmp.path() / "home"));
-    const fs::path page = fetch_all::write_page();  // the data home does not exist yet
+    const fs::path page = fetch_all::write_page(corvane::products::fetch_reads());  // the data home does not exist yet
     EXPECT_EQ(page, tmp.path() / "home" / "fetch_scripts" / "fetch_any.html");
-    fetch_all::write_page();
+    fetch_all::write_page(corvane::products::fetch_reads());
     const fs::path dir = page.parent_path();
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(corvane::base::path_text(e.path().filename()));
@@ -355,7 +356,7 @@ TEST(FetchAllScript, PeriodGrammarAgreesWithThePeriodRules) {
     CORVANE_NATIVE_TOOLS_ONLY();
     const std::string node = "/usr/bin/node";
     if (!fs::exists(node)) GTEST_SKIP() << "node is not installed";
-    const std::string script = fetch_all::build_script();
+    const std::string script = fetch_all::build_script(corvane::products::fetch_reads());
     const auto begin = script.find("// ---- period grammar: begin");
     const auto end = script.find("// ---- period grammar: end");
     ASSERT_NE(begin, std::string::npos);
@@ -413,10 +414,10 @@ TEST(ChooserPage, FetchAnyHoldsWhicheverWriterRanLast) {
     EXPECT_NE(script.find("var ALL_OU = {\"Ash Vale\": \"cat9ag498dy\""), std::string::npos);
     EXPECT_NE(script.find("var SCOPE = \"REGION\";"), std::string::npos);
     EXPECT_NE(script.find("var OU = {};"), std::string::npos);
-    EXPECT_FALSE(std::regex_search(script, std::regex("__[A-Z_]+__")));
+    EXPECT_FALSE(corvane::base::Regex("__[A-Z_]+__").contains(script));
     EXPECT_EQ(script.back(), '\n');
     // The fetch-all writer replaces both files, and the other way round.
-    fetch::write_universal_page();
+    fetch::write_universal_page(corvane::products::fetch_reads());
     EXPECT_NE(read_file(dir / "fetch_any.html").find("One bookmark for every report"), std::string::npos);
     EXPECT_NE(read_file(dir / "fetch_any.js").find("var CONFIG = "), std::string::npos);
     fetch::write_scope_page();
@@ -515,7 +516,7 @@ TEST(BrowserFixtures, PagesOfAnAreaAndAHostHoldingMarkup) {
         corvane::base::copy_file_replacing(page, out / folder / "page.html");
         corvane::base::copy_file_replacing(script, out / folder / "page.js");
     };
-    keep("all", fetch::write_universal_page());
+    keep("all", fetch::write_universal_page(corvane::products::fetch_reads()));
     EXPECT_NE(read_file(out / "all" / "page.js").find("var CONFIG = "), std::string::npos);
     keep("one", fetch::write_page("Dunor", "202601"));
     keep("chooser", fetch::write_scope_page());

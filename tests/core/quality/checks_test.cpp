@@ -223,7 +223,7 @@ TEST(Outliers, FacilitiesInAnyOrderAreWrittenInNameOrder) {
     // one facility has no baseline and one baseline no facility; names share
     // their first eight bytes, are shorter than eight bytes or not ASCII.
     const auto base = months_from(monthly({10, 20, 10, 20, 10, 20}));  // mean 15, deviation 5
-    const std::vector<std::string> names{"Zed", "Health centre 2", "Health centre 10", "\xC3\x89cole", "b", "Health"};
+    const std::vector<std::string> names{"Zed", "Health centre 2", "Health centre 10", "\xC3\x89" "cole", "b", "Health"};
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> rows;
     for (const auto& n : names) rows.push_back({n, {{"202601", 40}}});
     rows.push_back({"No baseline", {{"202601", 40}}});
@@ -236,7 +236,7 @@ TEST(Outliers, FacilitiesInAnyOrderAreWrittenInNameOrder) {
     std::vector<std::string> units;
     for (const auto& f : r.findings) units.push_back(f.unit);
     EXPECT_EQ(units, (std::vector<std::string>{"Health", "Health centre 10", "Health centre 2", "Zed", "b",
-                                               "\xC3\x89cole"}));
+                                               "\xC3\x89" "cole"}));
     // The same when the baseline comes in the series' order, or in
     // neither's, with a facility missing between.
     for (const std::vector<std::size_t>& order : {std::vector<std::size_t>{0, 1, 2, 3, 4, 5},
@@ -806,8 +806,9 @@ TEST(RunRules, MissingIdAndWrongTypesEndTheRun) {
             ADD_FAILURE() << "no error for " << c.second;
         } catch (const corvane::base::ValueError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-            if (std::string(c.message_part) != "'id'")
+            if (std::string(c.message_part) != "'id'") {
                 EXPECT_NE(std::string(e.what()).find(rules[1]["id"].get<std::string>()), std::string::npos) << e.what();
+            }
         }
         ASSERT_EQ(rv.findings.size(), 1u) << c.second;
         EXPECT_EQ(rv.findings[0].check, "first");

@@ -121,7 +121,9 @@ TEST(SampleReview, DunorFirstQuarterFindsEveryPlantedFault) {
         auto r = perf::assess(m, series, previous, epi.rules, review, 2026);
         ASSERT_TRUE(r) << m.id;
         assessed += !r->facilities.empty();
-        if (m.id == "penta3_completion") EXPECT_FALSE(r->unreliable().empty());
+        if (m.id == "penta3_completion") {
+            EXPECT_FALSE(r->unreliable().empty());
+        }
     }
     EXPECT_EQ(assessed, static_cast<int>(measures.size()));
 }

@@ -120,7 +120,9 @@ TEST(DocxGrid, NameColumnNeverFallsBelowItsMinimum) {
             const bool minimums_fit = d::kMinNameColumn + d::kMinSymbolColumn * (n - 1) <= usable;
             EXPECT_EQ(w->total == usable, minimums_fit) << usable << " x " << n;
             EXPECT_EQ(w->total > usable, !minimums_fit) << usable << " x " << n;
-            if (!minimums_fit) EXPECT_EQ(w->total, d::kMinNameColumn + d::kMinSymbolColumn * (n - 1));
+            if (!minimums_fit) {
+                EXPECT_EQ(w->total, d::kMinNameColumn + d::kMinSymbolColumn * (n - 1));
+            }
         }
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "base/files.hpp"
@@ -234,13 +233,19 @@ for row in perf.iter_rows(min_row=2):
 print('ok' if not errors else ' / '.join(errors))
 )";
 
-bool converts(const fs::path& file) {
+// Whether LibreOffice converts every file, in one process, to a PDF of at
+// least one page.
+bool converts(const std::vector<fs::path>& files) {
     if (!t::have_soffice()) return true;  // also under Windows: converted natively afterwards
     t::TempDir out("dqr-pdf");
     std::string log;
-    const auto pdf = t::soffice_convert(file, "pdf", out.path(), &log);
-    EXPECT_TRUE(pdf) << file << ": " << log;
-    return pdf && t::pdf_page_count(*pdf) > 0;
+    const auto pdfs = t::soffice_convert_all(files, "pdf", out.path(), &log);
+    bool all = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(pdfs[i]) << files[i] << ": " << log;
+        all = all && pdfs[i] && t::pdf_page_count(*pdfs[i]) > 0;
+    }
+    return all;
 }
 
 }  // namespace
@@ -313,9 +318,8 @@ TEST(DqrRun, DunorInFrench) {
     EXPECT_EQ(python(DOCX_CHECK, {h.reports() / (stem + ".docx"), "fr"}), "ok\n");
     EXPECT_EQ(python(FEEDBACK_CHECK, {h.reports() / (stem + "_feedback_Dunor.docx")}), "ok\n");
     EXPECT_EQ(python(WORKBOOK_CHECK, {h.reports() / (stem + "_facilities.xlsx"), "fr"}), "ok\n");
-    EXPECT_TRUE(converts(h.reports() / (stem + ".docx")));
-    EXPECT_TRUE(converts(h.reports() / (stem + "_feedback_Dunor.docx")));
-    EXPECT_TRUE(converts(h.reports() / (stem + "_facilities.xlsx")));
+    EXPECT_TRUE(converts({h.reports() / (stem + ".docx"), h.reports() / (stem + "_feedback_Dunor.docx"),
+                          h.reports() / (stem + "_facilities.xlsx")}));
     for (const auto& e : fs::directory_iterator(h.reports()))
         if (e.is_regular_file())
             corvane::base::copy_file_replacing(e.path(), t::output_dir("dqr-dunor-fr") / e.path().filename());
@@ -495,7 +499,7 @@ TEST(DqrRun, RegionWithFeedback) {
     EXPECT_EQ(python(WORKBOOK_CHECK, {home / "reports" / (stem + "_facilities.xlsx"), "en"}), "ok\n");
     // The regional document runs to hundreds of pages: a district's sheets
     // stand for the conversion here, the document itself is opened above.
-    EXPECT_TRUE(converts(home / "reports" / (stem + "_feedback_Dunor.docx")));
+    EXPECT_TRUE(converts({home / "reports" / (stem + "_feedback_Dunor.docx")}));
     EXPECT_EQ(python(FEEDBACK_CHECK, {home / "reports" / (stem + "_feedback_Dunor.docx")}), "ok\n");
 }
 

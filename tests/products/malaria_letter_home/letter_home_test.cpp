@@ -49,6 +49,19 @@ struct Home {
     fs::path reports() const { return dir.path() / "reports"; }
 };
 
+// The page counts of the files converted to PDF in one LibreOffice run (0
+// for a file it did not convert).
+std::vector<int> converted_pages(const std::vector<fs::path>& files, const fs::path& out) {
+    std::string log;
+    const auto pdfs = t::soffice_convert_all(files, "pdf", out, &log);
+    std::vector<int> pages;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(pdfs[i]) << files[i] << ": " << log;
+        pages.push_back(pdfs[i] ? t::pdf_page_count(*pdfs[i]) : 0);
+    }
+    return pages;
+}
+
 }  // namespace
 
 TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
@@ -82,12 +95,10 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
                                    files);
     EXPECT_EQ(py.output, "ok\n");
     if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
-    for (const Letter& l : kLetters) {
-        std::string log;
-        auto pdf = t::soffice_convert(out / (stem(l) + ".docx"), "pdf", out, &log);
-        ASSERT_TRUE(pdf) << log;
-        EXPECT_GE(t::pdf_page_count(*pdf), 8) << stem(l);
-    }
+    std::vector<fs::path> letters;
+    for (const Letter& l : kLetters) letters.push_back(out / (stem(l) + ".docx"));
+    const auto pages = converted_pages(letters, out);
+    for (std::size_t i = 0; i < letters.size(); ++i) EXPECT_GE(pages[i], 8) << stem(kLetters[i]);
 }
 
 TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
@@ -109,12 +120,11 @@ TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
     // LibreOffice takes some 45 s over a deck of 60 slides: one district
     // deck and one regional deck stand for the eight.
     if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
-    for (const Letter& l : {kLetters[2], kLetters[5]}) {
-        std::string log;
-        auto pdf = t::soffice_convert(out / (stem(l) + ".pptx"), "pdf", out, &log);
-        ASSERT_TRUE(pdf) << log;
-        EXPECT_GT(t::pdf_page_count(*pdf), 5) << stem(l);
-    }
+    const Letter decks[] = {kLetters[2], kLetters[5]};
+    std::vector<fs::path> files;
+    for (const Letter& l : decks) files.push_back(out / (stem(l) + ".pptx"));
+    const auto pages = converted_pages(files, out);
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_GT(pages[i], 5) << stem(decks[i]);
 }
 
 namespace {

@@ -45,14 +45,6 @@ std::tm at(int year, int month, int day, int hour, int minute) {
     return t;
 }
 
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
-
 }  // namespace
 
 TEST(RhDocumentCells, ShadeNumPcAndClassWords) {

@@ -5,9 +5,9 @@
 
 #include <ctime>
 #include <fstream>
-#include <regex>
 
 #include "base/files.hpp"
+#include "base/regex.hpp"
 #include "core/i18n.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/review.hpp"
@@ -41,9 +41,9 @@ std::vector<Slide> read_slides(const fs::path& pptx) {
 }
 
 std::size_t count_matching(const std::vector<std::string>& names, const std::string& pattern) {
-    std::regex rx(pattern);
+    const corvane::base::Regex rx(pattern);
     return static_cast<std::size_t>(
-        std::count_if(names.begin(), names.end(), [&](const std::string& n) { return std::regex_match(n, rx); }));
+        std::count_if(names.begin(), names.end(), [&](const std::string& n) { return rx.fullmatch(n).has_value(); }));
 }
 
 struct Expect {
@@ -92,7 +92,7 @@ void check_deck(const std::map<std::string, std::string>& written, const Expect&
     EXPECT_EQ(count_matching(names, R"(ppt/charts/chart\d+\.xml)"), 1u);
     EXPECT_EQ(count_matching(names, R"(ppt/embeddings/.*\.xlsx)"), 1u);
     for (const auto& n : names) {
-        if (std::regex_match(n, std::regex(R"(ppt/charts/chart\d+\.xml)"))) {
+        if (corvane::base::Regex(R"(ppt/charts/chart\d+\.xml)").fullmatch(n)) {
             EXPECT_GT(Xml(pptx, n).count("//c:barChart/c:ser/c:cat//c:pt"), 0);
         }
     }

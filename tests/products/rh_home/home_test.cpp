@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 
 #include "base/files.hpp"
+#include "base/regex.hpp"
 #include "core/render/slides.hpp"
 #include "core/store/importer.hpp"
 #include "sample/exports.hpp"
@@ -117,7 +117,7 @@ void check_outline(const fs::path& docx, const std::string& lang, bool deaths_co
     if (lang == "fr") {
         const std::string all = body.str("string(/)");
         EXPECT_NE(all.find("\u202F%"), std::string::npos);  // 93 %
-        EXPECT_TRUE(std::regex_search(all, std::regex("[0-9],[0-9]")));  // 87,5
+        EXPECT_TRUE(corvane::base::Regex("[0-9],[0-9]").contains(all));  // 87,5
     }
 }
 
@@ -256,6 +256,31 @@ TEST(RhHome, DunorJune) {
     check_review(h, "RH_DQ_Dunor_202606_en", "en", "Dunor Health District \u00B7 June 2026",
                  "RH performance and data quality \u2013 Dunor \u2013 June 2026", false);
     check_performance(h, "RH_DQ_Dunor_202606_en", "en");
+}
+
+// fontconfig keeps the cache of the shipped fonts in a folder of the
+// programs' own and prints nothing about it, even where the user's home and
+// cache folders cannot be written: the cache goes to the data home then.
+TEST(RhHome, NothingOnStandardErrorWhenTheUsersFoldersCannotBeWritten) {
+    Home h;
+    t::TempDir locked("read-only-home");
+    // A file where the cache folder would be: no account, not even an
+    // administrator's, makes a folder below it; and the home read-only.
+    const fs::path cache = locked.path() / "cache";
+    corvane::base::write_file_atomic(cache, "");
+    fs::permissions(locked.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto env = t::home_env(locked.path());
+    env.emplace_back("CORVANE_HOME", corvane::base::path_text(h.root));
+    for (const char* name : {"XDG_CACHE_HOME", "LOCALAPPDATA"}) env.emplace_back(name, corvane::base::path_text(cache));
+    const auto r = t::run_program(t::program_path("corvane-rh"), {"Dunor", "202606"}, env, true);
+    fs::permissions(locked.path(), fs::perms::owner_all);
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.errors, "");
+    EXPECT_NE(r.output.find("  Word: "), std::string::npos);
+    // Wine names the local application-data folder itself.
+    if (t::native_tools()) {
+        EXPECT_FALSE(fs::is_empty(h.root / "cache" / "fontconfig"));
+    }
 }
 
 TEST(RhHome, DunorJunePreview) {

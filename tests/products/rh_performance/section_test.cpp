@@ -149,12 +149,6 @@ Case zeros() {
 
 Case empty() { return {"empty", {}}; }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-}
-
 class RhPerformance : public corvane::testing::SelfTestReview {
 protected:
     // The self-test review's results with the settings changed.

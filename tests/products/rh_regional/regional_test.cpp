@@ -23,12 +23,6 @@ using regional::RegionalBuilder;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-}
-
 class RhRegional : public corvane::testing::RegionFixture {
 protected:
     // One section run on its own list, twice (the deck's replay), the
