@@ -304,8 +304,7 @@ perf::Result result_of(const std::string& id, std::optional<std::pair<int, doubl
 TEST(DqrSections, PerformanceSection) {
     Lang en("en");
     EXPECT_TRUE(dqr::section_performance({}, true, "Dunor", "en").empty());
-    perf::Row north{"North", "North", 1, 1, 1234.5, 1238.55};
-    north.grade = "met";
+    perf::Row north{"North", "North", 1, 1, 1234.5, 1238.55, "met"};
     north.excluded = 3;
     std::vector<std::pair<std::string, double>> many;
     for (int i = 0; i < 26; ++i) many.push_back({"F" + std::to_string(100 + i), 50.0 - i % 3});
@@ -387,8 +386,7 @@ TEST(DqrFeedback, OnePageCapsAndResponseLines) {
     perf::Result res;
     res.measure.label_en = "Coverage";
     res.target = std::make_pair(2026, 90.0);
-    perf::Row row{"Alpha", "D", 1, 1, 1234.56, std::nullopt};
-    row.grade = "below";
+    perf::Row row{"Alpha", "D", 1, 1, 1234.56, std::nullopt, "below"};
     res.facilities.push_back(row);
     perf::Result unreliable;
     unreliable.measure.label_en = "Completion";
