@@ -4,8 +4,11 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -25,12 +28,86 @@ using detail::kFontRules;
 
 fs::path shipped_font_dir() { return executable_dir() / "corvane" / "fonts"; }
 
+namespace {
+
+// Whether files can be made in `dir`, made first (with its parents) when
+// missing. Tried, not read from the permissions, which an administrator's
+// account passes by.
+bool can_write_in(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return false;
+    try {
+        fs::remove(make_temp_dir(dir, ".probe"), ec);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// fontconfig's cache of the font folders, a folder of the programs' own: in
+// the user's cache folder (the local application-data folder on Windows),
+// else in the data home (CORVANE_HOME, else CORVANE in the user's home
+// folder), else in the temporary folder; nullopt when none can be written.
+// Without one fontconfig scans the fonts on every start and prints "No
+// writable cache directories" on standard error.
+std::optional<fs::path> cache_dir() {
+#ifdef _WIN32
+    const std::optional<fs::path> user_cache = env_path("LOCALAPPDATA");
+#else
+    const std::optional<fs::path> user_cache = env_path("XDG_CACHE_HOME").value_or(user_home() / ".cache");
+#endif
+    const fs::path data_home = env_path("CORVANE_HOME").value_or(user_home() / "CORVANE");
+    std::vector<fs::path> candidates;
+    if (user_cache) candidates.push_back(*user_cache / "corvane" / "fontconfig");
+    candidates.push_back(data_home / "cache" / "fontconfig");
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (!ec) candidates.push_back(temp / "corvane-fontconfig");
+    for (const auto& dir : candidates) {
+#ifdef _WIN32
+        // fontconfig opens its cache files by a char* path, which Windows
+        // reads in the ANSI code page: only a plain ASCII path is safe.
+        const std::string text = path_text(dir);
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            continue;
+#endif
+        if (can_write_in(dir)) return dir;
+    }
+    return std::nullopt;
+}
+
+// The <cachedir> element of a folder, its path XML-escaped.
+std::string cache_rule(const fs::path& dir) {
+    std::string text;
+    for (char c : path_text(dir)) {
+        switch (c) {
+            case '&': text += "&amp;"; break;
+            case '<': text += "&lt;"; break;
+            case '>': text += "&gt;"; break;
+            default: text += c;
+        }
+    }
+    return "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + text + "</cachedir></fontconfig>\n";
+}
+
+}  // namespace
+
 FcConfig* make_config(const std::vector<fs::path>& dirs) {
     FcConfig* config = FcConfigCreate();
     if (!config) throw std::runtime_error("fontconfig could not start");
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue)) {
         FcConfigDestroy(config);
         throw std::runtime_error("fontconfig refused the font rules");
+    }
+    // The cache folder first, so that adding the font folders below finds or
+    // writes their cache there.
+    if (const auto cache = cache_dir()) {
+        const std::string rule = cache_rule(*cache);
+        if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rule.c_str()), FcFalse)) {
+            FcConfigDestroy(config);
+            throw std::runtime_error("fontconfig refused the cache folder " + path_text(*cache));
+        }
     }
     std::string searched;
     for (const auto& dir : dirs) {

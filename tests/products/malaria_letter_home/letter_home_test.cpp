@@ -73,12 +73,37 @@ TEST(MalariaLetterHome, TheCommandWritesEveryLetter) {
                                    files);
     EXPECT_EQ(py.output, "ok\n");
     if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
-    for (const Letter& l : kLetters) {
-        std::string log;
-        auto pdf = t::soffice_convert(out / (stem(l) + ".docx"), "pdf", out, &log);
-        ASSERT_TRUE(pdf) << log;
-        EXPECT_GE(t::pdf_page_count(*pdf), 8) << stem(l);
+    std::vector<fs::path> letters;
+    for (const Letter& l : kLetters) letters.push_back(out / (stem(l) + ".docx"));
+    std::string log;
+    const auto pdfs = t::soffice_convert_all(letters, "pdf", out, &log);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        ASSERT_TRUE(pdfs[i]) << letters[i] << ": " << log;
+        EXPECT_GE(t::pdf_page_count(*pdfs[i]), 8) << stem(kLetters[i]);
     }
+}
+
+// fontconfig keeps the cache of the shipped fonts in a folder of the
+// programs' own and prints nothing about it, even where the user's home and
+// cache folders cannot be written: the cache goes to the data home then.
+TEST(MalariaLetterHome, NothingOnStandardErrorWhenTheHomeCannotBeWritten) {
+    ASSERT_TRUE(fs::exists(fs::path(LETTER_HOME) / "done"));
+    Home home;
+    t::TempDir locked("read-only-home");
+    // A file where the cache folder would be: no account, not even an
+    // administrator's, makes a folder below it; and the home read-only.
+    const fs::path cache = locked.path() / "cache";
+    corvane::base::write_file_atomic(cache, "");
+    fs::permissions(locked.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto env = t::home_env(locked.path());
+    for (const char* name : {"XDG_CACHE_HOME", "LOCALAPPDATA"}) env.emplace_back(name, corvane::base::path_text(cache));
+    const auto run = t::run_program(t::program_path("corvane-malaria"), {"Dunor", "202601"}, env, true);
+    fs::permissions(locked.path(), fs::perms::owner_all);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(fs::exists(home.reports() / (doc::file_stem("Dunor", "202601", "en") + ".docx")));
+    // Wine names the local application-data folder itself.
+    if (t::native_tools()) EXPECT_FALSE(fs::is_empty(home.dir.path() / "cache" / "fontconfig"));
 }
 
 TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
@@ -100,10 +125,13 @@ TEST(MalariaLetterHome, TheDecksOfTheSameReviews) {
     // LibreOffice takes some 45 s over a deck of 60 slides: one district
     // deck and one regional deck stand for the eight.
     if (!t::have_soffice()) GTEST_SKIP() << "no LibreOffice";
-    for (const Letter& l : {kLetters[2], kLetters[5]}) {
-        std::string log;
-        auto pdf = t::soffice_convert(out / (stem(l) + ".pptx"), "pdf", out, &log);
-        ASSERT_TRUE(pdf) << log;
-        EXPECT_GT(t::pdf_page_count(*pdf), 5) << stem(l);
+    const Letter decks[] = {kLetters[2], kLetters[5]};
+    std::vector<fs::path> files;
+    for (const Letter& l : decks) files.push_back(out / (stem(l) + ".pptx"));
+    std::string log;
+    const auto pdfs = t::soffice_convert_all(files, "pdf", out, &log);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ASSERT_TRUE(pdfs[i]) << files[i] << ": " << log;
+        EXPECT_GT(t::pdf_page_count(*pdfs[i]), 5) << stem(decks[i]);
     }
 }
