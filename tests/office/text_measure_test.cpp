@@ -136,7 +136,7 @@ TEST(TextMeasure, SameTextMeasuresTheSameEverywhere) {
 // holds none names it whole.
 TEST(TextMeasure, FontsLoadFromAFolderOfAnyName) {
 #ifdef _WIN32
-    GTEST_SKIP() << "hangs under wine after the fonts load (to be found); the installed folder's checks cover Windows";
+    GTEST_SKIP() << "under wine a folder without fonts whose name is not ASCII hangs instead of the error (to be found); the installed folder's checks cover the fonts that load";
 #endif
     namespace fs = std::filesystem;
     using corvane::base::path_from;
@@ -171,7 +171,7 @@ TEST(TextMeasure, FontsLoadFromAFolderOfAnyName) {
 // shipped fonts do.
 TEST(TextMeasure, FontCopiesAreMadeOnceAndMeasureTheSame) {
 #ifdef _WIN32
-    GTEST_SKIP() << "hangs under wine after the fonts load (to be found); the installed folder's checks cover Windows";
+    GTEST_SKIP() << "under wine a folder without fonts whose name is not ASCII hangs instead of the error (to be found); the installed folder's checks cover the fonts that load";
 #endif
     namespace fs = std::filesystem;
     namespace fonts = corvane::base::fonts;
