@@ -319,6 +319,35 @@ fs::path executable_dir() { return executable_path().parent_path(); }
 
 #ifdef _WIN32
 namespace {
+bool plain_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+}  // namespace
+#endif
+
+std::optional<std::string> narrow_path(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    const std::string text = path_text(path);
+#ifdef _WIN32
+    if (plain_ascii(text)) return text;
+    const std::wstring wide = path.wstring();
+    DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n == 0) return std::nullopt;
+    std::wstring buffer(n, L'\0');
+    n = GetShortPathNameW(wide.c_str(), buffer.data(), n);
+    if (n == 0 || n >= buffer.size()) return std::nullopt;
+    buffer.resize(n);
+    const std::string short_text = utf8_text(buffer);
+    if (!plain_ascii(short_text)) return std::nullopt;
+    return short_text;
+#else
+    return text;
+#endif
+}
+
+#ifdef _WIN32
+namespace {
 unsigned __stdcall run_detached(void* arg) {
     std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(arg));
     try {

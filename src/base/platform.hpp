@@ -121,6 +121,14 @@ void release_free_memory();
 // runs its own work. Throws std::system_error when no thread can be made.
 void start_detached(std::function<void()> work);
 
+// The text under which a C library that opens files by a char* path finds
+// an existing file or folder: on POSIX systems its UTF-8 name as it is; on
+// Windows, where such libraries (fontconfig) read the ANSI code page, the
+// name itself when it is plain ASCII, else its short 8.3 form when the
+// volume keeps short names and that form is plain ASCII. nullopt when there
+// is no such text (missing, or a Windows volume without short names).
+std::optional<std::string> narrow_path(const std::filesystem::path& path);
+
 // strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
 // must fit in 63 bytes).
 std::string format_time(const std::tm& time, const char* format);

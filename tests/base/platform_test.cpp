@@ -344,3 +344,26 @@ TEST(Console, SwitchesToUtf8AndPrintsNamesWhole) {
     const ProcessResult r = run_process(echo_program(), {"--console", "Hélène"});
     EXPECT_EQ(lines_of(r.output), (std::vector<std::string>{"arg:--console", "console:utf-8", "arg:Hélène"}));
 }
+
+// What a C library that opens files by a char* path is given: a text that
+// names the same folder, plain ASCII on Windows (its short name) where the
+// folder's own name is not; nothing for a missing folder.
+TEST(FileNames, NarrowPathNamesTheSameFolder) {
+    TempDir tmp;
+    for (const std::string name : {"plain", "Corvane été", "Données — 東京"}) {
+        SCOPED_TRACE(name);
+        const fs::path dir = tmp.path() / path_from("Programmes") / path_from(name);
+        fs::create_directories(dir);
+        const auto narrow = narrow_path(dir);
+        ASSERT_TRUE(narrow.has_value());
+        if (kWindows) {
+            EXPECT_TRUE(std::all_of(narrow->begin(), narrow->end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                << *narrow;
+        } else {
+            EXPECT_EQ(*narrow, path_text(dir));
+        }
+        EXPECT_TRUE(fs::equivalent(path_from(*narrow), dir));
+        EXPECT_FALSE(narrow_path(dir / "missing").has_value());
+    }
+}

@@ -1,8 +1,13 @@
 # The Windows program folder, installed, then copied to an empty folder whose
 # name is not ASCII: it runs there under wine with no DLL from anywhere but
 # itself and Windows, imports a small export into a data home under a
-# non-ASCII name, and writes nothing into itself.
+# non-ASCII name, runs the packaged checks of AI-Corvane.exe there and from
+# the ASCII folder it was installed to, and writes nothing into itself.
 #   -DBUILD_DIR= -DWORK_DIR= -DWINE_EXEC= -DWINE_PREFIX= -DOBJDUMP=
+#   -DDUNOR_STORE= (the store of the Dunor sample home)
+#   -DSMOKE_DIR= (the data home of the checks from the non-ASCII folder: its
+#   documents lie where the native test writes those of the same run, for
+#   the comparison of the Windows build's documents with the native ones)
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -73,6 +78,37 @@ file(GLOB kept "${WORK_DIR}/Users/Hélène/CORVANE/raw/*/*.csv")
 if(NOT kept)
   message(FATAL_ERROR "corvane-import.exe kept no raw copy under ${home}/raw: ${out}")
 endif()
+# The packaged checks, from either folder, on a copy of the Dunor store in a
+# data home under a non-ASCII name: every check passes.
+file(REMOVE_RECURSE "${SMOKE_DIR}")
+foreach(run "Corvane été|${folder}|${SMOKE_DIR}/Données" "ASCII|${WORK_DIR}/prefix|${WORK_DIR}/ascii/Données")
+  string(REPLACE "|" ";" run "${run}")
+  list(GET run 0 label)
+  list(GET run 1 programs)
+  list(GET run 2 data)
+  file(MAKE_DIRECTORY "${data}/home")
+  file(COPY_FILE "${DUNOR_STORE}" "${data}/home/corvane.db")
+  set(ENV{CORVANE_HOME} "Z:${data}/home")
+  set(ENV{CORVANE_DISTRICT_HOME} "Z:${data}/district")
+  set(ENV{CORVANE_EPI_HOME} "Z:${data}/epi")
+  execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${programs}/AI-Corvane.exe" --smoke "Z:${data}/smoke.txt"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(result "(no result file)")
+  if(EXISTS "${data}/smoke.txt")
+    file(READ "${data}/smoke.txt" result)
+  endif()
+  string(REGEX MATCHALL "\n(PASS|FAIL|SKIP)  [^\r]*" verdicts "${result}")
+  list(LENGTH verdicts checks)
+  string(REGEX MATCHALL "\nPASS  " passed "${result}")
+  list(LENGTH passed passes)
+  if(NOT rc EQUAL 0 OR checks LESS 5 OR NOT passes EQUAL checks OR NOT result MATCHES "\r\nALL PASSED\r\n$")
+    message(FATAL_ERROR "AI-Corvane.exe --smoke from the ${label} folder (${rc}):\n${result}\n${out}${err}")
+  endif()
+  message(STATUS "AI-Corvane.exe --smoke from the ${label} folder: ${passes} checks passed")
+endforeach()
+unset(ENV{CORVANE_DISTRICT_HOME})
+unset(ENV{CORVANE_EPI_HOME})
+
 file(GLOB_RECURSE after RELATIVE "${folder}" "${folder}/*")
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "the programs wrote into their own folder")

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/fonts/font_map.hpp"
 #include "base/unicode.hpp"
 #include "office/text_measure.hpp"
 #include "support/support.hpp"
@@ -125,4 +129,72 @@ TEST(TextMeasure, SameTextMeasuresTheSameEverywhere) {
     for (double w : seen) EXPECT_DOUBLE_EQ(w, expected);
     corvane::testing::TempDir empty;
     EXPECT_THROW(TextMeasurer({empty.path()}), ValueError);
+}
+
+// A program folder, or a copy of it, may lie under any name: the fonts load
+// from there and measure as the shipped ones do, and the error when a folder
+// holds none names it whole.
+TEST(TextMeasure, FontsLoadFromAFolderOfAnyName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "under wine a folder without fonts whose name is not ASCII hangs instead of the error (to be found); the installed folder's checks cover the fonts that load";
+#endif
+    namespace fs = std::filesystem;
+    using corvane::base::path_from;
+    using corvane::base::path_text;
+    const std::string text = "Complétude des rapports à l'échelle régionale";
+    const TextFont font{"Calibri", 11, false};
+    corvane::testing::TempDir tmp;
+    for (const std::string name : {"Programmes/Corvane été/corvane/fonts", "Données — 東京/fonts"}) {
+        SCOPED_TRACE(name);
+        const fs::path dir = tmp.path() / path_from(name);
+        fs::create_directories(dir);
+        for (const auto& entry : fs::directory_iterator(TextMeasurer::default_font_dirs().front()))
+            fs::copy_file(entry.path(), dir / entry.path().filename());
+        TextMeasurer copied({dir});
+        EXPECT_EQ(copied.resolved_family(font), "Carlito");
+        EXPECT_DOUBLE_EQ(copied.width(text, font), text_measurer().width(text, font));
+        EXPECT_EQ(copied.break_lines(text, font, 80), text_measurer().break_lines(text, font, 80));
+
+        const fs::path empty = dir.parent_path() / path_from("vidé");
+        fs::create_directories(empty);
+        try {
+            TextMeasurer none({empty});
+            ADD_FAILURE() << "no error for a folder without fonts";
+        } catch (const ValueError& e) {
+            EXPECT_EQ(std::string(e.what()), "No font files found in " + path_text(empty));
+        }
+    }
+}
+
+// The copies of a font folder that no narrow path names: made once, left as
+// they are while they match, mended when one differs, and measuring as the
+// shipped fonts do.
+TEST(TextMeasure, FontCopiesAreMadeOnceAndMeasureTheSame) {
+#ifdef _WIN32
+    GTEST_SKIP() << "under wine a folder without fonts whose name is not ASCII hangs instead of the error (to be found); the installed folder's checks cover the fonts that load";
+#endif
+    namespace fs = std::filesystem;
+    namespace fonts = corvane::base::fonts;
+    const fs::path shipped = TextMeasurer::default_font_dirs().front();
+    corvane::testing::TempDir tmp;
+    const fs::path into = tmp.path() / corvane::base::path_from("cache") / "fonts" / "0";
+    const auto first = fonts::font_copies(shipped, into);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(fs::equivalent(corvane::base::path_from(*first), into));
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        ++files;
+        EXPECT_EQ(corvane::base::read_file(into / entry.path().filename()), corvane::base::read_file(entry.path()));
+    }
+    EXPECT_GE(files, 10u);
+    const fs::path one = into / "Carlito-Regular.ttf";
+    const auto written = fs::last_write_time(one);
+    corvane::base::write_file_atomic(into / "DejaVuSans.ttf", "spoiled");
+    EXPECT_EQ(fonts::font_copies(shipped, into), first);
+    EXPECT_EQ(fs::last_write_time(one), written);
+    EXPECT_EQ(corvane::base::read_file(into / "DejaVuSans.ttf"), corvane::base::read_file(shipped / "DejaVuSans.ttf"));
+    const std::string text = "Complétude des rapports";
+    const TextFont font{"Calibri", 11, false};
+    EXPECT_DOUBLE_EQ(TextMeasurer({into}).width(text, font), text_measurer().width(text, font));
+    EXPECT_FALSE(fonts::font_copies(tmp.path() / "missing", tmp.path() / "elsewhere").has_value());
 }

@@ -205,6 +205,19 @@ TEST(XlsxReader, RefusesFilesThatAreNoWorkbook) {
     }
 }
 
+// A workbook in a folder of any name, as a user's Downloads under an
+// accented profile name: libzip is given a name it opens on every system.
+TEST(XlsxReader, ReadsAWorkbookInAFolderOfAnyName) {
+    t::TempDir dir;
+    const fs::path folder = dir.path() / corvane::base::path_from("Données été — 東京");
+    fs::create_directories(folder);
+    const fs::path file = folder / corvane::base::path_from("Microplan révisé.xlsx");
+    fs::copy_file(write_kinds_workbook(false), file);
+    XlsxReader reader(file);
+    EXPECT_EQ(reader.sheet_names(), (std::vector<std::string>{"Kinds", "Empty"}));
+    EXPECT_EQ(reader.sheet("Kinds").cell("C8").as_text(), "Texte accentué\tavec tab");
+}
+
 TEST(XlsxReader, MissingSheetNamesSheetAndFile) {
     XlsxReader reader(write_kinds_workbook(false));
     EXPECT_TRUE(reader.has_sheet("Kinds"));

@@ -4,7 +4,6 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,14 +64,10 @@ std::optional<fs::path> cache_dir() {
     const fs::path temp = fs::temp_directory_path(ec);
     if (!ec) candidates.push_back(temp / "corvane-fontconfig");
     for (const auto& dir : candidates) {
-#ifdef _WIN32
         // fontconfig opens its cache files by a char* path, which Windows
-        // reads in the ANSI code page: only a plain ASCII path is safe.
-        const std::string text = path_text(dir);
-        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-            continue;
-#endif
-        if (can_write_in(dir)) return dir;
+        // reads in the ANSI code page: the folder goes by its narrow name.
+        if (!can_write_in(dir)) continue;
+        if (const auto name = narrow_path(dir)) return path_from(*name);
     }
     return std::nullopt;
 }
@@ -93,6 +88,22 @@ std::string cache_rule(const fs::path& dir) {
 
 }  // namespace
 
+std::optional<std::string> font_copies(const fs::path& dir, const fs::path& into) {
+    std::error_code ec;
+    fs::directory_iterator files(dir, ec);
+    if (ec) return std::nullopt;
+    fs::create_directories(into, ec);
+    for (const auto& entry : files) {
+        if (!entry.is_regular_file(ec)) continue;
+        const fs::path copy = into / entry.path().filename();
+        const std::string bytes = read_file(entry.path());
+        if (fs::is_regular_file(copy, ec) && fs::file_size(copy, ec) == bytes.size() && read_file(copy) == bytes)
+            continue;
+        write_file_atomic(copy, bytes);
+    }
+    return narrow_path(into);
+}
+
 FcConfig* make_config(const std::vector<fs::path>& dirs) {
     FcConfig* config = FcConfigCreate();
     if (!config) throw std::runtime_error("fontconfig could not start");
@@ -102,7 +113,8 @@ FcConfig* make_config(const std::vector<fs::path>& dirs) {
     }
     // The cache folder first, so that adding the font folders below finds or
     // writes their cache there.
-    if (const auto cache = cache_dir()) {
+    const auto cache = cache_dir();
+    if (cache) {
         const std::string rule = cache_rule(*cache);
         if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rule.c_str()), FcFalse)) {
             FcConfigDestroy(config);
@@ -110,12 +122,25 @@ FcConfig* make_config(const std::vector<fs::path>& dirs) {
         }
     }
     std::string searched;
-    for (const auto& dir : dirs) {
-        const std::string name = path_text(dir);
-        searched += (searched.empty() ? "" : ", ") + name;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        const fs::path& dir = dirs[i];
+        searched += (searched.empty() ? "" : ", ") + path_text(dir);
         std::error_code ec;
-        // fontconfig names files in UTF-8 on every system.
-        if (fs::is_directory(dir, ec)) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(name.c_str()));
+        if (!fs::is_directory(dir, ec)) continue;
+        // fontconfig scans a folder by a char* path (the ANSI code page on
+        // Windows), and FreeType and harfbuzz open the files by the names it
+        // found there: the folder goes by its narrow name, else by a copy of
+        // its fonts in the cache folder.
+        std::optional<std::string> name = narrow_path(dir);
+        if (!name && cache) {
+            try {
+                name = font_copies(dir, *cache / "fonts" / std::to_string(i));
+            } catch (...) {
+                FcConfigDestroy(config);
+                throw;
+            }
+        }
+        if (name) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(name->c_str()));
     }
     FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
     if (!fonts || fonts->nfont == 0) {

@@ -7,6 +7,8 @@
 //
 //   PangoContext* c = pango_font_map_create_context(base::fonts::shared_font_map());
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 typedef struct _FcConfig FcConfig;
@@ -22,6 +24,13 @@ std::filesystem::path shipped_font_dir();
 // family rules of fonts.conf; the caller owns it (FcConfigDestroy). Throws
 // ValueError naming the folders when they hold no font file.
 FcConfig* make_config(const std::vector<std::filesystem::path>& dirs);
+
+// The font files of `dir` copied into `into` (made when missing), for a
+// folder that no narrow path names (a Windows volume without short names):
+// read and written through the wide-character file calls, each rewritten
+// only when it differs. Returns the copies' folder by its narrow name
+// (base::narrow_path), nullopt when it has none or `dir` cannot be listed.
+std::optional<std::string> font_copies(const std::filesystem::path& dir, const std::filesystem::path& into);
 
 // A new pango font map over `config` (FreeType through fontconfig); the
 // caller owns it (g_object_unref), `config` stays the caller's.

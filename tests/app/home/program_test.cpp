@@ -60,6 +60,40 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 
+// The program folder copied under a name that is not ASCII, its data home
+// under another: every check passes. The documents lie where the Windows
+// build's program-folder test writes those of its run from such a folder, so
+// that the two are compared after the run under wine.
+TEST(Program, SmokeFromAProgramFolderOfAnyName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Install.WindowsProgramFolderRunsFromAnyFolder runs the installed folder's checks under Windows";
+#endif
+    using corvane::base::path_from;
+    const fs::path root = corvane::testing::output_dir("app") / "program-folder-smoke";
+    fs::remove_all(root);
+    const fs::path folder = root / path_from("Programmes") / path_from("Corvane été");
+    fs::create_directories(folder);
+    fs::copy_file(program(), folder / program().filename());
+    fs::copy(program().parent_path() / "corvane", folder / "corvane", fs::copy_options::recursive);
+    const fs::path data = root / path_from("Données");
+    fs::create_directories(data / "home");
+    fs::copy_file(fs::path(CORVANE_APP_HOME) / "corvane.db", data / "home" / "corvane.db");
+    const fs::path copied = folder / program().filename();
+    const fs::path out = data / "smoke.txt";
+    const auto r = run_program(copied, {"--smoke", path_text(out)},
+                               {{"DISPLAY", std::nullopt},
+                                {"CORVANE_HOME", path_text(data / "home")},
+                                {"CORVANE_DISTRICT_HOME", path_text(data / "district")},
+                                {"CORVANE_EPI_HOME", path_text(data / "epi")}});
+    ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
+    const auto lines = lines_of(out);
+    const auto& rows = corvane::app::smoke::BUILDS();
+    ASSERT_EQ(lines.size(), 4 + rows.size()) << corvane::base::read_file(out);
+    EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(copied)) + "  home " + path_text(data / "home"));
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("PASS  ")) << lines[i];
+    EXPECT_EQ(lines.back(), "ALL PASSED");
+}
+
 TEST(Program, CommandLines) {
     TempDir dir("app-program");
     struct Case {
