@@ -205,7 +205,7 @@ TEST(FilteringScripts, CarryTheRecordReaderOnce) {
     const std::pair<const char*, std::string> scripts[] = {
         {"one-run", fetch::build_script(fetch::plan("Dunor", "202601", std::nullopt, false))},
         {"chooser", fetch::build_universal_script()},
-        {"fetch-all", fetch_all::build_script()},
+        {"fetch-all", fetch_all::build_script(corvane::products::fetch_reads())},
     };
     for (const auto& [name, script] : scripts) {
         EXPECT_EQ(count_of(script, reader + "\n\n"), 1u) << name;
