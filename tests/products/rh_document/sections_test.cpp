@@ -373,6 +373,11 @@ TEST_F(RhSections, ConclusionsRows) {
     EXPECT_NE(joined(s.lines).find("Score moyen de qualité 72,2 : 0 rouge, 2 jaune, 0 vert."), std::string::npos);
 }
 
+// GCC 12 under the sanitizers takes the empty std::optional<std::string>
+// of the checks built in a loop below for one that may be read unset (a
+// false report of that release; the same code builds clean without them).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST_F(RhSections, UrgentCapAndFurtherActions) {
     for (int n : {0, 8, 9}) {
         review::Results r = no_facility();
@@ -392,6 +397,7 @@ TEST_F(RhSections, UrgentCapAndFurtherActions) {
         EXPECT_EQ(b.lines.back(), "");
     }
 }
+#pragma GCC diagnostic pop
 
 // Each section of the self-test review against its golden Markdown (set
 // CORVANE_UPDATE_GOLDEN=1 to write them again, then read the diff), each run
