@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -151,6 +152,14 @@ FcConfig* make_config(const std::vector<fs::path>& dirs) {
 }
 
 PangoFontMap* make_font_map(FcConfig* config) {
+#ifdef _WIN32
+    // pango's font map loads fontconfig's default configuration on a thread
+    // of its own as it starts; Windows has no such file beside the programs,
+    // and fontconfig says so on the error output. The first configuration of
+    // ours stands as the default instead, so nothing is looked for.
+    static std::once_flag made_current;
+    std::call_once(made_current, [config] { FcConfigSetCurrent(config); });
+#endif
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (!map) throw std::runtime_error("pango has no FreeType font map");
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
