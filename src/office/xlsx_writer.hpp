@@ -48,6 +48,7 @@ public:
 
     // Appends a row below the last row (the first call fills row 1).
     void append(const XlsxRow& row);
+    void append(XlsxRow&& row);  // the texts moved in
     // The row number the next append fills (1 for an empty sheet).
     std::size_t next_row() const { return rows_.size() + 1; }
     // Last used row and column, 0 for an empty sheet.
@@ -82,6 +83,7 @@ public:
     const std::optional<std::string>& auto_filter() const { return filter_; }
 
 private:
+    friend class XlsxWorkbook;
     Cell& cell_at(std::size_t row, std::size_t column);
 
     std::string title_;
@@ -110,12 +112,18 @@ public:
 
     // The whole workbook as .xlsx bytes.
     std::string bytes() const;
+    // The same bytes, each sheet's cells let go once they are handed to the
+    // writer (a large workbook built to be written once is not held twice);
+    // the sheets are left empty.
+    std::string take_bytes();
     // Writes the workbook to a temporary file beside `path` and renames it
     // over `path`. The folder must exist. A file that cannot be replaced
     // (open in another program) gives FileLockedError and stays as it was.
     void save(const std::filesystem::path& path) const;
 
 private:
+    static std::string write(const std::vector<std::unique_ptr<XlsxSheet>>& sheets, bool let_go);
+
     std::vector<std::unique_ptr<XlsxSheet>> sheets_;
 };
 
