@@ -133,7 +133,7 @@ void XlsxSheet::append(XlsxRow&& row) {
             if (!base::is_valid_utf8(*s)) throw ValueError("A cell text that is not valid UTF-8 in sheet " + base::py_repr(title_));
             if (base::length_u32(*s) > 32767) throw ValueError("A cell text longer than 32767 characters");
         }
-        cells.push_back(Cell{std::move(v), std::nullopt});
+        cells.push_back(Cell{std::move(v), 0});
     }
     // Trailing empty cells still widen the used range, as they were given.
     if (row.size() > max_column_) max_column_ = row.size();
@@ -154,16 +154,25 @@ XlsxSheet::Cell& XlsxSheet::cell_at(std::size_t row, std::size_t column) {
     return r[column - 1];
 }
 
+std::uint32_t XlsxSheet::style_number(const XlsxStyle& style) {
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+        if (styles_[i] == style) return static_cast<std::uint32_t>(i + 1);
+    styles_.push_back(style);
+    return static_cast<std::uint32_t>(styles_.size());
+}
+
 void XlsxSheet::style_row(std::size_t row, const XlsxStyle& style) {
     check_style(style);
     if (row < 1 || row > rows_.size()) throw ValueError("Row " + std::to_string(row) + " of sheet " + base::py_repr(title_) + " is not written");
-    for (auto& c : rows_[row - 1]) c.style = style;
+    const std::uint32_t number = style_number(style);
+    for (auto& c : rows_[row - 1]) c.style = number;
 }
 
 void XlsxSheet::style_cell(std::string_view reference, const XlsxStyle& style) {
     check_style(style);
     auto [row, column] = parse_cell_reference(reference);
-    cell_at(row, column).style = style;
+    const std::uint32_t number = style_number(style);
+    cell_at(row, column).style = number;
 }
 
 void XlsxSheet::set_column_width(std::string_view letters, double width) {
@@ -230,7 +239,7 @@ std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& s
     } closer{book};
 
     std::vector<std::pair<XlsxStyle, lxw_format*>> formats;
-    auto format_for = [&](const std::optional<XlsxStyle>& style) -> lxw_format* {
+    auto format_for = [&](const XlsxStyle* style) -> lxw_format* {
         if (!style) return nullptr;
         for (auto& f : formats)
             if (f.first == *style) return f.second;
@@ -252,7 +261,7 @@ std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& s
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
                 const auto& cell = rows[r][c];
-                lxw_format* fmt = format_for(cell.style);
+                lxw_format* fmt = format_for(sheet->style_of(cell));
                 auto row = static_cast<lxw_row_t>(r);
                 auto col = static_cast<lxw_col_t>(c);
                 if (const double* d = std::get_if<double>(&cell.value)) {

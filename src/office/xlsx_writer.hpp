@@ -3,6 +3,7 @@
 // column widths, frozen panes and auto-filters. The workbook is kept in
 // memory and written in one go by save().
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -72,12 +73,17 @@ public:
     // Auto-filter over the used range as it stands now.
     void set_auto_filter() { set_auto_filter(used_range()); }
 
-    // What was written, for the workbook and for tests.
+    // What was written, for the workbook and for tests. A cell's style is
+    // a number into styles() (a sheet uses a few looks over up to millions
+    // of cells), 0 for none.
     struct Cell {
         XlsxValue value;
-        std::optional<XlsxStyle> style;
+        std::uint32_t style = 0;
     };
     const std::vector<std::vector<Cell>>& cells() const { return rows_; }
+    const std::vector<XlsxStyle>& styles() const { return styles_; }
+    // The style of a cell, or null.
+    const XlsxStyle* style_of(const Cell& cell) const { return cell.style ? &styles_[cell.style - 1] : nullptr; }
     const std::vector<std::pair<std::size_t, double>>& column_widths() const { return widths_; }
     const std::optional<std::pair<std::size_t, std::size_t>>& frozen_at() const { return frozen_; }
     const std::optional<std::string>& auto_filter() const { return filter_; }
@@ -85,9 +91,11 @@ public:
 private:
     friend class XlsxWorkbook;
     Cell& cell_at(std::size_t row, std::size_t column);
+    std::uint32_t style_number(const XlsxStyle& style);
 
     std::string title_;
     std::vector<std::vector<Cell>> rows_;
+    std::vector<XlsxStyle> styles_;
     std::size_t max_column_ = 0;
     std::vector<std::pair<std::size_t, double>> widths_;  // column from 1, width
     std::optional<std::pair<std::size_t, std::size_t>> frozen_;  // row, column of the top-left free cell
