@@ -3,6 +3,10 @@
 // arrived (the order of the file a catalogue was read from), with look-ups
 // by key in constant time. Setting a key that is already held replaces its
 // value in place: the entry keeps its position.
+//
+// A small map (a facility's months, of which a regional series holds
+// hundreds of thousands) is searched in order and carries no index; the
+// index is built once the map grows past a few entries.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -34,30 +38,40 @@ public:
     // Adds the entry at the end, or replaces the value of a key held.
     // Returns the value now held.
     V& set(std::string key, V value) {
-        auto found = index_.find(std::string_view(key));
-        if (found != index_.end()) {
-            V& held = entries_[found->second].second;
+        const std::size_t at = position(key);
+        if (at < entries_.size()) {
+            V& held = entries_[at].second;
             held = std::move(value);
             return held;
         }
-        index_.emplace(key, entries_.size());
+        if (indexed()) {
+            index_.emplace(key, entries_.size());
+        } else if (entries_.size() == kSmall) {
+            for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+            index_.emplace(key, entries_.size());
+        }
         entries_.emplace_back(std::move(key), std::move(value));
         return entries_.back().second;
     }
 
     // The value of a key, or nullptr.
     const V* find(std::string_view key) const {
-        auto found = index_.find(key);
-        return found == index_.end() ? nullptr : &entries_[found->second].second;
+        const std::size_t at = position(key);
+        return at == entries_.size() ? nullptr : &entries_[at].second;
     }
     V* find(std::string_view key) {
-        auto found = index_.find(key);
-        return found == index_.end() ? nullptr : &entries_[found->second].second;
+        const std::size_t at = position(key);
+        return at == entries_.size() ? nullptr : &entries_[at].second;
     }
-    bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
+    bool contains(std::string_view key) const { return position(key) < entries_.size(); }
     // Where a key's entry stands (its index for operator[]), or size() when
     // it is not held.
     std::size_t position(std::string_view key) const {
+        if (!indexed()) {
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                if (entries_[i].first == key) return i;
+            return entries_.size();
+        }
         auto found = index_.find(key);
         return found == index_.end() ? entries_.size() : found->second;
     }
@@ -68,6 +82,8 @@ public:
         return *v;
     }
 
+    // Room for `count` entries, for a map whose size is known before it is filled.
+    void reserve(std::size_t count) { entries_.reserve(count); }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     void clear() {
@@ -81,8 +97,12 @@ public:
     bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
 private:
+    // Up to this many entries the map is searched in order.
+    static constexpr std::size_t kSmall = 16;
+    bool indexed() const { return entries_.size() > kSmall; }
+
     std::vector<value_type> entries_;
-    TextMap<std::size_t> index_;
+    TextMap<std::size_t> index_;  // every key once the map is indexed(), else empty
 };
 
 }  // namespace corvane::base

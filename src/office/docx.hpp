@@ -78,6 +78,9 @@ public:
 
     // Appends text: tabs become w:tab, line feeds w:br; spaces are kept.
     Run& add_text(std::string_view text);
+    // Whether add_text writes `text` as one w:t holding it as it stands
+    // (no break, tab, kept space or character left out).
+    static bool is_plain(std::string_view text);
     Run& add_break(Break kind = Break::line);
     Run& add_tab();
     // Visible text: w:t, w:tab as "\t", w:br and w:cr as "\n"; field

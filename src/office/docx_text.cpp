@@ -125,6 +125,12 @@ Run& Run::add_text(std::string_view text) {
     return *this;
 }
 
+bool Run::is_plain(std::string_view text) {
+    if (text.empty() || needs_preserve(text)) return false;
+    if (text.find_first_of("\t\n\r") != std::string_view::npos) return false;
+    return xml::safe_text(text) == text;
+}
+
 Run& Run::add_break(Break kind) {
     xmlNodePtr br = xml::append(node_, "w:br");
     if (kind == Break::page) xml::set_attr(br, "w:type", "page");

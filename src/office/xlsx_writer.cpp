@@ -119,19 +119,21 @@ void XlsxSheet::set_title(std::string title) {
     title_ = std::move(title);
 }
 
-void XlsxSheet::append(const XlsxRow& row) {
+void XlsxSheet::append(const XlsxRow& row) { append(XlsxRow(row)); }
+
+void XlsxSheet::append(XlsxRow&& row) {
     if (rows_.size() >= kMaxRows) throw ValueError("Sheet " + base::py_repr(title_) + " is full");
     if (row.size() > kMaxColumns) throw ValueError("A row longer than 16384 cells");
     std::vector<Cell> cells;
     cells.reserve(row.size());
-    for (const auto& v : row) {
+    for (auto& v : row) {
         if (const double* d = std::get_if<double>(&v); d && !std::isfinite(*d))
             throw ValueError("A cell number that is not finite in sheet " + base::py_repr(title_));
         if (const std::string* s = std::get_if<std::string>(&v)) {
             if (!base::is_valid_utf8(*s)) throw ValueError("A cell text that is not valid UTF-8 in sheet " + base::py_repr(title_));
             if (base::length_u32(*s) > 32767) throw ValueError("A cell text longer than 32767 characters");
         }
-        cells.push_back(Cell{v, std::nullopt});
+        cells.push_back(Cell{std::move(v), 0});
     }
     // Trailing empty cells still widen the used range, as they were given.
     if (row.size() > max_column_) max_column_ = row.size();
@@ -152,16 +154,25 @@ XlsxSheet::Cell& XlsxSheet::cell_at(std::size_t row, std::size_t column) {
     return r[column - 1];
 }
 
+std::uint32_t XlsxSheet::style_number(const XlsxStyle& style) {
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+        if (styles_[i] == style) return static_cast<std::uint32_t>(i + 1);
+    styles_.push_back(style);
+    return static_cast<std::uint32_t>(styles_.size());
+}
+
 void XlsxSheet::style_row(std::size_t row, const XlsxStyle& style) {
     check_style(style);
     if (row < 1 || row > rows_.size()) throw ValueError("Row " + std::to_string(row) + " of sheet " + base::py_repr(title_) + " is not written");
-    for (auto& c : rows_[row - 1]) c.style = style;
+    const std::uint32_t number = style_number(style);
+    for (auto& c : rows_[row - 1]) c.style = number;
 }
 
 void XlsxSheet::style_cell(std::string_view reference, const XlsxStyle& style) {
     check_style(style);
     auto [row, column] = parse_cell_reference(reference);
-    cell_at(row, column).style = style;
+    const std::uint32_t number = style_number(style);
+    cell_at(row, column).style = number;
 }
 
 void XlsxSheet::set_column_width(std::string_view letters, double width) {
@@ -200,13 +211,17 @@ XlsxSheet& XlsxWorkbook::add_sheet(const std::string& title) {
     return *sheets_.back();
 }
 
-std::string XlsxWorkbook::bytes() const {
+std::string XlsxWorkbook::bytes() const { return write(sheets_, false); }
+
+std::string XlsxWorkbook::take_bytes() { return write(sheets_, true); }
+
+std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& sheets, bool let_go) {
     // Titles may have been changed after the sheets were added.
-    for (std::size_t i = 0; i < sheets_.size(); ++i) {
-        check_sheet_title(sheets_[i]->title());
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        check_sheet_title(sheets[i]->title());
         for (std::size_t j = 0; j < i; ++j)
-            if (base::casefold(sheets_[i]->title()) == base::casefold(sheets_[j]->title()))
-                throw ValueError("A sheet titled " + base::py_repr(sheets_[i]->title()) + " already exists");
+            if (base::casefold(sheets[i]->title()) == base::casefold(sheets[j]->title()))
+                throw ValueError("A sheet titled " + base::py_repr(sheets[i]->title()) + " already exists");
     }
     base::ScratchDir scratch("corvane-xlsx");
     fs::path file = scratch.path() / "book.xlsx";
@@ -224,7 +239,7 @@ std::string XlsxWorkbook::bytes() const {
     } closer{book};
 
     std::vector<std::pair<XlsxStyle, lxw_format*>> formats;
-    auto format_for = [&](const std::optional<XlsxStyle>& style) -> lxw_format* {
+    auto format_for = [&](const XlsxStyle* style) -> lxw_format* {
         if (!style) return nullptr;
         for (auto& f : formats)
             if (f.first == *style) return f.second;
@@ -239,14 +254,14 @@ std::string XlsxWorkbook::bytes() const {
         return fmt;
     };
 
-    for (const auto& sheet : sheets_) {
+    for (const auto& sheet : sheets) {
         lxw_worksheet* ws = workbook_add_worksheet(book, sheet->title().c_str());
         if (!ws) throw ValueError("Invalid sheet title " + base::py_repr(sheet->title()));
         const auto& rows = sheet->cells();
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
                 const auto& cell = rows[r][c];
-                lxw_format* fmt = format_for(cell.style);
+                lxw_format* fmt = format_for(sheet->style_of(cell));
                 auto row = static_cast<lxw_row_t>(r);
                 auto col = static_cast<lxw_col_t>(c);
                 if (const double* d = std::get_if<double>(&cell.value)) {
@@ -257,6 +272,10 @@ std::string XlsxWorkbook::bytes() const {
                     check(worksheet_write_blank(ws, row, col, fmt), "Writing a cell");
                 }
             }
+        }
+        if (let_go) {
+            sheet->rows_ = {};
+            sheet->max_column_ = 0;
         }
         for (const auto& [col, width] : sheet->column_widths()) {
             auto c = static_cast<lxw_col_t>(col - 1);

@@ -3,6 +3,7 @@
 // column widths, frozen panes and auto-filters. The workbook is kept in
 // memory and written in one go by save().
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ public:
 
     // Appends a row below the last row (the first call fills row 1).
     void append(const XlsxRow& row);
+    void append(XlsxRow&& row);  // the texts moved in
     // The row number the next append fills (1 for an empty sheet).
     std::size_t next_row() const { return rows_.size() + 1; }
     // Last used row and column, 0 for an empty sheet.
@@ -71,21 +73,29 @@ public:
     // Auto-filter over the used range as it stands now.
     void set_auto_filter() { set_auto_filter(used_range()); }
 
-    // What was written, for the workbook and for tests.
+    // What was written, for the workbook and for tests. A cell's style is
+    // a number into styles() (a sheet uses a few looks over up to millions
+    // of cells), 0 for none.
     struct Cell {
         XlsxValue value;
-        std::optional<XlsxStyle> style;
+        std::uint32_t style = 0;
     };
     const std::vector<std::vector<Cell>>& cells() const { return rows_; }
+    const std::vector<XlsxStyle>& styles() const { return styles_; }
+    // The style of a cell, or null.
+    const XlsxStyle* style_of(const Cell& cell) const { return cell.style ? &styles_[cell.style - 1] : nullptr; }
     const std::vector<std::pair<std::size_t, double>>& column_widths() const { return widths_; }
     const std::optional<std::pair<std::size_t, std::size_t>>& frozen_at() const { return frozen_; }
     const std::optional<std::string>& auto_filter() const { return filter_; }
 
 private:
+    friend class XlsxWorkbook;
     Cell& cell_at(std::size_t row, std::size_t column);
+    std::uint32_t style_number(const XlsxStyle& style);
 
     std::string title_;
     std::vector<std::vector<Cell>> rows_;
+    std::vector<XlsxStyle> styles_;
     std::size_t max_column_ = 0;
     std::vector<std::pair<std::size_t, double>> widths_;  // column from 1, width
     std::optional<std::pair<std::size_t, std::size_t>> frozen_;  // row, column of the top-left free cell
@@ -110,12 +120,18 @@ public:
 
     // The whole workbook as .xlsx bytes.
     std::string bytes() const;
+    // The same bytes, each sheet's cells let go once they are handed to the
+    // writer (a large workbook built to be written once is not held twice);
+    // the sheets are left empty.
+    std::string take_bytes();
     // Writes the workbook to a temporary file beside `path` and renames it
     // over `path`. The folder must exist. A file that cannot be replaced
     // (open in another program) gives FileLockedError and stays as it was.
     void save(const std::filesystem::path& path) const;
 
 private:
+    static std::string write(const std::vector<std::unique_ptr<XlsxSheet>>& sheets, bool let_go);
+
     std::vector<std::unique_ptr<XlsxSheet>> sheets_;
 };
 

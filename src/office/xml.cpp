@@ -435,8 +435,8 @@ const EscapeTable kEscape;
 // nearly always).
 class Writer {
 public:
-    Writer() {
-        buf_.resize(1 << 16);
+    explicit Writer(std::size_t expected = 0) {
+        buf_.resize(std::max<std::size_t>(expected, 1 << 16));
         p_ = buf_.data();
         end_ = p_ + buf_.size();
     }
@@ -616,13 +616,29 @@ void dump_node(Writer& out, xmlNodePtr node) {
     out.put('>');
 }
 
+// The length of the frozen content below a node.
+std::size_t frozen_size(xmlNodePtr node) {
+    std::size_t n = 0;
+    for (xmlNodePtr c = node->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE && c->name == xmlStringTextNoenc && c->content)
+            n += std::strlen(reinterpret_cast<const char*>(c->content));
+        else if (c->type == XML_ELEMENT_NODE)
+            n += frozen_size(c);
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string serialize(xmlDocPtr doc) {
     // A direct writer: the parts hold elements, attributes, text and the odd
     // comment; this is several times faster than the general dumper on
-    // large documents.
-    auto out = std::make_unique<Writer>();
+    // large documents. Frozen content, most of a long document, is known
+    // in length: the buffer starts at it with room for the rest, rather
+    // than doubling past the document's size (twice its size in memory).
+    std::size_t frozen = 0;
+    for (xmlNodePtr c = doc->children; c; c = c->next) frozen += frozen_size(c);
+    auto out = std::make_unique<Writer>(frozen + frozen / 8);
     out->put(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
     for (xmlNodePtr c = doc->children; c; c = c->next) {
         if (c->type == XML_DTD_NODE) continue;
@@ -654,6 +670,45 @@ void freeze(xmlNodePtr first, xmlNodePtr last) {
         xmlFreeNode(n);
         n = next;
     }
+}
+
+std::string markup(xmlNodePtr node) {
+    auto out = std::make_unique<Writer>();
+    normalize_order(node);
+    dump_node(*out, node);
+    return out->finish();
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '\r': entity = "&#13;"; break;
+            default: continue;
+        }
+        out.append(text.substr(run, i - run));
+        out.append(entity);
+        run = i + 1;
+    }
+    out.append(text.substr(run));
+}
+
+void append_markup(xmlNodePtr parent, std::string_view markup) {
+    xmlNodePtr frozen = xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(markup.data()),
+                                         static_cast<int>(markup.size()));
+    frozen->name = xmlStringTextNoenc;
+    // Linked by hand: libxml2 would merge it into a text node before it.
+    frozen->parent = parent;
+    frozen->prev = parent->last;
+    if (parent->last)
+        parent->last->next = frozen;
+    else
+        parent->children = frozen;
+    parent->last = frozen;
 }
 
 xmlDocPtr new_document(std::string_view root_qname, const std::vector<std::string_view>& prefixes) {

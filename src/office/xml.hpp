@@ -28,6 +28,13 @@ std::string serialize(xmlDocPtr doc);
 // otherwise hold many times its size until the document goes. Readers of
 // the tree no longer see the elements.
 void freeze(xmlNodePtr first, xmlNodePtr last);
+// The piecewise form of freeze, for content written as text from the start:
+// the text an element serializes to (its children put in order first), the
+// way a text node's content is written, and text added as the last child
+// of `parent`, written as it stands when the document is saved.
+std::string markup(xmlNodePtr node);
+void append_escaped(std::string& out, std::string_view text);
+void append_markup(xmlNodePtr parent, std::string_view markup);
 // A new document whose root is `qname`, declaring the namespaces of the
 // given prefixes on it (the root's own prefix always).
 xmlDocPtr new_document(std::string_view root_qname, const std::vector<std::string_view>& prefixes = {});

@@ -198,6 +198,39 @@ TEST(XlsxWriter, BytesAreAWorkbookToo) {
     EXPECT_TRUE(reader.sheet("Sheet1").cell("B3").empty());
 }
 
+TEST(XlsxWriter, TakenBytesAreTheSameWorkbook) {
+    auto make = [](XlsxWorkbook& book) {
+        book.active().set_title("Read me");
+        book.active().append({std::string("A blank cell means not reported.")});
+        XlsxSheet& s = book.add_sheet("Findings");
+        s.append({std::string("Unit"), std::string("Month"), std::string("Value")});
+        s.style_row(1, XlsxStyle::header("4F81BD"));
+        for (int i = 0; i < 300; ++i) {
+            XlsxRow row{"Facility " + std::to_string(i % 17), i % 5 ? XlsxValue(std::string("January 2025")) : XlsxValue{},
+                        static_cast<double>(i)};
+            s.append(std::move(row));
+        }
+        s.freeze_panes("A2");
+        s.set_auto_filter();
+        s.set_column_width("A", 38);
+    };
+    XlsxWorkbook kept, taken;
+    make(kept);
+    make(taken);
+    t::TempDir dir;
+    corvane::base::write_file_atomic(dir.path() / "kept.xlsx", kept.bytes());
+    corvane::base::write_file_atomic(dir.path() / "taken.xlsx", taken.take_bytes());
+    auto parts = ooxml::unzip(dir.path() / "kept.xlsx"), taken_parts = ooxml::unzip(dir.path() / "taken.xlsx");
+    // The package's creation time may differ by a second.
+    parts.erase("docProps/core.xml");
+    taken_parts.erase("docProps/core.xml");
+    EXPECT_EQ(taken_parts, parts);
+    EXPECT_EQ(ooxml::zip_names(dir.path() / "taken.xlsx"), ooxml::zip_names(dir.path() / "kept.xlsx"));
+    // The sheets were let go; the workbook kept its cells.
+    EXPECT_EQ(taken.sheet(1).max_row(), 0u);
+    EXPECT_EQ(kept.sheet(1).max_row(), 301u);
+}
+
 TEST(XlsxWriter, SaveReplacesAndRefusesALockedFolder) {
     t::TempDir dir;
     fs::path file = dir.path() / "book.xlsx";

@@ -58,6 +58,7 @@ public:
 
     static base::OrderedMap<double> name(const Rows& rows, const std::vector<std::pair<std::uint32_t, double>>& entries) {
         base::OrderedMap<double> out;
+        out.reserve(entries.size());
         for (const auto& [key, value] : entries) out.set(rows.text(key), value);
         return out;
     }

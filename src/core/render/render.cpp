@@ -29,18 +29,21 @@ fs::path render(const fs::path& markdown_path, std::string_view scope, std::stri
     i18n::set_lang(lang);
     const Cover cover = options.cover.value_or(Cover{});
 
-    const std::string bytes = base::read_file(source);
-    if (!base::is_valid_utf8(bytes))
-        throw base::ValueError("The report file " + base::path_text(source) + " is not valid UTF-8 text.");
-    const std::vector<std::string> lines = markdown::split_lines(bytes);
-
-    std::string title = i18n::T(cover.fallback_title_en, cover.fallback_title_fr);
-    if (auto line = detail::title_line(lines)) title = *line;
-
     const Profile& profile = options.profile ? *options.profile : profile_for(scope);
     Renderer renderer(profile, source.parent_path());
-    renderer.front_matter(title, scope, cover, detail::today(), options.watermark);
-    renderer.body(lines);
+    {
+        // The Markdown is let go before the document is saved (a long
+        // review's runs to megabytes).
+        const std::string bytes = base::read_file(source);
+        if (!base::is_valid_utf8(bytes))
+            throw base::ValueError("The report file " + base::path_text(source) + " is not valid UTF-8 text.");
+        const std::vector<std::string> lines = markdown::split_lines(bytes);
+
+        std::string title = i18n::T(cover.fallback_title_en, cover.fallback_title_fr);
+        if (auto line = detail::title_line(lines)) title = *line;
+        renderer.front_matter(title, scope, cover, detail::today(), options.watermark);
+        renderer.body(lines);
+    }
     if (options.watermark && !options.watermark->empty()) renderer.watermark(*options.watermark);
     if ((options.running_header && !options.running_header->empty()) || options.running_footer)
         renderer.running_text(options.running_header, options.running_footer);

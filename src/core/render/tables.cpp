@@ -2,6 +2,7 @@
 // alignment from the separator row, grade fills and inks, summary tiles,
 // gaps to fill in, rows that repeat and never split, and symbol grids.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/render/docx.hpp"
@@ -174,11 +175,10 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
     std::size_t width = 1;
     for (const auto& cells : kept) width = std::max(width, cells.size());
 
-    // Rows are added and filled one by one. A symbol grid is fitted once
-    // whole; the rows of any other table are frozen into their text a batch
-    // at a time once finished (a review's list of findings runs to tens of
-    // thousands of rows, whose nodes would hold several times the
-    // document's size in memory).
+    // A symbol grid is filled in the tree and fitted once whole; the rows of
+    // any other table go into it as their text (a review's list of findings
+    // runs to tens of thousands of rows, whose nodes would hold several
+    // times the document's size in memory and take most of its time).
     od::Table t = document_.add_table(matrix ? static_cast<int>(kept.size()) : 0, static_cast<int>(width));
     t.set_style(profile_.table_style);
     t.set_autofit(true);
@@ -196,45 +196,54 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
             t.set_column_widths(emu);
         }
     }
-    const std::vector<od::Row> matrix_rows = matrix ? t.rows() : std::vector<od::Row>{};
-    xmlNodePtr unfrozen = nullptr;  // the first finished row not frozen yet
-    std::size_t finished = 0;
-    for (std::size_t r = 0; r < kept.size(); ++r) {
-        od::Row row = matrix ? matrix_rows[r] : t.add_row();
+    // A cell as it is set: its text as shown and what marks it.
+    struct Look {
+        std::string text;  // no grade marker, no stars, line breaks for <br>
+        std::optional<char> grade;
+        bool tile = false;  // a graded figure over its label
+        std::string figure, label;
+        bool bold = false, absent = false;
+    };
+    auto look_of = [&](std::string value, bool header) {
+        Look look;
+        if (auto m = starts_with(value, "{{") ? GRADE_RX().match(value) : std::nullopt) {
+            look.grade = m->str(1).front();
+            value.erase(0, m->end());
+        }
+        if (!header && look.grade && count_of(value, "<br>") == 1) {
+            const std::size_t at = value.find("<br>");
+            look.tile = true;
+            look.figure = base::strip(replace_all(value.substr(0, at), "**", ""));
+            look.label = base::strip(replace_all(value.substr(at + 4), "**", ""));
+            return look;
+        }
+        look.bold = header || value.find("**") != std::string::npos;
+        look.absent = starts_with(value, "[") && ends_with(value, "]");
+        look.text = replace_all(replace_all(value, "**", ""), "<br>", "\n");
+        return look;
+    };
+    auto fill = [&](od::Row row, const std::vector<Look>& looks, std::size_t r) {
         const std::vector<od::Cell> cells = row.cells();
+        const bool header = r == 0;
         for (std::size_t c = 0; c < width; ++c) {
             const od::Cell& cell = cells[c];
-            std::string value = c < kept[r].size() ? kept[r][c] : std::string();
-            std::optional<char> grade;
-            if (auto m = starts_with(value, "{{") ? GRADE_RX().match(value) : std::nullopt) {
-                grade = m->str(1).front();
-                value.erase(0, m->end());
-            }
-            const bool header = r == 0;
-
-            if (!header && grade && count_of(value, "<br>") == 1) {
-                const std::size_t at = value.find("<br>");
-                const std::string figure = base::strip(replace_all(value.substr(0, at), "**", ""));
-                const std::string label = base::strip(replace_all(value.substr(at + 4), "**", ""));
-                paint_tile(cell, figure, label, profile_.table_font, GRADE_INK.at(*grade));
-                shade(cell, GRADE_FILL.at(*grade));
+            const Look& look = looks[c];
+            if (look.tile) {
+                paint_tile(cell, look.figure, look.label, profile_.table_font, GRADE_INK.at(*look.grade));
+                shade(cell, GRADE_FILL.at(*look.grade));
                 continue;
             }
-
-            const bool bold = header || value.find("**") != std::string::npos;
             // A new cell holds one empty paragraph: the text goes into it.
             od::Cell target = cell;
             od::Paragraph para = target.first_paragraph();
             od::Run run = para.add_run();
-            run.add_text(replace_all(replace_all(value, "**", ""), "<br>", "\n"));
+            run.add_text(look.text);
 
-            if (grade)
-                shade(cell, GRADE_FILL.at(*grade));
+            if (look.grade)
+                shade(cell, GRADE_FILL.at(*look.grade));
             else if (header && !profile_.header_fill.empty())
                 shade(cell, profile_.header_fill);
             if (matrix) target.set_vertical_alignment(od::VAlign::center);
-
-            const bool absent = starts_with(value, "[") && ends_with(value, "]");
 
             // The cell holds this one paragraph and this one run.
             if (matrix) {
@@ -249,24 +258,98 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
             if (legend && r + 1 == kept.size() && kept.size() > 1) para.set_keep_with_next(true);
             run.set_font(profile_.table_font);
             run.set_size(size);
-            run.set_bold(bold || (grade && GRADE_BOLD.count(*grade)));
-            if (grade) {
-                run.set_color(GRADE_INK.at(*grade).hex());
-            } else if (absent) {
+            run.set_bold(look.bold || (look.grade && GRADE_BOLD.count(*look.grade)));
+            if (look.grade) {
+                run.set_color(GRADE_INK.at(*look.grade).hex());
+            } else if (look.absent) {
                 run.set_color(RED.hex());
                 run.set_italic(true);
             } else if (header) {
                 run.set_color(profile_.header_ink.hex());
             }
         }
-        if (r == 0) row.set_header(true);
+        if (header) row.set_header(true);
         row.set_cant_split(true);
-        if (matrix) continue;
-        if (!unfrozen) unfrozen = row.node();
-        if (++finished == kFrozenRows || r + 1 == kept.size()) {
-            office::xml::freeze(unfrozen, row.node());
-            unfrozen = nullptr;
-            finished = 0;
+    };
+
+    const std::vector<od::Row> matrix_rows = matrix ? t.rows() : std::vector<od::Row>{};
+    // The rows of any other table are written as text straight away. A
+    // body row is built in the tree once for each shape (the grades, stars
+    // and gaps of its cells), with a mark where each text goes; every row
+    // of that shape is then its markup with the texts put in. Rows that
+    // shape cannot hold (the header, tiles, breaks, kept spaces) are built
+    // whole. The text goes into the table a batch of rows at a time.
+    constexpr std::string_view kMark = "\uE000";
+    std::map<std::string, std::vector<std::string>> stamps;  // shape -> markup around the texts
+    std::string batch;
+    std::size_t batched = 0;
+    auto written = [&](od::Row row) {
+        batch += office::xml::markup(row.node());
+        xmlUnlinkNode(row.node());
+        xmlFreeNode(row.node());
+    };
+    auto stamp_of = [&](const std::vector<Look>& looks, std::size_t r) -> const std::vector<std::string>& {
+        std::string shape;
+        for (const Look& look : looks) {
+            shape += look.grade.value_or('-');
+            shape += look.bold ? 'b' : '-';
+            shape += look.absent ? 'a' : '-';
+            shape += look.text.empty() ? '0' : '1';
+        }
+        auto it = stamps.find(shape);
+        if (it != stamps.end()) return it->second;
+        std::vector<Look> marked = looks;
+        std::size_t marks = 0;
+        for (Look& look : marked) {
+            if (look.text.empty()) continue;
+            look.text = kMark;
+            ++marks;
+        }
+        od::Row row = t.add_row();
+        fill(row, marked, r);
+        const std::string text = office::xml::markup(row.node());
+        xmlUnlinkNode(row.node());
+        xmlFreeNode(row.node());
+        std::vector<std::string> pieces;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, from)) {
+            pieces.push_back(text.substr(from, at - from));
+            from = at + kMark.size();
+        }
+        pieces.push_back(text.substr(from));
+        if (pieces.size() != marks + 1) pieces.clear();  // built whole
+        return stamps.emplace(std::move(shape), std::move(pieces)).first->second;
+    };
+    for (std::size_t r = 0; r < kept.size(); ++r) {
+        std::vector<Look> looks;
+        looks.reserve(width);
+        for (std::size_t c = 0; c < width; ++c) looks.push_back(look_of(c < kept[r].size() ? kept[r][c] : "", r == 0));
+        if (matrix) {
+            fill(matrix_rows[r], looks, r);
+            continue;
+        }
+        const bool stamped = r > 0 && !(legend && r + 1 == kept.size() && kept.size() > 1) &&
+                             std::all_of(looks.begin(), looks.end(), [](const Look& look) {
+                                 return !look.tile && (look.text.empty() || od::Run::is_plain(look.text));
+                             });
+        const std::vector<std::string>* pieces = stamped ? &stamp_of(looks, r) : nullptr;
+        if (pieces && !pieces->empty()) {
+            batch += pieces->front();
+            std::size_t next = 1;
+            for (const Look& look : looks) {
+                if (look.text.empty()) continue;
+                office::xml::append_escaped(batch, look.text);
+                batch += (*pieces)[next++];
+            }
+        } else {
+            od::Row row = t.add_row();
+            fill(row, looks, r);
+            written(row);
+        }
+        if (++batched == kFrozenRows || r + 1 == kept.size()) {
+            office::xml::append_markup(t.node(), batch);
+            batch.clear();
+            batched = 0;
         }
     }
 

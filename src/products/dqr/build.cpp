@@ -106,6 +106,8 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     std::vector<std::string> present, absent, baseline_present, last_year;
     Gaps gap_map;
     SeriesMap series, history, previous;
+    compute::Rows rows;
+    bool last_year_apart = false;
     db::open_store([&](db::Connection& conn) {
         coverage = db::coverage_map(conn);
         for (const auto& m : months) (coverage.contains(m) ? present : absent).push_back(m);
@@ -123,7 +125,7 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         last_year = held(earlier, coverage);
         // A year's review compares with the very months of its baseline: the
         // same window, built once.
-        const bool last_year_apart = last_year != baseline_present && !last_year.empty();
+        last_year_apart = last_year != baseline_present && !last_year.empty();
         // One reading for the three windows: the store's key leads with the
         // element, so a reading passes over every stored month of the
         // elements it reads, whichever months it keeps; each window then
@@ -135,18 +137,21 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         std::vector<const registry::Indicator*> readers;
         for (const auto& [key, ind] : programme.indicators) readers.push_back(&ind);
-        const compute::Rows rows = compute::rows_read_by(conn, readers, wanted, district);
-        lap("read store");
-        series = compute::build_many(rows.only_months(present), programme, present);
-        lap("read period");
-        compute::ElementPins pins;
-        for (const auto& [key, s] : series) pins[key] = s.element_id;
-        if (!baseline_present.empty())
-            history = compute::build_many(rows.only_months(baseline_present), programme, baseline_present, &pins);
-        lap("read baseline");
-        if (last_year_apart) previous = compute::build_many(rows.only_months(last_year), programme, last_year, &pins);
-        lap("read last year");
+        rows = compute::rows_read_by(conn, readers, wanted, district);
     });
+    // The store is closed (its page cache let go) before the windows are
+    // built from the rows read.
+    lap("read store");
+    series = compute::build_many(rows.only_months(present), programme, present);
+    lap("read period");
+    compute::ElementPins pins;
+    for (const auto& [key, s] : series) pins[key] = s.element_id;
+    if (!baseline_present.empty())
+        history = compute::build_many(rows.only_months(baseline_present), programme, baseline_present, &pins);
+    lap("read baseline");
+    if (last_year_apart) previous = compute::build_many(rows.only_months(last_year), programme, last_year, &pins);
+    rows = compute::Rows();
+    lap("read last year");
 
     checks::Review review;
     checks::outliers(series, present, history, review);
@@ -194,6 +199,7 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
 
     out.markdown = folder / base::path_from(stem + ".md");
     write_lines(out.markdown, lines);
+    lines = Lines();  // the renderer reads the file written
     lap("markdown");
     core::render::docx::RenderOptions options;
     core::render::docx::Cover cover;
@@ -355,3 +361,4 @@ int main(const std::vector<std::string>& args) {
 }
 
 }  // namespace corvane::products::dqr
+

@@ -48,12 +48,14 @@ std::optional<double> one_decimal(std::optional<double> v) {
     return base::round_half_even(*v, 1);
 }
 
-void sheet(office::XlsxWorkbook& book, const std::string& title, const XlsxRow& header, const std::vector<XlsxRow>& rows,
+// The rows are moved into the sheet and left empty.
+void sheet(office::XlsxWorkbook& book, const std::string& title, const XlsxRow& header, std::vector<XlsxRow>& rows,
            const std::vector<double>& widths) {
     auto& s = book.add_sheet(title);
     s.append(header);
     s.style_row(1, office::XlsxStyle::header("4F81BD"));
-    for (const auto& r : rows) s.append(r);
+    for (auto& r : rows) s.append(std::move(r));
+    rows = {};
     s.freeze_panes("A2");
     s.set_auto_filter();
     for (std::size_t i = 0; i < widths.size(); ++i) s.set_column_width(office::column_letters(i + 1), widths[i]);
@@ -155,7 +157,7 @@ std::string workbook_bytes(const Run& run) {
            T("Against target", "Par rapport à la cible"), T("Unreliable (check failed)", "Non fiable (contrôle échoué)")},
           rows, {44, 38, 16, 10, 14, 10, 10, 14, 16});
 
-    return book.bytes();
+    return book.take_bytes();
 }
 
 }  // namespace corvane::products::dqr

@@ -186,6 +186,29 @@ TEST(Tables, LongTablesKeepEveryRowInOrder) {
     }
 }
 
+// Body rows of one shape are written from the markup of one row built in
+// the tree; a row whose text that markup cannot hold (kept spaces) is built
+// whole. Both give the same markup but for the text itself.
+TEST(Tables, RowsOfOneShapeAreWrittenAsTheRowsBuiltWhole) {
+    const std::string shape = "| {{G}} 95% | **Total** | [to be completed] |  | {{r}} ";
+    const std::string xml = draw({"| A | B | C | D | E | F |", "|---|---|---|---|---|---:|",
+                                  shape + "x | \u00C9cole <b> & \"c\" |", shape + "x | a  b |",
+                                  shape + "y | D\u00E9j\u00E0 &amp; |"});
+    std::vector<std::string> rows;
+    for (std::size_t at = xml.find("<w:tr>"); at != std::string::npos; at = xml.find("<w:tr>", at + 1))
+        rows.push_back(xml.substr(at, xml.find("</w:tr>", at) + 7 - at));
+    ASSERT_EQ(rows.size(), 4u);
+    auto with_text = [](std::string row, const std::string& from, const std::string& to) {
+        const std::size_t at = row.rfind(from);
+        return at == std::string::npos ? std::string("(no " + from + ")") : row.replace(at, from.size(), to);
+    };
+    const std::string built_whole = with_text(rows[2], "<w:t xml:space=\"preserve\">a  b</w:t>", "<w:t>TEXT</w:t>");
+    EXPECT_EQ(with_text(rows[1], "<w:t>\u00C9cole &lt;b&gt; &amp; \"c\"</w:t>", "<w:t>TEXT</w:t>"), built_whole);
+    const std::string other =
+        with_text(with_text(rows[3], "<w:t>D\u00E9j\u00E0 &amp;amp;</w:t>", "<w:t>TEXT</w:t>"), "<w:t>y</w:t>", "<w:t>x</w:t>");
+    EXPECT_EQ(other, built_whole);
+}
+
 // An ordinary table starts at widths that follow its text: the long
 // column gets the room, no column is narrower than its longest word, the
 // header may wrap between its words, and the columns fill the text width.
