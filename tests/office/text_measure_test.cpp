@@ -132,35 +132,48 @@ TEST(TextMeasure, SameTextMeasuresTheSameEverywhere) {
     EXPECT_THROW(TextMeasurer({empty.path()}), ValueError);
 }
 
+namespace {
+
+// The shipped fonts copied into `dir` (made here) load from there and
+// resolve and measure as the shipped ones do.
+void expect_fonts_load_from_a_copy_in(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(TextMeasurer::default_font_dirs().front()))
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    const std::string text = "Complétude des rapports à l'échelle régionale";
+    const TextFont font{"Calibri", 11, false};
+    TextMeasurer copied({dir});
+    EXPECT_EQ(copied.resolved_family(font), "Carlito");
+    EXPECT_DOUBLE_EQ(copied.width(text, font), text_measurer().width(text, font));
+    EXPECT_EQ(copied.break_lines(text, font, 80), text_measurer().break_lines(text, font, 80));
+}
+
+// A folder without fonts (made here) gives the error that names it whole.
+void expect_no_fonts_found_in(const std::filesystem::path& empty) {
+    std::filesystem::create_directories(empty);
+    try {
+        TextMeasurer none({empty});
+        ADD_FAILURE() << "no error for a folder without fonts";
+    } catch (const ValueError& e) {
+        EXPECT_EQ(std::string(e.what()), "No font files found in " + corvane::base::path_text(empty));
+    }
+}
+
+}  // namespace
+
 // A program folder, or a copy of it, may lie under any name: the fonts load
 // from there and measure as the shipped ones do, and the error when a folder
 // holds none names it whole.
 TEST(TextMeasure, FontsLoadFromAFolderOfAnyName) {
     namespace fs = std::filesystem;
     using corvane::base::path_from;
-    using corvane::base::path_text;
-    const std::string text = "Complétude des rapports à l'échelle régionale";
-    const TextFont font{"Calibri", 11, false};
     corvane::testing::TempDir tmp;
     for (const std::string name : {"Programmes/Corvane été/corvane/fonts", "Données — 東京/fonts"}) {
         SCOPED_TRACE(name);
         const fs::path dir = tmp.path() / path_from(name);
-        fs::create_directories(dir);
-        for (const auto& entry : fs::directory_iterator(TextMeasurer::default_font_dirs().front()))
-            fs::copy_file(entry.path(), dir / entry.path().filename());
-        TextMeasurer copied({dir});
-        EXPECT_EQ(copied.resolved_family(font), "Carlito");
-        EXPECT_DOUBLE_EQ(copied.width(text, font), text_measurer().width(text, font));
-        EXPECT_EQ(copied.break_lines(text, font, 80), text_measurer().break_lines(text, font, 80));
-
-        const fs::path empty = dir.parent_path() / path_from("vidé");
-        fs::create_directories(empty);
-        try {
-            TextMeasurer none({empty});
-            ADD_FAILURE() << "no error for a folder without fonts";
-        } catch (const ValueError& e) {
-            EXPECT_EQ(std::string(e.what()), "No font files found in " + path_text(empty));
-        }
+        expect_fonts_load_from_a_copy_in(dir);
+        expect_no_fonts_found_in(dir.parent_path() / path_from("vidé"));
     }
 }
 
@@ -216,18 +229,10 @@ TEST(TextMeasure, FontsLoadFromCopiesWhereAFolderHasNoNarrowName) {
         ~NoShortNames() { corvane::base::pretend_no_short_names(false); }
     } no_short_names;
 
-    const fs::path shipped = TextMeasurer::default_font_dirs().front();
     const fs::path dir = tmp.path() / path_from("Données — 東京") / "fonts";
-    fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(shipped)) fs::copy_file(entry.path(), dir / entry.path().filename());
-    ASSERT_FALSE(corvane::base::narrow_path(dir).has_value());
-
-    const std::string text = "Complétude des rapports à l'échelle régionale";
-    const TextFont font{"Calibri", 11, false};
-    TextMeasurer copied({dir});
-    EXPECT_EQ(copied.resolved_family(font), "Carlito");
-    EXPECT_DOUBLE_EQ(copied.width(text, font), text_measurer().width(text, font));
-    EXPECT_EQ(copied.break_lines(text, font, 80), text_measurer().break_lines(text, font, 80));
+    expect_fonts_load_from_a_copy_in(dir);
+    EXPECT_FALSE(corvane::base::narrow_path(dir).has_value());
+    const fs::path shipped = TextMeasurer::default_font_dirs().front();
     const fs::path copies = cache / "corvane" / "fontconfig" / "fonts";
     const auto sets = corvane::base::list_dir(copies);
     ASSERT_EQ(sets.size(), 1u);
@@ -235,13 +240,6 @@ TEST(TextMeasure, FontsLoadFromCopiesWhereAFolderHasNoNarrowName) {
         EXPECT_EQ(read_file(sets.front() / entry.path().filename()), read_file(entry.path()));
 
     // Not the copies of the folder before it.
-    const fs::path empty = dir.parent_path() / path_from("vidé");
-    fs::create_directories(empty);
-    try {
-        TextMeasurer none({empty});
-        ADD_FAILURE() << "no error for a folder without fonts";
-    } catch (const ValueError& e) {
-        EXPECT_EQ(std::string(e.what()), "No font files found in " + path_text(empty));
-    }
+    expect_no_fonts_found_in(dir.parent_path() / path_from("vidé"));
     EXPECT_EQ(corvane::base::list_dir(copies).size(), 2u);
 }
