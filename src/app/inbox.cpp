@@ -379,11 +379,11 @@ std::optional<json> feed_epi(const std::vector<fs::path>& data_files, const std:
         stats = epi_import(list, raw);
     } catch (...) {
         std::error_code ignored;
-        fs::remove_all(staging, ignored);
+        base::remove_tree(staging, ignored);
         throw;
     }
     std::error_code ignored;
-    fs::remove_all(staging, ignored);
+    base::remove_tree(staging, ignored);
     return stats;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -242,11 +243,46 @@ bool name_has_suffix(std::string_view name, std::string_view suffix) {
     return key.ends_with(file_name_key(suffix));
 }
 
+std::uintmax_t remove_tree(const fs::path& path, std::error_code& ec) noexcept {
+    constexpr auto failed = static_cast<std::uintmax_t>(-1);
+    try {
+        const fs::file_status status = fs::symlink_status(path, ec);
+        if (status.type() == fs::file_type::not_found) {
+            ec.clear();
+            return 0;
+        }
+        if (ec) return failed;
+        std::uintmax_t removed = 0;
+        if (status.type() == fs::file_type::directory) {
+            std::vector<fs::path> entries;
+            for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+                entries.push_back(it->path());
+            if (ec) return failed;
+            // An entry that stays does not keep the others from going.
+            std::error_code first;
+            for (const auto& entry : entries) {
+                const std::uintmax_t n = remove_tree(entry, ec);
+                if (ec && !first) first = ec;
+                if (!ec) removed += n;
+            }
+            if (first) {
+                ec = first;
+                return failed;
+            }
+        }
+        if (!fs::remove(path, ec)) return ec ? failed : removed;
+        return removed + 1;
+    } catch (const std::bad_alloc&) {
+        ec = std::make_error_code(std::errc::not_enough_memory);
+        return failed;
+    }
+}
+
 ScratchDir::ScratchDir(std::string_view prefix) : path_(make_temp_dir(fs::temp_directory_path(), prefix)) {}
 
 ScratchDir::~ScratchDir() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    remove_tree(path_, ec);
 }
 
 std::string text_file_lines(const std::vector<std::string>& lines) {

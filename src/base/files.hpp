@@ -1,8 +1,10 @@
 #pragma once
 // File helpers.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace corvane::base {
@@ -42,8 +44,19 @@ std::string text_file_lines(const std::vector<std::string>& lines);
 // A text whose lines end in LF, with TEXT_LINE_END instead.
 std::string text_file_line_ends(std::string_view text);
 
+// Removes a file, or a folder with all it holds (links removed, never
+// followed), listing each folder once: the count of entries removed, 0 when
+// nothing stands at `path`. A folder that still holds a name once its
+// entries are removed is left (with what stays in it; the rest goes), `ec`
+// set, and (uintmax_t)-1 returned.
+// libstdc++'s remove_all lists a folder again until it is empty; on Windows
+// a file another handle holds open for deletion, and under wine a file
+// still mapped into memory (a font FreeType reads), report their removal
+// while their names stay, and it listed that folder for ever.
+std::uintmax_t remove_tree(const std::filesystem::path& path, std::error_code& ec) noexcept;
+
 // A new private folder under the system's temporary folder, removed with
-// all it holds when the object goes away. Throws std::system_error when it
+// all it holds (remove_tree) when the object goes away. Throws std::system_error when it
 // cannot be made.
 class ScratchDir {
 public:

@@ -317,20 +317,23 @@ std::tm utc_time_now() {
 
 fs::path executable_dir() { return executable_path().parent_path(); }
 
-#ifdef _WIN32
 namespace {
 bool plain_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+std::atomic<bool> no_short_names{false};
 }  // namespace
-#endif
+
+void pretend_no_short_names(bool on) { no_short_names = on; }
 
 std::optional<std::string> narrow_path(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return std::nullopt;
     const std::string text = path_text(path);
-#ifdef _WIN32
     if (plain_ascii(text)) return text;
+    if (no_short_names) return std::nullopt;
+#ifdef _WIN32
     const std::wstring wide = path.wstring();
     DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
     if (n == 0) return std::nullopt;

@@ -129,6 +129,12 @@ void start_detached(std::function<void()> work);
 // is no such text (missing, or a Windows volume without short names).
 std::optional<std::string> narrow_path(const std::filesystem::path& path);
 
+// For tests of what stands in where a folder has no narrow name: while on,
+// narrow_path answers nullopt for every path that is not plain ASCII, on
+// every system, as on a Windows volume that keeps no short names. Switched
+// on the main thread while no other thread runs.
+void pretend_no_short_names(bool on);
+
 // strftime of a broken-down time ("%Y%m%d-%H%M%S" and the like; the result
 // must fit in 63 bytes).
 std::string format_time(const std::tm& time, const char* format);

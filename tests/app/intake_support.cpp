@@ -32,7 +32,7 @@ Homes::Homes(bool on_tmpfs) : root_("corvane-intake") {
 Homes::~Homes() {
     if (own_user_) {
         std::error_code ec;
-        fs::remove_all(user_, ec);
+        base::remove_tree(user_, ec);
     }
 }
 

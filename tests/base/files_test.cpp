@@ -4,6 +4,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "base/file_time.hpp"
 #include "base/files.hpp"
 #include "support/support.hpp"
@@ -22,6 +26,63 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_THROW(read_file(dir.path() / "missing"), std::system_error);
     EXPECT_THROW(read_file(dir.path()), std::system_error);
     EXPECT_THROW(write_file_atomic(dir.path() / "no" / "such" / "folder.txt", "x"), std::system_error);
+}
+
+// A folder goes with all it holds, a link in it removed and never followed;
+// a folder that keeps a name whose removal was reported done is left with
+// an error instead of being listed again and again.
+TEST(Files, RemoveTreeRemovesAFolderWholeAndListsItOnce) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const fs::path top = dir.path() / path_from("Données");
+    fs::create_directories(top / "a" / "b");
+    fs::create_directories(top / path_from("vidé"));
+    write_file_atomic(top / "one.txt", "1");
+    write_file_atomic(top / "a" / "two.txt", "2");
+    write_file_atomic(top / "a" / "b" / path_from("trois é.txt"), "3");
+    const fs::path kept = dir.path() / "kept";
+    fs::create_directories(kept);
+    write_file_atomic(kept / "file.txt", "k");
+    std::uintmax_t entries = 7;
+#ifndef _WIN32
+    fs::create_directory_symlink(kept, top / "link");
+    ++entries;
+#endif
+    std::error_code ec;
+    EXPECT_EQ(remove_tree(top, ec), entries);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(fs::exists(top));
+    EXPECT_EQ(read_file(kept / "file.txt"), "k");
+    EXPECT_EQ(remove_tree(top, ec), 0u);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(remove_tree(kept / "file.txt", ec), 1u);
+    EXPECT_FALSE(fs::exists(kept / "file.txt"));
+#ifdef _WIN32
+    // A file mapped into memory, its handles closed (as FreeType reads a
+    // font): its removal fails on Windows, and under wine is reported done
+    // while the name stays, where remove_all listed the folder for ever.
+    const fs::path held = dir.path() / "held";
+    fs::create_directories(held);
+    write_file_atomic(held / "font.ttf", "the bytes of a font");
+    write_file_atomic(held / "beside.txt", "goes all the same");
+    HANDLE file = CreateFileW((held / "font.ttf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    CloseHandle(mapping);
+    CloseHandle(file);
+    EXPECT_EQ(remove_tree(held, ec), static_cast<std::uintmax_t>(-1));
+    EXPECT_TRUE(ec);
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_FALSE(fs::exists(held / "beside.txt"));
+    UnmapViewOfFile(view);
+    remove_tree(held, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(fs::exists(held));
+#endif
 }
 
 TEST(Files, CopiesReplaceAnExistingFile) {

@@ -365,5 +365,17 @@ TEST(FileNames, NarrowPathNamesTheSameFolder) {
         }
         EXPECT_TRUE(fs::equivalent(path_from(*narrow), dir));
         EXPECT_FALSE(narrow_path(dir / "missing").has_value());
+
+        // As on a volume without short names: a name that is not plain
+        // ASCII has no narrow text, on every system, until switched back.
+        pretend_no_short_names(true);
+        const auto without = narrow_path(dir);
+        pretend_no_short_names(false);
+        if (name == "plain") {
+            EXPECT_EQ(without, path_text(dir));
+        } else {
+            EXPECT_FALSE(without.has_value()) << *without;
+        }
+        EXPECT_EQ(narrow_path(dir), narrow);
     }
 }

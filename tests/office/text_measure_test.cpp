@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/fonts/font_map.hpp"
+#include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "office/text_measure.hpp"
 #include "support/support.hpp"
@@ -131,38 +132,48 @@ TEST(TextMeasure, SameTextMeasuresTheSameEverywhere) {
     EXPECT_THROW(TextMeasurer({empty.path()}), ValueError);
 }
 
+namespace {
+
+// The shipped fonts copied into `dir` (made here) load from there and
+// resolve and measure as the shipped ones do.
+void expect_fonts_load_from_a_copy_in(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(TextMeasurer::default_font_dirs().front()))
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    const std::string text = "Complétude des rapports à l'échelle régionale";
+    const TextFont font{"Calibri", 11, false};
+    TextMeasurer copied({dir});
+    EXPECT_EQ(copied.resolved_family(font), "Carlito");
+    EXPECT_DOUBLE_EQ(copied.width(text, font), text_measurer().width(text, font));
+    EXPECT_EQ(copied.break_lines(text, font, 80), text_measurer().break_lines(text, font, 80));
+}
+
+// A folder without fonts (made here) gives the error that names it whole.
+void expect_no_fonts_found_in(const std::filesystem::path& empty) {
+    std::filesystem::create_directories(empty);
+    try {
+        TextMeasurer none({empty});
+        ADD_FAILURE() << "no error for a folder without fonts";
+    } catch (const ValueError& e) {
+        EXPECT_EQ(std::string(e.what()), "No font files found in " + corvane::base::path_text(empty));
+    }
+}
+
+}  // namespace
+
 // A program folder, or a copy of it, may lie under any name: the fonts load
 // from there and measure as the shipped ones do, and the error when a folder
 // holds none names it whole.
 TEST(TextMeasure, FontsLoadFromAFolderOfAnyName) {
-#ifdef _WIN32
-    GTEST_SKIP() << "under wine a folder without fonts whose name is not ASCII hangs instead of the error (to be found); the installed folder's checks cover the fonts that load";
-#endif
     namespace fs = std::filesystem;
     using corvane::base::path_from;
-    using corvane::base::path_text;
-    const std::string text = "Complétude des rapports à l'échelle régionale";
-    const TextFont font{"Calibri", 11, false};
     corvane::testing::TempDir tmp;
     for (const std::string name : {"Programmes/Corvane été/corvane/fonts", "Données — 東京/fonts"}) {
         SCOPED_TRACE(name);
         const fs::path dir = tmp.path() / path_from(name);
-        fs::create_directories(dir);
-        for (const auto& entry : fs::directory_iterator(TextMeasurer::default_font_dirs().front()))
-            fs::copy_file(entry.path(), dir / entry.path().filename());
-        TextMeasurer copied({dir});
-        EXPECT_EQ(copied.resolved_family(font), "Carlito");
-        EXPECT_DOUBLE_EQ(copied.width(text, font), text_measurer().width(text, font));
-        EXPECT_EQ(copied.break_lines(text, font, 80), text_measurer().break_lines(text, font, 80));
-
-        const fs::path empty = dir.parent_path() / path_from("vidé");
-        fs::create_directories(empty);
-        try {
-            TextMeasurer none({empty});
-            ADD_FAILURE() << "no error for a folder without fonts";
-        } catch (const ValueError& e) {
-            EXPECT_EQ(std::string(e.what()), "No font files found in " + path_text(empty));
-        }
+        expect_fonts_load_from_a_copy_in(dir);
+        expect_no_fonts_found_in(dir.parent_path() / path_from("vidé"));
     }
 }
 
@@ -170,9 +181,6 @@ TEST(TextMeasure, FontsLoadFromAFolderOfAnyName) {
 // they are while they match, mended when one differs, and measuring as the
 // shipped fonts do.
 TEST(TextMeasure, FontCopiesAreMadeOnceAndMeasureTheSame) {
-#ifdef _WIN32
-    GTEST_SKIP() << "under wine a folder without fonts whose name is not ASCII hangs instead of the error (to be found); the installed folder's checks cover the fonts that load";
-#endif
     namespace fs = std::filesystem;
     namespace fonts = corvane::base::fonts;
     const fs::path shipped = TextMeasurer::default_font_dirs().front();
@@ -190,11 +198,48 @@ TEST(TextMeasure, FontCopiesAreMadeOnceAndMeasureTheSame) {
     const fs::path one = into / "Carlito-Regular.ttf";
     const auto written = fs::last_write_time(one);
     corvane::base::write_file_atomic(into / "DejaVuSans.ttf", "spoiled");
+    corvane::base::write_file_atomic(into / "Retired-Font.ttf", "a font the folder no longer has");
+    corvane::base::write_file_atomic(into / ".Carlito-Bold.ttf.123.tmp", "another program's copy being written");
     EXPECT_EQ(fonts::font_copies(shipped, into), first);
     EXPECT_EQ(fs::last_write_time(one), written);
     EXPECT_EQ(corvane::base::read_file(into / "DejaVuSans.ttf"), corvane::base::read_file(shipped / "DejaVuSans.ttf"));
+    EXPECT_FALSE(fs::exists(into / "Retired-Font.ttf"));
+    EXPECT_TRUE(fs::exists(into / ".Carlito-Bold.ttf.123.tmp"));
+    fs::remove(into / ".Carlito-Bold.ttf.123.tmp");
     const std::string text = "Complétude des rapports";
     const TextFont font{"Calibri", 11, false};
     EXPECT_DOUBLE_EQ(TextMeasurer({into}).width(text, font), text_measurer().width(text, font));
     EXPECT_FALSE(fonts::font_copies(tmp.path() / "missing", tmp.path() / "elsewhere").has_value());
+}
+
+// A folder that no narrow path names (a Windows volume without short names):
+// its fonts load from copies in the cache folder, one set of copies for each
+// folder, and a folder without fonts still gives the error that names it.
+TEST(TextMeasure, FontsLoadFromCopiesWhereAFolderHasNoNarrowName) {
+    namespace fs = std::filesystem;
+    using corvane::base::path_from;
+    using corvane::base::path_text;
+    using corvane::base::read_file;
+    corvane::testing::TempDir tmp;
+    const fs::path cache = tmp.path() / "cache";
+    corvane::testing::ScopedEnv user_cache("XDG_CACHE_HOME", path_text(cache));
+    corvane::testing::ScopedEnv local_data("LOCALAPPDATA", path_text(cache));
+    struct NoShortNames {
+        NoShortNames() { corvane::base::pretend_no_short_names(true); }
+        ~NoShortNames() { corvane::base::pretend_no_short_names(false); }
+    } no_short_names;
+
+    const fs::path dir = tmp.path() / path_from("Données — 東京") / "fonts";
+    expect_fonts_load_from_a_copy_in(dir);
+    EXPECT_FALSE(corvane::base::narrow_path(dir).has_value());
+    const fs::path shipped = TextMeasurer::default_font_dirs().front();
+    const fs::path copies = cache / "corvane" / "fontconfig" / "fonts";
+    const auto sets = corvane::base::list_dir(copies);
+    ASSERT_EQ(sets.size(), 1u);
+    for (const auto& entry : fs::directory_iterator(shipped))
+        EXPECT_EQ(read_file(sets.front() / entry.path().filename()), read_file(entry.path()));
+
+    // Not the copies of the folder before it.
+    expect_no_fonts_found_in(dir.parent_path() / path_from("vidé"));
+    EXPECT_EQ(corvane::base::list_dir(copies).size(), 2u);
 }

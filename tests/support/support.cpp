@@ -44,7 +44,7 @@ TempDir::TempDir(const std::string& prefix) : path_(corvane::base::make_temp_dir
 
 TempDir::~TempDir() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    corvane::base::remove_tree(path_, ec);
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {

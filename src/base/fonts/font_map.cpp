@@ -4,11 +4,14 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -87,6 +90,21 @@ std::string cache_rule(const fs::path& dir) {
     return "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + text + "</cachedir></fontconfig>\n";
 }
 
+// The name of the folder in the cache that holds the copies of `dir`'s
+// fonts: a hash of its path (64-bit FNV-1a, the same in every build), so
+// that two program folders, or two versions of one, never share copies.
+std::string copies_name(const fs::path& dir) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : path_text(dir.lexically_normal())) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) name[static_cast<std::size_t>(i)] = digits[hash & 0xf];
+    return name;
+}
+
 }  // namespace
 
 std::optional<std::string> font_copies(const fs::path& dir, const fs::path& into) {
@@ -94,14 +112,27 @@ std::optional<std::string> font_copies(const fs::path& dir, const fs::path& into
     fs::directory_iterator files(dir, ec);
     if (ec) return std::nullopt;
     fs::create_directories(into, ec);
+    std::vector<fs::path> names;
     for (const auto& entry : files) {
         if (!entry.is_regular_file(ec)) continue;
-        const fs::path copy = into / entry.path().filename();
+        names.push_back(entry.path().filename());
+        const fs::path copy = into / names.back();
         const std::string bytes = read_file(entry.path());
         if (fs::is_regular_file(copy, ec) && fs::file_size(copy, ec) == bytes.size() && read_file(copy) == bytes)
             continue;
         write_file_atomic(copy, bytes);
     }
+    // A file the folder no longer has would still load: gone too (left
+    // where another program holds it open, as Windows keeps it then).
+    // Names beginning with a dot fontconfig never reads, and they include
+    // the temporary files of another program writing its copies now.
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(into, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (!path_text(name).starts_with('.') && std::find(names.begin(), names.end(), name) == names.end())
+            stale.push_back(it->path());
+    }
+    for (const auto& file : stale) fs::remove(file, ec);
     return narrow_path(into);
 }
 
@@ -135,7 +166,7 @@ FcConfig* make_config(const std::vector<fs::path>& dirs) {
         std::optional<std::string> name = narrow_path(dir);
         if (!name && cache) {
             try {
-                name = font_copies(dir, *cache / "fonts" / std::to_string(i));
+                name = font_copies(dir, *cache / "fonts" / copies_name(dir));
             } catch (...) {
                 FcConfigDestroy(config);
                 throw;

@@ -21,14 +21,16 @@ namespace corvane::base::fonts {
 std::filesystem::path shipped_font_dir();
 
 // A fontconfig configuration of the font files in `dirs` alone, with the
-// family rules of fonts.conf; the caller owns it (FcConfigDestroy). Throws
-// ValueError naming the folders when they hold no font file.
+// family rules of fonts.conf; the caller owns it (FcConfigDestroy). A
+// folder without a narrow name is read from its copies (font_copies) in
+// <cache folder>/fonts/<hash of its path>. Throws ValueError naming the
+// folders when they hold no font file.
 FcConfig* make_config(const std::vector<std::filesystem::path>& dirs);
 
 // The font files of `dir` copied into `into` (made when missing), for a
 // folder that no narrow path names (a Windows volume without short names):
 // read and written through the wide-character file calls, each rewritten
-// only when it differs. Returns the copies' folder by its narrow name
+// only when it differs, and a file `dir` no longer has removed. Returns the copies' folder by its narrow name
 // (base::narrow_path), nullopt when it has none or `dir` cannot be listed.
 std::optional<std::string> font_copies(const std::filesystem::path& dir, const std::filesystem::path& into);
 

@@ -91,7 +91,7 @@ void drive(const std::shared_ptr<WordLauncher>& launcher, const fs::path& target
             word->close();
             base::write_file_atomic(target, base::read_file(copy));
             std::error_code ec;
-            fs::remove_all(folder, ec);
+            base::remove_tree(folder, ec);
         }
         document_open = false;
         filled = true;
