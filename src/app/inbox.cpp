@@ -7,6 +7,7 @@
 
 #include "base/csv.hpp"
 #include "base/error.hpp"
+#include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/platform.hpp"
@@ -158,11 +159,7 @@ const base::Regex& FETCH_NAME() {
 
 // ------------------------------------------------------------ names
 
-std::string clean_name(std::string_view name) {
-    static const base::Regex repeat_mark(R"(\s*\(\d+\)$)");
-    const auto [stem, suffix] = split_name(last_component(name));
-    return repeat_mark.sub("", stem, 1) + std::string(suffix);
-}
+std::string clean_name(std::string_view name) { return base::without_copy_number(last_component(name)); }
 
 std::set<std::string> label_months(std::string_view label) {
     try {
