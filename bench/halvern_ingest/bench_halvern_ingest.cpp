@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -75,26 +76,31 @@ int main(int argc, char** argv) {
     halvern::generate::build_missing_denominators(log);
     const double denominators = seconds_since(start);
 
+    // Processor time beside the wall time: the documents are written
+    // through to the disk, which a busy machine makes wait.
+    const auto cpu_since = [](std::clock_t from) { return static_cast<double>(std::clock() - from) / CLOCKS_PER_SEC; };
     start = Clock::now();
+    std::clock_t cpu = std::clock();
     halvern::parse::aggregate("202601", log);
-    const double month = seconds_since(start);
+    const double month = seconds_since(start), month_cpu = cpu_since(cpu);
 
     std::vector<std::string> months;
     for (int m = 1; m <= 12; ++m) months.push_back("2025" + std::string(m < 10 ? "0" : "") + std::to_string(m));
     start = Clock::now();
+    cpu = std::clock();
     for (const std::string& m : months) halvern::parse::aggregate(m, log);
     const double parsed = seconds_since(start);
     const auto merge_start = Clock::now();
     halvern::aggregate_periods::main("2025", months, log);
     const double merged = seconds_since(merge_start);
-    const double year = seconds_since(start);
+    const double year = seconds_since(start), year_cpu = cpu_since(cpu);
 
     std::cout << log.str();
     std::cout << "denominators 2025 and 2026:    " << denominators << " s\n"
-              << "one region-month parsed:       " << month << " s (target 0.4 s)\n"
+              << "one region-month parsed:       " << month << " s (processor " << month_cpu << " s; target 0.4 s)\n"
               << "2025 parsed (12 months):       " << parsed << " s\n"
               << "2025 merged:                   " << merged << " s\n"
-              << "2025 parsed and merged:        " << year << " s (target 6 s)\n"
+              << "2025 parsed and merged:        " << year << " s (processor " << year_cpu << " s; target 6 s)\n"
               << "peak resident memory:          " << corvane::bench::status_kb("VmHWM:") / 1024.0
               << " MB (target 256 MB)\n";
     if (!keep) fs::remove_all(work);

@@ -93,8 +93,11 @@ Json merge_docs(const std::vector<Json>& docs, std::string_view label, std::stri
         parts.reserve(acc.parts.size());
         for (const auto& [name, v] : acc.parts) parts.emplace_back(name, v);
         std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Names unique and sorted: appended as they come.
         Json map = Json::object();
-        for (const auto& [name, v] : parts) map[std::string(name)] = round2(v);
+        auto& members = map.get_ref<Json::object_t&>();
+        members.reserve(parts.size());
+        for (const auto& [name, v] : parts) members.emplace_back(std::string(name), round2(v));
         Json e = Json::object();
         e["element"] = acc.element;
         e["category"] = acc.category;
@@ -151,7 +154,7 @@ void main(std::string_view label, const std::vector<std::string>& months, std::o
         } catch (const base::ValueError& e) {
             throw base::ValueError(name + " of " + std::string(label) + ": " + e.what());
         }
-        base::write_file_atomic(out_folder / base::path_from(name), base::data_tree_json(merged));
+        base::write_file_replacing(out_folder / base::path_from(name), base::data_tree_json(merged));
         ++written;
     }
     out << label << ": merged " << months.size() << " months into " << written << " unit files -> "

@@ -1,6 +1,7 @@
 #include "legacy/halvern/parse.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -83,7 +84,20 @@ std::vector<fs::path> inputs_of(std::string_view period) {
     return files;
 }
 
-void write_document(const fs::path& path, const Json& doc) { base::write_file_atomic(path, base::data_tree_json(doc)); }
+// The documents are rebuilt from the exports whenever they are missing:
+// replaced whole, without waiting for the disk.
+void write_document(const fs::path& path, const Json& doc) { base::write_file_replacing(path, base::data_tree_json(doc)); }
+
+// A value cell as a number: the plain forms DHIS2 writes straight through
+// the standard reader, any other (blanks around it, a sign) the way the
+// general reader takes it.
+bool value_of(std::string_view cell, double& out) {
+    if (!cell.empty() && cell.front() != '+' && cell.front() != ' ') {
+        const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), out, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == cell.data() + cell.size()) return true;
+    }
+    return base::parse_double(cell, out);
+}
 
 }  // namespace
 
@@ -136,7 +150,7 @@ void aggregate(std::string_view period, std::ostream& out) {
             if (col.value < 0) throw base::ValueError(name + ": no column 'value'");
             double value = 0;
             const auto v = cell(col.value);
-            if (!v || !base::parse_double(*v, value)) {
+            if (!v || !value_of(*v, value)) {
                 ++non_numeric;
                 continue;
             }
@@ -210,8 +224,11 @@ void aggregate(std::string_view period, std::ostream& out) {
         std::vector<std::pair<std::string_view, double>> facilities;
         for (const auto& [u, sum] : g.units) facilities.emplace_back(unit_names[u], sum);
         std::sort(facilities.begin(), facilities.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Names unique and sorted: appended as they come.
         Json map = Json::object();
-        for (const auto& [n, sum] : facilities) map[std::string(n)] = round2(sum);
+        auto& members = map.get_ref<Json::object_t&>();
+        members.reserve(facilities.size());
+        for (const auto& [n, sum] : facilities) members.emplace_back(std::string(n), round2(sum));
         e.doc = Json::object();
         e.doc["element"] = e.element;
         e.doc["element_id"] = g.element_id;
@@ -282,8 +299,11 @@ void aggregate(std::string_view period, std::ostream& out) {
         std::vector<std::pair<std::string_view, double>> districts;
         for (const auto& [name, v] : r.districts) districts.emplace_back(name, v);
         std::sort(districts.begin(), districts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Names unique and sorted: appended as they come.
         Json map = Json::object();
-        for (const auto& [name, v] : districts) map[std::string(name)] = round2(v);
+        auto& members = map.get_ref<Json::object_t&>();
+        members.reserve(districts.size());
+        for (const auto& [name, v] : districts) members.emplace_back(std::string(name), round2(v));
         Json e = Json::object();
         e["element"] = r.element;
         e["category"] = r.category;

@@ -64,8 +64,8 @@ void delete_stale_documents(const std::set<std::string>& months) {
 }  // namespace
 
 int ingest_downloads(std::ostream& out) {
-    static const base::Regex monthly_rule(R"(^LMW?K?_(\d{6})_)");
-    static const base::Regex campaign_rule(R"(^CAMP_(\d{4})_)");
+    static const base::Regex monthly_rule(R"(^LMW?K?_([0-9]{6})_)");
+    static const base::Regex campaign_rule(R"(^CAMP_([0-9]{4})_)");
     const fs::path root = apppaths::ROOT();
     const fs::path meta = apppaths::META();
     int moved = 0;
@@ -112,7 +112,7 @@ int ingest_downloads() {
 }
 
 void build_missing_denominators(std::ostream& out) {
-    static const base::Regex year_rule(R"(^POPULATION_(\d{4})_)");
+    static const base::Regex year_rule(R"(^POPULATION_([0-9]{4})_)");
     const fs::path meta = apppaths::META();
     std::error_code ec;
     if (!fs::exists(meta / "orgunit_tree_LM.json", ec) || !fs::exists(meta / "all_dataelements.json", ec)) return;

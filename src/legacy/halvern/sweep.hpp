@@ -4,12 +4,13 @@
 //
 // What moves where, row by row (names as the platform compares them; the
 // name rules count letter case):
-//   LM_*.csv, LMWK_*.csv  named ^LMW?K?_(\d{6})_  -> ROOT()/<six digits>
-//   CAMP_*.csv            named ^CAMP_(\d{4})_    -> ROOT()/<four digits>
+//   LM_*.csv, LMWK_*.csv  named ^LMW?K?_([0-9]{6})_  -> ROOT()/<six digits>
+//   CAMP_*.csv            named ^CAMP_([0-9]{4})_    -> ROOT()/<four digits>
 //   PNLT_*.csv                                    -> ROOT()/_pnlt
 //   MAPEWK_*.csv                                  -> ROOT()/_weekly
 //   reporting_rates_*.csv, POPULATION_*.csv       -> META() (not created)
-// A file failing its name rule stays in Downloads. A browser's copy of a
+// A file failing its name rule stays in Downloads (digits are ASCII ones:
+// the month number is read from them). A browser's copy of a
 // repeated download, "NAME (N).csv", moves under its clean name; copies of
 // one name move oldest first, so the newest replaces the others as a
 // same-name download does and a month is never counted twice. The *.json
