@@ -1,0 +1,140 @@
+#include "legacy/halvern/programme_files.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/error.hpp"
+#include "base/file_names.hpp"
+#include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "base/pytext.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/apppaths.hpp"
+
+namespace corvane::legacy::halvern::programme_files {
+
+namespace fs = std::filesystem;
+
+FileNotFound::FileNotFound(const fs::path& file)
+    : std::runtime_error("No such file or directory: " + base::path_text(file)) {}
+
+std::string district_key(std::string_view district) {
+    std::string out(district);
+    std::replace(out.begin(), out.end(), ' ', '_');
+    return out;
+}
+
+bool literal_name_part(std::string_view text) {
+    if (text.empty()) return false;
+    if (text.find("..") != std::string_view::npos) return false;
+    if (text.find_first_of("*?[]") != std::string_view::npos) return false;
+    return base::safe_file_part(text) == text;
+}
+
+std::vector<fs::path> files_named(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
+    std::vector<std::pair<std::string, fs::path>> found;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return {};
+    const std::string prefix_key = base::file_name_key(prefix);
+    for (const fs::path& entry : base::list_dir(folder)) {
+        const std::string name = base::path_text(entry.filename());
+        if (name.size() < prefix.size() + suffix.size()) continue;
+        if (base::file_name_key(name).rfind(prefix_key, 0) != 0 || !base::name_has_suffix(name, suffix)) continue;
+        if (!fs::is_regular_file(entry, ec)) continue;
+        found.emplace_back(name, entry);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return base::compare_code_points(a.first, b.first) < 0; });
+    std::vector<fs::path> out;
+    for (auto& [name, path] : found) out.push_back(std::move(path));
+    return out;
+}
+
+std::optional<fs::path> file_if_present(const fs::path& folder, const std::string& name) {
+    const fs::path file = folder / base::path_from(name);
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return file;
+    return std::nullopt;
+}
+
+std::map<std::string, std::string> id_names(const nlohmann::ordered_json& array, const std::string& file) {
+    if (!array.is_array()) throw base::ValueError(file + ": not a JSON array");
+    std::map<std::string, std::string> out;
+    for (const auto& item : array) {
+        if (!item.is_object()) throw base::ValueError(file + ": an entry is not an object");
+        const auto id = item.find("id");
+        const auto name = item.find("name");
+        if (id == item.end() || name == item.end())
+            throw base::ValueError(file + ": an entry lacks " + std::string(id == item.end() ? "'id'" : "'name'"));
+        if (!id->is_string() || !name->is_string())
+            throw base::ValueError(file + ": an entry's id or name is not a text");
+        out[id->get<std::string>()] = name->get<std::string>();
+    }
+    return out;
+}
+
+std::map<std::string, std::string> element_names() {
+    const fs::path file = apppaths::META() / "all_dataelements.json";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw FileNotFound(file);
+    const std::string text = base::read_file(file);
+    const std::string shown = base::path_text(file.filename());
+    if (!base::is_valid_utf8(text)) throw base::ValueError(shown + ": not UTF-8 text");
+    return id_names(base::parse_json(text, shown), shown);
+}
+
+std::string name_of(const std::map<std::string, std::string>& names, const std::string& uid) {
+    auto it = names.find(uid);
+    return it == names.end() ? uid : it->second;
+}
+
+namespace {
+
+std::string checked_text(const fs::path& file) {
+    std::string text = base::read_file(file);
+    if (!base::is_valid_utf8(text)) throw base::ValueError(base::path_text(file.filename()) + ": not UTF-8 text");
+    return text;
+}
+
+}  // namespace
+
+CsvExport::CsvExport(const fs::path& file)
+    : file_(base::path_text(file.filename())), text_(checked_text(file)), reader_(text_, file_) {
+    while (reader_.next()) {
+        if (reader_.size() == 0) continue;
+        for (std::string_view field : reader_.fields()) header_.emplace_back(field);
+        break;
+    }
+}
+
+std::size_t CsvExport::column(std::string_view name) const {
+    for (std::size_t i = 0; i < header_.size(); ++i)
+        if (header_[i] == name) return i;
+    return npos;
+}
+
+bool CsvExport::next() {
+    while (reader_.next())
+        if (reader_.size() > 0) return true;
+    return false;
+}
+
+std::optional<std::string_view> CsvExport::cell(std::size_t index) const {
+    if (index == npos || index >= reader_.size()) return std::nullopt;
+    return reader_[index];
+}
+
+std::optional<std::string_view> CsvExport::required(std::size_t index, std::string_view name) const {
+    if (index == npos) throw base::ValueError(file_ + ": no column '" + std::string(name) + "'");
+    return cell(index);
+}
+
+std::optional<double> number(std::optional<std::string_view> cell) {
+    double v = 0;
+    if (!cell || !base::parse_double(*cell, v)) return std::nullopt;
+    return v;
+}
+
+bool is_deleted(std::optional<std::string_view> cell) { return cell && *cell == "true"; }
+
+}  // namespace corvane::legacy::halvern::programme_files
