@@ -9,6 +9,7 @@
 #include "base/regex.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/programme_files.hpp"
+#include "legacy/halvern/tree_files.hpp"
 
 namespace corvane::legacy::halvern::campaigns {
 
@@ -40,7 +41,7 @@ std::vector<fs::path> candidate_files(const std::string& key, const std::string&
         if (auto file = pf::file_if_present(root / base::path_from(folder), "CAMP_" + folder + "_" + key + ".csv"))
             take(*file);
     }
-    for (const fs::path& file : pf::files_named(root / "_campaigns", "CAMP_", "_" + key + ".csv")) take(file);
+    for (const fs::path& file : list_matching(root / "_campaigns", "CAMP_", "_" + key + ".csv")) take(file);
     return out;
 }
 

@@ -31,25 +31,6 @@ bool literal_name_part(std::string_view text) {
     return base::safe_file_part(text) == text;
 }
 
-std::vector<fs::path> files_named(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-    std::vector<std::pair<std::string, fs::path>> found;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return {};
-    const std::string prefix_key = base::file_name_key(prefix);
-    for (const fs::path& entry : base::list_dir(folder)) {
-        const std::string name = base::path_text(entry.filename());
-        if (name.size() < prefix.size() + suffix.size()) continue;
-        if (base::file_name_key(name).rfind(prefix_key, 0) != 0 || !base::name_has_suffix(name, suffix)) continue;
-        if (!fs::is_regular_file(entry, ec)) continue;
-        found.emplace_back(name, entry);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return base::compare_code_points(a.first, b.first) < 0; });
-    std::vector<fs::path> out;
-    for (auto& [name, path] : found) out.push_back(std::move(path));
-    return out;
-}
-
 std::optional<fs::path> file_if_present(const fs::path& folder, const std::string& name) {
     const fs::path file = folder / base::path_from(name);
     std::error_code ec;

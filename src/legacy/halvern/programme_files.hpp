@@ -40,12 +40,6 @@ std::string district_key(std::string_view district);
 // base::safe_file_part would change.
 bool literal_name_part(std::string_view text);
 
-// The regular files directly in `folder` whose names begin with `prefix`
-// and end with `suffix` (compared as the platform compares names: without
-// case on Windows), in code-point order of the names. No folder: none.
-std::vector<std::filesystem::path> files_named(const std::filesystem::path& folder, std::string_view prefix,
-                                               std::string_view suffix);
-
 // `folder`/`name` when a regular file stands there.
 std::optional<std::filesystem::path> file_if_present(const std::filesystem::path& folder, const std::string& name);
 

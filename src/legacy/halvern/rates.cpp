@@ -4,6 +4,7 @@
 #include "base/files.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/programme_files.hpp"
+#include "legacy/halvern/tree_files.hpp"
 
 namespace corvane::legacy::halvern::rates {
 
@@ -57,7 +58,7 @@ const DatasetMap& district_map(const std::string& district) {
 const RateMap& load() {
     if (!cache()) {
         RateMap read;
-        for (const fs::path& file : pf::files_named(apppaths::META(), "reporting_rates_", ".csv"))
+        for (const fs::path& file : list_matching(apppaths::META(), "reporting_rates_", ".csv"))
             read_rate_file(file, read);
         cache() = std::move(read);
     }

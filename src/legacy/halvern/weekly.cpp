@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/programme_files.hpp"
+#include "legacy/halvern/tree_files.hpp"
 
 namespace corvane::legacy::halvern::weekly {
 
@@ -71,7 +72,7 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
     const std::string year_prefix = year && *year != 0 ? std::to_string(*year) + "W" : "";
     const std::string key = pf::district_key(district);
     std::vector<fs::path> files;
-    if (pf::literal_name_part(key)) files = pf::files_named(apppaths::ROOT() / "_weekly", "MAPEWK_" + key + "_", ".csv");
+    if (pf::literal_name_part(key)) files = list_matching(apppaths::ROOT() / "_weekly", "MAPEWK_" + key + "_", ".csv");
     for (const fs::path& file : files) {
         pf::CsvExport csv(file);
         const std::size_t deleted = csv.column("deleted"), value = csv.column("value"),

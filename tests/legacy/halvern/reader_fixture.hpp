@@ -1,34 +1,24 @@
 #pragma once
-// A scratch data tree for the programme readers' tests: the data home set
-// to a fresh folder for the life of the fixture, with helpers that write
-// its files.
+// The programme readers' tests: a scratch data tree, with the element
+// catalogue written from (id, name) pairs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "legacy/halvern/apppaths.hpp"
-#include "support/support.hpp"
+#include "legacy/halvern/tree_support.hpp"
 
 namespace corvane::testing {
 
 class ReaderTree : public ::testing::Test {
 protected:
-    ReaderTree() : root_(tmp_.path() / "tree") {
-        legacy::halvern::apppaths::set_DATA(root_);
-    }
-    ~ReaderTree() override { legacy::halvern::apppaths::reset_DATA(); }
+    std::filesystem::path root() const { return tree_.root(); }
 
-    const std::filesystem::path& root() const { return root_; }
-
-    // Writes `bytes` at root()/relative, creating its folders.
+    // Writes `bytes` at root()/relative (UTF-8), creating its folders.
     void write(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path path = root_ / std::filesystem::path(std::u8string(relative.begin(), relative.end()));
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        tree_.put(std::filesystem::path(std::u8string(relative.begin(), relative.end())), bytes);
     }
 
     // _metadata/all_dataelements.json of these (id, name) pairs.
@@ -41,8 +31,7 @@ protected:
     }
 
 private:
-    TempDir tmp_;
-    std::filesystem::path root_;
+    halvern::ScratchTree tree_;
 };
 
 }  // namespace corvane::testing
