@@ -33,6 +33,15 @@ private:
 
 // Writes bytes to a file, creating its folders.
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);
+// The source folder of these tests' fixtures (tests/legacy/halvern/fixtures).
+std::filesystem::path fixtures();
+// Copies the fixture metadata (fixtures/meta) into the tree's _metadata.
+void put_fixture_metadata(const ScratchTree& tree);
+// A data tree file against golden/<name>, whose lines end in LF: the file
+// must hold the golden text with the platform's text line ends.
+// CORVANE_UPDATE_GOLDEN=1 writes the golden file again instead (then read
+// the diff).
+void expect_golden(const std::filesystem::path& written, const std::string& name);
 // A fixed clock for the `generated` stamps: 2026-02-03T04:05:06.
 std::tm fixed_time();
 
