@@ -95,6 +95,11 @@ void aggregate(std::string_view period, std::ostream& out) {
 
     std::vector<std::string> unit_names;
     base::TextMap<std::size_t> unit_index;
+    struct UnitSeen {
+        std::optional<std::string> district;
+        std::size_t unit = 0;
+    };
+    base::TextMap<UnitSeen> units_seen;
     std::vector<Group> groups;
     base::TextMap<std::size_t> group_index;
     std::string key;
@@ -136,24 +141,33 @@ void aggregate(std::string_view period, std::ostream& out) {
                 continue;
             }
             const std::string_view ou = needed(col.orgunit, "orgunit");
-            const auto district = district_of(ou, meta.tree);
-            if (!district) continue;
+            // The walk and the unit's name, once for each org unit of the
+            // month.
+            auto seen = units_seen.find(ou);
+            if (seen == units_seen.end()) {
+                UnitSeen info;
+                info.district = district_of(ou, meta.tree);
+                if (info.district) {
+                    const OrgUnit& unit = meta.tree.find(ou)->second;
+                    const std::string_view unit_name = unit.name ? std::string_view(*unit.name) : ou;
+                    if (auto it = unit_index.find(unit_name); it != unit_index.end()) {
+                        info.unit = it->second;
+                    } else {
+                        info.unit = unit_names.size();
+                        unit_names.emplace_back(unit_name);
+                        unit_index.emplace(std::string(unit_name), info.unit);
+                    }
+                }
+                seen = units_seen.emplace(std::string(ou), std::move(info)).first;
+            }
+            if (!seen->second.district) continue;
+            const std::string& district = *seen->second.district;
+            const std::size_t u = seen->second.unit;
             const std::string_view de = needed(col.dataelement, "dataelement");
             const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
             const std::string_view pe = needed(col.period, "period");
-            const OrgUnit& unit = meta.tree.find(ou)->second;
-            const std::string_view unit_name = unit.name ? std::string_view(*unit.name) : ou;
-
-            std::size_t u;
-            if (auto it = unit_index.find(unit_name); it != unit_index.end()) {
-                u = it->second;
-            } else {
-                u = unit_names.size();
-                unit_names.emplace_back(unit_name);
-                unit_index.emplace(std::string(unit_name), u);
-            }
             key.clear();
-            for (std::string_view part : {std::string_view(*district), de, coc, pe}) {
+            for (std::string_view part : {std::string_view(district), de, coc, pe}) {
                 key.append(part);
                 key.push_back('\x1f');
             }
@@ -162,7 +176,7 @@ void aggregate(std::string_view period, std::ostream& out) {
                 g = it->second;
             } else {
                 g = groups.size();
-                groups.push_back({*district, std::string(de), std::string(coc), std::string(pe), {}});
+                groups.push_back({district, std::string(de), std::string(coc), std::string(pe), {}});
                 group_index.emplace(key, g);
             }
             auto& units = groups[g].units;

@@ -83,11 +83,25 @@ void parse_and_merge(const std::string& label, const std::vector<std::string>& m
     // One element's merged total is the months' totals added.
     const Json& first = merged["indicators"][0];
     double sum = 0;
-    for (const std::string& m : ms)
-        for (const Json& e : read_doc(generate::out_dir(m) / "REGION.json")["indicators"])
+    for (const std::string& m : ms) {
+        const Json month = read_doc(generate::out_dir(m) / "REGION.json");
+        for (const Json& e : month["indicators"])
             if (e["element"] == first["element"] && e["category"] == first["category"]) sum += e["total"].get<double>();
+    }
     EXPECT_NEAR(first["total"].get<double>(), sum, 0.01) << first["element"];
     EXPECT_EQ(generate::find_district("Dunor", label), "District_Dunor");
+}
+
+// A scratch tree holding D's 2025 and first quarter of 2026, its
+// denominators built by the sweep's step.
+void copy_and_build_denominators(const fs::path& d, const ScratchTree& tree) {
+    std::vector<std::string> folders = months("2025", 1, 12);
+    for (const std::string& m : months("2026", 1, 3)) folders.push_back(m);
+    t::halvern::copy_district_tree(d, tree.root(), folders);
+    std::ostringstream out;
+    generate::build_missing_denominators(out);
+    EXPECT_NE(out.str().find("[denominators] built denominators_2025.json\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[denominators] built denominators_2026.json\n"), std::string::npos) << out.str();
 }
 
 }  // namespace
@@ -150,15 +164,7 @@ TEST(HalvernDunorHome, TheIntakeWritesTheSameTreeButForThePlantedPopulation) {
 
 TEST(HalvernDunorHome, MonthsParseQuarterAndYearMergeDenominatorsBuild) {
     ScratchTree tree;
-    const fs::path d = t::halvern::dunor_sample() / "district";
-    std::vector<std::string> folders = months("2025", 1, 12);
-    for (const std::string& m : months("2026", 1, 3)) folders.push_back(m);
-    t::halvern::copy_district_tree(d, tree.root(), folders);
-
-    std::ostringstream out;
-    generate::build_missing_denominators(out);
-    EXPECT_NE(out.str().find("[denominators] built denominators_2025.json\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("[denominators] built denominators_2026.json\n"), std::string::npos) << out.str();
+    copy_and_build_denominators(t::halvern::dunor_sample() / "district", tree);
     const Json d2026 = read_doc(tree.meta() / "denominators_2026.json");
     EXPECT_EQ(d2026["District Dunor"]["Population_Totale (les deux sexe)"], dunor_2026_total());
     for (const char* band : {"Population_LiveBirths (Naissance vivante)", "Population_0-11 mois",
@@ -190,15 +196,7 @@ TEST(HalvernDunorHome, MonthsParseQuarterAndYearMergeDenominatorsBuild) {
 TEST(HalvernRegionHome, MonthsParseQuarterAndYearMergeDenominatorsBuild) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     ScratchTree tree;
-    const fs::path d = t::halvern::region_sample() / "district";
-    std::vector<std::string> folders = months("2025", 1, 12);
-    for (const std::string& m : months("2026", 1, 3)) folders.push_back(m);
-    t::halvern::copy_district_tree(d, tree.root(), folders);
-
-    std::ostringstream out;
-    generate::build_missing_denominators(out);
-    EXPECT_NE(out.str().find("[denominators] built denominators_2025.json\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("[denominators] built denominators_2026.json\n"), std::string::npos) << out.str();
+    copy_and_build_denominators(t::halvern::region_sample() / "district", tree);
     const Json d2025 = read_doc(tree.meta() / "denominators_2025.json");
     const Json d2026 = read_doc(tree.meta() / "denominators_2026.json");
     EXPECT_EQ(d2025.size(), 22u);
