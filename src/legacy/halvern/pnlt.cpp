@@ -4,7 +4,6 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/json_read.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/apppaths.hpp"
@@ -18,20 +17,6 @@ namespace pf = programme_files;
 namespace {
 
 constexpr std::string_view SET_MARKER = "PNLT_4.2_TB_R";
-
-// The category option combinations of meta_bundle.json, id -> name.
-std::map<std::string, std::string> combination_names() {
-    const fs::path file = apppaths::META() / "meta_bundle.json";
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw pf::FileNotFound(file);
-    const std::string text = base::read_file(file);
-    const std::string shown = base::path_text(file.filename());
-    if (!base::is_valid_utf8(text)) throw base::ValueError(shown + ": not UTF-8 text");
-    const auto bundle = base::parse_json(text, shown);
-    if (!bundle.is_object() || !bundle.contains("categoryOptionCombos"))
-        throw base::ValueError(shown + ": no 'categoryOptionCombos'");
-    return pf::id_names(bundle["categoryOptionCombos"], shown);
-}
 
 bool all_digits(std::string_view text) {
     if (text.empty()) return false;
@@ -55,7 +40,7 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
     const auto file = pf::file_if_present(apppaths::ROOT() / "_pnlt", "PNLT_" + year + "_" + key + ".csv");
     if (!file) return std::nullopt;
     const auto elements = pf::element_names();
-    const auto combinations = combination_names();
+    const auto combinations = pf::combination_names();
     static const base::Regex confirmed("confirm[ée]s bact");
     Cohort out;
     pf::CsvExport csv(*file);

@@ -6,7 +6,6 @@
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
-#include "base/json_read.hpp"
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/apppaths.hpp"
@@ -38,38 +37,14 @@ std::optional<fs::path> file_if_present(const fs::path& folder, const std::strin
     return std::nullopt;
 }
 
-std::map<std::string, std::string> id_names(const nlohmann::ordered_json& array, const std::string& file) {
-    if (!array.is_array()) throw base::ValueError(file + ": not a JSON array");
-    std::map<std::string, std::string> out;
-    for (const auto& item : array) {
-        if (!item.is_object()) throw base::ValueError(file + ": an entry is not an object");
-        const auto id = item.find("id");
-        const auto name = item.find("name");
-        if (id == item.end() || name == item.end())
-            throw base::ValueError(file + ": an entry lacks " + std::string(id == item.end() ? "'id'" : "'name'"));
-        if (!id->is_string() || !name->is_string())
-            throw base::ValueError(file + ": an entry's id or name is not a text");
-        out[id->get<std::string>()] = name->get<std::string>();
-    }
-    return out;
-}
+namespace {
 
-std::map<std::string, std::string> element_names() {
-    const fs::path file = apppaths::META() / "all_dataelements.json";
+fs::path reference_file(const char* name) {
+    const fs::path file = apppaths::META() / name;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) throw FileNotFound(file);
-    const std::string text = base::read_file(file);
-    const std::string shown = base::path_text(file.filename());
-    if (!base::is_valid_utf8(text)) throw base::ValueError(shown + ": not UTF-8 text");
-    return id_names(base::parse_json(text, shown), shown);
+    return file;
 }
-
-std::string name_of(const std::map<std::string, std::string>& names, const std::string& uid) {
-    auto it = names.find(uid);
-    return it == names.end() ? uid : it->second;
-}
-
-namespace {
 
 std::string checked_text(const fs::path& file) {
     std::string text = base::read_file(file);
@@ -78,6 +53,15 @@ std::string checked_text(const fs::path& file) {
 }
 
 }  // namespace
+
+NameCatalogue element_names() { return load_elements(reference_file("all_dataelements.json").parent_path()); }
+
+NameCatalogue combination_names() { return load_combos(reference_file("meta_bundle.json").parent_path()); }
+
+std::string name_of(const NameCatalogue& names, const std::string& uid) {
+    auto it = names.find(uid);
+    return it == names.end() ? uid : it->second;
+}
 
 CsvExport::CsvExport(const fs::path& file)
     : file_(base::path_text(file.filename())), text_(checked_text(file)), reader_(text_, file_) {

@@ -11,16 +11,14 @@
 // name can reach outside the data tree or stand for other districts' files.
 #include <cstddef>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/csv.hpp"
+#include "legacy/halvern/metadata.hpp"
 
 namespace corvane::legacy::halvern::programme_files {
 
@@ -43,17 +41,15 @@ bool literal_name_part(std::string_view text);
 // `folder`/`name` when a regular file stands there.
 std::optional<std::filesystem::path> file_if_present(const std::filesystem::path& folder, const std::string& name);
 
-// A JSON array of objects each holding text members `id` and `name`, as a
-// map from id to name (a later duplicate id wins). base::ValueError for
-// anything else; `file` names the source in the message.
-std::map<std::string, std::string> id_names(const nlohmann::ordered_json& array, const std::string& file);
-
-// The element catalogue, META()/all_dataelements.json, as UID -> name.
-// FileNotFound when it is missing; base::ValueError when it is malformed.
-std::map<std::string, std::string> element_names();
+// The element catalogue, META()/all_dataelements.json, and the category
+// option combinations of META()/meta_bundle.json, as UID -> name (the
+// metadata module's readers). FileNotFound when the file is missing;
+// base::ValueError when it is malformed.
+NameCatalogue element_names();
+NameCatalogue combination_names();
 
 // The catalogue's name of a UID, or the UID itself.
-std::string name_of(const std::map<std::string, std::string>& names, const std::string& uid);
+std::string name_of(const NameCatalogue& names, const std::string& uid);
 
 // A CSV export read row by row with its cells picked by header name
 // (exactly as spelled). Empty lines are skipped. The file must be UTF-8
