@@ -21,25 +21,36 @@ endif()
 # their imports in the dependency prefix and the mingw runtime; only
 # Windows' own DLLs stay out. Tk's script folders go beside the resources.
 if(WIN32)
+  # exes: the programs' files; dest: their folder under the prefix.
+  function(_corvane_install_dlls exes dest)
+    set(dll_dirs "${CORVANE_WINDOWS_PREFIX}/bin" "/usr/${CORVANE_MINGW_TRIPLE}/lib"
+                 "/usr/lib/gcc/${CORVANE_MINGW_TRIPLE}/12-posix")
+    install(CODE "
+      set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+      set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+      set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
+      file(GET_RUNTIME_DEPENDENCIES
+        EXECUTABLES ${exes}
+        RESOLVED_DEPENDENCIES_VAR dlls
+        UNRESOLVED_DEPENDENCIES_VAR windows_own
+        PRE_EXCLUDE_REGEXES \"^api-ms-win-\" \"^ext-ms-\"
+        DIRECTORIES ${dll_dirs})
+      file(INSTALL \${dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}${dest}\" FOLLOW_SYMLINK_CHAIN)
+    ")
+  endfunction()
   get_property(programs GLOBAL PROPERTY CORVANE_INSTALLED_PROGRAMS)
   set(exes "")
   foreach(p IN LISTS programs)
-    string(APPEND exes " \"$<TARGET_FILE:${p}>\"")
+    if(NOT p STREQUAL "halvern")
+      string(APPEND exes " \"$<TARGET_FILE:${p}>\"")
+    endif()
   endforeach()
-  set(dll_dirs "${CORVANE_WINDOWS_PREFIX}/bin" "/usr/${CORVANE_MINGW_TRIPLE}/lib"
-               "/usr/lib/gcc/${CORVANE_MINGW_TRIPLE}/12-posix")
-  install(CODE "
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-    file(GET_RUNTIME_DEPENDENCIES
-      EXECUTABLES ${exes}
-      RESOLVED_DEPENDENCIES_VAR dlls
-      UNRESOLVED_DEPENDENCIES_VAR windows_own
-      PRE_EXCLUDE_REGEXES \"^api-ms-win-\" \"^ext-ms-\"
-      DIRECTORIES ${dll_dirs})
-    file(INSTALL \${dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" FOLLOW_SYMLINK_CHAIN)
-  ")
+  _corvane_install_dlls("${exes}" "")
+  # Windows loads a program's DLLs from its own folder: the district tool's
+  # folder holds those it imports.
+  if(TARGET halvern)
+    _corvane_install_dlls(" \"$<TARGET_FILE:halvern>\"" "/district")
+  endif()
   if(TARGET Corvane::Tk)
     foreach(lib tcl8.6 tk8.6)
       install(DIRECTORY "${CORVANE_WINDOWS_PREFIX}/lib/${lib}/" DESTINATION "${CORVANE_INSTALL_RES}/${lib}")

@@ -1,9 +1,14 @@
 #include "base/json_read.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/unicode.hpp"
 
 namespace corvane::base {
 
@@ -73,5 +78,230 @@ Json parse_json(std::string_view text, std::string_view file) {
 }
 
 Json read_json(const std::filesystem::path& path) { return parse_json(read_file(path), path_text(path)); }
+
+}  // namespace corvane::base
+
+namespace corvane::base {
+
+namespace {
+
+class NanJsonReader {
+public:
+    NanJsonReader(std::string_view text, std::string_view file) : text_(text), file_(file) {}
+
+    Json document() {
+        skip_blanks();
+        Json value = read_value(0);
+        skip_blanks();
+        if (pos_ != text_.size()) fail("text after the end of the value");
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        // position_of counts the offending byte as read.
+        throw ValueError(prefixed(file_, "not JSON at " + position_of(text_, pos_ + 1) + ": " + what));
+    }
+
+    void skip_blanks() {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++pos_;
+        }
+    }
+
+    bool take_word(std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word) return false;
+        pos_ += word.size();
+        return true;
+    }
+
+    Json read_value(int depth) {
+        if (pos_ >= text_.size()) fail("unexpected end of the text");
+        const char c = text_[pos_];
+        if (c == '{' || c == '[') {
+            if (depth >= JSON_MAX_DEPTH)
+                throw ValueError(prefixed(file_, "JSON nested deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels"));
+            return c == '{' ? read_object(depth) : read_array(depth);
+        }
+        if (c == '"') return Json(read_string());
+        if (take_word("true")) return Json(true);
+        if (take_word("false")) return Json(false);
+        if (take_word("null")) return Json(nullptr);
+        if (take_word("NaN")) return Json(std::numeric_limits<double>::quiet_NaN());
+        if (take_word("Infinity")) return Json(std::numeric_limits<double>::infinity());
+        if (take_word("-Infinity")) return Json(-std::numeric_limits<double>::infinity());
+        if (c == '-' || (c >= '0' && c <= '9')) return read_number();
+        fail(std::string("unexpected character '") + c + "'");
+    }
+
+    Json read_object(int depth) {
+        ++pos_;
+        Json out = Json::object();
+        skip_blanks();
+        if (pos_ < text_.size() && text_[pos_] == '}') {
+            ++pos_;
+            return out;
+        }
+        while (true) {
+            skip_blanks();
+            if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a quoted key");
+            std::string key = read_string();
+            skip_blanks();
+            if (pos_ >= text_.size() || text_[pos_] != ':') fail("expected ':' after a key");
+            ++pos_;
+            skip_blanks();
+            out[key] = read_value(depth + 1);
+            skip_blanks();
+            if (pos_ < text_.size() && text_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (pos_ < text_.size() && text_[pos_] == '}') {
+                ++pos_;
+                return out;
+            }
+            fail("expected ',' or '}'");
+        }
+    }
+
+    Json read_array(int depth) {
+        ++pos_;
+        Json out = Json::array();
+        skip_blanks();
+        if (pos_ < text_.size() && text_[pos_] == ']') {
+            ++pos_;
+            return out;
+        }
+        while (true) {
+            skip_blanks();
+            out.push_back(read_value(depth + 1));
+            skip_blanks();
+            if (pos_ < text_.size() && text_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (pos_ < text_.size() && text_[pos_] == ']') {
+                ++pos_;
+                return out;
+            }
+            fail("expected ',' or ']'");
+        }
+    }
+
+    unsigned hex4() {
+        if (pos_ + 4 > text_.size()) fail("a \\u escape needs four hexadecimal digits");
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = text_[pos_++];
+            v <<= 4;
+            if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
+            else fail("a \\u escape needs four hexadecimal digits");
+        }
+        return v;
+    }
+
+    std::string read_string() {
+        ++pos_;  // the opening quote
+        std::string out;
+        while (true) {
+            const std::size_t start = pos_;
+            while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
+                   static_cast<unsigned char>(text_[pos_]) >= 0x20)
+                ++pos_;
+            out.append(text_.substr(start, pos_ - start));
+            if (pos_ >= text_.size()) fail("a text is never closed");
+            const char c = text_[pos_];
+            if (c == '"') {
+                ++pos_;
+                return out;
+            }
+            if (c != '\\') fail("a control character inside a text");
+            ++pos_;
+            if (pos_ >= text_.size()) fail("a text is never closed");
+            const char e = text_[pos_++];
+            switch (e) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                unsigned cp = hex4();
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (!take_word("\\u")) fail("a lone surrogate escape");
+                    const unsigned low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF) fail("a lone surrogate escape");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    fail("a lone surrogate escape");
+                }
+                append_utf8(out, static_cast<char32_t>(cp));
+                break;
+            }
+            default: fail(std::string("unknown escape '\\") + e + "'");
+            }
+        }
+    }
+
+    Json read_number() {
+        const std::size_t start = pos_;
+        auto digits = [&] {
+            const std::size_t from = pos_;
+            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+            return pos_ - from;
+        };
+        if (text_[pos_] == '-') ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '0') {
+            ++pos_;
+        } else if (digits() == 0) {
+            fail("a number needs digits");
+        }
+        bool integral = true;
+        if (pos_ < text_.size() && text_[pos_] == '.') {
+            ++pos_;
+            integral = false;
+            if (digits() == 0) fail("a number needs digits after its point");
+        }
+        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+            ++pos_;
+            integral = false;
+            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+            if (digits() == 0) fail("a number needs digits in its exponent");
+        }
+        const std::string_view token = text_.substr(start, pos_ - start);
+        if (integral) {
+            std::int64_t i = 0;
+            if (std::from_chars(token.data(), token.data() + token.size(), i).ec == std::errc()) return Json(i);
+            std::uint64_t u = 0;
+            if (std::from_chars(token.data(), token.data() + token.size(), u).ec == std::errc()) return Json(u);
+        }
+        double d = 0;
+        const auto result = std::from_chars(token.data(), token.data() + token.size(), d);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too large is infinite, too small zero, as strtod gives them.
+            d = std::strtod(std::string(token).c_str(), nullptr);
+        }
+        return Json(d);
+    }
+
+    std::string_view text_;
+    std::string_view file_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Json parse_json_nan(std::string_view text, std::string_view file) {
+    if (text.starts_with("\xEF\xBB\xBF")) throw ValueError(prefixed(file, "begins with a byte-order mark"));
+    if (!is_valid_utf8(text)) throw ValueError(prefixed(file, "not UTF-8"));
+    return NanJsonReader(text, file).document();
+}
 
 }  // namespace corvane::base

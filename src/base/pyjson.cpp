@@ -66,16 +66,27 @@ void write_string(std::string& out, const std::string& text, bool ensure_ascii) 
 
 using Json = nlohmann::ordered_json;
 
+// How containers are laid out: on one line (", " between items), or with
+// every item on a line of its own, indented by `indent` blanks per level.
+struct Layout {
+    int indent = -1;  // -1: one line
+    std::string_view line_end = "\n";
+};
+
 // Writes a value with a stack of its own rather than by recursion, so that
 // however deep a value nests, writing it takes one frame of the call stack:
 // `scalar` writes what is neither array nor object, `key` an object's key.
 template <class Scalar, class Key>
-void write_nested(std::string& out, const Json& root, const Scalar& scalar, const Key& key) {
+void write_nested(std::string& out, const Json& root, const Scalar& scalar, const Key& key, const Layout& layout = {}) {
     struct Open {
         const Json* container;
         Json::const_iterator next;
     };
     std::vector<Open> open;
+    const auto new_line = [&](std::size_t depth) {
+        out += layout.line_end;
+        out.append(depth * static_cast<std::size_t>(layout.indent), ' ');
+    };
     const auto start = [&](const Json& v) {
         if (v.is_array() || v.is_object()) {
             out.push_back(v.is_array() ? '[' : '{');
@@ -88,11 +99,15 @@ void write_nested(std::string& out, const Json& root, const Scalar& scalar, cons
     while (!open.empty()) {
         Open& top = open.back();
         if (top.next == top.container->cend()) {
-            out.push_back(top.container->is_array() ? ']' : '}');
+            const bool empty = top.container->empty();
+            const char close = top.container->is_array() ? ']' : '}';
             open.pop_back();
+            if (layout.indent >= 0 && !empty) new_line(open.size());
+            out.push_back(close);
             continue;
         }
-        if (top.next != top.container->cbegin()) out += ", ";
+        if (top.next != top.container->cbegin()) out += layout.indent >= 0 ? "," : ", ";
+        if (layout.indent >= 0) new_line(open.size());
         const auto item = top.next++;
         if (top.container->is_object()) {
             key(out, item.key());
@@ -138,6 +153,20 @@ std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii
         out, value, [ensure_ascii](std::string& o, const Json& v) { write_scalar(o, v, ensure_ascii); },
         [ensure_ascii](std::string& o, const std::string& k) { write_string(o, k, ensure_ascii); });
     return out;
+}
+
+std::string py_json_dumps_indented(const nlohmann::ordered_json& value, int indent, std::string_view line_end,
+                                   bool ensure_ascii) {
+    std::string out;
+    write_nested(
+        out, value, [ensure_ascii](std::string& o, const Json& v) { write_scalar(o, v, ensure_ascii); },
+        [ensure_ascii](std::string& o, const std::string& k) { write_string(o, k, ensure_ascii); },
+        Layout{indent < 0 ? 0 : indent, line_end});
+    return out;
+}
+
+std::string data_tree_json(const nlohmann::ordered_json& value) {
+    return py_json_dumps_indented(value, 1, TEXT_LINE_END, false);
 }
 
 namespace {

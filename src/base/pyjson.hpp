@@ -4,6 +4,9 @@
 // value, object members in their order, floats in their shortest
 // round-trip form with at least one decimal digit ("1.0", "1e-05").
 #include <string>
+#include <string_view>
+
+#include "base/files.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +16,18 @@ namespace corvane::base {
 // escape (surrogate pairs above U+FFFF); without it, characters are written
 // as they are (UTF-8). Control characters are always escaped.
 std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii = true);
+// The same with every item of an array or object on a line of its own,
+// indented by `indent` blanks per level of nesting, "," at the end of every
+// item but the last, a closing bracket on a line of its own indented like
+// the line that opened it, [] and {} for empty ones; lines end with
+// `line_end` and no line end follows the last bracket.
+std::string py_json_dumps_indented(const nlohmann::ordered_json& value, int indent, std::string_view line_end,
+                                   bool ensure_ascii = false);
+// The layout of the district tool's data tree (indicator documents,
+// denominators): one blank per level, the text files' line end
+// (TEXT_LINE_END), characters outside ASCII as they are, NaN and Infinity
+// as words. parse_json_nan (base/json_read.hpp) reads it back.
+std::string data_tree_json(const nlohmann::ordered_json& value);
 // The text form a decoded JSON value had in those tools (their str()): a
 // text as it is, null "None", true "True", whole numbers as digits, other
 // numbers in their shortest form ("1.0"), lists and maps with their texts

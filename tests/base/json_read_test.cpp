@@ -2,7 +2,9 @@
 // value at its depth limit is read and written back whole.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/error.hpp"
 #include "base/json_read.hpp"
@@ -89,4 +91,71 @@ TEST(JsonRead, WritersTakeNoStackPerLevel) {
     EXPECT_EQ(py_str(nlohmann::ordered_json::parse(R"({"k": ["a", null, true, 2, 1.0], "e": {}})")),
               "{'k': ['a', None, True, 2, 1.0], 'e': {}}");
     EXPECT_EQ(py_str(nlohmann::ordered_json("plain")), "plain");
+}
+
+TEST(JsonReadNan, ReadsTheWordsForNonFiniteNumbersAsTheWriterWritesThem) {
+    using corvane::base::parse_json_nan;
+    const auto v = parse_json_nan(
+        " {\"a\": NaN, \"b\": [Infinity, -Infinity, 1e999, -1e999, 1e-999], \"c\": 12.0, \"d\": 7, \"e\": -0.0,"
+        " \"f\": 18446744073709551615, \"g\": 1e20, \"s\": \"t\\u00e9\\ud83d\\ude00\\n\\/\", \"a\": 1, \"z\": null,"
+        " \"t\": true, \"x\": {}, \"y\": []}\r\n",
+        "doc.json");
+    ASSERT_TRUE(v.is_object());
+    EXPECT_EQ(v.begin().key(), "a");  // the later "a" replaced NaN, in its place
+    EXPECT_EQ(v["a"], 1);
+    EXPECT_TRUE(std::isinf(v["b"][0].get<double>()) && v["b"][0].get<double>() > 0);
+    EXPECT_TRUE(std::isinf(v["b"][1].get<double>()) && v["b"][1].get<double>() < 0);
+    EXPECT_TRUE(std::isinf(v["b"][2].get<double>()));
+    EXPECT_TRUE(std::isinf(v["b"][3].get<double>()) && v["b"][3].get<double>() < 0);
+    EXPECT_EQ(v["b"][4].get<double>(), 0.0);
+    EXPECT_TRUE(v["c"].is_number_float());
+    EXPECT_EQ(v["c"].get<double>(), 12.0);
+    EXPECT_TRUE(v["d"].is_number_integer());
+    EXPECT_TRUE(std::signbit(v["e"].get<double>()));
+    EXPECT_TRUE(v["f"].is_number_unsigned());
+    EXPECT_EQ(v["g"].get<double>(), 1e20);
+    EXPECT_EQ(v["s"], "t\u00e9\U0001F600\n/");
+    EXPECT_TRUE(v["z"].is_null());
+    EXPECT_EQ(v["x"], nlohmann::ordered_json::object());
+    EXPECT_EQ(v["y"], nlohmann::ordered_json::array());
+    EXPECT_TRUE(std::isnan(parse_json_nan("[NaN]", "n.json")[0].get<double>()));
+}
+
+TEST(JsonReadNan, RefusesAMarkBadTextAndDeepNesting) {
+    using corvane::base::parse_json_nan;
+    using corvane::base::ValueError;
+    struct Case {
+        std::string text;
+        std::string message_part;
+    };
+    const std::vector<Case> cases = {
+        {"\xEF\xBB\xBF{}", "doc.json: begins with a byte-order mark"},
+        {"{\"a\": \"\xC3\"}", "doc.json: not UTF-8"},
+        {"{\"a\": nan}", "not JSON at line 1, column 7"},
+        {"{\"a\": 1,}", "expected a quoted key"},
+        {"[1] 2", "text after the end"},
+        {"{\"a\": \"x\ny\"}", "control character"},
+        {"[01]", "expected ',' or ']'"},
+        {"[1.]", "digits after its point"},
+        {"\"\\ud800\"", "lone surrogate"},
+        {"", "unexpected end"},
+        {std::string(201, '[') + std::string(201, ']'), "nested deeper than 200 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parse_json_nan(c.text, "doc.json");
+            ADD_FAILURE() << "read";
+        } catch (const ValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(parse_json_nan(std::string(200, '[') + std::string(200, ']'), "doc.json"));
+}
+
+TEST(JsonReadNan, ReadsBackWhatTheDataTreeWriterWrote) {
+    nlohmann::ordered_json doc = {{"t", "\u00e9\"\\\x01"}, {"v", {0.1, 12.0, 1e16, 1e-05, -2.5}}, {"i", 3}};
+    doc["n"] = std::nan("");
+    const auto back = corvane::base::parse_json_nan(corvane::base::data_tree_json(doc), "doc.json");
+    EXPECT_EQ(corvane::base::data_tree_json(back), corvane::base::data_tree_json(doc));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/files.hpp"
 #include "base/pyjson.hpp"
 
 using corvane::base::py_json_dumps;
@@ -17,4 +18,23 @@ TEST(PyJson, LayoutAndEscapes) {
     EXPECT_EQ(py_json_dumps(Json("t\u00e9l\u007f\U0001F600"), true), "\"t\\u00e9l\\u007f\\ud83d\\ude00\"");
     EXPECT_EQ(py_json_dumps(Json(std::nan("")), true), "NaN");
     EXPECT_EQ(py_json_dumps(Json(-HUGE_VAL), true), "-Infinity");
+}
+
+TEST(PyJson, DataTreeLayoutIndentsOneBlankAndEndsWithoutALineEnd) {
+    const Json value = Json::parse(R"({"period": "202601", "n": 2, "list": [{"a": 12.0, "b": []}, 0.1], "m": {},
+        "t": "Dunor \u00e9"})");
+    struct Case {
+        std::string_view line_end;
+    };
+    for (const Case& c : {Case{"\n"}, Case{"\r\n"}}) {
+        const std::string nl(c.line_end);
+        EXPECT_EQ(corvane::base::py_json_dumps_indented(value, 1, c.line_end),
+                  "{" + nl + " \"period\": \"202601\"," + nl + " \"n\": 2," + nl + " \"list\": [" + nl + "  {" + nl +
+                      "   \"a\": 12.0," + nl + "   \"b\": []" + nl + "  }," + nl + "  0.1" + nl + " ]," + nl +
+                      " \"m\": {}," + nl + " \"t\": \"Dunor \u00e9\"" + nl + "}");
+    }
+    EXPECT_EQ(corvane::base::py_json_dumps_indented(Json::array(), 1, "\n"), "[]");
+    EXPECT_EQ(corvane::base::py_json_dumps_indented(Json(std::nan("")), 1, "\n"), "NaN");
+    EXPECT_EQ(corvane::base::data_tree_json(Json::parse(R"({"a": [1]})")),
+              corvane::base::text_file_line_ends("{\n \"a\": [\n  1\n ]\n}"));
 }

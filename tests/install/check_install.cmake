@@ -43,4 +43,18 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK_DIR}/user" "CORVANE
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Sample 202609: 15 facilities")
   message(FATAL_ERROR "installed corvane-rh --selftest failed (${rc}): ${out}${err}")
 endif()
+# The district tool in its own folder, with its reference bundle: run on a
+# new data home, it copies the bundle into the data tree's _metadata.
+foreach(f district/halvern district/bootstrap/_metadata/orgunit_tree_LM.json
+          district/bootstrap/_metadata/all_dataelements.json district/bootstrap/_metadata/meta_bundle.json)
+  if(NOT EXISTS "${prefix}/${f}")
+    message(FATAL_ERROR "missing in the program folder: ${f}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK_DIR}/user"
+                        "${prefix}/district/halvern" "${WORK_DIR}/district home"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/district home/_metadata/orgunit_tree_LM.json")
+  message(FATAL_ERROR "installed halvern set up no data tree (${rc}): ${out}${err}")
+endif()
 message(STATUS "program folder complete")

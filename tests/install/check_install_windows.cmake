@@ -55,6 +55,28 @@ endforeach()
 list(LENGTH binaries n)
 message(STATUS "${n} programs and DLLs, ${checked} imports found")
 
+# The district tool loads its DLLs from its own folder, which holds them,
+# and sets up a data tree under a non-ASCII name from its bundle.
+file(GLOB district_present RELATIVE "${folder}/district" "${folder}/district/*.dll")
+string(TOLOWER "${district_present};${system}" district_known)
+execute_process(COMMAND "${OBJDUMP}" -p "${folder}/district/halvern.exe" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "missing in the Windows program folder: district/halvern.exe")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+foreach(line IN LISTS imports)
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll_lower)
+  list(FIND district_known "${dll_lower}" at)
+  if(NOT dll_lower MATCHES "^api-ms-win-" AND at EQUAL -1)
+    message(FATAL_ERROR "district/halvern.exe imports ${dll}, which is not in its own folder")
+  endif()
+endforeach()
+if(NOT EXISTS "${folder}/district/bootstrap/_metadata/orgunit_tree_LM.json")
+  message(FATAL_ERROR "missing in the Windows program folder: district/bootstrap/_metadata")
+endif()
+
 file(GLOB_RECURSE before RELATIVE "${folder}" "${folder}/*")
 # Named through wine's drive Z: (the build machine's /), as Windows names
 # folders: a name starting with / would read as a Windows-style option.
@@ -111,6 +133,12 @@ foreach(run "Corvane été|${folder}|${SMOKE_DIR}/Données" "ASCII|${WORK_DIR}/p
 endforeach()
 unset(ENV{CORVANE_DISTRICT_HOME})
 unset(ENV{CORVANE_EPI_HOME})
+execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${folder}/district/halvern.exe"
+                        "Z:${WORK_DIR}/Users/Hélène/LM-Halvern-Reports"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/Users/Hélène/LM-Halvern-Reports/_metadata/orgunit_tree_LM.json")
+  message(FATAL_ERROR "halvern.exe set up no data tree under Users/Hélène (${rc}): ${out}${err}")
+endif()
 
 file(GLOB_RECURSE after RELATIVE "${folder}" "${folder}/*")
 if(NOT before STREQUAL after)

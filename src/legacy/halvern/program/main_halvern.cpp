@@ -1,0 +1,22 @@
+// halvern: the district tool's console program.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/platform.hpp"
+#include "legacy/halvern/entry.hpp"
+
+int main(int argc, char** argv) {
+    // UTF-8 arguments and console on every system.
+    corvane::base::use_utf8_console();
+    const std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
+    try {
+        return corvane::legacy::halvern::run_entry(args);
+    } catch (const std::exception& e) {
+        // What was written before the failure stays and is reused next run.
+        std::cout.flush();
+        std::cerr << "halvern: error: " << e.what() << "\n";
+        return 1;
+    }
+}
