@@ -1,0 +1,104 @@
+#include "legacy/halvern/i18n.hpp"
+
+#include <cmath>
+
+#include "base/error.hpp"
+#include "base/pytext.hpp"
+#include "base/unicode.hpp"
+
+namespace corvane::legacy::halvern::i18n {
+
+namespace {
+
+std::string& lang_state() {
+    static std::string lang = "en";
+    return lang;
+}
+
+std::map<std::string, std::string, std::less<>>& catalogue() {
+    static std::map<std::string, std::string, std::less<>> fr;
+    return fr;
+}
+
+double read_number(std::string_view text) {
+    double v = 0;
+    if (!base::parse_double(text, v))
+        throw base::ValueError("could not convert string to float: " + base::py_repr(text));
+    return v;
+}
+
+// Fixed-point with "," between groups of three and "." before the decimals.
+std::string english_number(double v, std::optional<int> dec) {
+    int places = 0;
+    if (dec) {
+        places = *dec;
+    } else {
+        if (std::isnan(v)) throw base::ValueError("cannot convert float NaN to integer");
+        if (std::isinf(v)) throw base::ValueError("cannot convert float infinity to integer");
+        places = v == std::trunc(v) ? 0 : 1;
+    }
+    return base::group_digits(base::format_fixed(v, places), ",");
+}
+
+// Group commas become no-break spaces first, then the point a comma.
+std::string to_french(const std::string& english) {
+    std::string out;
+    out.reserve(english.size() + 8);
+    for (char c : english) {
+        if (c == ',')
+            out += NBSP;
+        else if (c == '.')
+            out += ',';
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string set_lang(std::optional<std::string_view> lang) {
+    std::string text = base::to_lower(lang ? *lang : std::string_view("None"));
+    lang_state() = text.rfind("fr", 0) == 0 ? "fr" : "en";
+    return lang_state();
+}
+
+std::string get_lang() { return lang_state(); }
+
+bool is_fr() { return lang_state() == "fr"; }
+
+std::string T(std::string_view en, std::optional<std::string_view> fr) {
+    if (is_fr() && fr) return std::string(*fr);
+    return std::string(en);
+}
+
+void register_pairs(const std::map<std::string, std::string>& mapping) {
+    for (const auto& [en, fr] : mapping) catalogue()[en] = fr;
+}
+
+std::string TT(std::string_view en) {
+    if (is_fr()) {
+        auto it = catalogue().find(en);
+        if (it != catalogue().end()) return it->second;
+    }
+    return std::string(en);
+}
+
+std::string fnum(double v, std::optional<int> dec) {
+    std::string text = english_number(v, dec);
+    return is_fr() ? to_french(text) : text;
+}
+
+std::string fnum(std::string_view v, std::optional<int> dec) { return fnum(read_number(v), dec); }
+
+std::string fpct(double x, int dec) {
+    if (is_fr()) return fnum(x, dec) + std::string(NBSP) + "%";
+    return base::format_fixed(x, dec) + "%";
+}
+
+std::string fpct(std::string_view x, int dec) {
+    if (!is_fr()) throw base::ValueError("a percentage needs a number, not the text " + base::py_repr(x));
+    return fpct(read_number(x), dec);
+}
+
+}  // namespace corvane::legacy::halvern::i18n

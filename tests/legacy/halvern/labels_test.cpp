@@ -1,0 +1,103 @@
+// English display names: curated names whole, the others cleaned by the
+// ordered word rules and cut to their width.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "base/unicode.hpp"
+#include "legacy/halvern/labels.hpp"
+
+namespace labels = corvane::legacy::halvern::labels;
+using corvane::base::length_u32;
+
+TEST(HalvernLabels, CleanedNames) {
+    struct Case {
+        const char* french;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"Nombre de femmes enceintes dépistées au VIH au cours du mois", "Pregnant women screened for HIV"},
+        {"Nombre de donneurs de sang testés positifs au VIH", "Blood donors tested positive for HIV"},
+        {"Nombre total de naissances vivantes", "Live births"},
+        {"Nombre de séances de causeries éducatives réalisées", "Sessions de causeries éducatives carried out"},
+        {"paludisme", "Paludisme"},
+        {"NOMBRE DE FEMMES ENCEINTES", "Pregnant women"},
+        {"Nombre d'Implants II insérés", "Implants (Jadelle) insérés"},
+        {"Nombre d'Implant I posés", "Implants (Implanon) posés"},
+        {"Nombre de consultations en cascade", "Consultations in cascade"},
+        {"Nombre des cas de paludisme confirmés", "Cases de paludisme confirmés"},
+        {"Nombre moyen de préservatifs masculins distribués", "Male condom distribués"},
+        {"Nombre de DÉCÈS maternels", "Deaths maternels"},
+        {"Nombre de nouveau-nés vaccinés", "Newborns vaccine"},
+        {"Nombre de mort-nés", "Stillbirths"},
+        {"Nombre de femmes vues en CPN au cours du mois", "Femmes vues at ANC"},
+        {"Nombre de nouveaux cas traités", "New cases treated"},
+        {"Nombre de mères reçues en post partum", "Mothers received post-partum"},
+        {"élèves et enseignants", "Élèves and enseignants"},
+        {"Nombre du  personnel   formé.", "Personnel formé"},
+        {"  , Cas  suspects ,.", "Cases suspects"},
+        {"Nombre de", "Nombre de"},
+        {"Nombre de . , .", "Nombre de . , ."},
+        {"", ""},
+        // A no-break space is white space to \s but not a literal space.
+        {"Nombre de femmes\u00A0enceintes", "Femmes\u00A0enceintes"},
+        // Two of them become one space before the word rules run.
+        {"Nombre de femmes\u00A0\u00A0enceintes", "Pregnant women"},
+        {"\tcas\u00A0", "\tcases\u00A0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.french);
+        EXPECT_EQ(labels::en(c.french), c.english);
+    }
+}
+
+TEST(HalvernLabels, CuratedNamesWholeWhateverTheWidth) {
+    EXPECT_EQ(labels::en("SRAS"), "SARI (severe acute respiratory infection)");
+    EXPECT_EQ(length_u32(labels::en("SRAS")), 41u);
+    EXPECT_EQ(labels::en("SRAS", 5), "SARI (severe acute respiratory infection)");
+    EXPECT_EQ(labels::en("Paludisme", 1), "Malaria");
+    EXPECT_EQ(labels::en("Rougeole"), "Measles");
+    EXPECT_EQ(labels::en("Nombre total de femmes enceintes reçues en CPN au cours du mois"),
+              "Pregnant women received at ANC");
+    EXPECT_EQ(labels::en("Population_15-19 ans Féminin"), "Adolescent girls 15-19");
+    EXPECT_EQ(labels::en("Subventions et subsides de l\u2019état (BIP/BF/CSU)"), "State subsidies (BIP/BF/UHC)");
+    EXPECT_EQ(labels::en("Autres dépenses (dons, legs, \u2026)"), "Other expenses");
+    EXPECT_EQ(labels::en("Maladies de l'œsophage, de l'estomac et du duodenum"), "Gastro-duodenal diseases");
+    EXPECT_EQ(labels::en("Maladies de l'oesophage, de l'estomac et du duodenum"), "Gastro-duodenal diseases");
+    EXPECT_EQ(labels::en("Tetanos Neonatal"), "Neonatal tetanus");
+}
+
+TEST(HalvernLabels, TablesAsStored) {
+    EXPECT_EQ(labels::INDICATORS_EN.size(), 6u);
+    EXPECT_EQ(labels::POP_BANDS_EN.size(), 14u);
+    EXPECT_EQ(labels::STAFF_EN.size(), 12u);
+    EXPECT_EQ(labels::DISEASES_EN.size(), 25u);
+    EXPECT_EQ(labels::FINANCE_EN.size(), 32u);
+    EXPECT_EQ(labels::CAUSES_EN.size(), 20u);
+    EXPECT_EQ(labels::FINANCE_EN.begin()->first, "Solde mois précédent");
+    EXPECT_EQ((labels::FINANCE_EN.end() - 1)->second, "Bonuses & incentives");
+    for (const auto& [french, english] : labels::POP_BANDS_EN) EXPECT_EQ(french.rfind("Population_", 0), 0u);
+    std::set<std::string> finance_names;
+    for (const auto& [french, english] : labels::FINANCE_EN) finance_names.insert(english);
+    EXPECT_EQ(finance_names.size(), 32u);
+    for (const auto* table : {&labels::INDICATORS_EN, &labels::POP_BANDS_EN, &labels::STAFF_EN, &labels::DISEASES_EN,
+                              &labels::FINANCE_EN, &labels::CAUSES_EN})
+        for (const auto& [french, english] : *table) EXPECT_EQ(corvane::base::normalize_nfc(french), french);
+}
+
+TEST(HalvernLabels, CutAtTheWidth) {
+    // Cleaned names of 60 and 61 characters: the first stays whole.
+    const std::string sixty(60, 'x');
+    const std::string sixty_one = "Y" + std::string(60, 'x');
+    EXPECT_EQ(labels::en("Nombre de " + sixty), "X" + std::string(59, 'x'));
+    const std::string cut = labels::en(sixty_one);
+    EXPECT_EQ(length_u32(cut), 60u);
+    EXPECT_EQ(cut, "Y" + std::string(58, 'x') + "\u2026");
+    EXPECT_EQ(labels::en("Nombre de femmes enceintes", 10), "Pregnant \u2026");
+    EXPECT_EQ(labels::en("Nombre de femmes enceintes", 14), "Pregnant women");
+    EXPECT_EQ(labels::en("Nombre de femmes enceintes", 1), "\u2026");
+    // Counted in code points, not bytes.
+    EXPECT_EQ(labels::en("éééééé", 4), "Ééé\u2026");
+    EXPECT_EQ(labels::en("éééé", 4), "Éééé");
+}
