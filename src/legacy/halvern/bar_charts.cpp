@@ -9,7 +9,7 @@
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts.hpp"
-#include "legacy/halvern/lang_seam.hpp"
+#include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern::charts {
 
@@ -216,6 +216,8 @@ plot::TickLabelStyle coverage_tick_style(std::size_t n) {
     return {.size = 8};
 }
 
+std::string coverage_axis_title() { return i18n::T("coverage %", "couverture %"); }
+
 std::string coverage_value_label(double v) { return base::format_fixed(v, 1) + "%"; }
 
 std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title, double target) {
@@ -232,8 +234,7 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
     plot::Axes& ax = fig->axes();
     ax.bar(x, values, {.thickness = 0.58, .colour = std::string(GREEN)});
     ax.axhline(target, {.colour = std::string(TARGET), .width = 1.2, .dash = plot::Dash::Dashed});
-    ax.text(double(n) - 0.4, target,
-            " " + lang_seam::T("target", "cible") + " " + base::format_fixed(target, 0) + "%",
+    ax.text(double(n) - 0.4, target, target_label(target, "%"),
             {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Right, .va = plot::VAlign::Bottom});
     const double m = std::max(target, *std::max_element(values.begin(), values.end()));
     for (std::size_t i = 0; i < n; ++i)
@@ -242,7 +243,7 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
     ax.set_xticks(x, coverage_tick_labels(labels));
     ax.xaxis().set_tick_label_style(coverage_tick_style(n));
     ax.set_ylim(0.0, 1.18 * m);
-    ax.set_ylabel(lang_seam::T("coverage %", "couverture %"));
+    ax.set_ylabel(coverage_axis_title());
     ax.grid(false, "x");
     set_title(ax, title);
     finish(ax);

@@ -70,7 +70,7 @@ std::unique_ptr<plot::Figure> multi_line_figure(const std::vector<std::string>& 
 // once, in ascending order.
 std::vector<std::size_t> labelled_points(const std::vector<double>& values);
 // " target 80%" (" cible 80%" in French): the target without decimals, no
-// French number form.
+// French number form; the target label of pair_lines and coverage_bars.
 std::string target_label(double target, std::string_view unit);
 // The top of pair_lines' value axis: 1.2 x the largest value of both series
 // and the target.
@@ -128,6 +128,8 @@ std::vector<std::string> coverage_tick_labels(const std::vector<std::string>& la
 // Their style: 8 pt; rotated 30 degrees with the right end at the tick for
 // more than 8 bars.
 plot::TickLabelStyle coverage_tick_style(std::size_t n);
+// The value-axis title, "coverage %" ("couverture %" in French).
+std::string coverage_axis_title();
 // "87.5%": one decimal and a point in both languages.
 std::string coverage_value_label(double v);
 

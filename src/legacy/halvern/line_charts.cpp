@@ -4,7 +4,7 @@
 #include "base/error.hpp"
 #include "base/pytext.hpp"
 #include "legacy/halvern/charts.hpp"
-#include "legacy/halvern/lang_seam.hpp"
+#include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern::charts {
 
@@ -60,7 +60,7 @@ std::vector<std::size_t> labelled_points(const std::vector<double>& values) {
 }
 
 std::string target_label(double target, std::string_view unit) {
-    return " " + lang_seam::T("target", "cible") + " " + base::format_fixed(target, 0) + std::string(unit);
+    return " " + i18n::T("target", "cible") + " " + base::format_fixed(target, 0) + std::string(unit);
 }
 
 double pair_axis_top(const std::vector<double>& a, const std::vector<double>& b, std::optional<double> target) {

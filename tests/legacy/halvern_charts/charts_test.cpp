@@ -19,6 +19,7 @@
 #include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
 #include "plot/png.hpp"
 #include "plot/text.hpp"
 #include "support/support.hpp"
@@ -26,8 +27,15 @@
 namespace charts = corvane::legacy::halvern::charts;
 namespace plot = corvane::plot;
 namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
 
 namespace {
+
+// French for the life of the object, English again afterwards.
+struct French {
+    French() { i18n::set_lang("fr"); }
+    ~French() { i18n::set_lang("en"); }
+};
 
 fs::path out_dir() { return corvane::testing::output_dir("halvern/charts"); }
 
@@ -425,4 +433,22 @@ TEST(HalvernCharts, FontsComeFromTheProgramFolder) {
                                corvane::testing::bin_dir() / "corvane" / "fonts"));
     const plot::Font font{"DejaVu Sans", 9};
     EXPECT_EQ(plot::unknown_glyphs("Fièvre, Décès, Côte – — … → ≥ × œ ç É", font), 0);
+}
+
+TEST(HalvernCharts, FrenchTargetAndAxisWordsKeepTheirNumbers) {
+    EXPECT_EQ(charts::coverage_axis_title(), "coverage %");
+    {
+        French fr;
+        EXPECT_EQ(charts::target_label(80, "%"), " cible 80%");
+        EXPECT_EQ(charts::target_label(90, "%"), " cible 90%");
+        EXPECT_EQ(charts::target_label(1500, "%"), " cible 1500%");
+        EXPECT_EQ(charts::coverage_axis_title(), "couverture %");
+        EXPECT_EQ(charts::coverage_value_label(87.5), "87.5%");
+        EXPECT_EQ(charts::fmt(1234.5), "1,234.5");
+        const fs::path p = out_dir() / "coverage_bars_fr.png";
+        ASSERT_TRUE(charts::coverage_bars(kCoverage, "Couverture vaccinale", p, 90));
+        ASSERT_TRUE(charts::pair_lines(months(4), {70, 85, 95, 90}, {60, 75, 80, 82}, "Complétude", "Promptitude",
+                                       "Rapports", out_dir() / "pair_lines_fr.png", 80.0));
+    }
+    EXPECT_EQ(charts::target_label(80, "%"), " target 80%");
 }
