@@ -48,7 +48,7 @@ const base::Regex& img_rx() {
 }
 
 std::string iso_date(const std::tm& t) {
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     return buf;
 }
