@@ -84,7 +84,8 @@ void draw(int k, const fs::path& path) {
 }
 
 // A report of 20 sections, 60 sub-sections (one figure each), 100 graded
-// tables of 12 rows and paragraphs, bullets and notes between them.
+// tables of 54 rows, paragraphs, bullets and notes between them (207 pages
+// as LibreOffice lays it out).
 std::string report_markdown(const std::string& figures) {
     std::string md = "# ANNUAL REPORT OF DUNOR HEALTH DISTRICT, 2025\n\n_Figures from DHIS2, generated 2026-01-15_\n\n";
     int tables = 0, figure = 0;
@@ -141,9 +142,9 @@ int main(int argc, char** argv) {
     std::printf("100 charts of the seven kinds drawn and saved: %.3f s (%.1f ms a chart, %.1f ms CPU; target under 0.8 s)\n",
                 charts_s, charts_s * 10, double(std::clock() - cpu) / CLOCKS_PER_SEC * 10);
 
-    for (int k = 0; k < 7; ++k) fs::copy_file(figures / ("chart" + std::to_string(k) + ".png"),
-                                              figures / ("fig" + std::to_string(k) + ".png"),
-                                              fs::copy_options::overwrite_existing);
+    for (int k = 0; k < 7; ++k)
+        corvane::base::copy_file_replacing(figures / ("chart" + std::to_string(k) + ".png"),
+                                           figures / ("fig" + std::to_string(k) + ".png"));
     const fs::path md = out / "District_Dunor_2025.md";
     corvane::base::write_file_atomic(md, report_markdown("figures/District_Dunor_2025"));
     std::ostringstream console;

@@ -62,8 +62,8 @@ const std::vector<Fixture>& fixtures() {
         std::vector<Fixture> out;
         for (std::string stem : {"District_Dunor_2025", "District_Dunor_2025_fr"}) {
             const fs::path md = word_dir() / (stem + ".md");
-            fs::copy_file(t::source_dir() / "tests/legacy/halvern_documents/fixtures" / (stem + ".md"), md,
-                          fs::copy_options::overwrite_existing);
+            corvane::base::copy_file_replacing(t::source_dir() / "tests/legacy/halvern_documents/fixtures" / (stem + ".md"),
+                                               md);
             const fs::path figs = word_dir() / "figures" / stem;
             fs::create_directories(figs);
             charts::trend_line({"Jan", "Feb", "Mar", "Apr"}, {12, 30, 25, 18}, "Confirmed cases", figs / "fig01.png");
