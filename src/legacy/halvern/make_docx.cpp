@@ -88,6 +88,7 @@ public:
             docx::Paragraph p = doc_.add_paragraph({}, "List Bullet");
             emit_rich(p, std::string_view(l).substr(2));
         } else if (base::strip(l).empty()) {
+            // A blank line yields nothing (it may have closed a table above).
         } else if (italic_note(l)) {
             docx::Paragraph p = doc_.add_paragraph();
             emit_rich(p, std::string_view(l).substr(1, l.size() - 2));

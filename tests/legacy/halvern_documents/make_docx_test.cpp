@@ -509,13 +509,18 @@ TEST(HalvernWord, AFileWithoutTitleNorDate) {
 
 TEST(HalvernWord, ANameAndPeriodReadTheReportsFolder) {
     t::TempDir home("halvern-word");
-    corvane::legacy::halvern::apppaths::set_DATA(home.path());
-    fs::create_directories(home.path() / "reports");
-    corvane::base::write_file_atomic(home.path() / "reports" / "District_Dunor_202601_fr.md",
-                                     "# DISTRICT DE SANT\u00C9 DE DUNOR\n");
+    struct DataHome {
+        explicit DataHome(const fs::path& p) { corvane::legacy::halvern::apppaths::set_DATA(p); }
+        ~DataHome() { corvane::legacy::halvern::apppaths::reset_DATA(); }
+    };
     std::ostringstream out;
-    make_docx::main("District_Dunor", "202601_fr", out, fixed_day);
-    corvane::legacy::halvern::apppaths::reset_DATA();
+    {
+        DataHome data(home.path());
+        fs::create_directories(home.path() / "reports");
+        corvane::base::write_file_atomic(home.path() / "reports" / "District_Dunor_202601_fr.md",
+                                         "# DISTRICT DE SANT\u00C9 DE DUNOR\n");
+        make_docx::main("District_Dunor", "202601_fr", out, fixed_day);
+    }
     const fs::path written = home.path() / "reports" / "District_Dunor_202601_fr.docx";
     EXPECT_EQ(out.str(), "Word report: " + corvane::base::path_text(written) + "\n");
     ASSERT_TRUE(fs::exists(written));
