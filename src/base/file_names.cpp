@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/regex.hpp"
+
 namespace corvane::base {
 
 namespace {
@@ -26,6 +28,15 @@ std::string safe_file_part(std::string_view text) {
     if (!out.empty() && std::all_of(out.begin(), out.end(), [](char c) { return c == '.'; }))
         std::fill(out.begin(), out.end(), '_');
     return out;
+}
+
+std::string without_copy_number(std::string_view name) {
+    static const Regex copy_number(R"(\s*\(\d+\)$)");
+    const std::size_t dot = name.rfind('.');
+    const bool has_suffix = dot != std::string_view::npos && dot != 0 && dot + 1 != name.size();
+    const std::string_view stem = has_suffix ? name.substr(0, dot) : name;
+    const std::string_view suffix = has_suffix ? name.substr(dot) : std::string_view{};
+    return copy_number.sub("", stem, 1) + std::string(suffix);
 }
 
 }  // namespace corvane::base

@@ -15,4 +15,11 @@ namespace corvane::base {
 // accents, hyphens) is kept, so ordinary names keep their look.
 std::string safe_file_part(std::string_view text);
 
+// A file name without the bracketed number a browser adds to a repeated
+// download: "LM_202607_Dunor (1).csv" gives "LM_202607_Dunor.csv"; only the
+// last such number before the suffix goes (blanks before it too). The
+// suffix is what follows the last point, unless that point is the first or
+// the last character.
+std::string without_copy_number(std::string_view name);
+
 }  // namespace corvane::base

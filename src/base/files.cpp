@@ -47,6 +47,7 @@ int flush_and_close(int fd) {
     }
     return ::_close(fd);
 }
+int close_checked(int fd) { return ::_close(fd); }
 void close_quietly(int fd) { ::_close(fd); }
 void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
 // MoveFileExW replaces the target in one step; its refusals (a document
@@ -76,6 +77,7 @@ int flush_and_close(int fd) {
     }
     return ::close(fd);
 }
+int close_checked(int fd) { return ::close(fd); }
 void close_quietly(int fd) { ::close(fd); }
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
 std::error_code replace_file(const fs::path& from, const fs::path& to) {
@@ -104,7 +106,16 @@ std::string read_file(const fs::path& path) {
     return data;
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+void write_through_temporary(const fs::path& path, std::string_view bytes, bool flush);
+}  // namespace
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) { write_through_temporary(path, bytes, true); }
+
+void write_file_replacing(const fs::path& path, std::string_view bytes) { write_through_temporary(path, bytes, false); }
+
+namespace {
+void write_through_temporary(const fs::path& path, std::string_view bytes, bool flush) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::random_device rd;
@@ -132,7 +143,7 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (flush_and_close(fd) != 0) {
+    if ((flush ? flush_and_close(fd) : close_checked(fd)) != 0) {
         int err = errno;
         remove_quietly(tmp);
         throw std::system_error(err, std::generic_category(), path_text(path));
@@ -142,6 +153,7 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
         throw std::system_error(ec, path_text(path));
     }
 }
+}  // namespace
 
 bool create_directory_exclusive(const fs::path& path) {
 #ifdef _WIN32

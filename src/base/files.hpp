@@ -14,6 +14,12 @@ std::string read_file(const std::filesystem::path& path);
 // over the target, so a failed write never leaves a half-written file.
 // The folder must exist. Throws std::system_error on failure.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// The same without waiting for the bytes to reach the disk: a failed
+// write still leaves the old file or the new one, never a mix, but a
+// power cut soon after may lose the new one. For files rebuilt from
+// others (the district tool's parsed documents), where that wait would
+// dominate.
+void write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 // File names cross into text, C libraries, SQLite and the console as UTF-8,
 // and come back from it, through these two only: on Windows
 // `path::string()` and `path(std::string)` use the ANSI code page, which

@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::base {
@@ -144,6 +145,24 @@ private:
             ++pos_;
             return out;
         }
+        // The members in file order; a repeated key replaces the value in
+        // its first place. Past a few members the keys are found through an
+        // index, as a document's breakdown maps hold dozens. They gather in
+        // a vector of movable pairs first (the object's own pairs hold a
+        // constant key, which its growth would copy).
+        std::vector<std::pair<std::string, Json>> members;
+        TextMap<std::size_t> index;
+        const auto place_of = [&](const std::string& key) -> std::size_t {
+            if (members.size() <= 16) {
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    if (members[i].first == key) return i;
+                return members.size();
+            }
+            if (index.empty())
+                for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+            auto it = index.find(key);
+            return it == index.end() ? members.size() : it->second;
+        };
         while (true) {
             skip_blanks();
             if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a quoted key");
@@ -152,7 +171,14 @@ private:
             if (pos_ >= text_.size() || text_[pos_] != ':') fail("expected ':' after a key");
             ++pos_;
             skip_blanks();
-            out[key] = read_value(depth + 1);
+            Json value = read_value(depth + 1);
+            const std::size_t at = place_of(key);
+            if (at < members.size()) {
+                members[at].second = std::move(value);
+            } else {
+                if (!index.empty()) index.emplace(key, members.size());
+                members.emplace_back(std::move(key), std::move(value));
+            }
             skip_blanks();
             if (pos_ < text_.size() && text_[pos_] == ',') {
                 ++pos_;
@@ -160,6 +186,9 @@ private:
             }
             if (pos_ < text_.size() && text_[pos_] == '}') {
                 ++pos_;
+                auto& object = out.get_ref<Json::object_t&>();
+                object.reserve(members.size());
+                for (auto& [k, v] : members) object.emplace_back(std::move(k), std::move(v));
                 return out;
             }
             fail("expected ',' or '}'");

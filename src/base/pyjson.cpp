@@ -20,7 +20,20 @@ void hex4(std::string& out, unsigned v) {
 void write_string(std::string& out, const std::string& text, bool ensure_ascii) {
     out.push_back('"');
     if (!ensure_ascii) {
-        for (char ch : text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            // A run of characters written as they are goes in one piece.
+            std::size_t end = i;
+            while (end < text.size()) {
+                const auto u = static_cast<unsigned char>(text[end]);
+                if (u < 0x20 || u == '"' || u == '\\') break;
+                ++end;
+            }
+            if (end > i) {
+                out.append(text, i, end - i);
+                i = end - 1;
+                continue;
+            }
+            const char ch = text[i];
             const auto c = static_cast<unsigned char>(ch);
             switch (c) {
             case '"': out += "\\\""; break;

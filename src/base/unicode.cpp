@@ -169,6 +169,11 @@ std::string_view strip_bom(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // ASCII, most of every export, needs no decoding.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t cp;
         std::size_t len = decode(bytes, i, cp);
         if (len == 0) return false;

@@ -199,13 +199,20 @@ std::vector<Family> make_families() {
         // Population estimates, one value a facility and year; the rate is
         // the share of the catchment in per mille.
         {"population", "population", "Population_", "default", F::yearly, S::flat, "",
+         // The district tool's demographic bands are named as the
+         // ministry's population dataset names them. "Femmes enceintes
+         // attendues" keeps its UID, and the definitions that read
+         // "Population_Femmes enceintes" still find it; "12-23 mois" stays
+         // for the EPI definitions, which do not read its "enfants" twin.
          {{"", "Totale (les deux sexe)", 1000.0},
           {"", "LiveBirths (Naissance vivante)", 40.5},
           {"", "0-11 mois", 37.8},
           {"", "12-23 mois", 36.0},
-          {"", "Femmes enceintes", 42.0},
+          {"", "Femmes enceintes attendues", 42.0, -1, 0, "Pf8WPjdQAwc"},
           {"", "Femmes en âge de procréer (15-49 ans)", 228.0},
-          {"", "Filles de 9 ans", 13.5}}},
+          {"", "Filles de 9 ans", 13.5},
+          {"", "enfants 0-59 mois", 172.0},
+          {"", "enfants 12-23 mois", 36.0}}},
         // Weekly surveillance (MAPE) and its laboratory confirmation.
         {"mape", "mape_weekly", "MAPE_", "age2", F::weekly, S::malaria, "",
          {{"", "Paludisme_Cas suspects", 3.2},

@@ -84,6 +84,13 @@ std::size_t total_population_element();
 // revised figure; each file dated from its fetch. Outside Dunor one area's
 // figure is empty and one area has none anywhere. Returns the file names.
 std::vector<std::string> write_district_population(const std::filesystem::path& district_home);
+// Fills the district tool's data tree `district_home` from the fetch files
+// a home's write_exports() wrote into `inbox`, as the intake lays the tree
+// out (monthly exports by month, campaign exports by year, TB, weekly,
+// population, the rates file), then writes write_district_population()'s
+// files over the inbox's population files. Returns the names placed.
+std::vector<std::string> write_district_home(const Options& options, const std::filesystem::path& inbox,
+                                             const Summary& written, const std::filesystem::path& district_home);
 // The CIS population extract of a year as shipped in metadata/
 // (cis_population_<year>.json): district -> _health_areas -> area name ->
 // {"Population_Totale (les deux sexe)": n}, every district, the area with

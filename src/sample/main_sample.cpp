@@ -143,9 +143,9 @@ int main(int argc, char** argv) {
             print_summary(summary, inbox, seconds());
             // The district tool's tree, when the environment names it.
             if (const auto district = corvane::base::env_path("CORVANE_DISTRICT_HOME")) {
-                const auto files = write_district_population(*district);
-                std::printf("%zu population files in %s\n", files.size(),
-                            corvane::base::path_text(*district / "_metadata").c_str());
+                const auto files = write_district_home(h, inbox, summary, *district);
+                std::printf("%zu files in the district tree %s\n", files.size(),
+                            corvane::base::path_text(*district).c_str());
             }
         } else if (serve->parsed()) {
             std::string line;

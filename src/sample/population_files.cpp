@@ -38,13 +38,33 @@ std::string file_text(int year, const std::vector<int>& districts, int revised_a
     std::string text(DATA_VALUE_HEADER);
     text.push_back('\n');
     base::CsvWriter w(text, base::Quoting::minimal, "\n");
+    const std::string when = std::to_string(year) + "-01-15T09:00:00.000";
     for (int d : districts)
         for (int a : areas_of_district(d)) {
             if (a == missing_area()) continue;
             std::string value = a == empty_area() ? "" : std::to_string(area_population(a, year) + (a == revised_area ? 37 : 0));
             w.row({std::string(TOTAL_POPULATION_UID), std::to_string(year), t.units[a].id, std::string(DEFAULT_COMBO_UID),
-                   std::string(DEFAULT_COMBO_UID), value, "lm_admin", std::to_string(year) + "-01-15T09:00:00.000", "",
-                   "false", "false"});
+                   std::string(DEFAULT_COMBO_UID), value, "lm_admin", when, "", "false", "false"});
+        }
+    // After the total rows: the other population bands, one row a facility
+    // and band, as the population fetch exports them (the district tool's
+    // denominators sum them by district and health area). The area with no
+    // figure anywhere has none here either; the empty one stays empty.
+    const auto& cat = catalogue();
+    for (int d : districts)
+        for (int a : areas_of_district(d)) {
+            if (a == missing_area()) continue;
+            for (int fi : t.facilities_of_district[static_cast<std::size_t>(d)]) {
+                const OrgUnit& f = t.units[static_cast<std::size_t>(fi)];
+                if (f.health_area != a) continue;
+                for (const Element& el : cat.elements) {
+                    if (el.family->dataset != "population" || el.uid == TOTAL_POPULATION_UID) continue;
+                    const double v = catchment(f, year) * el.family->lines[el.line].rate / 1000.0;
+                    const std::string value = a == empty_area() ? "" : std::to_string(static_cast<long>(v + 0.5));
+                    w.row({el.uid, std::to_string(year), f.id, cat.combos[el.combos[0]].uid, std::string(DEFAULT_COMBO_UID),
+                           value, "lm_admin", when, "", "false", "false"});
+                }
+            }
         }
     w.flush();
     return text;

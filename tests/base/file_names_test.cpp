@@ -37,3 +37,17 @@ TEST(SafeFilePart, ACraftedPieceStaysInItsFolder) {
         EXPECT_EQ(p.lexically_normal().parent_path(), dir) << crafted;
     }
 }
+
+TEST(FileNames, WithoutCopyNumberDropsOnlyTheLastBrowserNumber) {
+    struct Case {
+        const char* name;
+        const char* clean;
+    };
+    for (const Case& c : {Case{"LM_202601_Dunor (1).csv", "LM_202601_Dunor.csv"},
+                          Case{"LM_202601_Dunor(12).csv", "LM_202601_Dunor.csv"},
+                          Case{"LM_202601_Dunor (1) (2).csv", "LM_202601_Dunor (1).csv"},
+                          Case{"LM_202601_Dunor.csv", "LM_202601_Dunor.csv"},
+                          Case{"POPULATION_2026_LM (3)", "POPULATION_2026_LM"},
+                          Case{"LM_(1)_x.csv", "LM_(1)_x.csv"}, Case{"(1).csv", ".csv"}})
+        EXPECT_EQ(corvane::base::without_copy_number(c.name), c.clean) << c.name;
+}

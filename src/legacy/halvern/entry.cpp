@@ -5,6 +5,7 @@
 #include "base/files.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/setup_tool.hpp"
+#include "legacy/halvern/sweep.hpp"
 
 namespace corvane::legacy::halvern {
 
@@ -19,6 +20,7 @@ int run_entry(const std::vector<std::string>& args) {
     }
     apppaths::set_DATA(base::path_from(args[0]));
     setup_tool::main(true);
+    generate::ingest_downloads();
     return 0;
 }
 

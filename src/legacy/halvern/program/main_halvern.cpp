@@ -6,6 +6,7 @@
 
 #include "base/platform.hpp"
 #include "legacy/halvern/entry.hpp"
+#include "legacy/halvern/tree_files.hpp"
 
 int main(int argc, char** argv) {
     // UTF-8 arguments and console on every system.
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
     try {
         return corvane::legacy::halvern::run_entry(args);
+    } catch (const corvane::legacy::halvern::Stop& e) {
+        std::cout.flush();
+        std::cerr << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         // What was written before the failure stays and is reused next run.
         std::cout.flush();

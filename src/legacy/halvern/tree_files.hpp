@@ -1,0 +1,48 @@
+#pragma once
+// What every step of the district tool shares about the files of its data
+// tree: how a folder is listed by a wildcard, how a district's document is
+// named, the time stamp of a written document, and the stop that ends a
+// run with a message.
+//
+// Listings are in code-point order of the names, so that a run is the same
+// on every platform; names are matched as the platform compares them
+// (letter case ignored on Windows).
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::legacy::halvern {
+
+// Ends the run: the entry prints the message alone on the error stream and
+// exits with status 1.
+class Stop : public std::runtime_error {
+public:
+    explicit Stop(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The regular files directly inside `folder` whose names match the
+// wildcard `prefix` + "*" + `suffix`, as the platform compares names; names
+// beginning with "." only when `prefix` does. In code-point order of the
+// names; a folder that does not exist lists nothing.
+std::vector<std::filesystem::path> list_matching(const std::filesystem::path& folder, std::string_view prefix,
+                                                 std::string_view suffix);
+
+// The file name of a path as UTF-8.
+std::string file_name(const std::filesystem::path& path);
+
+// The file name of a district's indicator document: the org-unit name with
+// every space as "_", through the shared sanitiser (so "/" or ".." can never
+// reach another folder), and ".json". "District Dunor" gives
+// "District_Dunor.json"; accents, apostrophes and hyphens stay.
+std::string district_document_name(std::string_view orgunit_name);
+
+// The local date and time, YYYY-MM-DDTHH:MM:SS, of the clock in force.
+std::string local_stamp();
+// Replaces the clock (tests); an empty function goes back to the system's.
+void set_clock(std::function<std::tm()> clock);
+
+}  // namespace corvane::legacy::halvern
