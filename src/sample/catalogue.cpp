@@ -58,6 +58,17 @@ std::vector<ComboSet> make_combo_sets() {
           {"Nombre de jours de rupture", 0.004}}},
     };
     for (auto& set : malaria_form::combo_sets()) sets.push_back(std::move(set));
+    // TB treatment outcomes (appended last: the combinations before keep
+    // their places).
+    sets.push_back({"tb_outcome",
+                    "Résultat du traitement de la tuberculose",
+                    {{"Guéri", 0.62},
+                     {"Traitement terminé", 0.2},
+                     {"Échec", 0.02},
+                     {"Décédé", 0.05},
+                     {"Perdu de vue", 0.06},
+                     {"Non évalué", 0.03},
+                     {"Transféré", 0.02}}});
     return sets;
 }
 
@@ -245,6 +256,73 @@ std::vector<Family> make_families() {
                     {"4", "Cohorte_Échec thérapeutique", 0, 0, 0.03},
                     {"5", "Cohorte_Décédés en cours de traitement", 0, 0, 0.05},
                     {"6", "Cohorte_Traitement interrompu", 0, 0, 0.06}}});
+    // The weekly form's district-summary lines, suspected cases and deaths
+    // of each notifiable disease (blanks of the disease written as "_"),
+    // which the district activity report's surveillance table reads. Zeros
+    // are not stored: most weeks of most diseases have none. Malaria deaths
+    // have no summary line: the weekly malaria-deaths indicator takes every
+    // element named Décès_Paludisme, and the form's own line is counted
+    // already.
+    all.push_back({"mape_ds_palu", "mape_weekly", "MAPE16_DS_", "default", F::weekly, S::malaria, "",
+                   {{"", "Cas_Paludisme", 3.0}},
+                   false, false, 0, 0, false, true});
+    all.push_back({"mape_ds", "mape_weekly", "MAPE16_DS_", "default", F::weekly, S::flat, "",
+                   {{"", "Cas_Fièvres_typhoides", 0.1},
+                    {"", "Décès_Fièvres_typhoides", 0, 0, 0.002},
+                    {"", "Cas_Syndrome_grippal", 0.3},
+                    {"", "Décès_Syndrome_grippal", 0, 2, 0.001},
+                    {"", "Cas_Diarrhée_avec_deshydration", 0.15},
+                    {"", "Décès_Diarrhée_avec_deshydration", 0, 4, 0.004},
+                    {"", "Cas_Diarrhée_sanglante", 0.05},
+                    {"", "Décès_Diarrhée_sanglante", 0, 6, 0.003},
+                    {"", "Cas_Morsures_de_chien", 0.03},
+                    {"", "Cas_Morsures_de_serpent", 0.02},
+                    {"", "Décès_Morsures_de_serpent", 0, 9, 0.02},
+                    {"", "Cas_SRAS", 0.02},
+                    {"", "Décès_SRAS", 0, 11, 0.03},
+                    {"", "Cas_COVID19", 0.01},
+                    {"", "Décès_COVID19", 0, 13, 0.02},
+                    {"", "Cas_Rougeole", 0.02},
+                    {"", "Décès_Rougeole", 0, 15, 0.01},
+                    {"", "Cas_Fièvres_Jaune", 0.003},
+                    {"", "Décès_Fièvres_Jaune", 0, 17, 0.05},
+                    {"", "Cas_PFA", 0.002},
+                    {"", "Cas_Envenimation", 0.01},
+                    {"", "Décès_Envenimation", 0, 20, 0.02},
+                    {"", "Cas_Dengue", 0.005},
+                    {"", "Décès_Dengue", 0, 22, 0.01},
+                    {"", "Cas_Choléra", 0.01},
+                    {"", "Décès_Choléra", 0, 24, 0.03},
+                    {"", "Cas_Méningite", 0.005},
+                    {"", "Décès_Méningite", 0, 26, 0.08},
+                    {"", "Cas_Tétanos_néonatal", 0.001},
+                    {"", "Décès_Tétanos_néonatal", 0, 28, 0.3},
+                    {"", "Cas_Coqueluche", 0.004},
+                    {"", "Décès_Coqueluche", 0, 30, 0.01},
+                    {"", "Cas_Monkey_pox", 0.002},
+                    {"", "Décès_Monkey_pox", 0, 32, 0.01},
+                    {"", "Cas_Ulcère_de_Buruli", 0.001},
+                    {"", "Cas_Lèpre", 0.001},
+                    {"", "Cas_Pian", 0.002},
+                    // A maternal-event tracker the weekly form carries beside the diseases.
+                    {"", "Cas_Accouchements", 0.6}},
+                   false, false, 0, 0, false, true});
+    // The bed-net campaign's own lines (MILDA: the long-lasting nets), as
+    // the district activity report's campaign section finds them.
+    all.push_back({"camp_milda", "camp_llin", "CAMP_MILDA_", "default", F::yearly, S::flat, "",
+                   {{"", "Ménages dénombrés", 190.0},
+                    {"", "MILDA distribuées aux ménages", 0, 0, 1.8},
+                    {"", "Personnes couvertes par les MILDA", 0, 1, 1.85}}});
+    // The TB programme's cohort report (PNLT 4.2): the cases registered a
+    // quarter, and their treatment outcomes by outcome combination.
+    all.push_back({"pnlt_42_cohort", "pnlt_cohort", "PNLT_4.2_TB_R_", "default", F::quarterly, S::flat, "hospital",
+                   {{"", "Cohorte_Nouveaux cas confirmés bactériologiquement", 0.7},
+                    {"", "Cohorte_Nouveaux cas diagnostiqués cliniquement", 0.35},
+                    {"", "Cohorte_Cas extrapulmonaires", 0.15}}});
+    all.push_back({"pnlt_42_results", "pnlt_cohort", "PNLT_4.2_TB_R_", "tb_outcome", F::quarterly, S::flat, "hospital",
+                   {{"", "Résultats_Nouveaux cas confirmés bactériologiquement", 0.68},
+                    {"", "Résultats_Nouveaux cas diagnostiqués cliniquement", 0.34},
+                    {"", "Résultats_Cas extrapulmonaires", 0.15}}});
     return all;
 }
 

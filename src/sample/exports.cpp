@@ -29,6 +29,7 @@ namespace corvane::sample {
 namespace fs = std::filesystem;
 namespace ref = corvane::core::dhis2::reference;
 using corvane::core::dhis2::fetch_all::legacy_key;
+namespace fetch_all = corvane::core::dhis2::fetch_all;
 namespace base = corvane::base;
 
 namespace {
@@ -811,6 +812,42 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             s.values += n;
             done(name, out.close());
         }
+    }
+
+    // The campaign and TB cohort exports of each district, as the district
+    // tool's fetch saves them: a year's campaign datasets in one answer, and
+    // the cohort answers of the year's quarters that the run covers joined
+    // under one header.
+    if (o.campaigns || o.tb) {
+        std::set<int> years;
+        for (int m : months) years.insert(m / 100);
+        const std::vector<std::string> camp(fetch_all::CAMPAIGN_DATASETS.begin(), fetch_all::CAMPAIGN_DATASETS.end());
+        const std::vector<std::string> tb(fetch_all::PNLT_DATASETS.begin(), fetch_all::PNLT_DATASETS.end());
+        auto rows_of = [](const std::string& answer) {
+            return static_cast<std::uint64_t>(std::count(answer.begin(), answer.end(), '\n')) - 1;
+        };
+        for (int y : years)
+            for (int di : districts) {
+                const std::string unit(ref::DISTRICTS[di].uid);
+                const std::string tail = std::to_string(y) + "_" + legacy_key(ref::DISTRICTS[di].name) + ".csv";
+                if (o.campaigns) {
+                    const std::string text = values_answer(camp, std::to_string(y), unit, o.seed);
+                    s.values += rows_of(text);
+                    write_text("CAMP_" + tail, text);
+                }
+                if (o.tb) {
+                    std::string text(DATA_VALUE_HEADER);
+                    text.push_back('\n');
+                    for (int q = 1; q <= 4; ++q) {
+                        const int first = y * 100 + 3 * q - 2;
+                        if (first + 2 < o.first_month || first > o.last_month) continue;
+                        const std::string answer = values_answer(tb, std::to_string(y) + "Q" + std::to_string(q), unit, o.seed);
+                        text += answer.substr(answer.find('\n') + 1);
+                    }
+                    s.values += rows_of(text);
+                    write_text("PNLT_" + tail, text);
+                }
+            }
     }
 
     if (o.rates && !o.bundles) {

@@ -32,6 +32,8 @@ struct Options {
     bool monthly = true;      // LM_ files (the full monthly activity report)
     bool gas = true;          // CORVANE_GAS_ files (immunisation management)
     bool weekly = true;       // MAPEWK_ files
+    bool campaigns = true;    // CAMP_<year>_<key> files, one a district and year of the range
+    bool tb = true;           // PNLT_<year>_<key> files: the quarters of the range, one file a district and year
     bool rates = true;        // CORVANE_rates_ file
     bool population = true;   // POPULATION_ files, one a year of the range
     bool manifest = true;     // CORVANE_fetch_ manifest, written last

@@ -194,13 +194,16 @@ TEST(SampleCatalogue, CampaignAndTbDatasetsAreAnsweredAndReadByNoReview) {
     }
     EXPECT_EQ(period_type[camp], "Yearly");
     EXPECT_EQ(period_type[pnlt], "Quarterly");
-    ASSERT_EQ(members[camp].size(), 4u);
-    ASSERT_EQ(members[pnlt].size(), 6u);
+    // The campaign's four lines and its three MILDA lines; the cohort's six
+    // lines and the six lines of the PNLT 4.2 cohort report.
+    ASSERT_EQ(members[camp].size(), 7u);
+    ASSERT_EQ(members[pnlt].size(), 12u);
 
     std::set<std::string> kept;
     for (const auto& [list, ids] : fetch_all::keep_lists(corvane::products::fetch_reads())) kept.insert(ids.begin(), ids.end());
+    // The weekly form's district-summary lines are read by no review either.
     for (const auto& e : catalogue().elements) {
-        if (!members[camp].count(e.uid) && !members[pnlt].count(e.uid)) continue;
+        if (!members[camp].count(e.uid) && !members[pnlt].count(e.uid) && e.name.rfind("MAPE16_DS_", 0) != 0) continue;
         EXPECT_TRUE(corvane::core::indicators::registry::classify(e.name).empty()) << e.name;
         EXPECT_EQ(corvane::products::malaria::lines::match_line(e.name), nullptr) << e.name;
         EXPECT_FALSE(kept.count(e.uid)) << e.name;
@@ -348,9 +351,11 @@ TEST(SampleExports, FilesPassTheReadersAndTheNameGrammar) {
         EXPECT_EQ(r.kind, "data_value") << name;
         EXPECT_FALSE(r.values.empty()) << name;
         EXPECT_TRUE(r.clashes.empty()) << name;
-        const bool yearly = name.rfind("POPULATION_", 0) == 0;
+        // Years and quarters carry no month.
+        const bool no_month = name.rfind("POPULATION_", 0) == 0 || name.rfind("CAMP_", 0) == 0 ||
+                              name.rfind("PNLT_", 0) == 0;
         for (const auto& v : r.values) {
-            EXPECT_EQ(v.month.has_value(), !yearly) << name << " " << v.period;
+            EXPECT_EQ(v.month.has_value(), !no_month) << name << " " << v.period;
             if (v.value == 0) ++zeros;
         }
         for (const auto& row : ingest::rows(text)) {
@@ -365,9 +370,9 @@ TEST(SampleExports, FilesPassTheReadersAndTheNameGrammar) {
             pos = end == std::string::npos ? text.size() : end + 1;
         }
     }
-    // 21 districts of LM_ and CORVANE_GAS_, 21 weekly files, rates, one
-    // population file, the manifest.
-    EXPECT_EQ(files, 21u * 2 + 21 + 3);
+    // 21 districts of LM_ and CORVANE_GAS_, 21 weekly files, 21 campaign and
+    // 21 TB cohort files, rates, one population file, the manifest.
+    EXPECT_EQ(files, 21u * 2 + 21 + 21 * 2 + 3);
     EXPECT_EQ(listed, files - 1);  // the manifest lists every file but itself
     EXPECT_GT(blanks, 0);
     EXPECT_GT(deleted, 0);

@@ -1,0 +1,66 @@
+#pragma once
+// The supplementary mass campaigns (LLIN bed-net distribution and its
+// census, the NTD mass drug administrations): the district's CAMP_ exports
+// summed element by element, then listed campaign by campaign as the
+// elements whose name the campaign's pattern finds, with a positive total,
+// largest first, and the number of org units that reported each.
+//
+//   for (const auto& c : campaigns::load("Ash Vale", "2026Q1"))
+//       ... c.campaign_label, c.rows[0].element_name, c.rows[0].total, c.rows[0].facilities
+//
+// Files, in this order, each read once: <ROOT>/<period>/CAMP_<period>_<key>.csv,
+// <ROOT>/<year>/CAMP_<year>_<key>.csv, then <ROOT>/_campaigns/CAMP_*_<key>.csv
+// in code-point order of the names (every year there counts); <key> is the
+// district's name with blanks as "_". Rows are not filtered by period.
+// Nothing is cached or written.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::legacy::halvern::campaigns {
+
+struct CampaignDataset {
+    std::string_view label;    // English
+    std::string_view uid;      // the DHIS2 dataset
+    std::string_view pattern;  // searched in element names, without case
+};
+
+// The two LLIN rows share one pattern: both list the same elements.
+inline constexpr std::array<CampaignDataset, 7> CAMPAIGN_DATASETS{{
+    {"LLIN (bed-net) mass distribution", "KV819NG1DHV", "MILDA"},
+    {"LLIN campaign \u2014 population census", "yBpuE3iSqTK", "MILDA"},
+    {"NTD MDA \u2014 Lymphatic filariasis", "SETLTdGBuz7", "MTN_?FL|filariose"},
+    {"NTD MDA \u2014 Onchocerciasis", "v3QprGlBLpP", "MTN_?OV|onchocercose"},
+    {"NTD MDA \u2014 Schistosomiasis", "YnA8xYvGMqm", "MTN_?SCH|schistosom|bilharz"},
+    {"NTD MDA \u2014 Soil-transmitted helminths (deworming)", "fjvvR4KqmTX", "MTN_?STH|g[ée]ohelmin"},
+    {"NTD MDA \u2014 Trachoma", "g8tZo77DIgR", "MTN_?TRA|trachome"},
+}};
+
+// The datasets the fetch asks for, in table order.
+inline constexpr std::array<std::string_view, CAMPAIGN_DATASETS.size()> CAMPAIGN_DATASET_IDS = [] {
+    std::array<std::string_view, CAMPAIGN_DATASETS.size()> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = CAMPAIGN_DATASETS[i].uid;
+    return ids;
+}();
+
+struct ElementRow {
+    std::string element_name;
+    double total = 0;
+    std::size_t facilities = 0;  // org units with a counted value
+};
+
+struct Campaign {
+    std::string campaign_label;
+    std::vector<ElementRow> rows;  // never empty
+};
+
+// The campaigns of the district over the files for `period` (its first four
+// characters are the year). No file: an empty list, and the element
+// catalogue is not read. Throws programme_files::FileNotFound when a file
+// was found but the catalogue is missing, base::ValueError for a malformed
+// catalogue or an export that is not UTF-8 or lacks a column a row needs.
+std::vector<Campaign> load(const std::string& district, const std::string& period);
+
+}  // namespace corvane::legacy::halvern::campaigns

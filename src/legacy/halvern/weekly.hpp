@@ -1,0 +1,62 @@
+#pragma once
+// One district's weekly epidemiological surveillance (MAPE): the
+// MAPEWK_<district key>_*.csv exports of the data tree's _weekly folder,
+// turned into weekly series of suspected cases and deaths per disease from
+// the district-summary elements MAPE16_DS_Cas_<Disease> and
+// MAPE16_DS_Décès_<Disease>. Maternal-event trackers (deliveries, births,
+// maternal deaths) are kept apart from the diseases.
+//
+//   const auto data = weekly::load("Ash Vale", 2026);
+//   for (const auto& row : weekly::totals(data)) ... row.disease, row.cases, row.cfr
+//
+// For each (element, period, org unit, combination) the first row that is
+// not deleted and holds a number counts, across the files in code-point
+// order of their names. Nothing is cached, written or printed.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/ordered_map.hpp"
+#include "base/regex.hpp"
+
+namespace corvane::legacy::halvern::weekly {
+
+// The disease of a suspected-case and of a death element (group 1), and
+// the trackers that are no disease.
+const base::Regex& CAS_RX();
+const base::Regex& DEC_RX();
+const base::Regex& NOT_DISEASE_RX();
+
+struct WeeklyData {
+    std::vector<std::string> weeks;                   // week codes, by (year, week)
+    base::OrderedMap<base::OrderedMap<double>> cases;   // disease -> week -> suspected cases
+    base::OrderedMap<base::OrderedMap<double>> deaths;  // disease -> week -> deaths
+    base::OrderedMap<double> events;                  // tracker -> total over the weeks
+};
+
+struct DiseaseTotal {
+    std::string disease;
+    double cases = 0;
+    double deaths = 0;
+    double cfr = 0;  // 100 x deaths / cases, 0 when cases is 0; unrounded
+};
+
+// The district's weekly data, only the weeks of `year` when it is given
+// and not 0. Throws programme_files::FileNotFound when the element
+// catalogue is missing (the caller's "not yet fetched"), base::ValueError
+// for a malformed catalogue, an export that is not UTF-8 or lacks a column
+// a row needs. No folder or no file: empty data. A district whose key
+// cannot stand literally in a file name finds no file.
+WeeklyData load(const std::string& district = "Dunor", std::optional<int> year = std::nullopt);
+
+// The diseases of `cases`, largest case total first (ties in the order the
+// diseases were first met), with their deaths and case fatality.
+std::vector<DiseaseTotal> totals(const WeeklyData& data);
+
+// (year, week) of a code such as 2025W7 or 2025W07; (0, 0) for any other
+// text.
+std::pair<int, int> week_num(std::string_view pe);
+
+}  // namespace corvane::legacy::halvern::weekly
