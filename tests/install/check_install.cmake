@@ -46,7 +46,8 @@ endif()
 # The district tool in its own folder, with its reference bundle: run on a
 # new data home, it copies the bundle into the data tree's _metadata.
 foreach(f district/halvern district/bootstrap/_metadata/orgunit_tree_LM.json
-          district/bootstrap/_metadata/all_dataelements.json district/bootstrap/_metadata/meta_bundle.json)
+          district/bootstrap/_metadata/all_dataelements.json district/bootstrap/_metadata/meta_bundle.json
+          district/assets/kolvara_logo.png)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "missing in the program folder: ${f}")
   endif()
@@ -56,5 +57,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK_DIR}/user"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/district home/_metadata/orgunit_tree_LM.json")
   message(FATAL_ERROR "installed halvern set up no data tree (${rc}): ${out}${err}")
+endif()
+# The district tool reads the program folder's one font set (corvane/fonts).
+if(EXISTS "${prefix}/district/corvane")
+  message(FATAL_ERROR "the district folder holds a second resource folder: district/corvane")
 endif()
 message(STATUS "program folder complete")

@@ -29,7 +29,16 @@ extern const char* const kFontRules;
 
 using detail::kFontRules;
 
-fs::path shipped_font_dir() { return executable_dir() / "corvane" / "fonts"; }
+fs::path shipped_font_dir() {
+    const fs::path own = executable_dir() / "corvane" / "fonts";
+    std::error_code ec;
+    if (fs::is_directory(own, ec)) return own;
+    // A program of a folder inside the program folder (the district tool in
+    // district/) reads the same one set, one level up.
+    const fs::path above = executable_dir().parent_path() / "corvane" / "fonts";
+    if (fs::is_directory(above, ec)) return above;
+    return own;
+}
 
 namespace {
 

@@ -17,7 +17,9 @@ typedef struct _PangoFontMap PangoFontMap;
 namespace corvane::base::fonts {
 
 // <resource root>/fonts beside the running program (bin/corvane/fonts in
-// the build).
+// the build); for a program in a sub-folder of the program folder (the
+// district tool's district/) the program folder's set, one level up. The
+// first of the two that exists, else the first.
 std::filesystem::path shipped_font_dir();
 
 // A fontconfig configuration of the font files in `dirs` alone, with the

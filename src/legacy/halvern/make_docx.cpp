@@ -1,0 +1,191 @@
+// The conversion: reading the Markdown, the dialect's rules line by line,
+// the heading colour, the save (and the revised name when the first is
+// held).
+#include "legacy/halvern/make_docx.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/error.hpp"
+#include "base/file_names.hpp"
+#include "base/files.hpp"
+#include "base/platform.hpp"
+#include "base/regex.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/apppaths.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "office/errors.hpp"
+
+namespace corvane::legacy::halvern::make_docx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool ends_with(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+// The lines of a text, split at LF, CR LF and CR; a final line end makes no
+// empty last line.
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+const base::Regex& img_rx() {
+    static const base::Regex rx(R"(^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$)");
+    return rx;
+}
+
+std::string iso_date(const std::tm& t) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return buf;
+}
+
+fs::path source_of(std::string_view district, std::string_view period) {
+    if (ends_with(district, ".md")) return base::path_from(district);
+    return apppaths::ROOT() / "reports" /
+           base::path_from(base::safe_file_part(district) + "_" + base::safe_file_part(period) + ".md");
+}
+
+// What the dialect makes of the body's lines.
+class Body {
+public:
+    Body(docx::Document& doc, fs::path md_dir, std::string title)
+        : doc_(doc), md_dir_(std::move(md_dir)), caption_ctx_(std::move(title)) {}
+
+    void line(const std::string& l) {
+        if (starts_with(l, "|")) {
+            table_buf_.push_back(l);
+            return;
+        }
+        if (!table_buf_.empty()) {
+            add_table(doc_, table_buf_, caption_ctx_);
+            table_buf_.clear();
+        }
+        if (auto m = img_rx().match(l)) {
+            const fs::path img = (md_dir_ / base::path_from(m->str("path"))).lexically_normal();
+            std::error_code ec;
+            if (fs::is_regular_file(img, ec)) add_figure(doc_, m->str("caption"), img);
+        } else if (starts_with(l, "### ")) {
+            heading(l.substr(4), 3);
+        } else if (starts_with(l, "## ")) {
+            heading(l.substr(3), 2);
+        } else if (starts_with(l, "# ")) {
+            doc_.add_heading(l.substr(2), 1).set_alignment(docx::Align::center);
+        } else if (starts_with(l, "- ")) {
+            docx::Paragraph p = doc_.add_paragraph({}, "List Bullet");
+            emit_rich(p, std::string_view(l).substr(2));
+        } else if (base::strip(l).empty()) {
+            // A blank line yields nothing (it may have closed a table above).
+        } else if (italic_note(l)) {
+            docx::Paragraph p = doc_.add_paragraph();
+            emit_rich(p, std::string_view(l).substr(1, l.size() - 2));
+            for (docx::Run& r : p.runs()) r.set_italic(true);
+        } else {
+            docx::Paragraph p = doc_.add_paragraph();
+            emit_rich(p, l);
+        }
+    }
+
+private:
+    static bool italic_note(std::string_view l) {
+        return l.size() >= 2 && l.front() == '_' && l.back() == '_' && std::count(l.begin(), l.end(), '_') == 2;
+    }
+    void heading(const std::string& text, int level) {
+        doc_.add_heading(text, level);
+        caption_ctx_ = caption_context(text);
+    }
+
+    docx::Document& doc_;
+    fs::path md_dir_;
+    std::string caption_ctx_;
+    std::vector<std::string> table_buf_;
+};
+
+// Every heading of the body (not those of table cells) in GREEN.
+void colour_headings(docx::Document& doc) {
+    for (docx::Paragraph& p : doc.paragraphs())
+        if (starts_with(p.style_name(), "Heading"))
+            for (docx::Run& r : p.runs()) r.set_color(GREEN);
+}
+
+}  // namespace
+
+std::string title_of(const std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+        if (starts_with(l, "# ")) return base::strip(std::string_view(l).substr(2));
+    return "HALVERN";
+}
+
+std::string district_of(std::string_view title) {
+    static const base::Regex patterns[] = {
+        base::Regex("OF ([A-Z\u00C0-\u0178' -]+?) HEALTH DISTRICT"),
+        base::Regex("^([A-Z\u00C0-\u0178' -]+?) HEALTH DISTRICT"),
+        base::Regex("DISTRICT DE SANT\u00C9 DE ([A-Z\u00C0-\u0178' -]+?)(?:,| \u2014|$)"),
+    };
+    for (const auto& rx : patterns)
+        if (auto m = rx.search(title)) return base::strip(m->str(1));
+    return "LOWMARCH";
+}
+
+std::optional<std::string> stamped_date(const std::vector<std::string>& lines) {
+    static const base::Regex en(R"(generated (\d{4}-\d{2}-\d{2}))");
+    static const base::Regex fr("g\u00E9n\u00E9r\u00E9 le (\\d{4}-\\d{2}-\\d{2})");
+    for (const auto& l : lines) {
+        if (auto m = en.search(l)) return m->str(1);
+        if (auto m = fr.search(l)) return m->str(1);
+    }
+    return std::nullopt;
+}
+
+std::string caption_context(std::string_view heading) {
+    static const base::Regex number(R"(^\d+[.)]?\s*)");
+    return number.sub("", base::strip(heading), 1);
+}
+
+void main(std::string_view district, std::string_view period, std::ostream& out, const Clock& clock) {
+    const fs::path src = source_of(district, period);
+    const std::string text = base::read_file(src);
+    if (!base::is_valid_utf8(text)) throw base::ValueError("The report " + base::path_text(src) + " is not UTF-8 text");
+    const std::vector<std::string> lines = lines_of(text);
+    const std::string src_text = base::path_text(src);
+    i18n::set_lang(ends_with(src_text, "_fr.md") ? "fr" : "en");
+
+    const std::string title = title_of(lines);
+    const std::string region_or_district = district_of(title);
+    const std::string gen_date = stamped_date(lines).value_or(iso_date(clock ? clock() : base::local_time_now()));
+
+    docx::Document doc;
+    doc.require_style("Normal").set_font("Calibri").set_size(10);
+    cover_and_frontmatter(doc, title, gen_date, region_or_district);
+
+    Body body(doc, fs::absolute(src).parent_path(), title);
+    for (const auto& l : lines) body.line(l);
+    body.line("");
+    colour_headings(doc);
+    set_update_fields(doc);
+
+    const std::string stem = src_text.substr(0, src_text.size() - 3);
+    fs::path written = base::path_from(stem + ".docx");
+    try {
+        doc.save(written);
+    } catch (const office::FileLockedError&) {
+        written = base::path_from(stem + " (revised).docx");
+        doc.save(written);
+    }
+    out << "Word report: " << base::path_text(written) << "\n";
+}
+
+}  // namespace corvane::legacy::halvern::make_docx

@@ -1,0 +1,146 @@
+// Tables, captions, figures and inline emphasis of the report body.
+#include <map>
+
+#include "base/regex.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/make_docx.hpp"
+#include "office/xml.hpp"
+
+namespace corvane::legacy::halvern::make_docx {
+
+namespace {
+
+const base::Regex& grade_rx() {
+    static const base::Regex rx(R"(^\{\{([GYR])\}\}\s*)");
+    return rx;
+}
+const base::Regex& rich_rx() {
+    static const base::Regex rx(R"(\*\*(.+?)\*\*|(\[[^\]]+\]))");
+    return rx;
+}
+const base::Regex& capnum_rx() {
+    static const base::Regex rx(R"(^(Figure|Table)\s+\d+\s*:?\s*(.*)$)", base::Regex::IGNORECASE);
+    return rx;
+}
+
+struct Grade {
+    std::string_view fill, ink;
+};
+const std::map<char, Grade> GRADES = {
+    {'G', {"C6EFCE", "006100"}},
+    {'Y', {"FFEB9C", "9C6500"}},
+    {'R', {"FFC7CE", "9C0006"}},
+};
+
+constexpr double CELL_SIZE = 8;
+constexpr double CAPTION_SIZE = 8;
+constexpr double FIGURE_WIDTH = 6.3;  // inches
+
+// The cells of one table line: trimmed, outer pipes dropped, split at
+// every other pipe, each trimmed.
+std::vector<std::string> cells_of(std::string_view line) {
+    std::string_view s = line;
+    std::string trimmed = base::strip(s);
+    std::size_t b = 0, e = trimmed.size();
+    while (b < e && trimmed[b] == '|') ++b;
+    while (e > b && trimmed[e - 1] == '|') --e;
+    std::vector<std::string> cells;
+    std::size_t start = b;
+    for (std::size_t i = b; i <= e; ++i)
+        if (i == e || trimmed[i] == '|') {
+            cells.push_back(base::strip(std::string_view(trimmed).substr(start, i - start)));
+            start = i + 1;
+        }
+    return cells;
+}
+
+bool separator_row(const std::vector<std::string>& cells) {
+    static const base::Regex dashes("-{3,}");
+    for (const auto& c : cells)
+        if (!dashes.fullmatch(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+void shade_cell(docx::Cell& cell, std::string_view fill_hex) {
+    cell.set_shading(fill_hex);
+    // A plain fill: no pattern colour beside it.
+    if (xmlNodePtr shd = office::xml::child(cell.tcPr(), "w:shd")) office::xml::remove_attr(shd, "w:color");
+}
+
+docx::Paragraph add_caption(docx::Document& doc, std::string_view label, std::string_view text) {
+    docx::Paragraph p = doc.add_paragraph({}, "Caption");
+    p.set_alignment(docx::Align::center);
+    p.add_run(std::string(label) + " ").set_size(CAPTION_SIZE).set_color(GRAY);
+    // The number is Word's to compute: a field with no stored result, which
+    // shows nothing until Word updates it.
+    p.add_run()
+        .set_size(CAPTION_SIZE)
+        .set_color(GRAY)
+        .add_field_begin()
+        .add_instr_text(" SEQ " + std::string(label) + " \\* ARABIC ")
+        .add_field_end();
+    p.add_run(text).set_italic(true).set_size(CAPTION_SIZE).set_color(GRAY);
+    return p;
+}
+
+void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text) {
+    std::vector<std::vector<std::string>> grid;
+    for (const auto& line : rows) {
+        std::vector<std::string> cells = cells_of(line);
+        if (!separator_row(cells)) grid.push_back(std::move(cells));
+    }
+    if (grid.empty()) return;
+    if (!caption_text.empty()) add_caption(doc, "Table", ": " + std::string(caption_text));
+    const int cols = int(grid.front().size());
+    docx::Table table = doc.add_table(int(grid.size()), cols);
+    table.set_style("Light Grid Accent 3");
+    for (std::size_t ri = 0; ri < grid.size(); ++ri)
+        for (std::size_t ci = 0; ci < grid[ri].size() && ci < std::size_t(cols); ++ci) {
+            std::string value = grid[ri][ci];
+            const Grade* grade = nullptr;
+            if (auto m = grade_rx().match(value)) {
+                grade = &GRADES.at(m->str(1)[0]);
+                value.erase(0, m->end());
+            }
+            const bool had_bold = value.find("**") != std::string::npos;
+            for (std::size_t at; (at = value.find("**")) != std::string::npos;) value.erase(at, 2);
+            docx::Cell cell = table.cell(int(ri), int(ci));
+            cell.clear();
+            cell.first_paragraph().add_run(value);
+            if (grade) shade_cell(cell, grade->fill);
+            for (docx::Paragraph& p : cell.paragraphs())
+                for (docx::Run& r : p.runs()) {
+                    r.set_size(CELL_SIZE);
+                    if (ri == 0 || had_bold) r.set_bold(true);
+                    if (grade) r.set_color(grade->ink).set_bold(true);
+                }
+        }
+}
+
+void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path) {
+    docx::Paragraph p = doc.add_paragraph();
+    p.set_alignment(docx::Align::center);
+    p.add_picture(img_path, docx::inches(FIGURE_WIDTH));
+    const std::string words = [&] {
+        if (auto m = capnum_rx().match(caption)) return m->str(2);
+        return std::string(caption);
+    }();
+    add_caption(doc, "Figure", ": " + words);
+}
+
+void emit_rich(docx::Paragraph& p, std::string_view text) {
+    std::size_t last = 0;
+    for (const base::Match& m : rich_rx().find_all(text)) {
+        if (m.start() > last) p.add_run(text.substr(last, m.start() - last));
+        if (m.group(1))
+            p.add_run(*m.group(1)).set_bold(true);
+        else
+            p.add_run(*m.group(2)).set_italic(true).set_color(RED);
+        last = m.end();
+    }
+    if (last < text.size()) p.add_run(text.substr(last));
+}
+
+}  // namespace corvane::legacy::halvern::make_docx

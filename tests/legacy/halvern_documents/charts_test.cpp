@@ -1,0 +1,454 @@
+// halvern's figures, written to build/test-output/halvern/charts/ and read
+// back: size before and after the crop, resolution, white background and
+// sampled colours, with the rules each chart decides as tables of cases.
+// This program runs from bin/district/, as the district tool does, so every
+// chart here is drawn with the font set found from there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/fonts/font_map.hpp"
+#include "base/platform.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "plot/png.hpp"
+#include "plot/text.hpp"
+#include "support/support.hpp"
+
+namespace charts = corvane::legacy::halvern::charts;
+namespace plot = corvane::plot;
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+
+namespace {
+
+// French for the life of the object, English again afterwards.
+struct French {
+    French() { i18n::set_lang("fr"); }
+    ~French() { i18n::set_lang("en"); }
+};
+
+fs::path out_dir() { return corvane::testing::output_dir("halvern/charts"); }
+
+struct Drawn {
+    fs::path path;
+    plot::SavedSize size;
+    plot::Image image;
+};
+
+Drawn save(plot::Figure& fig, const std::string& name) {
+    Drawn d;
+    d.path = out_dir() / name;
+    d.size = charts::save(fig, d.path);
+    d.image = plot::Image::load(d.path);
+    return d;
+}
+
+bool near_colour(plot::Pixel p, std::string_view hex, int tolerance) {
+    plot::Rgba c = plot::parse_colour(std::string(hex));
+    int r = int(std::lround(c.r * 255)), g = int(std::lround(c.g * 255)), b = int(std::lround(c.b * 255));
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+// Whether a pixel of that colour lies within `radius` pixels of a data point.
+bool colour_near(const Drawn& d, plot::Figure& fig, double x, double y, std::string_view hex, int radius = 3,
+                 int tolerance = 6) {
+    auto [fx, fy] = fig.axes().transform(x, y);
+    int px = int(std::floor((fx * fig.width() - d.size.left) * charts::DPI));
+    int py = int(std::floor(((1 - fy) * fig.height() - d.size.top) * charts::DPI));
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            int qx = px + dx, qy = py + dy;
+            if (qx < 0 || qy < 0 || qx >= d.image.width() || qy >= d.image.height()) continue;
+            if (near_colour(d.image.at(qx, qy), hex, tolerance)) return true;
+        }
+    return false;
+}
+
+struct Sample {
+    double x, y;
+    std::string_view colour;
+    int radius = 3;
+};
+
+std::vector<std::string> months(std::size_t n) {
+    static const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n; ++i) out.emplace_back(names[i % 12]);
+    return out;
+}
+
+std::vector<std::string> weeks(std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back("W" + std::to_string(i + 1));
+    return out;
+}
+
+std::vector<std::string> facilities(std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back("CSI Thornwick Nord " + std::to_string(i + 1));
+    return out;
+}
+
+charts::NamedSeries five_diseases() {
+    charts::NamedSeries s;
+    const char* names[] = {"Paludisme", "Rougeole", "Choléra", "Méningite", "Fièvre jaune"};
+    for (int k = 0; k < 5; ++k) {
+        std::vector<std::optional<double>> v;
+        for (int w = 0; w < 52; ++w) v.push_back(k == 4 ? 5000.0 : double(10 + 5 * k + (w % 7)));
+        if (k == 1) v[20] = std::nullopt;
+        s.set(names[k], v);
+    }
+    return s;
+}
+
+charts::Items named(std::size_t n, double step, const std::string& stem) {
+    charts::Items out;
+    for (std::size_t i = 0; i < n; ++i) out.emplace_back(stem + " " + std::to_string(i + 1), 5 + step * double(i));
+    return out;
+}
+
+corvane::base::OrderedMap<double> totals(std::size_t n) {
+    corvane::base::OrderedMap<double> m;
+    for (const auto& [name, v] : named(n, 10, "CSI Thornwick Nord")) m.set(name, v);
+    return m;
+}
+
+std::vector<double> series(std::size_t n, double start, double step) {
+    std::vector<double> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back(start + step * double(i));
+    return v;
+}
+
+const charts::Items kCoverage = {{"Penta 3 (0-11 months)", 95},  {"Measles/RR1", 72.5}, {"BCG", 88},
+                                 {"CPN4 (4th ANC contact)", 101}, {"Vitamin A", 60},    {"Assisted deliveries", 45.5},
+                                 {"CPN1 (1st ANC contact)", 99},  {"Penta 1", 120},     {"ANC4 (% of expected) total", 87.5}};
+
+charts::Items first(const charts::Items& items, std::size_t n) { return {items.begin(), items.begin() + long(n)}; }
+
+// One of the seven draws: the figure it builds, the chart call that writes
+// the same figure, the height its formula gives, and colours to find.
+struct DrawCase {
+    std::string name;
+    std::function<std::unique_ptr<plot::Figure>()> figure;
+    std::function<charts::Path(const fs::path&)> chart;
+    double height;
+    std::vector<Sample> samples;
+};
+
+std::vector<DrawCase> draw_cases() {
+    using charts::AQUA, charts::BLUE, charts::GREEN, charts::TARGET, charts::SERIES;
+    const std::vector<double> trend{5, 9, 9, 3, 4, 6};
+    const std::vector<double> a{70, 85, 95, 90}, b{60, 75, 80, 82};
+    std::vector<DrawCase> cases = {
+        {"trend_line", [=] { return charts::trend_line_figure(months(6), trend, "ANC1 by month"); },
+         [=](const fs::path& p) { return charts::trend_line(months(6), trend, "ANC1 by month", p); }, 2.6,
+         {{1, 9, BLUE}, {3, 3, BLUE}}},
+        {"pair_lines",
+         [=] { return charts::pair_lines_figure(months(4), a, b, "Completeness", "Timeliness", "Reports", 80.0); },
+         [=](const fs::path& p) {
+             return charts::pair_lines(months(4), a, b, "Completeness", "Timeliness", "Reports", p, 80.0);
+         },
+         2.8, {{2, 95, BLUE}, {0, 60, AQUA}, {0.5, 80, TARGET, 8}}},
+        {"multi_line", [] { return charts::multi_line_figure(weeks(52), five_diseases(), "Weekly cases", "cases", 4); },
+         [](const fs::path& p) { return charts::multi_line(weeks(52), five_diseases(), "Weekly cases", p, "cases", 4); },
+         2.9, {{3, 13, SERIES[0]}, {3, 18, SERIES[1]}, {3, 23, SERIES[2]}, {3, 28, SERIES[3]}}},
+    };
+    for (std::size_t n : {1u, 10u}) {
+        const std::string tag = "_" + std::to_string(n);
+        const double top = 5 + 10 * double(n - 1), top_cause = 5 + 3 * double(n - 1);
+        cases.push_back({"barh_facilities" + tag, [n] { return charts::barh_facilities_figure(totals(n), "Visits"); },
+                         [n](const fs::path& p) { return charts::barh_facilities(totals(n), "Visits", p); },
+                         n == 1 ? 1.6 : 3.5, {{top / 2, double(n - 1), GREEN}}});
+        cases.push_back({"top_causes" + tag, [n] { return charts::top_causes_figure(named(n, 3, "Cause"), "Causes"); },
+                         [n](const fs::path& p) { return charts::top_causes(named(n, 3, "Cause"), "Causes", p); },
+                         n == 1 ? 1.6 : 3.7, {{top_cause / 2, double(n - 1), GREEN}}});
+        const double last_a = 10 + 3 * double(n - 1), last_b = 5 + 2 * double(n - 1);
+        cases.push_back(
+            {"grouped_pair" + tag,
+             [n] {
+                 return charts::grouped_pair_figure(facilities(n), series(n, 10, 3), series(n, 5, 2), "ANC1", "ANC4",
+                                                    "ANC visits");
+             },
+             [n](const fs::path& p) {
+                 return charts::grouped_pair(facilities(n), series(n, 10, 3), series(n, 5, 2), "ANC1", "ANC4",
+                                             "ANC visits", p);
+             },
+             n == 1 ? 1.8 : 5.0,
+             {{last_a / 2, double(n - 1) + 0.21, BLUE}, {last_b / 2, double(n - 1) - 0.21, AQUA}}});
+    }
+    for (std::size_t n : {8u, 9u})
+        cases.push_back({"coverage_bars_" + std::to_string(n),
+                         [n] { return charts::coverage_bars_figure(first(kCoverage, n), "Coverage", 90); },
+                         [n](const fs::path& p) { return charts::coverage_bars(first(kCoverage, n), "Coverage", p, 90); },
+                         3.0, {{1, 30, GREEN}, {3, 90, TARGET, 6}}});
+    return cases;
+}
+
+}  // namespace
+
+TEST(HalvernCharts, EachDrawWritesItsFigure) {
+    for (const auto& c : draw_cases()) {
+        SCOPED_TRACE(c.name);
+        auto fig = c.figure();
+        ASSERT_TRUE(fig);
+        EXPECT_NEAR(fig->height(), c.height, 1e-9);
+        // 990 pixels wide and as high as the formula before the crop.
+        const plot::PngInfo whole = plot::png_info(std::string_view(fig->render_png({.dpi = charts::DPI})));
+        EXPECT_EQ(whole.width, 990);
+        EXPECT_EQ(whole.height, int(std::lround(c.height * charts::DPI)));
+
+        const Drawn d = save(*fig, c.name + "_figure.png");
+        const fs::path path = out_dir() / (c.name + ".png");
+        const charts::Path written = c.chart(path);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, path);
+        // The chart call writes the very figure, byte for byte.
+        EXPECT_EQ(corvane::base::read_file(path), corvane::base::read_file(d.path));
+        const plot::PngInfo info = plot::png_info(path);
+        ASSERT_TRUE(info.dpi);
+        EXPECT_NEAR(*info.dpi, 150, 0.05);  // stored as 5906 pixels a metre
+        EXPECT_EQ(info.width, d.image.width());
+        EXPECT_LT(info.width, 990 + 60);  // cropped to the content
+        for (auto [x, y] : {std::pair{0, 0}, {d.image.width() - 1, 0}, {0, d.image.height() - 1},
+                            {d.image.width() - 1, d.image.height() - 1}})
+            EXPECT_EQ(d.image.at(x, y), (plot::Pixel{255, 255, 255, 255})) << x << "," << y;
+        for (const auto& s : c.samples)
+            EXPECT_TRUE(colour_near(d, *fig, s.x, s.y, s.colour, s.radius)) << s.colour << " at " << s.x << "," << s.y;
+    }
+}
+
+TEST(HalvernCharts, TheSameCallTwiceGivesTheSameBytes) {
+    const fs::path p1 = out_dir() / "twice_1.png", p2 = out_dir() / "twice_2.png";
+    ASSERT_TRUE(charts::coverage_bars(kCoverage, "Coverage", p1, 90));
+    ASSERT_TRUE(charts::coverage_bars(kCoverage, "Coverage", p2, 90));
+    EXPECT_EQ(corvane::base::read_file(p1), corvane::base::read_file(p2));
+    const charts::NamedSeries s = five_diseases();
+    ASSERT_TRUE(charts::multi_line(weeks(52), s, "Weekly", p1, "cases", 4));
+    ASSERT_TRUE(charts::multi_line(weeks(52), s, "Weekly", p2, "cases", 4));
+    EXPECT_EQ(corvane::base::read_file(p1), corvane::base::read_file(p2));
+}
+
+TEST(HalvernCharts, InputTooShortDrawsNothing) {
+    const std::vector<std::pair<std::string, std::function<charts::Path(const fs::path&)>>> cases = {
+        {"trend_line one value", [](const fs::path& p) { return charts::trend_line({"Jan"}, {5}, "t", p); }},
+        {"trend_line no value", [](const fs::path& p) { return charts::trend_line({}, {}, "t", p); }},
+        {"pair_lines one value",
+         [](const fs::path& p) { return charts::pair_lines({"Jan"}, {5}, {4}, "a", "b", "t", p, 80.0); }},
+        {"multi_line empty map", [](const fs::path& p) { return charts::multi_line({}, {}, "t", p); }},
+        {"barh_facilities empty", [](const fs::path& p) { return charts::barh_facilities({}, "t", p); }},
+        {"top_causes empty", [](const fs::path& p) { return charts::top_causes({}, "t", p); }},
+        {"grouped_pair all zero",
+         [](const fs::path& p) { return charts::grouped_pair({"A", "B"}, {0, 0}, {0, 0}, "a", "b", "t", p); }},
+        {"grouped_pair empty", [](const fs::path& p) { return charts::grouped_pair({}, {}, {}, "a", "b", "t", p); }},
+        {"coverage_bars empty", [](const fs::path& p) { return charts::coverage_bars({}, "t", p); }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path p = out_dir() / "null.png";
+        fs::remove(p);
+        EXPECT_FALSE(call(p));
+        EXPECT_FALSE(fs::exists(p));
+    }
+}
+
+TEST(HalvernCharts, AMissingFolderFailsAndLeavesNoFile) {
+    const fs::path dir = out_dir() / "no-such-folder";
+    fs::remove_all(dir);
+    EXPECT_THROW(charts::trend_line(months(3), {1, 2, 3}, "t", dir / "x.png"), std::system_error);
+    EXPECT_THROW(charts::coverage_bars(kCoverage, "t", dir / "x.png"), std::system_error);
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(HalvernCharts, ShapesThatDoNotFitAreErrors) {
+    const fs::path p = out_dir() / "shape.png";
+    fs::remove(p);
+    EXPECT_THROW(charts::trend_line(months(2), {1, 2, 3}, "t", p), corvane::base::ValueError);
+    EXPECT_THROW(charts::pair_lines(months(3), {1, 2, 3}, {1, 2}, "a", "b", "t", p), corvane::base::ValueError);
+    EXPECT_THROW(charts::multi_line(weeks(3), five_diseases(), "t", p), corvane::base::ValueError);
+    EXPECT_THROW(charts::multi_line(weeks(52), five_diseases(), "t", p, "cases", 0), corvane::base::ValueError);
+    EXPECT_THROW(charts::grouped_pair({"A"}, {1, 2}, {1}, "a", "b", "t", p), corvane::base::ValueError);
+    EXPECT_FALSE(fs::exists(p));
+}
+
+TEST(HalvernCharts, ValueLabelFormat) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0, "0"},          {7.0, "7"},          {-1500, "-1,500"},   {9999, "9,999"},     {1234.5, "1,234.5"},
+        {35.25, "35.2"},   {9999.96, "10,000.0"}, {10000, "10k"},    {12345, "12k"},      {12500, "12k"},
+        {13500, "14k"},    {999500, "1,000k"},  {999999, "1,000k"},  {1000000, "1.0M"},   {1250000, "1.2M"},
+        {2345678, "2.3M"}, {0.04, "0.0"},       {-12345, "-12k"},    {-2345678, "-2.3M"}, {-0.5, "-0.5"},
+    };
+    for (const auto& [v, label] : cases) EXPECT_EQ(charts::fmt(v), label) << v;
+}
+
+TEST(HalvernCharts, TrendLineLabelsFirstLastAndFirstHighest) {
+    const std::vector<std::pair<std::vector<double>, std::vector<std::size_t>>> cases = {
+        {{5, 9, 9, 3}, {0, 1, 3}}, {{1, 2}, {0, 1}}, {{4, 1, 8}, {0, 2}}, {{9, 1, 2}, {0, 2}}, {{3, 3, 3}, {0, 2}},
+    };
+    for (const auto& [values, at] : cases) EXPECT_EQ(charts::labelled_points(values), at);
+    std::vector<std::string> texts;
+    const std::vector<double> values{5, 9, 9, 3};
+    for (std::size_t i : charts::labelled_points(values)) texts.push_back(charts::fmt(values[i]));
+    EXPECT_EQ(texts, (std::vector<std::string>{"5", "9", "3"}));
+    EXPECT_EQ(charts::fmt(12345), "12k");
+    // No unit: no value-axis title, the axis starts at 0.
+    auto fig = charts::trend_line_figure(months(4), values, "t");
+    EXPECT_EQ(fig->axes().yaxis().view_limits().first, 0);
+}
+
+TEST(HalvernCharts, PairLinesAxisTopAndTargetLabel) {
+    EXPECT_DOUBLE_EQ(charts::pair_axis_top({70, 95}, {60, 80}, 80.0), 114);
+    EXPECT_DOUBLE_EQ(charts::pair_axis_top({30, 50}, {20, 40}, std::nullopt), 60);
+    EXPECT_DOUBLE_EQ(charts::pair_axis_top({30, 50}, {20, 40}, 0.0), 60);
+    auto with = charts::pair_lines_figure(months(2), {70, 95}, {60, 80}, "a", "b", "t", 80.0);
+    auto limits = with->axes().yaxis().view_limits();
+    EXPECT_DOUBLE_EQ(limits.first, 0);
+    EXPECT_DOUBLE_EQ(limits.second, 114);
+    auto without = charts::pair_lines_figure(months(2), {30, 50}, {20, 40}, "a", "b", "t");
+    EXPECT_DOUBLE_EQ(without->axes().yaxis().view_limits().second, 60);
+    EXPECT_EQ(charts::target_label(80, "%"), " target 80%");
+    EXPECT_EQ(charts::target_label(0, "%"), " target 0%");
+    EXPECT_EQ(charts::target_label(92.5, " visits"), " target 92 visits");
+}
+
+TEST(HalvernCharts, MultiLineDrawsFourSeriesAndTicksEveryFourthWeek) {
+    auto fig = charts::multi_line_figure(weeks(52), five_diseases(), "t", "cases", 4);
+    // The fifth series (5,000 a week) is not drawn: the axis stays low.
+    EXPECT_LT(fig->axes().yaxis().view_limits().second, 100);
+    const auto ticks = fig->axes().xaxis().visible_ticks();
+    ASSERT_EQ(ticks.size(), 13u);
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+        EXPECT_DOUBLE_EQ(ticks[k].first, double(4 * k));
+        EXPECT_EQ(ticks[k].second, "W" + std::to_string(4 * k + 1));
+    }
+    EXPECT_EQ(charts::tick_positions(10, 3), (std::vector<std::size_t>{0, 3, 6, 9}));
+    EXPECT_TRUE(charts::tick_positions(0, 4).empty());
+    // One empty series: a chart with no points and no ticks.
+    charts::NamedSeries empty;
+    empty.set("Paludisme", {});
+    const fs::path p = out_dir() / "multi_line_empty.png";
+    ASSERT_TRUE(charts::multi_line({}, empty, "t", p));
+    EXPECT_TRUE(fs::exists(p));
+}
+
+TEST(HalvernCharts, CoverageLabels) {
+    const std::vector<std::pair<std::string, std::string>> brackets = {
+        {"Penta 3 (0-11 months)", "Penta 3"},
+        {"ANC4 (% of expected) total", "ANC4 total"},
+        {"BCG", "BCG"},
+        {"A (x) B (y)", "A B"},
+        {"Open (bracket", "Open (bracket"},
+    };
+    for (const auto& [in, out] : brackets) EXPECT_EQ(charts::without_brackets(in), out) << in;
+
+    const std::vector<std::pair<std::string, std::string>> wraps = {
+        {"Assisted deliveries", "Assisted\ndeliveries"},
+        {"Measles/RR1", "Measles/RR1"},
+        {"Penta 3", "Penta 3"},
+        {"Post-natal consultations", "Post-natal c\nonsultations"},
+        {"Anti-tetanus vaccination", "Anti-tetanus\nvaccination"},
+        {"Extraordinarily", "Extraordinar\nily"},
+        {"Well-child check-ups", "Well-child\ncheck-ups"},
+        {"Mother-to-child transmission", "Mother-to-\nchild\ntransmission"},
+        {"Three-quarters-full", "Three-\nquarters-\nfull"},
+        {"Sub-Saharan-x", "Sub-\nSaharan-x"},
+        {"ab-cd-ef-gh-ij-kl", "ab-cd-ef-gh-\nij-kl"},
+        {"Anti-tuberculosis", "Anti-\ntuberculosis"},
+        {"HPV-1 vaccine", "HPV-1\nvaccine"},
+        {"a\tb\nc", "a b c"},
+        {"", ""},
+        {"   ", ""},
+        {"  lead", "  lead"},
+        {"Couverture vaccinale", "Couverture\nvaccinale"},
+        {"Consultations prénatales", "Consultation\ns prénatales"},
+    };
+    for (const auto& [in, out] : wraps) EXPECT_EQ(charts::wrap(in, 12), out) << in;
+
+    std::vector<std::string> nine;
+    for (const auto& [label, v] : kCoverage) nine.push_back(label);
+    const std::vector<std::string> eight(nine.begin(), nine.begin() + 8);
+    EXPECT_EQ(charts::coverage_tick_labels(nine)[3], "CPN4");
+    EXPECT_EQ(charts::coverage_tick_labels(nine)[5], "Assisted deliveries");
+    EXPECT_EQ(charts::coverage_tick_labels(eight)[5], "Assisted\ndeliveries");
+    EXPECT_EQ(charts::coverage_tick_style(9).rotation, 30);
+    EXPECT_EQ(charts::coverage_tick_style(9).ha, plot::HAlign::Right);
+    EXPECT_EQ(charts::coverage_tick_style(9).size, 8);
+    EXPECT_EQ(charts::coverage_tick_style(8).rotation, 0);
+    EXPECT_EQ(charts::coverage_tick_style(8).size, 8);
+    auto fig = charts::coverage_bars_figure(first(kCoverage, 8), "t", 90);
+    EXPECT_EQ(fig->axes().xaxis().visible_ticks()[5].second, "Assisted\ndeliveries");
+
+    EXPECT_EQ(charts::coverage_value_label(87.5), "87.5%");
+    EXPECT_EQ(charts::coverage_value_label(100), "100.0%");
+    // The value axis ends at 1.18 x the larger of the values and the target.
+    EXPECT_DOUBLE_EQ(charts::coverage_bars_figure({{"a", 50}, {"b", 60}}, "t", 90)->axes().yaxis().view_limits().second,
+                     1.18 * 90);
+    EXPECT_DOUBLE_EQ(charts::coverage_bars_figure({{"a", 120}}, "t", 90)->axes().yaxis().view_limits().second, 141.6);
+}
+
+TEST(HalvernCharts, BarsSortedStablyAndNamesCut) {
+    const std::string forty = "Centre de Santé Intégré de Thornwick-Nord";  // 41 characters
+    ASSERT_EQ(corvane::base::length_u32(forty), 41u);
+    corvane::base::OrderedMap<double> m;
+    m.set("B first", 7);
+    m.set(forty, 3);
+    m.set("A second", 7);
+    auto fig = charts::barh_facilities_figure(m, "t");
+    const auto ticks = fig->axes().yaxis().visible_ticks();
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[0].second, charts::first_chars(forty, 32));
+    EXPECT_EQ(ticks[1].second, "B first");  // equal values: the first given is lower
+    EXPECT_EQ(ticks[2].second, "A second");
+    EXPECT_DOUBLE_EQ(fig->axes().xaxis().view_limits().second, 1.12 * 7);
+    auto causes = charts::top_causes_figure({{forty, 3}}, "t");
+    EXPECT_EQ(causes->axes().yaxis().visible_ticks()[0].second, forty);
+    // All zero: the value axis runs to 1.12.
+    auto zeros = charts::barh_facilities_figure({{"A", 0}, {"B", 0}}, "t");
+    EXPECT_DOUBLE_EQ(zeros->axes().xaxis().view_limits().second, 1.12);
+    // A facility with 0 in one series stays; one with 0 in both goes.
+    auto pair = charts::grouped_pair_figure({"None", "One", "Both"}, {0, 0, 4}, {0, 3, 2}, "a", "b", "t");
+    const auto names = pair->axes().yaxis().visible_ticks();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].second, "One");
+    EXPECT_EQ(names[1].second, "Both");
+    EXPECT_DOUBLE_EQ(pair->axes().xaxis().view_limits().second, 1.14 * 4);
+}
+
+TEST(HalvernCharts, FontsComeFromTheProgramFolder) {
+    // This program lies in bin/district/, as the district tool does: the one
+    // font set of the program folder is found one level up.
+    const fs::path exe_dir = corvane::base::executable_dir();
+    EXPECT_EQ(exe_dir.filename(), "district");
+    EXPECT_FALSE(fs::exists(exe_dir / "corvane" / "fonts"));
+    EXPECT_TRUE(fs::equivalent(corvane::base::fonts::shipped_font_dir(),
+                               corvane::testing::bin_dir() / "corvane" / "fonts"));
+    const plot::Font font{"DejaVu Sans", 9};
+    EXPECT_EQ(plot::unknown_glyphs("Fièvre, Décès, Côte – — … → ≥ × œ ç É", font), 0);
+}
+
+TEST(HalvernCharts, FrenchTargetAndAxisWordsKeepTheirNumbers) {
+    EXPECT_EQ(charts::coverage_axis_title(), "coverage %");
+    {
+        French fr;
+        EXPECT_EQ(charts::target_label(80, "%"), " cible 80%");
+        EXPECT_EQ(charts::target_label(90, "%"), " cible 90%");
+        EXPECT_EQ(charts::target_label(1500, "%"), " cible 1500%");
+        EXPECT_EQ(charts::coverage_axis_title(), "couverture %");
+        EXPECT_EQ(charts::coverage_value_label(87.5), "87.5%");
+        EXPECT_EQ(charts::fmt(1234.5), "1,234.5");
+        const fs::path p = out_dir() / "coverage_bars_fr.png";
+        ASSERT_TRUE(charts::coverage_bars(kCoverage, "Couverture vaccinale", p, 90));
+        ASSERT_TRUE(charts::pair_lines(months(4), {70, 85, 95, 90}, {60, 75, 80, 82}, "Complétude", "Promptitude",
+                                       "Rapports", out_dir() / "pair_lines_fr.png", 80.0));
+    }
+    EXPECT_EQ(charts::target_label(80, "%"), " target 80%");
+}
