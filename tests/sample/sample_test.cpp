@@ -67,8 +67,10 @@ double routine_penta1(const ingest::ParseResult& r) {
     for (const auto& v : r.values) {
         const std::string element = md::element_name(v.element_id);
         const std::string combo = md::combo_name(v.combo_id);
+        // Routine doses: the vulnerable-population line shares the code and
+        // is left out by its name, as every reader does.
         if (element.rfind("RMA2024_4.2_34.", 0) == 0 && combo.find("0-11 mois") != std::string::npos &&
-            combo.find("nomade") == std::string::npos)
+            combo.find("nomade") == std::string::npos && element.find("vulnérab") == std::string::npos)
             total += v.value;
     }
     return total;
