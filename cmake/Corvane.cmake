@@ -97,49 +97,39 @@ function(corvane_test)
     PROPERTIES ${props})
 endfunction()
 
+# Links each "source|target" pair (a path under the source tree, a path
+# under `root`) that exists and is not linked yet, making the target's folder.
+function(_corvane_link_sources root)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "|" ";" parts "${pair}")
+    list(GET parts 0 from)
+    list(GET parts 1 to)
+    get_filename_component(to_dir "${root}/${to}" DIRECTORY)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${root}/${to}")
+      file(MAKE_DIRECTORY "${to_dir}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${root}/${to}" SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
 # The build folder's bin/ mirrors the installed tree, so programs and tests
 # find their resources the way the installed programs do.
 function(corvane_lay_out_resources)
   set(res "${CORVANE_BIN_DIR}/corvane")
   file(MAKE_DIRECTORY "${res}" "${res}/core/store" "${res}/core/indicators")
-  foreach(pair
+  _corvane_link_sources("${res}"
       "metadata|metadata"
       "assets|assets"
-      "src/core/indicators/definitions|core/indicators/definitions")
-    string(REPLACE "|" ";" parts "${pair}")
-    list(GET parts 0 from)
-    list(GET parts 1 to)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${res}/${to}")
-      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${res}/${to}" SYMBOLIC)
-    endif()
-  endforeach()
-  foreach(pair
+      "src/core/indicators/definitions|core/indicators/definitions"
       "src/core/store/schema.sql|core/store/schema.sql"
       "src/products/rh/config.json|products/rh/config.json")
-    string(REPLACE "|" ";" parts "${pair}")
-    list(GET parts 0 from)
-    list(GET parts 1 to)
-    get_filename_component(to_dir "${res}/${to}" DIRECTORY)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${res}/${to}")
-      file(MAKE_DIRECTORY "${to_dir}")
-      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${res}/${to}" SYMBOLIC)
-    endif()
-  endforeach()
   # The immunisation report's resources lie in the program folder itself,
   # from the same sources as corvane/.
-  file(MAKE_DIRECTORY "${CORVANE_BIN_DIR}/assets" "${CORVANE_BIN_DIR}/references")
-  foreach(pair
+  _corvane_link_sources("${CORVANE_BIN_DIR}"
       "metadata|metadata"
       "assets/kolvara_logo.png|assets/kolvara_logo.png"
       "references/microplan_targets_2026.xlsx|references/microplan_targets_2026.xlsx"
       "references/orgunits_2026.json|orgunits_2026.json")
-    string(REPLACE "|" ";" parts "${pair}")
-    list(GET parts 0 from)
-    list(GET parts 1 to)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${CORVANE_BIN_DIR}/${to}")
-      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${CORVANE_BIN_DIR}/${to}" SYMBOLIC)
-    endif()
-  endforeach()
   # Tk's script folders in a Windows build, where the installed folder has them.
   if(WIN32 AND TARGET Corvane::Tk)
     foreach(lib tcl8.6 tk8.6)
