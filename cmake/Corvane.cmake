@@ -65,11 +65,12 @@ endfunction()
 string(REPLACE ";" "|" _corvane_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CORVANE_PROGRAM_SCRIPT_ARGS "-DBIN=${CORVANE_BIN_DIR}" "-DRUN=${_corvane_emulator}" "-DEXE=${CMAKE_EXECUTABLE_SUFFIX}")
 
-# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...])
+# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...])
 # One GoogleTest executable of the .cpp files of the current folder; each
-# test case becomes one CTest test, requiring the CTest FIXTURES given.
+# test case becomes one CTest test, requiring the CTest FIXTURES given and
+# run with the ENVIRONMENT given (NAME=value entries).
 function(corvane_test)
-  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -86,6 +87,9 @@ function(corvane_test)
   if(A_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
   endif()
+  if(A_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
@@ -93,34 +97,39 @@ function(corvane_test)
     PROPERTIES ${props})
 endfunction()
 
+# Links each "source|target" pair (a path under the source tree, a path
+# under `root`) that exists and is not linked yet, making the target's folder.
+function(_corvane_link_sources root)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "|" ";" parts "${pair}")
+    list(GET parts 0 from)
+    list(GET parts 1 to)
+    get_filename_component(to_dir "${root}/${to}" DIRECTORY)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${root}/${to}")
+      file(MAKE_DIRECTORY "${to_dir}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${root}/${to}" SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
 # The build folder's bin/ mirrors the installed tree, so programs and tests
 # find their resources the way the installed programs do.
 function(corvane_lay_out_resources)
   set(res "${CORVANE_BIN_DIR}/corvane")
   file(MAKE_DIRECTORY "${res}" "${res}/core/store" "${res}/core/indicators")
-  foreach(pair
+  _corvane_link_sources("${res}"
       "metadata|metadata"
       "assets|assets"
-      "src/core/indicators/definitions|core/indicators/definitions")
-    string(REPLACE "|" ";" parts "${pair}")
-    list(GET parts 0 from)
-    list(GET parts 1 to)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${res}/${to}")
-      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${res}/${to}" SYMBOLIC)
-    endif()
-  endforeach()
-  foreach(pair
+      "src/core/indicators/definitions|core/indicators/definitions"
       "src/core/store/schema.sql|core/store/schema.sql"
       "src/products/rh/config.json|products/rh/config.json")
-    string(REPLACE "|" ";" parts "${pair}")
-    list(GET parts 0 from)
-    list(GET parts 1 to)
-    get_filename_component(to_dir "${res}/${to}" DIRECTORY)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${res}/${to}")
-      file(MAKE_DIRECTORY "${to_dir}")
-      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${res}/${to}" SYMBOLIC)
-    endif()
-  endforeach()
+  # The immunisation report's resources lie in the program folder itself,
+  # from the same sources as corvane/.
+  _corvane_link_sources("${CORVANE_BIN_DIR}"
+      "metadata|metadata"
+      "assets/kolvara_logo.png|assets/kolvara_logo.png"
+      "references/microplan_targets_2026.xlsx|references/microplan_targets_2026.xlsx"
+      "references/orgunits_2026.json|orgunits_2026.json")
   # Tk's script folders in a Windows build, where the installed folder has them.
   if(WIN32 AND TARGET Corvane::Tk)
     foreach(lib tcl8.6 tk8.6)

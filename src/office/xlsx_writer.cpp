@@ -175,6 +175,19 @@ void XlsxSheet::style_cell(std::string_view reference, const XlsxStyle& style) {
     cell_at(row, column).style = number;
 }
 
+void XlsxSheet::set_formula(std::string_view reference, std::string formula, double result) {
+    if (!std::isfinite(result)) throw ValueError("A formula result must be a finite number: " + base::format_general(result));
+    auto [row, column] = parse_cell_reference(reference);
+    Cell& cell = cell_at(row, column);
+    cell.value = result;
+    if (cell.formula) {
+        formulas_[cell.formula - 1] = std::move(formula);
+    } else {
+        formulas_.push_back(std::move(formula));
+        cell.formula = static_cast<std::uint32_t>(formulas_.size());
+    }
+}
+
 void XlsxSheet::set_column_width(std::string_view letters, double width) {
     if (!std::isfinite(width) || width < 0 || width > 255) throw ValueError("Column width out of range: " + base::format_general(width));
     std::size_t col = column_number(letters);
@@ -264,7 +277,11 @@ std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& s
                 lxw_format* fmt = format_for(sheet->style_of(cell));
                 auto row = static_cast<lxw_row_t>(r);
                 auto col = static_cast<lxw_col_t>(c);
-                if (const double* d = std::get_if<double>(&cell.value)) {
+                if (const std::string* formula = sheet->formula_of(cell)) {
+                    check(worksheet_write_formula_num(ws, row, col, formula->c_str(), fmt,
+                                                      std::get<double>(cell.value)),
+                          "Writing a formula");
+                } else if (const double* d = std::get_if<double>(&cell.value)) {
                     check(worksheet_write_number(ws, row, col, *d, fmt), "Writing a number");
                 } else if (const std::string* s = std::get_if<std::string>(&cell.value)) {
                     check(worksheet_write_string(ws, row, col, s->c_str(), fmt), "Writing a text");
@@ -275,6 +292,7 @@ std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& s
         }
         if (let_go) {
             sheet->rows_ = {};
+            sheet->formulas_ = {};
             sheet->max_column_ = 0;
         }
         for (const auto& [col, width] : sheet->column_widths()) {

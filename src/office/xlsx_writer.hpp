@@ -64,6 +64,12 @@ public:
     // Styles one cell ("B3"); an empty cell keeps its style as a blank.
     void style_cell(std::string_view reference, const XlsxStyle& style);
 
+    // Writes a formula ("=SUM(C2:C9)") into one cell with its result, which
+    // the file keeps as the cell's stored value (what readers that do not
+    // calculate, and Excel before it recalculates, show). ValueError for a
+    // result that is not finite.
+    void set_formula(std::string_view reference, std::string formula, double result);
+
     // Width of a column ("A", "AB") in characters of the default font.
     void set_column_width(std::string_view letters, double width);
     // Freezes the rows above and the columns left of the cell ("A2": row 1).
@@ -77,13 +83,18 @@ public:
     // a number into styles() (a sheet uses a few looks over up to millions
     // of cells), 0 for none.
     struct Cell {
-        XlsxValue value;
+        XlsxValue value;  // a formula's result, when the cell holds a formula
         std::uint32_t style = 0;
+        std::uint32_t formula = 0;  // a number into the sheet's formulas, 0 for none
     };
     const std::vector<std::vector<Cell>>& cells() const { return rows_; }
     const std::vector<XlsxStyle>& styles() const { return styles_; }
     // The style of a cell, or null.
     const XlsxStyle* style_of(const Cell& cell) const { return cell.style ? &styles_[cell.style - 1] : nullptr; }
+    // The formula of a cell, or null.
+    const std::string* formula_of(const Cell& cell) const {
+        return cell.formula ? &formulas_[cell.formula - 1] : nullptr;
+    }
     const std::vector<std::pair<std::size_t, double>>& column_widths() const { return widths_; }
     const std::optional<std::pair<std::size_t, std::size_t>>& frozen_at() const { return frozen_; }
     const std::optional<std::string>& auto_filter() const { return filter_; }
@@ -96,6 +107,7 @@ private:
     std::string title_;
     std::vector<std::vector<Cell>> rows_;
     std::vector<XlsxStyle> styles_;
+    std::vector<std::string> formulas_;
     std::size_t max_column_ = 0;
     std::vector<std::pair<std::size_t, double>> widths_;  // column from 1, width
     std::optional<std::pair<std::size_t, std::size_t>> frozen_;  // row, column of the top-left free cell
