@@ -105,6 +105,10 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file_atomic(const fs::path& path, std::string_view bytes) {
+    write_file_atomic(path, [&](const ByteSink& sink) { sink(bytes); });
+}
+
+void write_file_atomic(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::random_device rd;
@@ -118,19 +122,25 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        long n = write_some(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            close_quietly(fd);
-            remove_quietly(tmp);
-            throw std::system_error(err, std::generic_category(), path_text(path));
+    const ByteSink sink = [&](std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            long n = write_some(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::system_error(errno, std::generic_category(), path_text(path));
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        close_quietly(fd);
+        remove_quietly(tmp);
+        throw;
     }
     if (flush_and_close(fd) != 0) {
         int err = errno;

@@ -1,6 +1,7 @@
 #pragma once
 // File helpers.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,11 @@ std::string read_file(const std::filesystem::path& path);
 // over the target, so a failed write never leaves a half-written file.
 // The folder must exist. Throws std::system_error on failure.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// The same for a file too large to hold in memory: `produce` hands the bytes
+// to the sink piece by piece, in order. An exception from `produce` removes
+// the temporary file and leaves the target as it was.
+using ByteSink = std::function<void(std::string_view)>;
+void write_file_atomic(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce);
 // File names cross into text, C libraries, SQLite and the console as UTF-8,
 // and come back from it, through these two only: on Windows
 // `path::string()` and `path(std::string)` use the ANSI code page, which
