@@ -65,11 +65,12 @@ endfunction()
 string(REPLACE ";" "|" _corvane_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CORVANE_PROGRAM_SCRIPT_ARGS "-DBIN=${CORVANE_BIN_DIR}" "-DRUN=${_corvane_emulator}" "-DEXE=${CMAKE_EXECUTABLE_SUFFIX}")
 
-# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...])
+# corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...])
 # One GoogleTest executable of the .cpp files of the current folder; each
-# test case becomes one CTest test, requiring the CTest FIXTURES given.
+# test case becomes one CTest test, requiring the CTest FIXTURES given and
+# run with the ENVIRONMENT given (NAME=value entries).
 function(corvane_test)
-  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -85,6 +86,9 @@ function(corvane_test)
   endif()
   if(A_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
+  endif()
+  if(A_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${A_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
