@@ -31,8 +31,8 @@ std::size_t break_at(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-base::OrderedMap<std::string, std::string> split_bundle(std::string_view text) {
-    base::OrderedMap<std::string, std::string> sections;
+base::OrderedMap<std::string> split_bundle(std::string_view text) {
+    base::OrderedMap<std::string> sections;
     // No section line anywhere: a plain export, read whole by the import.
     if (text.find(FILE_MARKER) == std::string_view::npos) return sections;
 

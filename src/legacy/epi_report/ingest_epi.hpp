@@ -49,7 +49,7 @@ public:
     Names& operator=(Names&&) = default;
 
     Name intern(std::string_view text);
-    Name intern(const std::optional<std::string>& text) { return text ? intern(*text) : ABSENT; }
+    Name intern_or_absent(const std::optional<std::string>& text) { return text ? intern(*text) : ABSENT; }
     // The text of a name; the empty text for ABSENT.
     std::string_view text(Name name) const { return texts_[name]; }
     std::optional<std::string_view> maybe(Name name) const {
@@ -119,6 +119,10 @@ struct Metadata {
 // included), a bundle without categoryOptionCombos or an object without id
 // (or name) throws, and the next call tries again.
 const Metadata& metadata();
+namespace detail {
+// Forgets the loaded metadata, for tests that ship catalogues of their own.
+void forget_metadata();
+}  // namespace detail
 
 // The district name of an org unit (its level-3 ancestor, or itself), with
 // every "District " removed and trimmed; none outside the tree. A walk stops
@@ -162,7 +166,7 @@ inline constexpr std::string_view FILE_MARKER = "#### FILE: ";
 // CR, CR LF, VT, FF, U+001C to U+001E, U+0085, U+2028 and U+2029; a body's
 // lines are joined by LF. A text with no section line gives none. Never
 // fails.
-base::OrderedMap<std::string, std::string> split_bundle(std::string_view text);
+base::OrderedMap<std::string> split_bundle(std::string_view text);
 
 // ---------------------------------------------------------------- the cache
 
@@ -194,7 +198,7 @@ std::filesystem::path cache_file();
 // What one import did.
 struct ImportStats {
     std::filesystem::path file;  // the cache written
-    base::OrderedMap<std::string, std::int64_t> sections;  // rows each section gave, before de-duplication
+    base::OrderedMap<std::int64_t> sections;  // rows each section gave, before de-duplication
     std::int64_t rows = 0;       // value rows in the cache
     std::int64_t rate_rows = 0;
     std::vector<std::string> imported_months;  // months of this import's value rows
@@ -228,6 +232,12 @@ struct Available {
     std::vector<std::string> districts;
 };
 Available available();
+
+namespace detail {
+// Called after each piece of a cache file is written (tests stop a write
+// half-way through it).
+inline void (*after_cache_piece)() = nullptr;
+}  // namespace detail
 
 // The cache file's text for a cache: one line of ASCII JSON, the six keys in
 // order ("fixture" is never written), rows with every field of their record.

@@ -246,7 +246,12 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     cache.scopes = union_of(cache.scopes, scopes);
     cache.bundle_periods = union_of(cache.bundle_periods, bundle_periods);
     cache.fixture = false;
-    base::write_file_atomic(file, [&](const base::ByteSink& sink) { write_cache(cache, sink); });
+    base::write_file_atomic(file, [&](const base::ByteSink& sink) {
+        write_cache(cache, [&](std::string_view piece) {
+            sink(piece);
+            if (detail::after_cache_piece != nullptr) detail::after_cache_piece();
+        });
+    });
 
     stats.file = file;
     stats.rows = static_cast<std::int64_t>(cache.values.size());

@@ -63,7 +63,8 @@ Metadata load() {
 
     const fs::path tree = folder / "orgunit_tree_LM.json";
     const std::string tree_name = base::path_text(tree);
-    for (const json& object : array_of(read_catalogue(tree), tree_name)) {
+    const json units = read_catalogue(tree);
+    for (const json& object : array_of(units, tree_name)) {
         OrgUnit unit;
         unit.id = text_field(object, "id", tree_name);
         if (auto it = object.find("name"); it != object.end() && it->is_string()) unit.name = it->get<std::string>();
@@ -110,6 +111,11 @@ const Metadata& metadata() {
     std::lock_guard lock(loading);
     if (!loaded) loaded = std::make_unique<const Metadata>(load());
     return *loaded;
+}
+
+void detail::forget_metadata() {
+    std::lock_guard lock(loading);
+    loaded.reset();
 }
 
 std::optional<std::string> district_of(std::string_view orgunit_id) {

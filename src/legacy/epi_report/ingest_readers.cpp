@@ -166,7 +166,7 @@ public:
         const auto area = health_area_of(orgunit_id);
         auto district = district_of(orgunit_id);
         UnitNames n{names_.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
-                    names_.intern(area), names_.intern(district), district};
+                    names_.intern_or_absent(area), names_.intern_or_absent(district), district};
         return memo_.emplace(std::string(orgunit_id), std::move(n)).first->second;
     }
 
@@ -244,7 +244,7 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
         row.health_area = unit.health_area;
         row.district = unit.district;
         row.period = names.intern(period);
-        row.month = names.intern(month_of(period));
+        row.month = names.intern_or_absent(month_of(period));
         row.value = *value;
         out.push_back(row);
     }
