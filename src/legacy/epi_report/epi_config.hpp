@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
+#include "base/regex.hpp"
 #include "core/dhis2/reference.hpp"
 
 namespace corvane::legacy::epi_report::epi_config {
@@ -112,5 +114,152 @@ void ensure_dirs();
 void redirect_parsed(const std::filesystem::path& folder);
 // REPORTS becomes `folder` and FIGURES its figures/, then ensure_dirs().
 void redirect_reports(const std::filesystem::path& folder);
+
+// ---------------------------------------------------------------------------
+// Org-unit tree look-ups
+//
+// The tree is METADATA/orgunit_tree_LM.json: an array of units with "id",
+// "name", "level" (2 region, 3 district, 4 health area, 5 facility; a level
+// that is no JSON number is no level) and "parent" {"id"}. Every look-up
+// reads the files in force at its call; a parsed file is kept while its
+// path, size and modification time (base::modified_time_ns) stay the same.
+// A tree that cannot be read, is no UTF-8 JSON array of objects, or lacks a
+// member a look-up needs throws (std::system_error, base::ValueError).
+
+// An ordered map from a name to an org-unit UID.
+using UidMap = base::OrderedMap<std::string>;
+
+// The districts by name ("District " taken out, trimmed), "REGION" ->
+// REGION_ID first, in tree order. HERE/orgunits_2026.json, when it exists,
+// is the result exactly as it holds it (its values as text) and the tree is
+// not read; one that cannot be read or parsed throws.
+UidMap orgunits();
+// orgunits() without its entry named exactly "REGION".
+UidMap districts();
+// The level-4 units directly under a district UID, by name (the first
+// "AS " taken out, trimmed); empty for an unknown UID.
+UidMap health_areas_of(std::string_view district_id);
+// The join key of a health-area name: trimmed, one leading "AS " (any case)
+// dropped, lower-cased, only letters and numeric characters kept ("" for
+// absent, empty or blank text). "AS Upper Ridge" and "upper-ridge" join.
+std::string key_name(std::optional<std::string_view> text);
+// The open facilities (level 5, no "(Closed)" or "(del)" in the name) whose
+// parent is in the tree and joins `area_name` by key_name. Non-vaccinating
+// facilities count.
+int facilities_of_area(std::string_view area_name);
+
+// ---------------------------------------------------------------------------
+// Expected facilities and the non-vaccinating list
+//
+// A district name is matched with every "District " (capital D) taken out,
+// trimmed and case-folded; a facility's district is the first level-3 unit
+// met climbing from it within six units (a cycle or a broken chain: none).
+
+// A name trimmed and case-folded (the non-vaccinating set holds these).
+std::string folded_name(std::string_view name);
+// The facilities confirmed not to vaccinate, as folded names: the first of
+// NON_VACCINATING_FILE and NON_VACCINATING_SEED that reads as UTF-8 JSON
+// (a byte-order mark in front is dropped), as an array of names or an
+// object whose "facilities" holds one. Empty when neither is usable or the
+// shape is another. Never throws for the list's sake.
+std::set<std::string> non_vaccinating();
+// The facilities a district must report for: open, not on the list, under
+// that district; each tree unit counted once. 0 for an unknown district.
+int facilities_of(std::string_view district_name);
+// Their names, trimmed, without exact duplicates, ascending by folded name.
+std::vector<std::string> facility_names_of(std::string_view district_name);
+
+// ---------------------------------------------------------------------------
+// Facility ownership
+
+// The abbreviations of the region's two confessional health networks,
+// recognised as whole words in a facility name.
+inline constexpr std::array<std::string_view, 2> CONFESSIONAL_NETWORKS{"LMF", "KCS"};
+
+// "confessional", "private" or "public", from the name's words (confessional
+// first: "Catholic Clinic" is confessional); absent or empty is "public".
+std::string facility_ownership(std::optional<std::string_view> name);
+// The open facilities of a district grouped by facility_ownership, keys
+// "public", "private", "confessional" always, lists in tree order (names as
+// the tree holds them, non-vaccinating ones included).
+base::OrderedMap<std::vector<std::string>> facilities_by_ownership(std::string_view district_name);
+
+// ---------------------------------------------------------------------------
+// Classifiers
+//
+// Element and category names are UTF-8 texts; absent counts as empty. Every
+// table is tested in its order and the first entry found wins; patterns are
+// compiled once, the first time the classifiers are used, and no classifier
+// throws on a text. A caller classifies the element first and reads the
+// category only for a recognised element.
+
+// A table of patterns compiled once: (key, expression) in table order.
+using CompiledPatterns = std::vector<std::pair<std::string, std::shared_ptr<const base::Regex>>>;
+// Compiles each expression without flags, in the table's order; a pattern
+// that does not compile throws base::ValueError.
+CompiledPatterns compile_patterns(const std::vector<std::pair<std::string, std::string>>& patterns);
+// The key of the first entry whose expression is found in the name
+// (unchanged: no trimming, no case change), or none.
+std::optional<std::string> match(const CompiledPatterns& compiled, std::optional<std::string_view> element_name);
+
+// The 31 antigen keys and their element-name expressions, in test order.
+const std::vector<std::pair<std::string, std::string>>& INDICATOR_PATTERNS();
+const CompiledPatterns& COMPILED_PATTERNS();
+
+// An age band in months, as a text states it (not reordered).
+using AgeBand = std::pair<int, int>;
+inline constexpr AgeBand ROUTINE_BAND{0, 11};
+// The band an antigen's routine doses are given in: MR2 (12, 23), RTSS4
+// (24, 35), every other antigen ROUTINE_BAND.
+AgeBand band_for(std::string_view indicator);
+
+// The antigen dose an element holds, from the code its name begins with.
+std::optional<std::string> indicator_for(std::optional<std::string_view> element_name);
+// The first band a text states: "0-11 mois", "0 à 11 mois", "0–11 MOIS".
+std::optional<AgeBand> age_band(std::optional<std::string_view> text);
+// Whether a value of an antigen's element and category belongs in the
+// routine dose total: never for vulnerable or nomadic populations, nor for
+// a catch-up band in the element name (MR2 and RTSS4 apart); HPV only in the
+// fixed strategy with the category "default"; Td in the fixed, outreach or
+// mobile strategy; every other antigen in its own age band (read from the
+// category first, else from the element name).
+bool counts_as_routine(std::string_view indicator, std::optional<std::string_view> element_name,
+                       std::optional<std::string_view> category_name);
+
+// The element tables of the other figures, in test order.
+const std::vector<std::pair<std::string, std::string>>& ACTIVITY_PATTERNS();
+const std::vector<std::pair<std::string, std::string>>& DEFAULTER_PATTERNS();
+const std::vector<std::pair<std::string, std::string>>& COLD_CHAIN_PATTERNS();
+const std::vector<std::pair<std::string, std::string>>& AEFI_PATTERNS();
+const CompiledPatterns& COMPILED_ACTIVITY();
+const CompiledPatterns& COMPILED_DEFAULTER();
+const CompiledPatterns& COMPILED_COLD_CHAIN();
+const CompiledPatterns& COMPILED_AEFI();
+
+// The cold-chain keys combined by their lowest and by their highest reading;
+// every other cold-chain key is summed.
+inline constexpr std::array<std::string_view, 1> MINIMUM_OF{"temp_min"};
+inline constexpr std::array<std::string_view, 1> MAXIMUM_OF{"temp_max"};
+
+// The vaccine-stock elements: STOCK_PREFIX, a number, a full stop and the
+// vaccine's name; the number names the vaccine (there is no 13).
+inline constexpr std::string_view STOCK_PREFIX = "RMA2024_7.3_";
+const base::OrderedMap<std::string>& STOCK_VACCINES();
+// Unaccented lower-case tokens of a stock category and their movement keys.
+const std::vector<std::pair<std::string, std::string>>& STOCK_MEASURES();
+
+std::optional<std::string> activity_for(std::optional<std::string_view> element_name);
+std::optional<std::string> defaulter_for(std::optional<std::string_view> element_name);
+std::optional<std::string> cold_chain_for(std::optional<std::string_view> element_name);
+std::optional<std::string> aefi_for(std::optional<std::string_view> element_name);
+// "planned", "done" or "reached" (tested in that order), or none.
+std::optional<std::string> activity_state(std::optional<std::string_view> category_name);
+// "mild" ("non grave", tested first) or "severe" ("grave"), or none.
+std::optional<std::string> aefi_severity(std::optional<std::string_view> category_name);
+// The vaccine of a stock element, or none.
+std::optional<std::string> stock_for(std::optional<std::string_view> element_name);
+// The movement a stock category names (lower-cased, NFKD, combining marks
+// dropped, then the first token found), or none.
+std::optional<std::string> stock_measure(std::optional<std::string_view> category_name);
 
 }  // namespace corvane::legacy::epi_report::epi_config
