@@ -1,6 +1,5 @@
 #include "legacy/epi_report/ingest_config.hpp"
 
-#include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 
@@ -15,12 +14,16 @@ void ensure_dirs() { epi_config::ensure_dirs(); }
 
 std::vector<std::string> district_names() {
     std::vector<std::string> out;
-    for (const auto& d : core::dhis2::reference::DISTRICTS) out.emplace_back(d.name);
+    for (const auto& [name, uid] : epi_config::districts()) out.push_back(name);
     return out;
 }
 
 }  // namespace detail
 
-bool is_readable(std::string_view element_name) { return !element_name.empty(); }
+bool is_readable(std::string_view element_name) {
+    return epi_config::indicator_for(element_name) || epi_config::activity_for(element_name) ||
+           epi_config::defaulter_for(element_name) || epi_config::cold_chain_for(element_name) ||
+           epi_config::aefi_for(element_name) || epi_config::stock_for(element_name);
+}
 
 }  // namespace corvane::legacy::epi_report::ingest_epi
