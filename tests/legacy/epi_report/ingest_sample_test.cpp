@@ -3,10 +3,12 @@
 // spreadsheet saves them, against the golden cache and statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "legacy/epi_report/apppaths.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
@@ -95,23 +97,36 @@ protected:
 TEST_F(EpiSampleImport, BundlePlainExportAndRatesGiveTheGolden) {
     const std::string quiet = " --no-gas --no-weekly --no-population --no-manifest";
     const fs::path bundles = sample("bundles", "--scope Dunor --from 202601 --to 202601 --bundles" + quiet);
-    const fs::path bundle = bundles / "CORVANE_202601_Dunor_part1.csv";
-    ASSERT_TRUE(fs::exists(bundle));
+    // The bundle as the sample writes it, each section cut to its first 150
+    // records so that the golden stays small.
+    const fs::path written = bundles / "CORVANE_202601_Dunor_part1.csv";
+    ASSERT_TRUE(fs::exists(written));
+    std::string cut;
+    int in_section = -1;
+    for (const auto& l : split_lines(read_file(written))) {
+        if (l.starts_with("#### ")) in_section = l.starts_with("#### FILE: ") ? 0 : in_section;
+        else if (in_section >= 0 && ++in_section > 151) continue;
+        cut += l + "\n";
+    }
+    const fs::path bundle = tmp_.path() / "downloads" / "CORVANE_202601_Dunor_part1.csv";
+    fs::create_directories(bundle.parent_path());
+    corvane::base::write_file_atomic(bundle, cut);
     const fs::path plain = sample("plain", "--scope Dunor --from 202602 --to 202602" + quiet);
 
-    // The plain export, cut to its first 400 records and saved as a Windows
+    // The plain export, cut to its first 200 records and saved as a Windows
     // spreadsheet would (a byte-order mark, CR LF): one readable row
     // deleted, one turned into an element the catalogue lacks, one moved to
     // ISO week 14 of 2026, whose Monday is in March and Thursday in April.
     const auto& meta = ingest::metadata();
     auto lines = split_lines(read_file(plain / "LM_202602_Dunor.csv"));
-    ASSERT_GT(lines.size(), 400u);
-    lines.resize(401);
+    ASSERT_GT(lines.size(), 200u);
+    lines.resize(201);
     std::vector<std::size_t> readable;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto c = cells(lines[i]);
         auto it = meta.elements.find(c[0]);
-        if (it != meta.elements.end() && ingest::is_readable(it->second)) readable.push_back(i);
+        if (it != meta.elements.end() && ingest::is_readable(it->second) && ingest::number(c[5]) &&
+            c.back() != "true") readable.push_back(i);
     }
     ASSERT_GE(readable.size(), 3u);
     auto deleted = cells(lines[readable[0]]);
@@ -126,11 +141,12 @@ TEST_F(EpiSampleImport, BundlePlainExportAndRatesGiveTheGolden) {
     std::string windows = "\xEF\xBB\xBF";
     for (const auto& l : lines) windows += l + "\r\n";
     const fs::path downloads = tmp_.path() / "downloads";
-    fs::create_directories(downloads);
     const fs::path export_file = downloads / "LM_202602_Dunor.csv";
     corvane::base::write_file_atomic(export_file, windows);
     std::string rates = "\xEF\xBB\xBF";
-    for (const auto& l : split_lines(read_file(plain / "CORVANE_rates_202602_Dunor.csv"))) rates += l + "\r\n";
+    auto rate_lines = split_lines(read_file(plain / "CORVANE_rates_202602_Dunor.csv"));
+    rate_lines.resize(std::min<std::size_t>(rate_lines.size(), 101));
+    for (const auto& l : rate_lines) rates += l + "\r\n";
     const fs::path rates_file = downloads / "rates_202602_Dunor.csv";
     corvane::base::write_file_atomic(rates_file, rates);
 

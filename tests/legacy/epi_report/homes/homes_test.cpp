@@ -24,7 +24,7 @@ namespace {
 // them: the monthly and immunisation-management files as data, the rates
 // files as rates, under the label of the run's manifest.
 void make(const char* which, const std::string& scope) {
-    const fs::path root = t::epi_sample_root(which);
+    const fs::path root = t::epi::epi_sample_root(which);
     fs::remove_all(root);
     const fs::path home = root / "home";
     t::ScopedEnv corvane_home("CORVANE_HOME", path_text(home));
