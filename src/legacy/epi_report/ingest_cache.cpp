@@ -6,7 +6,9 @@
 // keys of the header lists, then "values" and "rates", rows with every field
 // of their record in order, numbers as the scripting tools wrote floats,
 // every character beyond ASCII as a \uXXXX escape.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 
 #include "base/error.hpp"
@@ -15,6 +17,7 @@
 #include "base/pytext.hpp"
 #include "legacy/epi_report/ingest_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/ingest_json.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi {
 
@@ -113,20 +116,27 @@ private:
 // lists as texts, each row straight into its record. A key the cache has no
 // use for (at the top or in a row) is stepped over, whatever it holds; a
 // cache's key that holds something of another shape refuses the file.
-class CacheReader final : public nlohmann::json_sax<json> {
+class CacheReader {
 public:
     CacheReader(Cache& cache, std::string source, bool lists_only)
         : cache_(cache), source_(std::move(source)), lists_only_(lists_only) {}
 
-    bool null() override { return scalar(Scalar::null); }
-    bool boolean(bool b) override { return scalar(b ? Scalar::yes : Scalar::no); }
-    bool number_integer(number_integer_t v) override { return number(static_cast<double>(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return number(static_cast<double>(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return number(v); }
-    bool string(string_t& s) override { return scalar(Scalar::text, &s); }
-    bool binary(binary_t&) override { return scalar(Scalar::other); }
+    bool null() { return scalar(Scalar::null); }
+    bool boolean(bool b) { return scalar(b ? Scalar::yes : Scalar::no); }
+    bool string(std::string& s) { return scalar(Scalar::text, &s); }
+    bool number(double v) {
+        if (skip_ > 0 || stepping_over()) return true;
+        if (in_ == In::row && value_key_) {
+            if (member_ == Member::values) cache_.values.back().value = v;
+            else cache_.rates.back().value = v;
+            has_value_ = true;
+            return true;
+        }
+        refuse("a number where " + where() + " holds none");
+    }
 
-    bool start_object(std::size_t) override {
+
+    bool start_object() {
         if (skip_ > 0 || stepping_over()) return ++skip_, true;
         if (in_ == In::start) return in_ = In::cache, true;
         if (in_ == In::rows) {
@@ -137,7 +147,7 @@ public:
         }
         refuse("an object where " + where() + " holds none");
     }
-    bool end_object() override {
+    bool end_object() {
         if (skip_ > 0) return --skip_, true;
         if (in_ == In::row) {
             if (!has_value_) refuse("a row of \"" + key_ + "\" without a number under \"value\"");
@@ -146,7 +156,7 @@ public:
         in_ = In::done;
         return true;
     }
-    bool start_array(std::size_t) override {
+    bool start_array() {
         if (skip_ > 0 || stepping_over()) return ++skip_, true;
         if (in_ == In::cache) {
             if (member_ == Member::list) return in_ = In::list, true;
@@ -154,7 +164,7 @@ public:
         }
         refuse("a list where " + where() + " holds none");
     }
-    bool end_array() override {
+    bool end_array() {
         if (skip_ > 0) return --skip_, true;
         const bool list = in_ == In::list;
         in_ = In::cache;
@@ -162,7 +172,7 @@ public:
         if (list && lists_only_ && (key_ == "months" || key_ == "districts") && ++lists_read_ == 2) return false;
         return true;
     }
-    bool key(string_t& k) override {
+    bool key(std::string& k) {
         if (skip_ > 0) return true;
         if (in_ == In::cache) {
             key_ = k;
@@ -171,6 +181,10 @@ public:
             else if (k == "bundle_periods") list_ = &cache_.bundle_periods;
             else if (k == "months") list_ = &cache_.months;
             else if (k == "districts") list_ = &cache_.districts;
+            // A key met twice: its later value counts, as a general parser keeps it.
+            if (list_ != nullptr) list_->clear();
+            if (k == "values" && !lists_only_) cache_.values.clear();
+            if (k == "rates" && !lists_only_) cache_.rates.clear();
             member_ = list_ != nullptr            ? Member::list
                       : lists_only_               ? Member::unused
                       : k == "values"             ? Member::values
@@ -179,15 +193,15 @@ public:
                                                   : Member::unused;
         } else if (in_ == In::row) {
             value_key_ = k == "value";
-            field_ = member_ == Member::values ? slot(k, cache_.values.back(), VALUE_FIELDS)
-                                               : slot(k, cache_.rates.back(), RATE_FIELDS);
+            field_index_ = member_ == Member::values ? index_of(k, VALUE_FIELDS) : index_of(k, RATE_FIELDS);
+            field_ = nullptr;
+            if (field_index_ >= 0) {
+                field_ = member_ == Member::values ? slots_of(cache_.values.back())[field_index_]
+                                                   : slots_of(cache_.rates.back())[field_index_];
+            }
         }
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        throw base::ValueError(source_ + ": not a parsed cache: " + e.what());
-    }
-
     void finish() const {
         if (in_ != In::done && !(lists_only_ && lists_read_ == 2)) refuse("not a JSON object");
     }
@@ -197,12 +211,22 @@ private:
     enum class Scalar { null, yes, no, text, other };
     enum class Member { unused, list, values, rates, fixture };
 
-    template <std::size_t N, class Row>
-    static Name* slot(const std::string& k, Row& row, const std::array<std::string_view, N>& fields) {
-        const auto slots = slots_of(row);
+    template <std::size_t N>
+    static int index_of(const std::string& k, const std::array<std::string_view, N>& fields) {
         for (std::size_t f = 0; f < N; ++f)
-            if (fields[f] == k) return slots[f];
-        return nullptr;
+            if (fields[f] == k) return static_cast<int>(f);
+        return -1;
+    }
+
+    // Rows that follow one another mostly share their facility, area,
+    // district, period and month: the last text of each field is compared
+    // before the table of names is searched.
+    Name intern_field(const std::string& text) {
+        auto& last = last_[member_ == Member::values ? 0 : 1][field_index_];
+        if (last.name != ABSENT && last.text == text) return last.name;
+        last.text = text;
+        last.name = cache_.names.intern(text);
+        return last.name;
     }
 
     std::string where() const { return in_ == In::start ? "a parsed cache" : "\"" + key_ + "\""; }
@@ -226,22 +250,11 @@ private:
             return true;
         }
         if (in_ == In::row && field_ != nullptr && (kind == Scalar::text || kind == Scalar::null)) {
-            *field_ = kind == Scalar::text ? cache_.names.intern(*text) : ABSENT;
+            *field_ = kind == Scalar::text ? intern_field(*text) : ABSENT;
             return true;
         }
         refuse(in_ == In::row && value_key_ ? "a value that is not a number" : "an entry of the wrong kind in " + where());
     }
-    bool number(double v) {
-        if (skip_ > 0 || stepping_over()) return true;
-        if (in_ == In::row && value_key_) {
-            if (member_ == Member::values) cache_.values.back().value = v;
-            else cache_.rates.back().value = v;
-            has_value_ = true;
-            return true;
-        }
-        refuse("a number where " + where() + " holds none");
-    }
-
     Cache& cache_;
     std::string source_;
     bool lists_only_;
@@ -251,16 +264,22 @@ private:
     std::string key_;
     std::vector<std::string>* list_ = nullptr;
     Name* field_ = nullptr;
+    int field_index_ = -1;
+    struct Last {
+        std::string text;
+        Name name = ABSENT;
+    };
+    std::array<std::array<Last, 9>, 2> last_;
     bool value_key_ = false;
     bool has_value_ = false;
     int lists_read_ = 0;
 };
 
-template <class Input>
-Cache read_from(Input&& input, std::string source, bool lists_only) {
+Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& source, bool lists_only) {
     Cache cache;
-    CacheReader reader(cache, std::move(source), lists_only);
-    nlohmann::json::sax_parse(std::forward<Input>(input), &reader, nlohmann::json::input_format_t::json, true);
+    CacheReader reader(cache, source, lists_only);
+    detail::JsonEvents events(refill, source);
+    events.run(reader);
     reader.finish();
     return cache;
 }
@@ -280,7 +299,14 @@ void write_cache(const Cache& cache, const std::function<void(std::string_view)>
 }
 
 Cache read_cache(std::string_view text, std::string_view source) {
-    return read_from(text, std::string(source), false);
+    std::size_t at = 0;
+    const auto refill = [&](char* into, std::size_t capacity) {
+        const std::size_t n = std::min(capacity, text.size() - at);
+        std::memcpy(into, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return read_from(refill, std::string(source), false);
 }
 
 fs::path cache_file() { return detail::parsed_folder() / "epi_values.json"; }
@@ -290,7 +316,12 @@ namespace detail {
 Cache read_cache_file(const fs::path& file, bool lists_only) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), base::path_text(file));
-    return read_from(in, base::path_text(file), lists_only);
+    const auto refill = [&](char* into, std::size_t capacity) {
+        in.read(into, static_cast<std::streamsize>(capacity));
+        if (in.bad()) throw std::system_error(EIO, std::generic_category(), base::path_text(file));
+        return static_cast<std::size_t>(in.gcount());
+    };
+    return read_from(refill, base::path_text(file), lists_only);
 }
 
 }  // namespace detail

@@ -330,3 +330,52 @@ TEST_F(EpiCache, AWriteKilledHalfWayLeavesThePreviousCache) {
     EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1"});
 }
 #endif
+
+// The cache's reader is a strict JSON reader of its own: whatever a general
+// parser refuses, it refuses; what it accepts, it reads as such.
+TEST(EpiCacheText, StrictJson) {
+    const std::string rows = R"("values": [{"element_id": "a\u00e9\ud83c\udf1f\"\\\/\b\f\n\r\t", "value": -1.5e2}])";
+    struct Case {
+        std::string text;
+        bool good;
+    } cases[] = {
+        {"{" + rows + "}", true},
+        {" \r\n\t{" + rows + "} \n", true},
+        {R"({"other": [[[[{"deep": [1, 2.0, -0, 1E+2, true, false, null, "x"]}]]]], "months": []})", true},
+        {R"({"months": ["x"], "months": ["y"]})", true},
+        {"{}", true},
+        {"", false},
+        {"{" + rows + "} x", false},
+        {"{" + rows, false},
+        {R"({"months": [01]})", false},
+        {R"({"other": 1.})", false},
+        {R"({"other": .5})", false},
+        {R"({"other": +1})", false},
+        {R"({"other": 1e})", false},
+        {R"({"other": tru})", false},
+        {R"({"other": "\x"})", false},
+        {R"({"other": "\ud83c"})", false},
+        {R"({"other": "\udf1f"})", false},
+        {"{\"other\": \"a\tb\"}", false},
+        {"{\"other\": \"\xC3\"}", false},
+        {R"({"other": [1, 2,]})", false},
+        {R"({"other": 1,})", false},
+        {R"({"other" 1})", false},
+        {R"({1: 2})", false},
+        {R"({"other": [1}})", false},
+        {R"({"other": "never ends)", false},
+    };
+    for (const auto& c : cases) {
+        if (c.good) {
+            EXPECT_NO_THROW(ingest::read_cache(c.text, "t")) << c.text;
+        } else {
+            EXPECT_THROW(ingest::read_cache(c.text, "t"), corvane::base::ValueError) << c.text;
+        }
+    }
+    const auto cache = ingest::read_cache("{" + rows + "}", "t");
+    ASSERT_EQ(cache.values.size(), 1u);
+    EXPECT_EQ(cache.text(cache.values[0].element_id), "a\u00e9\U0001F31F\"\\/\b\f\n\r\t");
+    EXPECT_EQ(cache.values[0].value, -150.0);
+    EXPECT_EQ(ingest::read_cache(R"({"months": ["x"], "months": ["y"]})", "t").months,
+              std::vector<std::string>{"y"});
+}
