@@ -139,6 +139,21 @@ function(corvane_lay_out_resources)
       file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${res}/${to}" SYMBOLIC)
     endif()
   endforeach()
+  # The immunisation report's resources lie in the program folder itself,
+  # from the same sources as corvane/.
+  file(MAKE_DIRECTORY "${CORVANE_BIN_DIR}/assets" "${CORVANE_BIN_DIR}/references")
+  foreach(pair
+      "metadata|metadata"
+      "assets/kolvara_logo.png|assets/kolvara_logo.png"
+      "references/microplan_targets_2026.xlsx|references/microplan_targets_2026.xlsx"
+      "references/orgunits_2026.json|orgunits_2026.json")
+    string(REPLACE "|" ";" parts "${pair}")
+    list(GET parts 0 from)
+    list(GET parts 1 to)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${from}" AND NOT EXISTS "${CORVANE_BIN_DIR}/${to}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${from}" "${CORVANE_BIN_DIR}/${to}" SYMBOLIC)
+    endif()
+  endforeach()
   # Tk's script folders in a Windows build, where the installed folder has them.
   if(WIN32 AND TARGET Corvane::Tk)
     foreach(lib tcl8.6 tk8.6)

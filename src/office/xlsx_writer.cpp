@@ -131,7 +131,7 @@ void XlsxSheet::append(const XlsxRow& row) {
             if (!base::is_valid_utf8(*s)) throw ValueError("A cell text that is not valid UTF-8 in sheet " + base::py_repr(title_));
             if (base::length_u32(*s) > 32767) throw ValueError("A cell text longer than 32767 characters");
         }
-        cells.push_back(Cell{v, std::nullopt});
+        cells.push_back(Cell{v, std::nullopt, std::nullopt});
     }
     // Trailing empty cells still widen the used range, as they were given.
     if (row.size() > max_column_) max_column_ = row.size();
@@ -162,6 +162,14 @@ void XlsxSheet::style_cell(std::string_view reference, const XlsxStyle& style) {
     check_style(style);
     auto [row, column] = parse_cell_reference(reference);
     cell_at(row, column).style = style;
+}
+
+void XlsxSheet::set_formula(std::string_view reference, std::string formula, double result) {
+    if (!std::isfinite(result)) throw ValueError("A formula result must be a finite number: " + base::format_general(result));
+    auto [row, column] = parse_cell_reference(reference);
+    Cell& cell = cell_at(row, column);
+    cell.value = result;
+    cell.formula = std::move(formula);
 }
 
 void XlsxSheet::set_column_width(std::string_view letters, double width) {
@@ -249,7 +257,11 @@ std::string XlsxWorkbook::bytes() const {
                 lxw_format* fmt = format_for(cell.style);
                 auto row = static_cast<lxw_row_t>(r);
                 auto col = static_cast<lxw_col_t>(c);
-                if (const double* d = std::get_if<double>(&cell.value)) {
+                if (cell.formula) {
+                    check(worksheet_write_formula_num(ws, row, col, cell.formula->c_str(), fmt,
+                                                      std::get<double>(cell.value)),
+                          "Writing a formula");
+                } else if (const double* d = std::get_if<double>(&cell.value)) {
                     check(worksheet_write_number(ws, row, col, *d, fmt), "Writing a number");
                 } else if (const std::string* s = std::get_if<std::string>(&cell.value)) {
                     check(worksheet_write_string(ws, row, col, s->c_str(), fmt), "Writing a text");

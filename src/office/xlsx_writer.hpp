@@ -62,6 +62,12 @@ public:
     // Styles one cell ("B3"); an empty cell keeps its style as a blank.
     void style_cell(std::string_view reference, const XlsxStyle& style);
 
+    // Writes a formula ("=SUM(C2:C9)") into one cell with its result, which
+    // the file keeps as the cell's stored value (what readers that do not
+    // calculate, and Excel before it recalculates, show). ValueError for a
+    // result that is not finite.
+    void set_formula(std::string_view reference, std::string formula, double result);
+
     // Width of a column ("A", "AB") in characters of the default font.
     void set_column_width(std::string_view letters, double width);
     // Freezes the rows above and the columns left of the cell ("A2": row 1).
@@ -73,8 +79,9 @@ public:
 
     // What was written, for the workbook and for tests.
     struct Cell {
-        XlsxValue value;
+        XlsxValue value;  // a formula's result, when `formula` is set
         std::optional<XlsxStyle> style;
+        std::optional<std::string> formula;
     };
     const std::vector<std::vector<Cell>>& cells() const { return rows_; }
     const std::vector<std::pair<std::size_t, double>>& column_widths() const { return widths_; }

@@ -55,10 +55,80 @@ std::vector<ComboSet> make_combo_sets() {
           {"Quantité consommée", 0.58},
           {"Stock à la fin du mois", 1.04},
           {"Stock perdu", 0.02},
-          {"Nombre de jours de rupture", 0.004}}},
+          {"Nombre de jours de rupture", 0.004},
+          {"Besoin mensuel", 1.1}}},
     };
     for (auto& set : malaria_form::combo_sets()) sets.push_back(std::move(set));
+    // Health talks and the 2026 form's community activities also count the
+    // people they reached. The first two shares are the activity set's, so
+    // the talks keep the figures they had.
+    sets.push_back({"talks",
+                    "Activités (planifiées, réalisées, sensibilisées)",
+                    {{"Planifiées", 0.52}, {"Réalisées", 0.48}, {"Sensibilisées", 11.0}}});
     return sets;
+}
+
+// The immunisation lines added after the first catalogue: the 2026 form's
+// community activities and defaulter tracing, the remaining adverse-event
+// and stock lines, the cold chain's equipment total, a catch-up and a
+// vulnerable-population dose line. They come after every other family and
+// their values are drawn by element UID, so no earlier figure moves.
+std::vector<Family> epi_families() {
+    Family activities{"rma_epi_activity_2026", "rma_iii", "RMA2026_4.1_", "talks", F::monthly, S::flat, "",
+                      {{"17", "Nombre de personnels vaccinateurs", 3.0},
+                       {"18", "Nombre de réunions villageoises", 2.0},
+                       {"19", "Nombre de séances de vaccination en milieu scolaire", 1.0},
+                       {"20", "Nombre de visites à domicile", 6.0},
+                       {"21", "Nombre de visites de plaidoyer", 1.0},
+                       {"22", "Nombre de réunions de plaidoyer", 0.5}},
+                      true};
+    activities.from_month = 202601;
+    Family defaulters{"rma_epi_defaulters_2026", "rma_iii", "RMA2026_4.1_", "default", F::monthly, S::flat, "",
+                      {{"6", "Nombre d'enfants perdus de vue récupérés (0-11 mois)", 1.1},
+                       {"7", "Nombre d'enfants zéro dose (0-11 mois)", 0.8},
+                       {"8", "Nombre d'enfants zéro dose récupérés (0-11 mois)", 0.5},
+                       {"10", "Nombre d'enfants perdus de vue récupérés (12-23 mois)", 0.6},
+                       {"11", "Nombre d'enfants zéro dose (12-23 mois)", 0.5},
+                       {"12", "Nombre d'enfants zéro dose récupérés (12-23 mois)", 0.3},
+                       {"14", "Nombre d'enfants perdus de vue récupérés (24-59 mois)", 0.3},
+                       {"15", "Nombre d'enfants zéro dose (24-59 mois)", 0.3},
+                       {"16", "Nombre d'enfants zéro dose récupérés (24-59 mois)", 0.2}},
+                      true};
+    defaulters.from_month = 202601;
+    Family aefi_2026{"rma_aefi_2026", "rma_iii", "RMA2026_4.8_", "aefi", F::monthly, S::flat, "",
+                     {{"14", "Nombre de MAPI notifiées après la vitamine A", 0.01}}};
+    aefi_2026.from_month = 202601;
+    return {
+        {"rma_epi_defaulters_24_59", "rma_iii", "RMA2024_4.1_", "default", F::monthly, S::flat, "",
+         {{"13", "Nombre d'enfants perdus de vue (24-59 mois)", 0.5}},
+         true},
+        std::move(activities),
+        std::move(defaulters),
+        {"rma_epi_catchup", "rma_iii", "RMA2024_4.2_", "strategy", F::monthly, S::flat, "",
+         {{"36", "Nombre d'enfants rattrapés (Penta 3) (12-23 mois)", 0.3}}},
+        {"rma_epi_vulnerable", "rma_iii", "RMA2024_4.2_", "epi", F::monthly, S::flat, "",
+         {{"34", "Nombre d'enfants vaccinés (Penta 1) - populations vulnérables", 0.2}}},
+        {"rma_cold_chain_total", "rma_iii", "RMA2024_4.7_", "default", F::monthly, S::flat, "",
+         {{"71", "Nombre total de réfrigérateurs", 1.4}},
+         true},
+        {"rma_aefi_more", "rma_iii", "RMA2024_4.8_", "aefi", F::monthly, S::flat, "",
+         {{"3", "Nombre de MAPI notifiées après le vaccin Rota", 0.01},
+          {"4", "Nombre de MAPI notifiées après VPO", 0.01},
+          {"5", "Nombre de MAPI notifiées après VPI", 0.01},
+          {"7", "Nombre de MAPI notifiées après VAA", 0.01},
+          {"8", "Nombre de MAPI notifiées après PCV-13", 0.01},
+          {"9", "Nombre de MAPI notifiées après le vaccin antipaludique", 0.01},
+          {"10", "Nombre de MAPI notifiées après Td", 0.01},
+          {"12", "Nombre de MAPI notifiées après VPH", 0.01}}},
+        std::move(aefi_2026),
+        {"rma_vaccine_stock_more", "rma_iii", "RMA2024_7.3_", "stock", F::monthly, S::flat, "",
+         {{"3", "HepB", 2.5},
+          {"7", "VPI", 6.0},
+          {"10", "MenA", 2.0},
+          {"11", "Td", 5.0},
+          {"12", "HPV", 1.5},
+          {"14", "Paludisme (RTS,S)", 3.0}}},
+    };
 }
 
 // One description per element family. Element names follow the ministry's
@@ -121,8 +191,12 @@ std::vector<Family> make_families() {
         // Monthly activity report III: routine immunisation.
         {"rma_epi_activity", "rma_iii", "RMA2024_4.1_", "activity", F::monthly, S::flat, "",
          {{"1", "Nombre de séances de vaccination en stratégie fixe", 8.0},
-          {"2", "Nombre de séances de vaccination en stratégie avancée", 4.0},
-          {"3", "Nombre de causeries éducatives en stratégie fixe", 4.0},
+          {"2", "Nombre de séances de vaccination en stratégie avancée", 4.0}},
+         true},
+        // The talks, under the same family key: one more option for the
+        // people reached.
+        {"rma_epi_activity", "rma_iii", "RMA2024_4.1_", "talks", F::monthly, S::flat, "",
+         {{"3", "Nombre de causeries éducatives en stratégie fixe", 4.0},
           {"4", "Nombre de causeries éducatives en stratégie avancée", 2.0}},
          true},
         {"rma_epi_defaulters", "rma_iii", "RMA2024_4.1_", "default", F::monthly, S::flat, "",
@@ -238,6 +312,7 @@ std::vector<Family> make_families() {
                     {"4", "Cohorte_Échec thérapeutique", 0, 0, 0.03},
                     {"5", "Cohorte_Décédés en cours de traitement", 0, 0, 0.05},
                     {"6", "Cohorte_Traitement interrompu", 0, 0, 0.06}}});
+    for (auto& fam : epi_families()) all.push_back(std::move(fam));
     return all;
 }
 
@@ -521,11 +596,20 @@ Tree build_tree() {
                 // About one facility in a hundred closed during the sample
                 // years (never in the client district, whose figures the
                 // packaged checks know).
+                // Outside the client district some confessional facilities
+                // carry only the abbreviation of their health network. Names
+                // change after the UID is made, which keeps it.
+                if (!client && fu.kind == FacilityKind::confessional) {
+                    const std::uint64_t h = fnv1a(fu.id, 0x4e37);
+                    if (h % 3 == 0) fu.name = std::string(h % 2 == 0 ? "LMF" : "KCS") + " Health Centre " + place;
+                }
                 if (!client && f > 0 && rng.chance(0.012)) {
                     const int year = static_cast<int>(rng.between(2025, 2026));
                     const int month = static_cast<int>(rng.between(1, year == 2026 ? 5 : 12));
                     fu.closed = year * 100 + month;
-                    fu.name = "[CLOSED] " + fu.name;
+                    // DHIS2 marks a closed unit in its name, and a few as
+                    // deleted.
+                    fu.name += fnv1a(fu.id, 0xde1) % 4 == 0 ? " (del)" : " (Closed)";
                 }
                 const int fi = add(fu);
                 t.facilities_of_district[di].push_back(fi);

@@ -17,6 +17,7 @@
 #include "base/platform.hpp"
 #include "sample/assets.hpp"
 #include "sample/catalogue.hpp"
+#include "sample/epi_resources.hpp"
 #include "sample/exports.hpp"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ void print_summary(const Summary& s, const fs::path& dir, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Writes the Lowmarch sample deployment: metadata, pictures and DHIS2 fetch files.\n"
+    CLI::App app{"Writes the Lowmarch sample deployment: metadata, pictures, references and DHIS2 fetch files.\n"
                  "Every output is a function of the arguments: the same command writes the same bytes."};
     // A "/..." argument is a path, never an option (CLI11 takes it for one on Windows).
     app.allow_windows_style_options(false);
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     std::string out;
     auto* metadata = app.add_subcommand("metadata", "Rewrite the three metadata catalogue files from their descriptions");
     metadata->add_option("--out", out, "folder to write (the repository's metadata folder)")->required();
+
+    auto* references = app.add_subcommand(
+        "references", "Write the immunisation report's older district list and its 2026 microplan workbook");
+    references->add_option("--out", out, "folder to write (the repository's references folder)")->required();
 
     auto* assets = app.add_subcommand("assets", "Draw the window icon, the header band and the crest");
     assets->add_option("--out", out, "folder to write (the repository's assets folder)")->required();
@@ -117,8 +122,11 @@ int main(int argc, char** argv) {
             for (int year : {2025, 2026})
                 corvane::base::write_file_atomic(dir / ("cis_population_" + std::to_string(year) + ".json"),
                                                  cis_population_text(year));
+            corvane::base::write_file_atomic(dir / "non_vaccinating.json", non_vaccinating_seed_text());
             std::printf("%zu elements, %zu combinations, %zu org units in %s\n", catalogue().elements.size(),
                         catalogue().combos.size(), tree().units.size(), corvane::base::path_text(dir).c_str());
+        } else if (references->parsed()) {
+            for (const auto& name : write_references(dir)) std::printf("%s\n", corvane::base::path_text(dir / name).c_str());
         } else if (assets->parsed()) {
             for (const auto& name : write_assets(dir)) std::printf("%s\n", corvane::base::path_text(dir / name).c_str());
         } else if (exports->parsed()) {

@@ -10,9 +10,20 @@ foreach(f corvane-import corvane-intake corvane-migrate corvane-sample corvane-m
           corvane/metadata/all_dataelements.json corvane/metadata/meta_bundle.json
           corvane/metadata/orgunit_tree_LM.json corvane/assets/app_icon.ico corvane/assets/kolvara_logo.png
           corvane/assets/velmora_header.png corvane/core/store/schema.sql corvane/products/rh/config.json
-          corvane/fonts/fonts.conf corvane/fonts/DejaVuSans.ttf corvane/fonts/Carlito-Regular.ttf)
+          corvane/fonts/fonts.conf corvane/fonts/DejaVuSans.ttf corvane/fonts/Carlito-Regular.ttf
+          metadata/orgunit_tree_LM.json metadata/all_dataelements.json metadata/meta_bundle.json
+          metadata/cis_population_2025.json metadata/cis_population_2026.json metadata/non_vaccinating.json
+          assets/kolvara_logo.png references/microplan_targets_2026.xlsx orgunits_2026.json)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "missing in the program folder: ${f}")
+  endif()
+endforeach()
+# The immunisation report's copies are the same files as the shared ones.
+foreach(f metadata/orgunit_tree_LM.json metadata/all_dataelements.json assets/kolvara_logo.png)
+  file(SHA256 "${prefix}/${f}" ours)
+  file(SHA256 "${prefix}/corvane/${f}" shared)
+  if(NOT ours STREQUAL shared)
+    message(FATAL_ERROR "the program folder's ${f} differs from corvane/${f}")
   endif()
 endforeach()
 file(GLOB defs "${prefix}/corvane/core/indicators/definitions/*.json")

@@ -20,7 +20,9 @@ file(COPY "${WORK_DIR}/prefix/" DESTINATION "${folder}")
 
 foreach(f corvane-import.exe corvane-migrate.exe corvane-sample.exe libstdc++-6.dll libwinpthread-1.dll
           corvane/fonts/fonts.conf corvane/fonts/DejaVuSans.ttf corvane/fonts/Carlito-Regular.ttf
-          corvane/metadata/meta_bundle.json corvane/core/store/schema.sql)
+          corvane/metadata/meta_bundle.json corvane/core/store/schema.sql
+          metadata/orgunit_tree_LM.json metadata/non_vaccinating.json metadata/cis_population_2026.json
+          assets/kolvara_logo.png references/microplan_targets_2026.xlsx orgunits_2026.json)
   if(NOT EXISTS "${folder}/${f}")
     message(FATAL_ERROR "missing in the Windows program folder: ${f}")
   endif()

@@ -182,6 +182,26 @@ TEST(XlsxWriter, ReaderReadsTheWrittenWorkbookBack) {
     EXPECT_TRUE(rows[3][2].empty());
 }
 
+TEST(XlsxWriter, FormulasKeepTheirResults) {
+    XlsxWorkbook book;
+    XlsxSheet& sheet = book.active();
+    sheet.append({std::string("Area"), 120.0, 80.0});
+    sheet.append({std::string("Total")});
+    sheet.set_formula("B2", "=B1*2", 240.0);
+    sheet.set_formula("D1", "=SUM(B1:C1)", 200.0);
+    EXPECT_THROW(sheet.set_formula("C2", "=1/0", std::nan("")), ValueError);
+    EXPECT_EQ(sheet.cells()[1][1].formula, "=B1*2");
+    t::TempDir dir;
+    book.save(dir.path() / "formulas.xlsx");
+    const std::string xml = ooxml::zip_entry(dir.path() / "formulas.xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(contains(xml, "<f>B1*2</f><v>240</v>")) << xml;
+    EXPECT_TRUE(contains(xml, "<f>SUM(B1:C1)</f><v>200</v>")) << xml;
+    XlsxReader reader(dir.path() / "formulas.xlsx");
+    EXPECT_EQ(reader.sheet("Sheet").cell("B2").as_number(), 240.0);
+    EXPECT_EQ(reader.sheet("Sheet").cell("D1").as_number(), 200.0);
+    EXPECT_EQ(reader.sheet("Sheet").cell("C1").as_number(), 80.0);
+}
+
 TEST(XlsxWriter, BytesAreAWorkbookToo) {
     XlsxWorkbook book;
     book.active().set_title("Sheet1");

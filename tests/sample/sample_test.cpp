@@ -163,10 +163,15 @@ TEST(SampleCatalogue, BundleDatasetsAndElementNames) {
     // immunisation report's code and the indicator pattern, consultations.
     const corvane::base::Regex penta1("Penta ?1|DTC.?HepB.?Hib ?1", corvane::base::Regex::IGNORECASE);
     const corvane::base::Regex admin(R"(\(Penta ?[123]\))", 0);
-    int penta1_count = 0;
+    // The vulnerable-population line shares the wording; the readers
+    // leave it out by its name.
+    const corvane::base::Regex vulnerable("vulnérab", corvane::base::Regex::IGNORECASE);
+    int penta1_count = 0, vulnerable_count = 0;
     bool consultations = false;
     for (const auto& e : catalogue().elements) {
-        if (penta1.search(e.name)) {
+        if (penta1.search(e.name) && vulnerable.search(e.name)) {
+            ++vulnerable_count;
+        } else if (penta1.search(e.name)) {
             ++penta1_count;
             EXPECT_EQ(e.name.rfind("RMA2024_4.2_34.", 0), 0u) << e.name;
             EXPECT_TRUE(admin.search(e.name));
@@ -174,6 +179,7 @@ TEST(SampleCatalogue, BundleDatasetsAndElementNames) {
         if (e.name == "RMA2026_2.1_1.Nombre total de consultations") consultations = true;
     }
     EXPECT_EQ(penta1_count, 1);
+    EXPECT_EQ(vulnerable_count, 1);
     EXPECT_TRUE(consultations);
 }
 
