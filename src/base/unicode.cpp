@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace corvane::base {
@@ -169,6 +171,12 @@ std::string_view strip_bom(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII, eight bytes at a time (exports are nearly all ASCII).
+        std::uint64_t word;
+        if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         char32_t cp;
         std::size_t len = decode(bytes, i, cp);
         if (len == 0) return false;

@@ -8,6 +8,8 @@
 // every character beyond ASCII as a \uXXXX escape.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -80,10 +82,22 @@ public:
                 raw(escaped(names[f]));
             }
             raw(", \"value\": ");
-            raw(base::float_repr(rows[i].value));
+            number(rows[i].value);
             raw("}");
         }
         raw("]");
+    }
+    // A float as the scripting tools wrote it; whole figures below 10^16
+    // (nearly every value) are their digits and ".0", written directly.
+    void number(double v) {
+        if (v == std::trunc(v) && std::fabs(v) < 1e16 && !(v == 0 && std::signbit(v))) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
+            raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+            raw(".0");
+        } else {
+            raw(base::float_repr(v));
+        }
     }
     void flush() {
         if (!buffer_.empty()) sink_(buffer_);

@@ -236,6 +236,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
         if (!rate_keys.count(pair_key(r.period, r.district))) rates.push_back(r);
     {
         std::unordered_set<Quad, QuadHash> seen;
+        seen.reserve(incoming_rates.size());
         for (const RateRow& r : incoming_rates)
             if (seen.insert(Quad{r.dataset, r.metric, r.period, r.orgunit_id}).second) rates.push_back(r);
     }

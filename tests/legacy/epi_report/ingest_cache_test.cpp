@@ -379,3 +379,22 @@ TEST(EpiCacheText, StrictJson) {
     EXPECT_EQ(ingest::read_cache(R"({"months": ["x"], "months": ["y"]})", "t").months,
               std::vector<std::string>{"y"});
 }
+
+TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
+    ingest::Cache cache;
+    json expected = {{"scopes", json::array()}, {"bundle_periods", json::array()}, {"months", json::array()},
+                     {"districts", json::array()}, {"values", json::array()}, {"rates", json::array()}};
+    for (const double v : {0.0, -0.0, 12.0, -3.0, 1e16, 9999999999999998.0, 0.5, 1e-05, 123456.789, -1e300, 2.5e-320}) {
+        ingest::ValueRow row;
+        row.element_id = cache.names.intern("e");
+        row.value = v;
+        cache.values.push_back(row);
+        expected["values"].push_back(row_json(cache.names, row));
+    }
+    std::string text;
+    ingest::write_cache(cache, [&](std::string_view piece) { text.append(piece); });
+    EXPECT_EQ(text, corvane::base::py_json_dumps(expected));
+    EXPECT_NE(text.find(R"("value": 12.0}, )"), std::string::npos);
+    EXPECT_NE(text.find(R"("value": -0.0}, )"), std::string::npos);
+    EXPECT_NE(text.find(R"("value": 1e+16}, )"), std::string::npos);
+}
