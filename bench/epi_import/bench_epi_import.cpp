@@ -53,6 +53,7 @@ Files write(const fs::path& dir, int first, int last, bool bundles) {
     o.population = false;
     o.manifest = false;
     o.bundles = bundles;
+    o.gas = !bundles;  // a bundle carries the monthly report and the rates
     const auto summary = corvane::sample::write_exports(o, dir);
     Files f;
     for (const auto& name : summary.files) {
@@ -118,19 +119,20 @@ int main(int argc, char** argv) {
     std::cout << "2025: " << year.data.size() << " data files and " << year.rates.size() << " rates file; "
               << bundles.all.size() << " bundles\n";
 
-    measure("2025 as the intake hands it, empty home", work, work / "epi-year", [&] {
-        const auto stats = corvane::app::inbox::feed_epi(year.data, year.rates, "2025_REGION");
-        return std::to_string((*stats)["rows"].get<long>()) + " value rows";
-    });
+    const auto feed = [](const Files& f, const char* label) {
+        const auto stats = corvane::app::inbox::feed_epi(f.data, f.rates, label);
+        return std::to_string((*stats)["rows"].get<long>()) + " value rows, " +
+               std::to_string((*stats)["rate_rows"].get<long>()) + " rate rows";
+    };
+    measure("2025 as the intake hands it, empty home", work, work / "epi-year", [&] { return feed(year, "2025_REGION"); });
     measure("2025 as five bundles, empty home", work, work / "epi-bundles",
             [&] { return rows_of(ingest::import_paths(bundles.all)); });
     const fs::path epi_history = work / "epi-history";
     measure("(untimed) January 2025 to June 2026", work, epi_history,
-            [&] { return rows_of(ingest::import_paths(history.all, false)); });
+            [&] { return feed(history, "202501-202606_REGION"); });
     std::cout << "cache: " << fs::file_size(epi_history / "data" / "parsed" / "epi_values.json") / 1000000
               << " MB\n";
-    measure("one region month into the 18-month cache", work, epi_history,
-            [&] { return rows_of(ingest::import_paths(june.all)); });
+    measure("one region month into the 18-month cache", work, epi_history, [&] { return feed(june, "202606_REGION"); });
     measure("load_parsed of the 18-month cache", work, epi_history, [&] {
         const auto cache = ingest::load_parsed();
         return std::to_string(cache.values.size()) + " value rows, " + std::to_string(cache.names.size()) + " names";
