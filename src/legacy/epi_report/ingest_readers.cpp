@@ -208,14 +208,11 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
     base::TextMap<Element> elements;
     base::TextMap<Name> categories;
     while (rows.next()) {
+        // The element first: most lines of a monthly report are of
+        // elements the EPI report does not read, and every test below only
+        // drops a line.
         const std::string_view element_id = rows.column({"dataelement", "dataelementid", "data element"});
-        const std::string_view orgunit_id = rows.column({"orgunit", "organisationunit", "orgunitid"});
-        const std::string_view period = rows.column({"period", "pe"});
-        const std::optional<double> value = number(rows.column({"value"}));
-        if (element_id.empty() || orgunit_id.empty() || !value) continue;
-        const std::string_view deleted = rows.column({"deleted"});
-        if (is_true(deleted)) continue;
-
+        if (element_id.empty()) continue;
         auto e = elements.find(element_id);
         if (e == elements.end()) {
             auto named = meta.elements.find(element_id);
@@ -224,6 +221,11 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
                     .first;
         }
         if (!e->second.readable) continue;
+        const std::string_view orgunit_id = rows.column({"orgunit", "organisationunit", "orgunitid"});
+        const std::string_view period = rows.column({"period", "pe"});
+        const std::optional<double> value = number(rows.column({"value"}));
+        if (orgunit_id.empty() || !value) continue;
+        if (is_true(rows.column({"deleted"}))) continue;
 
         const std::string_view combo = rows.column({"categoryoptioncombo", "categoryoptioncomboid"});
         auto c = categories.find(combo);
