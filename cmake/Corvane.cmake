@@ -65,6 +65,20 @@ endfunction()
 string(REPLACE ";" "|" _corvane_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CORVANE_PROGRAM_SCRIPT_ARGS "-DBIN=${CORVANE_BIN_DIR}" "-DRUN=${_corvane_emulator}" "-DEXE=${CMAKE_EXECUTABLE_SUFFIX}")
 
+# corvane_scratch_home(<name> <var>): <var> becomes the ENVIRONMENT entry
+# that gives a test program the scratch home folder test-homes/<name> (made)
+# as the user's home: the EPI modules fix their data root from it when the
+# program loads, so a test must never start with the real one.
+function(corvane_scratch_home name var)
+  set(home "${CMAKE_BINARY_DIR}/test-homes/${name}")
+  file(MAKE_DIRECTORY "${home}")
+  if(WIN32)
+    set(${var} "USERPROFILE=${home}" PARENT_SCOPE)
+  else()
+    set(${var} "HOME=${home}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...])
 # One GoogleTest executable of the .cpp files of the current folder; each
 # test case becomes one CTest test, requiring the CTest FIXTURES given and

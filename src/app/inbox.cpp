@@ -11,6 +11,7 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/platform.hpp"
+#include "base/file_time.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/fetch_all.hpp"
@@ -18,6 +19,8 @@
 #include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 
 namespace corvane::app::inbox {
 
@@ -26,6 +29,7 @@ namespace importer = core::store::importer;
 namespace paths = core::paths;
 namespace reference = core::dhis2::reference;
 namespace district_tree = core::dhis2::district_tree;
+namespace epi = legacy::epi_report;
 using core::dhis2::fetch_all::legacy_key;
 using json = nlohmann::ordered_json;
 
@@ -123,23 +127,23 @@ std::string text_or_none(const json& manifest, const char* key) {
     return it->get<std::string>();
 }
 
-// What the EPI bundle import is handed: until it is linked, the files it
-// would import are kept in its raw folder under their own names, as the
-// text it would read (UTF-8, undecodable bytes replaced), for that import to
-// parse there. No statistics come back, so the window reports no
-// immunisation update.
-std::optional<json> epi_import(const std::vector<fs::path>& files, const fs::path& raw) {
-    for (const fs::path& file : files) {
-        const fs::path target = raw / file.filename();
-        const std::string bytes = base::read_file(file);
-        // Most exports are UTF-8 already: a plain copy then writes the same text.
-        if (base::is_valid_utf8(bytes)) {
-            base::copy_file_replacing(file, target);
-        } else {
-            base::write_file_atomic(target, base::decode_utf8_lossy(bytes));
-        }
+// An EPI home that the first intakes fed before the import existed holds
+// their files in data/raw and no cache: those files are read first, oldest
+// first, in one import that keeps no further copy of them. Once a cache
+// exists this never happens again.
+void catch_up_epi_home(const fs::path& raw) {
+    std::error_code ec;
+    if (fs::exists(epi::ingest_epi::cache_file(), ec)) return;
+    std::vector<std::pair<std::int64_t, fs::path>> files;
+    for (const fs::path& entry : base::list_dir(raw)) {
+        if (!fs::is_regular_file(entry, ec)) continue;
+        files.emplace_back(base::modified_time_ns(entry).value_or(0), entry);
     }
-    return std::nullopt;
+    if (files.empty()) return;
+    std::sort(files.begin(), files.end());
+    std::vector<fs::path> oldest_first;
+    for (auto& [time, file] : files) oldest_first.push_back(std::move(file));
+    epi::ingest_epi::import_paths(oldest_first, false);
 }
 
 }  // namespace
@@ -261,9 +265,11 @@ std::vector<std::string> place_for_halvern(const std::vector<fs::path>& files, c
 std::optional<json> feed_epi(const std::vector<fs::path>& data_files, const std::vector<fs::path>& rates_files,
                              const std::string& label) {
     const fs::path epi_home = paths::epi_home();
-    fs::create_directories(epi_home / "data" / "parsed");
+    epi::epi_config::redirect_parsed(epi_home / "data" / "parsed");
     const fs::path raw = epi_home / "data" / "raw";
+    epi::epi_config::set_raw(raw);
     fs::create_directories(raw);
+    catch_up_epi_home(raw);
     std::vector<fs::path> list = data_files;
     const fs::path staging = paths::inbox_dir() / "_epi";
     fs::create_directories(staging);
@@ -275,9 +281,9 @@ std::optional<json> feed_epi(const std::vector<fs::path>& data_files, const std:
         base::copy_file_keep_time(rates_files[i], copy);
         list.push_back(copy);
     }
-    std::optional<json> stats;
+    json stats;
     try {
-        stats = epi_import(list, raw);
+        stats = epi::ingest_epi::import_paths(list).to_json();
     } catch (...) {
         std::error_code ignored;
         base::remove_tree(staging, ignored);

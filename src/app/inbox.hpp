@@ -138,11 +138,13 @@ std::vector<std::string> place_for_halvern(const std::vector<std::filesystem::pa
 // that is not UTF-8 or whose district row lacks a dx, period or value column.
 std::string district_rates(const std::vector<std::filesystem::path>& rates_files);
 
-// Feeds the EPI report's cache under the EPI tool home: makes data/parsed
-// and data/raw, stages the rates files in inbox/_epi as rates_<label>.csv,
-// rates_<label>_1.csv, ..., and passes the data files and the staged rates
-// on; the staging folder is removed afterwards, whatever happened. Returns
-// the EPI import's statistics.
+// Feeds the EPI report's cache under the EPI tool home: points the EPI
+// configuration's parsed cache at data/parsed and its raw copies at
+// data/raw (both made), catches up a home the first intakes left with files
+// in data/raw and no cache, stages the rates files in inbox/_epi as
+// rates_<label>.csv, rates_<label>_1.csv, ..., and imports the data files and
+// the staged rates, raw copies kept; the staging folder is removed
+// afterwards, whatever happened. Returns the import's statistics.
 std::optional<nlohmann::ordered_json> feed_epi(const std::vector<std::filesystem::path>& data_files,
                                                const std::vector<std::filesystem::path>& rates_files,
                                                const std::string& label);

@@ -15,9 +15,11 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "base/pytext.hpp"
+#include "core/dhis2/fetch_all.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
 #include "core/store/db.hpp"
+#include "products/fetch_reads.hpp"
 #include "products/rh/variables.hpp"
 
 namespace corvane::app::smoke {
@@ -137,6 +139,12 @@ std::string resources() {
            std::to_string(rules.variables().size()) + " RH variables";
 }
 
+std::string epi_lines() {
+    const auto& ids = core::dhis2::fetch_all::epi_readable(products::epi_reads);
+    if (ids.empty()) throw CheckFailed("the EPI tool's element rule is missing");
+    return std::to_string(ids.size()) + " EPI elements read";
+}
+
 std::string build_check(const actions::Product& item, const BuildRow& row) {
     actions::BuildRequest request{row.scope, row.period, "en", false, row.fmt, std::nullopt};
     if (!item.sources.empty()) request.source = row.source;
@@ -155,6 +163,7 @@ std::vector<Check> checks() {
     std::vector<Check> out;
     out.push_back({"resources", resources});
     out.push_back({"window imports", check_toolkit});
+    out.push_back({"EPI fetch lines", epi_lines});
     for (const auto& row : BUILDS())
         out.push_back({row.name(), [row] { return build_check(actions::product(row.key), row); }});
     return out;

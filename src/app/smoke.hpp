@@ -62,8 +62,8 @@ struct Check {
     std::string name;
     std::function<std::string()> run;
 };
-// The checks in their order: resources, window imports, then one per row
-// of BUILDS.
+// The checks in their order: resources, window imports, EPI fetch lines,
+// then one per row of BUILDS.
 std::vector<Check> checks();
 
 // The whole run: `argv` are the arguments after --smoke. Returns the exit
@@ -79,6 +79,10 @@ extern const std::string_view USAGE;
 // The shipped icon, the store's schema, the programme definitions and the
 // RH review's rules: "<n> programme definitions, <m> RH variables".
 std::string resources();
+// The elements the fetch keeps for the EPI report, by the EPI import's own
+// rule: "<n> EPI elements read"; none fails with "the EPI tool's element
+// rule is missing".
+std::string epi_lines();
 // Builds `row` through `item` in English, not as a draft; the file written
 // in the row's format must exist and exceed 10,000 bytes:
 // "<file name>, <size / 1024> KB".

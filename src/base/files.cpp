@@ -108,15 +108,23 @@ std::string read_file(const fs::path& path) {
 }
 
 namespace {
-void write_through_temporary(const fs::path& path, std::string_view bytes, bool flush);
+void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush);
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) { write_through_temporary(path, bytes, true); }
+void write_file_atomic(const fs::path& path, std::string_view bytes) {
+    write_through_temporary(path, [&](const ByteSink& sink) { sink(bytes); }, true);
+}
 
-void write_file_replacing(const fs::path& path, std::string_view bytes) { write_through_temporary(path, bytes, false); }
+void write_file_atomic(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
+    write_through_temporary(path, produce, true);
+}
+
+void write_file_replacing(const fs::path& path, std::string_view bytes) {
+    write_through_temporary(path, [&](const ByteSink& sink) { sink(bytes); }, false);
+}
 
 namespace {
-void write_through_temporary(const fs::path& path, std::string_view bytes, bool flush) {
+void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::random_device rd;
@@ -130,19 +138,25 @@ void write_through_temporary(const fs::path& path, std::string_view bytes, bool 
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        long n = write_some(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            close_quietly(fd);
-            remove_quietly(tmp);
-            throw std::system_error(err, std::generic_category(), path_text(path));
+    const ByteSink sink = [&](std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            long n = write_some(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::system_error(errno, std::generic_category(), path_text(path));
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        close_quietly(fd);
+        remove_quietly(tmp);
+        throw;
     }
     if ((flush ? flush_and_close(fd) : close_checked(fd)) != 0) {
         int err = errno;

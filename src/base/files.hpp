@@ -2,6 +2,7 @@
 // File helpers.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,11 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // others (the district tool's parsed documents), where that wait would
 // dominate.
 void write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+// The same for a file too large to hold in memory: `produce` hands the bytes
+// to the sink piece by piece, in order. An exception from `produce` removes
+// the temporary file and leaves the target as it was.
+using ByteSink = std::function<void(std::string_view)>;
+void write_file_atomic(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce);
 // File names cross into text, C libraries, SQLite and the console as UTF-8,
 // and come back from it, through these two only: on Windows
 // `path::string()` and `path(std::string)` use the ANSI code page, which

@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace corvane::base {
@@ -169,9 +171,10 @@ std::string_view strip_bom(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        // ASCII, most of every export, needs no decoding.
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
+        // Runs of ASCII, eight bytes at a time (exports are nearly all ASCII).
+        std::uint64_t word;
+        if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
             continue;
         }
         char32_t cp;

@@ -8,14 +8,19 @@
 #include <string_view>
 
 #include "core/dhis2/fetch_all.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "products/malaria/lines.hpp"
 
 namespace corvane::products {
+
+// The EPI report's keep rule: what its import keeps of an export.
+inline bool epi_reads(std::string_view name) { return legacy::epi_report::ingest_epi::is_readable(name); }
 
 inline core::dhis2::fetch_all::NameRules fetch_reads() {
     return {
         // The malaria review's register and stock lines.
         {"malaria", [](std::string_view name) { return malaria::lines::match_line(name) != nullptr; }},
+        {"epi", epi_reads},
     };
 }
 

@@ -135,19 +135,25 @@ TEST(EpiFeed, StagesRatesUnderRatesNamesAndLeavesNoStaging) {
     const fs::path in = homes.data() / "in";
     const fs::path lm = put(in / "LM_202601_Dunor.csv", "dataelement,value\nx,\xE9t\xE9\n");
     const fs::path gas = put(in / "CORVANE_GAS_202601_Dunor.csv", "gas");
-    const fs::path r1 = put(in / "CORVANE_rates_2026Q1_Dunor.csv", "first");
+    const std::string first = "dx,period,orgunit,district,value\nuMHYwNtFfLy.ACTUAL_REPORTS,202601,x,Dunor,1\n";
+    const fs::path r1 = put(in / "CORVANE_rates_2026Q1_Dunor.csv", first);
     const fs::path r2 = put(in / "CORVANE_rates_2026Q1_Dunor (1).csv", "second");
     // A leftover of an interrupted call is swept away with the staging folder.
     put(homes.inbox() / "_epi" / "leftover.csv", "old");
-    EXPECT_FALSE(inbox::feed_epi({lm, gas}, {r1, r2}, "inbox").has_value());
+    const auto stats = inbox::feed_epi({lm, gas}, {r1, r2}, "inbox");
+    ASSERT_TRUE(stats);
+    // The staged names decide the reader: the first rates file gave its row.
+    EXPECT_EQ((*stats)["sections"].dump(),
+              R"({"LM_202601_Dunor.csv":0,"CORVANE_GAS_202601_Dunor.csv":0,"rates_inbox.csv":1,"rates_inbox_1.csv":0})");
+    EXPECT_EQ((*stats)["rate_rows"], 1);
     const fs::path raw = homes.epi() / "data" / "raw";
-    EXPECT_TRUE(fs::is_directory(homes.epi() / "data" / "parsed"));
+    EXPECT_TRUE(fs::exists(homes.epi() / "data" / "parsed" / "epi_values.json"));
     EXPECT_EQ(names_in(raw), (std::vector<std::string>{"CORVANE_GAS_202601_Dunor.csv", "LM_202601_Dunor.csv",
                                                        "rates_inbox.csv", "rates_inbox_1.csv"}));
-    EXPECT_EQ(read_file(raw / "rates_inbox.csv"), "first");
+    EXPECT_EQ(read_file(raw / "rates_inbox.csv"), first);
     EXPECT_EQ(read_file(raw / "rates_inbox_1.csv"), "second");
-    // The text the EPI import reads: undecodable bytes replaced.
-    EXPECT_EQ(read_file(raw / "LM_202601_Dunor.csv"), "dataelement,value\nx,\xEF\xBF\xBDt\xEF\xBF\xBD\n");
+    // The files' bytes, unchanged.
+    EXPECT_EQ(read_file(raw / "LM_202601_Dunor.csv"), read_file(lm));
     EXPECT_FALSE(fs::exists(homes.inbox() / "_epi"));
     // A later fetch of the same label replaces the raw texts; no rates: the
     // staging folder still comes and goes.
@@ -159,6 +165,32 @@ TEST(EpiFeed, StagesRatesUnderRatesNamesAndLeavesNoStaging) {
     // A data file that vanished fails, and no staging remains.
     EXPECT_THROW(inbox::feed_epi({in / "gone.csv"}, {r1}, "inbox"), std::system_error);
     EXPECT_FALSE(fs::exists(homes.inbox() / "_epi"));
+}
+
+// An EPI home the first intakes fed (their files in data/raw, no cache) is
+// read first, oldest file first and without copying them again; once a
+// cache exists, data/raw is never read again.
+TEST(EpiFeed, CatchesUpAnInterimHomeOnce) {
+    Homes homes;
+    const fs::path raw = homes.epi() / "data" / "raw";
+    const std::string head = "dx,period,orgunit,district,value\n";
+    put(raw / "rates_2025Q4_Dunor.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202512,x,Dunor,5\n", 7200);
+    // Newer, of the same key: the older file's row is the one kept.
+    put(raw / "rates_2025Q4_Dunor_1.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202512,x,Dunor,6\n", 3600);
+    const fs::path in = homes.data() / "in";
+    const fs::path lm = put(in / "LM_202601_Dunor.csv", "dataelement,period,orgunit,value\n");
+    const auto stats = inbox::feed_epi({lm}, {}, "inbox");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ((*stats)["rate_rows"], 1);
+    const std::string cache = read_file(homes.epi() / "data" / "parsed" / "epi_values.json");
+    EXPECT_NE(cache.find(R"("period": "202512", "orgunit_id": "x")"), std::string::npos) << cache;
+    EXPECT_NE(cache.find(R"("district": "Dunor", "value": 5.0})"), std::string::npos) << cache;
+    EXPECT_EQ(names_in(raw), (std::vector<std::string>{"LM_202601_Dunor.csv", "rates_2025Q4_Dunor.csv",
+                                                       "rates_2025Q4_Dunor_1.csv"}));
+    // A leftover added later is not read: the cache exists.
+    put(raw / "rates_2025Q3_Dunor.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202509,x,Dunor,7\n");
+    const auto again = inbox::feed_epi({lm}, {}, "inbox");
+    EXPECT_EQ((*again)["rate_rows"], 1);
 }
 
 TEST(HandOut, ClassesSteerTheConsumers) {
@@ -243,8 +275,9 @@ TEST(HandOut, ClassesSteerTheConsumers) {
         for (const auto& name : c.names) for_store += name.starts_with("CORVANE_fetch_") ? 0 : 1;
         EXPECT_EQ(s.store->files.size(), for_store);
         EXPECT_EQ(s.halvern, c.halvern);
-        EXPECT_FALSE(s.epi.has_value());  // the EPI import gives no statistics yet
+        EXPECT_EQ(s.epi.has_value(), c.epi_fed);  // the EPI import's statistics
         EXPECT_EQ(fs::exists(homes.epi() / "data" / "raw"), c.epi_fed);
+        if (s.epi) EXPECT_EQ((*s.epi)["file"], corvane::base::path_text(homes.epi() / "data" / "parsed" / "epi_values.json"));
         EXPECT_EQ(s.reports, c.reports);
         EXPECT_EQ(s.moved_to, corvane::base::path_text(done));
         for (const auto& name : c.names) EXPECT_TRUE(fs::exists(done / name)) << name;

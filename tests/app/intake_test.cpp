@@ -333,7 +333,18 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
     EXPECT_EQ(summary->reports, (std::vector<std::string>{"district", "epi", "malaria", "rh"}));
     EXPECT_TRUE(summary->missing.empty());
     EXPECT_EQ(summary->moved_to, corvane::base::path_text(folder));
-    EXPECT_FALSE(summary->epi);
+    // The EPI import's statistics: Ash Vale's quarter, the other districts missing.
+    ASSERT_TRUE(summary->epi);
+    const auto& epi = *summary->epi;
+    EXPECT_EQ(epi["file"], corvane::base::path_text(homes.epi() / "data" / "parsed" / "epi_values.json"));
+    EXPECT_EQ(epi["imported_months"], nlohmann::ordered_json({"202601", "202602", "202603"}));
+    EXPECT_EQ(epi["districts"], nlohmann::ordered_json({"Ash Vale"}));
+    EXPECT_EQ(epi["districts_missing"].size(), 20u);
+    EXPECT_FALSE(std::count(epi["districts_missing"].begin(), epi["districts_missing"].end(), "Ash Vale"));
+    EXPECT_GT(epi["rows"].get<int>(), 1000);
+    EXPECT_GT(epi["rate_rows"].get<int>(), 0);
+    EXPECT_GT(epi["facilities"].get<int>(), 10);
+    EXPECT_EQ(epi["sections"].size(), 9u);
     EXPECT_EQ(summary->halvern,
               (std::vector<std::string>{"CAMP_2026_Ash_Vale.csv", "LM_202601_Ash_Vale.csv", "LM_202602_Ash_Vale.csv",
                                         "LM_202603_Ash_Vale.csv", "MAPEWK_Ash_Vale_2026Q1.csv",

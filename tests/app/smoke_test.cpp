@@ -267,10 +267,14 @@ TEST(SmokeChecks, ShippedListStartsWithResources) {
     const auto list = smoke::checks();
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front().name, "resources");
-    ASSERT_EQ(list.size(), 2 + smoke::BUILDS().size());
+    ASSERT_EQ(list.size(), 3 + smoke::BUILDS().size());
     EXPECT_EQ(list[1].name, "window imports");
     EXPECT_EQ(list[1].run(), "Tk 8.6");
-    for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[2 + i].name, smoke::BUILDS()[i].name());
+    EXPECT_EQ(list[2].name, "EPI fetch lines");
+    const std::string epi = list[2].run();
+    EXPECT_TRUE(epi.ends_with(" EPI elements read")) << epi;
+    EXPECT_NE(epi, "0 EPI elements read");
+    for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[3 + i].name, smoke::BUILDS()[i].name());
     std::vector<std::string> names;
     for (const auto& row : smoke::BUILDS()) names.push_back(row.name());
     EXPECT_EQ(names, (std::vector<std::string>{"rh_review Dunor 202606 docx", "rh_review Dunor 202606 pptx",

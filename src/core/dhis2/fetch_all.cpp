@@ -72,21 +72,28 @@ std::map<std::string, std::vector<std::string>> keep_lists(const NameRules& read
         // What a report reads by name (the malaria review's register
         // lines), as far as the store keeps it (what some definition reads).
         for (const auto& rule : reads) {
+            if (rule.report == "epi") continue;
             auto it = sets.find(std::string(rule.report));
             if (it != sets.end() && readable.count(std::string(id)) && rule.reads(name)) it->second.insert(std::string(id));
         }
     }
-    for (const auto& id : epi_readable()) sets["epi"].insert(id);
+    for (const auto& rule : reads)
+        if (rule.report == "epi")
+            for (const auto& id : epi_readable(rule.reads)) sets["epi"].insert(id);
     std::map<std::string, std::vector<std::string>> out;
     for (auto& [key, ids] : sets) out[key].assign(ids.begin(), ids.end());
     return out;
 }
 
-const std::set<std::string>& epi_readable() {
-    // The EPI import's reading rule is not linked yet: no element is read by
-    // it, and the epi list is what the definitions read.
-    static const std::set<std::string> none;
-    return none;
+const std::set<std::string>& epi_readable(const ElementRule& rule) {
+    // The first caller's rule: every caller hands the EPI import's one.
+    static const std::set<std::string> ids = [&] {
+        std::set<std::string> out;
+        for (const auto& [id, name] : metadata::load().elements)
+            if (rule(name)) out.insert(std::string(id));
+        return out;
+    }();
+    return ids;
 }
 
 std::string legacy_key(std::string_view district) {

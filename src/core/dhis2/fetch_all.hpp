@@ -73,9 +73,12 @@ Estimate plan(const std::vector<std::string>& reports, int districts, int months
 // read, told from the element's name (the malaria review's register lines).
 // This layer knows no product: the program that writes the pages hands the
 // products' rules in (products/fetch_reads.hpp gathers them).
+// The rule of "epi" is the EPI import's own keep rule: its list takes every
+// element the rule reads (epi_readable), whatever the store keeps.
+using ElementRule = std::function<bool(std::string_view element_name)>;
 struct NameRule {
     std::string_view report;  // the keep list it adds to: "malaria", "rh" or "epi"
-    std::function<bool(std::string_view element_name)> reads;
+    ElementRule reads;
 };
 using NameRules = std::vector<NameRule>;
 
@@ -84,9 +87,11 @@ using NameRules = std::vector<NameRule>;
 // of `reads` takes, as far as the store keeps them.
 std::map<std::string, std::vector<std::string>> keep_lists(const NameRules& reads);
 
-// The element UIDs the EPI report reads, by the EPI import's own rule; held
-// for the life of the process.
-const std::set<std::string>& epi_readable();
+// The element UIDs of the catalogue that the EPI report reads, by the EPI
+// import's own rule, which the caller hands in (this layer knows no EPI
+// module). Computed at the first call and held for the life of the
+// process: later calls return the same set.
+const std::set<std::string>& epi_readable(const ElementRule& rule);
 
 // A district's name as the fetch files write it: every blank becomes "_";
 // hyphens, letter case and everything else stay ("Ash Vale" gives

@@ -256,8 +256,15 @@ TEST(FetchAllConfiguration, KeepListsAndTheConfigurationForm) {
     // where a definition reads them.
     const auto readable = corvane::core::indicators::registry::readable_ids(corvane::core::dhis2::metadata::load().elements);
     for (const auto& id : lists.at("malaria")) EXPECT_TRUE(readable.count(id)) << id;
-    EXPECT_TRUE(fetch_all::epi_readable().empty());
-    EXPECT_EQ(&fetch_all::epi_readable(), &fetch_all::epi_readable());
+    // The EPI list holds every element the EPI import's rule reads, computed once.
+    const auto& epi = fetch_all::epi_readable(corvane::products::epi_reads);
+    EXPECT_FALSE(epi.empty());
+    EXPECT_EQ(&fetch_all::epi_readable([](std::string_view) { return false; }), &epi);
+    const auto& elements = corvane::core::dhis2::metadata::load().elements;
+    for (const auto& [id, name] : elements)
+        EXPECT_EQ(epi.count(std::string(id)) > 0, corvane::products::epi_reads(name)) << id;
+    const auto& epi_list = lists.at("epi");
+    for (const auto& id : epi) EXPECT_TRUE(std::binary_search(epi_list.begin(), epi_list.end(), id)) << id;
 
     const auto config = fetch_all::configuration(corvane::products::fetch_reads());
     std::vector<std::string> keys;

@@ -1,0 +1,142 @@
+// bench-epi-import: the EPI bundle import on the whole region.
+//
+//   bench-epi-import [--work DIR] [--keep]
+//
+// The sample deployment's region files are written once, then each case
+// runs in a child process of its own (so each peak memory is its own), into
+// its own EPI tool home:
+//   1. 2025 as the intake hands it: 252 LM_ and 252 CORVANE_GAS_ files and
+//      the rates file, through the intake's EPI feed, into an empty home;
+//   2. the same year as five bundles, into an empty home;
+//   3. one region month into the cache of January 2025 to June 2026 (made
+//      first, untimed);
+//   4. load_parsed of that cache.
+// Targets: 1 and 2 each under 4 s and 400 MB, 3 under 2.5 s, 4 under 2 s and
+// 500 MB.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/inbox.hpp"
+#include "base/files.hpp"
+#include "base/platform.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
+#include "sample/exports.hpp"
+#include "../support/measure.hpp"
+
+namespace fs = std::filesystem;
+namespace ingest = corvane::legacy::epi_report::ingest_epi;
+namespace config = corvane::legacy::epi_report::epi_config;
+using corvane::bench::Clock;
+
+namespace {
+
+struct Files {
+    std::vector<fs::path> data, rates, all;
+};
+
+Files write(const fs::path& dir, int first, int last, bool bundles) {
+    corvane::sample::Options o;
+    o.scope = "REGION";
+    o.first_month = first;
+    o.last_month = last;
+    o.weekly = false;
+    o.population = false;
+    o.manifest = false;
+    o.bundles = bundles;
+    o.gas = !bundles;  // a bundle carries the monthly report and the rates
+    const auto summary = corvane::sample::write_exports(o, dir);
+    Files f;
+    for (const auto& name : summary.files) {
+        const fs::path p = dir / name;
+        f.all.push_back(p);
+        if (name.starts_with("CORVANE_rates_")) f.rates.push_back(p);
+        else f.data.push_back(p);
+    }
+    return f;
+}
+
+// Runs `work` in a child process pointed at the EPI home `epi` and prints
+// its wall time and peak memory under `label`.
+void measure(const std::string& label, const fs::path& work_dir, const fs::path& epi,
+             const std::function<std::string()>& work) {
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        corvane::base::set_env("CORVANE_HOME", corvane::base::path_text(work_dir / "home"));
+        corvane::base::set_env("CORVANE_EPI_HOME", corvane::base::path_text(epi));
+        config::redirect_parsed(epi / "data" / "parsed");
+        config::set_raw(epi / "data" / "raw");
+        corvane::bench::reset_peak();
+        const auto start = Clock::now();
+        const std::string detail = work();
+        const double s = corvane::bench::seconds_since(start);
+        std::printf("%-44s %6.2f s  %7.0f MB peak  %s\n", label.c_str(), s,
+                    static_cast<double>(corvane::bench::status_kb("VmHWM:")) / 1024.0, detail.c_str());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << label << ": the child failed (" << status << ")\n";
+        std::exit(1);
+    }
+}
+
+std::string rows_of(const ingest::ImportStats& s) {
+    return std::to_string(s.rows) + " value rows, " + std::to_string(s.rate_rows) + " rate rows";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Times the EPI bundle import on the whole region"};
+    std::string work_arg;
+    bool keep = false;
+    app.add_option("--work", work_arg, "scratch folder (default: a new one under the temporary folder)");
+    app.add_flag("--keep", keep, "leave the scratch folder in place");
+    CLI11_PARSE(app, argc, argv);
+    const fs::path work = work_arg.empty() ? fs::temp_directory_path() / "bench-epi-import" : fs::path(work_arg);
+    fs::remove_all(work);
+    // The EPI data root is fixed from the home folder: a scratch one.
+    corvane::base::set_env("HOME", corvane::base::path_text(work / "user"));
+
+    std::cout << "writing the sample files..." << std::endl;
+    const Files year = write(work / "year", 202501, 202512, false);
+    const Files bundles = write(work / "bundles", 202501, 202512, true);
+    const Files history = write(work / "history", 202501, 202606, false);
+    const Files june = write(work / "june", 202606, 202606, false);
+    std::cout << "2025: " << year.data.size() << " data files and " << year.rates.size() << " rates file; "
+              << bundles.all.size() << " bundles\n";
+
+    const auto feed = [](const Files& f, const char* label) {
+        const auto stats = corvane::app::inbox::feed_epi(f.data, f.rates, label);
+        return std::to_string((*stats)["rows"].get<long>()) + " value rows, " +
+               std::to_string((*stats)["rate_rows"].get<long>()) + " rate rows";
+    };
+    measure("2025 as the intake hands it, empty home", work, work / "epi-year", [&] { return feed(year, "2025_REGION"); });
+    measure("2025 as five bundles, empty home", work, work / "epi-bundles",
+            [&] { return rows_of(ingest::import_paths(bundles.all)); });
+    const fs::path epi_history = work / "epi-history";
+    measure("(untimed) January 2025 to June 2026", work, epi_history,
+            [&] { return feed(history, "202501-202606_REGION"); });
+    std::cout << "cache: " << fs::file_size(epi_history / "data" / "parsed" / "epi_values.json") / 1000000
+              << " MB\n";
+    measure("one region month into the 18-month cache", work, epi_history, [&] { return feed(june, "202606_REGION"); });
+    measure("load_parsed of the 18-month cache", work, epi_history, [&] {
+        const auto cache = ingest::load_parsed();
+        return std::to_string(cache.values.size()) + " value rows, " + std::to_string(cache.names.size()) + " names";
+    });
+    if (!keep) fs::remove_all(work);
+    return 0;
+}

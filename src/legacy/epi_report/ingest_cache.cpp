@@ -1,0 +1,358 @@
+// The parsed cache file: written and read as a stream, so that a region's
+// eighteen months never stand in memory twice (once as JSON text or a JSON
+// tree, once as rows).
+//
+// The layout is fixed: one line, ", " between items, ": " after a key, the
+// keys of the header lists, then "values" and "rates", rows with every field
+// of their record in order, numbers as the scripting tools wrote floats,
+// every character beyond ASCII as a \uXXXX escape.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/pyjson.hpp"
+#include "base/pytext.hpp"
+#include "legacy/epi_report/ingest_config.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/ingest_json.hpp"
+
+namespace corvane::legacy::epi_report::ingest_epi {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::array<std::string_view, 9> VALUE_FIELDS{"element_id", "element", "category", "orgunit_id", "facility",
+                                                       "health_area", "district", "period", "month"};
+constexpr std::array<std::string_view, 7> RATE_FIELDS{"dataset", "metric", "period", "orgunit_id",
+                                                      "facility", "health_area", "district"};
+
+std::array<Name, 9> fields_of(const ValueRow& r) {
+    return {r.element_id, r.element, r.category, r.orgunit_id, r.facility, r.health_area, r.district, r.period, r.month};
+}
+std::array<Name, 7> fields_of(const RateRow& r) {
+    return {r.dataset, r.metric, r.period, r.orgunit_id, r.facility, r.health_area, r.district};
+}
+std::array<Name*, 9> slots_of(ValueRow& r) {
+    return {&r.element_id, &r.element, &r.category, &r.orgunit_id, &r.facility,
+            &r.health_area, &r.district, &r.period, &r.month};
+}
+std::array<Name*, 7> slots_of(RateRow& r) {
+    return {&r.dataset, &r.metric, &r.period, &r.orgunit_id, &r.facility, &r.health_area, &r.district};
+}
+
+class Writer {
+public:
+    Writer(const Names& names, const std::function<void(std::string_view)>& sink) : names_(names), sink_(sink) {
+        escaped_.resize(names.size());
+        buffer_.reserve(CHUNK + 4096);
+    }
+    ~Writer() = default;
+
+    void raw(std::string_view s) {
+        buffer_.append(s);
+        if (buffer_.size() >= CHUNK) flush();
+    }
+    void text_list(const char* key, const std::vector<std::string>& list) {
+        key_of(key);
+        raw("[");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) raw(", ");
+            raw(base::py_json_dumps(json(list[i])));
+        }
+        raw("]");
+    }
+    template <class Row, std::size_t N>
+    void rows(const char* key, const std::vector<Row>& rows, const std::array<std::string_view, N>& fields) {
+        key_of(key);
+        raw("[");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0) raw(", ");
+            const auto names = fields_of(rows[i]);
+            for (std::size_t f = 0; f < N; ++f) {
+                raw(f == 0 ? "{\"" : ", \"");
+                raw(fields[f]);
+                raw("\": ");
+                raw(escaped(names[f]));
+            }
+            raw(", \"value\": ");
+            number(rows[i].value);
+            raw("}");
+        }
+        raw("]");
+    }
+    // A float as the scripting tools wrote it; whole figures below 10^16
+    // (nearly every value) are their digits and ".0", written directly.
+    void number(double v) {
+        if (v == std::trunc(v) && std::fabs(v) < 1e16 && !(v == 0 && std::signbit(v))) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
+            raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+            raw(".0");
+        } else {
+            raw(base::float_repr(v));
+        }
+    }
+    void flush() {
+        if (!buffer_.empty()) sink_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t CHUNK = 1 << 20;
+
+    void key_of(const char* key) {
+        raw(first_ ? "{\"" : ", \"");
+        first_ = false;
+        raw(key);
+        raw("\": ");
+    }
+    const std::string& escaped(Name name) {
+        std::string& held = escaped_[name];
+        if (held.empty()) held = name == ABSENT ? "null" : base::py_json_dumps(json(std::string(names_.text(name))));
+        return held;
+    }
+
+    const Names& names_;
+    const std::function<void(std::string_view)>& sink_;
+    std::vector<std::string> escaped_;
+    std::string buffer_;
+    bool first_ = true;
+};
+
+// Builds a cache from the parser's events, without a JSON tree: the header
+// lists as texts, each row straight into its record. A key the cache has no
+// use for (at the top or in a row) is stepped over, whatever it holds; a
+// cache's key that holds something of another shape refuses the file.
+class CacheReader {
+public:
+    CacheReader(Cache& cache, std::string source, bool lists_only)
+        : cache_(cache), source_(std::move(source)), lists_only_(lists_only) {}
+
+    bool null() { return scalar(Scalar::null); }
+    bool boolean(bool b) { return scalar(b ? Scalar::yes : Scalar::no); }
+    bool string(std::string& s) { return scalar(Scalar::text, &s); }
+    bool number(double v) {
+        if (skip_ > 0 || stepping_over()) return true;
+        if (in_ == In::row && value_key_) {
+            if (member_ == Member::values) cache_.values.back().value = v;
+            else cache_.rates.back().value = v;
+            has_value_ = true;
+            return true;
+        }
+        refuse("a number where " + where() + " holds none");
+    }
+
+
+    bool start_object() {
+        if (skip_ > 0 || stepping_over()) return ++skip_, true;
+        if (in_ == In::start) return in_ = In::cache, true;
+        if (in_ == In::rows) {
+            if (member_ == Member::values) cache_.values.emplace_back();
+            else cache_.rates.emplace_back();
+            has_value_ = false;
+            return in_ = In::row, true;
+        }
+        refuse("an object where " + where() + " holds none");
+    }
+    bool end_object() {
+        if (skip_ > 0) return --skip_, true;
+        if (in_ == In::row) {
+            if (!has_value_) refuse("a row of \"" + key_ + "\" without a number under \"value\"");
+            return in_ = In::rows, true;
+        }
+        in_ = In::done;
+        return true;
+    }
+    bool start_array() {
+        if (skip_ > 0 || stepping_over()) return ++skip_, true;
+        if (in_ == In::cache) {
+            if (member_ == Member::list) return in_ = In::list, true;
+            if (member_ == Member::values || member_ == Member::rates) return in_ = In::rows, true;
+        }
+        refuse("a list where " + where() + " holds none");
+    }
+    bool end_array() {
+        if (skip_ > 0) return --skip_, true;
+        const bool list = in_ == In::list;
+        in_ = In::cache;
+        // available() needs the two lists alone.
+        if (list && lists_only_ && (key_ == "months" || key_ == "districts") && ++lists_read_ == 2) return false;
+        return true;
+    }
+    bool key(std::string& k) {
+        if (skip_ > 0) return true;
+        if (in_ == In::cache) {
+            key_ = k;
+            list_ = nullptr;
+            if (k == "scopes") list_ = &cache_.scopes;
+            else if (k == "bundle_periods") list_ = &cache_.bundle_periods;
+            else if (k == "months") list_ = &cache_.months;
+            else if (k == "districts") list_ = &cache_.districts;
+            // A key met twice: its later value counts, as a general parser keeps it.
+            if (list_ != nullptr) list_->clear();
+            if (k == "values" && !lists_only_) cache_.values.clear();
+            if (k == "rates" && !lists_only_) cache_.rates.clear();
+            member_ = list_ != nullptr            ? Member::list
+                      : lists_only_               ? Member::unused
+                      : k == "values"             ? Member::values
+                      : k == "rates"              ? Member::rates
+                      : k == "fixture"            ? Member::fixture
+                                                  : Member::unused;
+        } else if (in_ == In::row) {
+            value_key_ = k == "value";
+            field_index_ = member_ == Member::values ? index_of(k, VALUE_FIELDS) : index_of(k, RATE_FIELDS);
+            field_ = nullptr;
+            if (field_index_ >= 0) {
+                field_ = member_ == Member::values ? slots_of(cache_.values.back())[field_index_]
+                                                   : slots_of(cache_.rates.back())[field_index_];
+            }
+        }
+        return true;
+    }
+    void finish() const {
+        if (in_ != In::done && !(lists_only_ && lists_read_ == 2)) refuse("not a JSON object");
+    }
+
+private:
+    enum class In { start, cache, list, rows, row, done };
+    enum class Scalar { null, yes, no, text, other };
+    enum class Member { unused, list, values, rates, fixture };
+
+    template <std::size_t N>
+    static int index_of(const std::string& k, const std::array<std::string_view, N>& fields) {
+        for (std::size_t f = 0; f < N; ++f)
+            if (fields[f] == k) return static_cast<int>(f);
+        return -1;
+    }
+
+    // Rows that follow one another mostly share their facility, area,
+    // district, period and month: the last text of each field is compared
+    // before the table of names is searched.
+    Name intern_field(const std::string& text) {
+        auto& last = last_[member_ == Member::values ? 0 : 1][field_index_];
+        if (last.name != ABSENT && last.text == text) return last.name;
+        last.text = text;
+        last.name = cache_.names.intern(text);
+        return last.name;
+    }
+
+    std::string where() const { return in_ == In::start ? "a parsed cache" : "\"" + key_ + "\""; }
+    [[noreturn]] void refuse(const std::string& what) const {
+        throw base::ValueError(source_ + ": not a parsed cache: " + what);
+    }
+
+    // The value about to come is one the cache has no use for.
+    bool stepping_over() const {
+        return (in_ == In::cache && (member_ == Member::unused || member_ == Member::fixture)) ||
+               (in_ == In::row && field_ == nullptr && !value_key_);
+    }
+
+    bool scalar(Scalar kind, const std::string* text = nullptr) {
+        if (skip_ > 0 || stepping_over()) {
+            if (skip_ == 0 && in_ == In::cache && member_ == Member::fixture) cache_.fixture = kind == Scalar::yes;
+            return true;
+        }
+        if (in_ == In::list && kind == Scalar::text) {
+            list_->push_back(*text);
+            return true;
+        }
+        if (in_ == In::row && field_ != nullptr && (kind == Scalar::text || kind == Scalar::null)) {
+            *field_ = kind == Scalar::text ? intern_field(*text) : ABSENT;
+            return true;
+        }
+        refuse(in_ == In::row && value_key_ ? "a value that is not a number" : "an entry of the wrong kind in " + where());
+    }
+    Cache& cache_;
+    std::string source_;
+    bool lists_only_;
+    In in_ = In::start;
+    Member member_ = Member::unused;
+    int skip_ = 0;  // depth inside a value stepped over
+    std::string key_;
+    std::vector<std::string>* list_ = nullptr;
+    Name* field_ = nullptr;
+    int field_index_ = -1;
+    struct Last {
+        std::string text;
+        Name name = ABSENT;
+    };
+    std::array<std::array<Last, 9>, 2> last_;
+    bool value_key_ = false;
+    bool has_value_ = false;
+    int lists_read_ = 0;
+};
+
+Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& source, bool lists_only) {
+    Cache cache;
+    CacheReader reader(cache, source, lists_only);
+    detail::JsonEvents events(refill, source);
+    events.run(reader);
+    reader.finish();
+    return cache;
+}
+
+}  // namespace
+
+void write_cache(const Cache& cache, const std::function<void(std::string_view)>& sink) {
+    Writer w(cache.names, sink);
+    w.text_list("scopes", cache.scopes);
+    w.text_list("bundle_periods", cache.bundle_periods);
+    w.text_list("months", cache.months);
+    w.text_list("districts", cache.districts);
+    w.rows("values", cache.values, VALUE_FIELDS);
+    w.rows("rates", cache.rates, RATE_FIELDS);
+    w.raw("}");
+    w.flush();
+}
+
+Cache read_cache(std::string_view text, std::string_view source) {
+    std::size_t at = 0;
+    const auto refill = [&](char* into, std::size_t capacity) {
+        const std::size_t n = std::min(capacity, text.size() - at);
+        std::memcpy(into, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return read_from(refill, std::string(source), false);
+}
+
+fs::path cache_file() { return detail::parsed_folder() / "epi_values.json"; }
+
+namespace detail {
+
+Cache read_cache_file(const fs::path& file, bool lists_only) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), base::path_text(file));
+    const auto refill = [&](char* into, std::size_t capacity) {
+        in.read(into, static_cast<std::streamsize>(capacity));
+        if (in.bad()) throw std::system_error(EIO, std::generic_category(), base::path_text(file));
+        return static_cast<std::size_t>(in.gcount());
+    };
+    return read_from(refill, base::path_text(file), lists_only);
+}
+
+}  // namespace detail
+
+Cache load_parsed() {
+    const fs::path file = cache_file();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) throw NoDataImported();
+    return detail::read_cache_file(file, false);
+}
+
+Available available() {
+    const fs::path file = cache_file();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return {};
+    Cache lists = detail::read_cache_file(file, true);
+    return {std::move(lists.months), std::move(lists.districts)};
+}
+
+}  // namespace corvane::legacy::epi_report::ingest_epi

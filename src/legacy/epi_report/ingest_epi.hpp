@@ -1,0 +1,249 @@
+#pragma once
+// The immunisation (EPI) report's bundle import: the fetched exports (monthly
+// dataValueSets files, reporting-rate files, older fetch bundles) read into
+// the parsed cache epi_values.json, which is all the EPI report reads.
+//
+//   const auto stats = ingest_epi::import_paths({bundle, rates_file});
+//   const ingest_epi::Cache cache = ingest_epi::load_parsed();
+//
+// Nothing is summed on the way in: each row keeps its facility, health area,
+// district, month and category option combination. The cache file is one
+// line of ASCII JSON in a fixed layout; import_paths is its only writer and
+// writes it whole through a temporary file, so a crash leaves the previous
+// cache as it was. A previous cache that cannot be read is set aside under a
+// stamped name before an import goes on, never counted as empty.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ordered_map.hpp"
+#include "base/text_hash.hpp"
+
+namespace corvane::legacy::epi_report::ingest_epi {
+
+// ---------------------------------------------------------------- names
+
+// Texts held once: the rows of a cache name their facilities, elements and
+// categories by index into one table, so that millions of rows cost a few
+// bytes a field. Index 0 is no text at all (a field that is absent, null in
+// the file); every other index is a text, the empty one included.
+using Name = std::uint32_t;
+inline constexpr Name ABSENT = 0;
+
+class Names {
+public:
+    Names();
+    Names(const Names&) = delete;
+    Names& operator=(const Names&) = delete;
+    Names(Names&&) = default;
+    Names& operator=(Names&&) = default;
+
+    Name intern(std::string_view text);
+    Name intern_or_absent(const std::optional<std::string>& text) { return text ? intern(*text) : ABSENT; }
+    // The text of a name; the empty text for ABSENT.
+    std::string_view text(Name name) const { return texts_[name]; }
+    std::optional<std::string_view> maybe(Name name) const {
+        if (name == ABSENT) return std::nullopt;
+        return texts_[name];
+    }
+    std::size_t size() const { return texts_.size(); }
+
+private:
+    std::deque<std::string> texts_;
+    std::unordered_map<std::string_view, Name> index_;
+};
+
+// ---------------------------------------------------------------- rows
+
+// One value of a dataValueSets export. The fields, in this order, are the
+// keys of a row in the cache file.
+struct ValueRow {
+    Name element_id = ABSENT;   // the data element UID
+    Name element = ABSENT;      // its catalogue name, else the UID
+    Name category = ABSENT;     // the combination's name, else its UID, "default" when none
+    Name orgunit_id = ABSENT;
+    Name facility = ABSENT;     // the org unit's own name, else its UID
+    Name health_area = ABSENT;  // absent outside the tree
+    Name district = ABSENT;     // absent outside the tree
+    Name period = ABSENT;       // the export's code, unchanged (may be empty)
+    Name month = ABSENT;        // YYYYMM; absent for a period neither month nor ISO week
+    double value = 0;
+};
+
+// One reporting-rate figure.
+struct RateRow {
+    Name dataset = ABSENT;
+    Name metric = ABSENT;
+    Name period = ABSENT;
+    Name orgunit_id = ABSENT;
+    Name facility = ABSENT;
+    Name health_area = ABSENT;
+    Name district = ABSENT;  // never absent in a row this import makes (empty text without one)
+    double value = 0;
+};
+
+// ---------------------------------------------------------------- metadata
+
+// One org unit of the shipped tree.
+struct OrgUnit {
+    std::string id;
+    std::string name;
+    std::optional<int> level;  // 2 region, 3 district, 4 health area, 5 facility
+    std::string parent;        // empty at the top of the tree
+    nlohmann::ordered_json entry;  // the file's object, whole
+};
+
+// The three shipped catalogues under the EPI metadata folder: elements
+// (all_dataelements.json), category option combinations (meta_bundle.json's
+// categoryOptionCombos) and the org-unit tree (orgunit_tree_LM.json). For
+// two objects of one id the later wins.
+struct Metadata {
+    base::TextMap<std::string> elements;
+    base::TextMap<std::string> combos;
+    base::TextMap<OrgUnit> tree;
+};
+
+// Loaded by the first call that succeeds, from the metadata folder as it
+// stands then, and kept for the process: every later call returns the same
+// object. A missing file, text that is not JSON (a byte-order mark
+// included), a bundle without categoryOptionCombos or an object without id
+// (or name) throws, and the next call tries again.
+const Metadata& metadata();
+namespace detail {
+// Forgets the loaded metadata, for tests that ship catalogues of their own.
+void forget_metadata();
+}  // namespace detail
+
+// The district name of an org unit (its level-3 ancestor, or itself), with
+// every "District " removed and trimmed; none outside the tree. A walk stops
+// after as many steps as the tree has units, so a tree whose parents run in
+// a circle gives none.
+std::optional<std::string> district_of(std::string_view orgunit_id);
+// The health-area name (level 4), the first "AS " removed, trimmed.
+std::optional<std::string> health_area_of(std::string_view orgunit_id);
+// The org unit's own name, trimmed, whatever its level.
+std::optional<std::string> facility_name(std::string_view orgunit_id);
+
+// ---------------------------------------------------------------- readers
+
+// Whether the EPI report reads an element, by its name: some classifier of
+// the EPI configuration recognises it (antigen dose first, then activity,
+// defaulter, cold chain, adverse event, stock).
+bool is_readable(std::string_view element_name);
+
+// A cell's number: quotes removed wherever they stand and blanks trimmed;
+// none for an empty cell (not reported, never zero) and for anything but a
+// plain decimal number (a thousands comma, a unit, "inf", "nan", digits
+// grouped by underscores).
+std::optional<double> number(std::string_view cell);
+
+// The value rows of one dataValueSets export, in file order: rows without
+// element, org unit or number, deleted rows and rows of elements the report
+// does not read left out. Loads the metadata first, so that it fails on a
+// broken catalogue even for an export without rows.
+std::vector<ValueRow> parse_data_values(std::string_view text, Names& names);
+// The rate rows of one reporting-rate export, in file order (every row that
+// carries a number).
+std::vector<RateRow> parse_rates(std::string_view text, Names& names);
+
+// ---------------------------------------------------------------- bundles
+
+inline constexpr std::string_view BUNDLE_MARKER = "#### LM-EPI-BUNDLE";
+inline constexpr std::string_view FILE_MARKER = "#### FILE: ";
+
+// A bundle's sections, by name in the order each name first occurs (a later
+// body of a name replaces the earlier one in its place). Lines end at LF,
+// CR, CR LF, VT, FF, U+001C to U+001E, U+0085, U+2028 and U+2029; a body's
+// lines are joined by LF. A text with no section line gives none. Never
+// fails.
+base::OrderedMap<std::string> split_bundle(std::string_view text);
+
+// ---------------------------------------------------------------- the cache
+
+// The parsed cache, as its readers use it: the four header lists, the rows,
+// and whether it is a synthetic self-test cache ("fixture").
+struct Cache {
+    Names names;
+    std::vector<std::string> scopes;
+    std::vector<std::string> bundle_periods;
+    std::vector<std::string> months;
+    std::vector<std::string> districts;
+    std::vector<ValueRow> values;
+    std::vector<RateRow> rates;
+    bool fixture = false;
+
+    std::string_view text(Name name) const { return names.text(name); }
+    std::optional<std::string_view> maybe(Name name) const { return names.maybe(name); }
+};
+
+// load_parsed before any import: the cache file does not exist.
+class NoDataImported : public std::runtime_error {
+public:
+    NoDataImported() : std::runtime_error("No data has been imported yet. Run the fetch and import the bundle first.") {}
+};
+
+// The cache file: epi_values.json in the parsed folder as it stands now.
+std::filesystem::path cache_file();
+
+// What one import did.
+struct ImportStats {
+    std::filesystem::path file;  // the cache written
+    base::OrderedMap<std::int64_t> sections;  // rows each section gave, before de-duplication
+    std::int64_t rows = 0;       // value rows in the cache
+    std::int64_t rate_rows = 0;
+    std::vector<std::string> imported_months;  // months of this import's value rows
+    std::vector<std::string> months;           // the cache's, after the merge
+    std::vector<std::string> districts;        // the cache's, after the merge
+    std::vector<std::string> districts_missing;  // the region's districts this import brought no row of
+    std::int64_t facilities = 0;               // distinct facilities of the cache's value rows
+    std::optional<std::filesystem::path> set_aside;  // where an unreadable previous cache was moved
+
+    // The nine statistics, in their order.
+    nlohmann::ordered_json to_json() const;
+};
+
+// Reads every file (bundles and plain exports: a plain file, or a section,
+// whose name begins "rates_" is a rate export, any other a data-value
+// export), keeps a copy of each file's bytes under its name in the raw
+// folder when keep_raw holds, and merges the rows into the cache: value rows
+// replace the cached rows of their (month, district), or of their (period,
+// district) when they have no month; rate rows those of their (period,
+// district). Throws the file system's error for a file that cannot be read
+// or copied, before the cache is touched.
+ImportStats import_paths(const std::vector<std::filesystem::path>& paths, bool keep_raw = true);
+
+// The cache, read afresh. Throws NoDataImported when there is none, and
+// base::ValueError for a file that is not a parsed cache.
+Cache load_parsed();
+
+// The cache's months and districts; both empty before any import.
+struct Available {
+    std::vector<std::string> months;
+    std::vector<std::string> districts;
+};
+Available available();
+
+namespace detail {
+// Called after each piece of a cache file is written (tests stop a write
+// half-way through it).
+inline void (*after_cache_piece)() = nullptr;
+}  // namespace detail
+
+// The cache file's text for a cache: one line of ASCII JSON, the six keys in
+// order ("fixture" is never written), rows with every field of their record.
+// Written piece by piece to `sink`.
+void write_cache(const Cache& cache, const std::function<void(std::string_view)>& sink);
+// The cache a text holds (the same reader load_parsed streams files through).
+Cache read_cache(std::string_view text, std::string_view source);
+
+}  // namespace corvane::legacy::epi_report::ingest_epi

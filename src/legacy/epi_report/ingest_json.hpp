@@ -1,0 +1,263 @@
+#pragma once
+// The events of one JSON text read as a stream, for the parsed cache's
+// reader: a region's eighteen months are close to a gigabyte of JSON, read
+// at every import and every report, and a general parser reading through an
+// input stream takes several times the two seconds a report may spend on
+// it. This reader does the least a strict reader must: it checks the whole
+// grammar (structure, strings and their escapes, UTF-8, numbers, literals,
+// nothing after the value) and hands each event to a handler, whose
+// functions return false to stop the reading there:
+//
+//   start_object() end_object() start_array() end_array()
+//   key(std::string&) string(std::string&) number(double) boolean(bool) null()
+//
+// Nesting takes no stack frames, however deep. A text that is no JSON
+// throws base::ValueError "<source>: not JSON at byte <n>: <what>".
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/unicode.hpp"
+
+namespace corvane::legacy::epi_report::ingest_epi::detail {
+
+class JsonEvents {
+public:
+    // `refill` fills up to `capacity` bytes and returns how many; 0 at the end.
+    using Refill = std::function<std::size_t(char* into, std::size_t capacity)>;
+
+    JsonEvents(Refill refill, std::string source) : refill_(std::move(refill)), source_(std::move(source)) {
+        buffer_.resize(1 << 20);
+    }
+
+    template <class Handler>
+    void run(Handler& h) {
+        enum Ctx : char { OBJECT, ARRAY };
+        std::vector<Ctx> stack;
+        for (;;) {
+            // A value.
+            int c = next_non_space();
+            bool go = true;
+            bool opened = false;
+            switch (c) {
+            case '{':
+                go = h.start_object();
+                stack.push_back(OBJECT);
+                opened = true;
+                break;
+            case '[':
+                go = h.start_array();
+                stack.push_back(ARRAY);
+                opened = true;
+                break;
+            case '"':
+                read_string(text_);
+                go = h.string(text_);
+                break;
+            case 't': literal("rue"), go = h.boolean(true); break;
+            case 'f': literal("alse"), go = h.boolean(false); break;
+            case 'n': literal("ull"), go = h.null(); break;
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) {
+                    go = h.number(read_number(static_cast<char>(c)));
+                } else {
+                    fail(c < 0 ? "the text ends where a value should be" : "no value begins here");
+                }
+            }
+            if (!go) return;
+            if (opened) {
+                // The first member, or the container closed at once.
+                c = next_non_space();
+                if (stack.back() == OBJECT) {
+                    if (c == '}') {
+                        stack.pop_back();
+                        if (!h.end_object()) return;
+                    } else {
+                        if (!member_key(c, h)) return;
+                        continue;
+                    }
+                } else {
+                    if (c == ']') {
+                        stack.pop_back();
+                        if (!h.end_array()) return;
+                    } else {
+                        unget();
+                        continue;
+                    }
+                }
+            }
+            // After a value: a comma, or closings.
+            for (;;) {
+                if (stack.empty()) {
+                    if (next_non_space() >= 0) fail("more text after the value");
+                    return;
+                }
+                c = next_non_space();
+                if (c == ',') {
+                    if (stack.back() == OBJECT && !member_key(next_non_space(), h)) return;
+                    break;
+                }
+                if (c == '}' && stack.back() == OBJECT) {
+                    stack.pop_back();
+                    if (!h.end_object()) return;
+                } else if (c == ']' && stack.back() == ARRAY) {
+                    stack.pop_back();
+                    if (!h.end_array()) return;
+                } else {
+                    fail(stack.back() == OBJECT ? "expected ',' or '}'" : "expected ',' or ']'");
+                }
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw base::ValueError(source_ + ": not JSON at byte " + std::to_string(consumed_ + pos_) + ": " + what);
+    }
+
+    int get() {
+        if (pos_ == end_ && !fill()) return -1;
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+    void unget() { --pos_; }
+    bool fill() {
+        consumed_ += end_;
+        pos_ = 0;
+        end_ = refill_(buffer_.data(), buffer_.size());
+        return end_ > 0;
+    }
+    int next_non_space() {
+        for (;;) {
+            const int c = get();
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
+        }
+    }
+    void literal(const char* rest) {
+        for (const char* p = rest; *p; ++p)
+            if (get() != *p) fail("not a literal");
+    }
+
+    template <class Handler>
+    bool member_key(int c, Handler& h) {
+        if (c != '"') fail("expected a key");
+        read_string(text_);
+        if (next_non_space() != ':') fail("expected ':'");
+        return h.key(text_);
+    }
+
+    unsigned hex4() {
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int c = get();
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+            else fail("a \\u escape without four hexadecimal digits");
+        }
+        return v;
+    }
+
+    // The string after its opening quote, unescaped, into `out`.
+    void read_string(std::string& out) {
+        out.clear();
+        bool beyond_ascii = false;
+        for (;;) {
+            // The plain run up to a quote, a backslash or a byte to look at.
+            std::size_t start = pos_, i = pos_;
+            while (i < end_) {
+                const auto b = static_cast<unsigned char>(buffer_[i]);
+                if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
+                ++i;
+            }
+            out.append(buffer_.data() + start, i - start);
+            pos_ = i;
+            const int c = get();
+            if (c < 0) fail("a text that never ends");
+            if (c == '"') break;
+            if (c < 0x20) fail("a control character inside a text");
+            if (c != '\\') {
+                // Beyond ASCII, or the first byte after a refill.
+                beyond_ascii = beyond_ascii || c >= 0x80;
+                out.push_back(static_cast<char>(c));
+                continue;
+            }
+            // An escape.
+            const int e = get();
+            switch (e) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                char32_t cp = hex4();
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (get() != '\\' || get() != 'u') fail("a lone surrogate escape");
+                    const unsigned low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF) fail("a lone surrogate escape");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    fail("a lone surrogate escape");
+                }
+                base::append_utf8(out, cp);
+                break;
+            }
+            default: fail("an unknown escape");
+            }
+        }
+        if (beyond_ascii && !base::is_valid_utf8(out)) fail("a text that is not UTF-8");
+    }
+
+    double read_number(char first) {
+        number_.assign(1, first);
+        for (;;) {
+            const int c = get();
+            if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
+                number_.push_back(static_cast<char>(c));
+            } else {
+                if (c >= 0) unget();
+                break;
+            }
+        }
+        // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+        const std::string& s = number_;
+        std::size_t i = s[0] == '-' ? 1 : 0;
+        const auto digits = [&] {
+            const std::size_t from = i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+            return i - from;
+        };
+        const std::size_t int_start = i;
+        const std::size_t n = digits();
+        if (n == 0 || (n > 1 && s[int_start] == '0')) fail("a malformed number");
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            if (digits() == 0) fail("a malformed number");
+        }
+        if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+            ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+            if (digits() == 0) fail("a malformed number");
+        }
+        if (i != s.size()) fail("a malformed number");
+        double v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size()) fail("a number out of range: " + s);
+        return v;
+    }
+
+    Refill refill_;
+    std::string source_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0, consumed_ = 0;
+    std::string text_, number_;
+};
+
+}  // namespace corvane::legacy::epi_report::ingest_epi::detail

@@ -1,0 +1,284 @@
+// The two export readers: a dataValueSets CSV into value rows, the
+// reporting-rate CSV the fetch assembles into rate rows. Each export is read
+// once, record by record; the names of its identifiers are resolved once
+// per identifier and interned.
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <tuple>
+
+#include "base/csv.hpp"
+#include "base/unicode.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/periods.hpp"
+
+namespace corvane::legacy::epi_report::ingest_epi {
+
+// ---------------------------------------------------------------- names
+
+Names::Names() { texts_.emplace_back(); }
+
+Name Names::intern(std::string_view text) {
+    auto it = index_.find(text);
+    if (it != index_.end()) return it->second;
+    const auto name = static_cast<Name>(texts_.size());
+    const std::string& held = texts_.emplace_back(text);
+    index_.emplace(std::string_view(held), name);
+    return name;
+}
+
+namespace {
+
+bool ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f); }
+
+// Blanks trimmed as the exports' readers always trimmed them (Unicode white
+// space); the plain case, ASCII at both ends, without a copy.
+std::string_view trimmed(std::string_view cell, std::deque<std::string>& held) {
+    while (!cell.empty() && ascii_space(static_cast<unsigned char>(cell.front()))) cell.remove_prefix(1);
+    while (!cell.empty() && ascii_space(static_cast<unsigned char>(cell.back()))) cell.remove_suffix(1);
+    if (cell.empty()) return cell;
+    if (static_cast<unsigned char>(cell.front()) < 0x80 && static_cast<unsigned char>(cell.back()) < 0x80) return cell;
+    return held.emplace_back(base::strip(cell));
+}
+
+bool blank(std::string_view text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (ascii_space(u)) continue;
+        return u >= 0x80 && base::strip(text).empty();
+    }
+    return true;
+}
+
+bool is_true(std::string_view cell) {
+    if (cell.size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((cell[i] | 0x20) != "true"[i]) return false;
+    return true;
+}
+
+// The records of an export, each looked up by its header's names (blanks
+// and quotes around a name removed, lower-cased). Records with no cell, or
+// only empty cells, are skipped; a short record lacks the last names; of a
+// name the header repeats, the later column counts.
+class ExportRows {
+public:
+    explicit ExportRows(std::string_view text) : reader_(text) {
+        // A text of white space alone holds no rows.
+        if (blank(text) || !reader_.next()) {
+            done_ = true;
+            return;
+        }
+        for (std::size_t i = 0; i < reader_.size(); ++i) {
+            std::string name = base::strip(reader_[i]);
+            const auto first = name.find_first_not_of('"');
+            if (first == std::string::npos) {
+                name.clear();
+            } else {
+                name = name.substr(first, name.find_last_not_of('"') - first + 1);
+            }
+            columns_[base::to_lower(name)].push_back(i);
+        }
+    }
+
+    bool next() {
+        held_.clear();
+        while (!done_) {
+            if (!reader_.next()) {
+                done_ = true;
+                break;
+            }
+            const auto fields = reader_.fields();
+            if (std::any_of(fields.begin(), fields.end(), [](std::string_view f) { return !f.empty(); })) return true;
+        }
+        return false;
+    }
+
+    // The trimmed cell of the first of the names that is present and not
+    // empty; the empty text when none is.
+    std::string_view column(std::initializer_list<std::string_view> names) {
+        for (std::string_view name : names) {
+            const std::string_view cell = cell_of(name);
+            if (!cell.empty()) return cell;
+        }
+        return {};
+    }
+
+private:
+    std::string_view cell_of(std::string_view name) {
+        auto it = columns_.find(name);
+        if (it == columns_.end()) return {};
+        const auto& at = it->second;
+        for (auto i = at.rbegin(); i != at.rend(); ++i)
+            if (*i < reader_.size()) return trimmed(reader_[*i], held_);
+        return {};
+    }
+
+    base::CsvReader reader_;
+    base::TextMap<std::vector<std::size_t>> columns_;
+    std::deque<std::string> held_;  // cells trimmed of blanks beyond ASCII, for this record
+    bool done_ = false;
+};
+
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A plain decimal number: sign, digits with an optional point and fraction
+// (one side may be empty, not both), an optional exponent.
+bool plain_decimal(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    }
+    return i == s.size();
+}
+
+std::optional<std::string> month_of(std::string_view period) {
+    if (period.size() == 6 && all_digits(period)) return std::string(period);
+    return periods::month_of_week(period);
+}
+
+// The names of an org unit, resolved once per export.
+struct UnitNames {
+    Name facility, health_area, district;
+    std::optional<std::string> district_text;
+};
+
+class UnitMemo {
+public:
+    explicit UnitMemo(Names& names) : names_(names) {}
+    const UnitNames& of(std::string_view orgunit_id) {
+        auto it = memo_.find(orgunit_id);
+        if (it != memo_.end()) return it->second;
+        const auto facility = facility_name(orgunit_id);
+        const auto area = health_area_of(orgunit_id);
+        auto district = district_of(orgunit_id);
+        UnitNames n{names_.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
+                    names_.intern_or_absent(area), names_.intern_or_absent(district), district};
+        return memo_.emplace(std::string(orgunit_id), std::move(n)).first->second;
+    }
+
+private:
+    Names& names_;
+    base::TextMap<UnitNames> memo_;
+};
+
+}  // namespace
+
+std::optional<double> number(std::string_view cell) {
+    std::string text;
+    text.reserve(cell.size());
+    for (char c : cell)
+        if (c != '"') text.push_back(c);
+    const std::string s = base::strip(text);
+    if (s.empty() || !plain_decimal(s)) return std::nullopt;
+    const char* first = s.data() + (s.front() == '+' ? 1 : 0);
+    double out = 0;
+    const auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: what a float conversion gives (an
+        // infinity or zero) is no reported figure.
+        return std::nullopt;
+    }
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return out;
+}
+
+std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
+    const Metadata& meta = metadata();
+    std::vector<ValueRow> out;
+    ExportRows rows(text);
+    UnitMemo units(names);
+    struct Element {
+        Name id, name;
+        bool readable;
+    };
+    base::TextMap<Element> elements;
+    base::TextMap<Name> categories;
+    while (rows.next()) {
+        // The element first: most lines of a monthly report are of
+        // elements the EPI report does not read, and every test below only
+        // drops a line.
+        const std::string_view element_id = rows.column({"dataelement", "dataelementid", "data element"});
+        if (element_id.empty()) continue;
+        auto e = elements.find(element_id);
+        if (e == elements.end()) {
+            auto named = meta.elements.find(element_id);
+            const std::string_view name = named == meta.elements.end() ? element_id : std::string_view(named->second);
+            e = elements.emplace(std::string(element_id), Element{names.intern(element_id), names.intern(name), is_readable(name)})
+                    .first;
+        }
+        if (!e->second.readable) continue;
+        const std::string_view orgunit_id = rows.column({"orgunit", "organisationunit", "orgunitid"});
+        const std::string_view period = rows.column({"period", "pe"});
+        const std::optional<double> value = number(rows.column({"value"}));
+        if (orgunit_id.empty() || !value) continue;
+        if (is_true(rows.column({"deleted"}))) continue;
+
+        const std::string_view combo = rows.column({"categoryoptioncombo", "categoryoptioncomboid"});
+        auto c = categories.find(combo);
+        if (c == categories.end()) {
+            auto named = meta.combos.find(combo);
+            const std::string_view category = named != meta.combos.end() ? std::string_view(named->second)
+                                              : !combo.empty()            ? combo
+                                                                          : std::string_view("default");
+            c = categories.emplace(std::string(combo), names.intern(category)).first;
+        }
+        const UnitNames& unit = units.of(orgunit_id);
+        ValueRow row;
+        row.element_id = e->second.id;
+        row.element = e->second.name;
+        row.category = c->second;
+        row.orgunit_id = names.intern(orgunit_id);
+        row.facility = unit.facility;
+        row.health_area = unit.health_area;
+        row.district = unit.district;
+        row.period = names.intern(period);
+        row.month = names.intern_or_absent(month_of(period));
+        row.value = *value;
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::vector<RateRow> parse_rates(std::string_view text, Names& names) {
+    std::vector<RateRow> out;
+    ExportRows rows(text);
+    UnitMemo units(names);
+    while (rows.next()) {
+        const std::optional<double> value = number(rows.column({"value"}));
+        if (!value) continue;
+        const std::string_view dx = rows.column({"dx"});
+        const auto point = dx.find('.');
+        const std::string_view dataset = dx.substr(0, point);
+        const std::string_view metric = point == std::string_view::npos ? std::string_view() : dx.substr(point + 1);
+        const std::string_view orgunit_id = rows.column({"orgunit", "ou"});
+        const UnitNames& unit = units.of(orgunit_id);
+        RateRow row;
+        row.dataset = names.intern(dataset);
+        row.metric = names.intern(metric.empty() ? std::string_view("REPORTING_RATE") : metric);
+        row.period = names.intern(rows.column({"period", "pe"}));
+        row.orgunit_id = names.intern(orgunit_id);
+        row.facility = unit.facility;
+        row.health_area = unit.health_area;
+        row.district = unit.district_text && !unit.district_text->empty() ? unit.district
+                                                                          : names.intern(rows.column({"district"}));
+        row.value = *value;
+        out.push_back(row);
+    }
+    return out;
+}
+
+}  // namespace corvane::legacy::epi_report::ingest_epi

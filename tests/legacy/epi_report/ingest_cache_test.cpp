@@ -1,0 +1,400 @@
+// The parsed cache: its file's layout, the merges of one import into the
+// rows held, and what survives a bad cache, a bad file and a killed write.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "base/error.hpp"
+#include "base/pyjson.hpp"
+#include "ingest_support.hpp"
+
+namespace fs = std::filesystem;
+using namespace corvane::testing::epi;
+using corvane::base::read_file;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+class EpiCache : public IngestDeployment {
+protected:
+    // One value line of the export for an element, period, org unit and value.
+    static std::string line(const char* element, const std::string& period, const char* orgunit, int value,
+                            const char* combo = "") {
+        return std::string(element) + "," + period + "," + orgunit + "," + combo + ",," + std::to_string(value) +
+               ",,,,,\n";
+    }
+    ingest::ImportStats import(const std::vector<fs::path>& files) { return ingest::import_paths(files); }
+    // The value rows held, as (element, orgunit, period, value) texts.
+    std::vector<std::string> held() {
+        const auto cache = ingest::load_parsed();
+        std::vector<std::string> out;
+        for (const auto& r : cache.values)
+            out.push_back(std::string(cache.text(r.element_id)) + " " + std::string(cache.text(r.orgunit_id)) + " " +
+                          std::string(cache.text(r.period)) + " " + std::to_string(static_cast<int>(r.value)));
+        return out;
+    }
+    std::vector<std::string> held_rates() {
+        const auto cache = ingest::load_parsed();
+        std::vector<std::string> out;
+        for (const auto& r : cache.rates)
+            out.push_back(std::string(cache.text(r.metric)) + " " + std::string(cache.text(r.period)) + " " +
+                          std::string(cache.text(r.district)) + " " + std::to_string(static_cast<int>(r.value)));
+        return out;
+    }
+};
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(corvane::base::path_text(e.path().filename()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(EpiCache, NothingImportedYet) {
+    try {
+        (void)ingest::load_parsed();
+        FAIL() << "no error";
+    } catch (const ingest::NoDataImported& e) {
+        EXPECT_STREQ(e.what(), "No data has been imported yet. Run the fetch and import the bundle first.");
+    }
+    const auto a = ingest::available();
+    EXPECT_TRUE(a.months.empty());
+    EXPECT_TRUE(a.districts.empty());
+}
+
+TEST_F(EpiCache, AnEmptyImportWritesTheSixLists) {
+    const auto stats = import({});
+    EXPECT_EQ(read_file(cache()),
+              R"({"scopes": [], "bundle_periods": [], "months": [], "districts": [], "values": [], "rates": []})");
+    EXPECT_EQ(stats.to_json().dump(),
+              json({{"file", corvane::base::path_text(cache())},
+                    {"sections", json::object()},
+                    {"rows", 0},
+                    {"rate_rows", 0},
+                    {"imported_months", json::array()},
+                    {"months", json::array()},
+                    {"districts", json::array()},
+                    {"districts_missing", {"Ash Vale", "Dunor"}},
+                    {"facilities", 0}})
+                  .dump());
+    // The folders of the EPI data root are made.
+    for (const char* sub : {"data/raw", "data/parsed", "data/fetch_scripts", "reports/figures"})
+        EXPECT_TRUE(fs::is_directory(data() / sub)) << sub;
+}
+
+// The file is the one-line JSON the scripting tools wrote: ", " and ": ",
+// every field of a row, floats as "12.0", non-ASCII escaped.
+TEST_F(EpiCache, FileLayoutIsByteExact) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 12, "coAvance001") +
+                                           line(PENTA1, "2026Q1", "fUnicode001", 3) + line(BCG, "202601", "nowhere0001", 1)));
+    const auto r = file("rates_x.csv", "dx,period,orgunit,district,value\nuMHYwNtFfLy.REPORTING_RATE,202601," +
+                                           std::string(ALPHA) + ",,0.1\nuMHYwNtFfLy,202601,nowhere0001,,1e-05\n");
+    const auto stats = import({a, r});
+    const auto loaded = ingest::load_parsed();
+    json expected = json::object();
+    expected["scopes"] = json::array();
+    expected["bundle_periods"] = json::array();
+    expected["months"] = {"202601"};
+    expected["districts"] = {"Ash Vale", "Dunor"};
+    expected["values"] = json::array();
+    for (const auto& row : loaded.values) expected["values"].push_back(row_json(loaded.names, row));
+    expected["rates"] = json::array();
+    for (const auto& row : loaded.rates) expected["rates"].push_back(row_json(loaded.names, row));
+    EXPECT_EQ(read_file(cache()), corvane::base::py_json_dumps(expected));
+    const std::string text = read_file(cache());
+    EXPECT_NE(text.find(R"("category": "Avanc\u00e9e")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("facility": "CSI \u00c9toile \ud83c\udf1f")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("health_area": null, "district": null, "period": "202601", "month": "202601", "value": 1.0})"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("value": 1e-05})"), std::string::npos);
+    EXPECT_NE(text.find(R"("month": null, "value": 3.0})"), std::string::npos);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(stats.rows, 3);
+    EXPECT_EQ(stats.rate_rows, 2);
+    EXPECT_EQ(stats.facilities, 3);
+    EXPECT_EQ(stats.imported_months, std::vector<std::string>{"202601"});
+    EXPECT_EQ(stats.districts_missing, std::vector<std::string>{});
+    EXPECT_EQ(stats.sections.size(), 2u);
+    EXPECT_EQ(stats.sections.at("a.csv"), 3);
+    EXPECT_EQ(stats.sections.at("rates_x.csv"), 2);
+    // Read back and written again, the same bytes.
+    std::string again;
+    ingest::write_cache(loaded, [&](std::string_view piece) { again.append(piece); });
+    EXPECT_EQ(again, text);
+}
+
+TEST_F(EpiCache, SameFileTwiceHoldsTheSameRows) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1) + line(BCG, "202601", ALPHA, 2) +
+                                           line(BCG, "2026Q1", ALPHA, 3)));
+    import({a});
+    const auto once = held();
+    import({a});
+    EXPECT_EQ(held(), once);
+    EXPECT_EQ(held().size(), 3u);
+}
+
+TEST_F(EpiCache, ValueRowsReplaceTheirMonthAndDistrict) {
+    const auto dunor_jan = file("d1.csv", export_of(line(PENTA1, "202601", ALPHA, 1) + line(BCG, "202601", BETA, 2) +
+                                                    line(PENTA1, "202602", ALPHA, 3)));
+    const auto ash_jan = file("a1.csv", export_of(line(PENTA1, "202601", ASH, 4)));
+    import({dunor_jan});
+    import({ash_jan});
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1", "elBCG000001 fBeta000001 202601 2",
+                                                "elPenta1001 fAlpha00001 202602 3", "elPenta1001 fAsh0000001 202601 4"}));
+    // Dunor's January again, with one element: the other element's row goes too.
+    const auto dunor_jan2 = file("d2.csv", export_of(line(PENTA1, "202601", ALPHA, 5)));
+    const auto stats = import({dunor_jan2});
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAlpha00001 202602 3", "elPenta1001 fAsh0000001 202601 4",
+                                                "elPenta1001 fAlpha00001 202601 5"}));
+    EXPECT_EQ(stats.districts_missing, std::vector<std::string>{"Ash Vale"});
+    // The whole region's January: every district's January replaced.
+    const auto region = file("r.csv", export_of(line(BCG, "202601", ALPHA, 6) + line(BCG, "202601", ASH, 7)));
+    import({region});
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAlpha00001 202602 3", "elBCG000001 fAlpha00001 202601 6",
+                                                "elBCG000001 fAsh0000001 202601 7"}));
+    const auto a = ingest::available();
+    EXPECT_EQ(a.months, (std::vector<std::string>{"202601", "202602"}));
+    EXPECT_EQ(a.districts, (std::vector<std::string>{"Ash Vale", "Dunor"}));
+}
+
+// Rows of a quarter or a year (no month) are replaced by their (period,
+// district), as month rows are by theirs: a re-import no longer adds them
+// a second time.
+TEST_F(EpiCache, RowsWithoutAMonthAreReplacedByPeriodAndDistrict) {
+    const auto q = file("q.csv", export_of(line(PENTA1, "2026Q1", ALPHA, 1) + line(PENTA1, "2026Q1", ASH, 2)));
+    import({q});
+    import({q});
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAlpha00001 2026Q1 1", "elPenta1001 fAsh0000001 2026Q1 2"}));
+    const auto q_dunor = file("q2.csv", export_of(line(BCG, "2026Q1", BETA, 3) + line(PENTA1, "2026", ALPHA, 4)));
+    import({q_dunor});
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAsh0000001 2026Q1 2", "elBCG000001 fBeta000001 2026Q1 3",
+                                                "elPenta1001 fAlpha00001 2026 4"}));
+}
+
+// A one-district rates fetch leaves the other districts' rates of the
+// period alone.
+TEST_F(EpiCache, RatesAreReplacedByPeriodAndDistrict) {
+    const std::string head = "dx,period,orgunit,district,value\n";
+    const auto both = file("rates_all.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202601," + ALPHA + ",,1\n" +
+                                                "uMHYwNtFfLy.ACTUAL_REPORTS,202601," + ASH + ",,2\n" +
+                                                "uMHYwNtFfLy.ACTUAL_REPORTS,202602," + ASH + ",,3\n");
+    import({both});
+    const auto dunor = file("rates_dunor.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202601," + ALPHA + ",,4\n" +
+                                                   "uMHYwNtFfLy.EXPECTED_REPORTS,202601," + BETA + ",,5\n");
+    const auto stats = import({dunor});
+    EXPECT_EQ(held_rates(), (std::vector<std::string>{"ACTUAL_REPORTS 202601 Ash Vale 2", "ACTUAL_REPORTS 202602 Ash Vale 3",
+                                                      "ACTUAL_REPORTS 202601 Dunor 4", "EXPECTED_REPORTS 202601 Dunor 5"}));
+    EXPECT_EQ(stats.rate_rows, 4);
+    EXPECT_EQ(stats.districts_missing, (std::vector<std::string>{"Ash Vale", "Dunor"}));
+}
+
+TEST_F(EpiCache, DuplicateKeysOfOneImport) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1) + line(BCG, "202601", ALPHA, 2)));
+    const auto b = file("b.csv", export_of(line(PENTA1, "202601", ALPHA, 3)));
+    import({a, b});
+    // The later value row wins, in its place among the winners.
+    EXPECT_EQ(held(), (std::vector<std::string>{"elBCG000001 fAlpha00001 202601 2", "elPenta1001 fAlpha00001 202601 3"}));
+    const std::string head = "dx,period,orgunit,district,value\n";
+    const auto r = file("rates_r.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202601," + ALPHA + ",,1\n" +
+                                           "uMHYwNtFfLy.ACTUAL_REPORTS,202601," + ALPHA + ",,9\n");
+    import({r});
+    // The earlier rate row wins.
+    EXPECT_EQ(held_rates(), std::vector<std::string>{"ACTUAL_REPORTS 202601 Dunor 1"});
+}
+
+TEST_F(EpiCache, WhichReaderAFileOrSectionGets) {
+    const std::string rates_text = "dx,period,orgunit,district,value\nuMHYwNtFfLy.ACTUAL_REPORTS,202601," +
+                                   std::string(ALPHA) + ",,1\n";
+    const auto plain_rates = file("rates_plain.csv", rates_text);
+    const auto other_name = file("CORVANE_rates_2026Q1_Dunor.csv", rates_text);  // read as data values: no row
+    const std::string data = export_of(line(PENTA1, "202601", ALPHA, 7));
+    const auto bundle = file("bundle.csv", "#### LM-EPI-BUNDLE scope=Dunor scope= period=2026Q1 other\n"
+                                           "#### FILE: LM_202601_Dunor.csv\n" + data +
+                                           "#### FILE: rates_2026Q1_Dunor.csv\n" + rates_text +
+                                           "#### LM-EPI-BUNDLE scope=Later\n");
+    // Every section empty or unnamed: the file is read whole, its first line
+    // (the marker) for a header, so no row has a value.
+    const auto hollow = file("rates_hollow.csv", "#### FILE: \n" + rates_text + "#### FILE: empty.csv\n");
+    const auto stats = import({plain_rates, other_name, bundle, hollow});
+    EXPECT_EQ(stats.sections.size(), 5u);
+    EXPECT_EQ(stats.sections.at("rates_plain.csv"), 1);
+    EXPECT_EQ(stats.sections.at("CORVANE_rates_2026Q1_Dunor.csv"), 0);
+    EXPECT_EQ(stats.sections.at("LM_202601_Dunor.csv"), 1);
+    EXPECT_EQ(stats.sections.at("rates_2026Q1_Dunor.csv"), 1);
+    EXPECT_EQ(stats.sections.at("rates_hollow.csv"), 0);
+    const auto loaded = ingest::load_parsed();
+    EXPECT_EQ(loaded.scopes, (std::vector<std::string>{"", "Dunor"}));
+    EXPECT_EQ(loaded.bundle_periods, std::vector<std::string>{"2026Q1"});
+    EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202601 7"});
+    EXPECT_EQ(held_rates().size(), 1u);  // the same key thrice: the first kept
+}
+
+TEST_F(EpiCache, RawCopiesAreTheFilesBytes) {
+    const std::string bytes = "\xEF\xBB\xBF" + export_of(line(PENTA1, "202601", ALPHA, 1)) + "\r\nbad \xFF byte\r";
+    const auto a = file("LM_202601_Dunor.csv", bytes);
+    import({a});
+    EXPECT_EQ(read_file(raw() / "LM_202601_Dunor.csv"), bytes);
+    // A later file of the same name replaces the copy; the section count is the later one's.
+    const auto b = fs::path(tmp_.path() / "other" / "LM_202601_Dunor.csv");
+    put(b, export_of(line(PENTA1, "202601", ALPHA, 1) + line(BCG, "202601", ALPHA, 1)));
+    const auto stats = import({a, b});
+    EXPECT_EQ(read_file(raw() / "LM_202601_Dunor.csv"), read_file(b));
+    EXPECT_EQ(stats.sections.at("LM_202601_Dunor.csv"), 2);
+    // Without raw copies, nothing is written there.
+    fs::remove(raw() / "LM_202601_Dunor.csv");
+    ingest::import_paths({a}, false);
+    EXPECT_TRUE(names_in(raw()).empty());
+}
+
+// A cache that cannot be read is moved aside under a stamped name, never
+// taken for an empty one and overwritten.
+TEST_F(EpiCache, AnUnreadableCacheIsSetAside) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
+    for (const std::string& bad : {std::string("{\"values\": [{\"element_id\": "), std::string("{\"months\": [\"\xFF\"]}"),
+                                  std::string("[1, 2]"), std::string("{\"values\": [{\"value\": \"12\"}]}")}) {
+        fs::remove_all(parsed());
+        put(cache(), bad);
+        EXPECT_THROW(ingest::load_parsed(), corvane::base::ValueError) << bad;
+        const auto stats = import({a});
+        ASSERT_TRUE(stats.set_aside) << bad;
+        EXPECT_EQ(stats.set_aside->parent_path(), parsed());
+        EXPECT_TRUE(corvane::base::path_text(stats.set_aside->filename()).starts_with("epi_values.unreadable-"));
+        EXPECT_EQ(read_file(*stats.set_aside), bad);
+        EXPECT_EQ(stats.to_json()["set_aside"], corvane::base::path_text(*stats.set_aside));
+        EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1"});
+    }
+    // A readable cache is nothing of the kind.
+    EXPECT_FALSE(import({a}).set_aside);
+    EXPECT_FALSE(import({a}).to_json().contains("set_aside"));
+}
+
+TEST_F(EpiCache, AFileThatCannotBeReadLeavesTheCache) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
+    import({a});
+    const std::string before = read_file(cache());
+    EXPECT_THROW(import({a, tmp_.path() / "missing.csv"}), std::system_error);
+    EXPECT_EQ(read_file(cache()), before);
+}
+
+TEST_F(EpiCache, ExtraKeysAreDroppedAndTheFixtureMarkRead) {
+    put(cache(), R"({"fixture": true, "note": {"a": [1, {"b": null}]}, "values": [{"element_id": "e", "extra": [1],)"
+                 R"( "month": "202512", "district": "Dunor", "value": 5}], "rates": []})");
+    const auto loaded = ingest::load_parsed();
+    EXPECT_TRUE(loaded.fixture);
+    ASSERT_EQ(loaded.values.size(), 1u);
+    EXPECT_EQ(loaded.text(loaded.values[0].element_id), "e");
+    EXPECT_FALSE(loaded.maybe(loaded.values[0].facility));
+    EXPECT_EQ(loaded.values[0].value, 5.0);
+    import({});
+    const std::string text = read_file(cache());
+    EXPECT_TRUE(text.starts_with(R"({"scopes": [], "bundle_periods": [], "months": ["202512"], "districts": ["Dunor"], )"))
+        << text;
+    EXPECT_EQ(text.find("fixture"), std::string::npos);
+    EXPECT_EQ(text.find("note"), std::string::npos);
+    EXPECT_FALSE(ingest::load_parsed().fixture);
+}
+
+#ifndef _WIN32
+// A write killed half-way leaves the previous cache whole: the new one is
+// written beside it and takes its place only once complete.
+TEST_F(EpiCache, AWriteKilledHalfWayLeavesThePreviousCache) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
+    import({a});
+    const std::string before = read_file(cache());
+    std::string lines;
+    for (int i = 0; i < 6000; ++i) lines += line(PENTA1, "2026W" + std::to_string(i % 52 + 1), ("f" + std::to_string(i)).c_str(), i);
+    const auto big = file("big.csv", export_of(lines));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ingest::detail::after_cache_piece = [] { raise(SIGKILL); };
+        ingest::import_paths({big});
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(read_file(cache()), before);
+    // The next import reads it and goes on.
+    EXPECT_FALSE(import({a}).set_aside);
+    EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1"});
+}
+#endif
+
+// The cache's reader is a strict JSON reader of its own: whatever a general
+// parser refuses, it refuses; what it accepts, it reads as such.
+TEST(EpiCacheText, StrictJson) {
+    const std::string rows = R"("values": [{"element_id": "a\u00e9\ud83c\udf1f\"\\\/\b\f\n\r\t", "value": -1.5e2}])";
+    struct Case {
+        std::string text;
+        bool good;
+    } cases[] = {
+        {"{" + rows + "}", true},
+        {" \r\n\t{" + rows + "} \n", true},
+        {R"({"other": [[[[{"deep": [1, 2.0, -0, 1E+2, true, false, null, "x"]}]]]], "months": []})", true},
+        {R"({"months": ["x"], "months": ["y"]})", true},
+        {"{}", true},
+        {"", false},
+        {"{" + rows + "} x", false},
+        {"{" + rows, false},
+        {R"({"months": [01]})", false},
+        {R"({"other": 1.})", false},
+        {R"({"other": .5})", false},
+        {R"({"other": +1})", false},
+        {R"({"other": 1e})", false},
+        {R"({"other": tru})", false},
+        {R"({"other": "\x"})", false},
+        {R"({"other": "\ud83c"})", false},
+        {R"({"other": "\udf1f"})", false},
+        {"{\"other\": \"a\tb\"}", false},
+        {"{\"other\": \"\xC3\"}", false},
+        {R"({"other": [1, 2,]})", false},
+        {R"({"other": 1,})", false},
+        {R"({"other" 1})", false},
+        {R"({1: 2})", false},
+        {R"({"other": [1}})", false},
+        {R"({"other": "never ends)", false},
+    };
+    for (const auto& c : cases) {
+        if (c.good) {
+            EXPECT_NO_THROW(ingest::read_cache(c.text, "t")) << c.text;
+        } else {
+            EXPECT_THROW(ingest::read_cache(c.text, "t"), corvane::base::ValueError) << c.text;
+        }
+    }
+    const auto cache = ingest::read_cache("{" + rows + "}", "t");
+    ASSERT_EQ(cache.values.size(), 1u);
+    EXPECT_EQ(cache.text(cache.values[0].element_id), "a\u00e9\U0001F31F\"\\/\b\f\n\r\t");
+    EXPECT_EQ(cache.values[0].value, -150.0);
+    EXPECT_EQ(ingest::read_cache(R"({"months": ["x"], "months": ["y"]})", "t").months,
+              std::vector<std::string>{"y"});
+}
+
+TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
+    ingest::Cache cache;
+    json expected = {{"scopes", json::array()}, {"bundle_periods", json::array()}, {"months", json::array()},
+                     {"districts", json::array()}, {"values", json::array()}, {"rates", json::array()}};
+    for (const double v : {0.0, -0.0, 12.0, -3.0, 1e16, 9999999999999998.0, 0.5, 1e-05, 123456.789, -1e300, 2.5e-320}) {
+        ingest::ValueRow row;
+        row.element_id = cache.names.intern("e");
+        row.value = v;
+        cache.values.push_back(row);
+        expected["values"].push_back(row_json(cache.names, row));
+    }
+    std::string text;
+    ingest::write_cache(cache, [&](std::string_view piece) { text.append(piece); });
+    EXPECT_EQ(text, corvane::base::py_json_dumps(expected));
+    EXPECT_NE(text.find(R"("value": 12.0}, )"), std::string::npos);
+    EXPECT_NE(text.find(R"("value": -0.0}, )"), std::string::npos);
+    EXPECT_NE(text.find(R"("value": 1e+16}, )"), std::string::npos);
+}
