@@ -2,6 +2,7 @@
 #include "base/platform.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,9 +11,11 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <numeric>
 #include <ostream>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include <CLI/CLI.hpp>
 
@@ -53,6 +56,16 @@ bool is_six_digits(const std::string& text) {
     return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string to_lower_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// ".json" (any case): a reference probe file; anything else an export.
+bool is_reference_path(const fs::path& path) { return to_lower_ascii(base::path_text(path.extension())) == ".json"; }
+
 // The writes of one file, inside a savepoint of their own: when anything
 // fails part way, the file's rows and its log line are taken back before the
 // error goes on, so the caller's transaction holds nothing of the file.
@@ -84,7 +97,8 @@ private:
     bool done_ = false;
 };
 
-ImportRow import_reference(Connection& conn, const fs::path& path) {
+// Reads and keeps a reference probe file; the row, or the error row.
+ImportRow probe_reference(const fs::path& path) {
     dhis2::reference_probe::Summary summary;
     try {
         const std::string bytes = base::read_file(path);
@@ -102,13 +116,23 @@ ImportRow import_reference(Connection& conn, const fs::path& path) {
     } catch (const std::system_error& e) {
         return error_row(path, e.what());
     }
-    FileSavepoint savepoint(conn);
-    db::log_import(conn, base::path_text(path), "reference", {}, summary.elements, 0);
-    savepoint.release();
     ImportRow row;
     row.file = path;
     row.kind = "reference";
     row.read = summary.elements;
+    return row;
+}
+
+void log_row(Connection& conn, const ImportRow& row) {
+    db::log_import(conn, base::path_text(row.file), row.kind, row.months, row.read, row.new_);
+}
+
+ImportRow import_reference(Connection& conn, const fs::path& path) {
+    ImportRow row = probe_reference(path);
+    if (row.error) return row;
+    FileSavepoint savepoint(conn);
+    log_row(conn, row);
+    savepoint.release();
     return row;
 }
 
@@ -214,6 +238,51 @@ private:
     std::thread thread_;  // last: it starts once everything above stands
 };
 
+// Reads an export on its reader thread, handing each batch to `take` on
+// this thread; what the file gave besides its rows.
+template <class Take>
+dhis2::ingest::StreamResult read_export(const fs::path& path, const std::optional<KeepSet>& keep, Take&& take) {
+    ExportReader reader(path, keep);
+    ExportReader::Batch batch;
+    while (reader.next(batch)) take(batch);
+    return reader.finish();
+}
+
+// The months an export's rows cover, noted as they are read.
+class FileMonths {
+public:
+    void add(const db::DataValueRow& row) {
+        // The rows of a month mostly come together.
+        if (row.month && !row.month->empty() && (last_ == nullptr || *last_ != *row.month)) {
+            last_ = &*values_.insert(*row.month).first;
+        }
+    }
+    void add(const db::RateRow& row) {
+        if (is_six_digits(row.period)) rates_.insert(row.period);
+    }
+    // A rates file covers the months of its monthly periods; a data file or
+    // a bundle those of its data values (a bundle's rates add none).
+    std::vector<std::string> of(const std::string& kind) const {
+        const std::set<std::string>& months = kind == "reporting_rate" ? rates_ : values_;
+        return {months.begin(), months.end()};
+    }
+
+private:
+    std::set<std::string> values_;  // months of the data values
+    std::set<std::string> rates_;   // six-digit periods of the rates
+    const std::string* last_ = nullptr;
+};
+
+// The row of an export read, before its counts.
+ImportRow export_row(const fs::path& path, dhis2::ingest::StreamResult& parsed, const FileMonths& months) {
+    ImportRow row;
+    row.file = path;
+    row.kind = parsed.kind;
+    row.months = months.of(parsed.kind);
+    row.clashes = std::move(parsed.clashes);
+    return row;
+}
+
 ImportRow import_export(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
     // The export is read once and its rows written as they are read, inside
     // the file's savepoint: a refusal or read error (raised before the first
@@ -222,26 +291,19 @@ ImportRow import_export(Connection& conn, const fs::path& path, const std::optio
     FileSavepoint savepoint(conn);
     db::ValueWriter values(conn);
     db::RateWriter rates(conn);
-    std::set<std::string> value_months;  // months of the data values
-    std::set<std::string> rate_months;   // six-digit periods of the rates
+    FileMonths months;
     dhis2::ingest::StreamResult parsed;
     try {
-        ExportReader reader(path, keep);
-        ExportReader::Batch batch;
-        while (reader.next(batch)) {
-            const std::string* last_month = nullptr;  // the rows of a month mostly come together
+        parsed = read_export(path, keep, [&](const ExportReader::Batch& batch) {
             for (const db::DataValueRow& row : batch.values) {
                 values.add(row);
-                if (row.month && !row.month->empty() && (last_month == nullptr || *last_month != *row.month)) {
-                    last_month = &*value_months.insert(*row.month).first;
-                }
+                months.add(row);
             }
             for (const db::RateRow& row : batch.rates) {
                 rates.add(row);
-                if (is_six_digits(row.period)) rate_months.insert(row.period);
+                months.add(row);
             }
-        }
-        parsed = reader.finish();
+        });
     } catch (const base::ValueError& e) {
         return error_row(path, e.what());
     } catch (const std::system_error& e) {
@@ -249,20 +311,197 @@ ImportRow import_export(Connection& conn, const fs::path& path, const std::optio
     }
     const db::WriteCount v = values.finish();
     const db::WriteCount r = rates.finish();
-    ImportRow row;
-    row.file = path;
-    row.kind = parsed.kind;
+    ImportRow row = export_row(path, parsed, months);
     row.read = v.offered + r.offered;
     row.new_ = v.added + r.added;
-    // A rates file covers the months of its monthly periods; a data file or
-    // a bundle those of its data values (a bundle's rates add none).
-    const std::set<std::string>& months = parsed.kind == "reporting_rate" ? rate_months : value_months;
-    row.months.assign(months.begin(), months.end());
-    db::log_import(conn, base::path_text(path), row.kind, row.months, row.read, row.new_);
+    log_row(conn, row);
     savepoint.release();
-    row.clashes = std::move(parsed.clashes);
     return row;
 }
+
+// The files of a run are written in groups of whole files, a group's data
+// values in key order once all of its files are read. The table is
+// clustered on its key, which leads with the element, while exports come a
+// district and a month at a time: one file's rows lie all over the table,
+// and once a store of the region's size outgrows the page cache each file
+// wrote most of its pages again. In key order a group passes over the
+// table once.
+// What the store receives is what writing the files in turn gives it: rows
+// of one key keep their file order (the later one wins), and the file that
+// counts a key as new is the one whose row came first. A file that fails to
+// read adds nothing to the group. A file larger than a group is written on
+// its own, in sorted chunks inside its own savepoint, after the files
+// before it. The import-log lines are written with their group, in file
+// order.
+class GroupedImport {
+public:
+    GroupedImport(Connection& conn, std::optional<KeepSet> keep, std::vector<ImportRow>& rows)
+        : conn_(conn), keep_(std::move(keep)), rows_(rows) {}
+
+    // Reads `path` into the group and appends its row to `rows`; the row's
+    // counts are in once its group is written (finish() at the latest).
+    void add(const fs::path& path) {
+        if (is_reference_path(path)) {
+            ImportRow row = probe_reference(path);
+            if (!row.error) pending_.push_back({rows_.size(), values_.size(), values_.size(), {}});
+            rows_.push_back(std::move(row));
+            return;
+        }
+        std::size_t first = values_.size();
+        std::vector<db::RateRow> rates;
+        FileMonths months;
+        std::optional<FileSavepoint> alone;  // the file outgrew the group
+        std::vector<std::int64_t> added(1, 0);
+        std::int64_t written = 0;
+        dhis2::ingest::StreamResult parsed;
+        try {
+            parsed = read_export(path, keep_, [&](ExportReader::Batch& batch) {
+                for (db::DataValueRow& row : batch.values) {
+                    months.add(row);
+                    values_.push_back(std::move(row));
+                }
+                for (db::RateRow& row : batch.rates) {
+                    months.add(row);
+                    rates.push_back(std::move(row));
+                }
+                if (values_.size() < GROUP_ROWS) return;
+                if (!alone) {
+                    write_group(first);
+                    first = 0;
+                    alone.emplace(conn_);
+                }
+                written += static_cast<std::int64_t>(values_.size());
+                write_sorted(values_.size(), [&](std::size_t) { ++added[0]; });
+                values_.clear();
+            });
+        } catch (const base::ValueError& e) {
+            values_.resize(first);
+            rows_.push_back(error_row(path, e.what()));
+            return;
+        } catch (const std::system_error& e) {
+            values_.resize(first);
+            rows_.push_back(error_row(path, e.what()));
+            return;
+        }
+        ImportRow row = export_row(path, parsed, months);
+        if (alone) {
+            written += static_cast<std::int64_t>(values_.size());
+            write_sorted(values_.size(), [&](std::size_t) { ++added[0]; });
+            values_.clear();
+            const db::WriteCount r = db::put_rates(conn_, rates);
+            row.read = written + r.offered;
+            row.new_ = added[0] + r.added;
+            log_row(conn_, row);
+            alone->release();
+            rows_.push_back(std::move(row));
+            return;
+        }
+        pending_.push_back({rows_.size(), first, values_.size(), std::move(rates)});
+        rows_.push_back(std::move(row));
+        if (values_.size() >= GROUP_ROWS) write_group(values_.size());
+    }
+
+    // Writes what the group holds.
+    void finish() { write_group(values_.size()); }
+
+private:
+    static constexpr std::size_t GROUP_ROWS = 1u << 19;
+
+    // A file read into the group: its row, its data values
+    // (values_[first, end)) and its rates.
+    struct Pending {
+        std::size_t row = 0;
+        std::size_t first = 0, end = 0;
+        std::vector<db::RateRow> rates;
+    };
+
+    // Writes values_[0, end) in key order, rows of one key in their order;
+    // `added(i)` for each row whose key the store did not hold.
+    template <class Added>
+    void write_sorted(std::size_t end, Added&& added) {
+        db::ValueWriter writer(conn_);
+        for (const std::uint32_t i : key_order(end)) {
+            if (writer.add(values_[i])) added(i);
+        }
+        writer.finish();
+    }
+
+    // The positions of values_[0, end) in key order (element, org unit,
+    // period, combination, each compared as the store compares texts), equal
+    // keys in their order. Each field's distinct texts are ranked first, so
+    // that the sort compares one number per row instead of four texts.
+    std::vector<std::uint32_t> key_order(std::size_t end) const {
+        using Field = std::string db::DataValueRow::*;
+        static constexpr std::array<Field, 4> FIELDS = {&db::DataValueRow::element_id, &db::DataValueRow::orgunit_id,
+                                                        &db::DataValueRow::period, &db::DataValueRow::combo_id};
+        std::vector<std::uint64_t> keys(end, 0);
+        unsigned shift = 64;
+        for (const Field field : FIELDS) {
+            std::unordered_map<std::string_view, std::uint32_t> rank;
+            for (std::size_t i = 0; i < end; ++i) rank.emplace(values_[i].*field, 0);
+            std::vector<std::string_view> texts;
+            texts.reserve(rank.size());
+            for (const auto& [text, unused] : rank) texts.push_back(text);
+            std::sort(texts.begin(), texts.end());
+            for (std::uint32_t r = 0; r < texts.size(); ++r) rank[texts[r]] = r;
+            unsigned bits = 1;
+            while ((std::uint64_t{1} << bits) < texts.size()) ++bits;
+            if (bits > shift) return text_order(end);  // more distinct texts than a key holds
+            shift -= bits;
+            for (std::size_t i = 0; i < end; ++i) keys[i] |= std::uint64_t{rank.find(values_[i].*field)->second} << shift;
+        }
+        std::vector<std::uint32_t> order(end);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        return order;
+    }
+
+    std::vector<std::uint32_t> text_order(std::size_t end) const {
+        std::vector<std::uint32_t> order(end);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const db::DataValueRow& x = values_[a];
+            const db::DataValueRow& y = values_[b];
+            if (const int c = x.element_id.compare(y.element_id); c != 0) return c < 0;
+            if (const int c = x.orgunit_id.compare(y.orgunit_id); c != 0) return c < 0;
+            if (const int c = x.period.compare(y.period); c != 0) return c < 0;
+            return x.combo_id < y.combo_id;
+        });
+        return order;
+    }
+
+    // Writes the files read so far, whose values are values_[0, end).
+    void write_group(std::size_t end) {
+        if (pending_.empty()) return;
+        FileSavepoint savepoint(conn_);
+        std::vector<std::uint32_t> owner(end);
+        for (std::size_t p = 0; p < pending_.size(); ++p) {
+            std::fill(owner.begin() + static_cast<std::ptrdiff_t>(pending_[p].first),
+                      owner.begin() + static_cast<std::ptrdiff_t>(pending_[p].end), static_cast<std::uint32_t>(p));
+        }
+        std::vector<std::int64_t> added(pending_.size(), 0);
+        write_sorted(end, [&](std::size_t i) { ++added[owner[i]]; });
+        for (std::size_t p = 0; p < pending_.size(); ++p) {
+            Pending& file = pending_[p];
+            ImportRow& row = rows_[file.row];
+            if (row.kind != "reference") {
+                const db::WriteCount r = db::put_rates(conn_, file.rates);
+                row.read = static_cast<std::int64_t>(file.end - file.first) + r.offered;
+                row.new_ = added[p] + r.added;
+            }
+            log_row(conn_, row);
+        }
+        savepoint.release();
+        values_.erase(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(end));
+        pending_.clear();
+    }
+
+    Connection& conn_;
+    const std::optional<KeepSet> keep_;
+    std::vector<ImportRow>& rows_;
+    std::vector<db::DataValueRow> values_;
+    std::vector<Pending> pending_;
+};
 
 // The first `count` characters of a UTF-8 text.
 std::string first_chars(const std::string& text, std::size_t count) {
@@ -270,13 +509,6 @@ std::string first_chars(const std::string& text, std::size_t count) {
     if (chars.size() <= count) return text;
     chars.resize(count);
     return base::to_utf8(chars);
-}
-
-std::string to_lower_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 }  // namespace
@@ -351,7 +583,7 @@ std::map<std::string, std::vector<std::string>> missing_districts(Connection& co
 }
 
 ImportRow import_file(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
-    if (to_lower_ascii(base::path_text(path.extension())) == ".json") return import_reference(conn, path);
+    if (is_reference_path(path)) return import_reference(conn, path);
     return import_export(conn, path, keep);
 }
 
@@ -367,15 +599,18 @@ ImportRecord import_files(const std::vector<fs::path>& files, bool keep_raw) {
         if (!db::get_meta(conn, db::FINGERPRINT_KEY)) {
             db::set_meta(conn, db::FINGERPRINT_KEY, indicators::registry::fingerprint());
         }
+        db::DeferredIndexes indexes(conn);
+        GroupedImport group(conn, keep, record.files);
         for (const fs::path& given : files) {
             std::error_code ec;
             if (!fs::is_regular_file(given, ec)) {
                 record.files.push_back(error_row(given, "no such file"));
                 continue;
             }
-            const fs::path read_from = keep_raw ? detail::keep_copy(given, run_folder) : given;
-            record.files.push_back(import_file(conn, read_from, keep));
+            group.add(keep_raw ? detail::keep_copy(given, run_folder) : given);
         }
+        group.finish();
+        indexes.finish();
         conn.commit();
         std::set<std::string> months;
         for (const ImportRow& row : record.files) months.insert(row.months.begin(), row.months.end());
