@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -333,6 +334,8 @@ ImportRow import_export(Connection& conn, const fs::path& path, const std::optio
 // its own, in sorted chunks inside its own savepoint, after the files
 // before it. The import-log lines are written with their group, in file
 // order.
+std::size_t group_rows = std::size_t{1} << 19;
+
 class GroupedImport {
 public:
     GroupedImport(Connection& conn, std::optional<KeepSet> keep, std::vector<ImportRow>& rows)
@@ -364,7 +367,7 @@ public:
                     months.add(row);
                     rates.push_back(std::move(row));
                 }
-                if (values_.size() < GROUP_ROWS) return;
+                if (values_.size() < group_rows) return;
                 if (!alone) {
                     write_group(first);
                     first = 0;
@@ -398,15 +401,13 @@ public:
         }
         pending_.push_back({rows_.size(), first, values_.size(), std::move(rates)});
         rows_.push_back(std::move(row));
-        if (values_.size() >= GROUP_ROWS) write_group(values_.size());
+        if (values_.size() >= group_rows) write_group(values_.size());
     }
 
     // Writes what the group holds.
     void finish() { write_group(values_.size()); }
 
 private:
-    static constexpr std::size_t GROUP_ROWS = 1u << 19;
-
     // A file read into the group: its row, its data values
     // (values_[first, end)) and its rates.
     struct Pending {
@@ -547,6 +548,8 @@ fs::path keep_copy(const fs::path& source, const fs::path& folder) {
     fs::permissions(target, fs::status(source).permissions(), fs::perm_options::replace);
     return target;
 }
+
+std::size_t set_group_rows(std::size_t rows) { return std::exchange(group_rows, std::max<std::size_t>(rows, 1)); }
 
 }  // namespace detail
 

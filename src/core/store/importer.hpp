@@ -18,6 +18,7 @@
 // A missing, unreadable or refused file never stops a run: it becomes an
 // import row carrying its error text. Database errors, a failed raw copy and
 // a failure to load the catalogue or the definitions end the run.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -120,6 +121,10 @@ namespace detail {
 // the first free stem_N.suffix, bytes, modification time and permission bits
 // unchanged; returns the copy's path.
 std::filesystem::path keep_copy(const std::filesystem::path& source, const std::filesystem::path& folder);
+// How many data values a run gathers before it writes them (about half a
+// million); set once before a run starts, for tests that need groups of a
+// few rows. Returns the value it replaces.
+std::size_t set_group_rows(std::size_t rows);
 }  // namespace detail
 
 }  // namespace corvane::core::store::importer
