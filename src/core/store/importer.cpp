@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <exception>
+#include <stdexcept>
 #include <iostream>
 #include <mutex>
 #include <numeric>
@@ -137,118 +138,6 @@ ImportRow import_reference(Connection& conn, const fs::path& path) {
     return row;
 }
 
-// An export read on a thread of its own while the caller's thread writes
-// its rows: reading (decoding, the file's table of keys for its repeats) is
-// about a sixth of a file's work, and beside the writes it no longer adds
-// to their time. Rows come over in batches through
-// a short queue, each kind in file order, so the store receives exactly the
-// rows, in the order, that reading and writing in turn would give it. The
-// reader's error (a refused file, a read error) comes out of finish() once
-// the rows read before it have been taken; when the writer stops first, the
-// reader is stopped at its next batch.
-class ExportReader {
-public:
-    struct Batch {
-        std::vector<db::DataValueRow> values;
-        std::vector<db::RateRow> rates;
-    };
-
-    ExportReader(const fs::path& path, const std::optional<KeepSet>& keep)
-        : thread_([this, path, &keep] { read(path, keep); }) {}
-    ~ExportReader() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    ExportReader(const ExportReader&) = delete;
-    ExportReader& operator=(const ExportReader&) = delete;
-
-    // The next batch, or false once every batch has been taken.
-    bool next(Batch& batch) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !ready_.empty() || done_; });
-        if (ready_.empty()) return false;
-        batch = std::move(ready_.front());
-        ready_.pop_front();
-        changed_.notify_all();
-        return true;
-    }
-    // After the last batch: what the file gave, or the reader's error.
-    dhis2::ingest::StreamResult finish() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_; });
-        if (failed_) std::rethrow_exception(failed_);
-        return std::move(result_);
-    }
-
-private:
-    static constexpr std::size_t BATCH_ROWS = 4096;
-    static constexpr std::size_t BATCHES_AHEAD = 8;
-    struct Stopped {};
-
-    void read(const fs::path& path, const std::optional<KeepSet>& keep) {
-        Batch filling;
-        filling.values.reserve(BATCH_ROWS);
-        const auto hand_over = [&] {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return ready_.size() < BATCHES_AHEAD || stopped_; });
-            if (stopped_) throw Stopped{};
-            ready_.push_back(std::move(filling));
-            filling = Batch();
-            filling.values.reserve(BATCH_ROWS);
-            changed_.notify_all();
-        };
-        const auto added = [&] {
-            if (filling.values.size() + filling.rates.size() >= BATCH_ROWS) hand_over();
-        };
-        dhis2::ingest::RowSink sink;
-        sink.value = [&](const db::DataValueRow& row) {
-            filling.values.push_back(row);
-            added();
-        };
-        sink.rate = [&](const db::RateRow& row) {
-            filling.rates.push_back(row);
-            added();
-        };
-        std::exception_ptr failed;
-        dhis2::ingest::StreamResult result;
-        try {
-            result = dhis2::ingest::for_each_value(path, keep, sink);
-            if (!filling.values.empty() || !filling.rates.empty()) hand_over();
-        } catch (const Stopped&) {
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        std::lock_guard lock(mutex_);
-        result_ = std::move(result);
-        failed_ = failed;
-        done_ = true;
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Batch> ready_;
-    bool done_ = false;     // the reader has ended
-    bool stopped_ = false;  // the writer wants no more batches
-    dhis2::ingest::StreamResult result_;
-    std::exception_ptr failed_;
-    std::thread thread_;  // last: it starts once everything above stands
-};
-
-// Reads an export on its reader thread, handing each batch to `take` on
-// this thread; what the file gave besides its rows.
-template <class Take>
-dhis2::ingest::StreamResult read_export(const fs::path& path, const std::optional<KeepSet>& keep, Take&& take) {
-    ExportReader reader(path, keep);
-    ExportReader::Batch batch;
-    while (reader.next(batch)) take(batch);
-    return reader.finish();
-}
-
 // The months an export's rows cover, noted as they are read.
 class FileMonths {
 public:
@@ -274,15 +163,161 @@ private:
     const std::string* last_ = nullptr;
 };
 
-// The row of an export read, before its counts.
-ImportRow export_row(const fs::path& path, dhis2::ingest::StreamResult& parsed, const FileMonths& months) {
-    ImportRow row;
-    row.file = path;
-    row.kind = parsed.kind;
-    row.months = months.of(parsed.kind);
-    row.clashes = std::move(parsed.clashes);
-    return row;
-}
+// Files read on a thread of their own, one after the other in their order,
+// while the caller's thread writes their rows: reading (decoding, the
+// file's table of keys for its repeats) no longer adds to the writes' time.
+// What a file gave comes over through a queue of at most `ahead` rows: its
+// rows in batches, each kind in file order, then its end, carrying its row
+// (kind, months, clashes; no counts) or its error row. So the store
+// receives exactly the rows, in the order, that reading and writing in turn
+// would give it. For a run (`run` set), a given path that is no regular
+// file ends as "no such file", each file is first copied into the run's raw
+// folder when one is given and the copy read, and a ".json" file is handed
+// over as a reference probe for the taker to read, as the run would take
+// them one by one. An error
+// that ends the run (a failed copy, an error of no file's own) comes out of
+// next() once everything read before it has been taken; when the writer
+// stops first, the reader is stopped at its next hand-over.
+class FileReader {
+public:
+    struct Item {
+        std::vector<db::DataValueRow> values;
+        std::vector<db::RateRow> rates;
+        std::optional<ImportRow> end;  // set on a file's last item
+        // A reference probe file (its path in `end`), which the taker reads:
+        // keeping it changes what the process holds of the reference.
+        bool probe = false;
+    };
+    struct Run {
+        std::optional<fs::path> raw_folder;
+    };
+
+    FileReader(std::vector<fs::path> files, std::optional<KeepSet> keep, std::optional<Run> run, std::size_t ahead)
+        : files_(std::move(files)), keep_(std::move(keep)), run_(std::move(run)), ahead_(ahead),
+          thread_([this] { read_all(); }) {}
+    ~FileReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The next item, or false once every file has ended.
+    bool next(Item& item) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (failed_) std::rethrow_exception(failed_);
+            return false;
+        }
+        item = std::move(ready_.front());
+        ready_.pop_front();
+        queued_ -= item.values.size() + item.rates.size();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BATCH_ROWS = 4096;
+    struct Stopped {};
+
+    void hand_over(Item&& item) {
+        const std::size_t rows = item.values.size() + item.rates.size();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return queued_ + rows <= ahead_ || queued_ == 0 || stopped_; });
+        if (stopped_) throw Stopped{};
+        queued_ += rows;
+        ready_.push_back(std::move(item));
+        changed_.notify_all();
+    }
+
+    void read_all() {
+        std::exception_ptr failed;
+        try {
+            for (const fs::path& given : files_) read_one(given);
+        } catch (const Stopped&) {
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        failed_ = failed;
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    void read_one(const fs::path& given) {
+        fs::path path = given;
+        if (run_) {
+            std::error_code ec;
+            if (!fs::is_regular_file(given, ec)) return end(error_row(given, "no such file"));
+            if (run_->raw_folder) path = detail::keep_copy(given, *run_->raw_folder);
+            if (is_reference_path(path)) {
+                Item item;
+                item.end.emplace().file = path;
+                item.probe = true;
+                return hand_over(std::move(item));
+            }
+        }
+        Item filling;
+        filling.values.reserve(BATCH_ROWS);
+        FileMonths months;
+        const auto added = [&] {
+            if (filling.values.size() + filling.rates.size() < BATCH_ROWS) return;
+            hand_over(std::move(filling));
+            filling = Item();
+            filling.values.reserve(BATCH_ROWS);
+        };
+        dhis2::ingest::RowSink sink;
+        sink.value = [&](const db::DataValueRow& row) {
+            months.add(row);
+            filling.values.push_back(row);
+            added();
+        };
+        sink.rate = [&](const db::RateRow& row) {
+            months.add(row);
+            filling.rates.push_back(row);
+            added();
+        };
+        dhis2::ingest::StreamResult parsed;
+        try {
+            parsed = dhis2::ingest::for_each_value(path, keep_, sink);
+        } catch (const base::ValueError& e) {
+            return end(error_row(path, e.what()));
+        } catch (const std::system_error& e) {
+            return end(error_row(path, e.what()));
+        }
+        ImportRow row;
+        row.file = path;
+        row.kind = parsed.kind;
+        row.months = months.of(parsed.kind);
+        row.clashes = std::move(parsed.clashes);
+        filling.end = std::move(row);
+        hand_over(std::move(filling));
+    }
+
+    void end(ImportRow row) {
+        Item item;
+        item.end = std::move(row);
+        hand_over(std::move(item));
+    }
+
+    const std::vector<fs::path> files_;
+    const std::optional<KeepSet> keep_;
+    const std::optional<Run> run_;
+    const std::size_t ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Item> ready_;
+    std::size_t queued_ = 0;  // rows in ready_
+    bool done_ = false;       // the reader has ended
+    bool stopped_ = false;    // the writer wants no more
+    std::exception_ptr failed_;
+    std::thread thread_;  // last: it starts once everything above stands
+};
 
 ImportRow import_export(Connection& conn, const fs::path& path, const std::optional<KeepSet>& keep) {
     // The export is read once and its rows written as they are read, inside
@@ -292,32 +327,23 @@ ImportRow import_export(Connection& conn, const fs::path& path, const std::optio
     FileSavepoint savepoint(conn);
     db::ValueWriter values(conn);
     db::RateWriter rates(conn);
-    FileMonths months;
-    dhis2::ingest::StreamResult parsed;
-    try {
-        parsed = read_export(path, keep, [&](const ExportReader::Batch& batch) {
-            for (const db::DataValueRow& row : batch.values) {
-                values.add(row);
-                months.add(row);
-            }
-            for (const db::RateRow& row : batch.rates) {
-                rates.add(row);
-                months.add(row);
-            }
-        });
-    } catch (const base::ValueError& e) {
-        return error_row(path, e.what());
-    } catch (const std::system_error& e) {
-        return error_row(path, e.what());
+    FileReader reader({path}, keep, std::nullopt, 8 * 4096);
+    FileReader::Item item;
+    while (reader.next(item)) {
+        for (const db::DataValueRow& row : item.values) values.add(row);
+        for (const db::RateRow& row : item.rates) rates.add(row);
+        if (!item.end) continue;
+        if (item.end->error) return std::move(*item.end);
+        const db::WriteCount v = values.finish();
+        const db::WriteCount r = rates.finish();
+        ImportRow row = std::move(*item.end);
+        row.read = v.offered + r.offered;
+        row.new_ = v.added + r.added;
+        log_row(conn, row);
+        savepoint.release();
+        return row;
     }
-    const db::WriteCount v = values.finish();
-    const db::WriteCount r = rates.finish();
-    ImportRow row = export_row(path, parsed, months);
-    row.read = v.offered + r.offered;
-    row.new_ = v.added + r.added;
-    log_row(conn, row);
-    savepoint.release();
-    return row;
+    throw std::logic_error("the export reader ended without the file's end");
 }
 
 // The files of a run are written in groups of whole files, a group's data
@@ -326,7 +352,8 @@ ImportRow import_export(Connection& conn, const fs::path& path, const std::optio
 // district and a month at a time: one file's rows lie all over the table,
 // and once a store of the region's size outgrows the page cache each file
 // wrote most of its pages again. In key order a group passes over the
-// table once.
+// table once. The files are read ahead on the reader's thread, up to about
+// a group's rows, while a group is written.
 // What the store receives is what writing the files in turn gives it: rows
 // of one key keep their file order (the later one wins), and the file that
 // counts a key as new is the one whose row came first. A file that fails to
@@ -338,76 +365,68 @@ std::size_t group_rows = std::size_t{1} << 19;
 
 class GroupedImport {
 public:
-    GroupedImport(Connection& conn, std::optional<KeepSet> keep, std::vector<ImportRow>& rows)
-        : conn_(conn), keep_(std::move(keep)), rows_(rows) {}
+    GroupedImport(Connection& conn, std::vector<ImportRow>& rows) : conn_(conn), rows_(rows) {}
 
-    // Reads `path` into the group and appends its row to `rows`; the row's
-    // counts are in once its group is written (finish() at the latest).
-    void add(const fs::path& path) {
-        if (is_reference_path(path)) {
-            ImportRow row = probe_reference(path);
-            if (!row.error) pending_.push_back({rows_.size(), values_.size(), values_.size(), {}});
-            rows_.push_back(std::move(row));
-            return;
+    // Reads every file of `reader` into groups, writes each group when it
+    // is full, and appends each file's row to `rows`; a row's counts are in
+    // once its group is written (finish() at the latest).
+    void read(FileReader& reader) {
+        FileReader::Item item;
+        while (reader.next(item)) {
+            take(item);
+            if (item.probe) item.end = probe_reference(item.end->file);
+            if (item.end) end_file(std::move(*item.end));
         }
-        std::size_t first = values_.size();
-        std::vector<db::RateRow> rates;
-        FileMonths months;
-        std::optional<FileSavepoint> alone;  // the file outgrew the group
-        std::vector<std::int64_t> added(1, 0);
-        std::int64_t written = 0;
-        dhis2::ingest::StreamResult parsed;
-        try {
-            parsed = read_export(path, keep_, [&](ExportReader::Batch& batch) {
-                for (db::DataValueRow& row : batch.values) {
-                    months.add(row);
-                    values_.push_back(std::move(row));
-                }
-                for (db::RateRow& row : batch.rates) {
-                    months.add(row);
-                    rates.push_back(std::move(row));
-                }
-                if (values_.size() < group_rows) return;
-                if (!alone) {
-                    write_group(first);
-                    first = 0;
-                    alone.emplace(conn_);
-                }
-                written += static_cast<std::int64_t>(values_.size());
-                write_sorted(values_.size(), [&](std::size_t) { ++added[0]; });
-                values_.clear();
-            });
-        } catch (const base::ValueError& e) {
-            values_.resize(first);
-            rows_.push_back(error_row(path, e.what()));
-            return;
-        } catch (const std::system_error& e) {
-            values_.resize(first);
-            rows_.push_back(error_row(path, e.what()));
-            return;
-        }
-        ImportRow row = export_row(path, parsed, months);
-        if (alone) {
-            written += static_cast<std::int64_t>(values_.size());
-            write_sorted(values_.size(), [&](std::size_t) { ++added[0]; });
-            values_.clear();
-            const db::WriteCount r = db::put_rates(conn_, rates);
-            row.read = written + r.offered;
-            row.new_ = added[0] + r.added;
-            log_row(conn_, row);
-            alone->release();
-            rows_.push_back(std::move(row));
-            return;
-        }
-        pending_.push_back({rows_.size(), first, values_.size(), std::move(rates)});
-        rows_.push_back(std::move(row));
-        if (values_.size() >= group_rows) write_group(values_.size());
     }
 
     // Writes what the group holds.
     void finish() { write_group(values_.size()); }
 
 private:
+    // The rows of an item of the file being read. A file that outgrows the
+    // group has the files before it written, then goes on alone.
+    void take(FileReader::Item& item) {
+        for (db::DataValueRow& row : item.values) values_.push_back(std::move(row));
+        for (db::RateRow& row : item.rates) rates_.push_back(std::move(row));
+        if (values_.size() < group_rows) return;
+        if (!alone_) {
+            write_group(first_);
+            first_ = 0;
+            alone_.emplace(conn_);
+        }
+        write_alone();
+    }
+
+    void write_alone() {
+        alone_written_ += static_cast<std::int64_t>(values_.size());
+        write_sorted(values_.size(), [&](std::size_t) { ++alone_added_; });
+        values_.clear();
+    }
+
+    // The end of the file being read, with its row.
+    void end_file(ImportRow row) {
+        if (row.error) {
+            // Nothing of the file stays in the group, nor in the store.
+            values_.resize(first_);
+            alone_.reset();
+        } else if (alone_) {
+            write_alone();
+            const db::WriteCount r = db::put_rates(conn_, rates_);
+            row.read = alone_written_ + r.offered;
+            row.new_ = alone_added_ + r.added;
+            log_row(conn_, row);
+            alone_->release();
+            alone_.reset();
+        } else {
+            pending_.push_back({rows_.size(), first_, values_.size(), std::move(rates_)});
+        }
+        rows_.push_back(std::move(row));
+        first_ = values_.size();
+        rates_.clear();
+        alone_written_ = 0;
+        alone_added_ = 0;
+    }
+
     // A file read into the group: its row, its data values
     // (values_[first, end)) and its rates.
     struct Pending {
@@ -498,10 +517,16 @@ private:
     }
 
     Connection& conn_;
-    const std::optional<KeepSet> keep_;
     std::vector<ImportRow>& rows_;
     std::vector<db::DataValueRow> values_;
     std::vector<Pending> pending_;
+    // The file being read: where its values begin, its rates, and once it
+    // writes alone its savepoint and what it wrote.
+    std::size_t first_ = 0;
+    std::vector<db::RateRow> rates_;
+    std::optional<FileSavepoint> alone_;
+    std::int64_t alone_written_ = 0;
+    std::int64_t alone_added_ = 0;
 };
 
 // The first `count` characters of a UTF-8 text.
@@ -603,15 +628,10 @@ ImportRecord import_files(const std::vector<fs::path>& files, bool keep_raw) {
             db::set_meta(conn, db::FINGERPRINT_KEY, indicators::registry::fingerprint());
         }
         db::DeferredIndexes indexes(conn);
-        GroupedImport group(conn, keep, record.files);
-        for (const fs::path& given : files) {
-            std::error_code ec;
-            if (!fs::is_regular_file(given, ec)) {
-                record.files.push_back(error_row(given, "no such file"));
-                continue;
-            }
-            group.add(keep_raw ? detail::keep_copy(given, run_folder) : given);
-        }
+        GroupedImport group(conn, record.files);
+        FileReader reader(files, keep, FileReader::Run{keep_raw ? std::optional(run_folder) : std::nullopt},
+                          group_rows);
+        group.read(reader);
         group.finish();
         indexes.finish();
         conn.commit();

@@ -10,10 +10,14 @@
 //
 // Commits: prepare() commits the org-unit tree and catalogues; a run then
 // commits once after its last file, so all files of one run stand or fall
-// together. Each file is written inside a savepoint of its own: a file that
-// fails part way leaves nothing of itself behind, whatever the caller then
-// does with the transaction. An interrupted process leaves the store as it
-// was at the last commit.
+// together. import_file() writes its file inside a savepoint of its own: a
+// file that fails part way leaves nothing of itself behind, whatever the
+// caller then does with the transaction. A run reads its files ahead of its
+// writes and writes their data values in groups of files, each group in key
+// order inside a savepoint (a file that fails to read adds nothing to its
+// group), with the same rows, counts and log lines as writing the files in
+// turn; a run into an empty store builds the month index after its rows.
+// An interrupted process leaves the store as it was at the last commit.
 //
 // A missing, unreadable or refused file never stops a run: it becomes an
 // import row carrying its error text. Database errors, a failed raw copy and

@@ -60,6 +60,14 @@ void put_tree(db::Connection& conn) {
     EXPECT_EQ(db::put_orgunits(conn, units), 7);
 }
 
+// The indexes of data_value, by name.
+std::set<std::string> value_indexes(db::Connection& conn) {
+    std::set<std::string> out;
+    auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
+    while (st.step()) out.insert(st.text(0));
+    return out;
+}
+
 }  // namespace
 
 TEST(StoreOpen, CreatesFolderFileAndTablesAndKeepsRowsOnReopen) {
@@ -170,22 +178,16 @@ TEST(StoreScope, ReturnsTheBlocksValue) {
 TEST(StoreOpen, AnOlderMonthIndexMakesWayForTheCoveringOne) {
     TempDir tmp;
     const fs::path file = tmp.path() / "old.db";
-    auto indexes = [](db::Connection& conn) {
-        std::set<std::string> out;
-        auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
-        while (st.step()) out.insert(st.text(0));
-        return out;
-    };
     {
         auto conn = db::connect(file);
         conn.exec("DROP INDEX data_value_month_value; CREATE INDEX data_value_month ON data_value (month, orgunit_id)");
         std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3), value_row("E2", "F1", "202601", 4)};
         db::put_values(conn, rows);
         conn.commit();
-        EXPECT_EQ(indexes(conn), std::set<std::string>{"data_value_month"});
+        EXPECT_EQ(value_indexes(conn), std::set<std::string>{"data_value_month"});
     }
     auto conn = db::connect(file);
-    EXPECT_EQ(indexes(conn), std::set<std::string>{"data_value_month_value"});
+    EXPECT_EQ(value_indexes(conn), std::set<std::string>{"data_value_month_value"});
     EXPECT_EQ(count(conn, "data_value"), 2);
     auto plan = conn.prepare("EXPLAIN QUERY PLAN SELECT element_id, combo_id, value FROM data_value WHERE month = '202601' "
                              "AND orgunit_id = 'F1'");
@@ -229,31 +231,25 @@ TEST(StoreOpen, NewStoresTakeLargePagesAndOlderStoresKeepTheirs) {
 TEST(StoreWrites, DeferredIndexesComeBackWithTheirRows) {
     TempDir tmp;
     const fs::path file = tmp.path() / "s.db";
-    auto indexes = [](db::Connection& conn) {
-        std::set<std::string> out;
-        auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
-        while (st.step()) out.insert(st.text(0));
-        return out;
-    };
     const std::set<std::string> all = {"data_value_month_value"};
     {
         auto conn = db::connect(file);
         db::DeferredIndexes deferred(conn);
-        EXPECT_TRUE(indexes(conn).empty());
+        EXPECT_TRUE(value_indexes(conn).empty());
         conn.rollback();
-        EXPECT_EQ(indexes(conn), all);
+        EXPECT_EQ(value_indexes(conn), all);
     }
     db::open_store(file, [&](db::Connection& conn) {
         db::DeferredIndexes deferred(conn);
         std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3), value_row("E2", "F1", "202602", 4)};
         db::put_values(conn, rows);
         deferred.finish();
-        EXPECT_EQ(indexes(conn), all);
+        EXPECT_EQ(value_indexes(conn), all);
     });
     db::open_store(file, [&](db::Connection& conn) {
-        EXPECT_EQ(indexes(conn), all);
+        EXPECT_EQ(value_indexes(conn), all);
         db::DeferredIndexes deferred(conn);
-        EXPECT_EQ(indexes(conn), all) << "a table that holds rows keeps its indexes";
+        EXPECT_EQ(value_indexes(conn), all) << "a table that holds rows keeps its indexes";
         deferred.finish();
         auto st = conn.prepare("SELECT SUM(value) FROM data_value INDEXED BY data_value_month_value WHERE month = '202601'");
         ASSERT_TRUE(st.step());
