@@ -20,9 +20,14 @@ namespace {
 // - synchronous=FULL: the log is synced at every commit, so a committed
 //   import survives a power cut, not only a crash of the program.
 // - a larger page cache for the one long transaction of an import.
-// - a wait of up to 10 s when another connection holds a lock, set first:
-//   switching the journal to WAL takes a lock of its own.
+// - pages of 16 KiB for a new store (an existing one keeps its own): a
+//   store of the region's size writes and reads fewer, larger pages, and
+//   its files are a tenth smaller. Set before the journal mode: the switch
+//   to WAL writes the first page, and the page size with it.
+// - a wait of up to 10 s when another connection holds a lock, set before
+//   the journal mode: switching the journal to WAL takes a lock of its own.
 constexpr const char* CONNECTION_PRAGMAS =
+    "PRAGMA page_size=16384;"
     "PRAGMA busy_timeout=10000;"
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;"
@@ -117,7 +122,7 @@ void ValueWriter::add_to_count(std::int64_t added) {
     st.run();
 }
 
-void ValueWriter::add(const DataValueRow& row) {
+bool ValueWriter::add(const DataValueRow& row) {
     if (!insert_.valid()) {
         // The first row: prepare once and resolve the parameter names; each
         // row then binds its fields in place (the texts are not copied).
@@ -135,7 +140,7 @@ void ValueWriter::add(const DataValueRow& row) {
                      st->parameter_index(":value"),      st->parameter_index(":month")};
         }
     }
-    write([&](Statement& st, bool is_insert) {
+    return write([&](Statement& st, bool is_insert) {
         const Slots& slots = is_insert ? insert_slots_ : update_slots_;
         st.bind_static(slots.element_id, row.element_id)
             .bind_static(slots.orgunit_id, row.orgunit_id)
@@ -157,7 +162,7 @@ WriteCount detail::KeyedWriter::finish() {
 
 RateWriter::RateWriter(Connection& conn) : KeyedWriter(conn) {}
 
-void RateWriter::add(const RateRow& row) {
+bool RateWriter::add(const RateRow& row) {
     if (!insert_.valid()) {
         insert_ = conn_.prepare(
             "INSERT OR IGNORE INTO reporting_rate (dataset_id, metric, period, orgunit_id, value) "
@@ -173,7 +178,7 @@ void RateWriter::add(const RateRow& row) {
                      st->parameter_index(":value")};
         }
     }
-    write([&](Statement& st, bool is_insert) {
+    return write([&](Statement& st, bool is_insert) {
         const Slots& slots = is_insert ? insert_slots_ : update_slots_;
         st.bind_static(slots.dataset_id, row.dataset_id)
             .bind_static(slots.metric, row.metric)
@@ -183,6 +188,34 @@ void RateWriter::add(const RateRow& row) {
     });
 }
 
+
+DeferredIndexes::DeferredIndexes(Connection& conn) : conn_(conn) {
+    if (!conn_.in_transaction()) conn_.exec("BEGIN");
+    if (count_rows(conn_, "SELECT EXISTS (SELECT 1 FROM data_value)")) return;
+    std::vector<std::string> names;
+    {
+        Statement st = conn_.prepare(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value' AND sql IS NOT NULL");
+        while (st.step()) {
+            names.push_back(st.text(0));
+            create_.push_back(st.text(1));
+        }
+    }
+    for (const std::string& name : names) {
+        std::string quoted;
+        for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        conn_.exec("DROP INDEX \"" + quoted + "\"");
+    }
+}
+
+void DeferredIndexes::finish() {
+    if (create_.empty()) return;
+    // The sorter of an index build may share its work with helper threads.
+    conn_.exec("PRAGMA threads=4");
+    for (const std::string& sql : create_) conn_.exec(sql);
+    conn_.exec("PRAGMA threads=0");
+    create_.clear();
+}
 
 WriteCount put_values(Connection& conn, std::span<const DataValueRow> rows) {
     ValueWriter writer(conn);

@@ -142,18 +142,20 @@ public:
 protected:
     // Rows added since the last finish().
     std::int64_t added() const { return added_; }
-    // `bind(statement, is_insert)` binds one row to either statement.
+    // `bind(statement, is_insert)` binds one row to either statement;
+    // true when the row's key was not held.
     template <class Bind>
-    void write(Bind&& bind) {
+    bool write(Bind&& bind) {
         bind(insert_, true);
         insert_.run();
         ++offered_;
         if (conn_.changes() > 0) {
             ++added_;
-        } else {
-            bind(update_, false);
-            update_.run();
+            return true;
         }
+        bind(update_, false);
+        update_.run();
+        return false;
     }
     Connection& conn_;
     Statement insert_, update_;
@@ -174,7 +176,8 @@ public:
     ~ValueWriter();
     ValueWriter(const ValueWriter&) = delete;
     ValueWriter& operator=(const ValueWriter&) = delete;
-    void add(const DataValueRow& row);
+    // True when the table did not hold the row's key.
+    bool add(const DataValueRow& row);
     WriteCount finish();
 
 private:
@@ -189,13 +192,32 @@ private:
 class RateWriter : public detail::KeyedWriter {
 public:
     explicit RateWriter(Connection& conn);
-    void add(const RateRow& row);
+    bool add(const RateRow& row);
 
 private:
     struct Slots {
         int dataset_id = 0, metric = 0, period = 0, orgunit_id = 0, value = 0;
     };
     Slots insert_slots_, update_slots_;
+};
+
+// The secondary indexes of data_value set aside while a long write fills an
+// empty table (the first import into a store), and built again by finish()
+// in one sorted pass each, which costs far less than keeping them in order
+// row by row. Both happen in the caller's transaction (begun here when none
+// is open): when it rolls back, the indexes are as they were. A store
+// committed without them (finish() never called) gets them back from the
+// schema script at its next open.
+class DeferredIndexes {
+public:
+    explicit DeferredIndexes(Connection& conn);
+    DeferredIndexes(const DeferredIndexes&) = delete;
+    DeferredIndexes& operator=(const DeferredIndexes&) = delete;
+    void finish();
+
+private:
+    Connection& conn_;
+    std::vector<std::string> create_;  // the statements that made the dropped indexes
 };
 
 // Each row in order replaces the held row of its key or is added; returns

@@ -10,14 +10,19 @@
 //
 // Commits: prepare() commits the org-unit tree and catalogues; a run then
 // commits once after its last file, so all files of one run stand or fall
-// together. Each file is written inside a savepoint of its own: a file that
-// fails part way leaves nothing of itself behind, whatever the caller then
-// does with the transaction. An interrupted process leaves the store as it
-// was at the last commit.
+// together. import_file() writes its file inside a savepoint of its own: a
+// file that fails part way leaves nothing of itself behind, whatever the
+// caller then does with the transaction. A run reads its files ahead of its
+// writes and writes their data values in groups of files, each group in key
+// order inside a savepoint (a file that fails to read adds nothing to its
+// group), with the same rows, counts and log lines as writing the files in
+// turn; a run into an empty store builds the month index after its rows.
+// An interrupted process leaves the store as it was at the last commit.
 //
 // A missing, unreadable or refused file never stops a run: it becomes an
 // import row carrying its error text. Database errors, a failed raw copy and
 // a failure to load the catalogue or the definitions end the run.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -120,6 +125,10 @@ namespace detail {
 // the first free stem_N.suffix, bytes, modification time and permission bits
 // unchanged; returns the copy's path.
 std::filesystem::path keep_copy(const std::filesystem::path& source, const std::filesystem::path& folder);
+// How many data values a run gathers before it writes them (about half a
+// million); set once before a run starts, for tests that need groups of a
+// few rows. Returns the value it replaces.
+std::size_t set_group_rows(std::size_t rows);
 }  // namespace detail
 
 }  // namespace corvane::core::store::importer

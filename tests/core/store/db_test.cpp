@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/files.hpp"
 #include "core/store/db.hpp"
 #include "support/support.hpp"
 
@@ -57,6 +58,14 @@ void put_tree(db::Connection& conn) {
         unit("F2", "CS Beta", 5, "H2", "Kesh", "Beta"),
     };
     EXPECT_EQ(db::put_orgunits(conn, units), 7);
+}
+
+// The indexes of data_value, by name.
+std::set<std::string> value_indexes(db::Connection& conn) {
+    std::set<std::string> out;
+    auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
+    while (st.step()) out.insert(st.text(0));
+    return out;
 }
 
 }  // namespace
@@ -169,22 +178,16 @@ TEST(StoreScope, ReturnsTheBlocksValue) {
 TEST(StoreOpen, AnOlderMonthIndexMakesWayForTheCoveringOne) {
     TempDir tmp;
     const fs::path file = tmp.path() / "old.db";
-    auto indexes = [](db::Connection& conn) {
-        std::set<std::string> out;
-        auto st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
-        while (st.step()) out.insert(st.text(0));
-        return out;
-    };
     {
         auto conn = db::connect(file);
         conn.exec("DROP INDEX data_value_month_value; CREATE INDEX data_value_month ON data_value (month, orgunit_id)");
         std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3), value_row("E2", "F1", "202601", 4)};
         db::put_values(conn, rows);
         conn.commit();
-        EXPECT_EQ(indexes(conn), std::set<std::string>{"data_value_month"});
+        EXPECT_EQ(value_indexes(conn), std::set<std::string>{"data_value_month"});
     }
     auto conn = db::connect(file);
-    EXPECT_EQ(indexes(conn), std::set<std::string>{"data_value_month_value"});
+    EXPECT_EQ(value_indexes(conn), std::set<std::string>{"data_value_month_value"});
     EXPECT_EQ(count(conn, "data_value"), 2);
     auto plan = conn.prepare("EXPLAIN QUERY PLAN SELECT element_id, combo_id, value FROM data_value WHERE month = '202601' "
                              "AND orgunit_id = 'F1'");
@@ -194,6 +197,64 @@ TEST(StoreOpen, AnOlderMonthIndexMakesWayForTheCoveringOne) {
     auto sum = conn.prepare("SELECT SUM(value) FROM data_value WHERE month = '202601' AND orgunit_id = 'F1'");
     ASSERT_TRUE(sum.step());
     EXPECT_EQ(sum.real(0), 7.0);
+}
+
+// A new store is made with 16 KiB pages; a store made with the engine's
+// 4 KiB pages keeps them, and its rows, when it is opened.
+TEST(StoreOpen, NewStoresTakeLargePagesAndOlderStoresKeepTheirs) {
+    TempDir tmp;
+    auto page_size = [](db::Connection& conn) {
+        auto st = conn.prepare("PRAGMA page_size");
+        st.step();
+        return st.integer(0);
+    };
+    {
+        auto conn = db::connect(tmp.path() / "new.db");
+        EXPECT_EQ(page_size(conn), 16384);
+    }
+    const fs::path old_file = tmp.path() / "old.db";
+    {
+        db::Connection raw(old_file);
+        raw.exec("PRAGMA page_size=4096; PRAGMA journal_mode=WAL;");
+        raw.exec(corvane::base::read_file(db::SCHEMA()));
+        raw.exec("INSERT INTO data_value VALUES ('E1', 'F1', '202601', 'default', 2.0, '202601')");
+    }
+    auto conn = db::connect(old_file);
+    EXPECT_EQ(page_size(conn), 4096);
+    EXPECT_EQ(count(conn, "data_value"), 1);
+    EXPECT_EQ(db::value_count(conn), 1);
+}
+
+// An empty table's secondary indexes are set aside and built again in the
+// same transaction; a table that holds rows keeps them throughout; a
+// rollback gives them back.
+TEST(StoreWrites, DeferredIndexesComeBackWithTheirRows) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "s.db";
+    const std::set<std::string> all = {"data_value_month_value"};
+    {
+        auto conn = db::connect(file);
+        db::DeferredIndexes deferred(conn);
+        EXPECT_TRUE(value_indexes(conn).empty());
+        conn.rollback();
+        EXPECT_EQ(value_indexes(conn), all);
+    }
+    db::open_store(file, [&](db::Connection& conn) {
+        db::DeferredIndexes deferred(conn);
+        std::vector<db::DataValueRow> rows = {value_row("E1", "F1", "202601", 3), value_row("E2", "F1", "202602", 4)};
+        db::put_values(conn, rows);
+        deferred.finish();
+        EXPECT_EQ(value_indexes(conn), all);
+    });
+    db::open_store(file, [&](db::Connection& conn) {
+        EXPECT_EQ(value_indexes(conn), all);
+        db::DeferredIndexes deferred(conn);
+        EXPECT_EQ(value_indexes(conn), all) << "a table that holds rows keeps its indexes";
+        deferred.finish();
+        auto st = conn.prepare("SELECT SUM(value) FROM data_value INDEXED BY data_value_month_value WHERE month = '202601'");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.real(0), 3.0);
+    });
 }
 
 TEST(StoreOpen, SchemaScriptIsIdempotentOnAFilledStore) {

@@ -64,6 +64,44 @@ std::vector<std::string> without(std::vector<std::string> all, const std::vector
     return all;
 }
 
+// Everything a run leaves in the store that a reader sees, in a fixed order.
+struct StoreContent {
+    std::vector<std::string> values;  // element|orgunit|period|combo|value|month, in key order
+    std::vector<std::string> log;     // source|kind|months|rows_read|rows_new, in the order written
+    std::int64_t kept_count = 0;
+    std::set<std::string> indexes;
+    bool operator==(const StoreContent&) const = default;
+};
+
+StoreContent content() {
+    return db::open_store([](db::Connection& conn) {
+        StoreContent out;
+        auto v = conn.prepare("SELECT element_id, orgunit_id, period, combo_id, value, month FROM data_value "
+                              "ORDER BY element_id, orgunit_id, period, combo_id");
+        while (v.step()) {
+            out.values.push_back(v.text(0) + "|" + v.text(1) + "|" + v.text(2) + "|" + v.text(3) + "|" +
+                                 std::to_string(v.real(4)) + "|" + v.optional_text(5).value_or("-"));
+        }
+        auto l = conn.prepare("SELECT source, kind, months, rows_read, rows_new FROM import_log ORDER BY rowid");
+        while (l.step()) {
+            out.log.push_back(l.text(0) + "|" + l.text(1) + "|" + l.text(2) + "|" + std::to_string(l.integer(3)) +
+                              "|" + std::to_string(l.integer(4)));
+        }
+        out.kept_count = db::value_count(conn);
+        auto i = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data_value'");
+        while (i.step()) out.indexes.insert(i.text(0));
+        return out;
+    });
+}
+
+std::string row_text(const importer::ImportRow& row) {
+    std::string out = corvane::base::path_text(row.file.filename()) + " " + row.kind + " " + std::to_string(row.read) +
+                      " " + std::to_string(row.new_) + " " + row.error.value_or("") + " ";
+    for (const std::string& m : row.months) out += m + ",";
+    out += " clashes " + std::to_string(row.clashes.size());
+    return out;
+}
+
 }  // namespace
 
 TEST_F(ImporterTest, EmptyRunPreparesRecordsFingerprintAndCreatesNoRawFolder) {
@@ -368,5 +406,86 @@ TEST_F(ImporterTest, AnErrorEscapingARunDropsAllItsFilesButKeepsThePreparation) 
     EXPECT_EQ(count("import_log"), 0);
     expect_count_kept();
     EXPECT_GT(count("orgunit"), 0) << "the preparation was committed";
+    EXPECT_EQ(content().indexes, std::set<std::string>{"data_value_month_value"})
+        << "the index a first import sets aside comes back with the rollback";
     db::open_store([](db::Connection& conn) { EXPECT_FALSE(db::get_meta(conn, "registry_fingerprint")); });
+}
+
+// A run gathers its files' data values and writes them in groups, in key
+// order; whatever the group size, the store, the log and every file's row
+// are those that writing the files one by one, in turn, gives: the later
+// row of a key wins, the file whose row came first counts it as new, a
+// refused file adds nothing, a file larger than a group stands alone, and
+// a run into a filled store counts only the keys it did not hold.
+TEST_F(ImporterTest, GroupedWritesGiveWhatWritingTheFilesInTurnGives) {
+    using fx::ELEMENT, fx::ELEMENT2, fx::FACILITY_A, fx::FACILITY_B;
+    const std::vector<fs::path> first = {
+        fx::write(in("a.csv"), fx::values_csv({{ELEMENT, "202601", FACILITY_A, "1"},
+                                               {ELEMENT, "202601", FACILITY_B, "2"},
+                                               {ELEMENT2, "202601", FACILITY_A, "3"}})),
+        fx::write(in("reference_probe.json"), fx::probe_json(12)),
+        fx::write(in("b.csv"), fx::values_csv({{ELEMENT2, "202602", FACILITY_B, "4"},
+                                               {ELEMENT, "202601", FACILITY_A, "10"},
+                                               {ELEMENT, "202602", FACILITY_A, "5"},
+                                               {ELEMENT, "202602", FACILITY_A, "6"},
+                                               {ELEMENT, "2026W5", FACILITY_A, "7"}})),
+        fx::write(in("login.csv"), "<!DOCTYPE html><html><body>Login</body></html>"),
+        fx::write(in("rates.csv"), fx::rates_csv({{fx::DATASET + ".ACTUAL_REPORTS", "202601", FACILITY_A, "1"}})),
+        fx::write(in("big.csv"), fx::values_csv({{ELEMENT, "202603", FACILITY_B, "8"},
+                                                 {ELEMENT, "202601", FACILITY_B, "20"},
+                                                 {ELEMENT2, "202603", FACILITY_A, "9"},
+                                                 {ELEMENT2, "202604", FACILITY_A, "11"},
+                                                 {ELEMENT, "202604", FACILITY_A, "12"},
+                                                 {ELEMENT, "202605", FACILITY_A, "13"},
+                                                 {ELEMENT, "202605", FACILITY_B, "14"},
+                                                 {ELEMENT2, "202605", FACILITY_B, "15", "", "true"}})),
+        fx::write(in("c.csv"), fx::values_csv({{ELEMENT, "202601", FACILITY_A, "100"},
+                                               {ELEMENT2, "202603", FACILITY_B, "16"},
+                                               {fx::UNREAD, "202603", FACILITY_B, "17"}})),
+    };
+    const std::vector<fs::path> second = {
+        fx::write(in("d.csv"), fx::values_csv({{ELEMENT, "202601", FACILITY_A, "100"},
+                                               {ELEMENT, "202606", FACILITY_A, "18"},
+                                               {ELEMENT2, "202603", FACILITY_B, "19"}})),
+        fx::write(in("e.csv"), fx::values_csv({{ELEMENT, "202606", FACILITY_A, "21"},
+                                               {ELEMENT, "202606", FACILITY_B, "22"}})),
+    };
+
+    // The files one by one over one connection, as the migration writes them.
+    std::vector<std::string> one_by_one_rows;
+    std::vector<StoreContent> one_by_one;
+    {
+        ScopedEnv other_home("CORVANE_HOME", (tmp_.path() / "home-in-turn").string());
+        for (const auto* run : {&first, &second}) {
+            db::open_store([&](db::Connection& conn) {
+                importer::prepare(conn);
+                for (const fs::path& file : *run) {
+                    one_by_one_rows.push_back(row_text(importer::import_file(conn, file, importer::keep_set())));
+                }
+            });
+            one_by_one.push_back(content());
+        }
+    }
+    // a: 3 keys; b: 3 more (one key repeated, one held from a); big: 6 more
+    // (one held, one deletion row); c: 1 more (one held, one element unread).
+    ASSERT_EQ(one_by_one[0].values.size(), 13u);
+    EXPECT_EQ(one_by_one[0].kept_count, 13);
+
+    for (const std::size_t group : {std::size_t{1}, std::size_t{3}, std::size_t{6}, std::size_t{10}, std::size_t{1000}}) {
+        SCOPED_TRACE("groups of " + std::to_string(group) + " rows");
+        ScopedEnv run_home("CORVANE_HOME", (tmp_.path() / ("home-" + std::to_string(group))).string());
+        const std::size_t before = importer::detail::set_group_rows(group);
+        std::vector<std::string> rows;
+        std::vector<StoreContent> stores;
+        for (const auto* run : {&first, &second}) {
+            const importer::ImportRecord record = importer::import_files(*run, false);
+            for (const importer::ImportRow& row : record.files) rows.push_back(row_text(row));
+            stores.push_back(content());
+        }
+        importer::detail::set_group_rows(before);
+        EXPECT_EQ(rows, one_by_one_rows);
+        EXPECT_EQ(stores[0], one_by_one[0]);
+        EXPECT_EQ(stores[1], one_by_one[1]);
+        EXPECT_EQ(stores[1].indexes, std::set<std::string>{"data_value_month_value"});
+    }
 }
