@@ -83,7 +83,9 @@ TEST(HalvernSetup, CopiesTheBundleOnceAndNeverOverwrites) {
     write(src / "all_dataelements.json", "[1]");
     write(src / "Zeta.json", "z");
     write(src / "sub" / "inner.json", "x");
-    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    // Whole seconds: a copy on Windows keeps its source's time to the second.
+    const fs::file_time_type old_time =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
     fs::last_write_time(src / "orgunit_tree_LM.json", old_time);
 
     std::ostringstream first;
