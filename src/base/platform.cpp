@@ -317,6 +317,13 @@ std::tm utc_time_now() {
 
 fs::path executable_dir() { return executable_path().parent_path(); }
 
+fs::path program_folder() {
+    fs::path dir = executable_dir();
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(dir, ec);
+    return ec ? dir : resolved;
+}
+
 namespace {
 bool plain_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -21,6 +21,10 @@ std::filesystem::path executable_path();
 // The folder that holds the running program.
 std::filesystem::path executable_dir();
 
+// The same folder, absolute with links resolved (as found when resolving
+// fails): the program folder its resources lie in.
+std::filesystem::path program_folder();
+
 // The current user's home folder: HOME on POSIX systems (the password
 // database when HOME is unset or empty), USERPROFILE on Windows (then
 // HOMEDRIVE + HOMEPATH). Read afresh on every call.

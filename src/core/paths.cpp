@@ -13,12 +13,7 @@ namespace {
 // The program folder, absolute with links resolved. The resource root lies
 // in its `corvane` folder both in the installed tree and in the build's
 // bin/ folder, which mirrors it.
-fs::path program_dir() {
-    fs::path dir = base::executable_dir();
-    std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(dir, ec);
-    return ec ? dir : resolved;
-}
+fs::path program_dir() { return base::program_folder(); }
 
 fs::path env_or_home(const char* variable, const char* default_name) {
     if (auto value = base::env_path(variable)) return *value;

@@ -18,12 +18,7 @@ std::optional<fs::path>& data_home() {
 }  // namespace
 
 const fs::path& RES() {
-    static const fs::path value = [] {
-        fs::path dir = base::executable_dir();
-        std::error_code ec;
-        fs::path resolved = fs::weakly_canonical(dir, ec);
-        return ec ? dir : resolved;
-    }();
+    static const fs::path value = base::program_folder();
     return value;
 }
 
