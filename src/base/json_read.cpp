@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_escape.hpp"
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 
@@ -252,29 +253,14 @@ private:
             ++pos_;
             if (pos_ >= text_.size()) fail("a text is never closed");
             const char e = text_[pos_++];
-            switch (e) {
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
-            case '/': out.push_back('/'); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
-            case 'u': {
-                unsigned cp = hex4();
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (!take_word("\\u")) fail("a lone surrogate escape");
-                    const unsigned low = hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) fail("a lone surrogate escape");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                    fail("a lone surrogate escape");
-                }
-                append_utf8(out, static_cast<char32_t>(cp));
-                break;
-            }
-            default: fail(std::string("unknown escape '\\") + e + "'");
+            if (const auto simple = json_escaped_char(e)) {
+                out.push_back(*simple);
+            } else if (e == 'u') {
+                append_json_unicode_escape(
+                    out, [&] { return hex4(); }, [&] { return take_word("\\u"); },
+                    [&](const char* what) { fail(what); });
+            } else {
+                fail(std::string("unknown escape '\\") + e + "'");
             }
         }
     }

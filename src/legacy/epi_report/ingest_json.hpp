@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/json_escape.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi::detail {
@@ -187,29 +188,14 @@ private:
             }
             // An escape.
             const int e = get();
-            switch (e) {
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
-            case '/': out.push_back('/'); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
-            case 'u': {
-                char32_t cp = hex4();
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (get() != '\\' || get() != 'u') fail("a lone surrogate escape");
-                    const unsigned low = hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) fail("a lone surrogate escape");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                    fail("a lone surrogate escape");
-                }
-                base::append_utf8(out, cp);
-                break;
-            }
-            default: fail("an unknown escape");
+            if (const auto simple = base::json_escaped_char(e)) {
+                out.push_back(*simple);
+            } else if (e == 'u') {
+                base::append_json_unicode_escape(
+                    out, [&] { return hex4(); }, [&] { return get() == '\\' && get() == 'u'; },
+                    [&](const char* what) { fail(what); });
+            } else {
+                fail("an unknown escape");
             }
         }
         if (beyond_ascii && !base::is_valid_utf8(out)) fail("a text that is not UTF-8");
