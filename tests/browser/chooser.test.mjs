@@ -105,8 +105,18 @@ test('weeks of 202601 and 202701; the whole region in district-table order', asy
     assert.deepEqual((await weeksOf('202601', 'Dunor')).pe, ['2026W1', '2026W2', '2026W3', '2026W4', '2026W5']);
     assert.equal((await weeksOf('202701', 'Dunor')).pe[0], '2026W53');
     const region = await weeksOf('202601', 'REGION');
-    const config = /var ALL_OU = (\{.*\});/.exec(fs.readFileSync(path.join(path.dirname(PAGE), 'fetch_any.js'), 'utf8'))[1];
-    assert.deepEqual(region.order.slice(0, 21), Object.values(JSON.parse(config)));
+    // Districts are fetched a batch at a time, the batch's requests side by
+    // side, so the order holds between batches and not inside one.
+    const script = fs.readFileSync(path.join(path.dirname(PAGE), 'fetch_any.js'), 'utf8');
+    const table = Object.values(JSON.parse(/var ALL_OU = (\{.*\});/.exec(script)[1]));
+    const together = Number(/var BATCH_DISTRICTS = (\d+);/.exec(script)[1]);
+    const batches = (ids) => {
+      const out = [];
+      for (let at = 0; at < ids.length; at += together) out.push([...ids.slice(at, at + together)].sort());
+      return out;
+    };
+    assert.equal(table.length, 21);
+    assert.deepEqual(batches(region.order.slice(0, 21)), batches(table));
   } finally {
     await browser.close();
     await fake.close();
