@@ -447,6 +447,10 @@ public:
     Paragraph add_heading(std::string_view text, int level);
     Table add_table(int rows, int cols, std::optional<Emu> width = std::nullopt);
     Paragraph add_page_break();
+    // Whether the body's last block is a table (its section properties
+    // aside). Word and LibreOffice join two tables with nothing between
+    // them into one: a table added now would become more rows of that one.
+    bool ends_in_table() const;
     // Body paragraphs (direct children of the body) in order.
     std::vector<Paragraph> paragraphs() const;
     // Every paragraph of the body, tables included, in document order.

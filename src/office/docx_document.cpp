@@ -120,6 +120,12 @@ std::unique_ptr<Document> Document::open(const fs::path& path) {
 
 xmlNodePtr Document::body() const { return xml::child(main_->root(), "w:body"); }
 
+bool Document::ends_in_table() const {
+    xmlNodePtr n = body()->last;
+    while (n && (n->type != XML_ELEMENT_NODE || xml::is(n, "w:sectPr"))) n = n->prev;
+    return n && xml::is(n, "w:tbl");
+}
+
 Paragraph Document::add_paragraph(std::string_view text, std::string_view style_name) {
     return body_container().add_paragraph(text, style_name);
 }

@@ -364,6 +364,9 @@ od::Paragraph Renderer::caption(std::string_view label, std::string_view text) {
 
 void Renderer::box(std::string_view text, std::string_view kind) {
     const long long width = dxa(document_.last_section().text_width());
+    // A box is a table: straight after a table it gets a paragraph of its
+    // own first, or it would be drawn as that table's last row.
+    if (document_.ends_in_table()) document_.add_paragraph().set_space_after(2);
     od::Table table = document_.add_table(1, 1);
     table.set_width_auto();
     xml::set_attr(xml::child(xml::child(table.node(), "w:tblGrid"), "w:gridCol"), "w:w", std::to_string(width));

@@ -171,6 +171,8 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
     if (kept.empty()) return;
 
     if (caption && !caption->empty()) this->caption("Table", *caption);
+    // Two tables with nothing between them are drawn as one.
+    if (document_.ends_in_table()) document_.add_paragraph().set_space_after(2);
 
     std::size_t width = 1;
     for (const auto& cells : kept) width = std::max(width, cells.size());

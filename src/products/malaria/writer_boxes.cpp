@@ -1,12 +1,10 @@
 // Summary tiles, note and action boxes, and the signature.
 #include "base/error.hpp"
-#include "office/xml.hpp"
 #include "products/malaria/writer.hpp"
 
 namespace corvane::products::malaria::word {
 
 using namespace detail;
-namespace xml = office::xml;
 
 void Writer::tiles(const std::vector<std::array<std::string, 3>>& items) {
     if (items.empty()) throw base::ValueError("a row of tiles needs at least one tile");
@@ -51,23 +49,12 @@ void Writer::tiles(const std::vector<std::array<std::string, 3>>& items) {
     md.emplace_back();
 }
 
-namespace {
-
-// Whether the body's last block is a table (its section properties aside).
-bool ends_in_table(const od::Document& doc) {
-    xmlNodePtr n = doc.body()->last;
-    while (n && (n->type != XML_ELEMENT_NODE || xml::is(n, "w:sectPr"))) n = n->prev;
-    return n && xml::is(n, "w:tbl");
-}
-
-}  // namespace
-
 void Writer::box(std::string_view text, std::string_view kind) {
     const bool note = kind == "note";
     // Word and LibreOffice join two tables with nothing between them into
     // one, and a box is a table: after a table it gets a paragraph of its
     // own first, so that it stands apart.
-    if (ends_in_table(*doc)) spacing(doc->add_paragraph(), 4, 0, 1.0);
+    if (doc->ends_in_table()) spacing(doc->add_paragraph(), 4, 0, 1.0);
     od::Table t = doc->add_table(1, 1);
     fixed(t, {TEXT_W});
     no_borders(t);

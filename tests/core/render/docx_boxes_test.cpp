@@ -154,4 +154,22 @@ TEST(DocxBox, NoteAndActionBoxes) {
     EXPECT_EQ(x.str("string(w:tr/w:tc/w:p)", tables[1]), " two blanks kept one");
 }
 
+// Word and LibreOffice draw two tables with nothing between them as one: a
+// box, or a table without a caption, straight after a table starts with a
+// paragraph of its own, so the box is never drawn as the table's last row.
+TEST(DocxBox, ABoxOrATableAfterATableStandsApart) {
+    d::Renderer r(d::DISTRICT_PROFILE, ".");
+    r.table({"| District | Deliveries |", "|---|---:|", "| Dunor | 12 |"}, std::nullopt);
+    r.box("**Interpretation.** Dunor delivers.");
+    r.table({"| a | b |", "|---|---|", "| 1 | 2 |"}, std::nullopt);
+    r.table({"| c | d |", "|---|---|", "| 3 | 4 |"}, std::nullopt);
+    auto file = save_output(r.document(), "box_after_table.docx");
+    Xml x(file, "word/document.xml");
+    EXPECT_EQ(x.count("//w:body/w:tbl"), 4);
+    EXPECT_EQ(x.count("//w:body/w:tbl[following-sibling::*[1][self::w:tbl]]"), 0);
+    // The box keeps its one row; the first table its header and its row.
+    EXPECT_EQ(x.count("//w:body/w:tbl[1]/w:tr"), 2);
+    EXPECT_EQ(x.count("//w:body/w:tbl[2]/w:tr"), 1);
+}
+
 }  // namespace

@@ -160,9 +160,10 @@ TEST(MarkdownWalk, TablesGatherTheirRows) {
     Xml b(walk({"  | a |"}));
     EXPECT_EQ(b.count("//w:body/w:tbl"), 0);
     EXPECT_EQ(b.strs("//w:body/w:p"), (Lines{"  | a |"}));
+    // Two tables, an empty paragraph between them so they are not drawn as one.
     Xml c(walk({"| a |", "", "| b |", "after"}));
     EXPECT_EQ(c.count("//w:body/w:tbl"), 2);
-    EXPECT_EQ(c.strs("//w:body/w:p"), (Lines{"after"}));
+    EXPECT_EQ(c.strs("//w:body/w:p"), (Lines{"", "after"}));
 }
 
 TEST(MarkdownWalk, BoxesItemsAndParagraphs) {
