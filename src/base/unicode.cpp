@@ -73,6 +73,22 @@ std::string to_lower(std::string_view text) {
     return from_icu(s);
 }
 
+std::string to_title(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool after_letter = false;
+    for (char32_t c : to_u32(text)) {
+        icu::UnicodeString one(static_cast<UChar32>(c));
+        if (after_letter)
+            one.toLower(icu::Locale::getRoot());
+        else
+            one.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+        out += from_icu(one);
+        after_letter = u_isalpha(static_cast<UChar32>(c)) != 0;
+    }
+    return out;
+}
+
 int compare_code_points(std::string_view a, std::string_view b) {
     int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
