@@ -15,6 +15,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/report_patterns.hpp"
+#include "legacy/halvern/report_tools.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/district_profiles.hpp"
 
@@ -119,9 +120,9 @@ TEST(SampleCatalogue, StaffLinesAreInPostCountsOfTheStaffCategories) {
     std::set<std::string> categories;
     for (const auto& e : catalogue().elements) {
         if (!halvern::STAFF_RX().match(e.name)) continue;
-        // The staff category follows the line number: RMA2026_9.1_<n>.<category>.
-        const std::string rest = e.name.substr(std::string("RMA2026_9.1_").size());
-        const std::string category = rest.substr(rest.find('.') + 1);
+        // The report's staff table names a category by the line's name
+        // without its form code.
+        const std::string category = corvane::legacy::halvern::report::label(e.name);
         EXPECT_TRUE(halvern::labels::STAFF_EN.contains(category)) << e.name;
         categories.insert(category);
         ASSERT_EQ(e.combos.size(), 1u) << e.name;

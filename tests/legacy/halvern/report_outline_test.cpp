@@ -11,6 +11,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/report_patterns.hpp"
+#include "legacy/halvern/report_tools.hpp"
 
 namespace halvern = corvane::legacy::halvern;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -23,7 +24,7 @@ protected:
     void TearDown() override { i18n::set_lang("en"); }
 };
 
-std::string heading_line(std::string_view en) { return "## " + i18n::TT(en); }
+std::string heading_line(std::string_view en) { return corvane::legacy::halvern::report::H2(en); }
 
 }  // namespace
 

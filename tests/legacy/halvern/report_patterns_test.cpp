@@ -8,8 +8,10 @@
 
 #include "base/regex.hpp"
 #include "legacy/halvern/report_patterns.hpp"
+#include "legacy/halvern/report_tools.hpp"
 
 namespace halvern = corvane::legacy::halvern;
+namespace report = corvane::legacy::halvern::report;
 using corvane::base::Regex;
 
 namespace {
@@ -32,6 +34,25 @@ void expect_search(const std::vector<Case>& cases) {
 void expect_at_start(const std::vector<Case>& cases) {
     for (const auto& c : cases)
         EXPECT_EQ(c.rx().match(c.name).has_value(), c.found) << c.rx().pattern() << "  at  " << c.name;
+}
+
+// One indicator entry with its facility values, in the order given.
+report::Json entry(const std::string& element, const std::string& category,
+                   const std::vector<std::pair<std::string, double>>& facilities) {
+    report::Json e = {{"element", element}, {"category", category}, {"total", 0.0}, {"facilities", report::Json::object()}};
+    double total = 0;
+    for (const auto& [name, v] : facilities) {
+        e["facilities"][name] = v;
+        total += v;
+    }
+    e["total"] = total;
+    return e;
+}
+
+std::vector<std::pair<std::string, double>> items(const report::FacilityMap& map) {
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& [name, v] : map) out.emplace_back(name, v);
+    return out;
 }
 
 std::string repeat(const std::string& unit, int n) {
@@ -520,4 +541,41 @@ TEST(HalvernPatterns, FinanceLinesAtTheStartOfTheNameOnly) {
         {SOLDE_RX, "SOLDE MOIS PRÉCÉDENT", true},
         {SOLDE_RX, "Solde du mois précédent", false},
     });
+}
+
+TEST(HalvernPatterns, MalariaPairCountsEachFacilityOnceWithTheLargerSum) {
+    // A reports on the combined line, C on the split lines, B on both.
+    const report::Json indicators = report::Json::array({
+        entry("PALU_Nombre de cas suspects de paludisme (simple ou grave)", "<5ans", {{"A", 10}, {"B", 4}}),
+        entry("Nombre de cas suspects de paludisme simple (paludisme simple clinique)", "<5ans", {{"B", 3}, {"C", 5}}),
+        entry("Nombre de cas hospitalisés pour suspicion de paludisme grave", ">=5ans", {{"B", 3}, {"C", 1}}),
+    });
+    const auto& pair = halvern::MALARIA_PAIRS()[0];
+    const auto combined = report::totals_rx_all(indicators, pair.combined);
+    const auto split = report::totals_rx_all(indicators, pair.split);
+    EXPECT_EQ(items(report::fac_max(combined, split)),
+              (std::vector<std::pair<std::string, double>>{{"A", 10}, {"B", 6}, {"C", 6}}));
+}
+
+TEST(HalvernPatterns, CategoryPatternsSelectByTheCombination) {
+    const report::Json indicators = report::Json::array({
+        entry("RMA2024_7.3_1.B.C.G", "Quantité consommée", {{"F1", 30}}),
+        entry("RMA2024_7.3_1.B.C.G", "Stock au début du mois", {{"F1", 100}}),
+        entry("RMA2024_7.3_1.B.C.G Quantité consommée", "default", {{"F1", 7}}),
+        entry("RMA2024_7.3_4.DTC-HepB-Hib", "Quantité consommée", {{"F1", 50}}),
+    });
+    const auto& bcg = halvern::WASTAGE_ANTIGENS()[2];
+    EXPECT_EQ(items(report::fac_by_cat(indicators, bcg.stock_rx, halvern::CONSUMED_CAT_RX())),
+              (std::vector<std::pair<std::string, double>>{{"F1", 30}}));
+    const report::Json drugs = report::Json::array({
+        entry("RMA2026_7.5_2.Amoxicilline", "Nombre de jours de rupture", {{"F1", 4}}),
+        entry("RMA2026_7.5_2.Amoxicilline_jours de rupture", "Stock disponible", {{"F1", 90}}),
+    });
+    EXPECT_EQ(items(report::fac_by_cat(drugs, halvern::ESSENTIAL_RX(), halvern::RUPTURE_CAT_RX())),
+              (std::vector<std::pair<std::string, double>>{{"F1", 4}}));
+}
+
+TEST(HalvernPatterns, BalanceFoundInTheNameWithoutItsFormCode) {
+    for (const char* name : {"RMA2026_8.4.1_1.Solde mois précédent", "RMA2026_8.4_Solde mois precedent"})
+        EXPECT_TRUE(halvern::SOLDE_RX().match(report::label(name))) << name;
 }
