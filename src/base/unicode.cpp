@@ -73,6 +73,34 @@ std::string to_lower(std::string_view text) {
     return from_icu(s);
 }
 
+std::string to_title(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool after_letter = false;
+    for (char32_t c : to_u32(text)) {
+        const auto cp = static_cast<UChar32>(c);
+        icu::UnicodeString one(cp);
+        if (after_letter) {
+            one.toLower(icu::Locale::getRoot());
+        } else if (u_totitle(cp) != u_toupper(cp)) {
+            one = icu::UnicodeString(u_totitle(cp));  // a digraph's own title form (ǅ)
+        } else {
+            // The full upper form, its first character kept ("ß" -> "SS" -> "Ss"),
+            // without a word-break iterator and the data it needs.
+            one.toUpper(icu::Locale::getRoot());
+            if (one.length() > 1) {
+                const int32_t first = one.moveIndex32(0, 1);
+                icu::UnicodeString rest(one, first);
+                rest.toLower(icu::Locale::getRoot());
+                one = icu::UnicodeString(one, 0, first) + rest;
+            }
+        }
+        out += from_icu(one);
+        after_letter = u_isalpha(cp) != 0;
+    }
+    return out;
+}
+
 int compare_code_points(std::string_view a, std::string_view b) {
     int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -11,6 +11,10 @@ std::string casefold(std::string_view text);
 // Full upper and lower casing over the whole character set.
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
+// Title case: every letter that follows a letter in lower case, every other
+// letter in its title form ("DUNOR-NORD" -> "Dunor-Nord", "ÉTA" -> "Éta",
+// "l'ANNÉE" -> "L'Année"), full mappings ("ß" first -> "Ss").
+std::string to_title(std::string_view text);
 // Orders two texts by code point (UTF-8 byte order is code-point order for
 // valid texts, so this is a plain byte comparison made explicit).
 int compare_code_points(std::string_view a, std::string_view b);

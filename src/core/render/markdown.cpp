@@ -58,19 +58,6 @@ const base::Regex& NUMBERED_MARKER_RX() {
 
 namespace {
 
-// Length of the line boundary starting at text[i] (CR LF is one), or 0.
-std::size_t boundary_at(std::string_view text, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-    if (c == '\n' || c == '\v' || c == '\f' || c == 0x1C || c == 0x1D || c == 0x1E) return 1;
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) return 2;
-    if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
-        const unsigned char d = static_cast<unsigned char>(text[i + 2]);
-        if (d == 0xA8 || d == 0xA9) return 3;
-    }
-    return 0;
-}
-
 const base::Regex& separator_cell_rx() {
     static const base::Regex rx{R"(:?-{3,}:?)"};
     return rx;
@@ -93,38 +80,11 @@ std::string figure_line(std::string_view caption, std::string_view path) {
     return line;
 }
 
-std::string line_safe(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (std::size_t n = boundary_at(text, i)) {
-            out += ' ';
-            i += n;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
-std::string cell_safe(std::string_view text) {
-    std::string line = line_safe(text);
-    std::string out;
-    out.reserve(line.size());
-    for (char c : line) {
-        if (c == '|')
-            out += kBarStandIn;
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (std::size_t n = boundary_at(text, i)) {
+        if (std::size_t n = base::line_boundary_at(text, i)) {
             out.emplace_back(text.substr(start, i - start));
             i += n;
             start = i;

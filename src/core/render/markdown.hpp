@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
 
 namespace corvane::core::render::markdown {
@@ -51,21 +52,11 @@ const base::Regex& RICH_RX();     // \*\*(.+?)\*\*|(\[[^\]]+\])  (searched, not 
 const base::Regex& NUMBERED_RX();         // ^\d+\.\s   (is the line a numbered item)
 const base::Regex& NUMBERED_MARKER_RX();  // ^\d+\.\s*  (the marker removed from it)
 
-// What stands in place of "|" in outside text: U+2223 DIVIDES, which looks
-// like a bar but does not split a cell.
-inline constexpr std::string_view kBarStandIn = "\u2223";
-
-// Outside text made safe for any one line of a report: every line boundary
-// (LF, CR, VT, FF, U+001C..U+001E, U+0085, U+2028, U+2029) becomes one blank,
-// so the text can never end its line and start a construct of its own.
-// Everything else is kept as it is: text put at the very start of a line
-// can still open one ("# ...", "| ...", "> ..."), so write it after the
-// line's own marker or words ("- " + line_safe(name)).
-std::string line_safe(std::string_view text);
-// Outside text made safe for a table cell: line_safe(), and every "|"
-// replaced by kBarStandIn, so "CSI Dunor | Nord" stays one cell showing
-// "CSI Dunor ∣ Nord".
-std::string cell_safe(std::string_view text);
+// The safe forms of outside text live in base (base/markdown_safe.hpp), so
+// that the district tool shares them: kBarStandIn, line_safe(), cell_safe().
+using base::cell_safe;
+using base::kBarStandIn;
+using base::line_safe;
 
 // The figure line of a picture: "![" + caption + "](" + path + ")", the
 // path as it is. The plain form ends its path at the first ")", so a path
@@ -77,8 +68,8 @@ std::string cell_safe(std::string_view text);
 // is taken as it is (the system's own text, without "]").
 std::string figure_line(std::string_view caption, std::string_view path);
 
-// The file's text split into lines at every line boundary (the boundaries
-// above, CR LF counting as one); a boundary at the very end adds no empty
+// The file's text split into lines at every line boundary (those of
+// base::line_boundary_at, CR LF counting as one); a boundary at the very end adds no empty
 // last line.
 std::vector<std::string> split_lines(std::string_view text);
 

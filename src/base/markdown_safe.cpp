@@ -1,0 +1,44 @@
+#include "base/markdown_safe.hpp"
+
+namespace corvane::base {
+
+std::size_t line_boundary_at(std::string_view text, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    if (c == '\n' || c == '\v' || c == '\f' || c == 0x1C || c == 0x1D || c == 0x1E) return 1;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) return 2;
+    if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
+        const unsigned char d = static_cast<unsigned char>(text[i + 2]);
+        if (d == 0xA8 || d == 0xA9) return 3;
+    }
+    return 0;
+}
+
+std::string line_safe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (std::size_t n = line_boundary_at(text, i)) {
+            out += ' ';
+            i += n;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string cell_safe(std::string_view text) {
+    std::string line = line_safe(text);
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        if (c == '|')
+            out += kBarStandIn;
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace corvane::base
