@@ -46,16 +46,15 @@ namespace corvane::legacy::halvern::report {
 using Json = nlohmann::ordered_json;
 
 // ---- the report module's constants the toolkit reads (report_outline.hpp,
-// report_patterns.hpp): the implausible-count bound, the finance and
-// morbidity lines, the key coverage indicators and the short month names.
+// report_patterns.hpp), and the one only it reads
 
-using halvern::COVERAGE_PAIRS;
+using halvern::COVERAGE_PAIRS;  // the six key coverage indicators, in report order
 using halvern::CoveragePair;
-using halvern::FINANCE_RX;
-using halvern::MONTH_ABBR;
-using halvern::MONTH_ABBR_FR;
-using halvern::MORBIDITY_RX;
-using halvern::SUSPECT_VALUE;
+using halvern::FINANCE_RX;      // finance lines, matched at the start, case-sensitive
+using halvern::MONTH_ABBR;      // "", "Jan" .. "Dec"
+using halvern::MONTH_ABBR_FR;   // "", "Jan", "Fév" .. "Déc"
+using halvern::MORBIDITY_RX;    // morbidity lines: group 1 the kind, group 2 the cause
+using halvern::SUSPECT_VALUE;   // a total at or above it is an implausible count
 // Contact and identity fields whose numbers are identifiers, not counts
 // (searched anywhere, case-insensitive).
 const base::Regex& STRING_RX();
