@@ -1,0 +1,213 @@
+#pragma once
+// The DHIS2 data elements of the district activity report, found by their
+// French names: one compiled pattern per line or family of lines a section
+// counts. No element is ever looked up by identifier.
+//
+//   for (const auto& e : doc.indicators) if (ANC1_RX().contains(e.element)) ...
+//   if (auto m = MORBIDITY_RX().match(e.element)) kind = m->str(1), cause = m->str(2);
+//
+// Unless said otherwise a pattern ignores letter case (Unicode folding: É
+// and é are one letter, é and e are not) and is searched anywhere in the
+// element name, a dot taking one character (a straight or typographic
+// apostrophe alike). The few case-sensitive ones, and those matched at the
+// start of the name or in the category name, say so. Each is compiled
+// once per process, on first use, and is safe to share between threads.
+// The staffing and finance prefixes and the key coverage patterns are with
+// the outline (report_outline.hpp).
+#include <array>
+#include <string_view>
+
+#include "base/regex.hpp"
+
+namespace corvane::legacy::halvern {
+
+// --- Antenatal care -------------------------------------------------------
+const base::Regex& ANC1_RX();       // women registered at CPN1, either wording
+const base::Regex& ANC4_RX();       // fourth antenatal contact, "CPN4" or "CPN 4"
+const base::Regex& ANC_TOTAL_RX();  // all pregnant women received at antenatal care
+const base::Regex& TD2_RX();        // second tetanus-diphtheria dose (unaccented "Diphterie")
+const base::Regex& SYPH_ANC_RX();   // syphilis tests (unaccented "effectue")
+const base::Regex& HB_ANC_RX();     // haemoglobin measured
+const base::Regex& HEPB_ANC_RX();   // hepatitis B screening
+
+// --- Pentavalent doses, short or long vaccine name ------------------------
+const base::Regex& PENTA1_RX();
+const base::Regex& PENTA3_RX();
+
+// --- Deliveries, deaths around birth, birth registration -------------------
+// Those written without accent classes find the unaccented wording only.
+const base::Regex& DELIV_FAC_RX();   // deliveries in the facility
+const base::Regex& MATDEATH_RX();    // maternal deaths
+const base::Regex& NEODEATH24_RX();  // neonatal deaths in the first 24 hours
+const base::Regex& STILLB_RX();      // stillbirths
+const base::Regex& CSEC_RX();        // caesarean sections
+const base::Regex& LIVEB_FAC_RX();   // live births in the facility
+const base::Regex& CIVREG_RX();      // birth declarations transmitted
+
+// --- Post-natal care of the mother, first 48 hours --------------------------
+const base::Regex& PNC_MOTHER_RX();
+const base::Regex& VITA_PP_RX();
+const base::Regex& IRON_PP_RX();
+const base::Regex& PNC_MOTHER_W6_RX();  // the sixth-week consultation
+const base::Regex& MOTHER_STAY48_RX();  // "48h" or "48 h"
+const base::Regex& EBF_COUNSEL48_RX();
+const base::Regex& EBF_INIT48_RX();
+
+// --- Post-natal care of the newborn --------------------------------------------
+const base::Regex& NB_PNC48_RX();  // "48h" only, no blank before the h
+const base::Regex& NB_PNC610_RX();
+const base::Regex& KMC_RX();
+const base::Regex& LBW_RX();
+
+// --- Malaria ----------------------------------------------------------------
+// The 2026 forms split some figures over several lines while some facilities
+// still fill the combined one; MALARIA_PAIRS below ties each combined
+// pattern to its split twin. MAL_SUSP_RX and MAL_SEVCONF_RX want their
+// wording at the end of the name (trailing blanks allowed).
+const base::Regex& MAL_SUSP_RX();
+const base::Regex& MAL_SUSP_SPLIT_RX();
+const base::Regex& MAL_TESTED_RX();
+const base::Regex& MAL_TESTED_SPLIT_RX();
+const base::Regex& MAL_TDRPOS_RX();  // one line per Plasmodium species
+const base::Regex& MAL_TDRDONE_RX();
+const base::Regex& MAL_SIMPLEPOS_RX();
+const base::Regex& MAL_ACT_RX();
+const base::Regex& MAL_ACT_DRUGS_RX();
+const base::Regex& MAL_SEVCONF_RX();
+const base::Regex& MAL_SEVCONF_SPLIT_RX();
+const base::Regex& MAL_SEVTREAT_RX();
+const base::Regex& MAL_SEVTREAT_DRUGS_RX();  // medicine name of at most 40 characters
+const base::Regex& MAL_CONS_RX();
+const base::Regex& MAL_DEATH_RX();
+const base::Regex& MAL_TPI2_RX();
+const base::Regex& MAL_TPI3_RX();
+const base::Regex& MAL_MILDA_ANC_RX();
+const base::Regex& ALL_CONS_RX();  // all-cause consultations, the denominator of sections 8 and 14
+
+// (combined line, split lines) of one malaria figure: a facility counts
+// once, with the larger of the two sums.
+struct PatternPair {
+    const base::Regex& combined;
+    const base::Regex& split;
+};
+const std::array<PatternPair, 5>& MALARIA_PAIRS();
+
+// --- HIV and PMTCT ------------------------------------------------------------
+const base::Regex& HIV_TESTED_RX();
+const base::Regex& HIV_RESULTS_RX();
+const base::Regex& HIV_NEWPOS_RX();  // not after "parmi les " (that line is HIV_NEWTREAT_RX's)
+const base::Regex& HIV_NEWTREAT_RX();
+const base::Regex& HIV_ONART_RX();
+const base::Regex& HIV_FILEACTIVE_RX();  // a head count for the month, not events
+const base::Regex& PMTCT_KNOWNPOS_RX();
+const base::Regex& PMTCT_INIT_RX();
+const base::Regex& PMTCT_ALREADY_RX();
+const base::Regex& PMTCT_DELIV_RX();
+const base::Regex& PMTCT_BORN_RX();
+const base::Regex& PMTCT_NVP_RX();
+const base::Regex& PMTCT_PCR_RX();
+
+// --- Tuberculosis ---------------------------------------------------------------
+const base::Regex& TB_SCREEN_RX();
+const base::Regex& TB_PRESUM_RX();
+const base::Regex& TB_LABTEST_RX();
+const base::Regex& TB_TESTPOS_RX();
+const base::Regex& TB_TREAT_RX();
+const base::Regex& TB_DEATH_RX();
+const base::Regex& TB_HIVTEST_RX();
+const base::Regex& TB_HIVPOS_RX();
+const base::Regex& TB_HIVARV_RX();
+const base::Regex& TB_CPT_RX();
+const base::Regex& TB_RR_RX();
+const base::Regex& TB_CHILD_TPT_RX();
+
+// --- Non-communicable diseases --------------------------------------------------
+const base::Regex& DIAB_CONS_RX();
+const base::Regex& DIAB_NEW_RX();
+const base::Regex& DIAB_DEATH_RX();
+const base::Regex& DIAB_SCREEN_RX();
+const base::Regex& HTA_SCREEN_RX();
+const base::Regex& HTA_CONS_RX();
+const base::Regex& NCD_TALKS_RX();
+
+// --- Causes of consultation, hospitalisation and death --------------------------
+// Case-sensitive, matched at the start of the name: group 1 the kind
+// ("Cons", "Hospi", "Deces"), group 2 the cause.
+const base::Regex& MORBIDITY_RX();
+const base::Regex& HTADEATH_RX();
+const base::Regex& CARDIACDEATH_RX();
+const base::Regex& TOTALDEATH_OLD_RX();
+const base::Regex& TOTALDEATH_NEW_RX();
+
+// --- Child health and immunisation --------------------------------------------
+// The antigens of section 7: label, pattern text (compiled ignoring case by
+// the section when it runs) and the population band of its target.
+struct Antigen {
+    std::string_view name;
+    std::string_view pat;
+    std::string_view band;
+};
+extern const std::array<Antigen, 11> ANTIGENS;
+
+const base::Regex& MR1_RX();
+const base::Regex& MR2_RX();  // "2ième", "2ème" or "2eme"
+const base::Regex& BCG_RX();
+const base::Regex& OPV1_RX();
+const base::Regex& PCV1_RX();
+const base::Regex& CONSUMED_CAT_RX();  // searched in the category name
+const base::Regex& PENTA_ADMIN_RX();   // bracketed Penta doses 1 to 3
+const base::Regex& PCV_ADMIN_RX();
+const base::Regex& RR_ADMIN_RX();  // every measles-rubella dose
+const base::Regex& FIXED_SESS_RX();
+const base::Regex& MOBILE_SESS_RX();
+const base::Regex& TALKS_RX();
+
+// Vaccine wastage: the antigen's line of the stock block 7.3 (its
+// quantity-consumed category gives the doses consumed) and the pattern of
+// the doses administered.
+struct WastageAntigen {
+    std::string_view label_a;
+    const base::Regex& stock_rx;
+    const base::Regex& admin_rx;
+};
+const std::array<WastageAntigen, 4>& WASTAGE_ANTIGENS();
+
+// Supplementary campaigns: an antigen and the pattern whose largest
+// element's monthly series is searched for surges.
+struct CampaignAntigen {
+    std::string_view lbl;
+    const base::Regex& rx;
+};
+const std::array<CampaignAntigen, 4>& CAMPAIGN_ANTIGENS();
+
+// --- Family planning ------------------------------------------------------------
+const base::Regex& FP_VISITS_RX();
+const base::Regex& FP_NEW_RX();
+const base::Regex& FP_COUNSEL_RX();
+const base::Regex& FP_PP_RX();
+const base::Regex& FP_METHOD_RX();  // group 1: the method, everything after the underscore
+
+// --- Civil status, universal health coverage ----------------------------------
+const base::Regex& CIVREG_DEATH_RX();
+const base::Regex& CSU_SUBSIDY_RX();  // state subsidies, either apostrophe
+
+// --- Essential drugs --------------------------------------------------------------
+const base::Regex& ESSENTIAL_RX();    // case-sensitive: block 7.5 of the RMA
+const base::Regex& TRACER_RX();       // the 18 tracer medicines; zinc and fer as whole words
+const base::Regex& RUPTURE_CAT_RX();  // searched in the category name
+
+// --- Blood safety: unaccented names only ---------------------------------------------
+const base::Regex& BLOOD_COLLECTED_RX();
+const base::Regex& BLOOD_TRANSFUSED_RX();
+const base::Regex& BLOOD_TESTED_NORMS_RX();
+const base::Regex& BLOOD_DONOR_HIV_RX();
+const base::Regex& BLOOD_DONOR_HIVPOS_RX();
+
+// --- Health financing ---------------------------------------------------------------
+// REV_RX and EXP_RX: case-sensitive, matched at the start of the name.
+// SOLDE_RX is searched in the name without its form code (label()).
+const base::Regex& REV_RX();
+const base::Regex& EXP_RX();
+const base::Regex& SOLDE_RX();
+
+}  // namespace corvane::legacy::halvern
