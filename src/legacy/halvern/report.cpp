@@ -9,7 +9,9 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/file_names.hpp"
 #include "base/json_read.hpp"
+#include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/apppaths.hpp"
@@ -89,8 +91,10 @@ Json profile_field(const Json& profile, const char* key, Json fallback, bool obj
 void write_report(Context& ctx, std::ostream& out) {
     const fs::path out_dir = apppaths::data("reports");
     fs::create_directories(out_dir);
-    const fs::path path =
-        out_dir / base::path_from(ctx.district + "_" + ctx.period + (i18n::is_fr() ? "_fr" : "") + ".md");
+    // Named as the figure folder is, through the shared sanitiser.
+    const fs::path path = out_dir / base::path_from(base::safe_file_part(ctx.district) + "_" +
+                                                    base::safe_file_part(ctx.period) +
+                                                    (i18n::is_fr() ? "_fr" : "") + ".md");
     std::string text;
     for (std::size_t i = 0; i < ctx.L.size(); ++i) {
         if (i) text += '\n';
@@ -189,7 +193,7 @@ void main(std::string_view district_view, std::string_view period_view, std::opt
     const std::string generated = ctx.doc.value("generated", std::string());
     const std::string date = generated.substr(0, std::min<std::size_t>(10, generated.size()));
     ctx.L = {
-        "# " + ctx.title,
+        "# " + base::line_safe(ctx.title),
         i18n::T("**Lowmarch Region, Rezurado** — District Health Service — generated " + date + ".",
                 "**Région du Basmarche, Ririvivo** — Service de Santé de District — généré le " + date + "."),
         i18n::T("_All figures computed deterministically from DHIS2 exports; interpretations are "

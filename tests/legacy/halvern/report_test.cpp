@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "base/files.hpp"
@@ -302,4 +303,168 @@ TEST(HalvernReportParts, RoundingAndBlankRows) {
     EXPECT_EQ(report::blank_rows(5, 2), (std::vector<std::string>{"|   |   |   |   |   |", "|   |   |   |   |   |"}));
     EXPECT_EQ(report::blank_rows(2, 1), std::vector<std::string>{"|   |   |"});
     EXPECT_TRUE(report::blank_rows(6, 0).empty());
+}
+
+namespace {
+
+// Section 2 alone on a scratch tree holding only a reporting-rates file.
+class HalvernReportRates : public ::testing::Test {
+protected:
+    HalvernReportRates() { rates::forget(); }
+    ~HalvernReportRates() override {
+        rates::forget();
+        i18n::set_lang("en");
+    }
+
+    // Rows of one dataset: expected, received and the on-time rate of each
+    // period, for the district key "Dunor".
+    static std::string rows(std::string_view dataset, const std::vector<std::tuple<std::string, double, double, double>>& p) {
+        std::string out;
+        for (const auto& [period, expected, actual, on_time] : p) {
+            const std::string head = std::string(dataset) + ".";
+            out += head + "EXPECTED_REPORTS," + period + ",ou,Dunor," + std::to_string(expected) + "\n";
+            out += head + "ACTUAL_REPORTS," + period + ",ou,Dunor," + std::to_string(actual) + "\n";
+            out += head + "REPORTING_RATE_ON_TIME," + period + ",ou,Dunor," + std::to_string(on_time) + "\n";
+        }
+        return out;
+    }
+
+    std::vector<std::string> section_two(const std::string& csv_rows, const std::string& period, const std::string& lang,
+                                         report::Json doc = report::Json::object()) {
+        rates::forget();
+        tree.put("_metadata/reporting_rates_test.csv", "dx,period,orgunit,district,value\n" + csv_rows);
+        i18n::set_lang(lang);
+        report::Context ctx;
+        ctx.district = "District_Dunor";
+        ctx.period = period;
+        ctx.year = period.substr(0, 4);
+        if (doc.empty()) doc = {{"orgunit", "District Dunor"}, {"indicators", report::Json::array()}};
+        ctx.doc = doc;
+        std::set<std::string> facs;
+        for (const auto& entry : doc["indicators"])
+            for (const auto& f : entry["facilities"].items()) facs.insert(f.key());
+        ctx.facs.assign(facs.begin(), facs.end());
+        ctx.plabel = report::title_and_label(period, "DUNOR").second;
+        ctx.figs.emplace(ctx.district, period);
+        ctx.trend.emplace(ctx.district, period);
+        report::completeness_and_timeliness(ctx);
+        figures = ctx.figs->n;
+        return ctx.L;
+    }
+
+    ScratchTree tree;
+    int figures = 0;
+};
+
+const std::string_view RMA_I = rates::MAR_DATASETS[0];
+const std::string_view MAPE = rates::WEEKLY_DATASETS[0];
+
+}  // namespace
+
+TEST_F(HalvernReportRates, MonthlyThresholdsOnTheUnroundedValues) {
+    struct Case {
+        double expected, actual, on_time;
+        const char* lang;
+        const char* paragraph;
+    };
+    const Case cases[] = {
+        {10, 9, 80, "en",
+         "Completeness of MAR reports for the district in March 2026 was **90.0%**, meeting the 90% target. "
+         "Timeliness was **80.0%**, meeting the recommended 80% — facilities submitting late should be reminded of "
+         "the reporting deadline at each coordination meeting."},
+        {2500, 2249, 79.9, "en",
+         "Completeness of MAR reports for the district in March 2026 was **90.0%**, below the 90% target. "
+         "Timeliness was **79.9%**, below the recommended 80% — facilities submitting late should be reminded of "
+         "the reporting deadline at each coordination meeting."},
+        {2500, 2249, 85.3, "fr",
+         "La complétude des RMA pour le district en mars 2026 était de **90,0 %**, en deçà de la cible de 90 %. La "
+         "promptitude était de **85,3 %**, atteignant les 80 % recommandés — les formations en retard devraient être "
+         "rappelées à l'échéance de transmission à chaque réunion de coordination."},
+    };
+    for (const Case& c : cases) {
+        const auto L = section_two(rows(RMA_I, {{"202603", c.expected, c.actual, c.on_time}}), "202603", c.lang);
+        // A month has one month of rates: no chart, no number taken.
+        ASSERT_EQ(L.size(), 4u) << c.paragraph;
+        EXPECT_EQ(L[0], "");
+        EXPECT_EQ(L[1], i18n::is_fr() ? "## 2. COMPLÉTUDE ET PROMPTITUDE DES RAPPORTS"
+                                      : "## 2. COMPLETENESS AND TIMELINESS OF REPORTS");
+        EXPECT_EQ(L[3], c.paragraph);
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernReportRates, WeeklyGrades) {
+    struct Case {
+        double actual, on_time;
+        const char* comp_row;
+        const char* timely_row;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {10, 80, "| Completeness | {{G}}100.0% | On target | Maintain performance |",
+         "| Timeliness | {{G}}80.0% | On target | Maintain performance |",
+         " — the district meets the 80% timeliness target."},
+        {7, 79.9, "| Completeness | {{Y}}70.0% | Below 90% target | Encourage weekly reporting by all facilities |",
+         "| Timeliness | {{Y}}79.9% | Below 80% target | Coach facilities on early (Monday) notification |",
+         " — no facility group meets the 80% timeliness target; coaching on early notification should continue."},
+        {6.99, 59.9, "| Completeness | {{R}}69.9% | Below 90% target | Encourage weekly reporting by all facilities |",
+         "| Timeliness | {{R}}59.9% | Below 80% target | Coach facilities on early (Monday) notification |",
+         " — no facility group meets the 80% timeliness target; coaching on early notification should continue."},
+    };
+    for (const Case& c : cases) {
+        const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) +
+                                       rows(MAPE, {{"2026W5", 10, c.actual, c.on_time}, {"2025W52", 10, 0, 0}}),
+                                   "202603", "en");
+        ASSERT_EQ(L.size(), 12u);
+        EXPECT_EQ(L[5], "### Weekly Epidemiological Surveillance Reports");
+        EXPECT_TRUE(L[6].ends_with(c.ending)) << L[6];
+        EXPECT_EQ(L[8], "| Weekly EPD report | MARCH 2026 | OBSERVATION | SOLUTION |");
+        EXPECT_EQ(L[9], "|---|---|---|---|");
+        EXPECT_EQ(L[10], c.comp_row);
+        EXPECT_EQ(L[11], c.timely_row);
+    }
+    // French: the cells by fpct (no-break space), the sentence with a plain one.
+    const auto L = section_two(rows(RMA_I, {{"2026Q1", 0, 0, 0}, {"202601", 10, 10, 100}}) +
+                                   rows(MAPE, {{"2026W5", 10, 9.25, 85.3}}),
+                               "2026", "fr");
+    ASSERT_EQ(L.size(), 12u);
+    EXPECT_EQ(L[6],
+              "La complétude des rapports épidémiologiques hebdomadaires s'élevait à **92,5 %** avec une promptitude de "
+              "**85,3 %** — le district atteint la cible de promptitude de 80 %.");
+    EXPECT_EQ(L[8], "| Rapport hebdomadaire (MAPE) | L'ANNÉE 2026 | OBSERVATION | SOLUTION |");
+    EXPECT_EQ(L[10], "| Complétude | {{G}}92,5\u00A0% | Cible atteinte | Maintenir la performance |");
+}
+
+TEST_F(HalvernReportRates, ChartOfTheMonthsWithRates) {
+    // A year with January and February only, February expecting nothing:
+    // two points, so the chart is drawn as figure 1 right after the paragraph.
+    const auto L = section_two(rows(RMA_I, {{"202601", 10, 9, 80}, {"202602", 0, 0, 0}}), "2026", "en");
+    ASSERT_EQ(L.size(), 5u);
+    EXPECT_EQ(L[4], "![Figure 1: Completeness and timeliness of monthly reports, the year 2026]"
+                    "(figures/District_Dunor_2026/fig01.png)");
+    EXPECT_EQ(figures, 1);
+    EXPECT_TRUE(fs::exists(tree.root() / "reports" / "figures" / "District_Dunor_2026" / "fig01.png"));
+}
+
+TEST_F(HalvernReportRates, FallbackWithoutMonthlyRates) {
+    // 1234 non-zero entries from 57 facilities; weekly rates alone write
+    // nothing more.
+    report::Json indicators = report::Json::array();
+    for (int i = 0; i < 1300; ++i)
+        indicators.push_back({{"element", "E" + std::to_string(i)},
+                              {"category", "default"},
+                              {"total", i < 1234 ? 1.5 : 0},
+                              {"facilities", {{"F" + std::to_string(i % 57), 1}}}});
+    report::Json doc = {{"orgunit", "District Dunor"}, {"indicators", indicators}};
+    for (const char* lang : {"en", "fr"}) {
+        const auto L = section_two(rows(MAPE, {{"2026W5", 10, 9, 85}}), "202603", lang, doc);
+        ASSERT_EQ(L.size(), 3u);
+        EXPECT_EQ(L[2], i18n::is_fr()
+                            ? "**57** formations ont transmis des données pour mars 2026 (1\u00A0234 entrées d'indicateurs "
+                              "non nulles). Les taux de rapportage ne sont pas encore récupérés pour cette période — "
+                              "lancez la récupération des taux pour compléter cette section."
+                            : "**57** facilities transmitted data for March 2026 (1,234 non-zero indicator entries). "
+                              "Reporting-rate data not yet fetched for this period — run the rates fetch to complete "
+                              "this section.");
+    }
 }
