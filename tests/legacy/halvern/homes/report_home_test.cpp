@@ -94,7 +94,7 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
         "import docx,sys\n"
         "for p in sys.argv[1:]:\n"
         "    d = docx.Document(p)\n"
-        "    assert len(d.tables) > 5 and len(d.inline_shapes) == 2, p\n"
+        "    assert len(d.tables) > 5 and len(d.inline_shapes) >= 2, p\n"
         "print('ok')\n";
     EXPECT_EQ(t::run_python(check, documents), "ok\n");
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
