@@ -31,6 +31,7 @@ std::vector<ComboSet> make_combo_sets() {
          "Paludisme (âge et grossesse)",
          {{"<5ans", 0.44}, {">=5ans (sans femmes enceintes)", 0.48}, {"Femmes enceintes", 0.08}}},
         {"sex", "Sexe", {{"Masculin", 0.48}, {"Féminin", 0.52}}},
+        {"staff", "Situation du personnel", {{"En poste", 1.0}}},
         {"epi",
          "Stratégie et âge (vaccination)",
          {{"Stratégie fixe, 0-11 mois", 0.62},
@@ -192,12 +193,21 @@ std::vector<Family> make_families() {
          {{"1", "Dépenses_Personnel", 30000.0},
           {"2", "Dépenses_Médicaments", 38000.0},
           {"3", "Dépenses_Fonctionnement", 7000.0}}},
-        {"rma_staff", "rma_i", "RMA2026_9.1_", "sex", F::monthly, S::flat, "",
-         {{"1", "Médecins", 0.4},
-          {"2", "Infirmiers", 3.0},
-          {"3", "Sages-femmes", 1.0},
-          {"4", "Aides-soignants", 2.2},
-          {"5", "Agents de santé communautaire", 4.0}},
+        // Staff in post per category, named as the district tool's staff
+        // table names them.
+        {"rma_staff", "rma_i", "RMA2026_9.1_", "staff", F::monthly, S::flat, "",
+         {{"1", "Medecin generaliste", 0.3},
+          {"2", "Medecin specialiste", 0.05},
+          {"3", "Pharmacien", 0.08},
+          {"4", "Chirurgiens-dentistes", 0.03},
+          {"5", "Sage-femme / maïeuticien", 0.9},
+          {"6", "Kinésie thérapeute", 0.04},
+          {"7", "Infirmier Diplome d'Etat (IDE) generaliste/infirmier principal", 1.6},
+          {"8", "Infirmier Superieur", 0.4},
+          {"9", "Infirmier Diplome d'Etat (IDE) Specialise", 0.2},
+          {"10", "Technicien Medico Sanitaire (TMS)", 0.7},
+          {"11", "Aides soignants", 2.4},
+          {"12", "Agent Technique Medico Sanitaire (ATMS)", 1.2}},
          true},
         // Monthly activity report III: routine immunisation.
         {"rma_epi_activity", "rma_iii", "RMA2024_4.1_", "activity", F::monthly, S::flat, "",
@@ -215,7 +225,9 @@ std::vector<Family> make_families() {
           {"9", "Nombre d'enfants perdus de vue (12-23 mois)", 0.9}},
          true},
         {"rma_epi", "rma_iii", "RMA2024_4.2_", "epi", F::monthly, S::flat, "",
-         {{"23", "Nombre d'enfants vaccinés (BCG)", 3.3},
+         // BCG and RR1 keep the UIDs of their earlier names, "(BCG)" and
+         // "(RR1)", and so their values.
+         {{"23", "Nombre d'enfants ayant reçu le vaccin BCG (BCG)", 3.3, -1, 0, "DqwQHxQY6De"},
           {"24", "Nombre d'enfants vaccinés (HepB0)", 2.3},
           {"25", "Nombre d'enfants vaccinés (VPO0)", 2.8},
           {"26", "Nombre d'enfants vaccinés (vaccin VPO1)", 3.1},
@@ -235,7 +247,8 @@ std::vector<Family> make_families() {
           {"40", "Nombre d'enfants vaccinés (Rota 1)", 3.05},
           {"41", "Nombre d'enfants vaccinés (Rota 2)", 2.9},
           {"42", "Nombre d'enfants vaccinés (Rota 3)", 2.6},
-          {"43", "Nombre d'enfants vaccinés (RR1)", 2.8},
+          {"43", "Nombre d'enfants ayant reçu la 1ère dose de vaccin contre la Rougeole-Rubéole (RR1)", 2.8, -1, 0,
+           "HvKvxTghvuw"},
           {"44", "Nombre d'enfants vaccinés (Fièvre jaune)", 2.75}}},
         {"rma_epi_2y", "rma_iii", "RMA2024_4.3_", "epi_2y", F::monthly, S::flat, "",
          {{"51", "Nombre d'enfants vaccinés (RR2)", 2.2}}},
@@ -312,6 +325,11 @@ std::vector<Family> make_families() {
     };
     for (auto& fam : malaria_form::families()) all.push_back(std::move(fam));
     for (auto& fam : rh_families()) all.push_back(std::move(fam));
+    // The monthly report's total of facility deliveries, the line the district
+    // tool's coverage table reads; the register sets it to the assisted
+    // deliveries (rh_register.cpp). Not a reproductive-health review line.
+    all.push_back({"rma_delivery_total", "rma_ii", "RMA2026_3.1.2_", "default", F::monthly, S::flat, "",
+                   {{"4", "Nombre total d'accouchements effectues dans la formation sanitaire", 2.9}}});
     // The bed-net mass campaign, one report a distribution point and year:
     // households counted and served, nets handed out, people covered. No
     // review reads it; the district health report's full fetch carries it.

@@ -17,6 +17,7 @@
 #include "base/platform.hpp"
 #include "sample/assets.hpp"
 #include "sample/catalogue.hpp"
+#include "sample/district_profiles.hpp"
 #include "sample/epi_resources.hpp"
 #include "sample/exports.hpp"
 
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
     auto* references = app.add_subcommand(
         "references", "Write the immunisation report's older district list and its 2026 microplan workbook");
     references->add_option("--out", out, "folder to write (the repository's references folder)")->required();
+
+    auto* profiles = app.add_subcommand(
+        "district-profiles", "Write the district tool's district_profiles.json (facilities, health areas, descriptions)");
+    profiles->add_option("--out", out, "folder to write (the repository's references folder)")->required();
 
     auto* assets = app.add_subcommand("assets", "Draw the window icon, the header band and the crest");
     assets->add_option("--out", out, "folder to write (the repository's assets folder)")->required();
@@ -127,6 +132,10 @@ int main(int argc, char** argv) {
                         catalogue().combos.size(), tree().units.size(), corvane::base::path_text(dir).c_str());
         } else if (references->parsed()) {
             for (const auto& name : write_references(dir)) std::printf("%s\n", corvane::base::path_text(dir / name).c_str());
+        } else if (profiles->parsed()) {
+            fs::create_directories(dir);
+            corvane::base::write_file_atomic(dir / "district_profiles.json", district_profiles_text());
+            std::printf("%s\n", corvane::base::path_text(dir / "district_profiles.json").c_str());
         } else if (assets->parsed()) {
             for (const auto& name : write_assets(dir)) std::printf("%s\n", corvane::base::path_text(dir / name).c_str());
         } else if (exports->parsed()) {

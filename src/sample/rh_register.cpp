@@ -30,6 +30,7 @@ struct Lines {
                 complications = at("rma_delivery", "8"), nn_hypoxaemia = at("rma_delivery", "16"),
                 nn_hypoxaemia_deaths = at("rma_delivery", "17");
     std::size_t deaths_total = at("rma_attendance", "7");
+    std::size_t deliveries_total = at("rma_delivery_total", "4");
     std::size_t caesarean = at("rma_surgery", "1");
     std::size_t ebf = at("rma_postnatal", "1"), pnc610 = at("rma_postnatal", "2"), pnc6w = at("rma_postnatal", "3"),
                 nb48 = at("rma_postnatal", "4"), nb610 = at("rma_postnatal", "5");
@@ -233,6 +234,7 @@ void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, int
         redraw_shares(vals, "rma_delivery", rng);
     }
     const long d = deliveries;
+    if (has(vals, l.deliveries_total)) vals[l.deliveries_total][0] = d;
     // Every delivery ends in a live birth or a stillbirth; a few are twins.
     const long stillbirths = count_of(vals, l.sb_fresh) + count_of(vals, l.sb_macerated) + count_of(vals, l.sb_single);
     if (has(vals, l.live)) vals[l.live][0] = d - std::min(stillbirths, d) + share_of(rng, d, 0.015);

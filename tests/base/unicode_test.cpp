@@ -35,3 +35,24 @@ TEST(Unicode, DecodingAndNormalising) {
     EXPECT_EQ(normalize_nfc("e\xCC\x81"), "é");
     EXPECT_LT(compare_code_points("Z", "a"), 0);
 }
+
+TEST(Unicode, TitleCase) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"DUNOR", "Dunor"},
+        {"ASH VALE", "Ash Vale"},
+        {"DUNOR-NORD", "Dunor-Nord"},
+        {"L'ANNÉE", "L'Année"},
+        {"ÉTA", "Éta"},
+        {"février", "Février"},
+        {"aOÛT 2026", "Août 2026"},
+        {"2026q1", "2026Q1"},
+        {"ǆungla", "ǅungla"},
+        {"ßa", "Ssa"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(to_title(c.in), c.out) << c.in;
+}
