@@ -45,18 +45,11 @@ std::string band_value(const Json& bands, std::string_view band) {
     return it == bands.end() ? fmt(0.0) : fmt_value(*it);
 }
 
-// A text field of a facility entry: absent or null reads as the empty text.
-std::string facility_field(const Json& entry, const char* key) {
-    auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return "";
-    if (!it->is_string()) throw base::ValueError(std::string("district profile: '") + key + "' is not a text");
-    return it->get<std::string>();
-}
-
-// A text of the profile itself; absent, null or empty reads as none.
-std::string profile_text(const Json& profile, const char* key) {
-    auto it = profile.find(key);
-    if (it == profile.end() || it->is_null()) return "";
+// A text field of the profile or of one of its facility entries: absent or
+// null reads as the empty text, another JSON type ends the build.
+std::string text_field(const Json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return "";
     if (!it->is_string()) throw base::ValueError(std::string("district profile: '") + key + "' is not a text");
     return it->get<std::string>();
 }
@@ -91,8 +84,8 @@ void introduction(Context& ctx) {
                       " est l'un des 21 districts de la Région du Basmarche, avec une population totale de **" +
                       fmt_value(ctx.pop) + "** habitants. Il compte **" + count(ctx.areas.size()) +
                       " aires de santé** et **" + count(fac_count) + " formations sanitaires**" + ending));
-    const std::string geography = profile_text(ctx.profile, "geography");
-    const std::string borders = profile_text(ctx.profile, "borders");
+    const std::string geography = text_field(ctx.profile, "geography");
+    const std::string borders = text_field(ctx.profile, "borders");
     if (!geography.empty()) L.push_back(base::line_safe(geography));
     if (!borders.empty()) L.push_back(base::line_safe(borders));
     if (geography.empty())
@@ -114,9 +107,9 @@ void introduction(Context& ctx) {
         for (const auto& item : ctx.prof_facs.items()) {
             if (!item.value().is_object())
                 throw base::ValueError("district profile: the facility '" + item.key() + "' is not an object");
-            rows.push_back({facility_field(item.value(), "health_area"), item.key(),
-                            facility_field(item.value(), "status"), facility_field(item.value(), "category"),
-                            facility_field(item.value(), "remark")});
+            rows.push_back({text_field(item.value(), "health_area"), item.key(),
+                            text_field(item.value(), "status"), text_field(item.value(), "category"),
+                            text_field(item.value(), "remark")});
             if (!std::binary_search(ctx.facs.begin(), ctx.facs.end(), item.key())) silent.push_back(item.key());
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

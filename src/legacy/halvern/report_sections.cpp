@@ -94,14 +94,12 @@ void closing_sections(Context& ctx) {
                   "de la réunion de revue (monitorage) du district.]"));
     L.push_back("");
     L.push_back(H3("SWOT Analysis"));
-    L.push_back(TT("| Strengths | Weaknesses |"));
-    L.push_back("|---|---|");
-    append(L, blank_rows(2, 4));
-    L.push_back("");
-    L.push_back(TT("| Opportunities | Threats |"));
-    L.push_back("|---|---|");
-    append(L, blank_rows(2, 4));
-    L.push_back("");
+    for (std::string_view header : {"| Strengths | Weaknesses |", "| Opportunities | Threats |"}) {
+        L.push_back(TT(header));
+        L.push_back("|---|---|");
+        append(L, blank_rows(2, 4));
+        L.push_back("");
+    }
     L.push_back(H3("District Action Plan"));
     L.push_back(TT("| S/N | Problem identified | Planned action | Responsible | Deadline | Success indicator |"));
     L.push_back("|---|---|---|---|---|---|");

@@ -60,7 +60,8 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
     rates::forget();
 
     report::Options options;
-    options.profile_file = t::program_path("halvern").parent_path() / "district_profiles.json";
+    // The profiles shipped in the district tool's program folder.
+    options.profile_file = t::program_path("halvern").parent_path() / "district" / "district_profiles.json";
     std::vector<fs::path> documents;
     for (const char* district : {"District_Dunor", "District_Ash_Vale"})
         for (const char* lang : {"en", "fr"}) {
@@ -82,8 +83,15 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
             ASSERT_NE(table, lines.end());
             std::size_t items = 0;
             for (auto it = table + 2; it != lines.end() && it->starts_with("| "); ++it) ++items;
-            EXPECT_GE(items, 3u);
-            EXPECT_LE(items, 6u);
+            EXPECT_EQ(items, 6u);
+            // The shipped profile lists the district's facilities; staff in
+            // post and the health areas' populations are in the sample.
+            const bool fr = std::string(lang) == "fr";
+            EXPECT_EQ(count_prefix(lines, fr ? "### Ressources humaines" : "### Human Resources"), 1u);
+            EXPECT_EQ(count_prefix(lines, fr ? "### Données démographiques" : "### Demographic Information"), 1u);
+            EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.find(fr ? "**, dont " : "**, of which ") != std::string::npos; }),
+                      lines.end());
             std::ostringstream word;
             corvane::legacy::halvern::make_docx::main(path_text(md), "", word, t::halvern::fixed_time);
             documents.push_back(tree.root() / "reports" / (stem + ".docx"));
