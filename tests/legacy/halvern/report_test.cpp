@@ -468,3 +468,63 @@ TEST_F(HalvernReportRates, FallbackWithoutMonthlyRates) {
                               "this section.");
     }
 }
+
+TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
+    // April lists three facilities with doctors, June one; June's count
+    // stands (never a sum over months), a negative count included, while the
+    // facilities column keeps April's three.
+    auto entry = [](const char* element, const char* category, double total, int reporting) {
+        return report::Json{{"element", element},   {"category", category},        {"total", total},
+                            {"facilities_reporting", reporting}, {"facilities", report::Json::object()}};
+    };
+    auto month = [&](const std::string& m, report::Json indicators) {
+        tree.put(m + "/out/District_Dunor.json",
+                 report::Json{{"orgunit", "District Dunor"}, {"indicators", indicators}}.dump());
+    };
+    month("202604", {entry("RMA2026_9.1_1.Medecin generaliste", "En poste", 3, 3)});
+    month("202606", {entry("RMA2026_9.1_1.Medecin generaliste", "En poste", 2, 1),
+                     entry("RMA2026_9.1_7.Infirmier Superieur", "En poste", -1, 1)});
+    tree.put("2026Q2/out/District_Dunor.json",
+             report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-07-01T00:00:00"}, {"months_included", 2},
+                          {"indicators", report::Json::array()}}
+                 .dump());
+    run("2026Q2", "en", "no_such_profiles.json");
+    const auto lines = lines_of(reports() / "District_Dunor_2026Q2.md");
+    const auto at = std::find(lines.begin(), lines.end(), "### Human Resources");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(at[1], "The district counts **1** health personnel (staffing reported in the last month of the period), "
+                     "the largest category being **General Practitioner** (2). Staffing per category is shown below.");
+    EXPECT_EQ(at[4], "| General Practitioner | 2 | 3 |");
+    EXPECT_EQ(at[5], "| Senior Nurse | -1 | 1 |");
+    EXPECT_EQ(at[6], "");
+}
+
+TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
+    tree.put("202605/out/District_Dunor.json",
+             R"({"orgunit": "District Dunor", "generated": "2026-06-01T00:00:00", "indicators": []})");
+    run("202605", "en", "profiles_11.json");
+    const auto lines = lines_of(reports() / "District_Dunor_202605.md");
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_TRUE(lines[6].ends_with("**14 health facilities**, of which 0 reported activity during May 2026."))
+        << lines[6];
+    const auto silent = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("Of the 14 facilities", 0) == 0; });
+    ASSERT_NE(silent, lines.end());
+    EXPECT_EQ(*silent,
+              "Of the 14 facilities of the district, **14 did not report any data in May 2026**: CS Aoudi, CS Bolo, "
+              "CS Ebé, CS Kanga, CS Lomié, CS Mballa, CS Ngoila, CS Yokadouma, CS Zeta, CSI Alpha…. Their status "
+              "should be verified.");
+}
+
+TEST_F(HalvernReport, MalformedProfilesEndTheBuild) {
+    for (const char* bytes : {R"({"District Dunor": {"facilities": {"CSI Alpha": "Alpha"}}})",
+                              R"({"District Dunor": {"facilities": ["CSI Alpha"]}})",
+                              R"({"District Dunor": {"geography": 12}})", R"(["District Dunor"])", "{"}) {
+        corvane::testing::halvern::write_bytes(tree.root() / "bad_profiles.json", bytes);
+        std::ostringstream out;
+        report::Options options;
+        options.profile_file = tree.root() / "bad_profiles.json";
+        EXPECT_ANY_THROW(report::main("District_Dunor", "2025", {}, "en", out, options)) << bytes;
+        EXPECT_FALSE(fs::exists(reports() / "District_Dunor_2025.md")) << bytes;
+    }
+}
