@@ -78,13 +78,25 @@ std::string to_title(std::string_view text) {
     out.reserve(text.size());
     bool after_letter = false;
     for (char32_t c : to_u32(text)) {
-        icu::UnicodeString one(static_cast<UChar32>(c));
-        if (after_letter)
+        const auto cp = static_cast<UChar32>(c);
+        icu::UnicodeString one(cp);
+        if (after_letter) {
             one.toLower(icu::Locale::getRoot());
-        else
-            one.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+        } else if (u_totitle(cp) != u_toupper(cp)) {
+            one = icu::UnicodeString(u_totitle(cp));  // a digraph's own title form (ǅ)
+        } else {
+            // The full upper form, its first character kept ("ß" -> "SS" -> "Ss"),
+            // without a word-break iterator and the data it needs.
+            one.toUpper(icu::Locale::getRoot());
+            if (one.length() > 1) {
+                const int32_t first = one.moveIndex32(0, 1);
+                icu::UnicodeString rest(one, first);
+                rest.toLower(icu::Locale::getRoot());
+                one = icu::UnicodeString(one, 0, first) + rest;
+            }
+        }
         out += from_icu(one);
-        after_letter = u_isalpha(static_cast<UChar32>(c)) != 0;
+        after_letter = u_isalpha(cp) != 0;
     }
     return out;
 }

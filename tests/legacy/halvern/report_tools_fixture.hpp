@@ -43,6 +43,20 @@ inline Json document(const std::string& orgunit, std::vector<Json> entries, cons
     return d;
 }
 
+// French number texts written with "_" for U+00A0, so tables stay readable.
+inline std::string nb(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '_' ? std::string("\u00A0") : std::string(1, c);
+    return out;
+}
+
+// Cases that set the report language: English again afterwards, as each
+// build's entry sets it afresh.
+class EnglishAfterEach : public ::testing::Test {
+protected:
+    ~EnglishAfterEach() override { legacy::halvern::i18n::set_lang("en"); }
+};
+
 // Source folder of the toolkit's fixture documents.
 inline std::filesystem::path report_fixtures() { return halvern::fixtures() / "report_tools"; }
 

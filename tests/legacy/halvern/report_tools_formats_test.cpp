@@ -15,20 +15,11 @@ namespace i18n = corvane::legacy::halvern::i18n;
 namespace apppaths = corvane::legacy::halvern::apppaths;
 namespace charts = corvane::legacy::halvern::charts;
 namespace fs = std::filesystem;
+using corvane::testing::nb;
 
 namespace {
 
-class HalvernReportFormats : public ::testing::Test {
-protected:
-    ~HalvernReportFormats() override { i18n::set_lang("en"); }
-};
-
-// "_" stands for U+00A0.
-std::string nb(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '_' ? std::string("\u00A0") : std::string(1, c);
-    return out;
-}
+class HalvernReportFormats : public corvane::testing::EnglishAfterEach {};
 
 // Paths compared as their UTF-8 texts.
 std::string txt(const fs::path& p) { return corvane::base::path_text(p); }

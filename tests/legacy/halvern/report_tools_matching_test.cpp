@@ -17,10 +17,7 @@ using corvane::testing::Json;
 
 namespace {
 
-class HalvernReportMatching : public ::testing::Test {
-protected:
-    ~HalvernReportMatching() override { i18n::set_lang("en"); }
-};
+class HalvernReportMatching : public corvane::testing::EnglishAfterEach {};
 
 std::vector<std::pair<std::string, double>> items(const report::FacilityMap& map) {
     return {map.begin(), map.end()};

@@ -11,20 +11,11 @@ namespace labels = corvane::legacy::halvern::labels;
 using corvane::testing::document;
 using corvane::testing::entry;
 using corvane::testing::Json;
+using corvane::testing::nb;
 
 namespace {
 
-class HalvernReportTable : public ::testing::Test {
-protected:
-    ~HalvernReportTable() override { i18n::set_lang("en"); }
-};
-
-// "_" stands for U+00A0.
-std::string nb(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '_' ? std::string("\u00A0") : std::string(1, c);
-    return out;
-}
+class HalvernReportTable : public corvane::testing::EnglishAfterEach {};
 
 std::vector<std::string> column_elements(const std::vector<report::Key>& cols) {
     std::vector<std::string> out;
