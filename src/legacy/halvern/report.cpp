@@ -56,9 +56,9 @@ std::vector<std::string> facility_names(const Json& doc) {
 Json read_denominators(std::string_view year) {
     const fs::path file = apppaths::META() / base::path_from("denominators_" + std::string(year) + ".json");
     if (!fs::exists(file))
-        throw Stop("missing denominators file " + base::path_text(file) + " — fetch the population export POPULATION_" +
-                   std::string(year) + "_LM.csv (or POPULATION_" + std::string(year) +
-                   "_<district>.csv) and run halvern again");
+        throw Stop("missing denominators file " + base::path_text(file) + " — fetch the population export of " +
+                   std::string(year) + " (POPULATION_" + std::string(year) + "_LM.csv, or POPULATION_" +
+                   std::string(year) + "_<district>.csv for one district) and run halvern again to build it");
     return base::read_json(file);
 }
 
