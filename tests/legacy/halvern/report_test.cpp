@@ -53,15 +53,7 @@ protected:
     }
 
     fs::path reports() const { return tree.root() / "reports"; }
-    std::vector<std::string> lines_of(const fs::path& md) const {
-        std::vector<std::string> lines;
-        std::istringstream in(corvane::base::read_file(md));
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    static std::vector<std::string> lines_of(const fs::path& md) { return corvane::testing::halvern::file_lines(md); }
     std::string summary(const std::string& stem, std::size_t lines, int figures) const {
         return "report: " + corvane::base::path_text(reports() / (stem + ".md")) + " (" + std::to_string(lines) +
                " lines, " + std::to_string(figures) + " figures)\n";

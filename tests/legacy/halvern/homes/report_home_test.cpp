@@ -32,13 +32,6 @@ namespace {
 const std::vector<std::string> Q4_2025 = {"202510", "202511", "202512"};
 const std::vector<std::string> Q1_2026 = {"202601", "202602", "202603"};
 
-std::vector<std::string> lines_of(const fs::path& md) {
-    std::vector<std::string> lines;
-    std::istringstream in(corvane::base::read_file(md));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::size_t count_prefix(const std::vector<std::string>& lines, std::string_view prefix) {
     return static_cast<std::size_t>(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
@@ -70,7 +63,7 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
             report::main(district, "2026Q1", "2025Q4", lang, out, options);
             const std::string stem = std::string(district) + "_2026Q1" + (std::string(lang) == "fr" ? "_fr" : "");
             const fs::path md = tree.root() / "reports" / (stem + ".md");
-            const auto lines = lines_of(md);
+            const auto lines = t::halvern::file_lines(md);
             EXPECT_EQ(out.str(), "report: " + path_text(md) + " (" + std::to_string(lines.size() + 1) + " lines, 2 figures)\n");
             // Section 1 and 2 with the chart and the weekly table, the key
             // coverage table, the outline and the closing sections.
