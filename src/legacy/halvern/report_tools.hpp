@@ -38,40 +38,26 @@
 
 #include "base/ordered_map.hpp"
 #include "base/regex.hpp"
+#include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/report_patterns.hpp"
 
 namespace corvane::legacy::halvern::report {
 
 using Json = nlohmann::ordered_json;
 
-// ---- the report module's constants the toolkit reads
+// ---- the report module's constants the toolkit reads (report_outline.hpp,
+// report_patterns.hpp), and the one only it reads
 
-// A district total or entry total at or above this is an implausible count.
-inline constexpr double SUSPECT_VALUE = 1000000;
-// The finance lines of the monthly form ("RMA\d{4}_8\.4", case-sensitive,
-// matched at the start of an element name).
-const base::Regex& FINANCE_RX();
+using halvern::COVERAGE_PAIRS;  // the six key coverage indicators, in report order
+using halvern::CoveragePair;
+using halvern::FINANCE_RX;      // finance lines, matched at the start, case-sensitive
+using halvern::MONTH_ABBR;      // "", "Jan" .. "Dec"
+using halvern::MONTH_ABBR_FR;   // "", "Jan", "Fév" .. "Déc"
+using halvern::MORBIDITY_RX;    // morbidity lines: group 1 the kind, group 2 the cause
+using halvern::SUSPECT_VALUE;   // a total at or above it is an implausible count
 // Contact and identity fields whose numbers are identifiers, not counts
 // (searched anywhere, case-insensitive).
 const base::Regex& STRING_RX();
-// The morbidity lines "RMA\d{4}_5\.1_\d+\.(Cons|Hospi|Deces)_(.+)"
-// (case-sensitive, matched at the start): group 1 the kind, group 2 the cause.
-const base::Regex& MORBIDITY_RX();
-
-// One key coverage indicator: its label, the element pattern (searched
-// case-insensitively) and the population band it is set against.
-struct CoveragePair {
-    std::string_view label;
-    std::string_view pattern;
-    std::string_view band;
-};
-// The six key coverage indicators, in report order: CPN1, CPN4, assisted
-// deliveries, BCG, Penta 3, Measles/RR1.
-extern const std::vector<CoveragePair> COVERAGE_PAIRS;
-
-// Short month names, entry 0 empty: "Jan" .. "Dec"; French "Jan", "Fév",
-// "Mar", "Avr", "Mai", "Juin", "Juil", "Aoû", "Sep", "Oct", "Nov", "Déc".
-extern const std::vector<std::string_view> MONTH_ABBR;
-extern const std::vector<std::string_view> MONTH_ABBR_FR;
 
 // ---- entries and the maps made of them
 

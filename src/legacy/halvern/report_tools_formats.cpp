@@ -12,37 +12,10 @@ namespace corvane::legacy::halvern::report {
 
 namespace fs = std::filesystem;
 
-const base::Regex& FINANCE_RX() {
-    static const base::Regex rx{R"(RMA\d{4}_8\.4)"};
-    return rx;
-}
-
 const base::Regex& STRING_RX() {
     static const base::Regex rx{R"([Tt][ée]l[ée]phone|Responsable|\bE[- ]?mail\b|\bAdresse\b)", base::Regex::IGNORECASE};
     return rx;
 }
-
-const base::Regex& MORBIDITY_RX() {
-    static const base::Regex rx{R"(RMA\d{4}_5\.1_\d+\.(Cons|Hospi|Deces)_(.+))"};
-    return rx;
-}
-
-const std::vector<CoveragePair> COVERAGE_PAIRS = {
-    {"CPN1 (1st ANC contact)", R"(enregistr[ée]es en CPN1|CPN1 \(1er contact\) au cours)",
-     "Population_Femmes enceintes attendues"},
-    {"CPN4 (4th ANC contact)", "CPN ?4", "Population_Femmes enceintes attendues"},
-    {"Assisted deliveries",
-     "accouchements (effectu[ée]s|enregistr[ée]s) dans la formation sanitaire|Nombre total d.accouchements effectues",
-     "Population_LiveBirths (Naissance vivante)"},
-    {"BCG", "vaccin BCG", "Population_LiveBirths (Naissance vivante)"},
-    {"Penta 3", R"(Penta ?3|DTC.?HepB.?Hib ?3)", "Population_0-11 mois"},
-    {"Measles/RR1", "1[eè]re dose de vaccin contre la Roug", "Population_0-11 mois"},
-};
-
-const std::vector<std::string_view> MONTH_ABBR = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::vector<std::string_view> MONTH_ABBR_FR = {"",     "Jan",       "F\u00E9v", "Mar", "Avr", "Mai", "Juin",
-                                                     "Juil", "Ao\u00FB", "Sep",      "Oct", "Nov", "D\u00E9c"};
 
 // ---- numbers
 

@@ -140,14 +140,15 @@ TEST_F(HalvernReportFormats, Dropout) {
 }
 
 TEST_F(HalvernReportFormats, HeadingsAndMonths) {
-    i18n::register_pairs({{"1. INTRODUCTION", "1. INTRODUCTION (FR)"}});
-    EXPECT_EQ(report::H2("1. INTRODUCTION"), "## 1. INTRODUCTION");
-    EXPECT_EQ(report::H3("1. INTRODUCTION"), "### 1. INTRODUCTION");
+    // A heading of the catalogue and one that has no twin.
+    EXPECT_EQ(report::H2("3. PRENATAL CARE"), "## 3. PRENATAL CARE");
+    EXPECT_EQ(report::H3("3. PRENATAL CARE"), "### 3. PRENATAL CARE");
     EXPECT_EQ(report::month_abbr(2), "Feb");
     EXPECT_EQ(report::month_abbr(8), "Aug");
     EXPECT_EQ(report::month_abbr(0), "");
     i18n::set_lang("fr");
-    EXPECT_EQ(report::H2("1. INTRODUCTION"), "## 1. INTRODUCTION (FR)");
+    EXPECT_EQ(report::H2("3. PRENATAL CARE"), "## 3. SOINS PR\u00C9NATALS (CPN)");
+    EXPECT_EQ(report::H3("3. PRENATAL CARE"), "### 3. SOINS PR\u00C9NATALS (CPN)");
     EXPECT_EQ(report::H3("No twin here"), "### No twin here");
     const char* fr[] = {"", "Jan", "F\u00E9v", "Mar", "Avr", "Mai", "Juin", "Juil", "Ao\u00FB", "Sep", "Oct", "Nov", "D\u00E9c"};
     for (int m = 0; m <= 12; ++m) EXPECT_EQ(report::month_abbr(m), fr[m]) << m;
