@@ -91,8 +91,9 @@ const Json& indicators(const Json& doc);
 using FacilityMap = base::OrderedMap<double>;
 // The value held for `key`, or 0 when the map has none.
 double value_or_zero(const FacilityMap& map, std::string_view key);
-// The sum of a map's values.
+// The sum of a map's values, and the largest of them (0 for an empty map).
 double sum(const FacilityMap& map);
+double largest(const FacilityMap& map);
 
 // (element name, category option combination name) of an entry.
 using Key = std::pair<std::string, std::string>;
@@ -198,6 +199,9 @@ std::string disp(std::string_view e, std::size_t width = 60);
 // `rx`; the document's own entries, in document order. `used` is only read.
 Rows section_rows(const Json& doc, const base::Regex& rx, const UsedSet& used);
 
+// Element name -> the summed totals of its entries the pattern finds (every
+// category), elements in order of first appearance.
+FacilityMap element_totals(const Entries& indicators, const base::Regex& rx);
 // The matching element whose entries' totals sum largest (the first met on
 // equal sums, zero and negative sums included); none when nothing matches.
 std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx);

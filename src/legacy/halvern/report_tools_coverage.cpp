@@ -98,19 +98,9 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         const CoveragePair& row = COVERAGE_PAIRS[r];
         const auto population = band_value(dpop, row.band);
         if (!population) continue;
-        FacilityMap per_element;
-        for (const Json* entry : indicators) {
-            const std::string& element = entry->at("element").get_ref<const std::string&>();
-            if (!coverage_patterns()[r].contains(element)) continue;
-            const double total = entry->at("total").get<double>();
-            if (double* held = per_element.find(element))
-                *held += total;
-            else
-                per_element.set(element, total);
-        }
+        const FacilityMap per_element = element_totals(indicators, coverage_patterns()[r]);
         if (per_element.empty()) continue;
-        double achieved = per_element[0].second;
-        for (const auto& [name, v] : per_element) achieved = std::max(achieved, v);
+        const double achieved = largest(per_element);
         CoverageItem item;
         item.label = std::string(row.label);
         item.achieved = achieved;

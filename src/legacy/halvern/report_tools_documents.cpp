@@ -40,6 +40,13 @@ double sum(const FacilityMap& map) {
     return total;
 }
 
+double largest(const FacilityMap& map) {
+    if (map.empty()) return 0.0;
+    double best = map[0].second;
+    for (const auto& [name, v] : map) best = std::max(best, v);
+    return best;
+}
+
 Key key_of(const Json& entry) {
     return {entry.at("element").get<std::string>(), entry.at("category").get<std::string>()};
 }
@@ -177,25 +184,7 @@ Series Trend::series_element(const std::string& element) {
 }
 
 Series Trend::series_rx_maxel(const base::Regex& rx) {
-    return walk([&](const Json& d) {
-        FacilityMap per_element;
-        for (const Json& e : indicators(d)) {
-            const auto& element = e.at("element").get_ref<const std::string&>();
-            if (!rx.contains(element)) continue;
-            const double total = e.at("total").get<double>();
-            if (double* held = per_element.find(element))
-                *held += total;
-            else
-                per_element.set(element, total);
-        }
-        double best = 0;
-        bool any = false;
-        for (const auto& [name, v] : per_element) {
-            if (!any || v > best) best = v;
-            any = true;
-        }
-        return best;
-    });
+    return walk([&](const Json& d) { return largest(element_totals(indicators(d), rx)); });
 }
 
 }  // namespace corvane::legacy::halvern::report

@@ -79,10 +79,15 @@ Rows section_rows(const Json& doc, const base::Regex& rx, const UsedSet& used) {
     return out;
 }
 
-std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx) {
-    FacilityMap sums;  // element -> summed total
+FacilityMap element_totals(const Entries& indicators, const base::Regex& rx) {
+    FacilityMap sums;
     for (const Json* entry : indicators)
         if (rx.contains(element_of(*entry))) add(sums, element_of(*entry), total_of(*entry));
+    return sums;
+}
+
+std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx) {
+    const FacilityMap sums = element_totals(indicators, rx);
     if (sums.empty()) return std::nullopt;
     return sums[first_largest(sums, [](const auto& item) { return item.second; })].first;
 }

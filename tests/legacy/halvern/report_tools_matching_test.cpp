@@ -89,6 +89,7 @@ TEST_F(HalvernReportMatching, BestElementVersusFacilityTotals) {
     });
     const Regex rx{"ANC [AB]"};
     EXPECT_EQ(report::best_element(list, rx), "ANC A");
+    EXPECT_EQ(items(report::element_totals(list, rx)), (Items{{"ANC A", 7}, {"ANC B", 6}}));
     EXPECT_EQ(items(report::facility_totals_rx(list, rx)), (Items{{"F1", 7}, {"F2", 5}}));
     EXPECT_EQ(report::best_element(list, Regex{"ANC"}), "ANC C");
     EXPECT_EQ(items(report::facility_totals_rx(list, Regex{"ANC C"})), Items{});
