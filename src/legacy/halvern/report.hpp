@@ -66,7 +66,7 @@ struct Context {
     std::vector<std::string> L;  // the report lines; the parts only append
 };
 
-// ---- pieces of the entry, exposed for the tests
+// ---- helpers of the entry, exposed for the tests
 
 PeriodKind period_kind(std::string_view period);
 // The org unit without a leading "District " or "District_", upper-cased.
