@@ -34,7 +34,8 @@ constexpr Description DESCRIPTIONS[] = {
      "A district of hills and market towns along the regional highway, with a cooler climate than the plain. Two "
      "health areas on the upper slopes are cut off for several days after heavy rain.",
      "Bounded by Barrow-Fen to the north, Dunor to the south and the regional border to the west; about 2,100 km²."},
-    {"Hollin", "", "Limits: Dunor to the west, Mirebank to the north, Orrin to the east and the Sallow brook to the south."},
+    {"Hollin", "",
+     "Limits: Dunor to the west, Mirebank to the north, Orrin to the east and the Sallow brook to the south."},
 };
 
 std::string_view without_area_prefix(std::string_view name) {

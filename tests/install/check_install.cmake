@@ -58,7 +58,7 @@ endif()
 # new data home, it copies the bundle into the data tree's _metadata.
 foreach(f district/halvern district/bootstrap/_metadata/orgunit_tree_LM.json
           district/bootstrap/_metadata/all_dataelements.json district/bootstrap/_metadata/meta_bundle.json
-          district/assets/kolvara_logo.png)
+          district/assets/kolvara_logo.png district/district_profiles.json)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "missing in the program folder: ${f}")
   endif()

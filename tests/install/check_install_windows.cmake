@@ -75,6 +75,9 @@ check_imports("${folder}/district/halvern.exe" "${district_known}")
 if(NOT EXISTS "${folder}/district/bootstrap/_metadata/orgunit_tree_LM.json")
   message(FATAL_ERROR "missing in the Windows program folder: district/bootstrap/_metadata")
 endif()
+if(NOT EXISTS "${folder}/district/district_profiles.json")
+  message(FATAL_ERROR "missing in the Windows program folder: district/district_profiles.json")
+endif()
 
 file(GLOB_RECURSE before RELATIVE "${folder}" "${folder}/*")
 # Named through wine's drive Z: (the build machine's /), as Windows names

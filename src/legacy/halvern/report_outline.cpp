@@ -154,14 +154,15 @@ constexpr std::array<TextTwin, 73> HEADING_TWINS = {{
     {"Maintain performance", "Maintenir la performance"},
     {"Encourage weekly reporting by all facilities",
      "Encourager la notification hebdomadaire par toutes les formations"},
-    {"Coach facilities on early (Monday) notification", "Coacher les formations sur la notification précoce (le lundi)"},
+    {"Coach facilities on early (Monday) notification",
+     "Coacher les formations sur la notification précoce (le lundi)"},
     // The hand-filled tables.
     {"Active partners supporting the district and their interventions (to be completed by the district team).",
      "Partenaires actifs appuyant le district et leurs interventions (à compléter par l'équipe de district)."},
     {"Infrastructure projects carried out or ongoing in the district during the period (to be completed by the "
      "district team).",
-     "Projets d'infrastructure réalisés ou en cours dans le district durant la période (à compléter par l'équipe de "
-     "district)."},
+     "Projets d'infrastructure réalisés ou en cours dans le district durant la période (à compléter par "
+     "l'équipe de district)."},
     {"S/N", "N°"},
     {"Partner / Organisation", "Partenaire / Organisation"},
     {"Domain of intervention", "Domaine d'intervention"},

@@ -57,10 +57,12 @@ HALVERN_PATTERN(LBW_RX, ICASE, "Naissances vivantes de petit poids")
 // Malaria.
 HALVERN_PATTERN(MAL_SUSP_RX, ICASE, R"(cas suspects de paludisme \(simple ou grave\)\s*$)")
 HALVERN_PATTERN(MAL_SUSP_SPLIT_RX, ICASE,
-                R"(cas suspects de paludisme simple \(paludisme simple clinique\)|cas hospitalis[ée]s pour suspicion de paludisme grave)")
+                R"(cas suspects de paludisme simple \(paludisme simple clinique\)|)"
+                R"(cas hospitalis[ée]s pour suspicion de paludisme grave)")
 HALVERN_PATTERN(MAL_TESTED_RX, ICASE, R"(ayant [ée]t[ée] test[ée]s \(tout type)")
 HALVERN_PATTERN(MAL_TESTED_SPLIT_RX, ICASE,
-                R"(cas suspects de paludisme \(simple et grave\) test[ée]s par (Test de Diagnostic Rapide|microscopie))")
+                R"(cas suspects de paludisme \(simple et grave\) test[ée]s par )"
+                R"((Test de Diagnostic Rapide|microscopie))")
 HALVERN_PATTERN(MAL_TDRPOS_RX, ICASE, R"(TDR positifs? \(Plasmodium)")
 HALVERN_PATTERN(MAL_TDRDONE_RX, ICASE, "Nombre total de TDR r[ée]alis[ée]s")
 HALVERN_PATTERN(MAL_SIMPLEPOS_RX, ICASE, "paludisme simple avec (TDR positif|microscopie positive)")

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,16 @@ void expect_golden(const fs::path& written, const std::string& name) {
     }
     ASSERT_TRUE(fs::exists(file)) << file;
     EXPECT_EQ(got, base::text_file_line_ends(base::read_file(file))) << name;
+}
+
+std::vector<std::string> file_lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(base::read_file(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::tm fixed_time() {

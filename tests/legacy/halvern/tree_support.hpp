@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/support.hpp"
 
@@ -42,6 +43,9 @@ void put_fixture_metadata(const ScratchTree& tree);
 // CORVANE_UPDATE_GOLDEN=1 writes the golden file again instead (then read
 // the diff).
 void expect_golden(const std::filesystem::path& written, const std::string& name);
+// The lines of a text file, without their line ends (LF or CR LF); a final
+// line end makes no empty last line.
+std::vector<std::string> file_lines(const std::filesystem::path& path);
 // A fixed clock for the `generated` stamps: 2026-02-03T04:05:06.
 std::tm fixed_time();
 

@@ -1,0 +1,368 @@
+// The parts of the report the entry writes itself before the outline: the
+// introduction (geography, administrative divisions, demography, human
+// resources), the completeness and timeliness of reports, and the key
+// coverage indicators.
+#include <algorithm>
+
+#include "base/error.hpp"
+#include "base/markdown_safe.hpp"
+#include "base/pytext.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/rates.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/report_outline.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+using i18n::T;
+using i18n::TT;
+
+// The six population bands of the demographic table, in column order.
+constexpr std::array<std::string_view, 6> BANDS = {
+    "Population_Totale (les deux sexe)",     "Population_LiveBirths (Naissance vivante)",
+    "Population_0-11 mois",                  "Population_Femmes enceintes attendues",
+    "Population_enfants 0-59 mois",          "Population_enfants 12-23 mois",
+};
+
+std::string count(std::size_t n) { return std::to_string(n); }
+
+// A number of the data as fmt writes it: a JSON number, or a text holding
+// one; anything else ends the build as fmt would.
+std::string fmt_value(const Json& v) {
+    if (v.is_number()) return fmt(v.get<double>());
+    if (v.is_string()) return fmt(v.get<std::string>());
+    throw base::ValueError("not a number: " + v.dump());
+}
+
+// A band of a band map through fmt, "0" when the map has no such band.
+std::string band_value(const Json& bands, std::string_view band) {
+    auto it = bands.find(band);
+    return it == bands.end() ? fmt(0.0) : fmt_value(*it);
+}
+
+// A text field of the profile or of one of its facility entries: absent or
+// null reads as the empty text, another JSON type ends the build.
+std::string text_field(const Json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return "";
+    if (!it->is_string()) throw base::ValueError(std::string("district profile: '") + key + "' is not a text");
+    return it->get<std::string>();
+}
+
+// A percentage of a sentence: one decimal and "%" in English, the French
+// number, an ordinary space and "%" in French.
+std::string sentence_pct(double v) {
+    return i18n::is_fr() ? i18n::fnum(v, 1) + " %" : base::format_fixed(v, 1) + "%";
+}
+
+double total_of(const Json& entry) { return entry.at("total").get<double>(); }
+
+}  // namespace
+
+void introduction(Context& ctx) {
+    auto& L = ctx.L;
+    const std::string district_name = base::line_safe(title_case(ctx.dname));
+    const std::size_t fac_count = ctx.prof_facs.empty() ? ctx.facs.size() : ctx.prof_facs.size();
+
+    L.push_back(H2("1. INTRODUCTION"));
+    L.push_back(H3("Geographical Aspect"));
+    std::string ending = ".";
+    if (!ctx.prof_facs.empty())
+        ending = T(", of which " + count(ctx.facs.size()) + " reported activity during " + ctx.plabel + ".",
+                   ", dont " + count(ctx.facs.size()) + " ont transmis des données durant " + ctx.plabel + ".");
+    L.push_back(T("The " + district_name +
+                      " Health District is one of the 21 districts in the Lowmarch Region, home to a total "
+                      "population of **" +
+                      fmt_value(ctx.pop) + "** inhabitants. It comprises **" + count(ctx.areas.size()) +
+                      " health areas** and **" + count(fac_count) + " health facilities**" + ending,
+                  "Le District de Santé de " + district_name +
+                      " est l'un des 21 districts de la Région du Basmarche, avec une population totale de **" +
+                      fmt_value(ctx.pop) + "** habitants. Il compte **" + count(ctx.areas.size()) +
+                      " aires de santé** et **" + count(fac_count) + " formations sanitaires**" + ending));
+    const std::string geography = text_field(ctx.profile, "geography");
+    const std::string borders = text_field(ctx.profile, "borders");
+    if (!geography.empty()) L.push_back(base::line_safe(geography));
+    if (!borders.empty()) L.push_back(base::line_safe(borders));
+    if (geography.empty())
+        L.push_back(T("_[Geographical description — complete once in district_profiles.json: borders, surface "
+                      "area, climate, accessibility.]_",
+                      "_[Description géographique — à compléter dans district_profiles.json : limites, "
+                      "superficie, climat, accessibilité.]_"));
+
+    L.push_back("");
+    L.push_back(H3("Administrative Divisions"));
+    L.push_back(TT("| S/N | HEALTH AREA | HEALTH FACILITY | STATUS | CATEGORY | REMARK |"));
+    L.push_back("|---|---|---|---|---|---|");
+    if (!ctx.prof_facs.empty()) {
+        struct Row {
+            std::string area, name, status, category, remark;
+        };
+        std::vector<Row> rows;
+        std::vector<std::string> silent;
+        for (const auto& item : ctx.prof_facs.items()) {
+            if (!item.value().is_object())
+                throw base::ValueError("district profile: the facility '" + item.key() + "' is not an object");
+            rows.push_back({text_field(item.value(), "health_area"), item.key(),
+                            text_field(item.value(), "status"), text_field(item.value(), "category"),
+                            text_field(item.value(), "remark")});
+            if (!std::binary_search(ctx.facs.begin(), ctx.facs.end(), item.key())) silent.push_back(item.key());
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            return std::tie(a.area, a.name) < std::tie(b.area, b.name);
+        });
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            L.push_back("| " + count(i + 1) + " | " + base::cell_safe(r.area) + " | " + base::cell_safe(r.name) +
+                        " | " + base::cell_safe(r.status) + " | " + base::cell_safe(r.category) + " | " +
+                        base::cell_safe(r.remark) + " |");
+        }
+        if (!silent.empty()) {
+            std::sort(silent.begin(), silent.end());
+            std::string names;
+            for (std::size_t i = 0; i < silent.size() && i < 10; ++i)
+                names += (i ? ", " : "") + base::line_safe(silent[i]);
+            if (silent.size() > 10) names += "…";
+            const std::string n_prof = count(ctx.prof_facs.size()), n_silent = count(silent.size());
+            L.push_back("");
+            L.push_back(T("Of the " + n_prof + " facilities of the district, **" + n_silent +
+                              " did not report any data in " + ctx.plabel + "**: " + names +
+                              ". Their status should be verified.",
+                          "Sur les " + n_prof + " formations sanitaires du district, **" + n_silent +
+                              " n'ont transmis aucune donnée durant " + ctx.plabel + "** : " + names +
+                              ". Leur statut devrait être vérifié."));
+        }
+    } else {
+        for (std::size_t i = 0; i < ctx.facs.size(); ++i)
+            L.push_back("| " + count(i + 1) + " |  | " + base::cell_safe(ctx.facs[i]) + " |  |  |  |");
+    }
+
+    auto ha = ctx.dpop.find("_health_areas");
+    if (ha == ctx.dpop.end() || !ha->is_object() || ha->empty()) return;
+    L.push_back("");
+    L.push_back(H3("Demographic Information"));
+    std::string header = "| " + TT("Health area");
+    std::string separator = "|---|";
+    for (std::string_view band : BANDS) {
+        header += " | " + TT(labels::POP_BANDS_EN.at(std::string(band)));
+        separator += "---|";
+    }
+    L.push_back(header + " |");
+    L.push_back(separator);
+    std::vector<std::string> areas;
+    for (const auto& item : ha->items()) areas.push_back(item.key());
+    std::sort(areas.begin(), areas.end());
+    for (const std::string& area : areas) {
+        std::string shown = area;
+        for (std::size_t at; (at = shown.find("AS ")) != std::string::npos;) shown.erase(at, 3);
+        std::string row = "| " + base::cell_safe(shown);
+        const Json& bands = (*ha)[area];
+        for (std::string_view band : BANDS) row += " | " + (bands.is_object() ? band_value(bands, band) : fmt(0.0));
+        L.push_back(row + " |");
+    }
+    std::string district_row = "| **" + base::cell_safe(ctx.dname) + " " + T("HD", "DS") + "**";
+    for (std::string_view band : BANDS) district_row += " | **" + band_value(ctx.dpop, band) + "**";
+    L.push_back(district_row + " |");
+}
+
+void human_resources(Context& ctx) {
+    const base::Regex inpost_rx(R"(En\s*[Pp]oste)", base::Regex::IGNORECASE);
+    auto in_post = [&](const Json& entry) {
+        const std::string element = entry.at("element").get<std::string>();
+        return STAFF_RX().match(element) && inpost_rx.contains(entry.at("category").get<std::string>()) &&
+               total_of(entry) != 0;
+    };
+    auto staff_by_cat = [&](const Json& d) {
+        FacilityMap cats;
+        for (const Json& entry : indicators(d))
+            if (in_post(entry)) {
+                const std::string c = disp(entry.at("element").get<std::string>());
+                cats.set(c, value_or_zero(cats, c) + total_of(entry));
+            }
+        return cats;
+    };
+
+    Trend& trend = *ctx.trend;
+    const std::vector<std::string> months_list =
+        trend.months().empty() ? std::vector<std::string>{ctx.period} : trend.months();
+    std::vector<FacilityMap> monthly_cat;
+    std::map<std::string, long long> facs_cat;
+    for (const std::string& m : months_list) {
+        const Json* d = trend.months().empty() ? &ctx.doc : trend.doc(m);
+        if (!d || d->empty()) continue;
+        monthly_cat.push_back(staff_by_cat(*d));
+        for (const Json& entry : indicators(*d))
+            if (in_post(entry)) {
+                long long& held = facs_cat[disp(entry.at("element").get<std::string>())];
+                held = std::max(held, entry.value("facilities_reporting", 0LL));
+            }
+    }
+    const FacilityMap* snap = nullptr;
+    for (const FacilityMap& cats : monthly_cat)
+        if (std::any_of(cats.begin(), cats.end(), [](const auto& kv) { return kv.second != 0; })) snap = &cats;
+    if (!snap) return;
+
+    std::vector<std::pair<std::string, double>> rows(snap->begin(), snap->end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto& top = rows.front();  // the stable sort keeps the first of equal counts first
+    const std::string total_staff = std::to_string(round_half_even(sum(*snap)));
+    const std::string top_name = base::line_safe(top.first);
+    const std::string top_count = fmt(static_cast<double>(round_half_even(top.second)));
+
+    auto& L = ctx.L;
+    L.push_back("");
+    L.push_back(H3("Human Resources"));
+    L.push_back(T("The district counts **" + total_staff +
+                      "** health personnel (staffing reported in the last month of the period), the largest "
+                      "category being **" +
+                      top_name + "** (" + top_count + "). Staffing per category is shown below.",
+                  "Le district compte **" + total_staff +
+                      "** personnels de santé (effectif rapporté au dernier mois de la période), la catégorie la "
+                      "plus nombreuse étant **" +
+                      top_name + "** (" + top_count + "). L'effectif par catégorie est présenté ci-dessous."));
+    L.push_back(TT("| Category | Count | Facilities |"));
+    L.push_back("|---|---|---|");
+    for (const auto& [name, value] : rows)
+        L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(value))) + " | " +
+                    std::to_string(facs_cat[name]) + " |");
+}
+
+void completeness_and_timeliness(Context& ctx) {
+    auto& L = ctx.L;
+    L.push_back("");
+    L.push_back(H2("2. COMPLETENESS AND TIMELINESS OF REPORTS"));
+
+    const std::string key = rates_district(ctx.doc.value("orgunit", std::string()));
+    const std::vector<std::string> rate_periods =
+        ctx.trend->months().empty() ? std::vector<std::string>{ctx.period} : ctx.trend->months();
+    const rates::RateSummary mar = rates::mar_summary(key, rate_periods);
+    if (!mar.comp) {
+        std::size_t nonzero = 0;
+        for (const Json& entry : indicators(ctx.doc))
+            if (total_of(entry) != 0) ++nonzero;
+        const std::string n_facs = count(ctx.facs.size());
+        L.push_back(T("**" + n_facs + "** facilities transmitted data for " + ctx.plabel + " (" +
+                          i18n::fnum(nonzero) +
+                          " non-zero indicator entries). Reporting-rate data not yet fetched for this period — run "
+                          "the rates fetch to complete this section.",
+                      "**" + n_facs + "** formations ont transmis des données pour " + ctx.plabel + " (" +
+                          i18n::fnum(nonzero) +
+                          " entrées d'indicateurs non nulles). Les taux de rapportage ne sont pas encore récupérés "
+                          "pour cette période — lancez la récupération des taux pour compléter cette section."));
+        return;
+    }
+    const double comp = *mar.comp, timely = *mar.timely;
+    L.push_back(H3("Monthly Activity Reports (MAR)"));
+    L.push_back(T("Completeness of MAR reports for the district in " + ctx.plabel + " was **" +
+                      sentence_pct(comp) + "**, " + (comp >= 90 ? "meeting" : "below") +
+                      " the 90% target. Timeliness was **" + sentence_pct(timely) + "**, " +
+                      (timely >= 80 ? "meeting" : "below") +
+                      " the recommended 80% — facilities submitting late should be reminded of the reporting "
+                      "deadline at each coordination meeting.",
+                  "La complétude des RMA pour le district en " + ctx.plabel + " était de **" + sentence_pct(comp) +
+                      "**, " + (comp >= 90 ? "atteignant" : "en deçà de") + " la cible de 90 %. La promptitude était de **" +
+                      sentence_pct(timely) + "**, " + (timely >= 80 ? "atteignant" : "en deçà de") +
+                      " les 80 % recommandés — les formations en retard devraient être rappelées à l'échéance de "
+                      "transmission à chaque réunion de coordination."));
+
+    if (mar.series.size() >= 2) {
+        std::vector<std::string> labels;
+        std::vector<double> comps, timelies;
+        for (const auto& [month, values] : mar.series) {
+            labels.push_back(month_abbr(std::stoi(month.substr(4, 2))));
+            comps.push_back(values.first);
+            timelies.push_back(values.second);
+        }
+        Figures& figs = *ctx.figs;
+        const auto [n, png] = figs.next_path();
+        if (charts::pair_lines(labels, comps, timelies, T("Completeness", "Complétude"), T("Timeliness", "Promptitude"),
+                               T("MAR completeness and timeliness by month, " + ctx.plabel,
+                                 "Complétude et promptitude des RMA par mois, " + ctx.plabel),
+                               png, 80.0))
+            L.push_back(figs.md(T("Completeness and timeliness of monthly reports, " + ctx.plabel,
+                                  "Complétude et promptitude des rapports mensuels, " + ctx.plabel)));
+        else
+            figs.give_back();
+    }
+
+    const rates::RateSummary weekly = rates::weekly_summary(key, ctx.year);
+    if (!weekly.comp) return;
+    const double wcomp = *weekly.comp, wtimely = *weekly.timely;
+    L.push_back("");
+    L.push_back(H3("Weekly Epidemiological Surveillance Reports"));
+    L.push_back(T("Completeness of weekly epidemiological reports stood at **" + sentence_pct(wcomp) +
+                      "** with a timeliness of **" + sentence_pct(wtimely) + "**" +
+                      (wtimely < 80 ? " — no facility group meets the 80% timeliness target; coaching on early "
+                                      "notification should continue."
+                                    : " — the district meets the 80% timeliness target."),
+                  "La complétude des rapports épidémiologiques hebdomadaires s'élevait à **" + sentence_pct(wcomp) +
+                      "** avec une promptitude de **" + sentence_pct(wtimely) + "**" +
+                      (wtimely < 80 ? " — aucun groupe de formations n'atteint la cible de promptitude de 80 % ; le "
+                                      "coaching sur la notification précoce doit se poursuivre."
+                                    : " — le district atteint la cible de promptitude de 80 %.")));
+    L.push_back("");
+    L.push_back("| " + TT("Weekly EPD report") + " | " + base::to_upper(ctx.plabel) + " | " + TT("OBSERVATION") +
+                " | " + TT("SOLUTION") + " |");
+    L.push_back("|---|---|---|---|");
+    L.push_back("| " + TT("Completeness") + " | " + grade(i18n::fpct(wcomp), wcomp, 90, 70) + " | " +
+                TT(wcomp >= 90 ? "On target" : "Below 90% target") + " | " +
+                TT(wcomp >= 90 ? "Maintain performance" : "Encourage weekly reporting by all facilities") + " |");
+    L.push_back("| " + TT("Timeliness") + " | " + grade(i18n::fpct(wtimely), wtimely, 80, 60) + " | " +
+                TT(wtimely >= 80 ? "On target" : "Below 80% target") + " | " +
+                TT(wtimely >= 80 ? "Maintain performance" : "Coach facilities on early (Monday) notification") +
+                " |");
+}
+
+void key_coverage(Context& ctx) {
+    auto& L = ctx.L;
+    L.push_back("");
+    const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
+    if (!cov.empty()) {
+        Figures& figs = *ctx.figs;
+        const auto [n, png] = figs.next_path();
+        charts::Items items;
+        for (const CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
+        const std::string district_name = title_case(ctx.dname);
+        charts::coverage_bars(items,
+                              T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
+                                "Indicateurs clés de couverture, " + district_name + " DS, " + ctx.plabel),
+                              png);
+        const CoverageItem* best = &cov.front();
+        const CoverageItem* worst = &cov.front();
+        for (const CoverageItem& item : cov) {
+            if (item.coverage > best->coverage) best = &item;
+            if (item.coverage < worst->coverage) worst = &item;
+        }
+        const std::string fig = std::to_string(n);
+        L.push_back(H3("KEY COVERAGE INDICATORS"));
+        L.push_back(T("Coverage against period-adjusted population targets is summarised in figure " + fig +
+                          ". The strongest performance was **" + TT(best->label) + "** at **" +
+                          base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
+                          "** stood at only **" + base::format_fixed(worst->coverage, 1) +
+                          "%**, the weakest of the designated indicators.",
+                      "La couverture par rapport aux cibles démographiques ajustées à la période est résumée à la "
+                      "figure " +
+                          fig + ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
+                          i18n::fnum(best->coverage, 1) + " %**, tandis que **" + TT(worst->label) +
+                          "** n'atteint que **" + i18n::fnum(worst->coverage, 1) +
+                          " %**, le plus faible des indicateurs désignés."));
+        L.push_back(figs.md(T("Coverage of key indicators against population targets, " + ctx.plabel,
+                              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel)));
+        L.push_back("");
+        L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
+        L.push_back("|---|---|---|---|");
+        for (const CoverageItem& item : cov)
+            L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
+                        " | " + grade(i18n::fpct(item.coverage), item.coverage, 90, 60) + " |");
+        L.push_back("");
+    }
+    for (const Json& entry : indicators(ctx.doc))
+        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && total_of(entry) != 0)
+            ctx.finance.push_back(entry);
+}
+
+}  // namespace corvane::legacy::halvern::report

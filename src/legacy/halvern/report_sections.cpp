@@ -1,0 +1,134 @@
+// Sections 3 to 19 through their builders, in the outline's order, and the
+// closing sections the entry writes itself.
+#include <functional>
+#include <map>
+
+#include "base/error.hpp"
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+using i18n::T;
+using i18n::TT;
+
+void append(std::vector<std::string>& L, const Lines& lines) { L.insert(L.end(), lines.begin(), lines.end()); }
+
+}  // namespace
+
+void outline_sections(Context& ctx) {
+    const Json& doc = ctx.doc;
+    const Json& dpop = ctx.dpop;
+    const int months = ctx.months;
+    Figures& figs = *ctx.figs;
+    Trend& trend = *ctx.trend;
+    const PrevDoc& prev = ctx.prev_doc;
+    const std::string& plabel = ctx.plabel;
+    const std::string& dname = ctx.dname;
+
+    // One builder per section number; the order of SECTIONS alone decides
+    // the report's order.
+    const std::map<std::string_view, std::function<Lines()>> builders = {
+        {"3.", [&] { return prenatal_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"4.", [&] { return deliveries_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"5.", [&] { return postnatal_mother_section(doc, figs, plabel); }},
+        {"6.", [&] { return postnatal_newborn_section(doc, figs, plabel); }},
+        {"6b.", [&] { return family_planning_section(doc, dpop, months, figs, trend, plabel); }},
+        {"7.", [&] { return immunization_section(doc, dpop, months, figs, trend, prev, plabel, dname, ctx.profile); }},
+        {"7b.", [&] { return campaigns_section(doc, dname, ctx.period, plabel, figs, trend); }},
+        {"8.", [&] { return malaria_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"9.", [&] { return hiv_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"10.", [&] { return tb_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"11.", [&] { return surveillance_section(figs, plabel, dname, ctx.year); }},
+        {"12.", [&] { return ncd_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"13.", [&] { return civil_status_section(doc, figs, plabel); }},
+        {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel); }},
+        {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel); }},
+        {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel); }},
+        {"17.", [&] { return uhc_section(doc, figs, plabel); }},
+        {"18.", [&] { return drugs_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
+        {"19.", [&] { return blood_section(doc, figs, plabel); }},
+    };
+
+    for (const Section& section : SECTIONS) {
+        ctx.L.push_back(H2(section.heading));
+        auto builder = builders.find(section_key(section.heading));
+        if (builder == builders.end())
+            throw base::ValueError("no builder for the section " + std::string(section.heading));
+        append(ctx.L, builder->second());
+        ctx.L.push_back("");
+    }
+}
+
+void closing_sections(Context& ctx) {
+    auto& L = ctx.L;
+    L.push_back(H2("20. HEALTH FINANCING (FCFA)"));
+    append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc));
+    L.push_back("");
+
+    for (const ManualTable& table : MANUAL_TABLES) {
+        L.push_back(H2(table.heading));
+        L.push_back("[" + TT(table.intro) + "]");
+        L.push_back("");
+        std::string header = "|";
+        std::string separator = "|";
+        for (std::string_view column : table.columns) {
+            header += " " + TT(column) + " |";
+            separator += "---|";
+        }
+        L.push_back(header);
+        L.push_back(separator);
+        append(L, blank_rows(table.columns.size(), static_cast<std::size_t>(table.empty_rows)));
+        L.push_back("");
+    }
+
+    L.push_back(H2("23. SYNTHESIS, SWOT & ACTION PLAN"));
+    L.push_back(T("[Synthesis of the data review, SWOT analysis and district action plan — to be completed at the "
+                  "district review (monitoring) meeting.]",
+                  "[Synthèse de la revue des données, analyse SWOT et plan d'action du district — à compléter lors "
+                  "de la réunion de revue (monitorage) du district.]"));
+    L.push_back("");
+    L.push_back(H3("SWOT Analysis"));
+    for (std::string_view header : {"| Strengths | Weaknesses |", "| Opportunities | Threats |"}) {
+        L.push_back(TT(header));
+        L.push_back("|---|---|");
+        append(L, blank_rows(2, 4));
+        L.push_back("");
+    }
+    L.push_back(H3("District Action Plan"));
+    L.push_back(TT("| S/N | Problem identified | Planned action | Responsible | Deadline | Success indicator |"));
+    L.push_back("|---|---|---|---|---|---|");
+    append(L, blank_rows(6, 10));
+    L.push_back("");
+
+    const Lines recs = recommendations(ctx.doc, ctx.dpop, ctx.months, ctx.facs, ctx.profile);
+    L.push_back(H2("RECOMMENDATIONS"));
+    L.push_back(T("_Priority actions suggested by the data (up to ten). Review and adopt at the district review "
+                  "meeting._",
+                  "_Actions prioritaires suggérées par les données (jusqu'à dix). À revoir et adopter lors de la "
+                  "réunion de revue du district._"));
+    L.push_back("");
+    L.push_back(TT("| S/N | Recommendation |"));
+    L.push_back("|---|---|");
+    // A text may carry facility names: kept to its one cell.
+    for (std::size_t k = 0; k < recs.size(); ++k)
+        L.push_back("| " + std::to_string(k + 1) + " | " + base::cell_safe(recs[k]) + " |");
+
+    L.push_back("");
+    L.push_back(T("_Prepared and validated by:_", "_Préparé et validé par :_"));
+    L.push_back("");
+    L.push_back(T("**The Chief of Health District**", "**Le Chef de District de Santé**"));
+    L.push_back("");
+    L.push_back(T("Name: [__________________________]          Signature: ____________________          Date: "
+                  "______________",
+                  "Nom : [__________________________]          Signature : ____________________          Date : "
+                  "______________"));
+    L.push_back("");
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,53 @@
+// The section builders not written yet: each returns an empty body (see
+// section_builders.hpp). A section's own file replaces its function here.
+#include "legacy/halvern/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+Lines prenatal_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                       const std::string&) {
+    return {};
+}
+Lines deliveries_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                         const std::string&) {
+    return {};
+}
+Lines postnatal_mother_section(const Json&, Figures&, const std::string&) { return {}; }
+Lines postnatal_newborn_section(const Json&, Figures&, const std::string&) { return {}; }
+Lines family_planning_section(const Json&, const Json&, int, Figures&, Trend&, const std::string&) { return {}; }
+Lines civil_status_section(const Json&, Figures&, const std::string&) { return {}; }
+Lines immunization_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                           const std::string&, const Json&) {
+    return {};
+}
+Lines malaria_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                      const std::string&) {
+    return {};
+}
+Lines hiv_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                  const std::string&) {
+    return {};
+}
+Lines tb_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                 const std::string&) {
+    return {};
+}
+Lines surveillance_section(Figures&, const std::string&, const std::string&, const std::string&) { return {}; }
+Lines ncd_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                  const std::string&) {
+    return {};
+}
+Lines causes_section(const Json&, const std::string&, const std::string&, Figures&, const std::string&) { return {}; }
+Lines campaigns_section(const Json&, const std::string&, const std::string&, const std::string&, Figures&, Trend&) {
+    return {};
+}
+Lines uhc_section(const Json&, Figures&, const std::string&) { return {}; }
+Lines drugs_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
+                    const std::string&) {
+    return {};
+}
+Lines blood_section(const Json&, Figures&, const std::string&) { return {}; }
+Lines finance_section(const std::vector<Json>&, Figures&, const std::string&, const PrevDoc&) { return {}; }
+Lines recommendations(const Json&, const Json&, int, const std::vector<std::string>&, const Json&) { return {}; }
+
+}  // namespace corvane::legacy::halvern::report

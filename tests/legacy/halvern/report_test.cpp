@@ -1,0 +1,522 @@
+// The district activity report on small hand-made data trees: the whole
+// Markdown against golden files for a month, a quarter and a year in both
+// languages, and the edges of its parts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "base/files.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/apppaths.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/rates.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/tree_files.hpp"
+#include "legacy/halvern/tree_support.hpp"
+
+namespace fs = std::filesystem;
+namespace report = corvane::legacy::halvern::report;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace rates = corvane::legacy::halvern::rates;
+using corvane::legacy::halvern::Stop;
+using corvane::testing::halvern::expect_golden;
+using corvane::testing::halvern::fixtures;
+using corvane::testing::halvern::ScratchTree;
+
+namespace {
+
+fs::path report_fixtures() { return fixtures() / "report"; }
+
+// A scratch data tree holding the report fixtures; the reporting rates are
+// read again from it.
+class HalvernReport : public ::testing::Test {
+protected:
+    HalvernReport() {
+        fs::copy(report_fixtures() / "tree", tree.root(), fs::copy_options::recursive);
+        rates::forget();
+    }
+    ~HalvernReport() override {
+        rates::forget();
+        i18n::set_lang("en");
+    }
+
+    // Runs the report; returns what it printed.
+    std::string run(const std::string& period, const std::string& lang, const std::string& profile,
+                    std::optional<std::string> prev = std::nullopt) {
+        std::ostringstream out;
+        report::Options options;
+        options.profile_file = report_fixtures() / profile;
+        report::main("District_Dunor", period, prev, lang, out, options);
+        return out.str();
+    }
+
+    fs::path reports() const { return tree.root() / "reports"; }
+    static std::vector<std::string> lines_of(const fs::path& md) { return corvane::testing::halvern::file_lines(md); }
+    std::string summary(const std::string& stem, std::size_t lines, int figures) const {
+        return "report: " + corvane::base::path_text(reports() / (stem + ".md")) + " (" + std::to_string(lines) +
+               " lines, " + std::to_string(figures) + " figures)\n";
+    }
+
+    ScratchTree tree;
+};
+
+const std::vector<std::string> OUTLINE = {
+    "## 3. PRENATAL CARE",
+    "## 4. ASSISTED DELIVERIES",
+    "## 5. POST-NATAL CARE OF THE MOTHER",
+    "## 6. POST-NATAL CARE OF THE NEWBORN",
+    "## 6b. FAMILY PLANNING & CONTRACEPTION",
+    "## 7. CHILD HEALTH & IMMUNIZATION",
+    "## 7b. SUPPLEMENTARY HEALTH CAMPAIGNS",
+    "## 8. MALARIA",
+    "## 9. HIV/AIDS",
+    "## 10. TUBERCULOSIS",
+    "## 11. WEEKLY EPIDEMIOLOGICAL SURVEILLANCE (MAPE)",
+    "## 12. NON COMMUNICABLE DISEASES",
+    "## 13. CIVIL STATUS REGISTRATION",
+    "## 14. PRINCIPAL CAUSES OF CONSULTATIONS",
+    "## 15. PRINCIPAL CAUSES OF HOSPITALIZATION",
+    "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY",
+    "## 17. UNIVERSAL HEALTH COVERAGE (CSU)",
+    "## 18. ESSENTIAL DRUGS & SUPPLIES",
+    "## 19. BLOOD SAFETY",
+    "## 20. HEALTH FINANCING (FCFA)",
+};
+
+}  // namespace
+
+TEST_F(HalvernReport, MonthInBothLanguages) {
+    // August: eleven listed facilities sent nothing, one coverage item, staff
+    // of one month (1,234 doctors from two elements of one name), one month
+    // of rates (no chart), so the coverage chart is figure 1.
+    std::string out = run("202608", "en", "profiles_11.json");
+    const fs::path md = reports() / "District_Dunor_202608.md";
+    expect_golden(md, "report/District_Dunor_202608.md");
+    EXPECT_EQ(out, summary("District_Dunor_202608", lines_of(md).size() + 1, 1));
+    EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_202608" / "fig01.png"));
+
+    out = run("202608", "FR", "profiles_11.json");
+    const fs::path md_fr = reports() / "District_Dunor_202608_fr.md";
+    expect_golden(md_fr, "report/District_Dunor_202608_fr.md");
+    EXPECT_EQ(out, summary("District_Dunor_202608_fr", lines_of(md_fr).size() + 1, 1));
+    EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_202608_fr" / "fig01.png"));
+}
+
+TEST_F(HalvernReport, QuarterInBothLanguages) {
+    // The first quarter: ten silent facilities, borders without geography,
+    // staff only in February, three months of rates (chart, figure 1),
+    // five coverage items with ties and 89.96 (figure 2). The previous
+    // quarter has no document: no error.
+    std::string out = run("2026Q1", "en", "profiles_10.json", "2025Q4");
+    const fs::path md = reports() / "District_Dunor_2026Q1.md";
+    expect_golden(md, "report/District_Dunor_2026Q1.md");
+    EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines_of(md).size() + 1, 2));
+    for (const char* png : {"fig01.png", "fig02.png"})
+        EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / png)) << png;
+
+    out = run("2026Q1", "fr-CM", "profiles_10.json", "");
+    const fs::path md_fr = reports() / "District_Dunor_2026Q1_fr.md";
+    expect_golden(md_fr, "report/District_Dunor_2026Q1_fr.md");
+    EXPECT_EQ(out, summary("District_Dunor_2026Q1_fr", lines_of(md_fr).size() + 1, 2));
+}
+
+TEST_F(HalvernReport, YearWithoutProfileDenominatorsOrRates) {
+    // No profile file, no denominators entry for the district (population 0,
+    // no demography, no coverage), no rates for 2025 (the fallback
+    // paragraph), no month documents (no staff): no figure at all.
+    std::string out = run("2025", "en", "no_such_profiles.json");
+    const fs::path md = reports() / "District_Dunor_2025.md";
+    expect_golden(md, "report/District_Dunor_2025.md");
+    EXPECT_EQ(out, summary("District_Dunor_2025", lines_of(md).size() + 1, 0));
+
+    out = run("2025", "fr", "no_such_profiles.json");
+    expect_golden(reports() / "District_Dunor_2025_fr.md", "report/District_Dunor_2025_fr.md");
+}
+
+TEST_F(HalvernReport, OutlineHeadingsInOrderEachClosedByOneEmptyLine) {
+    run("2026Q1", "en", "profiles_10.json");
+    const auto lines = lines_of(reports() / "District_Dunor_2026Q1.md");
+    std::vector<std::string> h2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("## ", 0) == 0) h2.push_back(lines[i]);
+    const auto first = std::find(h2.begin(), h2.end(), OUTLINE.front());
+    ASSERT_NE(first, h2.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(OUTLINE.size())), OUTLINE);
+    // The empty builders leave each heading followed directly by its empty
+    // line; the key coverage table's empty line stands just before section 3.
+    const auto at = std::find(lines.begin(), lines.end(), OUTLINE.front()) - lines.begin();
+    EXPECT_EQ(lines[at - 1], "");
+    EXPECT_EQ(lines[at - 2].rfind("| Penta 3 | ", 0), 0u);
+    for (std::size_t k = 0; k + 1 < OUTLINE.size(); ++k) {
+        EXPECT_EQ(lines[at + 2 * k], OUTLINE[k]);
+        EXPECT_EQ(lines[at + 2 * k + 1], "");
+    }
+}
+
+TEST_F(HalvernReport, SignOffLinesAndBlankRows) {
+    for (const auto& [lang, stem, chars] : std::vector<std::tuple<std::string, std::string, std::size_t>>{
+             {"en", "District_Dunor_2025", 105}, {"fr", "District_Dunor_2025_fr", 107}}) {
+        run("2025", lang, "no_such_profiles.json");
+        const auto lines = lines_of(reports() / (stem + ".md"));
+        ASSERT_FALSE(lines.empty());
+        // The final empty entry leaves the file ending in one line break,
+        // right after the signature line.
+        const std::string& sign = lines.back();
+        EXPECT_EQ(corvane::base::length_u32(sign), chars) << sign;
+        const std::string text = corvane::base::read_file(reports() / (stem + ".md"));
+        EXPECT_TRUE(text.ends_with(sign + std::string(corvane::base::TEXT_LINE_END))) << stem;
+        std::size_t five = 0, two = 0, six = 0;
+        for (const auto& line : lines) {
+            five += line == "|   |   |   |   |   |";
+            two += line == "|   |   |";
+            six += line == "|   |   |   |   |   |   |";
+        }
+        EXPECT_EQ(five, 16u);
+        EXPECT_EQ(two, 8u);
+        EXPECT_EQ(six, 10u);
+    }
+}
+
+TEST_F(HalvernReport, MissingDocumentStopsBeforeAnythingIsMade) {
+    try {
+        run("202609", "en", "profiles_11.json");
+        FAIL() << "no stop";
+    } catch (const Stop& e) {
+        EXPECT_STREQ(e.what(), "missing out JSON for District_Dunor 202609 — run parse first");
+    }
+    // An empty document stops the same way.
+    tree.put("202610/out/District_Dunor.json", "{}");
+    EXPECT_THROW(run("202610", "en", "profiles_11.json"), Stop);
+    EXPECT_FALSE(fs::exists(reports()));
+}
+
+TEST_F(HalvernReport, MissingDenominatorsNameTheFileAndTheExport) {
+    try {
+        run("2024", "en", "profiles_11.json");
+        FAIL() << "no stop";
+    } catch (const Stop& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(corvane::base::path_text(tree.meta() / "denominators_2024.json")), std::string::npos)
+            << what;
+        EXPECT_NE(what.find("POPULATION_2024_"), std::string::npos) << what;
+    }
+    EXPECT_FALSE(fs::exists(reports()));
+}
+
+TEST_F(HalvernReport, AStoppedRunLeavesTheEarlierReport) {
+    run("2025", "en", "no_such_profiles.json");
+    const fs::path md = reports() / "District_Dunor_2025.md";
+    const std::string before = corvane::base::read_file(md);
+    corvane::testing::halvern::write_bytes(tree.root() / "bad_profiles.json", "\xEF\xBB\xBF{}");
+    std::ostringstream out;
+    report::Options options;
+    options.profile_file = tree.root() / "bad_profiles.json";
+    EXPECT_ANY_THROW(report::main("District_Dunor", "2025", {}, "en", out, options));
+    EXPECT_EQ(corvane::base::read_file(md), before);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(HalvernReport, ChartThatIsNotDrawnLeavesItsNumber) {
+    // Rates for one month of the quarter only: no chart, so the coverage
+    // chart takes figure 1.
+    tree.put("_metadata/reporting_rates_2026.csv",
+             "dx,period,orgunit,district,value\n"
+             "uMHYwNtFfLy.EXPECTED_REPORTS,202602,ou,Dunor,10\n"
+             "uMHYwNtFfLy.ACTUAL_REPORTS,202602,ou,Dunor,9\n");
+    const std::string out = run("2026Q1", "en", "profiles_10.json");
+    const auto lines = lines_of(reports() / "District_Dunor_2026Q1.md");
+    EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines.size() + 1, 1));
+    const auto sentence = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Coverage against period-adjusted population targets is summarised in figure 1.", 0) == 0;
+    });
+    ASSERT_NE(sentence, lines.end());
+    EXPECT_EQ(sentence[1].rfind("![Figure 1: ", 0), 0u);
+    EXPECT_NE(sentence[1].find("](figures/District_Dunor_2026Q1/fig01.png)"), std::string::npos);
+    EXPECT_FALSE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / "fig02.png"));
+}
+
+TEST(HalvernReportParts, TitleAndPeriodLabel) {
+    struct Case {
+        const char* period;
+        const char* lang;
+        const char* title;
+        const char* plabel;
+    };
+    const Case cases[] = {
+        {"2025", "en", "ANNUAL REPORT OF DUNOR HEALTH DISTRICT, 2025", "the year 2025"},
+        {"2025", "fr", "RAPPORT ANNUEL DU DISTRICT DE SANTÉ DE DUNOR, 2025", "l'année 2025"},
+        {"2025Q3", "en", "DUNOR HEALTH DISTRICT — ACTIVITY REPORT, Q3 2025", "Q3 2025"},
+        {"2025Q3", "fr", "DISTRICT DE SANTÉ DE DUNOR — RAPPORT D'ACTIVITÉS, Q3 2025", "Q3 2025"},
+        {"2025S1", "en", "DUNOR HEALTH DISTRICT — ACTIVITY REPORT, S1 2025", "S1 2025"},
+        {"202603", "en", "MONTHLY REPORT OF DUNOR HEALTH DISTRICT, MARCH 2026", "March 2026"},
+        {"202608", "fr", "RAPPORT MENSUEL DU DISTRICT DE SANTÉ DE DUNOR, AOÛT 2026", "août 2026"},
+        {"202612", "fr", "RAPPORT MENSUEL DU DISTRICT DE SANTÉ DE DUNOR, DÉCEMBRE 2026", "décembre 2026"},
+        {"202602", "fr", "RAPPORT MENSUEL DU DISTRICT DE SANTÉ DE DUNOR, FÉVRIER 2026", "février 2026"},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        const auto [title, plabel] = report::title_and_label(c.period, "DUNOR");
+        EXPECT_EQ(title, c.title) << c.period << " " << c.lang;
+        EXPECT_EQ(plabel, c.plabel) << c.period << " " << c.lang;
+    }
+    i18n::set_lang("en");
+    // A month code without a month name stops.
+    EXPECT_THROW(report::title_and_label("202613", "DUNOR"), Stop);
+    EXPECT_THROW(report::title_and_label("202600", "DUNOR"), Stop);
+}
+
+TEST(HalvernReportParts, PeriodKinds) {
+    using K = report::PeriodKind;
+    const std::pair<const char*, K> cases[] = {
+        {"2025", K::annual},     {"2025Q3", K::part_year}, {"2025S2", K::part_year}, {"202603", K::month},
+        {"2025q3", K::month},    {"25Q3", K::month},       {"2025Q", K::month},      {"2025QX", K::month},
+    };
+    for (const auto& [period, kind] : cases) EXPECT_EQ(report::period_kind(period), kind) << period;
+}
+
+TEST(HalvernReportParts, DistrictNames) {
+    EXPECT_EQ(report::district_display_name("District Dunor"), "DUNOR");
+    EXPECT_EQ(report::district_display_name("District_Dunor"), "DUNOR");
+    EXPECT_EQ(report::district_display_name("district Dunor"), "DISTRICT DUNOR");
+    EXPECT_EQ(report::district_display_name("District  Ébène"), " ÉBÈNE");
+    EXPECT_EQ(report::district_display_name("Ash Vale"), "ASH VALE");
+    EXPECT_EQ(report::title_case("ASH VALE-NORD"), "Ash Vale-Nord");
+    EXPECT_EQ(report::rates_district("District Dunor"), "Dunor");
+    EXPECT_EQ(report::rates_district("Dunor"), "Dunor");
+}
+
+TEST(HalvernReportParts, RoundingAndBlankRows) {
+    EXPECT_EQ(report::round_half_even(2.5), 2);
+    EXPECT_EQ(report::round_half_even(3.5), 4);
+    EXPECT_EQ(report::round_half_even(-0.5), 0);
+    EXPECT_EQ(report::round_half_even(1247.5), 1248);
+    EXPECT_EQ(report::blank_rows(5, 2), (std::vector<std::string>{"|   |   |   |   |   |", "|   |   |   |   |   |"}));
+    EXPECT_EQ(report::blank_rows(2, 1), std::vector<std::string>{"|   |   |"});
+    EXPECT_TRUE(report::blank_rows(6, 0).empty());
+}
+
+namespace {
+
+// Section 2 alone on a scratch tree holding only a reporting-rates file.
+class HalvernReportRates : public ::testing::Test {
+protected:
+    HalvernReportRates() { rates::forget(); }
+    ~HalvernReportRates() override {
+        rates::forget();
+        i18n::set_lang("en");
+    }
+
+    // Rows of one dataset: expected, received and the on-time rate of each
+    // period, for the district key "Dunor".
+    static std::string rows(std::string_view dataset, const std::vector<std::tuple<std::string, double, double, double>>& p) {
+        std::string out;
+        for (const auto& [period, expected, actual, on_time] : p) {
+            const std::string head = std::string(dataset) + ".";
+            out += head + "EXPECTED_REPORTS," + period + ",ou,Dunor," + std::to_string(expected) + "\n";
+            out += head + "ACTUAL_REPORTS," + period + ",ou,Dunor," + std::to_string(actual) + "\n";
+            out += head + "REPORTING_RATE_ON_TIME," + period + ",ou,Dunor," + std::to_string(on_time) + "\n";
+        }
+        return out;
+    }
+
+    std::vector<std::string> section_two(const std::string& csv_rows, const std::string& period, const std::string& lang,
+                                         report::Json doc = report::Json::object()) {
+        rates::forget();
+        tree.put("_metadata/reporting_rates_test.csv", "dx,period,orgunit,district,value\n" + csv_rows);
+        i18n::set_lang(lang);
+        report::Context ctx;
+        ctx.district = "District_Dunor";
+        ctx.period = period;
+        ctx.year = period.substr(0, 4);
+        if (doc.empty()) doc = {{"orgunit", "District Dunor"}, {"indicators", report::Json::array()}};
+        ctx.doc = doc;
+        std::set<std::string> facs;
+        for (const auto& entry : doc["indicators"])
+            for (const auto& f : entry["facilities"].items()) facs.insert(f.key());
+        ctx.facs.assign(facs.begin(), facs.end());
+        ctx.plabel = report::title_and_label(period, "DUNOR").second;
+        ctx.figs.emplace(ctx.district, period);
+        ctx.trend.emplace(ctx.district, period);
+        report::completeness_and_timeliness(ctx);
+        figures = ctx.figs->n;
+        return ctx.L;
+    }
+
+    ScratchTree tree;
+    int figures = 0;
+};
+
+const std::string_view RMA_I = rates::MAR_DATASETS[0];
+const std::string_view MAPE = rates::WEEKLY_DATASETS[0];
+
+}  // namespace
+
+TEST_F(HalvernReportRates, MonthlyThresholdsOnTheUnroundedValues) {
+    struct Case {
+        double expected, actual, on_time;
+        const char* lang;
+        const char* paragraph;
+    };
+    const Case cases[] = {
+        {10, 9, 80, "en",
+         "Completeness of MAR reports for the district in March 2026 was **90.0%**, meeting the 90% target. "
+         "Timeliness was **80.0%**, meeting the recommended 80% — facilities submitting late should be reminded of "
+         "the reporting deadline at each coordination meeting."},
+        {2500, 2249, 79.9, "en",
+         "Completeness of MAR reports for the district in March 2026 was **90.0%**, below the 90% target. "
+         "Timeliness was **79.9%**, below the recommended 80% — facilities submitting late should be reminded of "
+         "the reporting deadline at each coordination meeting."},
+        {2500, 2249, 85.3, "fr",
+         "La complétude des RMA pour le district en mars 2026 était de **90,0 %**, en deçà de la cible de 90 %. La "
+         "promptitude était de **85,3 %**, atteignant les 80 % recommandés — les formations en retard devraient être "
+         "rappelées à l'échéance de transmission à chaque réunion de coordination."},
+    };
+    for (const Case& c : cases) {
+        const auto L = section_two(rows(RMA_I, {{"202603", c.expected, c.actual, c.on_time}}), "202603", c.lang);
+        // A month has one month of rates: no chart, no number taken.
+        ASSERT_EQ(L.size(), 4u) << c.paragraph;
+        EXPECT_EQ(L[0], "");
+        EXPECT_EQ(L[1], i18n::is_fr() ? "## 2. COMPLÉTUDE ET PROMPTITUDE DES RAPPORTS"
+                                      : "## 2. COMPLETENESS AND TIMELINESS OF REPORTS");
+        EXPECT_EQ(L[3], c.paragraph);
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernReportRates, WeeklyGrades) {
+    struct Case {
+        double actual, on_time;
+        const char* comp_row;
+        const char* timely_row;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {10, 80, "| Completeness | {{G}}100.0% | On target | Maintain performance |",
+         "| Timeliness | {{G}}80.0% | On target | Maintain performance |",
+         " — the district meets the 80% timeliness target."},
+        {7, 79.9, "| Completeness | {{Y}}70.0% | Below 90% target | Encourage weekly reporting by all facilities |",
+         "| Timeliness | {{Y}}79.9% | Below 80% target | Coach facilities on early (Monday) notification |",
+         " — no facility group meets the 80% timeliness target; coaching on early notification should continue."},
+        {6.99, 59.9, "| Completeness | {{R}}69.9% | Below 90% target | Encourage weekly reporting by all facilities |",
+         "| Timeliness | {{R}}59.9% | Below 80% target | Coach facilities on early (Monday) notification |",
+         " — no facility group meets the 80% timeliness target; coaching on early notification should continue."},
+    };
+    for (const Case& c : cases) {
+        const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) +
+                                       rows(MAPE, {{"2026W5", 10, c.actual, c.on_time}, {"2025W52", 10, 0, 0}}),
+                                   "202603", "en");
+        ASSERT_EQ(L.size(), 12u);
+        EXPECT_EQ(L[5], "### Weekly Epidemiological Surveillance Reports");
+        EXPECT_TRUE(L[6].ends_with(c.ending)) << L[6];
+        EXPECT_EQ(L[8], "| Weekly EPD report | MARCH 2026 | OBSERVATION | SOLUTION |");
+        EXPECT_EQ(L[9], "|---|---|---|---|");
+        EXPECT_EQ(L[10], c.comp_row);
+        EXPECT_EQ(L[11], c.timely_row);
+    }
+    // French: the cells by fpct (no-break space), the sentence with a plain one.
+    const auto L = section_two(rows(RMA_I, {{"2026Q1", 0, 0, 0}, {"202601", 10, 10, 100}}) +
+                                   rows(MAPE, {{"2026W5", 10, 9.25, 85.3}}),
+                               "2026", "fr");
+    ASSERT_EQ(L.size(), 12u);
+    EXPECT_EQ(L[6],
+              "La complétude des rapports épidémiologiques hebdomadaires s'élevait à **92,5 %** avec une promptitude de "
+              "**85,3 %** — le district atteint la cible de promptitude de 80 %.");
+    EXPECT_EQ(L[8], "| Rapport hebdomadaire (MAPE) | L'ANNÉE 2026 | OBSERVATION | SOLUTION |");
+    EXPECT_EQ(L[10], "| Complétude | {{G}}92,5\u00A0% | Cible atteinte | Maintenir la performance |");
+}
+
+TEST_F(HalvernReportRates, ChartOfTheMonthsWithRates) {
+    // A year with January and February only, February expecting nothing:
+    // two points, so the chart is drawn as figure 1 right after the paragraph.
+    const auto L = section_two(rows(RMA_I, {{"202601", 10, 9, 80}, {"202602", 0, 0, 0}}), "2026", "en");
+    ASSERT_EQ(L.size(), 5u);
+    EXPECT_EQ(L[4], "![Figure 1: Completeness and timeliness of monthly reports, the year 2026]"
+                    "(figures/District_Dunor_2026/fig01.png)");
+    EXPECT_EQ(figures, 1);
+    EXPECT_TRUE(fs::exists(tree.root() / "reports" / "figures" / "District_Dunor_2026" / "fig01.png"));
+}
+
+TEST_F(HalvernReportRates, FallbackWithoutMonthlyRates) {
+    // 1234 non-zero entries from 57 facilities; weekly rates alone write
+    // nothing more.
+    report::Json indicators = report::Json::array();
+    for (int i = 0; i < 1300; ++i)
+        indicators.push_back({{"element", "E" + std::to_string(i)},
+                              {"category", "default"},
+                              {"total", i < 1234 ? 1.5 : 0},
+                              {"facilities", {{"F" + std::to_string(i % 57), 1}}}});
+    report::Json doc = {{"orgunit", "District Dunor"}, {"indicators", indicators}};
+    for (const char* lang : {"en", "fr"}) {
+        const auto L = section_two(rows(MAPE, {{"2026W5", 10, 9, 85}}), "202603", lang, doc);
+        ASSERT_EQ(L.size(), 3u);
+        EXPECT_EQ(L[2], i18n::is_fr()
+                            ? "**57** formations ont transmis des données pour mars 2026 (1\u00A0234 entrées d'indicateurs "
+                              "non nulles). Les taux de rapportage ne sont pas encore récupérés pour cette période — "
+                              "lancez la récupération des taux pour compléter cette section."
+                            : "**57** facilities transmitted data for March 2026 (1,234 non-zero indicator entries). "
+                              "Reporting-rate data not yet fetched for this period — run the rates fetch to complete "
+                              "this section.");
+    }
+}
+
+TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
+    // April lists three facilities with doctors, June one; June's count
+    // stands (never a sum over months), a negative count included, while the
+    // facilities column keeps April's three.
+    auto entry = [](const char* element, const char* category, double total, int reporting) {
+        return report::Json{{"element", element},   {"category", category},        {"total", total},
+                            {"facilities_reporting", reporting}, {"facilities", report::Json::object()}};
+    };
+    auto month = [&](const std::string& m, report::Json indicators) {
+        tree.put(m + "/out/District_Dunor.json",
+                 report::Json{{"orgunit", "District Dunor"}, {"indicators", indicators}}.dump());
+    };
+    month("202604", {entry("RMA2026_9.1_1.Medecin generaliste", "En poste", 3, 3)});
+    month("202606", {entry("RMA2026_9.1_1.Medecin generaliste", "En poste", 2, 1),
+                     entry("RMA2026_9.1_7.Infirmier Superieur", "En poste", -1, 1)});
+    tree.put("2026Q2/out/District_Dunor.json",
+             report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-07-01T00:00:00"}, {"months_included", 2},
+                          {"indicators", report::Json::array()}}
+                 .dump());
+    run("2026Q2", "en", "no_such_profiles.json");
+    const auto lines = lines_of(reports() / "District_Dunor_2026Q2.md");
+    const auto at = std::find(lines.begin(), lines.end(), "### Human Resources");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(at[1], "The district counts **1** health personnel (staffing reported in the last month of the period), "
+                     "the largest category being **General Practitioner** (2). Staffing per category is shown below.");
+    EXPECT_EQ(at[4], "| General Practitioner | 2 | 3 |");
+    EXPECT_EQ(at[5], "| Senior Nurse | -1 | 1 |");
+    EXPECT_EQ(at[6], "");
+}
+
+TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
+    tree.put("202605/out/District_Dunor.json",
+             R"({"orgunit": "District Dunor", "generated": "2026-06-01T00:00:00", "indicators": []})");
+    run("202605", "en", "profiles_11.json");
+    const auto lines = lines_of(reports() / "District_Dunor_202605.md");
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_TRUE(lines[6].ends_with("**14 health facilities**, of which 0 reported activity during May 2026."))
+        << lines[6];
+    const auto silent = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("Of the 14 facilities", 0) == 0; });
+    ASSERT_NE(silent, lines.end());
+    EXPECT_EQ(*silent,
+              "Of the 14 facilities of the district, **14 did not report any data in May 2026**: CS Aoudi, CS Bolo, "
+              "CS Ebé, CS Kanga, CS Lomié, CS Mballa, CS Ngoila, CS Yokadouma, CS Zeta, CSI Alpha…. Their status "
+              "should be verified.");
+}
+
+TEST_F(HalvernReport, MalformedProfilesEndTheBuild) {
+    for (const char* bytes : {R"({"District Dunor": {"facilities": {"CSI Alpha": "Alpha"}}})",
+                              R"({"District Dunor": {"facilities": ["CSI Alpha"]}})",
+                              R"({"District Dunor": {"geography": 12}})", R"(["District Dunor"])", "{"}) {
+        corvane::testing::halvern::write_bytes(tree.root() / "bad_profiles.json", bytes);
+        std::ostringstream out;
+        report::Options options;
+        options.profile_file = tree.root() / "bad_profiles.json";
+        EXPECT_ANY_THROW(report::main("District_Dunor", "2025", {}, "en", out, options)) << bytes;
+        EXPECT_FALSE(fs::exists(reports() / "District_Dunor_2025.md")) << bytes;
+    }
+}
