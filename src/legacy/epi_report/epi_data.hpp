@@ -110,13 +110,14 @@ public:
     // The keys for these rows (each a row of `cache`).
     UnitKeys(const ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows);
 
-    // A value row's facility key; the row's text as it stands (an empty or
-    // absent facility gives "") when the row's name met no clash.
-    std::string facility(const ingest::Cache& cache, const ingest::ValueRow& row) const;
+    // A value row's facility key: the row's text as it stands (an empty or
+    // absent facility gives "") when its name met no clash. The view lasts
+    // as long as the cache and these keys, unchanged.
+    std::string_view facility(const ingest::Cache& cache, const ingest::ValueRow& row) const;
     // The same for a rate row (matched by org-unit id, else name and district).
-    std::string facility(const ingest::Cache& cache, const ingest::RateRow& row) const;
+    std::string_view facility(const ingest::Cache& cache, const ingest::RateRow& row) const;
     // A value row's health-area key (same rule; "" for none).
-    std::string area(const ingest::Cache& cache, const ingest::ValueRow& row) const;
+    std::string_view area(const ingest::Cache& cache, const ingest::ValueRow& row) const;
 
     // The name a key stands for: the facility's own name for a key made
     // unique, the key itself otherwise.
@@ -124,6 +125,8 @@ public:
     std::string_view area_name(std::string_view key) const;
 
 private:
+    std::string_view facility_key(std::string_view name, std::string_view id, std::string_view district) const;
+
     base::TextMap<std::string> facility_by_id_;     // org-unit id -> key (clashing names only)
     base::TextMap<std::string> facility_by_place_;  // name \x1f district -> key (clashing names only)
     base::TextMap<std::string> area_by_place_;      // name \x1f district -> key (clashing names only)
@@ -246,6 +249,18 @@ std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::
 // district (absent read as "") equals the scope, both case-folded, nothing
 // trimmed.
 bool _relevant(const ingest::Cache& parsed, const ingest::ValueRow& row, std::string_view scope);
+// _relevant for one scope over many rows of one cache, each district name
+// of the cache folded once.
+class ScopeTest {
+public:
+    explicit ScopeTest(std::string_view scope);
+    bool operator()(const ingest::Cache& parsed, const ingest::ValueRow& row);
+
+private:
+    bool region_;
+    std::string folded_;
+    std::vector<signed char> known_;  // by district name: -1 not yet folded, else the answer
+};
 
 // ---------------------------------------------------------------- the non-dose rows
 
