@@ -111,6 +111,7 @@ struct Metadata {
     base::TextMap<std::string> elements;
     base::TextMap<std::string> combos;
     base::TextMap<OrgUnit> tree;
+    std::vector<std::string> tree_order;  // the tree's ids in file order, each once
 };
 
 // Loaded by the first call that succeeds, from the metadata folder as it

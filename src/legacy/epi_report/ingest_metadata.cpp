@@ -74,6 +74,7 @@ Metadata load() {
         }
         unit.entry = object;
         std::string key = unit.id;
+        if (!m.tree.contains(key)) m.tree_order.push_back(key);
         m.tree.insert_or_assign(std::move(key), std::move(unit));
     }
     return m;
