@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/pytext.hpp"
+#include "base/unicode.hpp"
 #include "legacy/epi_report/i18n.hpp"
 
 namespace corvane::legacy::epi_report::narrative {
@@ -35,6 +36,32 @@ Lines source(std::string_view english, std::optional<std::string_view> french) {
 Lines dhis2_source(std::string_view period_label) {
     return source("DHIS2 monthly activity report, " + str(period_label),
                   "rapport mensuel d'activit\u00e9s DHIS2, " + str(period_label));
+}
+
+namespace {
+
+std::string denominator_label(const report_context::Context& ctx) {
+    const std::string source = ctx.targets ? base::casefold(ctx.targets->source) : std::string();
+    if (source == targets::CIS) return T("CIS population dataset", "base de population CIS");
+    // One workbook serves every year: it is named by its own.
+    const std::string year(targets::MICROPLAN_YEAR);
+    return T(year + " microplan", "microplan " + year);
+}
+
+}  // namespace
+
+std::string src_dhis2(const report_context::Context& ctx) {
+    const std::string label = ctx.period_label();
+    return T("DHIS2 monthly activity report, " + label, "rapport mensuel d'activit\u00e9s DHIS2, " + label);
+}
+
+std::string src_targets(const report_context::Context& ctx) { return denominator_label(ctx); }
+
+std::string src_both(const report_context::Context& ctx) {
+    const std::string label = ctx.period_label();
+    const std::string denominators = denominator_label(ctx);
+    return T("DHIS2 monthly activity report, " + label + "; denominators from the " + denominators,
+             "rapport mensuel d'activit\u00e9s DHIS2, " + label + " ; d\u00e9nominateurs issus du " + denominators);
 }
 
 std::string src_unit() {

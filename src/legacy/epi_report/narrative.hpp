@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/report_context.hpp"
 
 namespace corvane::legacy::epi_report::narrative {
 
@@ -35,6 +36,16 @@ Lines note(std::string_view english, std::string_view french);
 // text stands in for an absent or empty French one.
 Lines source(std::string_view english, std::optional<std::string_view> french = std::nullopt);
 Lines dhis2_source(std::string_view period_label);
+
+// Source texts for the table writer (without the word "Source").
+// The DHIS2 monthly activity report of the context's period.
+std::string src_dhis2(const report_context::Context& ctx);
+// The run's denominator source: the CIS population dataset, or the one
+// microplan workbook named by its own year (targets::MICROPLAN_YEAR, whatever
+// the report's year), the microplan also for a context without denominators.
+std::string src_targets(const report_context::Context& ctx);
+// The DHIS2 report and the denominator source.
+std::string src_both(const report_context::Context& ctx);
 // The marker for figures the EPI Unit keeps outside DHIS2.
 std::string src_unit();
 
