@@ -93,10 +93,13 @@ protected:
  {"id": "fMaroH00001", "name": "CSB Maro", "level": 5, "parent": {"id": "aMaroH00001"}},
  {"id": "fHollin0002", "name": "CSB Hollin", "level": 5, "parent": {"id": "aBeta000001"}},
  {"id": "fMaroY00001", "name": "CSB Maro", "level": 5, "parent": {"id": "aMaroY00001"}},
- {"id": "fYarrow0002", "name": "CSB Yarrow", "level": 5, "parent": {"id": "aMaroY00001"}}
-])J");
+ {"id": "fYarrow0002", "name": "CSB Yarrow", "level": 5, "parent": {"id": "aMaroY00001"}})J" +
+                                                       extra_units() + "\n]");
         put(data() / "data" / "non_vaccinating.json", R"(["  CLINIQUE GAMMA "])");
     }
+
+    // More units of the tree, each line beginning with a comma.
+    virtual std::string extra_units() const { return ""; }
 
     // The cache an import of these export lines leaves.
     std::shared_ptr<ingest::Cache> cache_of(const std::string& lines) {
