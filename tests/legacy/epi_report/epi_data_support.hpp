@@ -103,6 +103,7 @@ protected:
 
     // The cache an import of these export lines leaves.
     std::shared_ptr<ingest::Cache> cache_of(const std::string& lines) {
+        std::filesystem::remove(cache());  // a cache of these lines alone
         ingest::import_paths({file("LM_rows.csv", export_of(lines))}, false);
         return std::make_shared<ingest::Cache>(ingest::load_parsed());
     }
@@ -123,11 +124,12 @@ protected:
             if (model_ns::_relevant(cache, *row, scope)) out.push_back(row);
         return out;
     }
-    // Every row of the model's months and scope through the non-dose
-    // collector, then the stocks settled.
+    // Every row of the model's months and scope that is no antigen dose
+    // through the non-dose collector, then the stocks settled.
     static void collect(model_ns::Model& model, const std::shared_ptr<ingest::Cache>& cache) {
         for (const ingest::ValueRow* row : in_scope(*cache, model.scope, model.months))
-            model_ns::_collect_other(model, *row, cache->text(row->element), cache->text(row->category));
+            if (!config::indicator_for(cache->text(row->element)))
+                model_ns::_collect_other(model, *row, cache->text(row->element), cache->text(row->category));
         model_ns::_finish_stocks(model);
     }
     // The facility dose maps and reporting sets a model gets from its dose
