@@ -306,4 +306,32 @@ std::vector<std::pair<std::string, double>> facility_month_rates(const Model& mo
 
 // ---- the model build
 
+// The model of one scope (a district name, matched to the rows' district
+// without regard to case, or "REGION" in any case) and one period (a
+// month, quarter, semester, year or run of months). Reads only the rows of
+// the period's months, through the cache's month index (which it builds or
+// refreshes, the only change it makes to the cache); the months are visited
+// in calendar order, which fixes the order of every map's keys and makes a
+// facility's last month give its health area and district. The model
+// shares ownership of the cache. A period code that cannot be read throws
+// before any row is read; no partly built model is ever returned.
+Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope, std::string_view period);
+
+// Fills the seven reporting fields of a model from the cache's rate rows of
+// the months `wanted` and the scope. A district's own rows (its org unit is
+// the district) give its figures and the scope's; the rows of the units
+// under it are its facilities' figures, and stand in for the district only
+// for a dataset and month without an own row.
+void _attach_rates(Model& model, const ingest::Cache& parsed, std::string_view scope, const std::set<std::string>& wanted);
+
+// One antigen's counted doses of the whole cache, month by month (1 to 12)
+// of a calendar year; rows without a district count. A month without a
+// counted row has no entry.
+std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view antigen, std::string_view year);
+std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view antigen, int year);
+// The same doses of a calendar year by district (rows without one left
+// out), in the order the districts are first met.
+base::OrderedMap<double> year_totals(ingest::Cache& parsed, std::string_view antigen, std::string_view year);
+base::OrderedMap<double> year_totals(ingest::Cache& parsed, std::string_view antigen, int year);
+
 }  // namespace corvane::legacy::epi_report::epi_data
