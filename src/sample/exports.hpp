@@ -94,9 +94,11 @@ std::vector<std::string> write_district_population(const std::filesystem::path& 
 std::vector<std::string> write_district_home(const Options& options, const std::filesystem::path& inbox,
                                              const Summary& written, const std::filesystem::path& district_home);
 // The CIS population extract of a year as shipped in metadata/
-// (cis_population_<year>.json): district -> _health_areas -> area name ->
-// {"Population_Totale (les deux sexe)": n}, every district, the area with
-// no figure anywhere left out.
+// (cis_population_<year>.json): a "REGION" roll-up first, then every
+// district -> its figures and _health_areas -> "AS " area name -> figures,
+// each record carrying the total population, live births, the 0-11, 12-23,
+// 12-59 and 0-59 month bands, pregnant women and girls of 10-14; the area
+// with no figure anywhere left out.
 std::string cis_population_text(int year);
 
 // What a DHIS2 server of the deployment answers, for a fake of one:

@@ -1,6 +1,8 @@
 // The population files of the district tool's tree and the shipped CIS
 // population extracts, both written from the tree's catchments.
 #include <chrono>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -100,18 +102,62 @@ std::vector<std::string> write_district_population(const fs::path& district_home
     return names;
 }
 
+namespace {
+
+// The CIS population elements after the total, with their share of it in
+// per mille (the population dataset's rates; the 12-59 month band and the
+// girls' 10-14 band, which the dataset does not carry, from the same census).
+constexpr std::pair<std::string_view, double> CIS_BANDS[] = {
+    {"Population_LiveBirths (Naissance vivante)", 40.5},
+    {"Population_0-11 mois", 37.8},
+    {"Population_enfants 12-23 mois", 36.0},
+    {"Population_enfants 12-59 mois", 134.2},
+    {"Population_enfants 0-59 mois", 172.0},
+    {"Population_Femmes enceintes attendues", 42.0},
+    {"Population_Adolescents 10-14 ans Feminin", 55.0},
+};
+constexpr std::string_view CIS_TOTAL = "Population_Totale (les deux sexe)";
+
+// A record's figures, element by element, rounded from its total.
+nlohmann::ordered_json cis_record(long total) {
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record[std::string(CIS_TOTAL)] = total;
+    for (const auto& [element, rate] : CIS_BANDS)
+        record[std::string(element)] = static_cast<long>(static_cast<double>(total) * rate / 1000.0 + 0.5);
+    return record;
+}
+
+// Adds a record's figures into a running total of the same elements.
+void add_record(nlohmann::ordered_json& into, const nlohmann::ordered_json& record) {
+    for (const auto& [element, value] : record.items())
+        into[element] = (into.contains(element) ? into[element].get<long>() : 0L) + value.get<long>();
+}
+
+}  // namespace
+
 std::string cis_population_text(int year) {
     const auto& t = tree();
-    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    // The regional roll-up comes first, as the CIS exports it; readers sum
+    // the districts and skip it.
+    nlohmann::ordered_json region = nlohmann::ordered_json::object();
+    nlohmann::ordered_json districts = nlohmann::ordered_json::object();
     for (std::size_t d = 0; d < ref::DISTRICTS.size(); ++d) {
         nlohmann::ordered_json areas = nlohmann::ordered_json::object();
+        nlohmann::ordered_json district = nlohmann::ordered_json::object();
         for (int a : areas_of_district(static_cast<int>(d))) {
             if (a == missing_area()) continue;
             const long figure = static_cast<long>(area_population(a, year) * 0.97 + 0.5);
-            areas[t.units[a].name] = {{"Population_Totale (les deux sexe)", figure}};
+            nlohmann::ordered_json record = cis_record(figure);
+            add_record(district, record);
+            areas[t.units[a].name] = std::move(record);
         }
-        doc[std::string(ref::DISTRICTS[d].name)] = {{"_health_areas", std::move(areas)}};
+        add_record(region, district);
+        district["_health_areas"] = std::move(areas);
+        districts[std::string(ref::DISTRICTS[d].name)] = std::move(district);
     }
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    doc["REGION"] = std::move(region);
+    for (auto& [name, district] : districts.items()) doc[name] = std::move(district);
     return doc.dump(1) + "\n";
 }
 

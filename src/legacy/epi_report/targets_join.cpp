@@ -29,7 +29,8 @@ void record_join_failures(Targets& result, std::string_view scope, const std::se
             district = detail::district_name(parent->second.name);
         if (!region && base::casefold(district) != wanted) continue;
         std::string name = detail::area_name(unit.name);
-        tree_areas.set(join_key(name), std::move(name));
+        std::string key = join_key(name);
+        tree_areas.set(std::move(key), std::move(name));
     }
 
     std::vector<std::string> workbook_only, tree_only;
