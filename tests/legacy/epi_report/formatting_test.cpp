@@ -9,6 +9,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace fmt = corvane::legacy::epi_report::formatting;
 namespace i18n = corvane::legacy::epi_report::i18n;
@@ -20,26 +21,10 @@ namespace {
 constexpr auto NB = "\u202F";  // the French group and percent space
 constexpr auto DASH = "\u2014";
 
-// Sets the EPI report language for one test and puts English back after it.
-struct Lang {
-    explicit Lang(const char* code) { i18n::set_lang(code); }
-    ~Lang() { i18n::set_lang("en"); }
-};
+using Lang = corvane::testing::epi::ReportLanguage;
+using corvane::testing::epi::read_back;
 
 std::string s(const char* a, const char* b = "", const char* c = "") { return std::string(a) + b + c; }
-
-// A table line read back as the Word writer reads it: outer pipes removed,
-// cut at every "|", each cell trimmed.
-std::vector<std::vector<std::string>> read_back(const fmt::Lines& lines) {
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& line : lines) {
-        if (!line.starts_with("|")) continue;
-        auto cells = markdown::split_cells(line);
-        if (markdown::is_separator(cells)) continue;
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/narrative.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace nar = corvane::legacy::epi_report::narrative;
 namespace i18n = corvane::legacy::epi_report::i18n;
@@ -17,10 +18,7 @@ using nar::Value;
 
 namespace {
 
-struct Lang {
-    explicit Lang(const char* code) { i18n::set_lang(code); }
-    ~Lang() { i18n::set_lang("en"); }
-};
+using Lang = corvane::testing::epi::ReportLanguage;
 
 // The block of one sentence.
 Lines block(const std::string& sentence) { return {sentence, ""}; }

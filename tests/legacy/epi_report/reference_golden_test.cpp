@@ -21,6 +21,7 @@
 #include "legacy/epi_report/periods.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace fs = std::filesystem;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
@@ -72,18 +73,6 @@ void expect_golden(const std::string& text, const std::string& name) {
     if (corvane::base::env_text("CORVANE_UPDATE_GOLDEN") == "1") corvane::base::write_file_atomic(file, text);
     ASSERT_TRUE(fs::exists(file)) << file;
     EXPECT_EQ(corvane::base::read_file(file), text) << name;
-}
-
-// A table as the Word writer reads it back: outer pipes removed, cut at
-// every "|", the separator dropped.
-std::vector<Names> read_back(const fmt::Lines& lines) {
-    std::vector<Names> rows;
-    for (const auto& line : lines) {
-        if (!line.starts_with("|")) continue;
-        auto cells = markdown::split_cells(line);
-        if (!markdown::is_separator(cells)) rows.push_back(std::move(cells));
-    }
-    return rows;
 }
 
 // Each cell as it reads back: the bar of a name stands in as U+2223.
@@ -273,14 +262,7 @@ TEST_F(EpiReferenceGolden, DistrictGridsInBothLanguages) {
     const auto t = dunor_targets(model);
     for (const char* lang : {"en", "fr"}) {
         i18n::set_lang(lang);
-        const ctxns::Context ctx{.model = model,
-                                 .targets = &t,
-                                 .findings = nullptr,
-                                 .figures = nullptr,
-                                 .scope = "Dunor",
-                                 .period = "2026Q1",
-                                 .lang = lang,
-                                 .history = {}};
+        const auto ctx = context_of(model, &t, lang);
         expect_golden(markdown_of(ctx), std::string("reference_grids_") + lang + ".md");
     }
     i18n::set_lang("en");

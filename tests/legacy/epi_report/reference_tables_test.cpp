@@ -12,6 +12,7 @@
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;
 namespace fmt = corvane::legacy::epi_report::formatting;
@@ -25,10 +26,7 @@ namespace {
 constexpr auto DASH = "\u2014";
 const Value NONE = std::nullopt;
 
-struct Lang {
-    explicit Lang(const char* code) { i18n::set_lang(code); }
-    ~Lang() { i18n::set_lang("en"); }
-};
+using Lang = corvane::testing::epi::ReportLanguage;
 
 // A look-up over a table of unit -> key -> figure; a missing entry is absent.
 using Table = std::map<std::string, std::map<std::string, Value>>;

@@ -12,6 +12,7 @@
 #include "legacy/epi_report/periods.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace ctxns = corvane::legacy::epi_report::report_context;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
@@ -22,10 +23,7 @@ namespace i18n = corvane::legacy::epi_report::i18n;
 
 namespace {
 
-struct Lang {
-    explicit Lang(const char* code) { i18n::set_lang(code); }
-    ~Lang() { i18n::set_lang("en"); }
-};
+using Lang = corvane::testing::epi::ReportLanguage;
 
 epi_data::Model model_of(const std::string& scope, const std::string& period) {
     return epi_data::Model(scope, period, periods::months_for(period));
@@ -46,14 +44,7 @@ targets::Targets dunor_targets(std::string source = std::string(targets::MICROPL
 }
 
 ctxns::Context context(const epi_data::Model& model, const targets::Targets* t, std::string lang = "en") {
-    return ctxns::Context{.model = model,
-                          .targets = t,
-                          .findings = nullptr,
-                          .figures = nullptr,
-                          .scope = model.scope,
-                          .period = model.period,
-                          .lang = std::move(lang),
-                          .history = {}};
+    return corvane::testing::epi::context_of(model, t, std::move(lang));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "legacy/epi_report/epi_vocabulary.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/periods.hpp"
+#include "legacy/epi_report/text_support.hpp"
 #include "support/support.hpp"
 
 namespace voc = corvane::legacy::epi_report::epi_vocabulary;
@@ -28,23 +29,12 @@ namespace ctxns = corvane::legacy::epi_report::report_context;
 
 namespace {
 
-struct Lang {
-    explicit Lang(const char* code) { i18n::set_lang(code); }
-    ~Lang() { i18n::set_lang("en"); }
-};
+using Lang = corvane::testing::epi::ReportLanguage;
 
 std::vector<std::string> title(const std::string& scope, const std::string& period, const char* lang) {
     const epi_data::Model model(scope, period, periods::months_for(period));
     Lang active(lang);
-    const ctxns::Context ctx{.model = model,
-                             .targets = nullptr,
-                             .findings = nullptr,
-                             .figures = nullptr,
-                             .scope = scope,
-                             .period = period,
-                             .lang = lang,
-                             .history = {}};
-    return voc::title_block(ctx);
+    return voc::title_block(corvane::testing::epi::context_of(model, nullptr, lang));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;
@@ -44,14 +45,7 @@ TEST(EpiDunorGrids, TotalsAreTheModelsSums) {
     const auto cache = dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
-    const ctxns::Context ctx{.model = model,
-                             .targets = &t,
-                             .findings = nullptr,
-                             .figures = nullptr,
-                             .scope = "Dunor",
-                             .period = "2026Q1",
-                             .lang = "en",
-                             .history = {}};
+    const auto ctx = corvane::testing::epi::context_of(model, &t);
     const Names areas = model.area_names();
     const Names facilities = model.facility_names();
     ASSERT_FALSE(areas.empty());
