@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -436,4 +437,25 @@ TEST(EpiMalariaGrids, ReportAndDeck) {
     EXPECT_EQ(ref::malaria_deck_grid({}, doses, yearly, "LOWMARCH").rows[0].size(), 11u);
     Lang fr("fr");
     EXPECT_EQ(ref::district_malaria_grid({"North"}, doses, yearly, "DUNOR HD").rows[0][6], "{{G}}90,0\u202F%");
+}
+
+TEST(EpiReferenceGrids, FreshHeadersOnEveryCall) {
+    const auto none = activities({});
+    const auto check = [](const std::function<ref::Grid()>& build) {
+        auto first = build();
+        const std::string header = first.headers[0];
+        first.headers[0] = "Facility";
+        first.rows.back()[0] = "DUNOR";
+        const auto second = build();
+        EXPECT_EQ(second.headers[0], header);
+        EXPECT_EQ(second.rows.back()[0], header == "HEALTH AREA" ? "DUNOR HD" : "LOWMARCH");
+    };
+    check([&] { return ref::sessions_grid({"A"}, none); });
+    check([&] { return ref::talks_grid({"A"}, none); });
+    check([&] { return ref::trend_grid({"A"}, {"m"}, {"M"}, lookup({})); });
+    check([&] {
+        return ref::variable_completeness_grid({"A"}, {"m"}, {"M"}, [](const std::string&, const std::string&) { return 1.0; },
+                                               [](const std::string&, const std::string&) { return 1.0; });
+    });
+    check([&] { return ref::district_malaria_grid({"A"}, lookup({}), per_unit({}), "DUNOR HD"); });
 }
