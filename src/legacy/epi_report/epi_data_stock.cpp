@@ -34,8 +34,11 @@ void _finish_stock_store(Stock& store) {
         if (!opening || !closing) continue;
         const double expected = *opening + bucket->flow("received").value_or(0.0) - bucket->flow("used").value_or(0.0) -
                                 bucket->flow("lost").value_or(0.0);
-        // A card that does not add up shows no levels rather than forced ones.
-        if (std::fabs(expected - *closing) < STOCK_TOLERANCE) {
+        // A card that does not add up shows no levels rather than forced
+        // ones. Cards are kept in hundredths at most: a difference within
+        // a rounding error of the tolerance (10.51 - 10 in binary is
+        // 0.50999...) is the tolerance itself, which does not hold.
+        if (std::fabs(expected - *closing) < STOCK_TOLERANCE - 1e-9) {
             bucket->opening = opening;
             bucket->closing = closing;
         }
