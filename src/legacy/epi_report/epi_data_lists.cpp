@@ -1,8 +1,6 @@
 // Which facilities the report counts (those that reported a dose, less the
 // ones confirmed not to vaccinate) and which the unit still has to look at
 // (expected by the tree, silent in the data).
-#include <algorithm>
-
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
@@ -12,18 +10,6 @@ namespace corvane::legacy::epi_report::epi_data {
 namespace {
 
 bool regional(std::string_view scope) { return scope.empty() || base::to_upper(scope) == "REGION"; }
-
-// Ascending by case-folded name; equal folded names keep their order.
-std::vector<std::string> by_folded_name(std::vector<std::string> names) {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (auto& name : names) keyed.emplace_back(base::casefold(name), std::move(name));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    out.reserve(keyed.size());
-    for (auto& [folded, name] : keyed) out.push_back(std::move(name));
-    return out;
-}
 
 }  // namespace
 
@@ -42,7 +28,7 @@ std::vector<std::string> Model::vaccinating_facilities(std::string_view scope_) 
         }
         names.push_back(key);
     }
-    return by_folded_name(std::move(names));
+    return epi_config::by_folded_name(std::move(names));
 }
 
 base::OrderedMap<std::vector<std::string>> Model::facilities_awaiting_by_district() const {
@@ -67,7 +53,7 @@ base::OrderedMap<std::vector<std::string>> Model::facilities_awaiting_by_distric
             if (anywhere.count(folded) != 0 || reported.count(folded + '\x1f' + folded_district) != 0) continue;
             awaiting.push_back(std::move(name));
         }
-        if (!awaiting.empty()) out.set(district, by_folded_name(std::move(awaiting)));
+        if (!awaiting.empty()) out.set(district, epi_config::by_folded_name(std::move(awaiting)));
     }
     return out;
 }
