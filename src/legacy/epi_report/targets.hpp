@@ -126,6 +126,8 @@ std::string join_key(std::string_view name);
 // decimal number, blanks around it allowed; none for anything else and for
 // a result that is not finite. Never throws.
 std::optional<double> number(std::string_view text);
+inline std::optional<double> number(const char* text) { return number(std::string_view(text)); }
+inline std::optional<double> number(const std::string& text) { return number(std::string_view(text)); }
 // A stored workbook cell: a number cell its value; a text cell as above;
 // empty, date, truth and error cells none.
 std::optional<double> number(const office::XlsxCell& cell);

@@ -149,7 +149,8 @@ TEST(EpiTargets, NumbersFromTexts) {
                           Case{"0", 0.0}, Case{"", NONE}, Case{"   ", NONE}, Case{"n/a", NONE}, Case{" 250 ", 250.0},
                           Case{"2.5e3", 2500.0}, Case{"+7", 7.0}, Case{"1,234.5", 1234.5}, Case{"12abc", NONE},
                           Case{"nan", NONE}, Case{"inf", NONE}, Case{"1e999", NONE}, Case{"\t3\n", 3.0}})
-        EXPECT_EQ(targets::number(std::string_view(c.text)), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(targets::number(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(targets::number(std::string("1 234")), 1234.0);
 }
 
 TEST(EpiTargets, NumbersFromCellsAndExtractValues) {

@@ -69,8 +69,8 @@ TEST(EpiRegionTargets, MicroplanRegionIsTheSumOfItsDistricts) {
     EXPECT_EQ(t.unmatched_tree, std::vector<std::string>{dunor_area_in_the_tree_only()});
 }
 
+// A district's load reads the same shipped files, under wine too.
 TEST(EpiRegionTargets, MicroplanDunorNamesTheSameMismatches) {
-    CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const Targets t = targets::load(targets::MICROPLAN, "Dunor");
     EXPECT_EQ(t.scope, *t.districts.find("Dunor"));
     EXPECT_EQ(t.districts.size(), config::districts().size());
