@@ -18,7 +18,11 @@
 #include "core/dhis2/fetch_all.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
+#include "core/periods.hpp"
 #include "core/store/db.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "products/fetch_reads.hpp"
 #include "products/rh/variables.hpp"
 
@@ -145,6 +149,26 @@ std::string epi_lines() {
     return std::to_string(ids.size()) + " EPI elements read";
 }
 
+void epi_tool() {}
+
+std::string known_figure() {
+    epi_tool();
+    const fs::path folder = core::paths::epi_home() / "data" / "parsed";
+    if (!fs::exists(folder / "epi_values.json")) throw Skip("no EPI data at " + base::path_text(folder));
+    legacy::epi_report::epi_config::redirect_parsed(folder);
+    const auto cache = std::make_shared<legacy::epi_report::ingest_epi::Cache>(
+        traced("EPI cache load", [] { return legacy::epi_report::ingest_epi::load_parsed(); }));
+    const auto model = traced("EPI model build", [&] {
+        return legacy::epi_report::epi_data::build(cache, KNOWN_SCOPE, KNOWN_PERIOD);
+    });
+    const std::optional<double> total = model.total("Penta1");
+    const std::string what = std::string(KNOWN_SCOPE) + " Penta 1 " + core::periods::label(std::string(KNOWN_PERIOD), "en");
+    if (!total || *total != KNOWN_PENTA1)
+        throw CheckFailed(what + " is " + (total ? base::float_repr(*total) : std::string("None")) + ", expected " +
+                          std::to_string(KNOWN_PENTA1));
+    return what + " = " + base::format_general(*total);
+}
+
 std::string build_check(const actions::Product& item, const BuildRow& row) {
     actions::BuildRequest request{row.scope, row.period, "en", false, row.fmt, std::nullopt};
     if (!item.sources.empty()) request.source = row.source;
@@ -164,6 +188,7 @@ std::vector<Check> checks() {
     out.push_back({"resources", resources});
     out.push_back({"window imports", check_toolkit});
     out.push_back({"EPI fetch lines", epi_lines});
+    out.push_back({"known figure", known_figure});
     for (const auto& row : BUILDS())
         out.push_back({row.name(), [row] { return build_check(actions::product(row.key), row); }});
     return out;

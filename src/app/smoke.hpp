@@ -63,7 +63,7 @@ struct Check {
     std::function<std::string()> run;
 };
 // The checks in their order: resources, window imports, EPI fetch lines,
-// then one per row of BUILDS.
+// known figure, then one per row of BUILDS.
 std::vector<Check> checks();
 
 // The whole run: `argv` are the arguments after --smoke. Returns the exit
@@ -83,6 +83,16 @@ std::string resources();
 // rule: "<n> EPI elements read"; none fails with "the EPI tool's element
 // rule is missing".
 std::string epi_lines();
+// The known figure: the EPI model of KNOWN_SCOPE and KNOWN_PERIOD, built
+// from the parsed cache under the EPI home (data/parsed, which the EPI
+// modules read from then on), totals KNOWN_PENTA1 doses of Penta 1:
+// "Dunor Penta 1 January 2026 = 230". Without a cache there it is skipped
+// ("no EPI data at <folder>").
+std::string known_figure();
+// Makes the immunisation report's modules available to the process. They
+// are part of this program, so there is nothing to do; the EPI build and
+// the known figure still call it first.
+void epi_tool();
 // Builds `row` through `item` in English, not as a draft; the file written
 // in the row's format must exist and exceed 10,000 bytes:
 // "<file name>, <size / 1024> KB".

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <stdexcept>
@@ -165,6 +166,18 @@ bool on_time(std::uint64_t seed, const OrgUnit& f, std::string_view period, std:
 
 // Draws one family's values for one facility and period. `vals[e][c]` gets
 // the value of element e under its c-th combination.
+// One line without a parent line: its combinations drawn around the line's
+// rate.
+void draw_line(const Element& el, const Family& fam, const Line& line, const OrgUnit& f, std::string_view period,
+               double season, double population, std::uint64_t seed, std::vector<long>& out) {
+    Rng rng(seed_of(seed, f.id, period, el.uid));
+    out.assign(el.combos.size(), 0);
+    double mean = (fam.per_facility ? line.rate : population * line.rate / 1000.0) * season;
+    // Large figures (money, doses) vary more than a count would.
+    if (mean > 500) mean *= std::max(0.3, 1.0 + 0.12 * rng.normal());
+    for (std::size_t c = 0; c < el.combos.size(); ++c) out[c] = rng.count(mean * el.shares[c]);
+}
+
 void draw_family(const Catalogue& cat, std::size_t first, const Family& fam, const OrgUnit& f, std::string_view period,
                  int calendar_month, double population, std::uint64_t seed, std::vector<std::vector<long>>& vals) {
     const double season = season_factor(fam.season, calendar_month) / 1000.0;
@@ -172,15 +185,12 @@ void draw_family(const Catalogue& cat, std::size_t first, const Family& fam, con
         const std::size_t e = first + i;
         const Element& el = cat.elements[e];
         const Line& line = fam.lines[i];
-        Rng rng(seed_of(seed, f.id, period, el.uid));
         auto& out = vals[e];
-        out.assign(el.combos.size(), 0);
         if (el.parent < 0) {
-            double mean = (fam.per_facility ? line.rate : population * line.rate / 1000.0) * season;
-            // Large figures (money, doses) vary more than a count would.
-            if (mean > 500) mean *= std::max(0.3, 1.0 + 0.12 * rng.normal());
-            for (std::size_t c = 0; c < el.combos.size(); ++c) out[c] = rng.count(mean * el.shares[c]);
+            draw_line(el, fam, line, f, period, season, population, seed, out);
         } else {
+            Rng rng(seed_of(seed, f.id, period, el.uid));
+            out.assign(el.combos.size(), 0);
             const auto& parent = vals[static_cast<std::size_t>(el.parent)];
             for (std::size_t c = 0; c < el.combos.size(); ++c) {
                 long v = rng.count(static_cast<double>(parent[c]) * line.ratio);
@@ -412,9 +422,10 @@ struct Register {
     std::size_t penta1 = element_of("rma_epi", 11), penta3 = element_of("rma_epi", 13);
     std::size_t sessions_fixed = element_of("rma_epi_activity", 0);
     std::size_t planned = combo_of(sessions_fixed, "Planifiées"), held = combo_of(sessions_fixed, "Réalisées");
-    std::size_t fridges = element_of("rma_cold_chain", 0);
+    std::size_t fridges = element_of("rma_cold_chain", 0), temp_min = element_of("rma_cold_chain", 1);
     std::size_t boxes_used = element_of("rma_cold_chain", 5), boxes_destroyed = element_of("rma_cold_chain", 6);
     std::size_t aefi_penta = element_of("rma_aefi", 1), serious = combo_of(aefi_penta, "Grave");
+    std::size_t aefi_mr = element_of("rma_aefi", 2), mild = combo_of(aefi_mr, "Non grave");
     std::size_t stock_first = element_of("rma_vaccine_stock", 0), stock_penta = element_of("rma_vaccine_stock", 2);
     std::size_t stock_lines = 7;
     std::size_t received = combo_of(stock_first, "Quantité reçue"), consumed = combo_of(stock_first, "Quantité consommée");
@@ -426,7 +437,7 @@ const Register& register_elements() {
     return r;
 }
 
-enum class Plant { copied_sessions, shifted_penta3, cold_chain_change, boxes_over, doses_used_over, receipts_off };
+enum class Plant { copied_sessions, shifted_penta3, cold_chain_change, boxes_over, doses_used_over, receipts_off, frozen, severe_aefi };
 
 // The Dunor facilities that carry each planting: the most reliable ones
 // that fill the immunisation forms, one per planting.
@@ -450,6 +461,11 @@ int dunor_pick(Plant p) {
 // facility in forty elsewhere), and in which month of 2026Q1.
 std::optional<int> planted(Plant p, int unit) {
     const auto k = static_cast<std::uint64_t>(p);
+    // One fridge of the region froze, once: a minimum below zero.
+    // And one child had a serious reaction after measles-rubella, beside a
+    // mild one.
+    if (p == Plant::frozen || p == Plant::severe_aefi)
+        return unit == dunor_pick(p) ? std::optional<int>(202601) : std::nullopt;
     if (unit == dunor_pick(p)) return 202602;
     const OrgUnit& f = tree().units[unit];
     if (f.district == DUNOR) return std::nullopt;
@@ -469,6 +485,130 @@ long share_of(Rng& rng, long whole, double share) {
 
 namespace {
 
+// The doses a facility used of those it received (the first stock lines'
+// tie): most of them.
+long doses_used(const Element& el, long received, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
+    Rng rng(seed_of(seed, f.id, period, el.uid + "-used"));
+    return static_cast<long>(std::floor(received * (0.85 + 0.15 * rng.uniform()) + 0.5));
+}
+
+// ---- stock cards
+//
+// A facility's stock of a vaccine runs on from month to month: a month's
+// opening is the last month's closing, and its closing is the opening plus
+// the doses received, less those used and lost. A card starts in
+// STOCK_ORIGIN at about a month's need; a month without the facility's
+// immunisation form moves nothing. The export's own irregularities (and
+// the planted doses used) break the identity of a few cards.
+constexpr int STOCK_ORIGIN = 202301;
+
+struct StockMonth {
+    long opening = 0, lost = 0, closing = 0;
+};
+
+struct StockLines {
+    std::vector<std::size_t> elements;  // every line of the two stock families
+    std::vector<bool> tied;             // doses used follow doses received
+    std::size_t opening, received, consumed, closing, lost;
+};
+
+const StockLines& stock_lines() {
+    static const StockLines lines = [] {
+        const auto& cat = catalogue();
+        StockLines out;
+        for (std::string_view family : {"rma_vaccine_stock", "rma_vaccine_stock_more"}) {
+            const std::size_t first = element_of(family, 0);
+            for (std::size_t e = first; e < cat.elements.size() && cat.elements[e].family == cat.elements[first].family; ++e) {
+                out.elements.push_back(e);
+                out.tied.push_back(family == "rma_vaccine_stock");
+            }
+        }
+        const std::size_t e = out.elements.front();
+        out.opening = combo_of(e, "Stock au début du mois");
+        out.received = combo_of(e, "Quantité reçue");
+        out.consumed = combo_of(e, "Quantité consommée");
+        out.closing = combo_of(e, "Stock à la fin du mois");
+        out.lost = combo_of(e, "Stock perdu");
+        return out;
+    }();
+    return lines;
+}
+
+// The card of one facility and stock line (index into stock_lines()) in a
+// month; the cards are kept for the process, each run on as far as asked.
+StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t seed) {
+    static std::mutex guard;
+    static std::unordered_map<std::string, std::vector<StockMonth>> cards;
+    const auto& cat = catalogue();
+    const StockLines& sl = stock_lines();
+    const std::size_t e = sl.elements[k];
+    const Element& el = cat.elements[e];
+    const Family& fam = *el.family;
+    const Line& line = fam.lines[e - element_of(fam.key, 0)];
+    const int origin = std::min(month, STOCK_ORIGIN);
+    std::lock_guard lock(guard);
+    auto& card = cards[f.id + "|" + el.uid + "|" + std::to_string(seed) + "|" + std::to_string(origin)];
+    int at = origin;
+    for (std::size_t i = 0; i < card.size(); ++i) at = next_month(at);
+    long level = card.empty() ? -1 : card.back().closing;
+    if (level < 0) {
+        Rng rng(seed_of(seed, f.id, "stock-start", el.uid));
+        level = rng.count(population_in(f, origin / 100) * line.rate / 1000.0 * (0.8 + 0.6 * rng.uniform()));
+    }
+    for (; at <= month; at = next_month(at)) {
+        StockMonth m{level, 0, level};
+        if (reported(seed, f, at, "rma_iii") && family_fits(fam, f) && carried_in(fam, at)) {
+            const std::string period = std::to_string(at);
+            std::vector<long> drawn;
+            draw_line(el, fam, line, f, period, season_factor(fam.season, at % 100) / 1000.0, population_in(f, at / 100),
+                      seed, drawn);
+            const long in = drawn[sl.received];
+            const long used = sl.tied[k] ? doses_used(el, in, f, period, seed) : drawn[sl.consumed];
+            m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - used));
+            m.closing = std::max(0L, level + in - used - m.lost);
+        }
+        card.push_back(m);
+        level = m.closing;
+    }
+    std::size_t i = 0;
+    for (int a = origin; a < month; a = next_month(a)) ++i;
+    return card[i];
+}
+
+// The month's openings, losses and closings of the facility's stock lines.
+void chain_stock(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month, std::uint64_t seed) {
+    const StockLines& sl = stock_lines();
+    for (std::size_t k = 0; k < sl.elements.size(); ++k) {
+        auto& v = vals[sl.elements[k]];
+        if (v.empty()) continue;
+        const StockMonth m = stock_month(f, k, month, seed);
+        v[sl.opening] = m.opening;
+        v[sl.lost] = m.lost;
+        v[sl.closing] = m.closing;
+    }
+}
+
+// ---- the malaria vaccine
+//
+// Only the districts that introduced it give RTS,S: its doses, its stock
+// line and the adverse events after it.
+bool gives_malaria_vaccine(int district) {
+    static const std::set<int> introduced{district_index("Dunor"), district_index("Hollin"), district_index("Mirebank")};
+    return introduced.contains(district);
+}
+
+void drop_malaria_vaccine(std::vector<std::vector<long>>& vals) {
+    static const std::vector<std::size_t> lines = [] {
+        const auto& cat = catalogue();
+        std::vector<std::size_t> out;
+        for (auto [family, code] : {std::pair{"rma_epi", "31"}, {"rma_epi", "32"}, {"rma_epi", "33"}, {"rma_epi_2026", "59"},
+                                    {"rma_vaccine_stock_more", "14"}, {"rma_aefi_more", "9"}})
+            out.push_back(cat.find(family, code).value());
+        return out;
+    }();
+    for (std::size_t e : lines) vals[e].clear();
+}
+
 // The register's own ties, for every facility.
 void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
     const Register& r = register_elements();
@@ -479,9 +619,7 @@ void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std
     }
     for (std::size_t e = r.stock_first; e < r.stock_first + r.stock_lines; ++e) {
         if (vals[e].empty()) continue;
-        Rng rng(seed_of(seed, f.id, period, cat.elements[e].uid + "-used"));
-        const long in = vals[e][r.received];
-        vals[e][r.consumed] = static_cast<long>(std::floor(in * (0.85 + 0.15 * rng.uniform()) + 0.5));
+        vals[e][r.consumed] = doses_used(cat.elements[e], vals[e][r.received], f, period, seed);
     }
     if (!vals[r.aefi_penta].empty()) vals[r.aefi_penta][r.serious] = 0;
     // One to three working fridges, the same every month.
@@ -540,6 +678,15 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
         vals[r.stock_penta][r.consumed] = std::max(20L, vals[r.stock_penta][r.received] * 5);
         touched.insert(r.stock_penta);
     }
+    if (auto m = at(Plant::frozen); m && *m == month && has(r.temp_min)) {
+        vals[r.temp_min][0] = -3;
+        touched.insert(r.temp_min);
+    }
+    if (auto m = at(Plant::severe_aefi); m && *m == month && has(r.aefi_mr)) {
+        vals[r.aefi_mr][r.serious] = 1;
+        vals[r.aefi_mr][r.mild] = std::max(1L, vals[r.aefi_mr][r.mild]);
+        touched.insert(r.aefi_mr);
+    }
     if (auto m = at(Plant::receipts_off); m && *m == month && has(r.gas_received)) {
         vals[r.gas_received][0] = vals[r.gas_received][0] * 2 + 40;
         touched.insert(r.gas_received);
@@ -591,7 +738,9 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         if (draws_malaria && malaria_form::writes(f, month, seed, reported(seed, f, month, "rma_i"), known_malaria))
             malaria_form::draw(cat, f, month, population_in(f, month / 100), seed, d.vals, d.elements);
         if (d.elements.empty()) continue;
+        if (!gives_malaria_vaccine(district)) drop_malaria_vaccine(d.vals);
         follow_register(d.vals, f, period, seed);
+        chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, period, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
         rh_register::follow_register(d.vals, f, month, seed);
@@ -625,6 +774,13 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         out.values += emit_values(w, cat, d.elements, d.vals, t.units[d.unit], period, entry_day, seed, d.pinned);
     }
     return out;
+}
+
+// The one district-month of the region whose reporting rates the server
+// did not give: no district row and no facility row, for any monthly form.
+bool rates_withheld(int district, int month) {
+    static const int yarrow = district_index("Yarrow");
+    return district == yarrow && month == 202508;
 }
 
 std::vector<int> districts_of_scope(const std::string& scope) {
@@ -702,6 +858,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                 for (const auto& d : ref::DATASETS)
                     if (d.uid == ds_uid) ds_key = std::string(d.key);
                 for (int di : districts) {
+                    if (rates_withheld(di, m)) continue;
                     long a = 0, on = 0, ex = 0;
                     for (int fi : t.facilities_of_district[di]) {
                         const OrgUnit& f = t.units[fi];

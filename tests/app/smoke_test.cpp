@@ -15,6 +15,8 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/periods.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "support/support.hpp"
 
 namespace smoke = corvane::app::smoke;
@@ -267,14 +269,15 @@ TEST(SmokeChecks, ShippedListStartsWithResources) {
     const auto list = smoke::checks();
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front().name, "resources");
-    ASSERT_EQ(list.size(), 3 + smoke::BUILDS().size());
+    ASSERT_EQ(list.size(), 4 + smoke::BUILDS().size());
     EXPECT_EQ(list[1].name, "window imports");
     EXPECT_EQ(list[1].run(), "Tk 8.6");
     EXPECT_EQ(list[2].name, "EPI fetch lines");
     const std::string epi = list[2].run();
     EXPECT_TRUE(epi.ends_with(" EPI elements read")) << epi;
     EXPECT_NE(epi, "0 EPI elements read");
-    for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[3 + i].name, smoke::BUILDS()[i].name());
+    EXPECT_EQ(list[3].name, "known figure");
+    for (std::size_t i = 0; i < smoke::BUILDS().size(); ++i) EXPECT_EQ(list[4 + i].name, smoke::BUILDS()[i].name());
     std::vector<std::string> names;
     for (const auto& row : smoke::BUILDS()) names.push_back(row.name());
     EXPECT_EQ(names, (std::vector<std::string>{"rh_review Dunor 202606 docx", "rh_review Dunor 202606 pptx",
@@ -282,4 +285,109 @@ TEST(SmokeChecks, ShippedListStartsWithResources) {
     const std::string detail = smoke::resources();
     EXPECT_TRUE(detail.find(" programme definitions, ") != std::string::npos) << detail;
     EXPECT_TRUE(detail.ends_with(" RH variables")) << detail;
+}
+
+namespace {
+
+namespace ingest = corvane::legacy::epi_report::ingest_epi;
+namespace epi_config = corvane::legacy::epi_report::epi_config;
+
+// The lines of a text, without their line ends.
+Lines text_lines(const std::string& text) {
+    Lines out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::string joined_lines(const Lines& lines) {
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+}
+
+// Whether an export line is a routine Penta 1 dose of a live, non-blank value.
+bool routine_penta1(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    if (cells.size() < 11 || cells[10] != "false" || cells[5].empty() || cells[5] == "0") return false;
+    const auto& meta = ingest::metadata();
+    const auto element = meta.elements.find(cells[0]);
+    const auto combo = meta.combos.find(cells[3]);
+    if (element == meta.elements.end() || combo == meta.combos.end()) return false;
+    return element->second.starts_with("RMA2024_4.2_34.") && combo->second.find("0-11 mois") != std::string::npos &&
+           combo->second.find("nomade") == std::string::npos;
+}
+
+}  // namespace
+
+TEST(SmokeKnownFigure, SkippedWithoutACacheThenCheckedAgainstTheCache) {
+    TempDir dir("smoke-known-figure");
+    const epi_config::Folders saved = epi_config::folders();
+    ScopedEnv epi_home("CORVANE_EPI_HOME", corvane::base::path_text(dir.path() / "epi"));
+    const fs::path parsed = dir.path() / "epi" / "data" / "parsed";
+    try {
+        smoke::known_figure();
+        ADD_FAILURE() << "no skip";
+    } catch (const smoke::Skip& skip) {
+        EXPECT_EQ(std::string(skip.what()), "no EPI data at " + corvane::base::path_text(parsed));
+    }
+    EXPECT_EQ(smoke::checks()[3].name, "known figure");
+
+    // The sample's Dunor January 2026, imported into that home.
+    const fs::path downloads = dir.path() / "downloads";
+    const auto r = corvane::testing::run_program(
+        corvane::testing::program_path("corvane-sample"),
+        corvane::testing::words("exports --out " + corvane::base::path_text(downloads) +
+                                " --scope Dunor --from 202601 --to 202601 --no-gas --no-weekly --no-population --no-manifest"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    epi_config::redirect_parsed(parsed);
+    const fs::path monthly = downloads / "LM_202601_Dunor.csv";
+    ingest::import_paths({monthly}, false);
+    EXPECT_EQ(smoke::known_figure(), "Dunor Penta 1 January 2026 = 230");
+
+    // One dose fewer, then no Penta 1 at all.
+    Lines lines = text_lines(corvane::base::read_file(monthly));
+    std::size_t penta = 0;
+    for (std::size_t i = 1; i < lines.size() && penta == 0; ++i)
+        if (routine_penta1(lines[i])) penta = i;
+    ASSERT_NE(penta, 0u);
+    Lines fewer = lines;
+    {
+        std::vector<std::string> cells;
+        std::istringstream in(fewer[penta]);
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+        cells[5] = std::to_string(std::stol(cells[5]) - 1);
+        std::string line;
+        for (std::size_t c = 0; c < cells.size(); ++c) line += (c ? "," : "") + cells[c];
+        fewer[penta] = line;
+    }
+    const fs::path edited = downloads / "LM_202601_Dunor_edited.csv";
+    corvane::base::write_file_atomic(edited, joined_lines(fewer));
+    ingest::import_paths({edited}, false);
+    try {
+        smoke::known_figure();
+        ADD_FAILURE() << "no failure";
+    } catch (const smoke::CheckFailed& failed) {
+        EXPECT_EQ(std::string(failed.what()), "Dunor Penta 1 January 2026 is 229.0, expected 230");
+    }
+    Lines without{lines.front()};
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto& meta = ingest::metadata();
+        const auto element = meta.elements.find(lines[i].substr(0, lines[i].find(',')));
+        if (element != meta.elements.end() && element->second.starts_with("RMA2024_4.2_23.")) without.push_back(lines[i]);
+    }
+    ASSERT_GT(without.size(), 1u);
+    fs::remove(parsed / "epi_values.json");
+    const fs::path bcg_only = downloads / "LM_202601_Dunor_bcg.csv";
+    corvane::base::write_file_atomic(bcg_only, joined_lines(without));
+    ingest::import_paths({bcg_only}, false);
+    try {
+        smoke::known_figure();
+        ADD_FAILURE() << "no failure";
+    } catch (const smoke::CheckFailed& failed) {
+        EXPECT_EQ(std::string(failed.what()), "Dunor Penta 1 January 2026 is None, expected 230");
+    }
+    epi_config::set_folders(saved);
 }

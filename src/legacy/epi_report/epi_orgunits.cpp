@@ -357,6 +357,10 @@ std::vector<std::string> facility_names_of(std::string_view district_name) {
         std::string name = base::strip(u.name_as_text);
         if (seen.insert(name).second) names.push_back(std::move(name));
     });
+    return by_folded_name(std::move(names));
+}
+
+std::vector<std::string> by_folded_name(std::vector<std::string> names) {
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());
     for (auto& n : names) keyed.emplace_back(base::casefold(n), std::move(n));

@@ -183,6 +183,16 @@ struct Cache {
     std::vector<RateRow> rates;
     bool fixture = false;
 
+    // The rows of each month, by their place in `values`: built by the EPI
+    // model's first request for some months, rebuilt when the number of
+    // rows has changed since, and never written to the cache file.
+    struct MonthIndex {
+        std::size_t len = 0;                                    // rows `values` held when it was built
+        base::TextMap<std::vector<std::uint32_t>> months;       // month text -> rows, in cache order
+        std::vector<std::uint32_t> undated;                     // rows without a month
+    };
+    std::optional<MonthIndex> month_index;
+
     std::string_view text(Name name) const { return names.text(name); }
     std::optional<std::string_view> maybe(Name name) const { return names.maybe(name); }
 };

@@ -54,11 +54,13 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
     EXPECT_TRUE(lines[3].starts_with("PASS  EPI fetch lines: ")) << lines[3];
     EXPECT_TRUE(lines[3].ends_with(" EPI elements read")) << lines[3];
+    // The home holds no EPI cache: the known figure cannot be checked.
+    EXPECT_EQ(lines[4], "SKIP  known figure: no EPI data at " + path_text(dir.path() / "epi" / "data" / "parsed"));
     // One row per product build, in the table's order, then the verdict.
     const auto& rows = corvane::app::smoke::BUILDS();
-    ASSERT_EQ(lines.size(), 5 + rows.size());
+    ASSERT_EQ(lines.size(), 6 + rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_TRUE(lines[4 + i].starts_with("PASS  " + rows[i].name() + ": ")) << lines[4 + i];
+        EXPECT_TRUE(lines[5 + i].starts_with("PASS  " + rows[i].name() + ": ")) << lines[5 + i];
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 
@@ -90,9 +92,10 @@ TEST(Program, SmokeFromAProgramFolderOfAnyName) {
     ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
     const auto lines = lines_of(out);
     const auto& rows = corvane::app::smoke::BUILDS();
-    ASSERT_EQ(lines.size(), 5 + rows.size()) << corvane::base::read_file(out);
+    ASSERT_EQ(lines.size(), 6 + rows.size()) << corvane::base::read_file(out);
     EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(copied)) + "  home " + path_text(data / "home"));
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("PASS  ")) << lines[i];
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].starts_with(i == 4 ? "SKIP  known figure: " : "PASS  ")) << lines[i];
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 

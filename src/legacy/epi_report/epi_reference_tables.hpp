@@ -1,0 +1,187 @@
+#pragma once
+// The reference tables of the immunisation (EPI) report and its performance
+// deck, column for column as the EPI Unit's reference documents carry them:
+// a grid builder is handed the units to list, in order, and look-ups for
+// their figures, and returns the headers and rows of finished cell texts.
+//
+//   const auto grid = reference_tables::sessions_grid(facilities, activity_of);
+//   lines = formatting::table(grid.headers, grid.rows, caption, source);
+//
+// Rows come in the order the units were passed (grids never sort), after
+// the objective row where the reference has one, and before the total row.
+// Missing is never zero: a figure nobody reported prints as DASH. A total
+// row sums the figures shown above it, numerator and denominator apart, and
+// recomputes its percentages from the sums; a total kept with _acc stays
+// absent when no unit reported, a count that starts at 0 prints 0. Headers
+// are the reference's texts in both languages and fresh on every call.
+#include <array>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/ordered_map.hpp"
+#include "legacy/epi_report/formatting.hpp"
+
+namespace corvane::legacy::epi_report::epi_reference_tables {
+
+using formatting::Value;
+
+struct Grid {
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> rows;
+    bool operator==(const Grid&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Fixed tables
+
+// The first cell of every regional total row (the deck's writer knows it).
+inline constexpr std::string_view TOTAL_ROW = "LOWMARCH";
+
+struct Column {
+    std::string_view key;
+    std::string_view header;
+    std::optional<int> objective;  // percent; none where the reference has none
+};
+
+// The routine performance grid's antigens, in column order.
+inline constexpr std::array<Column, 18> ROUTINE_ANTIGENS{{
+    {"BCG", "BCG", 80},      {"OPV0", "OPV 0", 80},     {"OPV1", "OPV 1", 80},   {"Penta1", "PENTA 1", 80},
+    {"PCV1", "PCV 1", 80},   {"Rota1", "ROTA 1", 80},   {"OPV2", "OPV 2", 80},   {"Penta2", "PENTA 2", 80},
+    {"PCV2", "PCV 2", 80},   {"Rota2", "ROTA 2", 80},   {"OPV3", "OPV 3", 75},   {"Penta3", "PENTA 3", 75},
+    {"PCV3", "PCV 3", 75},   {"Rota3", "ROTA 3", 75},   {"MR1", "MR 1", 75},     {"YF", "YF", 75},
+    {"IPV2", "IPV 2", 75},   {"MR2", "MR2", 50},
+}};
+
+struct Dropout {
+    std::string_view name;
+    std::string_view first;
+    std::string_view last;
+    double limit;
+};
+inline constexpr std::array<Dropout, 3> DROPOUTS{{
+    {"SDOR", "Penta1", "Penta3", 7},
+    {"GDOR", "BCG", "MR1", 10},
+    {"MRDR", "MR1", "MR2", 7},
+}};
+
+// The district coverage grid's antigens and district objectives, in the
+// reference's order (Rota1 before OPV1; HepB0 last, without objective).
+inline constexpr std::array<Column, 17> DISTRICT_COVERAGE{{
+    {"BCG", "BCG", 90},       {"OPV0", "OPV0", 90},     {"Penta1", "PENTA1", 90}, {"Rota1", "ROTA1", 85},
+    {"OPV1", "OPV1", 90},     {"Penta2", "PENTA2", 90}, {"Rota2", "ROTA2", 85},   {"PCV2", "PCV2", 80},
+    {"Penta3", "PENTA3", 80}, {"Rota3", "ROTA3", 80},   {"OPV3", "OPV 3", 80},    {"IPV1", "IPV1", 80},
+    {"MR1", "MR1", 75},       {"YF", "YF", 75},         {"IPV2", "IPV2", 75},     {"MR2", "MR2", 75},
+    {"HepB0", "Hep B 0", std::nullopt},
+}};
+
+// Coverage bands of health areas: low <= coverage < high. The third band's
+// bound lies just above 100 so that 100 itself is 80-100.
+struct EquityBand {
+    std::string_view label;
+    double low;
+    double high;
+};
+inline constexpr std::array<EquityBand, 4> EQUITY_BANDS{{
+    {"Nber HA 0-49 VC", 0.0, 50.0},
+    {"Nber HA 50-79 VC", 50.0, 80.0},
+    {"Nber HA 80-100 VC", 80.0, 100.000001},
+    {"Nber HA >100 VC", 100.000001, std::numeric_limits<double>::infinity()},
+}};
+// The band a coverage falls in, or none (a negative coverage, or none).
+std::optional<std::string_view> equity_band_of(Value coverage);
+inline constexpr std::array<std::string_view, 4> EQUITY_COLOURS{"#FF0000", "#FFFF00", "#00B050", "#00B0F0"};
+
+struct VaccineGroup {
+    std::string_view key;
+    std::string_view label;
+    std::vector<std::string_view> antigens;
+};
+struct ManagementPage {
+    std::string_view title;
+    std::vector<VaccineGroup> groups;
+};
+// The two pages of the deck's vaccine-management slides.
+const std::vector<ManagementPage>& MANAGEMENT_PAGES();
+
+inline constexpr std::array<std::string_view, 4> TRACER_VACCINES{"Penta1", "Penta3", "MR1", "MR2"};
+// The districts that introduced the malaria vaccine, alphabetical.
+inline constexpr std::array<std::string_view, 3> MALARIA_DISTRICTS{"Dunor", "Hollin", "Mirebank"};
+inline constexpr std::array<std::string_view, 12> MONTH_LABELS{
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+// How far from a unit's own median (as a share of it) a month is marked.
+inline constexpr double OUTLIER_AWAY = 0.5;
+
+// ---------------------------------------------------------------------------
+// Cell rules
+
+// The display label of an antigen key, or the key itself.
+std::string label_of(std::string_view antigen);
+// A coverage on the one standard band; the objective is shown in the
+// objective row and never changes the colour.
+std::string _graded(Value value, double objective);
+// A running total: an absent figure leaves it unchanged, so a total no
+// figure reached stays absent.
+Value _acc(Value total, Value value);
+// (first - last) / first * 100: blue below 0, green to the limit, red above.
+std::string _dropout(Value first, Value last, double limit);
+// The share of children missed: red above 10, green otherwise.
+std::string _zero_share(Value count, Value base);
+// (used - given) / used * 100 as a whole number with its sign and no
+// separator, on the wastage band.
+std::string _wastage(Value used, Value given);
+// The median of the present values, or none.
+Value _median(const std::vector<Value>& values);
+
+// ---------------------------------------------------------------------------
+// Grids
+
+using UnitValue = std::function<Value(const std::string& unit)>;
+using UnitAntigenValue = std::function<Value(const std::string& unit, const std::string& key)>;
+using UnitMonthValue = std::function<Value(const std::string& unit, const std::string& month)>;
+using UnitMonthCount = std::function<double(const std::string& unit, const std::string& month)>;
+// An activity's figures by field ("planned", "done", "reached", "total");
+// empty when the unit has none.
+using ActivityOf = std::function<base::OrderedMap<double>(const std::string& unit, const std::string& key)>;
+
+// One antigen month by month; a month far from the unit's own median red.
+// The total row sums what was recorded and shows DASH for a month no unit
+// recorded (recorded zeros total 0).
+Grid trend_grid(const std::vector<std::string>& units, const std::vector<std::string>& months,
+                const std::vector<std::string>& month_labels, const UnitMonthValue& monthly_of);
+
+// Reports expected, received, on time and missing, completeness and
+// promptitude. With basis_of the on-time cell is a ratio over the reports
+// the on-time series expected.
+Grid completeness_grid(const std::vector<std::string>& districts, const UnitValue& expected_of,
+                       const UnitValue& received_of, const UnitValue& on_time_of,
+                       const UnitValue& promptitude_of = nullptr, const UnitValue& basis_of = nullptr);
+// Month by month, the share of reporting members that filled a variable;
+// the total is the pooled share.
+Grid variable_completeness_grid(const std::vector<std::string>& units, const std::vector<std::string>& months,
+                                const std::vector<std::string>& month_labels, const UnitMonthCount& filled_of,
+                                const UnitMonthCount& reporting_of);
+
+// Fixed and outreach sessions planned and held, with their rates.
+Grid sessions_grid(const std::vector<std::string>& districts, const ActivityOf& activity_of);
+// Health talks in fixed and outreach sessions, the people sensitised, the
+// total of talks.
+Grid talks_grid(const std::vector<std::string>& districts, const ActivityOf& activity_of);
+
+// Coverage by unit of the district's antigens, under the objective row;
+// each antigen over the sum of its own denominator.
+Grid district_coverage_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
+                            const UnitAntigenValue& target_of, std::string_view total_label);
+// The yearly 0-11 month target, the four malaria doses and their shares.
+Grid district_malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
+                           const UnitValue& yearly_target_of, std::string_view total_label);
+// The same with whole-number shares and the first-to-fourth dose dropout.
+Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
+                       const UnitValue& yearly_target_of, std::string_view total_label);
+
+}  // namespace corvane::legacy::epi_report::epi_reference_tables

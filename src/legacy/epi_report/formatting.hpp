@@ -1,0 +1,144 @@
+#pragma once
+// How the immunisation (EPI) report prints a figure: counts and percentages
+// in the report language, coverage and dropout, graded table cells and the
+// colour bands behind their markers, and the table, figure and gap-note
+// lines of the report Markdown.
+//
+// Missing is never zero: an absent value prints as DASH, a reported zero as
+// 0, and a coverage without a usable denominator is absent. Bands and
+// markers are chosen on the unrounded value; only the printed figure is
+// rounded (a coverage of 79.96 is {{Y}}80.0%).
+//
+//   formatting::coverage_cell(85, 100)   // "{{G}}85.0%"
+//   formatting::table({"District", "Doses"}, rows, "Penta 1", source)
+//
+// Everything here is pure; the texts follow the EPI report language active
+// when the function runs (i18n::set_lang).
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/regex.hpp"
+
+namespace corvane::legacy::epi_report::formatting {
+
+// A figure, or absent when the source carries none.
+using Value = std::optional<double>;
+
+// The printed form of an absent value (U+2014).
+inline constexpr std::string_view DASH = "\u2014";
+// A figure the DHIS2 export does not carry (the writers print "[...]" in red).
+inline constexpr std::string_view NOT_IN_EXPORT = "[not in DHIS2 export]";
+
+// ---------------------------------------------------------------------------
+// Colour bands
+
+// Grade markers, written at the very start of a cell; "" is no marker.
+inline constexpr std::string_view GREEN = "{{G}}";
+inline constexpr std::string_view AMBER = "{{Y}}";
+inline constexpr std::string_view RED = "{{R}}";
+inline constexpr std::string_view BLUE = "{{B}}";
+
+inline constexpr double GOOD_FROM = 90.0;
+inline constexpr double FAIR_FROM = 80.0;
+// A coverage strictly above it cannot describe the children counted.
+inline constexpr double IMPLAUSIBLE_ABOVE = 110.0;
+
+inline constexpr std::string_view COLOUR_BAND_EN =
+    "Colour is one band for every antigen: under 50 red, 50 to 79.9 yellow, 80 to 100 green, over 100 blue. "
+    "Green is that band, not proof the objective in the header was met.";
+inline constexpr std::string_view COLOUR_BAND_FR =
+    "La couleur est une seule bande pour chaque antigene : moins de 50 rouge, 50 a 79,9 jaune, 80 a 100 vert, "
+    "plus de 100 bleu. Le vert est cette bande, et non la preuve que l'objectif de l'en-tete est atteint.";
+
+// Under 50 red, 50 to under 80 yellow, 80 to 100 green, above 100 blue.
+std::string_view rag_standard(Value value);
+// The same without blue: from 80 upwards green, however high.
+std::string_view rag_no_blue(Value value);
+// Negative blue, to 5 green, to 10 yellow, above red.
+std::string_view rag_dropout(Value value);
+// Negative red, to 10 green, above yellow (never red).
+std::string_view rag_wastage(Value value);
+// Above IMPLAUSIBLE_ABOVE blue, from GOOD_FROM green, from FAIR_FROM yellow.
+std::string_view rag_coverage(Value value);
+// "0-49", "50-79", "80-100", ">100" exactly; "" for any other label.
+std::string_view rag_equity_band(std::optional<std::string_view> label);
+std::string colour_band_note();
+
+// ---------------------------------------------------------------------------
+// Grade palette of the EPI writers (the four strong grades only)
+
+// A leading marker and the whitespace after it; group 1 is the letter.
+inline constexpr std::string_view GRADE_PATTERN = R"(^\{\{([GYRB])\}\}\s*)";
+// GRADE_PATTERN, compiled once.
+const base::Regex& GRADE_RX();
+
+struct Ink {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    friend bool operator==(const Ink&, const Ink&) = default;
+};
+// Letter -> cell fill, six upper-case hexadecimal digits without "#".
+extern const std::map<char, std::string_view> GRADE_FILL;
+// Letter -> text colour.
+extern const std::map<char, Ink> GRADE_INK;
+
+// ---------------------------------------------------------------------------
+// Values and cells
+
+// fnum of the value (automatic decimals when dec is absent); DASH when absent.
+std::string num(Value value, std::optional<int> dec = std::nullopt);
+// fpct of a value already in percent; DASH when absent.
+std::string pct(Value value, int dec = 1);
+// doses / target * 100; absent when either is absent or the target is 0.
+Value coverage(Value doses, Value target);
+
+std::string coverage_cell(Value doses, Value target, int dec = 1);
+std::string coverage_cell_no_blue(Value doses, Value target, int dec = 1);
+std::string standard_cell(Value value, int dec = 1);
+std::string no_blue_cell(Value value, int dec = 1);
+// Completeness, timeliness or an achievement rate: from 90 green, from 80
+// yellow, otherwise red, never blue.
+std::string rate_cell(Value value, int dec = 1);
+// (first - last) / first * 100, graded by rag_dropout.
+std::string dropout_cell(Value first, Value last, int dec = 1);
+// A count that should never be negative: below zero a red dash.
+std::string anomaly_cell(Value value, std::optional<int> dec = std::nullopt);
+
+// The grade letter of a leading marker (absent without one) and the text
+// with the marker and the whitespace after it removed; without a marker the
+// text comes back exactly as given.
+std::pair<std::optional<char>, std::string> split_grade(std::string_view text);
+// The leading marker text ("" without one) and the rest, whitespace kept.
+std::pair<std::string, std::string> strip_markers(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Report Markdown lines
+
+using Lines = std::vector<std::string>;
+
+// Caption line (when given), header row, separator (one "---" per header),
+// one line per row, an empty line, then the source line and an empty line
+// (when given). Headers and cells go through markdown::cell_safe, so a name
+// holding "|" stays one cell; caption and source through line_safe.
+Lines table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows,
+            std::optional<std::string_view> caption = std::nullopt,
+            std::optional<std::string_view> source = std::nullopt);
+// The image line of a chart and an empty line. The caption is made one line
+// with its brackets turned into parentheses, and the path is written the way
+// markdown::figure_line writes it (between angle brackets when it holds
+// ")"), so the line is always read as a picture.
+Lines figure(std::string_view path, std::string_view caption);
+// The note under a table that shows `shown` of `total` rows; empty when
+// nothing was left out.
+Lines truncation_note(long long shown, long long total);
+// A gap only the EPI Unit can fill, bold and bracketed.
+std::string for_the_unit(std::string_view note_en, std::optional<std::string_view> note_fr = std::nullopt);
+// DASH, with the reason in brackets when one is given.
+std::string unavailable(std::string_view reason_en = {}, std::optional<std::string_view> reason_fr = std::nullopt);
+
+}  // namespace corvane::legacy::epi_report::formatting
