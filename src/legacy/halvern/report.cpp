@@ -209,7 +209,7 @@ void main(std::string_view district_view, std::string_view period_view, std::opt
     ctx.prof_facs = profile_field(ctx.profile, "facilities", Json::object(), true);
     ctx.areas = profile_field(ctx.profile, "health_areas", Json::array(), false);
     auto total = ctx.dpop.find("Population_Totale (les deux sexe)");
-    ctx.pop = total != ctx.dpop.end() && !total->is_null() ? *total : Json(0);
+    ctx.pop = total != ctx.dpop.end() ? *total : Json(nullptr);
 
     introduction(ctx);
     human_resources(ctx);

@@ -61,7 +61,7 @@ struct Context {
     Json profile;        // the district's profile, an empty object when absent
     Json prof_facs;      // its facilities, an empty object when absent
     Json areas;          // its health areas, an empty array when absent
-    Json pop;            // "Population_Totale (les deux sexe)" of dpop, 0 when absent
+    Json pop;            // "Population_Totale (les deux sexe)" of dpop, null when absent
     std::vector<Json> finance;  // the finance entries section 20 receives
     std::vector<std::string> L;  // the report lines; the parts only append
 };

@@ -33,16 +33,19 @@ std::string count(std::size_t n) { return std::to_string(n); }
 
 // A number of the data as fmt writes it: a JSON number, or a text holding
 // one; anything else ends the build as fmt would.
+// A population as printed: a band that is absent or null was not given
+// and shows the dash, never 0.
 std::string fmt_value(const Json& v) {
+    if (v.is_null()) return "\u2014";
     if (v.is_number()) return fmt(v.get<double>());
     if (v.is_string()) return fmt(v.get<std::string>());
     throw base::ValueError("not a number: " + v.dump());
 }
 
-// A band of a band map through fmt, "0" when the map has no such band.
+// A band of a band map through fmt, the dash when the map has no such band.
 std::string band_value(const Json& bands, std::string_view band) {
     auto it = bands.find(band);
-    return it == bands.end() ? fmt(0.0) : fmt_value(*it);
+    return it == bands.end() ? fmt_value(nullptr) : fmt_value(*it);
 }
 
 // A text field of the profile or of one of its facility entries: absent or
@@ -161,7 +164,7 @@ void introduction(Context& ctx) {
         for (std::size_t at; (at = shown.find("AS ")) != std::string::npos;) shown.erase(at, 3);
         std::string row = "| " + base::cell_safe(shown);
         const Json& bands = (*ha)[area];
-        for (std::string_view band : BANDS) row += " | " + (bands.is_object() ? band_value(bands, band) : fmt(0.0));
+        for (std::string_view band : BANDS) row += " | " + (bands.is_object() ? band_value(bands, band) : fmt_value(nullptr));
         L.push_back(row + " |");
     }
     std::string district_row = "| **" + base::cell_safe(ctx.dname) + " " + T("HD", "DS") + "**";
