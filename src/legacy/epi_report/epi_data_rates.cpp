@@ -95,17 +95,31 @@ void _attach_rates(Model& model, const ingest::Cache& parsed, std::string_view s
     const bool region = base::to_upper(scope) == "REGION";
     const std::string folded_scope = region ? std::string() : base::casefold(scope);
 
-    // The rows of the period and scope, and which of them are a district's own.
+    // The rows of the period and scope, and which of them are a district's
+    // own. A cache holds every month's rates of the region: each name is
+    // judged once (a period wanted, a district in scope, a district's id).
     base::TextMap<char> district_ids;
     for (const auto& [district, uid] : epi_config::districts()) district_ids.emplace(uid, 1);
+    std::vector<signed char> in_period(parsed.names.size(), -1);
+    std::vector<signed char> in_scope(parsed.names.size(), -1);
+    std::vector<signed char> is_district(parsed.names.size(), -1);
+    const auto judge = [&](std::vector<signed char>& answers, ingest::Name name, const auto& test) {
+        signed char& answer = answers[name];
+        if (answer < 0) answer = test(parsed.text(name)) ? 1 : 0;
+        return answer == 1;
+    };
     std::vector<const ingest::RateRow*> rows;
     std::vector<bool> own;
     std::set<std::string> owned;  // district \x1f dataset \x1f month with an own row
     for (const ingest::RateRow& row : parsed.rates) {
-        if (!wanted.contains(std::string(parsed.text(row.period)))) continue;
+        if (!judge(in_period, row.period, [&](std::string_view period) { return wanted.contains(std::string(period)); }))
+            continue;
+        if (!region && !judge(in_scope, row.district, [&](std::string_view d) { return base::casefold(d) == folded_scope; }))
+            continue;
         const std::string_view district = parsed.text(row.district);
-        if (!region && base::casefold(district) != folded_scope) continue;
-        const bool is_own = !district.empty() && district_ids.find(parsed.text(row.orgunit_id)) != district_ids.end();
+        const bool is_own = !district.empty() && judge(is_district, row.orgunit_id, [&](std::string_view id) {
+                                return district_ids.find(id) != district_ids.end();
+                            });
         rows.push_back(&row);
         own.push_back(is_own);
         if (is_own) owned.insert(own_key(district, parsed.text(row.dataset), parsed.text(row.period)));
