@@ -22,6 +22,7 @@
 // cache holds it (UnitKeys).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,7 +88,7 @@ struct MonthLevels {
 struct StockBucket {
     base::OrderedMap<double> flows;  // movement -> sum, in the order first met
     // Month text -> levels, while rows are collected; none once settled.
-    std::optional<std::map<std::string, MonthLevels>> months;
+    std::optional<std::map<std::string, MonthLevels, std::less<>>> months;
     std::optional<double> opening;   // only after settling, when the identity holds
     std::optional<double> closing;
 

@@ -25,7 +25,9 @@ struct Units {
     std::unordered_map<ingest::Name, std::vector<std::size_t>> by_name;
 
     void meet(std::uint64_t identity, const Unit& unit) {
-        if (!by_identity.emplace(identity, list.size()).second) return;
+        // Looked up first: most rows are of a unit already met.
+        if (by_identity.find(identity) != by_identity.end()) return;
+        by_identity.emplace(identity, list.size());
         by_name[unit.name].push_back(list.size());
         list.push_back(unit);
     }
