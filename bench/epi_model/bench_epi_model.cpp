@@ -134,11 +134,15 @@ int main(int argc, char** argv) {
         region = std::make_unique<epi_data::Model>(epi_data::build(cache, "REGION", "2025"));
         return summary(*region);
     });
+    std::printf("peak beyond the loaded cache: %.0f MB (month index and one model)\n",
+                mb(corvane::bench::status_kb("VmHWM:") - loaded_kb));
     timed("REGION 2025, again", 1, [&] {
+        region.reset();
         region = std::make_unique<epi_data::Model>(epi_data::build(cache, "REGION", "2025"));
         return summary(*region);
     });
     std::printf("peak beyond the loaded cache: %.0f MB\n", mb(corvane::bench::status_kb("VmHWM:") - loaded_kb));
+    std::printf("resident with the model: %.0f MB\n", mb(corvane::bench::status_kb("VmRSS:")));
     timed("facilities_awaiting_by_district, REGION 2025", 1, [&] {
         const auto awaiting = region->facilities_awaiting_by_district();
         std::size_t n = 0;

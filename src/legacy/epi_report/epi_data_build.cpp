@@ -4,6 +4,7 @@
 // absent months, the reporting figures and the stock cards.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/error.hpp"
 #include "base/unicode.hpp"
@@ -19,38 +20,148 @@ bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REG
 
 // What the configuration's classifiers say of the cache's elements and
 // category combinations, asked once per name within one call: a region's
-// year is millions of rows of a few hundred elements.
+// year is millions of rows of a few hundred elements. Antigens are numbered
+// in the order first met.
 class Classes {
 public:
     explicit Classes(const ingest::Cache& cache) : cache_(cache) {}
 
-    // The antigen key of an element, or none for an element that is no dose.
-    const std::optional<std::string>& antigen(ingest::Name element) {
+    // The number of an element's antigen, or -1 for an element that is no dose.
+    int antigen(ingest::Name element) {
         auto found = antigens_.find(element);
-        if (found == antigens_.end())
-            found = antigens_.emplace(element, epi_config::indicator_for(cache_.maybe(element))).first;
+        if (found == antigens_.end()) {
+            int number = -1;
+            if (std::optional<std::string> key = epi_config::indicator_for(cache_.maybe(element))) {
+                const auto known = std::find(names_.begin(), names_.end(), *key);
+                number = static_cast<int>(known - names_.begin());
+                if (known == names_.end()) names_.push_back(std::move(*key));
+            }
+            found = antigens_.emplace(element, number).first;
+        }
         return found->second;
     }
-    // Whether a dose row of this antigen, element and category counts.
-    bool routine(const std::string& antigen, ingest::Name element, ingest::Name category) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(element) << 32) | category;
+    // The number of the antigen of a counted dose row (one that passes the
+    // routine rule), or -1.
+    int counted(const ingest::ValueRow& row) {
+        const int number = antigen(row.element);
+        if (number < 0) return -1;
+        const std::uint64_t key = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
         auto found = routine_.find(key);
         if (found == routine_.end())
-            found = routine_.emplace(key, epi_config::counts_as_routine(antigen, cache_.maybe(element), cache_.maybe(category)))
+            found = routine_
+                        .emplace(key, epi_config::counts_as_routine(names_[static_cast<std::size_t>(number)],
+                                                                    cache_.maybe(row.element), cache_.maybe(row.category)))
                         .first;
-        return found->second;
+        return found->second ? number : -1;
     }
-    // The antigen of a counted dose row, or none.
-    const std::string* counted(const ingest::ValueRow& row) {
-        const std::optional<std::string>& key = antigen(row.element);
-        if (!key || !routine(*key, row.element, row.category)) return nullptr;
-        return &*key;
-    }
+    const std::string& name(int number) const { return names_[static_cast<std::size_t>(number)]; }
 
 private:
     const ingest::Cache& cache_;
-    std::unordered_map<ingest::Name, std::optional<std::string>> antigens_;
+    std::unordered_map<ingest::Name, int> antigens_;
     std::unordered_map<std::uint64_t, bool> routine_;
+    std::vector<std::string> names_;
+};
+
+// The dose rows of one facility, health area, district and month: the rows
+// of a facility's month mostly come together, so their doses are summed
+// per antigen first and then added to the model's maps, each looked up once
+// for them. The antigens go in in the order the rows give them, as they
+// would row by row.
+class Place {
+public:
+    bool holds(const ingest::ValueRow& row) const {
+        return opened_ && row.facility == facility_ && row.orgunit_id == orgunit_ && row.health_area == area_ &&
+               row.district == district_ && row.month == month_;
+    }
+
+    void add(int antigen, double value) {
+        const auto at = static_cast<std::size_t>(antigen);
+        if (at >= sums_.size()) sums_.resize(at + 1), held_.resize(at + 1, false);
+        if (!held_[at]) {
+            held_[at] = true;
+            order_.push_back(antigen);
+            sums_[at] = 0;
+        }
+        sums_[at] += value;
+    }
+
+    // The sums so far into the model; then the maps of the row's place (a
+    // key added to a map may move the entries held before, so they are
+    // looked up again for each place).
+    void open(Model& model, const ingest::Cache& cache, const ingest::ValueRow& row, const Classes& classes) {
+        flush(model, classes);
+        opened_ = true;
+        facility_ = row.facility;
+        orgunit_ = row.orgunit_id;
+        area_ = row.health_area;
+        district_ = row.district;
+        month_ = row.month;
+        const std::string_view month = cache.text(row.month);
+        const std::string_view facility = model.keys.facility(cache, row);
+        const std::string_view area = model.keys.area(cache, row);
+        const std::string_view district = cache.text(row.district);
+        const std::string_view member = model.intern(facility);
+        month_total_ = &entry(model.month_totals, month);
+        area_total_ = area_month_ = facility_total_ = facility_month_ = district_total_ = district_month_ = nullptr;
+        district_filled_ = area_filled_ = nullptr;
+        member_ = member;
+        if (!area.empty()) {
+            area_total_ = &entry(model.health_areas, area);
+            area_month_ = &entry(entry(model.area_months, area), month);
+        }
+        if (!facility.empty()) {
+            facility_total_ = &entry(model.facilities, facility);
+            facility_month_ = &entry(entry(model.facility_months, facility), month);
+            // The last row of a facility sets its health area and district.
+            if (!area.empty()) model.facility_area.set(std::string(facility), std::string(area));
+            if (!district.empty()) model.facility_district.set(std::string(facility), std::string(district));
+        }
+        if (!district.empty()) {
+            district_total_ = &entry(model.districts, district);
+            district_month_ = &entry(entry(model.district_months, district), month);
+            entry(entry(model.district_month_facilities, district), month).insert(member);
+            district_filled_ = &entry(entry(model.district_month_filled, district), month);
+        }
+        if (!area.empty()) {
+            entry(entry(model.area_month_facilities, area), month).insert(member);
+            area_filled_ = &entry(entry(model.area_month_filled, area), month);
+        }
+        entry(model.reporting_facilities, month).insert(member);
+    }
+
+    void flush(Model& model, const Classes& classes) {
+        for (int antigen : order_) {
+            const std::string& key = classes.name(antigen);
+            const double value = sums_[static_cast<std::size_t>(antigen)];
+            held_[static_cast<std::size_t>(antigen)] = false;
+            _add(model.indicators, key, value);
+            _add(*month_total_, key, value);
+            for (Doses* doses : {area_total_, area_month_, facility_total_, facility_month_, district_total_, district_month_})
+                if (doses) _add(*doses, key, value);
+            if (district_filled_) entry(*district_filled_, key).insert(member_);
+            if (area_filled_) entry(*area_filled_, key).insert(member_);
+        }
+        order_.clear();
+    }
+
+private:
+    bool opened_ = false;
+    ingest::Name facility_ = ingest::ABSENT, orgunit_ = ingest::ABSENT, area_ = ingest::ABSENT,
+                 district_ = ingest::ABSENT, month_ = ingest::ABSENT;
+    std::string_view member_;  // the facility key, as the model's sets hold it
+    Doses* month_total_ = nullptr;
+    Doses* area_total_ = nullptr;
+    Doses* area_month_ = nullptr;
+    Doses* facility_total_ = nullptr;
+    Doses* facility_month_ = nullptr;
+    Doses* district_total_ = nullptr;
+    Doses* district_month_ = nullptr;
+    base::OrderedMap<NameSet>* district_filled_ = nullptr;
+    base::OrderedMap<NameSet>* area_filled_ = nullptr;
+    std::vector<double> sums_;
+    std::vector<bool> held_;
+    std::vector<int> order_;  // antigens in the order the rows gave them
 };
 
 // The months of a calendar year that the cache holds.
@@ -81,45 +192,21 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
 
     Classes doses(cache);
     std::set<std::string> seen_months;
+    Place at;
     for (const ingest::ValueRow* row : in_scope) {
-        const std::string* antigen = doses.counted(*row);
-        if (antigen == nullptr) {
-            if (!doses.antigen(row->element))
+        const int antigen = doses.counted(*row);
+        if (antigen < 0) {
+            if (doses.antigen(row->element) < 0)
                 _collect_other(model, *row, cache.text(row->element), cache.text(row->category));
             continue;  // a dose row outside the routine rule counts nowhere
         }
-        const double value = row->value;
-        const std::string_view month = cache.text(row->month);
-        const std::string_view facility = model.keys.facility(cache, *row);
-        const std::string_view area = model.keys.area(cache, *row);
-        const std::string_view district = cache.text(row->district);
-        seen_months.emplace(month);
-        const std::string_view member = model.intern(facility);
-
-        _add(model.indicators, *antigen, value);
-        _add(entry(model.month_totals, month), *antigen, value);
-        if (!area.empty()) {
-            _add(entry(model.health_areas, area), *antigen, value);
-            _add(entry(entry(model.area_months, area), month), *antigen, value);
+        if (!at.holds(*row)) {
+            at.open(model, cache, *row, doses);
+            seen_months.emplace(cache.text(row->month));
         }
-        if (!facility.empty()) {
-            _add(entry(model.facilities, facility), *antigen, value);
-            _add(entry(entry(model.facility_months, facility), month), *antigen, value);
-            if (!area.empty()) model.facility_area.set(std::string(facility), std::string(area));
-            if (!district.empty()) model.facility_district.set(std::string(facility), std::string(district));
-        }
-        if (!district.empty()) {
-            _add(entry(model.districts, district), *antigen, value);
-            _add(entry(entry(model.district_months, district), month), *antigen, value);
-            entry(entry(model.district_month_facilities, district), month).insert(member);
-            entry(entry(entry(model.district_month_filled, district), month), *antigen).insert(member);
-        }
-        if (!area.empty()) {
-            entry(entry(model.area_month_facilities, area), month).insert(member);
-            entry(entry(entry(model.area_month_filled, area), month), *antigen).insert(member);
-        }
-        entry(model.reporting_facilities, month).insert(member);
+        at.add(antigen, row->value);
     }
+    at.flush(model, doses);
 
     model.months_present.assign(seen_months.begin(), seen_months.end());
     for (const std::string& month : months)
@@ -128,10 +215,13 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
     if (region_scope(scope)) {
         // Any value row of a district makes it present in its month: a
         // stock or cold-chain row as much as a dose.
+        std::unordered_set<std::uint64_t> pairs;  // month name << 32 | district name
+        for (const ingest::ValueRow* row : rows)
+            pairs.insert((static_cast<std::uint64_t>(row->month) << 32) | row->district);
         std::map<std::string_view, std::set<std::string_view>> seen_by_month;
-        for (const ingest::ValueRow* row : rows) {
-            const std::string_view district = cache.text(row->district);
-            if (!district.empty()) seen_by_month[cache.text(row->month)].insert(district);
+        for (const std::uint64_t pair : pairs) {
+            const std::string_view district = cache.text(static_cast<ingest::Name>(pair & 0xffffffffu));
+            if (!district.empty()) seen_by_month[cache.text(static_cast<ingest::Name>(pair >> 32))].insert(district);
         }
         std::vector<std::string> expected;
         for (const auto& [district, uid] : epi_config::districts()) expected.push_back(district);
@@ -154,8 +244,8 @@ std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view a
     std::map<int, double> totals;
     Classes doses(parsed);
     for (const ingest::ValueRow* row : rows_for(parsed, months_of_year(parsed, year))) {
-        const std::string* key = doses.counted(*row);
-        if (key == nullptr || *key != antigen) continue;
+        const int key = doses.counted(*row);
+        if (key < 0 || doses.name(key) != antigen) continue;
         const std::string_view month = parsed.text(row->month);
         const auto digit = [](char c) { return c >= '0' && c <= '9'; };
         if (month.size() < 6 || !digit(month[4]) || !digit(month[5]))
@@ -177,8 +267,8 @@ base::OrderedMap<double> year_totals(ingest::Cache& parsed, std::string_view ant
     for (const ingest::ValueRow* row : rows_for(parsed, months)) {
         const std::string_view district = parsed.text(row->district);
         if (district.empty()) continue;
-        const std::string* key = doses.counted(*row);
-        if (key == nullptr || *key != antigen) continue;
+        const int key = doses.counted(*row);
+        if (key < 0 || doses.name(key) != antigen) continue;
         _add(totals, district, row->value);
     }
     return totals;

@@ -31,12 +31,18 @@ std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::
     // Only the count is compared: rows replaced in place by as many others
     // keep the index (it holds places in `values`, never addresses).
     if (!parsed.month_index || parsed.month_index->len != parsed.values.size()) parsed.month_index = index_of(parsed);
-    std::vector<const ingest::ValueRow*> out;
+    std::vector<const std::vector<std::uint32_t>*> lists;
+    std::size_t total = 0;
     for (const std::string& month : months) {
         auto found = parsed.month_index->months.find(month);
         if (found == parsed.month_index->months.end()) continue;
-        for (std::uint32_t at : found->second) out.push_back(&parsed.values[at]);
+        lists.push_back(&found->second);
+        total += found->second.size();
     }
+    std::vector<const ingest::ValueRow*> out;
+    out.reserve(total);
+    for (const auto* list : lists)
+        for (std::uint32_t at : *list) out.push_back(&parsed.values[at]);
     return out;
 }
 

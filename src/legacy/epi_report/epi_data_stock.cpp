@@ -12,7 +12,9 @@ void _stock_add(StockBucket& bucket, std::string_view movement, double value, st
     // month's, so each month keeps its own.
     if (movement == "opening" || movement == "closing") {
         if (!bucket.months) bucket.months.emplace();
-        MonthLevels& slot = (*bucket.months)[std::string(month)];
+        auto found = bucket.months->find(month);
+        if (found == bucket.months->end()) found = bucket.months->emplace(std::string(month), MonthLevels{}).first;
+        MonthLevels& slot = found->second;
         std::optional<double>& level = movement == "opening" ? slot.opening : slot.closing;
         level = level.value_or(0.0) + value;
         return;
@@ -24,7 +26,7 @@ void _finish_stock_store(Stock& store) {
     for (std::size_t i = 0; i < store.size(); ++i) {
         StockBucket* bucket = store.find(store[i].first);
         if (!bucket->months) continue;
-        const std::map<std::string, MonthLevels> months = std::move(*bucket->months);
+        const auto months = std::move(*bucket->months);
         bucket->months.reset();
         if (months.empty()) continue;
         // Month texts in ascending order are calendar order; a row without

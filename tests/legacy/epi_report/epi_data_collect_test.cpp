@@ -158,6 +158,18 @@ TEST_F(EpiCollector, RowsNoClassifierReadsAreKeptAsTheyCame) {
     EXPECT_EQ(m.raw_values[0]->value, 12);
 }
 
+TEST_F(EpiCollector, NamesakesOfTwoDistrictsFileApart) {
+    const d::Model m = collected(t::line(t::SESSIONS, "202601", t::MARO_H, t::DONE, "1") +
+                                 t::line(t::SESSIONS, "202601", t::MARO_Y, t::DONE, "2") +
+                                 t::line(t::STOCK_PENTA, "202601", t::MARO_Y, t::RECEIVED, "30"));
+    EXPECT_EQ(at(m.facility_activities.find("CSB Maro (Hollin)"), "sessions_fixed", "done"), optional<double>(1.0));
+    EXPECT_EQ(at(m.facility_activities.find("CSB Maro (Yarrow)"), "sessions_fixed", "done"), optional<double>(2.0));
+    EXPECT_EQ(m.facility_activities.find("CSB Maro"), nullptr);
+    ASSERT_NE(m.facility_stock.find("CSB Maro (Yarrow)"), nullptr);
+    EXPECT_EQ(m.facility_stock.find("CSB Maro (Yarrow)")->find("Penta")->flow("received"), optional<double>(30));
+    EXPECT_EQ(at(&m.activities, "sessions_fixed", "done"), optional<double>(3.0));
+}
+
 TEST_F(EpiCollector, AddCountsAMissingEntryAsZero) {
     corvane::base::OrderedMap<double> store;
     d::_add(store, "a", 0);

@@ -197,7 +197,7 @@ TEST_F(EpiStockCards, StockAddKeepsLevelsByMonthAndSumsFlows) {
     EXPECT_EQ(b.flows, (corvane::base::OrderedMap<double>{{"received", 5}, {"stockout_days", 0}}));
     // Settled: an empty month map gives nothing and goes.
     d::Stock store;
-    store.set("Penta", d::StockBucket{{}, std::map<std::string, d::MonthLevels>{}, nullopt, nullopt});
+    store.set("Penta", d::StockBucket{{}, std::map<std::string, d::MonthLevels, std::less<>>{}, nullopt, nullopt});
     d::_finish_stock_store(store);
     EXPECT_FALSE(store.find("Penta")->months.has_value());
     EXPECT_EQ(store.find("Penta")->opening, nullopt);
