@@ -55,19 +55,42 @@ const icu::Normalizer2& normalizer(bool nfc) {
 
 std::size_t decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp) { return decode(text, i, cp); }
 
+namespace {
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// ASCII text folds, lowers and uppers letter by letter, as ICU would
+// (facility and district names are mostly ASCII, and compared by the
+// million).
+std::string ascii_mapped(std::string_view text, char from, char to) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= from && c <= to) c = static_cast<char>(c ^ 0x20);
+    return out;
+}
+
+}  // namespace
+
 std::string casefold(std::string_view text) {
+    if (is_ascii(text)) return ascii_mapped(text, 'A', 'Z');
     auto s = to_icu(text);
     s.foldCase(U_FOLD_CASE_DEFAULT);
     return from_icu(s);
 }
 
 std::string to_upper(std::string_view text) {
+    if (is_ascii(text)) return ascii_mapped(text, 'a', 'z');
     auto s = to_icu(text);
     s.toUpper(icu::Locale::getRoot());
     return from_icu(s);
 }
 
 std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) return ascii_mapped(text, 'A', 'Z');
     auto s = to_icu(text);
     s.toLower(icu::Locale::getRoot());
     return from_icu(s);

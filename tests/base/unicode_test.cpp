@@ -13,6 +13,21 @@ TEST(Unicode, CaseMapping) {
     EXPECT_EQ(to_lower("ÉTÉ"), "été");
 }
 
+TEST(Unicode, AsciiTextMapsAsTheFullMappingWouldMapIt) {
+    // Each ASCII character alone (mapped without the library) and beside a
+    // letter that is not ASCII (mapped by it) come out alike.
+    for (int c = 1; c < 0x80; ++c) {
+        const std::string ascii(1, static_cast<char>(c));
+        SCOPED_TRACE(c);
+        EXPECT_EQ(casefold(ascii) + "\u00e9", casefold(ascii + "\u00e9"));
+        EXPECT_EQ(to_lower(ascii) + "\u00e9", to_lower(ascii + "\u00c9"));
+        EXPECT_EQ(to_upper(ascii) + "\u00c9", to_upper(ascii + "\u00e9"));
+    }
+    EXPECT_EQ(casefold("CSB Maro (Hollin) 12"), "csb maro (hollin) 12");
+    EXPECT_EQ(to_upper("region"), "REGION");
+    EXPECT_EQ(casefold(""), "");
+}
+
 TEST(Unicode, StripsUnicodeWhiteSpace) {
     EXPECT_EQ(strip("  2026Q1\t\n"), "2026Q1");
     EXPECT_EQ(strip("\xE2\x80\xAF" "x" "\xC2\xA0"), "x");

@@ -168,6 +168,9 @@ std::set<std::string> non_vaccinating();
 int facilities_of(std::string_view district_name);
 // Their names, trimmed, without exact duplicates, ascending by folded name.
 std::vector<std::string> facility_names_of(std::string_view district_name);
+// facility_names_of of every district of districts(), in that order, the
+// tree and the list read once.
+base::OrderedMap<std::vector<std::string>> facility_names_by_district();
 // Names in ascending code-point order of their case-folded forms; names of
 // one folded form keep their order.
 std::vector<std::string> by_folded_name(std::vector<std::string> names);

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,8 @@ public:
 
     // A value row's facility key: the row's text as it stands (an empty or
     // absent facility gives "") when its name met no clash. The view lasts
-    // as long as the cache and these keys, unchanged.
+    // as long as the cache and these keys, unchanged; the row is one of the
+    // cache the keys were made for.
     std::string_view facility(const ingest::Cache& cache, const ingest::ValueRow& row) const;
     // The same for a rate row (matched by org-unit id, else name and district).
     std::string_view facility(const ingest::Cache& cache, const ingest::RateRow& row) const;
@@ -125,14 +127,26 @@ public:
     std::string_view area_name(std::string_view key) const;
 
 private:
-    std::string_view facility_key(std::string_view name, std::string_view id, std::string_view district) const;
+    // A name and a district (two names of the cache) as one look-up key.
+    static std::uint64_t place(ingest::Name name, ingest::Name district) {
+        return (static_cast<std::uint64_t>(name) << 32) | district;
+    }
+    std::string_view facility_key(const ingest::Cache& cache, ingest::Name name, ingest::Name id,
+                                  ingest::Name district) const;
 
-    base::TextMap<std::string> facility_by_id_;     // org-unit id -> key (clashing names only)
-    base::TextMap<std::string> facility_by_place_;  // name \x1f district -> key (clashing names only)
-    base::TextMap<std::string> area_by_place_;      // name \x1f district -> key (clashing names only)
-    base::TextMap<std::string> facility_names_;     // key made unique -> name
-    base::TextMap<std::string> area_names_;         // key made unique -> name
+    // Only the units whose names clash are held; every other key is its name.
+    std::unordered_map<ingest::Name, std::string> facility_by_id_;       // org-unit id -> key
+    std::unordered_map<std::uint64_t, std::string> facility_by_place_;   // name and district -> key
+    std::unordered_map<std::uint64_t, std::string> area_by_place_;       // name and district -> key
+    base::TextMap<std::string> facility_names_;  // key made unique -> name
+    base::TextMap<std::string> area_names_;      // key made unique -> name
 };
+
+namespace detail {
+// What the classifiers said of the element and category texts a build has
+// met, each text asked once (epi_data_collect.cpp).
+struct NonDoseClasses;
+}  // namespace detail
 
 // ---------------------------------------------------------------- the model
 
@@ -186,8 +200,11 @@ struct Model {
     std::shared_ptr<const ingest::Cache> cache;
     // The keys of the model's facilities and health areas.
     UnitKeys keys;
+    // The non-dose collector's classifications, made on its first row.
+    std::shared_ptr<detail::NonDoseClasses> non_dose_classes;
 
-    // A facility name held by the model's table of names (what NameSet holds).
+    // A facility name held by the model's table of names (what NameSet
+    // holds); a copy of the model shares the table, which only grows.
     std::string_view intern(std::string_view name);
 
     // ---- queries: none changes the record, none fails for an unknown name

@@ -8,37 +8,35 @@ namespace corvane::legacy::epi_report::epi_data {
 
 namespace {
 
-// A name and a district as one look-up key.
-std::string place(std::string_view name, std::string_view district) {
-    std::string out(name);
-    out += '\x1f';
-    out += district;
-    return out;
-}
-
 std::string suffixed(std::string_view name, std::string_view suffix) {
     return std::string(name) + " (" + std::string(suffix) + ")";
 }
 
 struct Unit {
-    std::string name;
-    std::string district;
-    std::string id;  // empty for a health area, or a row without org-unit id
+    ingest::Name name;
+    ingest::Name district;
+    ingest::Name id;  // ABSENT for a health area, or a row without org-unit id
 };
 
-// The units met, in the order first met, by their identity.
+// The units met, in the order first met, grouped by name.
 struct Units {
     std::vector<Unit> list;
-    base::TextMap<std::size_t> by_identity;
-    std::map<std::string, std::vector<std::size_t>> by_name;
+    std::unordered_map<std::uint64_t, std::size_t> by_identity;
+    std::unordered_map<ingest::Name, std::vector<std::size_t>> by_name;
 
-    void meet(std::string identity, Unit unit) {
-        if (by_identity.find(identity) != by_identity.end()) return;
-        by_identity.emplace(std::move(identity), list.size());
+    void meet(std::uint64_t identity, const Unit& unit) {
+        if (!by_identity.emplace(identity, list.size()).second) return;
         by_name[unit.name].push_back(list.size());
-        list.push_back(std::move(unit));
+        list.push_back(unit);
     }
 };
+
+// A unit's identity: its org-unit id where the row has one, else its name
+// within its district.
+std::uint64_t identity(const Unit& unit) {
+    if (unit.id != ingest::ABSENT) return (std::uint64_t{1} << 63) | unit.id;
+    return (static_cast<std::uint64_t>(unit.name) << 32) | unit.district;
+}
 
 }  // namespace
 
@@ -46,66 +44,74 @@ UnitKeys::UnitKeys(const ingest::Cache& cache, const std::vector<const ingest::V
     Units facilities;
     Units areas;
     for (const ingest::ValueRow* row : rows) {
-        const std::string_view district = cache.text(row->district);
-        const std::string_view facility = cache.text(row->facility);
-        if (!facility.empty()) {
-            const std::string_view id = cache.text(row->orgunit_id);
-            Unit unit{std::string(facility), std::string(district), std::string(id)};
-            facilities.meet(id.empty() ? "\x1e" + place(facility, district) : std::string(id), std::move(unit));
+        if (row->facility != ingest::ABSENT && !cache.text(row->facility).empty()) {
+            const ingest::Name id = cache.text(row->orgunit_id).empty() ? ingest::ABSENT : row->orgunit_id;
+            const Unit unit{row->facility, row->district, id};
+            facilities.meet(identity(unit), unit);
         }
-        const std::string_view area = cache.text(row->health_area);
-        if (!area.empty()) areas.meet(place(area, district), Unit{std::string(area), std::string(district), {}});
+        if (row->health_area != ingest::ABSENT && !cache.text(row->health_area).empty()) {
+            const Unit unit{row->health_area, row->district, ingest::ABSENT};
+            areas.meet(identity(unit), unit);
+        }
     }
 
-    for (const auto& [name, members] : facilities.by_name) {
+    // The names of every facility met, for a key that would be one of them.
+    base::TextMap<int> own_names;
+    for (const auto& [name, members] : facilities.by_name) own_names.emplace(std::string(cache.text(name)), 0);
+    for (const auto& [name_id, members] : facilities.by_name) {
         if (members.size() < 2) continue;
+        const std::string_view name = cache.text(name_id);
         // Their district first; the org-unit id where two still share a key
         // (one district holding two facilities of one name), or where the
         // key is another facility's own name.
         std::map<std::string, int> uses;
-        for (std::size_t i : members) ++uses[suffixed(name, facilities.list[i].district)];
+        for (std::size_t i : members) ++uses[suffixed(name, cache.text(facilities.list[i].district))];
         for (std::size_t i : members) {
             const Unit& unit = facilities.list[i];
-            std::string key = suffixed(name, unit.district);
-            if ((uses[key] > 1 || facilities.by_name.count(key) != 0) && !unit.id.empty()) key = suffixed(name, unit.id);
-            if (!unit.id.empty()) facility_by_id_[unit.id] = key;
+            std::string key = suffixed(name, cache.text(unit.district));
+            if ((uses[key] > 1 || own_names.count(key) != 0) && unit.id != ingest::ABSENT)
+                key = suffixed(name, cache.text(unit.id));
+            if (unit.id != ingest::ABSENT) facility_by_id_[unit.id] = key;
             facility_by_place_[place(unit.name, unit.district)] = key;
-            facility_names_[key] = unit.name;
+            facility_names_[key] = std::string(name);
         }
     }
-    for (const auto& [name, members] : areas.by_name) {
+    for (const auto& [name_id, members] : areas.by_name) {
         if (members.size() < 2) continue;
+        const std::string_view name = cache.text(name_id);
         for (std::size_t i : members) {
             const Unit& unit = areas.list[i];
-            std::string key = suffixed(name, unit.district);
+            std::string key = suffixed(name, cache.text(unit.district));
             area_by_place_[place(unit.name, unit.district)] = key;
-            area_names_[key] = unit.name;
+            area_names_[key] = std::string(name);
         }
     }
 }
 
-std::string_view UnitKeys::facility_key(std::string_view name, std::string_view id, std::string_view district) const {
-    if (facility_names_.empty() || name.empty()) return name;
-    if (!id.empty()) {
+std::string_view UnitKeys::facility_key(const ingest::Cache& cache, ingest::Name name, ingest::Name id,
+                                        ingest::Name district) const {
+    const std::string_view text = cache.text(name);
+    if (facility_names_.empty() || text.empty()) return text;
+    if (id != ingest::ABSENT) {
         auto found = facility_by_id_.find(id);
         if (found != facility_by_id_.end()) return found->second;
     }
     auto found = facility_by_place_.find(place(name, district));
-    return found == facility_by_place_.end() ? name : std::string_view(found->second);
+    return found == facility_by_place_.end() ? text : std::string_view(found->second);
 }
 
 std::string_view UnitKeys::facility(const ingest::Cache& cache, const ingest::ValueRow& row) const {
-    return facility_key(cache.text(row.facility), cache.text(row.orgunit_id), cache.text(row.district));
+    return facility_key(cache, row.facility, row.orgunit_id, row.district);
 }
 
 std::string_view UnitKeys::facility(const ingest::Cache& cache, const ingest::RateRow& row) const {
-    return facility_key(cache.text(row.facility), cache.text(row.orgunit_id), cache.text(row.district));
+    return facility_key(cache, row.facility, row.orgunit_id, row.district);
 }
 
 std::string_view UnitKeys::area(const ingest::Cache& cache, const ingest::ValueRow& row) const {
     const std::string_view name = cache.text(row.health_area);
     if (area_names_.empty() || name.empty()) return name;
-    auto found = area_by_place_.find(place(name, cache.text(row.district)));
+    auto found = area_by_place_.find(place(row.health_area, row.district));
     return found == area_by_place_.end() ? name : std::string_view(found->second);
 }
 

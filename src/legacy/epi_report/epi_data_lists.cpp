@@ -45,13 +45,13 @@ base::OrderedMap<std::vector<std::string>> Model::facilities_awaiting_by_distric
             anywhere.insert(name);
     }
     base::OrderedMap<std::vector<std::string>> out;
-    for (const auto& [district, uid] : epi_config::districts()) {
+    for (const auto& [district, expected] : epi_config::facility_names_by_district()) {
         const std::string folded_district = base::casefold(district);
         std::vector<std::string> awaiting;
-        for (auto& name : epi_config::facility_names_of(district)) {
+        for (const auto& name : expected) {
             const std::string folded = epi_config::folded_name(name);
             if (anywhere.count(folded) != 0 || reported.count(folded + '\x1f' + folded_district) != 0) continue;
-            awaiting.push_back(std::move(name));
+            awaiting.push_back(name);
         }
         if (!awaiting.empty()) out.set(district, epi_config::by_folded_name(std::move(awaiting)));
     }

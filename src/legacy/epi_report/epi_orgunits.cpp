@@ -360,6 +360,29 @@ std::vector<std::string> facility_names_of(std::string_view district_name) {
     return by_folded_name(std::move(names));
 }
 
+base::OrderedMap<std::vector<std::string>> facility_names_by_district() {
+    // One pass over the tree for the region, rather than one per district.
+    const auto tree = read_indexed_tree();
+    const std::set<std::string> excluded = non_vaccinating();
+    std::unordered_map<std::string, std::vector<std::string>> by_district;  // folded district -> names
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const Unit& u : tree->units) {
+        if (!has_level(u, 5) || closed_or_deleted(u) || !u.id) continue;
+        const auto district = district_of(*tree, *u.id);
+        if (!district || district->empty()) continue;
+        if (excluded.count(folded_name(u.name_as_text)) != 0) continue;
+        std::string folded = base::casefold(*district);
+        std::string name = base::strip(u.name_as_text);
+        if (seen.emplace(folded, name).second) by_district[folded].push_back(std::move(name));
+    }
+    base::OrderedMap<std::vector<std::string>> out;
+    for (const auto& [district, uid] : districts()) {
+        auto found = by_district.find(wanted_district(district));
+        out.set(district, found == by_district.end() ? std::vector<std::string>{} : by_folded_name(found->second));
+    }
+    return out;
+}
+
 std::vector<std::string> by_folded_name(std::vector<std::string> names) {
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());

@@ -74,6 +74,13 @@ TEST_F(EpiFacilityLists, AnEmptyModelAwaitsEveryExpectedFacility) {
                         {"Yarrow", {"CSB Maro", "CSB Yarrow"}}}));
 }
 
+TEST_F(EpiFacilityLists, TheRegionsExpectedFacilitiesInOnePass) {
+    const auto all = t::config::facility_names_by_district();
+    ASSERT_EQ(all.size(), 3u);
+    for (const auto& [district, names] : all) EXPECT_EQ(names, t::config::facility_names_of(district)) << district;
+    EXPECT_EQ(all.at("Dunor"), (Names{"CSI Alpha", "CSI Beta"}));
+}
+
 TEST_F(EpiFacilityLists, ADistrictModelAwaitsTheOtherDistricts) {
     const d::Model m = reported(dose(t::ALPHA) + dose(t::BETA), "Dunor");
     // Dunor's all reported: no entry rather than an empty list.

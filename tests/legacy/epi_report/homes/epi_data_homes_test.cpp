@@ -81,6 +81,9 @@ TEST_F(EpiModelOnTheRegion, AwaitingNamesTheClinicsTheSeedLeavesOutAndNoneItList
         }
     }
     EXPECT_EQ(got, unlisted);
+    // The region's expected facilities read in one pass are each district's.
+    for (const auto& [district, names] : config::facility_names_by_district())
+        EXPECT_EQ(names, config::facility_names_of(district)) << district;
 }
 
 TEST_F(EpiModelOnTheRegion, HollinsAndYarrowsNamesakesStayApart) {
