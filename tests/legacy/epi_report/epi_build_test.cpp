@@ -296,17 +296,20 @@ void nothing(const epi_data::Model& m) {
     EXPECT_TRUE(m.facility_reporting_counts.empty());
 }
 
+// The text of one unit's entry of a reporting map, "(none)" without one.
+template <class Map>
+std::string held(const Map& map, const std::string& unit) {
+    const auto* entry = map.find(unit);
+    return entry ? text(*entry) : "(none)";
+}
 std::string district_counts(const epi_data::Model& m, const std::string& district) {
-    const auto* counts = m.district_reporting_counts.find(district);
-    return counts ? text(*counts) : "(none)";
+    return held(m.district_reporting_counts, district);
 }
 std::string facility_counts(const epi_data::Model& m, const std::string& facility) {
-    const auto* counts = m.facility_reporting_counts.find(facility);
-    return counts ? text(*counts) : "(none)";
+    return held(m.facility_reporting_counts, facility);
 }
 std::string district_percents(const corvane::base::OrderedMap<epi_data::Percents>& map, const std::string& district) {
-    const auto* p = map.find(district);
-    return p ? text(*p) : "(none)";
+    return held(map, district);
 }
 
 TEST_F(EpiBuild, ReportingFigures) {
