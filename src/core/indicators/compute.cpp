@@ -537,8 +537,8 @@ detail::Access cheaper_access(double element_share, double months) {
     return by_month < by_element ? detail::Access::by_month : detail::Access::by_element;
 }
 
-// Whether any of some indicators reads elements of a given name. Indicators
-// the registry holds are answered from its classification, memoised per
+// Which of some indicators read elements of a given name. Indicators the
+// registry holds are answered from its classification, memoised per
 // element name for the life of the process; an indicator a caller made
 // (or a copy whose patterns are not the registry's) is asked itself.
 class Readers {
@@ -558,27 +558,28 @@ public:
             std::string qualified = ind->programme + "." + ind->key;
             auto it = held.find(qualified);
             if (it != held.end() && it->second->pattern == ind->pattern && it->second->exclude == ind->exclude) {
-                registered_.insert(std::move(qualified));
+                registered_.emplace(std::move(qualified), ind);
             } else {
                 own_.push_back(ind);
             }
         }
     }
 
-    bool any(std::string_view element_name) const {
+    std::vector<const Indicator*> of(std::string_view element_name) const {
+        std::vector<const Indicator*> out;
         if (!registered_.empty()) {
             for (const std::string& qualified : registry::classify(element_name)) {
-                if (registered_.contains(qualified)) return true;
+                if (auto it = registered_.find(qualified); it != registered_.end()) out.push_back(it->second);
             }
         }
         for (const Indicator* ind : own_) {
-            if (ind->matches(element_name)) return true;
+            if (ind->matches(element_name)) out.push_back(ind);
         }
-        return false;
+        return out;
     }
 
 private:
-    base::TextSet registered_;
+    TextMap<const Indicator*> registered_;
     std::vector<const Indicator*> own_;
 };
 
@@ -598,6 +599,9 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     // costs more than reading the values themselves.
     TextMap<std::optional<std::string>> element_names;
     std::vector<std::string> ids;  // the elements to read; none: every catalogued one
+    // With indicators given, the ones that read each element: a row of a
+    // combination none of them counts is left out.
+    TextMap<std::vector<const Indicator*>> readers_of;
     std::size_t catalogued = 0;
     {
         std::optional<Readers> wanted;
@@ -608,8 +612,11 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
             std::optional<std::string> name = optional_column(st, 1);
             if (wanted) {
                 // An element without a name is never read by an indicator.
-                if (!name || !wanted->any(*name)) continue;
+                if (!name) continue;
+                std::vector<const Indicator*> reading = wanted->of(*name);
+                if (reading.empty()) continue;
                 ids.push_back(st.text(0));
+                readers_of.insert_or_assign(st.text(0), std::move(reading));
             }
             element_names.insert_or_assign(st.text(0), std::move(name));
         }
@@ -622,6 +629,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
         store::Statement st = conn.prepare("SELECT id, name FROM combo");
         while (st.step()) categories.insert_or_assign(st.text(0), rows.intern(optional_column(st, 1)));
     }
+    const std::size_t category_count = rows.text_count();  // the combination names are numbered below it
     TextMap<std::uint32_t> units;
     {
         store::Statement st = conn.prepare("SELECT id, name, health_area, district FROM orgunit ORDER BY id");
@@ -708,6 +716,11 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     std::string last_combo;
     std::uint32_t last_category = ABSENT;
     bool have_combo = false;
+    // Per element read, whether some indicator reading it counts a
+    // combination (by the text number of its name; -1: not asked yet).
+    std::vector<std::vector<signed char>> counted;  // by element index
+    const std::vector<const Indicator*>* element_readers = nullptr;
+    std::vector<signed char>* element_counts = nullptr;
 
     auto read = [&](store::Statement& st) {
         sqlite3_stmt* h = st.handle();
@@ -743,6 +756,12 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
                 }
                 last_element.assign(element_id);
                 have_element = true;
+                if (readers && last_element_index != MISSING) {
+                    element_readers = &readers_of.find(element_id)->second;
+                    if (counted.size() <= last_element_index) counted.resize(last_element_index + 1);
+                    element_counts = &counted[last_element_index];
+                    if (element_counts->empty()) element_counts->assign(category_count, -1);
+                }
             }
             const std::uint32_t element = last_element_index;
             if (element == MISSING) continue;  // not in the element catalogue
@@ -758,6 +777,16 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
                 }
                 last_combo.assign(combo_id);
                 have_combo = true;
+            }
+            if (element_counts) {
+                signed char& verdict = (*element_counts)[last_category];
+                if (verdict < 0) {
+                    const std::optional<std::string_view> category =
+                        last_category == ABSENT ? std::nullopt : std::optional<std::string_view>(rows.text(last_category));
+                    verdict = std::any_of(element_readers->begin(), element_readers->end(),
+                                          [&](const Indicator* ind) { return ind->accepts_category(category); });
+                }
+                if (!verdict) continue;  // no indicator reading the element counts it
             }
             rows.push(element, last_category, last_unit_index, month_text, sqlite3_value_double(value));
         }

@@ -205,9 +205,11 @@ Rows rows_for(Connection& conn, std::span<const std::string> months,
               const std::optional<std::string>& district = std::nullopt);
 
 // The rows of rows_for restricted to the elements whose catalogue name one
-// of the indicators matches (their name pattern and exclusion): what
+// of the indicators matches (their name pattern and exclusion), and to the
+// combinations one of the indicators matching the element counts: what
 // build_many reads for them. Elements no indicator can read are never
-// fetched. Rows of an element come as in rows_for.
+// fetched, and a row no indicator would add up is not kept. Rows of an
+// element come as in rows_for.
 Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
                   std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
 
