@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <unordered_set>
 
+#include "base/files.hpp"
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "core/periods.hpp"
@@ -430,6 +433,20 @@ Rows Rows::only_months(std::span<const std::string> months) const {
     return out;
 }
 
+void Rows::append(const Rows& other) {
+    std::vector<std::uint32_t> text(other.texts_.size(), ABSENT);
+    for (std::uint32_t n = 1; n < text.size(); ++n) text[n] = intern(other.texts_[n]);
+    std::vector<std::uint32_t> element(other.elements_.size()), unit(other.units_.size());
+    for (std::size_t i = 0; i < element.size(); ++i)
+        element[i] = element_index(text[other.elements_[i].id], text[other.elements_[i].name]);
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const Unit& u = other.units_[i];
+        unit[i] = unit_index(text[u.facility], text[u.health_area], text[u.district], text[u.id]);
+    }
+    rows_.reserve(rows_.size() + other.rows_.size());
+    for (const Row& r : other.rows_) push(element[r.element], text[r.category], unit[r.unit], text[r.month], r.value);
+}
+
 Selection selection(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& element_id) {
     return choose(indicator, rows, element_id);
 }
@@ -590,7 +607,7 @@ constexpr std::size_t IDS_PER_STATEMENT = 500;
 
 Rows detail::read_values(Connection& conn, std::span<const std::string> months,
                          const std::optional<std::string>& district, const std::vector<const Indicator*>* readers,
-                         Access access) {
+                         Access access, Part part) {
     Rows rows;
     if (months.empty()) return rows;
     const bool one_district = !whole_region(district);
@@ -623,13 +640,19 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     }
     if (readers && ids.empty()) return rows;
     std::sort(ids.begin(), ids.end());
+    const std::size_t wanted_count = ids.size();
+    if (readers && part.count > 1) {
+        const std::size_t first = ids.size() * part.index / part.count, last = ids.size() * (part.index + 1) / part.count;
+        ids = std::vector<std::string>(ids.begin() + static_cast<std::ptrdiff_t>(first),
+                                       ids.begin() + static_cast<std::ptrdiff_t>(last));
+        if (ids.empty()) return rows;
+    }
 
     TextMap<std::uint32_t> categories;
     {
         store::Statement st = conn.prepare("SELECT id, name FROM combo");
         while (st.step()) categories.insert_or_assign(st.text(0), rows.intern(optional_column(st, 1)));
     }
-    const std::size_t category_count = rows.text_count();  // the combination names are numbered below it
     TextMap<std::uint32_t> units;
     {
         store::Statement st = conn.prepare("SELECT id, name, health_area, district FROM orgunit ORDER BY id");
@@ -646,7 +669,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     std::sort(asked.begin(), asked.end());
     asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
     if (access == Access::automatic) {
-        const double share = readers ? static_cast<double>(ids.size()) / static_cast<double>(catalogued) : 1.0;
+        const double share = readers ? static_cast<double>(wanted_count) / static_cast<double>(catalogued) : 1.0;
         access = cheaper_access(share, month_share(conn, asked));
     }
     const bool by_month = access == Access::by_month;
@@ -678,7 +701,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     // Each id is looked up once; consecutive rows mostly repeat the element
     // and the org unit, so the last one of each is kept at hand.
     constexpr std::uint32_t MISSING = static_cast<std::uint32_t>(-1);
-    TextMap<std::uint32_t> elements_seen, combos_seen;
+    TextMap<std::uint32_t> elements_seen;
     std::string last_unit, last_element;
     std::uint32_t last_element_index = MISSING;
     std::uint32_t last_unit_index = MISSING;
@@ -713,14 +736,35 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
         if (slot) *slot = number;
         return number;
     };
-    std::string last_combo;
-    std::uint32_t last_category = ABSENT;
-    bool have_combo = false;
-    // Per element read, whether some indicator reading it counts a
-    // combination (by the text number of its name; -1: not asked yet).
-    std::vector<std::vector<signed char>> counted;  // by element index
+    // The combinations of the element being read, in the order met, each
+    // with its category and whether an indicator reading the element
+    // counts it. An element's rows go through the same few combinations
+    // in the same order for every unit and period, so the one after the
+    // last found is looked at first.
+    struct Combination {
+        std::string id;
+        std::uint32_t category;
+        bool counted;
+    };
+    std::vector<Combination> combinations;
+    std::size_t last_combination = 0;
     const std::vector<const Indicator*>* element_readers = nullptr;
-    std::vector<signed char>* element_counts = nullptr;
+    auto combination_of = [&](std::string_view combo_id) -> const Combination& {
+        const std::size_t n = combinations.size();
+        for (std::size_t k = 1; k <= n; ++k) {
+            const std::size_t at = (last_combination + k) % n;
+            if (combinations[at].id == combo_id) return combinations[last_combination = at];
+        }
+        auto named = categories.find(combo_id);
+        const std::uint32_t category = named == categories.end() ? ABSENT : named->second;
+        const std::optional<std::string_view> name =
+            category == ABSENT ? std::nullopt : std::optional<std::string_view>(rows.text(category));
+        const bool counted = !element_readers || std::any_of(element_readers->begin(), element_readers->end(),
+                                                             [&](const Indicator* ind) { return ind->accepts_category(name); });
+        combinations.push_back({std::string(combo_id), category, counted});
+        last_combination = n;
+        return combinations.back();
+    };
 
     auto read = [&](store::Statement& st) {
         sqlite3_stmt* h = st.handle();
@@ -756,39 +800,15 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
                 }
                 last_element.assign(element_id);
                 have_element = true;
-                if (readers && last_element_index != MISSING) {
-                    element_readers = &readers_of.find(element_id)->second;
-                    if (counted.size() <= last_element_index) counted.resize(last_element_index + 1);
-                    element_counts = &counted[last_element_index];
-                    if (element_counts->empty()) element_counts->assign(category_count, -1);
-                }
+                combinations.clear();
+                if (readers && last_element_index != MISSING) element_readers = &readers_of.find(element_id)->second;
             }
             const std::uint32_t element = last_element_index;
             if (element == MISSING) continue;  // not in the element catalogue
 
-            const std::string_view combo_id = key_text(h, 1);
-            if (!have_combo || combo_id != last_combo) {
-                if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
-                    last_category = it->second;
-                } else {
-                    auto named = categories.find(combo_id);
-                    last_category = named == categories.end() ? ABSENT : named->second;
-                    combos_seen.emplace(std::string(combo_id), last_category);
-                }
-                last_combo.assign(combo_id);
-                have_combo = true;
-            }
-            if (element_counts) {
-                signed char& verdict = (*element_counts)[last_category];
-                if (verdict < 0) {
-                    const std::optional<std::string_view> category =
-                        last_category == ABSENT ? std::nullopt : std::optional<std::string_view>(rows.text(last_category));
-                    verdict = std::any_of(element_readers->begin(), element_readers->end(),
-                                          [&](const Indicator* ind) { return ind->accepts_category(category); });
-                }
-                if (!verdict) continue;  // no indicator reading the element counts it
-            }
-            rows.push(element, last_category, last_unit_index, month_text, sqlite3_value_double(value));
+            const Combination& combination = combination_of(key_text(h, 1));
+            if (!combination.counted) continue;  // no indicator reading the element counts it
+            rows.push(element, combination.category, last_unit_index, month_text, sqlite3_value_double(value));
         }
     };
 
@@ -820,6 +840,36 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
 Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
                   std::span<const std::string> months, const std::optional<std::string>& district) {
     return detail::read_values(conn, months, district, &indicators, detail::Access::automatic);
+}
+
+Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& indicators,
+                         std::span<const std::string> months, const std::optional<std::string>& district) {
+    // The store's file (none for a store in memory).
+    const char* file = conn.handle() ? sqlite3_db_filename(conn.handle(), "main") : nullptr;
+    if (!file || !*file) return rows_read_by(conn, indicators, months, district);
+    const std::filesystem::path path = base::path_from(file);
+    Rows second;
+    std::exception_ptr failed;
+    std::thread worker([&] {
+        try {
+            Connection own(path);
+            own.exec("PRAGMA busy_timeout=10000; PRAGMA cache_size=-16384;");
+            second = detail::read_values(own, months, district, &indicators, detail::Access::by_element, {1, 2});
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    Rows rows;
+    try {
+        rows = detail::read_values(conn, months, district, &indicators, detail::Access::by_element, {0, 2});
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    rows.append(second);
+    return rows;
 }
 
 // ---- Building --------------------------------------------------------------

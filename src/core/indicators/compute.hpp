@@ -47,10 +47,16 @@ namespace detail {
 // the month index (each value kept is then looked up in the table).
 // `automatic` takes the cheaper for the months and elements asked.
 enum class Access { automatic, by_element, by_month };
+// One of `count` runs of about as many elements each, in id order: the
+// runs of a reading, appended in order, are the reading in one.
+struct Part {
+    std::size_t index = 0, count = 1;
+};
 // The rows of the months and scope for every catalogued element (`readers`
-// null) or for the elements whose catalogue name one of `readers` matches.
+// null) or for the elements whose catalogue name one of `readers` matches
+// (with `part`, its run of those elements).
 Rows read_values(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district,
-                 const std::vector<const Indicator*>* readers, Access access);
+                 const std::vector<const Indicator*>* readers, Access access, Part part = {});
 }  // namespace detail
 
 // One value row of the store with its names joined in.
@@ -97,6 +103,10 @@ public:
     // The rows of some of the months, in the same order, with the same text
     // numbers: what a reading of only those months gives.
     Rows only_months(std::span<const std::string> months) const;
+    // Adds the rows of another reading after these, its texts numbered
+    // among these: the runs of a reading in parts, appended in order, give
+    // the rows of the reading in one.
+    void append(const Rows& other);
 
     // ---- for the engine ----
     static constexpr std::uint32_t ABSENT = 0;
@@ -124,7 +134,7 @@ public:
 
 private:
     friend Rows detail::read_values(Connection&, std::span<const std::string>, const std::optional<std::string>&,
-                                    const std::vector<const Indicator*>*, detail::Access);
+                                    const std::vector<const Indicator*>*, detail::Access, detail::Part);
     std::uint32_t intern(std::optional<std::string_view> text);
     std::uint32_t element_index(std::uint32_t id, std::uint32_t name);
     std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district,
@@ -212,6 +222,13 @@ Rows rows_for(Connection& conn, std::span<const std::string> months,
 // element come as in rows_for.
 Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
                   std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
+
+// The rows of rows_read_by, the elements read in two halves at once along
+// the store's key, the second on a connection of its own in a thread of its
+// own: for a reading of many months of a store file (a store in memory is
+// read in one go).
+Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& indicators,
+                         std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
 
 // One indicator. `rows`, when given, are the rows of the same months and
 // scope, already read (else the store is read for this indicator's
