@@ -259,8 +259,6 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     // facility -> its months, each in first-read order
     std::vector<std::uint32_t> fm_position(universe, static_cast<std::uint32_t>(-1));
     std::vector<std::pair<std::uint32_t, MonthSums>> fm;
-    std::vector<std::uint32_t> um_position(universe, static_cast<std::uint32_t>(-1));
-    std::vector<std::pair<std::uint32_t, MonthSums>> um;  // org-unit id -> its months
     for (std::uint32_t i : read) {
         const auto& r = rows.rows()[i];
         const auto& unit = rows.units()[r.unit];
@@ -281,14 +279,6 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
                 fm.emplace_back(unit.facility, MonthSums());
             }
             fm[at].second.add(r.month, r.value);
-            if (unit.id != Rows::ABSENT) {
-                std::uint32_t& by_id = um_position[unit.id];
-                if (by_id == static_cast<std::uint32_t>(-1)) {
-                    by_id = static_cast<std::uint32_t>(um.size());
-                    um.emplace_back(unit.id, MonthSums());
-                }
-                um[by_id].second.add(r.month, r.value);
-            }
         }
     }
     series.by_facility = facility.named(rows);
@@ -298,7 +288,6 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     series.facility_area = facility_area.named(rows);
     series.facility_district = facility_district.named(rows);
     for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), Sums::name(rows, months.entries));
-    for (const auto& [id, months] : um) series.unit_months.set(rows.text(id), Sums::name(rows, months.entries));
 }
 
 Selection choose(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
@@ -486,10 +475,6 @@ std::optional<double> Series::facility_month(std::string_view facility_name, std
     return months ? lookup(*months, m) : std::nullopt;
 }
 
-std::optional<double> Series::unit_month(std::string_view orgunit_id, std::string_view m) const {
-    const auto* months = unit_months.find(orgunit_id);
-    return months ? lookup(*months, m) : std::nullopt;
-}
 
 std::vector<std::string> Series::facility_names() const { return folded_order(by_facility); }
 std::vector<std::string> Series::area_names() const { return folded_order(by_area); }

@@ -183,9 +183,6 @@ struct Series {
     base::OrderedMap<base::OrderedMap<double>> facility_months;
     base::OrderedMap<std::string> facility_area;
     base::OrderedMap<std::string> facility_district;
-    // Org-unit id -> month -> value: the facility-months told apart by id,
-    // where two facilities may share a name.
-    base::OrderedMap<base::OrderedMap<double>> unit_months;
 
     explicit Series(Indicator ind) : indicator(std::move(ind)) {}
 
@@ -197,7 +194,6 @@ struct Series {
     std::optional<double> district(std::string_view name) const;
     std::optional<double> month(std::string_view month) const;
     std::optional<double> facility_month(std::string_view facility, std::string_view month) const;
-    std::optional<double> unit_month(std::string_view orgunit_id, std::string_view month) const;
     // Keys of by_facility / by_area by case-folded name; names that fold
     // alike keep the order they were first read in.
     std::vector<std::string> facility_names() const;

@@ -321,21 +321,21 @@ TEST_F(Reading, OneIndicatorReadsItsOwnElements) {
 
 namespace {
 
-using UnitMonths = std::map<std::pair<std::string, std::string>, double>;
+using FacilityMonths = std::map<std::pair<std::string, std::string>, double>;
 
-UnitMonths sums_of(const Rows& rows, const compute::Selection& chosen) {
-    UnitMonths out;
+FacilityMonths sums_of(const Rows& rows, const compute::Selection& chosen) {
+    FacilityMonths out;
     for (std::uint32_t i : chosen.rows) {
         const auto row = rows[i];
-        out[{std::string(*row.orgunit_id), std::string(*row.month)}] += row.value;
+        out[{std::string(row.facility.value_or("")), std::string(*row.month)}] += row.value;
     }
     return out;
 }
 
-UnitMonths by_unit_month(const Series& series) {
-    UnitMonths out;
-    for (const auto& [id, months] : series.unit_months) {
-        for (const auto& [month, value] : months) out[{id, month}] = value;
+FacilityMonths by_facility_month(const Series& series) {
+    FacilityMonths out;
+    for (const auto& [facility, months] : series.facility_months) {
+        for (const auto& [month, value] : months) out[{facility, month}] = value;
     }
     return out;
 }
@@ -344,7 +344,7 @@ UnitMonths by_unit_month(const Series& series) {
 
 // One reading of every month, split by month afterwards, gives what a
 // reading of those months gives; a selection names the element a series
-// reads and the very rows it adds up (by org-unit id and month).
+// reads and the very rows it adds up (by facility and month).
 TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
     const auto& programmes = registry::load_all();
     std::vector<std::vector<const registry::Indicator*>> groups;
@@ -375,7 +375,7 @@ TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
                 EXPECT_EQ(chosen.element_name, want.element_name) << where;
                 EXPECT_EQ(chosen.candidates, want.candidates) << where;
                 EXPECT_EQ(chosen.reported(), want.reported()) << where;
-                EXPECT_EQ(sums_of(picked_later, chosen), by_unit_month(want)) << where;
+                EXPECT_EQ(sums_of(picked_later, chosen), by_facility_month(want)) << where;
                 compared += want.reported() ? 1 : 0;
 
                 // The earlier months on the element chosen here.
@@ -383,7 +383,7 @@ TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
                 const compute::Selection again = compute::selection(*ind, picked_earlier, want.element_id);
                 EXPECT_EQ(again.element_id, pinned.element_id) << where;
                 EXPECT_EQ(again.candidates, pinned.candidates) << where;
-                EXPECT_EQ(sums_of(picked_earlier, again), by_unit_month(pinned)) << where;
+                EXPECT_EQ(sums_of(picked_earlier, again), by_facility_month(pinned)) << where;
             }
         }
     }
