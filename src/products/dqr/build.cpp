@@ -60,24 +60,21 @@ std::vector<std::string> held(const std::vector<std::string>& months, const Cove
     return out;
 }
 
-// The series as the writers read them, their other levels moved out of
-// `series`: the month maps, which only the checks need, are left behind (on
-// a regional year they are most of the memory the run holds while the
-// documents are built).
-SeriesMap without_months(SeriesMap& series) {
+// The series as the writers read them: the month maps, which only the
+// checks need, are left behind (on a regional year they are most of the
+// memory the run holds while the documents are built).
+SeriesMap without_months(const SeriesMap& series) {
     SeriesMap out;
-    out.reserve(series.size());
-    for (const auto& [key, held] : series) {
-        checks::Series& s = *series.find(key);
-        checks::Series slim(std::move(s.indicator));
-        slim.element_id = std::move(s.element_id);
-        slim.element_name = std::move(s.element_name);
-        slim.candidates = std::move(s.candidates);
-        slim.by_facility = std::move(s.by_facility);
-        slim.by_area = std::move(s.by_area);
-        slim.by_district = std::move(s.by_district);
-        slim.facility_area = std::move(s.facility_area);
-        slim.facility_district = std::move(s.facility_district);
+    for (const auto& [key, s] : series) {
+        checks::Series slim(s.indicator);
+        slim.element_id = s.element_id;
+        slim.element_name = s.element_name;
+        slim.candidates = s.candidates;
+        slim.by_facility = s.by_facility;
+        slim.by_area = s.by_area;
+        slim.by_district = s.by_district;
+        slim.facility_area = s.facility_area;
+        slim.facility_district = s.facility_district;
         out.set(key, std::move(slim));
     }
     return out;
