@@ -163,16 +163,21 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     for (const auto& m : perf::measures(programme.performance))
         if (auto r = perf::assess(m, series, earlier_series, programme.rules, review, year))
             results.push_back(std::move(*r));
-    // The writers read the period's series only, without its month maps.
+    // The writers read the period's series only: the other windows go now,
+    // before the documents are built.
     history.clear();
     previous.clear();
-    const SeriesMap written = without_months(series);
+    series = without_months(series);
+    // The windows and month maps just let go are most of what the reads
+    // took; handed back, the documents start from what is still in use.
+    base::release_free_memory();
+    lap("engine");
 
     // The workbook is made on a worker while the Markdown and the Word
     // document are written (the language is set; nothing process-wide is
     // touched there), and saved after them, so that a document that cannot
     // be written leaves no workbook behind, as when the steps ran in turn.
-    const Run run{programme, scope, period, lang, written, review, results};
+    const Run run{programme, scope, period, lang, series, review, results};
     double workbook_seconds = 0.0;
     std::future<std::string> workbook = std::async(std::launch::async, [&run, &workbook_seconds] {
         const auto start = std::chrono::steady_clock::now();
@@ -180,13 +185,8 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         workbook_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return bytes;
     });
-    // The month maps and the windows let go are most of what the reads
-    // took; handed back, the documents start from what is still in use.
-    series.clear();
-    base::release_free_memory();
-    lap("engine");
 
-    Lines lines = document(programme, scope, period, lang, written, review, present, absent, baseline_present, coverage);
+    Lines lines = document(programme, scope, period, lang, series, review, present, absent, baseline_present, coverage);
     const Lines seven = section_performance(results, !last_year.empty(), scope, lang);
     lines.insert(lines.end(), seven.begin(), seven.end());
 
@@ -241,8 +241,8 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
     out.months_present = present;
     out.months_absent = absent;
     out.baseline_months = baseline_present.size();
-    for (const auto& [key, s] : written) out.indicators_reported += s.reported();
-    out.indicators_defined = written.size();
+    for (const auto& [key, s] : series) out.indicators_reported += s.reported();
+    out.indicators_defined = series.size();
     out.findings = review.findings.size();
     out.extreme = review.of_severity({"extreme"}).size();
     out.moderate = review.of_severity({"moderate"}).size();
