@@ -829,9 +829,10 @@ Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicat
 
 Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& indicators,
                          std::span<const std::string> months, const std::optional<std::string>& district) {
-    // The store's file (none for a store in memory).
+    // The store's file (none for a store in memory). A connection inside a
+    // transaction reads alone: another would not see what it has written.
     const char* file = conn.handle() ? sqlite3_db_filename(conn.handle(), "main") : nullptr;
-    if (!file || !*file) return rows_read_by(conn, indicators, months, district);
+    if (!file || !*file || conn.in_transaction()) return rows_read_by(conn, indicators, months, district);
     const std::filesystem::path path = base::path_from(file);
     Rows second;
     std::exception_ptr failed;

@@ -221,8 +221,8 @@ Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicat
 
 // The rows of rows_read_by, the elements read in two halves at once along
 // the store's key, the second on a connection of its own in a thread of its
-// own: for a reading of many months of a store file (a store in memory is
-// read in one go).
+// own: for a reading of many months of a store file (a store in memory, or
+// a connection inside a transaction, is read in one go).
 Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& indicators,
                          std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
 

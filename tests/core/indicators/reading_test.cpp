@@ -307,6 +307,46 @@ TEST_F(Reading, EveryProgrammeGivesTheSameSeriesAsAFullReading) {
     EXPECT_GT(line_reported, 10u);
 }
 
+// A reading in two halves at once, the second on a connection of its own,
+// gives the rows of a reading in one, in the same order; so does one of a
+// single element (the first half then reads nothing). Inside a transaction
+// (the fixture's rows not yet committed) the store is read in one go, which
+// sees them.
+TEST_F(Reading, TwoHalvesAtOnceGiveTheRowsOfOneReading) {
+    auto expect_same_rows = [&](const std::vector<const registry::Indicator*>& list,
+                                const std::optional<std::string>& scope, const std::string& where) -> std::size_t {
+        const Rows one = compute::detail::read_values(*conn_, HELD, scope, &list, Access::by_element);
+        const Rows halves = compute::rows_read_by_halves(*conn_, list, HELD, scope);
+        EXPECT_EQ(halves.size(), one.size()) << where;
+        if (halves.size() != one.size()) return 0;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            const compute::RowView a = halves[i], b = one[i];
+            const bool same = a.element_id == b.element_id && a.element == b.element && a.category == b.category &&
+                              a.facility == b.facility && a.health_area == b.health_area &&
+                              a.district == b.district && a.month == b.month && a.value == b.value &&
+                              a.orgunit_id == b.orgunit_id;
+            EXPECT_TRUE(same) << where << " row " << i;
+            if (!same) return 0;
+        }
+        return one.size();
+    };
+    std::vector<const registry::Indicator*> epi;
+    for (const auto& [key, ind] : registry::programme("epi").indicators) epi.push_back(&ind);
+    EXPECT_GT(expect_same_rows(epi, std::nullopt, "epi before the commit"), 1000u);
+    conn_->commit();
+    std::size_t compared = 0;
+    for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(first_district_)}) {
+        for (const auto& [name, prog] : registry::load_all()) {
+            std::vector<const registry::Indicator*> every;
+            for (const auto& [key, ind] : prog.indicators) every.push_back(&ind);
+            for (const auto& list : {every, std::vector<const registry::Indicator*>{every.front()}})
+                compared += expect_same_rows(list, scope,
+                                             name + " " + std::to_string(list.size()) + " " + scope.value_or("region"));
+        }
+    }
+    EXPECT_GT(compared, 1000u);
+}
+
 TEST_F(Reading, OneIndicatorReadsItsOwnElements) {
     const auto& malaria = registry::programme("malaria");
     for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(first_district_)}) {
