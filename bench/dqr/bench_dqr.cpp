@@ -3,10 +3,12 @@
 //   bench-dqr [--home DIR] [--period 2025] [--scope REGION] [--runs 1]
 //
 // on the quality benchmark's 24-month region store (bench-quality writes it
-// under build/bench-quality/home). Prints the time of each stage (the three
-// reads, the engine, Markdown, Word, workbook), the peak memory, the
-// findings and, when LibreOffice is installed, the document's page count.
+// under build/bench-quality/home). Prints the time of each stage (the store
+// read, the three windows, the engine, Markdown, Word, workbook), the
+// processor time, the peak memory, the load average, the findings and, when
+// LibreOffice is installed, the document's page count.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,10 +57,16 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     setenv("CORVANE_HOME", fs::absolute(home).c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     const auto r = corvane::products::dqr::build("epi", scope, period, "en", true);
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("corvane-dqr epi %s %s: %.2f s, peak memory %.0f MB\n", scope.c_str(), period.c_str(), total,
-                status_kb("VmHWM:") / 1024.0);
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    // The machine's load beside the figures: on a shared machine a wall
+    // time means little without it.
+    double load = 0.0;
+    std::ifstream("/proc/loadavg") >> load;
+    std::printf("corvane-dqr epi %s %s: %.2f s (processor %.2f s, all threads), peak memory %.0f MB, load %.1f\n",
+                scope.c_str(), period.c_str(), total, cpu, status_kb("VmHWM:") / 1024.0, load);
     for (const auto& [stage, s] : r.seconds) std::printf("  %-16s %7.2f s\n", stage.c_str(), s);
     std::printf("findings %zu (extreme %zu, moderate %zu), not assessed %zu, facilities %zu\n", r.findings, r.extreme,
                 r.moderate, r.not_assessed, r.facilities);

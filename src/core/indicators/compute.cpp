@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <unordered_set>
 
+#include "base/files.hpp"
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "core/periods.hpp"
@@ -256,8 +259,6 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     // facility -> its months, each in first-read order
     std::vector<std::uint32_t> fm_position(universe, static_cast<std::uint32_t>(-1));
     std::vector<std::pair<std::uint32_t, MonthSums>> fm;
-    std::vector<std::uint32_t> um_position(universe, static_cast<std::uint32_t>(-1));
-    std::vector<std::pair<std::uint32_t, MonthSums>> um;  // org-unit id -> its months
     for (std::uint32_t i : read) {
         const auto& r = rows.rows()[i];
         const auto& unit = rows.units()[r.unit];
@@ -278,14 +279,6 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
                 fm.emplace_back(unit.facility, MonthSums());
             }
             fm[at].second.add(r.month, r.value);
-            if (unit.id != Rows::ABSENT) {
-                std::uint32_t& by_id = um_position[unit.id];
-                if (by_id == static_cast<std::uint32_t>(-1)) {
-                    by_id = static_cast<std::uint32_t>(um.size());
-                    um.emplace_back(unit.id, MonthSums());
-                }
-                um[by_id].second.add(r.month, r.value);
-            }
         }
     }
     series.by_facility = facility.named(rows);
@@ -295,7 +288,6 @@ void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& se
     series.facility_area = facility_area.named(rows);
     series.facility_district = facility_district.named(rows);
     for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), Sums::name(rows, months.entries));
-    for (const auto& [id, months] : um) series.unit_months.set(rows.text(id), Sums::name(rows, months.entries));
 }
 
 Selection choose(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
@@ -430,6 +422,20 @@ Rows Rows::only_months(std::span<const std::string> months) const {
     return out;
 }
 
+void Rows::append(const Rows& other) {
+    std::vector<std::uint32_t> text(other.texts_.size(), ABSENT);
+    for (std::uint32_t n = 1; n < text.size(); ++n) text[n] = intern(other.texts_[n]);
+    std::vector<std::uint32_t> element(other.elements_.size()), unit(other.units_.size());
+    for (std::size_t i = 0; i < element.size(); ++i)
+        element[i] = element_index(text[other.elements_[i].id], text[other.elements_[i].name]);
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const Unit& u = other.units_[i];
+        unit[i] = unit_index(text[u.facility], text[u.health_area], text[u.district], text[u.id]);
+    }
+    rows_.reserve(rows_.size() + other.rows_.size());
+    for (const Row& r : other.rows_) push(element[r.element], text[r.category], unit[r.unit], text[r.month], r.value);
+}
+
 Selection selection(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& element_id) {
     return choose(indicator, rows, element_id);
 }
@@ -469,10 +475,6 @@ std::optional<double> Series::facility_month(std::string_view facility_name, std
     return months ? lookup(*months, m) : std::nullopt;
 }
 
-std::optional<double> Series::unit_month(std::string_view orgunit_id, std::string_view m) const {
-    const auto* months = unit_months.find(orgunit_id);
-    return months ? lookup(*months, m) : std::nullopt;
-}
 
 std::vector<std::string> Series::facility_names() const { return folded_order(by_facility); }
 std::vector<std::string> Series::area_names() const { return folded_order(by_area); }
@@ -537,8 +539,8 @@ detail::Access cheaper_access(double element_share, double months) {
     return by_month < by_element ? detail::Access::by_month : detail::Access::by_element;
 }
 
-// Whether any of some indicators reads elements of a given name. Indicators
-// the registry holds are answered from its classification, memoised per
+// Which of some indicators read elements of a given name. Indicators the
+// registry holds are answered from its classification, memoised per
 // element name for the life of the process; an indicator a caller made
 // (or a copy whose patterns are not the registry's) is asked itself.
 class Readers {
@@ -558,27 +560,28 @@ public:
             std::string qualified = ind->programme + "." + ind->key;
             auto it = held.find(qualified);
             if (it != held.end() && it->second->pattern == ind->pattern && it->second->exclude == ind->exclude) {
-                registered_.insert(std::move(qualified));
+                registered_.emplace(std::move(qualified), ind);
             } else {
                 own_.push_back(ind);
             }
         }
     }
 
-    bool any(std::string_view element_name) const {
+    std::vector<const Indicator*> of(std::string_view element_name) const {
+        std::vector<const Indicator*> out;
         if (!registered_.empty()) {
             for (const std::string& qualified : registry::classify(element_name)) {
-                if (registered_.contains(qualified)) return true;
+                if (auto it = registered_.find(qualified); it != registered_.end()) out.push_back(it->second);
             }
         }
         for (const Indicator* ind : own_) {
-            if (ind->matches(element_name)) return true;
+            if (ind->matches(element_name)) out.push_back(ind);
         }
-        return false;
+        return out;
     }
 
 private:
-    base::TextSet registered_;
+    TextMap<const Indicator*> registered_;
     std::vector<const Indicator*> own_;
 };
 
@@ -589,7 +592,7 @@ constexpr std::size_t IDS_PER_STATEMENT = 500;
 
 Rows detail::read_values(Connection& conn, std::span<const std::string> months,
                          const std::optional<std::string>& district, const std::vector<const Indicator*>* readers,
-                         Access access) {
+                         Access access, Part part) {
     Rows rows;
     if (months.empty()) return rows;
     const bool one_district = !whole_region(district);
@@ -598,6 +601,9 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     // costs more than reading the values themselves.
     TextMap<std::optional<std::string>> element_names;
     std::vector<std::string> ids;  // the elements to read; none: every catalogued one
+    // With indicators given, the ones that read each element: a row of a
+    // combination none of them counts is left out.
+    TextMap<std::vector<const Indicator*>> readers_of;
     std::size_t catalogued = 0;
     {
         std::optional<Readers> wanted;
@@ -608,14 +614,24 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
             std::optional<std::string> name = optional_column(st, 1);
             if (wanted) {
                 // An element without a name is never read by an indicator.
-                if (!name || !wanted->any(*name)) continue;
+                if (!name) continue;
+                std::vector<const Indicator*> reading = wanted->of(*name);
+                if (reading.empty()) continue;
                 ids.push_back(st.text(0));
+                readers_of.insert_or_assign(st.text(0), std::move(reading));
             }
             element_names.insert_or_assign(st.text(0), std::move(name));
         }
     }
     if (readers && ids.empty()) return rows;
     std::sort(ids.begin(), ids.end());
+    const std::size_t wanted_count = ids.size();
+    if (readers && part.count > 1) {
+        const std::size_t first = ids.size() * part.index / part.count, last = ids.size() * (part.index + 1) / part.count;
+        ids = std::vector<std::string>(ids.begin() + static_cast<std::ptrdiff_t>(first),
+                                       ids.begin() + static_cast<std::ptrdiff_t>(last));
+        if (ids.empty()) return rows;
+    }
 
     TextMap<std::uint32_t> categories;
     {
@@ -638,7 +654,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     std::sort(asked.begin(), asked.end());
     asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
     if (access == Access::automatic) {
-        const double share = readers ? static_cast<double>(ids.size()) / static_cast<double>(catalogued) : 1.0;
+        const double share = readers ? static_cast<double>(wanted_count) / static_cast<double>(catalogued) : 1.0;
         access = cheaper_access(share, month_share(conn, asked));
     }
     const bool by_month = access == Access::by_month;
@@ -670,7 +686,7 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
     // Each id is looked up once; consecutive rows mostly repeat the element
     // and the org unit, so the last one of each is kept at hand.
     constexpr std::uint32_t MISSING = static_cast<std::uint32_t>(-1);
-    TextMap<std::uint32_t> elements_seen, combos_seen;
+    TextMap<std::uint32_t> elements_seen;
     std::string last_unit, last_element;
     std::uint32_t last_element_index = MISSING;
     std::uint32_t last_unit_index = MISSING;
@@ -705,9 +721,35 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
         if (slot) *slot = number;
         return number;
     };
-    std::string last_combo;
-    std::uint32_t last_category = ABSENT;
-    bool have_combo = false;
+    // The combinations of the element being read, in the order met, each
+    // with its category and whether an indicator reading the element
+    // counts it. An element's rows go through the same few combinations
+    // in the same order for every unit and period, so the one after the
+    // last found is looked at first.
+    struct Combination {
+        std::string id;
+        std::uint32_t category;
+        bool counted;
+    };
+    std::vector<Combination> combinations;
+    std::size_t last_combination = 0;
+    const std::vector<const Indicator*>* element_readers = nullptr;
+    auto combination_of = [&](std::string_view combo_id) -> const Combination& {
+        const std::size_t n = combinations.size();
+        for (std::size_t k = 1; k <= n; ++k) {
+            const std::size_t at = (last_combination + k) % n;
+            if (combinations[at].id == combo_id) return combinations[last_combination = at];
+        }
+        auto named = categories.find(combo_id);
+        const std::uint32_t category = named == categories.end() ? ABSENT : named->second;
+        const std::optional<std::string_view> name =
+            category == ABSENT ? std::nullopt : std::optional<std::string_view>(rows.text(category));
+        const bool counted = !element_readers || std::any_of(element_readers->begin(), element_readers->end(),
+                                                             [&](const Indicator* ind) { return ind->accepts_category(name); });
+        combinations.push_back({std::string(combo_id), category, counted});
+        last_combination = n;
+        return combinations.back();
+    };
 
     auto read = [&](store::Statement& st) {
         sqlite3_stmt* h = st.handle();
@@ -743,23 +785,15 @@ Rows detail::read_values(Connection& conn, std::span<const std::string> months,
                 }
                 last_element.assign(element_id);
                 have_element = true;
+                combinations.clear();
+                if (readers && last_element_index != MISSING) element_readers = &readers_of.find(element_id)->second;
             }
             const std::uint32_t element = last_element_index;
             if (element == MISSING) continue;  // not in the element catalogue
 
-            const std::string_view combo_id = key_text(h, 1);
-            if (!have_combo || combo_id != last_combo) {
-                if (auto it = combos_seen.find(combo_id); it != combos_seen.end()) {
-                    last_category = it->second;
-                } else {
-                    auto named = categories.find(combo_id);
-                    last_category = named == categories.end() ? ABSENT : named->second;
-                    combos_seen.emplace(std::string(combo_id), last_category);
-                }
-                last_combo.assign(combo_id);
-                have_combo = true;
-            }
-            rows.push(element, last_category, last_unit_index, month_text, sqlite3_value_double(value));
+            const Combination& combination = combination_of(key_text(h, 1));
+            if (!combination.counted) continue;  // no indicator reading the element counts it
+            rows.push(element, combination.category, last_unit_index, month_text, sqlite3_value_double(value));
         }
     };
 
@@ -791,6 +825,37 @@ Rows rows_for(Connection& conn, std::span<const std::string> months, const std::
 Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
                   std::span<const std::string> months, const std::optional<std::string>& district) {
     return detail::read_values(conn, months, district, &indicators, detail::Access::automatic);
+}
+
+Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& indicators,
+                         std::span<const std::string> months, const std::optional<std::string>& district) {
+    // The store's file (none for a store in memory). A connection inside a
+    // transaction reads alone: another would not see what it has written.
+    const char* file = conn.handle() ? sqlite3_db_filename(conn.handle(), "main") : nullptr;
+    if (!file || !*file || conn.in_transaction()) return rows_read_by(conn, indicators, months, district);
+    const std::filesystem::path path = base::path_from(file);
+    Rows second;
+    std::exception_ptr failed;
+    std::thread worker([&] {
+        try {
+            Connection own(path);
+            own.exec("PRAGMA busy_timeout=10000; PRAGMA cache_size=-16384;");
+            second = detail::read_values(own, months, district, &indicators, detail::Access::by_element, {1, 2});
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    Rows rows;
+    try {
+        rows = detail::read_values(conn, months, district, &indicators, detail::Access::by_element, {0, 2});
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    rows.append(second);
+    return rows;
 }
 
 // ---- Building --------------------------------------------------------------

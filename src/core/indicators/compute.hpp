@@ -47,10 +47,16 @@ namespace detail {
 // the month index (each value kept is then looked up in the table).
 // `automatic` takes the cheaper for the months and elements asked.
 enum class Access { automatic, by_element, by_month };
+// One of `count` runs of about as many elements each, in id order: the
+// runs of a reading, appended in order, are the reading in one.
+struct Part {
+    std::size_t index = 0, count = 1;
+};
 // The rows of the months and scope for every catalogued element (`readers`
-// null) or for the elements whose catalogue name one of `readers` matches.
+// null) or for the elements whose catalogue name one of `readers` matches
+// (with `part`, its run of those elements).
 Rows read_values(Connection& conn, std::span<const std::string> months, const std::optional<std::string>& district,
-                 const std::vector<const Indicator*>* readers, Access access);
+                 const std::vector<const Indicator*>* readers, Access access, Part part = {});
 }  // namespace detail
 
 // One value row of the store with its names joined in.
@@ -97,6 +103,10 @@ public:
     // The rows of some of the months, in the same order, with the same text
     // numbers: what a reading of only those months gives.
     Rows only_months(std::span<const std::string> months) const;
+    // Adds the rows of another reading after these, its texts numbered
+    // among these: the runs of a reading in parts, appended in order, give
+    // the rows of the reading in one.
+    void append(const Rows& other);
 
     // ---- for the engine ----
     static constexpr std::uint32_t ABSENT = 0;
@@ -124,7 +134,7 @@ public:
 
 private:
     friend Rows detail::read_values(Connection&, std::span<const std::string>, const std::optional<std::string>&,
-                                    const std::vector<const Indicator*>*, detail::Access);
+                                    const std::vector<const Indicator*>*, detail::Access, detail::Part);
     std::uint32_t intern(std::optional<std::string_view> text);
     std::uint32_t element_index(std::uint32_t id, std::uint32_t name);
     std::uint32_t unit_index(std::uint32_t facility, std::uint32_t area, std::uint32_t district,
@@ -173,9 +183,6 @@ struct Series {
     base::OrderedMap<base::OrderedMap<double>> facility_months;
     base::OrderedMap<std::string> facility_area;
     base::OrderedMap<std::string> facility_district;
-    // Org-unit id -> month -> value: the facility-months told apart by id,
-    // where two facilities may share a name.
-    base::OrderedMap<base::OrderedMap<double>> unit_months;
 
     explicit Series(Indicator ind) : indicator(std::move(ind)) {}
 
@@ -187,7 +194,6 @@ struct Series {
     std::optional<double> district(std::string_view name) const;
     std::optional<double> month(std::string_view month) const;
     std::optional<double> facility_month(std::string_view facility, std::string_view month) const;
-    std::optional<double> unit_month(std::string_view orgunit_id, std::string_view month) const;
     // Keys of by_facility / by_area by case-folded name; names that fold
     // alike keep the order they were first read in.
     std::vector<std::string> facility_names() const;
@@ -205,11 +211,20 @@ Rows rows_for(Connection& conn, std::span<const std::string> months,
               const std::optional<std::string>& district = std::nullopt);
 
 // The rows of rows_for restricted to the elements whose catalogue name one
-// of the indicators matches (their name pattern and exclusion): what
+// of the indicators matches (their name pattern and exclusion), and to the
+// combinations one of the indicators matching the element counts: what
 // build_many reads for them. Elements no indicator can read are never
-// fetched. Rows of an element come as in rows_for.
+// fetched, and a row no indicator would add up is not kept. Rows of an
+// element come as in rows_for.
 Rows rows_read_by(Connection& conn, const std::vector<const Indicator*>& indicators,
                   std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
+
+// The rows of rows_read_by, the elements read in two halves at once along
+// the store's key, the second on a connection of its own in a thread of its
+// own: for a reading of many months of a store file (a store in memory, or
+// a connection inside a transaction, is read in one go).
+Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& indicators,
+                         std::span<const std::string> months, const std::optional<std::string>& district = std::nullopt);
 
 // One indicator. `rows`, when given, are the rows of the same months and
 // scope, already read (else the store is read for this indicator's

@@ -129,7 +129,8 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         // One reading for the three windows: the store's key leads with the
         // element, so a reading passes over every stored month of the
         // elements it reads, whichever months it keeps; each window then
-        // takes its own months from the rows.
+        // takes its own months from the rows. The elements are read in two
+        // halves at once.
         std::vector<std::string> wanted = present;
         wanted.insert(wanted.end(), baseline_present.begin(), baseline_present.end());
         if (last_year_apart) wanted.insert(wanted.end(), last_year.begin(), last_year.end());
@@ -137,7 +138,7 @@ BuildResult build(const std::string& programme_name, const std::string& scope, c
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         std::vector<const registry::Indicator*> readers;
         for (const auto& [key, ind] : programme.indicators) readers.push_back(&ind);
-        rows = compute::rows_read_by(conn, readers, wanted, district);
+        rows = compute::rows_read_by_halves(conn, readers, wanted, district);
     });
     // The store is closed (its page cache let go) before the windows are
     // built from the rows read.

@@ -307,6 +307,46 @@ TEST_F(Reading, EveryProgrammeGivesTheSameSeriesAsAFullReading) {
     EXPECT_GT(line_reported, 10u);
 }
 
+// A reading in two halves at once, the second on a connection of its own,
+// gives the rows of a reading in one, in the same order; so does one of a
+// single element (the first half then reads nothing). Inside a transaction
+// (the fixture's rows not yet committed) the store is read in one go, which
+// sees them.
+TEST_F(Reading, TwoHalvesAtOnceGiveTheRowsOfOneReading) {
+    auto expect_same_rows = [&](const std::vector<const registry::Indicator*>& list,
+                                const std::optional<std::string>& scope, const std::string& where) -> std::size_t {
+        const Rows one = compute::detail::read_values(*conn_, HELD, scope, &list, Access::by_element);
+        const Rows halves = compute::rows_read_by_halves(*conn_, list, HELD, scope);
+        EXPECT_EQ(halves.size(), one.size()) << where;
+        if (halves.size() != one.size()) return 0;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            const compute::RowView a = halves[i], b = one[i];
+            const bool same = a.element_id == b.element_id && a.element == b.element && a.category == b.category &&
+                              a.facility == b.facility && a.health_area == b.health_area &&
+                              a.district == b.district && a.month == b.month && a.value == b.value &&
+                              a.orgunit_id == b.orgunit_id;
+            EXPECT_TRUE(same) << where << " row " << i;
+            if (!same) return 0;
+        }
+        return one.size();
+    };
+    std::vector<const registry::Indicator*> epi;
+    for (const auto& [key, ind] : registry::programme("epi").indicators) epi.push_back(&ind);
+    EXPECT_GT(expect_same_rows(epi, std::nullopt, "epi before the commit"), 1000u);
+    conn_->commit();
+    std::size_t compared = 0;
+    for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(first_district_)}) {
+        for (const auto& [name, prog] : registry::load_all()) {
+            std::vector<const registry::Indicator*> every;
+            for (const auto& [key, ind] : prog.indicators) every.push_back(&ind);
+            for (const auto& list : {every, std::vector<const registry::Indicator*>{every.front()}})
+                compared += expect_same_rows(list, scope,
+                                             name + " " + std::to_string(list.size()) + " " + scope.value_or("region"));
+        }
+    }
+    EXPECT_GT(compared, 1000u);
+}
+
 TEST_F(Reading, OneIndicatorReadsItsOwnElements) {
     const auto& malaria = registry::programme("malaria");
     for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(first_district_)}) {
@@ -321,21 +361,21 @@ TEST_F(Reading, OneIndicatorReadsItsOwnElements) {
 
 namespace {
 
-using UnitMonths = std::map<std::pair<std::string, std::string>, double>;
+using FacilityMonths = std::map<std::pair<std::string, std::string>, double>;
 
-UnitMonths sums_of(const Rows& rows, const compute::Selection& chosen) {
-    UnitMonths out;
+FacilityMonths sums_of(const Rows& rows, const compute::Selection& chosen) {
+    FacilityMonths out;
     for (std::uint32_t i : chosen.rows) {
         const auto row = rows[i];
-        out[{std::string(*row.orgunit_id), std::string(*row.month)}] += row.value;
+        out[{std::string(row.facility.value_or("")), std::string(*row.month)}] += row.value;
     }
     return out;
 }
 
-UnitMonths by_unit_month(const Series& series) {
-    UnitMonths out;
-    for (const auto& [id, months] : series.unit_months) {
-        for (const auto& [month, value] : months) out[{id, month}] = value;
+FacilityMonths by_facility_month(const Series& series) {
+    FacilityMonths out;
+    for (const auto& [facility, months] : series.facility_months) {
+        for (const auto& [month, value] : months) out[{facility, month}] = value;
     }
     return out;
 }
@@ -344,7 +384,7 @@ UnitMonths by_unit_month(const Series& series) {
 
 // One reading of every month, split by month afterwards, gives what a
 // reading of those months gives; a selection names the element a series
-// reads and the very rows it adds up (by org-unit id and month).
+// reads and the very rows it adds up (by facility and month).
 TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
     const auto& programmes = registry::load_all();
     std::vector<std::vector<const registry::Indicator*>> groups;
@@ -375,7 +415,7 @@ TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
                 EXPECT_EQ(chosen.element_name, want.element_name) << where;
                 EXPECT_EQ(chosen.candidates, want.candidates) << where;
                 EXPECT_EQ(chosen.reported(), want.reported()) << where;
-                EXPECT_EQ(sums_of(picked_later, chosen), by_unit_month(want)) << where;
+                EXPECT_EQ(sums_of(picked_later, chosen), by_facility_month(want)) << where;
                 compared += want.reported() ? 1 : 0;
 
                 // The earlier months on the element chosen here.
@@ -383,7 +423,7 @@ TEST_F(Reading, MonthsPickedFromOneReadingAndSelectionsMatchTheirOwnReading) {
                 const compute::Selection again = compute::selection(*ind, picked_earlier, want.element_id);
                 EXPECT_EQ(again.element_id, pinned.element_id) << where;
                 EXPECT_EQ(again.candidates, pinned.candidates) << where;
-                EXPECT_EQ(sums_of(picked_earlier, again), by_unit_month(pinned)) << where;
+                EXPECT_EQ(sums_of(picked_earlier, again), by_facility_month(pinned)) << where;
             }
         }
     }

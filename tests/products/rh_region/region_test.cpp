@@ -322,12 +322,22 @@ TEST(RhRegion, YearBeforeTheFormChangeReadsTheSingleStillbirthLine) {
     EXPECT_TRUE(rules.unused().count("STILLBIRTH_FRESH"));
     EXPECT_TRUE(rules.unused().count("STILLBIRTH_MACERATED"));
 
-    const auto line = compute::build(conn, *registry::programme("rh").get("stillbirths_2024"), ds.months);
+    // The older line as the store holds it, by org-unit id and month.
+    const auto& older = *registry::programme("rh").get("stillbirths_2024");
+    const compute::Rows rows = compute::rows_read_by(conn, {&older}, ds.months);
+    const compute::Selection line = compute::selection(older, rows);
     ASSERT_TRUE(line.reported());
+    std::map<std::pair<std::string, std::string>, double> stored_values;
+    for (std::uint32_t i : line.rows) {
+        const auto row = rows[i];
+        stored_values[{std::string(*row.orgunit_id), std::string(*row.month)}] += row.value;
+    }
     std::size_t read = 0;
     for (const auto& u : ds.units) {
         for (const auto& [month, v] : ds.period_values(u.name)) {
-            const auto stored = line.unit_month(u.id, month);
+            const auto held = stored_values.find({u.id, month});
+            const std::optional<double> stored =
+                held == stored_values.end() ? std::nullopt : std::optional<double>(held->second);
             const double all = v[Var::STILLBIRTHS_ALL];
             EXPECT_EQ(is_blank(all), !stored) << u.name << " " << month;
             if (stored) {
