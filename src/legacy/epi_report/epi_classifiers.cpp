@@ -2,7 +2,6 @@
 // rule, activities, defaulters, the cold chain, adverse events and stock.
 #include <unicode/uchar.h>
 
-#include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 
@@ -13,22 +12,6 @@ namespace {
 using Table = std::vector<std::pair<std::string, std::string>>;
 
 std::string_view text_of(std::optional<std::string_view> text) { return text.value_or(std::string_view()); }
-
-// The answer of a classifier of the shipped tables for a text, worked out
-// once per thread: a cache holds millions of rows of a few hundred element
-// and combination names, and a report builds many models of it.
-class Answers {
-public:
-    template <class Work>
-    const std::optional<std::string>& of(std::string_view text, Work&& work) {
-        auto found = known_.find(text);
-        if (found == known_.end()) found = known_.emplace(std::string(text), work(text)).first;
-        return found->second;
-    }
-
-private:
-    base::TextMap<std::optional<std::string>> known_;
-};
 
 // The single rules of the routine-dose test and of the category readers,
 // compiled once.
@@ -112,8 +95,7 @@ AgeBand band_for(std::string_view indicator) {
 }
 
 std::optional<std::string> indicator_for(std::optional<std::string_view> element_name) {
-    thread_local Answers answers;
-    return answers.of(text_of(element_name), [](std::string_view name) { return match(COMPILED_PATTERNS(), name); });
+    return match(COMPILED_PATTERNS(), element_name);
 }
 
 std::optional<AgeBand> age_band(std::optional<std::string_view> text) {
@@ -213,20 +195,16 @@ const CompiledPatterns& COMPILED_COLD_CHAIN() { return compiled_tables().cold_ch
 const CompiledPatterns& COMPILED_AEFI() { return compiled_tables().aefi; }
 
 std::optional<std::string> activity_for(std::optional<std::string_view> element_name) {
-    thread_local Answers answers;
-    return answers.of(text_of(element_name), [](std::string_view name) { return match(COMPILED_ACTIVITY(), name); });
+    return match(COMPILED_ACTIVITY(), element_name);
 }
 std::optional<std::string> defaulter_for(std::optional<std::string_view> element_name) {
-    thread_local Answers answers;
-    return answers.of(text_of(element_name), [](std::string_view name) { return match(COMPILED_DEFAULTER(), name); });
+    return match(COMPILED_DEFAULTER(), element_name);
 }
 std::optional<std::string> cold_chain_for(std::optional<std::string_view> element_name) {
-    thread_local Answers answers;
-    return answers.of(text_of(element_name), [](std::string_view name) { return match(COMPILED_COLD_CHAIN(), name); });
+    return match(COMPILED_COLD_CHAIN(), element_name);
 }
 std::optional<std::string> aefi_for(std::optional<std::string_view> element_name) {
-    thread_local Answers answers;
-    return answers.of(text_of(element_name), [](std::string_view name) { return match(COMPILED_AEFI(), name); });
+    return match(COMPILED_AEFI(), element_name);
 }
 
 std::optional<std::string> activity_state(std::optional<std::string_view> category_name) {
@@ -279,17 +257,14 @@ std::optional<std::string> stock_for(std::optional<std::string_view> element_nam
 }
 
 std::optional<std::string> stock_measure(std::optional<std::string_view> category_name) {
-    thread_local Answers answers;
-    return answers.of(text_of(category_name), [](std::string_view category) -> std::optional<std::string> {
-        // Lower-cased, decomposed, combining marks dropped: "Quantité reçue" and
-        // "QUANTITE RECUE" read alike, and a no-break space becomes a space.
-        std::string folded;
-        for (char32_t c : base::to_u32(base::normalize_nfkd(base::to_lower(category))))
-            if (u_getCombiningClass(static_cast<UChar32>(c)) == 0) base::append_utf8(folded, c);
-        for (const auto& [token, key] : STOCK_MEASURES())
-            if (folded.find(token) != std::string::npos) return key;
-        return std::nullopt;
-    });
+    // Lower-cased, decomposed, combining marks dropped: "Quantité reçue" and
+    // "QUANTITE RECUE" read alike, and a no-break space becomes a space.
+    std::string folded;
+    for (char32_t c : base::to_u32(base::normalize_nfkd(base::to_lower(text_of(category_name)))))
+        if (u_getCombiningClass(static_cast<UChar32>(c)) == 0) base::append_utf8(folded, c);
+    for (const auto& [token, key] : STOCK_MEASURES())
+        if (folded.find(token) != std::string::npos) return key;
+    return std::nullopt;
 }
 
 }  // namespace corvane::legacy::epi_report::epi_config
