@@ -100,7 +100,15 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
     EXPECT_EQ(t::run_python(check, documents), "ok\n");
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
     std::string log;
-    const auto pdfs = t::soffice_convert_all(documents, "pdf", tree.home() / "pdf", &log);
+    // The documents and their PDFs stay in the test output, to be read as
+    // a reader would.
+    const fs::path kept = t::output_dir("halvern/region-reports");
+    for (fs::path& document : documents) {
+        const fs::path copy = kept / document.filename();
+        corvane::base::copy_file_replacing(document, copy);
+        document = copy;
+    }
+    const auto pdfs = t::soffice_convert_all(documents, "pdf", kept / "pdf", &log);
     ASSERT_EQ(pdfs.size(), documents.size());
     for (std::size_t i = 0; i < pdfs.size(); ++i) {
         ASSERT_TRUE(pdfs[i]) << documents[i] << ": " << log;
