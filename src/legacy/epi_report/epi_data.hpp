@@ -228,7 +228,8 @@ struct Model {
     // own district only.
     base::OrderedMap<std::vector<std::string>> facilities_awaiting_by_district() const;
     // The scope's expected facilities that reported no dose, as one list
-    // (defined with the reporting attachment of the model build).
+    // ordered by case-folded name, a name once; reported in its own
+    // district only, as above.
     std::vector<std::string> facilities_awaiting_confirmation(std::string_view scope = "") const;
     // No month of the period is absent.
     bool is_complete() const { return months_absent.empty(); }

@@ -179,28 +179,4 @@ void _attach_rates(Model& model, const ingest::Cache& parsed, std::string_view s
     }
 }
 
-std::vector<std::string> Model::facilities_awaiting_confirmation(std::string_view scope_) const {
-    std::vector<std::string> expected;
-    if (scope_.empty() || base::to_upper(scope_) == "REGION") {
-        for (const auto& [district, uid] : epi_config::districts())
-            for (auto& name : epi_config::facility_names_of(district)) expected.push_back(std::move(name));
-    } else {
-        expected = epi_config::facility_names_of(scope_);
-    }
-    std::set<std::string> seen;
-    for (const auto& [key, doses] : facilities) seen.insert(epi_config::folded_name(keys.facility_name(key)));
-    std::vector<std::pair<std::string, std::string>> awaiting;  // folded, as given
-    std::set<std::string> listed;
-    for (auto& name : expected) {
-        std::string folded = epi_config::folded_name(name);
-        if (seen.contains(folded) || !listed.insert(folded).second) continue;
-        awaiting.emplace_back(std::move(folded), std::move(name));
-    }
-    std::stable_sort(awaiting.begin(), awaiting.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    out.reserve(awaiting.size());
-    for (auto& [folded, name] : awaiting) out.push_back(std::move(name));
-    return out;
-}
-
 }  // namespace corvane::legacy::epi_report::epi_data

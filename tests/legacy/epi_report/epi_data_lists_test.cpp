@@ -95,6 +95,10 @@ TEST_F(EpiFacilityLists, NamesakesInTwoDistrictsStayApart) {
     const d::Model one = reported(dose(t::MARO_H) + dose(t::ALPHA) + dose(t::BETA) + dose(t::HOLLIN));
     EXPECT_EQ(one.facility_names(), (Names{"CSB Hollin", "CSB Maro", "CSI Alpha", "CSI Beta"}));
     EXPECT_EQ(one.facilities_awaiting_by_district(), (Awaiting{{"Yarrow", {"CSB Maro", "CSB Yarrow"}}}));
+    // The one list judges alike: Hollin's report does not answer for Yarrow's.
+    EXPECT_EQ(one.facilities_awaiting_confirmation(), (Names{"CSB Maro", "CSB Yarrow"}));
+    EXPECT_EQ(one.facilities_awaiting_confirmation("Hollin"), Names{});
+    EXPECT_EQ(one.facilities_awaiting_confirmation("yarrow"), (Names{"CSB Maro", "CSB Yarrow"}));
 
     // Both reported: two facilities, each named after its district.
     const d::Model both = reported(dose(t::MARO_H, "3") + dose(t::MARO_Y, "4") + dose(t::HOLLIN));
