@@ -338,11 +338,12 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     // product's bound.
     // That work measures well under 150 ms in the optimised build (the window
     // benchmark); this sanitized build, sharing the machine with the rest of
-    // the suite, takes several times longer over the same handlers, which
-    // still tells them from a job left on the loop (seconds). Under wine the
-    // longest gap is about 100 ms; it was seconds while the log scrolled to
-    // its end for every line it got.
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 600 : 1000);
+    // the suite, takes several times longer over the same handlers (up to
+    // about 650 ms seen on a loaded machine), which still tells them from a
+    // job left on the loop (seconds). Under wine the longest gap is about
+    // 100 ms; it was seconds while the log scrolled to its end for every line
+    // it got.
+    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), 1000);
     // The log is still scrolled to its end: scrolling there again moves
     // nothing.
     f.pump(50);
