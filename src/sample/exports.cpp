@@ -485,8 +485,8 @@ long share_of(Rng& rng, long whole, double share) {
 
 namespace {
 
-// The doses a facility used of those it received (the first stock lines'
-// tie): most of them.
+// The doses a facility used in a month (the first stock lines' tie): most
+// of its usual delivery, before the stock card corrects the delivery.
 long doses_used(const Element& el, long received, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
     Rng rng(seed_of(seed, f.id, period, el.uid + "-used"));
     return static_cast<long>(std::floor(received * (0.85 + 0.15 * rng.uniform()) + 0.5));
@@ -496,14 +496,19 @@ long doses_used(const Element& el, long received, const OrgUnit& f, std::string_
 //
 // A facility's stock of a vaccine runs on from month to month: a month's
 // opening is the last month's closing, and its closing is the opening plus
-// the doses received, less those used and lost. A card starts in
-// STOCK_ORIGIN at about a month's need; a month without the facility's
-// immunisation form moves nothing. The export's own irregularities (and
-// the planted doses used) break the identity of a few cards.
+// the doses received, less those used and lost. Each card has a reorder
+// level of one to two months' use; the month's delivery is about the usual
+// one (give or take a fifth) plus the opening's shortfall against that
+// level, or less its excess, so the stock holds near its level year after
+// year. The delivery stays within bounds that keep the doses used between
+// 0.53 and 1.43 times those received. A card starts in STOCK_ORIGIN at its
+// level; a month without the facility's immunisation form moves nothing.
+// The export's own irregularities (and the planted doses used) break the
+// identity of a few cards.
 constexpr int STOCK_ORIGIN = 202301;
 
 struct StockMonth {
-    long opening = 0, lost = 0, closing = 0;
+    long opening = 0, received = 0, lost = 0, closing = 0;
 };
 
 struct StockLines {
@@ -550,20 +555,25 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
     auto& card = cards[f.id + "|" + el.uid + "|" + std::to_string(seed) + "|" + std::to_string(origin)];
     int at = origin;
     for (std::size_t i = 0; i < card.size(); ++i) at = next_month(at);
-    long level = card.empty() ? -1 : card.back().closing;
-    if (level < 0) {
-        Rng rng(seed_of(seed, f.id, "stock-start", el.uid));
-        level = rng.count(population_in(f, origin / 100) * line.rate / 1000.0 * (0.8 + 0.6 * rng.uniform()));
-    }
+    Rng rng(seed_of(seed, f.id, "stock-start", el.uid));
+    const double months_held = 1.0 + rng.uniform();
+    auto reorder_level = [&](int year) {
+        return months_held * population_in(f, year) * line.rate / 1000.0 * el.shares[sl.consumed];
+    };
+    long level = card.empty() ? rng.count(reorder_level(origin / 100)) : card.back().closing;
     for (; at <= month; at = next_month(at)) {
-        StockMonth m{level, 0, level};
+        StockMonth m{level, 0, 0, level};
         if (reported(seed, f, at, "rma_iii") && family_fits(fam, f) && carried_in(fam, at)) {
             const std::string period = std::to_string(at);
             std::vector<long> drawn;
             draw_line(el, fam, line, f, period, season_factor(fam.season, at % 100) / 1000.0, population_in(f, at / 100),
                       seed, drawn);
-            const long in = drawn[sl.received];
-            const long used = sl.tied[k] ? doses_used(el, in, f, period, seed) : drawn[sl.consumed];
+            const long usual = drawn[sl.received];
+            const long used = sl.tied[k] ? doses_used(el, usual, f, period, seed) : drawn[sl.consumed];
+            Rng delivery(seed_of(seed, f.id, period, el.uid + "-delivery"));
+            const double wanted = usual * (0.8 + 0.4 * delivery.uniform()) + reorder_level(at / 100) - level;
+            const long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
+            m.received = in;
             m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - used));
             m.closing = std::max(0L, level + in - used - m.lost);
         }
@@ -583,6 +593,7 @@ void chain_stock(std::vector<std::vector<long>>& vals, const OrgUnit& f, int mon
         if (v.empty()) continue;
         const StockMonth m = stock_month(f, k, month, seed);
         v[sl.opening] = m.opening;
+        v[sl.received] = m.received;
         v[sl.lost] = m.lost;
         v[sl.closing] = m.closing;
     }
@@ -629,17 +640,15 @@ void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std
 }
 
 // The management form's doses received: the antigens' receipts of the same
-// facility-month (drawn again here, as the two forms are written apart).
-void sum_receipts(std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period, int month,
-                  std::uint64_t seed) {
+// facility-month, read from their stock cards (the two forms are written
+// apart).
+void sum_receipts(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month, std::uint64_t seed) {
     const Register& r = register_elements();
     if (vals[r.gas_received].empty()) return;
-    const auto& cat = catalogue();
-    std::vector<std::vector<long>> stock(cat.elements.size());
-    const Family& fam = *cat.elements[r.stock_first].family;
-    draw_family(cat, r.stock_first, fam, f, period, month % 100, population_in(f, month / 100), seed, stock);
+    const StockLines& sl = stock_lines();
     long sum = 0;
-    for (std::size_t e = r.stock_first; e < r.stock_first + r.stock_lines; ++e) sum += stock[e][r.received];
+    for (std::size_t k = 0; k < sl.elements.size(); ++k)
+        if (sl.tied[k]) sum += stock_month(f, k, month, seed).received;
     vals[r.gas_received][0] = sum;
 }
 
@@ -741,7 +750,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         if (!gives_malaria_vaccine(district)) drop_malaria_vaccine(d.vals);
         follow_register(d.vals, f, period, seed);
         chain_stock(d.vals, f, month, seed);
-        sum_receipts(d.vals, f, period, month, seed);
+        sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
