@@ -98,6 +98,12 @@ std::string chart_data(const std::vector<std::string>& categories, const Series&
     return base::py_json_dumps(doc, false);
 }
 
+fs::path chart_data_path(const fs::path& png) {
+    fs::path data = png;
+    data.replace_extension(".json");
+    return data;
+}
+
 plot::SavedSize save(plot::Figure& figure, const fs::path& path) {
     figure.tight_layout();
     return figure.save_png(path, {.dpi = DPI, .tight = true, .background = "#ffffff"});
@@ -161,10 +167,8 @@ std::optional<fs::path> Figures::grouped_bars(const std::vector<std::string>& ca
                                               const std::string& title, const std::string& ylabel, bool editable) {
     std::optional<fs::path> png = _save(grouped_bars_figure(categories, series, title, ylabel));
     if (png && editable) {
-        fs::path data = *png;
-        data.replace_extension(".json");
         try {
-            base::write_file_atomic(data, chart_data(categories, series, title, ylabel));
+            base::write_file_atomic(chart_data_path(*png), chart_data(categories, series, title, ylabel));
         } catch (const std::system_error&) {
             // The Word document then places the picture.
         }

@@ -76,6 +76,10 @@ std::string_view dropout_band(double value);
 std::string chart_data(const std::vector<std::string>& categories, const Series& series, std::string_view title,
                        std::string_view ylabel);
 
+// Where the chart-data file of a picture lies: beside it, ".json" in place
+// of ".png" (fig07.png: fig07.json).
+std::filesystem::path chart_data_path(const std::filesystem::path& png);
+
 // The figure of each drawing operation before it is saved (the tests read
 // positions and limits off it); nullptr when there is nothing to draw.
 std::unique_ptr<plot::Figure> coverage_bars_figure(const std::vector<std::string>& labels, const Values& values,
@@ -109,6 +113,9 @@ public:
     // cannot be made or a file that cannot be deleted throws
     // std::filesystem::filesystem_error.
     Figures(std::string_view scope, std::string_view period, std::string_view stem = {});
+    // One set a run: a copy would number its figures a second time.
+    Figures(const Figures&) = delete;
+    Figures& operator=(const Figures&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
     // The figures saved so far, also the number of the last.

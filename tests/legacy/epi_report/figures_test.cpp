@@ -492,6 +492,7 @@ TEST_F(EpiFigures, ChartDataByteForByte) {
     auto png = set.grouped_bars(cats, series, "Completeness", "%", true);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->filename(), "fig02.png");
+    EXPECT_EQ(figures::chart_data_path(*png), set.folder() / "fig02.json");
     EXPECT_EQ(read_file(set.folder() / "fig02.json"),
               "{\"categories\": [\"Dunor\", \"Hollin\", \"Mirebank\"], \"series\": {\"Complétude\": [81.5, null, 40], "
               "\"Promptitude\": [null, null, null]}, \"title\": \"Completeness\", \"ylabel\": \"%\"}");
