@@ -74,6 +74,11 @@ std::unique_ptr<plot::Figure> band_bars(const Bars& bars, std::string_view (*ban
 
 }  // namespace
 
+std::string objective_label(double objective) {
+    const std::string at = base::format_fixed(objective, 0);
+    return T("Objective " + at + "%", "Objectif " + at + " %");
+}
+
 std::unique_ptr<plot::Figure> coverage_bars_figure(const std::vector<std::string>& labels, const Values& values,
                                                    const std::string& title, std::optional<double> objective) {
     const Bars bars = present_bars(labels, values);
@@ -81,9 +86,8 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const std::vector<std::string
     auto fig = band_bars(bars, coverage_band);
     plot::Axes& ax = fig->axes();
     if (objective) {
-        const std::string at = base::format_fixed(*objective, 0);
         ax.axhline(*objective, {.colour = std::string(BLUE), .width = 1.2, .dash = plot::Dash::Dashed,
-                                .label = T("Objective " + at + "%", "Objectif " + at + " %")});
+                                .label = objective_label(*objective)});
         legend(ax, plot::LegendLoc::UpperRight);
     }
     ax.set_title(title);

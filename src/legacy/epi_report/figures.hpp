@@ -68,6 +68,10 @@ std::string _thousands(double value);
 std::string_view coverage_band(double value);
 std::string_view dropout_band(double value);
 
+// The legend entry of the objective line: "Objective 90%", or in French
+// "Objectif 90 %", the objective without decimals.
+std::string objective_label(double objective);
+
 // The chart-data file's text: one line of {"categories", "series",
 // "title", "ylabel"}, ", " and ": " between items, characters outside
 // ASCII as they are, null for an absent value, a whole value as an integer

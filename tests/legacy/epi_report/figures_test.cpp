@@ -171,6 +171,15 @@ TEST(EpiFigureStyle, TickTextsInTheReportLanguage) {
     i18n::set_lang("en");
 }
 
+TEST(EpiFigureStyle, ObjectiveLegendInBothLanguages) {
+    i18n::set_lang("en");
+    EXPECT_EQ(figures::objective_label(90.0), "Objective 90%");
+    EXPECT_EQ(figures::objective_label(85), "Objective 85%");
+    i18n::set_lang("fr");
+    EXPECT_EQ(figures::objective_label(85), "Objectif 85 %");
+    i18n::set_lang("en");
+}
+
 // "Segoe UI" is no shipped font: the family list sets its texts exactly as
 // DejaVu Sans does, on every system.
 TEST(EpiFigureStyle, FamilyListLandsOnTheShippedDejaVuSans) {
@@ -200,6 +209,41 @@ TEST_F(EpiFigures, CoverageBandColoursSampledFromThePicture) {
     EXPECT_EQ(d.fig->axes().yaxis().view_limits(), (std::pair<double, double>{0, 1.12 * 110.01}));
     // The dashed objective line at 90 in INK, beside the first bar.
     EXPECT_TRUE(d.near(0.5, 90, figures::INK, 10, 20));
+}
+
+TEST_F(EpiFigures, FigureSizesPerKind) {
+    struct C {
+        const char* kind;
+        std::unique_ptr<plot::Figure> fig;
+        double width, height;
+    };
+    const Series two = {{"a", Values(20, 3.0)}, {"b", Values(20, 4.0)}};
+    std::vector<C> cases;
+    cases.push_back({"coverage", figures::coverage_bars_figure(names(20, "A"), Values(20, 90.0), "T"), 8.4, 3.4});
+    cases.push_back({"dropout", figures::dropout_bars_figure(names(10, "A"), Values(10, 4.0), "T"), 6.4, 3.4});
+    cases.push_back({"months", figures::month_lines_figure(names(12, "M"), two, "T", "Y"), 9.6, 3.4});
+    cases.push_back({"grouped", figures::grouped_bars_figure(names(20, "F"), two, "T", "Y"), 12.4, 3.4});
+    cases.push_back({"stacked", figures::stacked_bars_figure(names(40, "D"), two, "T", "Y"), 13.0, 3.6});
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.fig) << c.kind;
+        EXPECT_NEAR(c.fig->width(), c.width, 1e-9) << c.kind;
+        EXPECT_EQ(c.fig->height(), c.height) << c.kind;
+    }
+}
+
+TEST_F(EpiFigures, BarsPairLabelsAndValuesUpToTheShorterList) {
+    for (const auto& [labels, values] : std::vector<std::pair<std::vector<std::string>, Values>>{
+             {{"A", "B", "C"}, {50}}, {{"A"}, {50, 60, 70}}}) {
+        std::vector<std::unique_ptr<plot::Figure>> figs;
+        figs.push_back(figures::coverage_bars_figure(labels, values, "T"));
+        figs.push_back(figures::dropout_bars_figure(labels, values, "T"));
+        for (const auto& fig : figs) {
+            ASSERT_TRUE(fig);
+            const auto ticks = fig->axes().xaxis().visible_ticks();
+            ASSERT_EQ(ticks.size(), 1u);
+            EXPECT_EQ(ticks[0].second, "A");
+        }
+    }
 }
 
 TEST_F(EpiFigures, CoverageAxisRisesAboveTheHighestBar) {
@@ -373,6 +417,9 @@ TEST_F(EpiFigures, GroupedAndStackedNothingToDraw) {
     EXPECT_EQ(set.count(), 0);
     EXPECT_EQ(folder_names(set.folder()), std::vector<std::string>{});
     // A lone zero is a value: a bar of no height, numbered and saved, with a legend.
+    Drawn legend_only = drawn(figures::grouped_bars_figure({"A", "B"}, {{"x", {0, nullopt}}}, "T", "Y"),
+                              "grouped_lone_zero.png");
+    EXPECT_TRUE(legend_only.anywhere(figures::SERIES[0]));
     auto zero = set.grouped_bars({"A", "B"}, {{"x", {0, nullopt}}}, "T", "Y");
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->filename(), "fig01.png");
