@@ -14,7 +14,9 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/figures.hpp"
+#include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "plot/colour.hpp"
 #include "plot/png.hpp"
@@ -136,6 +138,20 @@ TEST(EpiFigureStyle, WidthPerCategory) {
                                         {12, 0.8, 9.6},
                                         {13, 0.62, 8.06}})
         EXPECT_NEAR(figures::_width(c.n, c.per), c.inches, 1e-9) << c.n << " x " << c.per;
+}
+
+// A bar's band reads as the table cell of the same grade; the equity
+// columns' bands, lowest first, take the first four series colours.
+TEST(EpiFigureStyle, BandColoursAreTheCellGrades) {
+    namespace formatting = corvane::legacy::epi_report::formatting;
+    EXPECT_EQ(figures::BAND_GREEN, "#" + std::string(formatting::GRADE_FILL.at('G')));
+    EXPECT_EQ(figures::BAND_YELLOW, "#" + std::string(formatting::GRADE_FILL.at('Y')));
+    EXPECT_EQ(figures::BAND_RED, "#" + std::string(formatting::GRADE_FILL.at('R')));
+    EXPECT_EQ(figures::BAND_BLUE, "#" + std::string(formatting::GRADE_FILL.at('B')));
+    const auto& equity = corvane::legacy::epi_report::epi_reference_tables::EQUITY_COLOURS;
+    for (std::size_t k = 0; k < equity.size(); ++k) EXPECT_EQ(figures::SERIES[k], equity[k]) << k;
+    EXPECT_EQ(figures::SERIES[4], "#7030A0");
+    EXPECT_EQ(figures::SERIES[5], figures::GREY);
 }
 
 TEST(EpiFigureStyle, BandsAtTheirBounds) {
