@@ -487,6 +487,29 @@ TEST_F(EpiFigures, RunFolderAfterTheStemOrScopeAndPeriod) {
     EXPECT_EQ(figures::Figures("..", "", "..").folder(), root / "__");
 }
 
+TEST_F(EpiFigures, NoSetDeletesPicturesOutsideItsFolder) {
+    config::Folders f = config::folders();
+    f.FIGURES = out_dir() / "nested" / "figures";
+    config::set_folders(f);
+    const fs::path outside = out_dir() / "nested" / "fig01.png";
+    fs::create_directories(outside.parent_path());
+    corvane::base::write_file_atomic(outside, "kept");
+    for (const char* stem : {"..", "../..", "..\\.."}) {
+        figures::Figures set("Dunor", "2026Q1", stem);
+        EXPECT_EQ(set.folder().parent_path(), f.FIGURES) << stem;
+    }
+    EXPECT_EQ(read_file(outside), "kept");
+}
+
+TEST_F(EpiFigures, AFolderThatCannotBeMadeStopsTheSet) {
+    const fs::path file = out_dir() / "not_a_folder";
+    corvane::base::write_file_atomic(file, "x");
+    config::Folders f = config::folders();
+    f.FIGURES = file / "figures";
+    config::set_folders(f);
+    EXPECT_THROW(figures::Figures("Dunor", "2026Q1"), fs::filesystem_error);
+}
+
 TEST_F(EpiFigures, NewSetDeletesEarlierPicturesAndChartData) {
     const fs::path folder = out_dir() / "LM_EPI_Hollin_2026Q1_microplan_en";
     fs::create_directories(folder / "fig09.json");  // a folder, not a file: kept
