@@ -534,6 +534,31 @@ TEST(EpiDocxRender, LockedTargetRaisesAndLeavesEverythingWhole) {
     EXPECT_EQ(files, 2);
 }
 
+TEST(EpiDocxRender, FolderThatRefusesTheDocumentRaisesLocked) {
+    CORVANE_NATIVE_TOOLS_ONLY();
+    const fs::path dir = out_dir() / "refused";
+    fs::create_directories(dir);
+    const fs::path md = dir / "report.md";
+    corvane::base::write_file_atomic(md, "# Refused\n\nText.\n");
+    fs::remove(dir / "report.docx");
+    ScopedAssets assets(no_crest_dir());
+    namespace t = corvane::testing;
+    if (t::run_command("chattr +i " + t::shell_quote(dir.string())).status != 0) GTEST_SKIP() << "no chattr";
+    struct Unfreeze {
+        fs::path dir;
+        ~Unfreeze() { t::run_command("chattr -i " + t::shell_quote(dir.string())); }
+    } unfreeze{dir};
+    docx::Renderer renderer;
+    try {
+        renderer.render(md, "Dunor");
+        ADD_FAILURE() << "saved into an immutable folder";
+    } catch (const corvane::office::FileLockedError& e) {
+        EXPECT_EQ(e.path(), dir / "report.docx");
+    }
+    EXPECT_FALSE(fs::exists(dir / "report.docx"));
+    EXPECT_EQ(corvane::base::read_file(md), "# Refused\n\nText.\n");
+}
+
 TEST(EpiDocxRender, BadMarkdownEndsTheCall) {
     const fs::path dir = out_dir() / "bad";
     fs::create_directories(dir);
