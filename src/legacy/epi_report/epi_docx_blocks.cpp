@@ -1,10 +1,7 @@
 // The EPI Word document's tables, numbered captions and figures.
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "base/files.hpp"
-#include "base/json_read.hpp"
 #include "core/render/docx_charts.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/epi_docx.hpp"
@@ -29,16 +26,10 @@ bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// Every "**" taken out, left to right.
 std::string without_stars(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '*' && i + 1 < text.size() && text[i + 1] == '*') {
-            ++i;
-            continue;
-        }
-        out += text[i];
-    }
+    std::string out(text);
+    for (std::size_t at = out.find("**"); at != std::string::npos; at = out.find("**", at)) out.erase(at, 2);
     return out;
 }
 
@@ -54,24 +45,11 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
                    std::string_view caption) {
     fs::path sidecar = picture;
     sidecar.replace_extension(".json");
-    std::error_code ec;
-    if (!fs::exists(sidecar, ec)) return false;
-    try {
-        const nlohmann::ordered_json data = base::read_json(sidecar);
-        if (!data.is_object()) return false;
-        const nlohmann::ordered_json absent;
-        const auto categories = data.find("categories");
-        const auto series = data.find("series");
-        core::render::docx_charts::ChartOptions options;
-        options.width = static_cast<double>(width);
-        options.height = static_cast<double>(width * kChartHeightPercent / 100);
-        options.name = caption.empty() ? std::string("Chart") : std::string(caption);
-        return core::render::docx_charts::add_chart(document, paragraph,
-                                                    categories == data.end() ? absent : *categories,
-                                                    series == data.end() ? absent : *series, options);
-    } catch (const std::exception&) {
-        return false;
-    }
+    core::render::docx_charts::ChartOptions options;
+    options.width = static_cast<double>(width);
+    options.height = static_cast<double>(width * kChartHeightPercent / 100);
+    options.name = caption.empty() ? std::string("Chart") : std::string(caption);
+    return core::render::docx_charts::add_chart_from_file(document, paragraph, sidecar, options);
 }
 
 }  // namespace
