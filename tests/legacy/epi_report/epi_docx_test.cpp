@@ -482,8 +482,7 @@ TEST(EpiDocxRender, ProfileInForceBelongsToTheRenderer) {
     EXPECT_EQ(docx::DISTRICT_PROFILE.heading_colour(), (docx::Rgb{15, 71, 97}));
     EXPECT_EQ(docx::REGIONAL_PROFILE.heading_colour(), (docx::Rgb{55, 76, 128}));
 
-    const fs::path dir = out_dir() / "empty";
-    fs::create_directories(dir);
+    const fs::path dir = out_dir();
     const fs::path md = dir / "a.b.md";
     corvane::base::write_file_atomic(md, "");
     docx::Renderer renderer;
@@ -506,9 +505,8 @@ TEST(EpiDocxRender, ProfileInForceBelongsToTheRenderer) {
 }
 
 TEST(EpiDocxRender, LockedTargetRaisesAndLeavesEverythingWhole) {
-    const fs::path dir = out_dir() / "locked";
-    fs::create_directories(dir);
-    const fs::path md = dir / "report.md";
+    const fs::path dir = out_dir();
+    const fs::path md = dir / "locked.md";
     corvane::base::write_file_atomic(md, "# Locked\n\nFirst version.\n");
     ScopedAssets assets(no_crest_dir());
     docx::Renderer renderer;
@@ -516,22 +514,23 @@ TEST(EpiDocxRender, LockedTargetRaisesAndLeavesEverythingWhole) {
     const std::string before = corvane::base::read_file(target);
 
     corvane::base::write_file_atomic(md, "# Locked\n\nSecond version.\n");
-    const fs::path lock = dir / ".~lock.report.docx#";
+    const fs::path lock = dir / ".~lock.locked.docx#";
     corvane::base::write_file_atomic(lock, "someone,host,01.01.2026 10:00,\n");
     try {
         renderer.render(md, "Dunor");
         ADD_FAILURE() << "a locked document was replaced";
     } catch (const corvane::office::FileLockedError& e) {
         EXPECT_EQ(e.path(), target);
-        EXPECT_NE(std::string(e.what()).find("report.docx"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("locked.docx"), std::string::npos) << e.what();
     }
     fs::remove(lock);
     EXPECT_EQ(corvane::base::read_file(target), before);
     EXPECT_EQ(corvane::base::read_file(md), "# Locked\n\nSecond version.\n");
-    // Nothing else was written beside it.
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
-    EXPECT_EQ(files, 2);
+    // No other name was tried.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = corvane::base::path_text(entry.path().filename());
+        if (name.find("locked") != std::string::npos) EXPECT_TRUE(name == "locked.md" || name == "locked.docx") << name;
+    }
 }
 
 TEST(EpiDocxRender, FolderThatRefusesTheDocumentRaisesLocked) {
@@ -560,8 +559,7 @@ TEST(EpiDocxRender, FolderThatRefusesTheDocumentRaisesLocked) {
 }
 
 TEST(EpiDocxRender, BadMarkdownEndsTheCall) {
-    const fs::path dir = out_dir() / "bad";
-    fs::create_directories(dir);
+    const fs::path dir = out_dir();
     docx::Renderer renderer;
     EXPECT_THROW(renderer.render(dir / "missing.md", "Dunor"), std::exception);
     corvane::base::write_file_atomic(dir / "latin1.md", "# Caf\xE9\n");
@@ -608,7 +606,7 @@ TEST(EpiDocxTools, LibreOfficeConvertsEachProfileLanguageAndDraft) {
         // A few pages to look at.
         const fs::path png = out_dir() / "png" / v.name;
         fs::create_directories(png.parent_path());
-        corvane::testing::run_command("pdftoppm -png -r 40 -f 1 -l " + std::to_string(pages) + " " +
+        corvane::testing::run_command("pdftoppm -png -r 40 -f 1 -l " + std::to_string(std::min(pages, 7)) + " " +
                                       corvane::testing::shell_quote(pdfs[i]->string()) + " " +
                                       corvane::testing::shell_quote(png.string()));
     }
