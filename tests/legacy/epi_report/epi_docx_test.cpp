@@ -35,6 +35,9 @@ struct Variant {
     bool crest;
 };
 
+// Test names and messages show the variant's name.
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
 const std::vector<Variant>& variants() {
     static const std::vector<Variant> all = {
         {"district_en", "Dunor", "en", std::nullopt, true},
@@ -502,6 +505,16 @@ TEST(EpiDocxRender, ProfileInForceBelongsToTheRenderer) {
     Xml en(dir / "a.b.docx", "word/document.xml");
     EXPECT_EQ(en.str("//w:body/w:p[7]"), "EPI DATA REVIEW REPORT");
     epi::i18n::set_lang("en");
+}
+
+TEST(EpiClock, TodayFollowsTheClockInForce) {
+    epi::epi_clock::set_clock(fixed_day);
+    EXPECT_EQ(epi::epi_clock::today(), "2026-03-05");
+    epi::epi_clock::set_clock({});
+    const std::string today = epi::epi_clock::today();
+    ASSERT_EQ(today.size(), 10u);
+    EXPECT_EQ(today[4], '-');
+    EXPECT_EQ(today[7], '-');
 }
 
 TEST(EpiDocxRender, LockedTargetRaisesAndLeavesEverythingWhole) {
