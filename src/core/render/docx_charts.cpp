@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/error.hpp"
+#include "base/json_read.hpp"
 #include "base/pytext.hpp"
 #include "office/xml.hpp"
 
@@ -125,6 +126,23 @@ bool add_chart(od::Document& document, const od::Paragraph& paragraph, const nlo
         converted.emplace_back(name, std::move(numbers));
     }
     return add_chart(document, paragraph, labels, converted, options);
+}
+
+bool add_chart_from_file(od::Document& document, const od::Paragraph& paragraph, const std::filesystem::path& file,
+                         const ChartOptions& options) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    try {
+        const nlohmann::ordered_json data = base::read_json(file);
+        if (!data.is_object()) return false;
+        const nlohmann::ordered_json absent;
+        const auto categories = data.find("categories");
+        const auto series = data.find("series");
+        return add_chart(document, paragraph, categories == data.end() ? absent : *categories,
+                         series == data.end() ? absent : *series, options);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace corvane::core::render::docx_charts

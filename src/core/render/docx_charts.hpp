@@ -7,6 +7,7 @@
 // Every drawing gets an id of its own within the document, and the chart
 // part names its workbook (c:externalData), so Word opens the file cleanly
 // and can edit the chart's data.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,14 @@ bool add_chart(od::Document& document, const od::Paragraph& paragraph, const std
 // value is a base::ValueError, raised before the document is touched.
 bool add_chart(od::Document& document, const od::Paragraph& paragraph, const nlohmann::ordered_json& categories,
                const nlohmann::ordered_json& series, const ChartOptions& options = {});
+
+// The same from a chart-data file beside a picture (a JSON object; its
+// "categories" and "series" are read as above, a missing key as null):
+// false, and the document unchanged, when the file is missing, cannot be
+// read, is no JSON object, holds nothing to draw or data the chart cannot
+// use.
+bool add_chart_from_file(od::Document& document, const od::Paragraph& paragraph, const std::filesystem::path& file,
+                         const ChartOptions& options = {});
 
 // The first free N for a part "/word/<folder>/<stem>N.<ext>" (gaps are
 // filled: with chart1 and chart3 present it is 2).

@@ -3,10 +3,7 @@
 // picture that does not exist leaves a red placeholder line instead.
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "base/files.hpp"
-#include "base/json_read.hpp"
 #include "core/i18n.hpp"
 #include "core/render/docx.hpp"
 #include "core/render/docx_charts.hpp"
@@ -26,24 +23,11 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
                    std::string_view caption) {
     fs::path sidecar = picture;
     sidecar.replace_extension(".json");
-    std::error_code ec;
-    if (!fs::exists(sidecar, ec)) return false;
-    try {
-        const auto data = base::read_json(sidecar);
-        if (!data.is_object()) return false;
-        static const nlohmann::ordered_json absent;
-        auto field = [&](const char* key) -> const nlohmann::ordered_json& {
-            auto it = data.find(key);
-            return it == data.end() ? absent : *it;
-        };
-        docx_charts::ChartOptions options;
-        options.width = static_cast<double>(width);
-        options.height = std::trunc(static_cast<double>(width) * kChartHeightRatio);
-        options.name = caption.empty() ? std::string("Chart") : std::string(caption);
-        return docx_charts::add_chart(document, paragraph, field("categories"), field("series"), options);
-    } catch (const std::exception&) {
-        return false;
-    }
+    docx_charts::ChartOptions options;
+    options.width = static_cast<double>(width);
+    options.height = std::trunc(static_cast<double>(width) * kChartHeightRatio);
+    options.name = caption.empty() ? std::string("Chart") : std::string(caption);
+    return docx_charts::add_chart_from_file(document, paragraph, sidecar, options);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// The EPI Word document's tables, numbered captions and figures.
+#include <algorithm>
+
+#include "base/files.hpp"
+#include "core/render/docx_charts.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/epi_docx.hpp"
+#include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/i18n.hpp"
+#include "office/xml.hpp"
+
+namespace corvane::legacy::epi_report::epi_docx {
+
+namespace fs = std::filesystem;
+namespace md = core::render::markdown;
+namespace cd = core::render::docx;
+namespace xml = office::xml;
+
+namespace {
+
+// More columns than this set the table's text at the profile's wide size.
+constexpr std::size_t kWideColumns = 8;
+
+bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool ends_with(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Every "**" taken out, left to right.
+std::string without_stars(std::string_view text) {
+    std::string out(text);
+    for (std::size_t at = out.find("**"); at != std::string::npos; at = out.find("**", at)) out.erase(at, 2);
+    return out;
+}
+
+std::string ink_of(char grade) {
+    const formatting::Ink& ink = formatting::GRADE_INK.at(grade);
+    return Rgb{ink.red, ink.green, ink.blue}.hex();
+}
+
+// The chart of the picture's sidecar, placed in the paragraph: false when
+// there is no sidecar, nothing to draw, or anything about it fails (the
+// picture is placed instead).
+bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const fs::path& picture, od::Emu width,
+                   std::string_view caption) {
+    fs::path sidecar = picture;
+    sidecar.replace_extension(".json");
+    core::render::docx_charts::ChartOptions options;
+    options.width = static_cast<double>(width);
+    options.height = static_cast<double>(width * kChartHeightPercent / 100);
+    options.name = caption.empty() ? std::string("Chart") : std::string(caption);
+    return core::render::docx_charts::add_chart_from_file(document, paragraph, sidecar, options);
+}
+
+}  // namespace
+
+od::Paragraph Writer::caption(std::string_view label, std::string_view text) {
+    const Profile& look = profile();
+    od::Paragraph p = document().add_paragraph({}, "Caption");
+    p.set_alignment(od::Align::center);
+    od::Run head = p.add_run(std::string(label) + " ");
+    od::Run number = p.add_run();
+    number.add_field_begin().add_instr_text(" SEQ " + std::string(label) + " \\* ARABIC ").add_field_end();
+    od::Run tail = p.add_run(": " + std::string(text));
+    tail.set_italic(true);
+    for (od::Run* r : {&head, &number, &tail}) {
+        r->set_size(look.caption_size);
+        r->set_color(look.caption_colour.hex());
+    }
+    return p;
+}
+
+void Writer::table(const std::vector<std::string>& lines, const std::optional<std::string>& caption) {
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(lines.size());
+    for (const std::string& line : lines) {
+        std::vector<std::string> cells = md::split_cells(line);
+        if (!md::is_separator(cells)) rows.push_back(std::move(cells));
+    }
+    if (rows.empty()) return;
+    if (caption && !caption->empty()) this->caption("Table", *caption);
+
+    const Profile& look = profile();
+    std::size_t columns = 1;
+    for (const auto& cells : rows) columns = std::max(columns, cells.size());
+    const double size = columns > kWideColumns ? look.table_size_wide : look.table_size;
+
+    // Equal columns over the text width; Word fits them to the text.
+    od::Table t = document().add_table(static_cast<int>(rows.size()), static_cast<int>(columns));
+    t.set_style(look.table_style);
+    t.set_autofit(true);
+    const std::vector<od::Row> table_rows = t.rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool header = r == 0;
+        const std::vector<od::Cell> cells = table_rows[r].cells();
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::string_view text = c < rows[r].size() ? std::string_view(rows[r][c]) : std::string_view();
+            std::optional<char> grade;
+            if (starts_with(text, "{{"))
+                if (auto m = formatting::GRADE_RX().match(text)) {
+                    grade = m->str(1).front();
+                    text.remove_prefix(m->end());
+                }
+            const bool bold = header || text.find("**") != std::string_view::npos;
+            const bool bracketed = starts_with(text, "[") && ends_with(text, "]");
+
+            const od::Cell& cell = cells[c];
+            if (grade)
+                cd::shade(cell, formatting::GRADE_FILL.at(*grade));
+            else if (header && !look.header_fill.empty())
+                cd::shade(cell, look.header_fill);
+
+            od::Run run = cell.first_paragraph().add_run(without_stars(text));
+            run.set_font(look.table_font);
+            run.set_size(size);
+            run.set_bold(bold || grade.has_value());
+            if (grade) {
+                run.set_color(ink_of(*grade));
+            } else if (bracketed) {
+                run.set_color(RED.hex());
+                run.set_italic(true);
+            } else if (header) {
+                run.set_color(look.header_ink.hex());
+            }
+        }
+    }
+    xml::set_attr(xml::append(table_rows.front().trPr(), "w:tblHeader"), "w:val", "true");
+}
+
+void Writer::figure(std::string_view caption, std::string_view path) {
+    fs::path file = base::path_from(path);
+    if (!file.is_absolute()) file = frame_.base() / file;
+
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        const std::string text(caption);
+        od::Run r = document().add_paragraph().add_run(
+            i18n::T("[Figure missing: " + text + "]", "[Figure manquante : " + text + "]"));
+        r.set_color(RED.hex());
+        r.set_italic(true);
+        return;
+    }
+
+    od::Paragraph p = document().add_paragraph();
+    p.set_alignment(od::Align::center);
+    // The section being written closes the body.
+    od::Section section(&document(), xml::get_or_add(document().body(), "w:sectPr"), 0);
+    const od::Emu width = section.page_width() - section.left_margin() - section.right_margin();
+    if (!sidecar_chart(document(), p, file, width, caption)) p.add_picture(file, width);
+    this->caption("Figure", caption);
+}
+
+}  // namespace corvane::legacy::epi_report::epi_docx
