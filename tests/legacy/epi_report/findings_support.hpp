@@ -65,8 +65,8 @@ protected:
         // Yearly surviving infants: a quarter's share is a quarter of these.
         put(m / "cis_population_2026.json", R"J({
  "District Dunor": {"Population_0-11 mois": 2400, "_health_areas": {
-   "AS Alpha": {"Population_0-11 mois": 480}, "AS Beta": {"Population_0-11 mois": 800},
-   "AS Gamma": {"Population_0-11 mois": 400}}},
+   "AS Alpha": {"Population_0-11 mois": 400}, "AS Beta": {"Population_0-11 mois": 800},
+   "AS Gamma": {"Population_0-11 mois": 480}}},
  "District Hollin": {"Population_0-11 mois": 600, "_health_areas": {
    "AS Maro": {"Population_0-11 mois": 200}, "AS Delta": {}}}
 })J");
