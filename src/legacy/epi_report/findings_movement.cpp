@@ -75,8 +75,8 @@ Lines reporting_basis_changed(const epi_data::Model* current, const epi_data::Mo
             counts_en + ", so part of every fall above is a facility that stopped reporting rather than children who "
                         "were not vaccinated.",
         std::to_string(fewer) + " " + facilities_fr + " de moins " + reported_fr + " par rapport a " +
-            str(earlier_label) + counts_fr + " : une partie des baisses ci-dessus tient a une formation qui ne rapporte "
-                                             "plus.");
+            str(earlier_label) + counts_fr +
+            " : une partie des baisses ci-dessus tient a une formation qui ne rapporte plus.");
 }
 
 }  // namespace corvane::legacy::epi_report::findings

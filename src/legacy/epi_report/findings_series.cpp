@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/markdown_safe.hpp"
 #include "base/ordered_map.hpp"
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/narrative.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
+namespace markdown = core::render::markdown;
 using formatting::num;
 using formatting::pct;
 
@@ -24,7 +25,8 @@ struct Dose {
     std::string_view key;
     std::string_view label;  // one label for both languages
 };
-constexpr std::array<Dose, 4> MALARIA_DOSES{{{"RTSS1", "VAP 1"}, {"RTSS2", "VAP 2"}, {"RTSS3", "VAP 3"}, {"RTSS4", "VAP 4"}}};
+constexpr std::array<Dose, 4> MALARIA_DOSES{
+    {{"RTSS1", "VAP 1"}, {"RTSS2", "VAP 2"}, {"RTSS3", "VAP 3"}, {"RTSS4", "VAP 4"}}};
 
 // A count read off a map of counts: a missing key or an absent value is 0.
 double count_of(const Counts& counts, std::string_view key) {
@@ -41,7 +43,7 @@ std::string most_counted(const base::OrderedMap<long long>& counted) {
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string out;
     for (std::size_t i = 0; i < std::min<std::size_t>(entries.size(), 4); ++i)
-        out += (i ? ", " : "") + base::line_safe(entries[i].first) + " (" + std::to_string(entries[i].second) + ")";
+        out += (i ? ", " : "") + markdown::line_safe(entries[i].first) + " (" + std::to_string(entries[i].second) + ")";
     return out;
 }
 
@@ -54,8 +56,8 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
     if (first == 0) return {};
 
     std::string doses;
-    for (std::size_t i = 0; i < MALARIA_DOSES.size(); ++i)
-        doses += (i ? ", " : "") + std::string(MALARIA_DOSES[i].label) + " " + num(count_of(totals, MALARIA_DOSES[i].key));
+    for (const Dose& dose : MALARIA_DOSES)
+        doses += (doses.empty() ? "" : ", ") + std::string(dose.label) + " " + num(count_of(totals, dose.key));
     Lines lines = narrative::note("Doses recorded: " + doses + ".", "Doses enregistrees : " + doses + ".");
 
     if (last <= first) {
@@ -95,7 +97,7 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
         const double one = count_of(counts, "RTSS1");
         if (one == 0) continue;
         const double four = count_of(counts, "RTSS4");
-        gaps.push_back({base::line_safe(unit), (one - four) / one * 100.0, one, four});
+        gaps.push_back({markdown::line_safe(unit), (one - four) / one * 100.0, one, four});
     }
     if (gaps.empty()) return lines;
     std::stable_sort(gaps.begin(), gaps.end(), [](const UnitGap& a, const UnitGap& b) { return a.gap > b.gap; });

@@ -2,17 +2,18 @@
 // Penta 1 did not reach, and the units whose HepB 0 count comes close to
 // their BCG count.
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "base/markdown_safe.hpp"
+#include "base/pytext.hpp"
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/narrative.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
+namespace markdown = core::render::markdown;
 using formatting::num;
 using formatting::pct;
 
@@ -20,13 +21,12 @@ namespace {
 
 std::string str(std::string_view text) { return std::string(text); }
 
-// A whole number, the exact half going to the even neighbour (the default
-// rounding mode of the floating-point environment).
-long long whole(double value) { return static_cast<long long>(std::nearbyint(value)); }
+// A whole number, the exact half going to the even neighbour.
+long long whole(double value) { return static_cast<long long>(base::round_half_even(value, 0)); }
 
-// A figure with no decimals, without a thousands separator, the same text
-// in both languages.
-std::string plain(double value) { return std::to_string(whole(value)); }
+// A figure with no decimals (half to even), without a thousands separator,
+// the same text in both languages.
+std::string plain(double value) { return base::format_fixed(value, 0); }
 
 // "; and 2 more" / ", and 2 more" after a list cut at `shown` entries.
 std::string remainder(std::size_t total, std::size_t shown, std::string_view joiner) {
@@ -53,7 +53,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
         const double shortfall = *row.target - row.penta1.value_or(0.0);
         if (shortfall > 0) {
             missed += shortfall;
-            per_unit.push_back({base::line_safe(row.unit), whole(shortfall), shortfall / *row.target * 100.0});
+            per_unit.push_back({markdown::line_safe(row.unit), whole(shortfall), shortfall / *row.target * 100.0});
         } else if (shortfall < 0) {
             // A negative remainder is a denominator fault: it would cancel a
             // real shortfall elsewhere, so the unit is named apart instead.
@@ -119,7 +119,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
 
     if (!over.empty()) {
         std::sort(over.begin(), over.end());
-        for (std::string& name : over) name = base::line_safe(name);
+        for (std::string& name : over) name = markdown::line_safe(name);
         const std::string names = _named(over);
         const std::string count = std::to_string(over.size());
         add(narrative::note(
@@ -128,7 +128,8 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                 "it: " +
                 names + ". Letting a negative remainder cancel a real shortfall elsewhere would understate the total.",
             count + " " + str(unit_fr) +
-                "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du decompte plutot que soustraites : " +
+                "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du decompte plutot que "
+                "soustraites : " +
                 names + ". Laisser un reste negatif compenser un deficit reel ailleurs sous-estimerait le total."));
     }
     return lines;
@@ -145,7 +146,7 @@ Lines hepb0_recorded_universally(const std::vector<BirthDoseRow>& rows, double s
     for (const BirthDoseRow& row : rows) {
         if (!row.hepb0 || *row.hepb0 == 0 || !row.bcg || *row.bcg == 0) continue;
         const double percent = *row.hepb0 / *row.bcg * 100.0;
-        if (percent >= share) flagged.push_back({base::line_safe(row.unit), *row.hepb0, *row.bcg, percent});
+        if (percent >= share) flagged.push_back({markdown::line_safe(row.unit), *row.hepb0, *row.bcg, percent});
     }
     if (flagged.empty()) return {};
     std::stable_sort(flagged.begin(), flagged.end(),

@@ -135,9 +135,11 @@ TEST_F(EpiFindingsCallers, BirthDoseOfADistrictsFacilitiesAndOfTheRegionsDistric
     const epi_data::Model region = epi_data::build(cache_, "REGION", "2026Q1");
     std::vector<findings::BirthDoseRow> districts;
     for (const auto& [district, doses] : region.districts)
-        districts.push_back({district, district_doses(region, district, "HepB0"), district_doses(region, district, "BCG")});
+        districts.push_back(
+            {district, district_doses(region, district, "HepB0"), district_doses(region, district, "BCG")});
     EXPECT_EQ(findings::hepb0_recorded_universally(districts),
-              (Lines{std::string("1 unit records HepB 0 at 50% of their BCG or above: Hollin (30 against 40 BCG, 75%)") +
+              (Lines{std::string("1 unit records HepB 0 at 50% of their BCG or above: Hollin (30 against 40 BCG, "
+                                 "75%)") +
                          tail,
                      ""}));
 }

@@ -137,12 +137,13 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
           widest_fr("AS Moitie (50,0" + N + "%, 100 of 200), AS Plus (-20,0" + N + "%, 120 of 100)")}},
         {"four units with a shortfall leave the negative one out",
          doses(500, NONE, NONE, 300),
-         {{"A", unit(100, 10)}, {"B", unit(100, 120)}, {"C", unit(100, 20)}, {"D", unit(100, 30)}, {"E", unit(100, 40)}},
+         {{"A", unit(100, 10)}, {"B", unit(100, 120)}, {"C", unit(100, 20)},
+          {"D", unit(100, 30)}, {"E", unit(100, 40)}},
          {doses_en("VAP 1 500, VAP 2 0, VAP 3 0, VAP 4 300"), gap_en("40.0%"),
           widest_en("A (90.0%, 10 of 100), C (80.0%, 20 of 100), D (70.0%, 30 of 100), E (60.0%, 40 of 100)")},
          {doses_fr("VAP 1 500, VAP 2 0, VAP 3 0, VAP 4 300"), gap_fr("40,0" + N + "%"),
-          widest_fr("A (90,0" + N + "%, 10 of 100), C (80,0" + N + "%, 20 of 100), D (70,0" + N + "%, 30 of 100), E (60,0" +
-                    N + "%, 40 of 100)")}},
+          widest_fr("A (90,0" + N + "%, 10 of 100), C (80,0" + N + "%, 20 of 100), D (70,0" + N +
+                    "%, 30 of 100), E (60,0" + N + "%, 40 of 100)")}},
         {"units without a first dose anywhere: no units sentence",
          doses(10, NONE, NONE, 5),
          {{"A", unit(NONE, 5)}},

@@ -111,7 +111,8 @@ TEST(EpiFindingsZeroDose, CaseTable) {
          {{"AS Large", 2000.4, NONE}},
          {total_en("2,000", "100.0%"), held_en("100.0%", "1 health area", "AS Large (2,000)"),
           worst_en("1 health area", "AS Large (100.0%)")},
-         {total_fr("2" + N + "000", "100,0" + N + "%"), held_fr("100,0" + N + "%", "1 aire", "AS Large (2" + N + "000)"),
+         {total_fr("2" + N + "000", "100,0" + N + "%"),
+          held_fr("100,0" + N + "%", "1 aire", "AS Large (2" + N + "000)"),
           worst_fr("1 aire", "AS Large (100,0" + N + "%)")}},
         {"exactly 10.0 % is not over the limit, 10.01 % is",
          {{"AS Exact", 100.0, 90.0}, {"AS Above", 1000.0, 899.9}},
@@ -134,7 +135,8 @@ TEST(EpiFindingsZeroDose, CaseTable) {
         {"shortfalls rounding to no child: no concentration, the other findings stand",
          {{"AS Petit", 2.0, 1.6}, {"AS Grand", 5.0, 6.0}},
          {total_en("0", "5.7%"), worst_en("1 health area", "AS Petit (20.0%)"), over_en("1 health area", "AS Grand")},
-         {total_fr("0", "5,7" + N + "%"), worst_fr("1 aire", "AS Petit (20,0" + N + "%)"), over_fr("1 aire", "AS Grand")}},
+         {total_fr("0", "5,7" + N + "%"), worst_fr("1 aire", "AS Petit (20,0" + N + "%)"),
+          over_fr("1 aire", "AS Grand")}},
         {"a missed half rounds to 0 and its share stays under the limit",
          {{"AS Demi", 10.0, 9.5}},
          {total_en("0", "5.0%")},
@@ -270,8 +272,10 @@ TEST(EpiFindingsBirthDose, CaseTable) {
         Lines en_lines;
         Lines fr_lines;
         if (!c.head_en.empty()) {
-            en_lines = blocks({c.head_en + " HepB 0 at " + c.at + "% of their BCG or above: " + c.listed + HEPB0_TAIL_EN});
-            fr_lines = blocks({c.head_fr + " HepB 0 a " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
+            en_lines =
+                blocks({c.head_en + " HepB 0 at " + c.at + "% of their BCG or above: " + c.listed + HEPB0_TAIL_EN});
+            fr_lines =
+                blocks({c.head_fr + " HepB 0 a " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
         }
         {
             Lang en("en");
