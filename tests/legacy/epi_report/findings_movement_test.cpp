@@ -110,8 +110,8 @@ TEST_F(EpiFindingsMovement, CaseTable) {
     };
     for (const auto& c : cases) {
         const auto [current, earlier] = models(c.lines);
-        const Lines en_lines = c.en.empty() ? Lines{} : Lines{c.en, ""};
-        const Lines fr_lines = c.fr.empty() ? Lines{} : Lines{c.fr, ""};
+        const Lines en_lines = c.en.empty() ? Lines{} : finding_lines({c.en});
+        const Lines fr_lines = c.fr.empty() ? Lines{} : finding_lines({c.fr});
         {
             Lang en("en");
             EXPECT_EQ(findings::movement(&current, &earlier, c.antigen, "first doses of Penta",
@@ -199,8 +199,8 @@ TEST_F(EpiFindingsMovement, ReportingBasisCaseTable) {
         const auto [current, earlier] = models(reporting("2026", c.now_from, c.now_to) +
                                                reporting("2025", c.before_from, c.before_to));
         ASSERT_EQ(current.facility_names().size(), static_cast<std::size_t>(c.now_to - c.now_from + 1)) << c.what;
-        const Lines en_lines = c.en.empty() ? Lines{} : Lines{c.en, ""};
-        const Lines fr_lines = c.fr.empty() ? Lines{} : Lines{c.fr, ""};
+        const Lines en_lines = c.en.empty() ? Lines{} : finding_lines({c.en});
+        const Lines fr_lines = c.fr.empty() ? Lines{} : finding_lines({c.fr});
         {
             Lang en("en");
             EXPECT_EQ(findings::reporting_basis_changed(&current, &earlier, "2025"), en_lines) << c.what;

@@ -4,7 +4,8 @@
 // "CSI D20") and District Hollin (AS Maro, AS Delta; "CSB H01" to
 // "CSB H04"), an element of every antigen the findings read, and a CIS
 // extract of surviving infants. Caches are made by the import from small
-// exports, models by the model build, denominators by the CIS loader.
+// exports, models by the model build, denominators by the CIS loader;
+// and the lines a finding function returns.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,17 @@
 #include "legacy/epi_report/ingest_support.hpp"
 
 namespace corvane::testing::epi {
+
+// What a finding function returns for these sentences: each followed by
+// its empty line.
+inline std::vector<std::string> finding_lines(const std::vector<std::string>& sentences) {
+    std::vector<std::string> out;
+    for (const auto& sentence : sentences) {
+        out.push_back(sentence);
+        out.emplace_back();
+    }
+    return out;
+}
 
 // One line of a dataValueSets export: a value of an element at a facility
 // in a month, in fixed strategy.
