@@ -694,6 +694,41 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
     return touched;
 }
 
+// One Dunor health area records more Penta 3 than Penta 1 in every month
+// of 2026Q1, so that the immunisation report has a negative dropout to
+// list: the district's third area, or the next one (by tree order, round
+// the district) whose facilities carry no Penta 3 planting of their own.
+int dunor_penta3_over_area() {
+    static const int area = [] {
+        const auto& t = tree();
+        std::vector<int> areas;
+        for (std::size_t i = 0; i < t.units.size(); ++i)
+            if (t.units[i].level == ref::LEVEL_HEALTH_AREA && t.units[i].district == DUNOR)
+                areas.push_back(static_cast<int>(i));
+        const int shifted = dunor_pick(Plant::shifted_penta3);
+        for (std::size_t k = 0; k < areas.size(); ++k) {
+            const int a = areas[(2 + k) % areas.size()];
+            if (shifted < 0 || t.units[shifted].health_area != a) return a;
+        }
+        throw std::logic_error("sample tree: Dunor without a health area for the Penta 3 planting");
+    }();
+    return area;
+}
+
+// Penta 3 a third above Penta 1, cell by cell (after the known figure is
+// pinned, so that the excess holds over the area's quarter); returns
+// whether the facility-month carries the planting.
+bool plant_penta3_over(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month) {
+    const Register& r = register_elements();
+    if (month < 202601 || month > 202603 || f.health_area != dunor_penta3_over_area()) return false;
+    if (vals[r.penta1].empty() || vals[r.penta3].empty()) return false;
+    for (std::size_t c = 0; c < vals[r.penta3].size() && c < vals[r.penta1].size(); ++c) {
+        const long first = vals[r.penta1][c];
+        if (first > 0) vals[r.penta3][c] = first + (first + 2) / 3;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -760,6 +795,11 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         pin_known_figure(cat, penta1, with_penta);
         pinned.insert(penta1);
     }
+    for (auto& d : draws)
+        if (plant_penta3_over(d.vals, t.units[d.unit], month)) {
+            d.pinned.insert(register_elements().penta1);
+            d.pinned.insert(register_elements().penta3);
+        }
 
     DistrictMonth out;
     base::CsvWriter w(out.text, base::Quoting::minimal, "\n");
