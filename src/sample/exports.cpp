@@ -694,12 +694,15 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
     return touched;
 }
 
-// One Dunor health area records more Penta 3 than Penta 1 in every month
-// of 2026Q1, so that the immunisation report has a negative dropout to
-// list: the district's third area, or the next one (by tree order, round
-// the district) whose facilities carry no Penta 3 planting of their own.
-int dunor_penta3_over_area() {
-    static const int area = [] {
+// One Dunor health area records more Penta 3 than Penta 1 over 2026Q1, so
+// that the immunisation report has a negative dropout to list: the
+// district's third area (or the next one, round the district, that holds
+// no facility of the other Penta 3 planting), through its facility of the
+// largest catchment, whose Penta 3 is twice its Penta 1 in each month of
+// the quarter. One facility keeps the review's Penta 3 rules to the few
+// units they flag elsewhere; its share of the area carries the area.
+int dunor_penta3_over_facility() {
+    static const int facility = [] {
         const auto& t = tree();
         std::vector<int> areas;
         for (std::size_t i = 0; i < t.units.size(); ++i)
@@ -707,24 +710,30 @@ int dunor_penta3_over_area() {
                 areas.push_back(static_cast<int>(i));
         const int shifted = dunor_pick(Plant::shifted_penta3);
         for (std::size_t k = 0; k < areas.size(); ++k) {
-            const int a = areas[(2 + k) % areas.size()];
-            if (shifted < 0 || t.units[shifted].health_area != a) return a;
+            const int area = areas[(2 + k) % areas.size()];
+            if (shifted >= 0 && t.units[shifted].health_area == area) continue;
+            int best = -1;
+            for (int fi : t.facilities_of_district[DUNOR]) {
+                const OrgUnit& f = t.units[fi];
+                if (f.health_area != area || !eligible(f, "rma_iii") || f.closed) continue;
+                if (best < 0 || f.population > t.units[best].population) best = fi;
+            }
+            if (best >= 0) return best;
         }
-        throw std::logic_error("sample tree: Dunor without a health area for the Penta 3 planting");
+        throw std::logic_error("sample tree: Dunor without a facility for the Penta 3 planting");
     }();
-    return area;
+    return facility;
 }
 
-// Penta 3 a third above Penta 1, cell by cell (after the known figure is
-// pinned, so that the excess holds over the area's quarter); returns
-// whether the facility-month carries the planting.
-bool plant_penta3_over(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month) {
+// The planting on one facility-month (after the known figure is pinned, so
+// that the excess holds over the quarter); returns whether it applies.
+bool plant_penta3_over(std::vector<std::vector<long>>& vals, int unit, int month) {
     const Register& r = register_elements();
-    if (month < 202601 || month > 202603 || f.health_area != dunor_penta3_over_area()) return false;
+    if (month < 202601 || month > 202603 || unit != dunor_penta3_over_facility()) return false;
     if (vals[r.penta1].empty() || vals[r.penta3].empty()) return false;
     for (std::size_t c = 0; c < vals[r.penta3].size() && c < vals[r.penta1].size(); ++c) {
         const long first = vals[r.penta1][c];
-        if (first > 0) vals[r.penta3][c] = first + (first + 2) / 3;
+        if (first > 0) vals[r.penta3][c] = 2 * first;
     }
     return true;
 }
@@ -796,7 +805,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         pinned.insert(penta1);
     }
     for (auto& d : draws)
-        if (plant_penta3_over(d.vals, t.units[d.unit], month)) {
+        if (plant_penta3_over(d.vals, d.unit, month)) {
             d.pinned.insert(register_elements().penta1);
             d.pinned.insert(register_elements().penta3);
         }
