@@ -215,12 +215,16 @@ TEST_F(EpiFindingsMovement, ReportingBasisCaseTable) {
 TEST_F(EpiFindingsMovement, TheCoverageSectionsThreeTracersThenTheBasisOnce) {
     // What the coverage-by-antigen section hands over: the latest period of
     // the history as the current one, the one before it as the earlier one,
-    // the three tracer antigens in order and the basis after them.
+    // the three tracer antigens in order (MR 1 is not reported: it says
+    // nothing) and the basis after them.
     const auto cache = cache_of(quarter("2026", 1234) + quarter("2025", 1099) +
                                 quarter("2026", 800, 3, PENTA3_EL) + quarter("2025", 1000, 3, PENTA3_EL) +
                                 reporting("2026", 2, 19) + reporting("2025", 2, 17));
-    const epi_data::Model current = epi_data::build(cache, "Dunor", "2026Q1");
-    const epi_data::Model earlier = epi_data::build(cache, "Dunor", "2025Q1");
+    const epi_data::Model q1_2025 = epi_data::build(cache, "Dunor", "2025Q1");
+    const epi_data::Model q1_2026 = epi_data::build(cache, "Dunor", "2026Q1");
+    const corvane::base::OrderedMap<const epi_data::Model*> history{{"2025Q1", &q1_2025}, {"2026Q1", &q1_2026}};
+    const epi_data::Model* current = history[history.size() - 1].second;
+    const epi_data::Model* earlier = history[history.size() - 2].second;
     Lang en("en");
     Lines lines;
     struct Tracer {
@@ -231,11 +235,11 @@ TEST_F(EpiFindingsMovement, TheCoverageSectionsThreeTracersThenTheBasisOnce) {
     for (const Tracer& t : {Tracer{"Penta1", "first doses of Penta", "les premieres doses de Penta"},
                             Tracer{"Penta3", "third doses of Penta", "les troisiemes doses de Penta"},
                             Tracer{"MR1", "first doses of MR", "les premieres doses de RR"}}) {
-        const Lines said = findings::movement(&current, &earlier, t.antigen, t.en, t.fr, "2025");
+        const Lines said = findings::movement(current, earlier, t.antigen, t.en, t.fr, "2025");
         lines.insert(lines.end(), said.begin(), said.end());
     }
     ASSERT_FALSE(lines.empty());
-    const Lines basis = findings::reporting_basis_changed(&current, &earlier, "2025");
+    const Lines basis = findings::reporting_basis_changed(current, earlier, "2025");
     lines.insert(lines.end(), basis.begin(), basis.end());
     EXPECT_EQ(lines, (Lines{"Against 2025, first doses of Penta rose by 12.3%: 1,252 against 1,115.", "",
                             "Against 2025, third doses of Penta fell by 20.0%: 800 against 1,000.", "",
