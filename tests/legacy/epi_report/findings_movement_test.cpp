@@ -129,6 +129,25 @@ TEST_F(EpiFindingsMovement, CaseTable) {
     }
 }
 
+TEST_F(EpiFindingsMovement, SixMonthsOfDataAreNeverSetAgainstFive) {
+    // Only the counts of months with data are compared, not which they are.
+    std::string lines;
+    for (int m = 1; m <= 6; ++m) lines += dose(PENTA1_EL, "20260" + std::to_string(m), dunor(1), 100);
+    for (int m = 2; m <= 6; ++m) lines += dose(PENTA1_EL, "20250" + std::to_string(m), dunor(1), 100);
+    const auto cache = cache_of(lines);
+    const epi_data::Model current = epi_data::build(cache, "Dunor", "2026S1");
+    const epi_data::Model earlier = epi_data::build(cache, "Dunor", "2025S1");
+    ASSERT_EQ(current.months_present.size(), 6U);
+    ASSERT_EQ(earlier.months_present.size(), 5U);
+    Lang en("en");
+    EXPECT_TRUE(findings::movement(&current, &earlier, "Penta1", "a", "b", "2025").empty());
+    const auto cache2 = cache_of(lines + dose(PENTA1_EL, "202501", dunor(1), 100));
+    const epi_data::Model current2 = epi_data::build(cache2, "Dunor", "2026S1");
+    const epi_data::Model earlier2 = epi_data::build(cache2, "Dunor", "2025S1");
+    EXPECT_EQ(findings::movement(&current2, &earlier2, "Penta1", "first doses of Penta", "b", "2025"),
+              finding_lines({"Against 2025, first doses of Penta held level: 600 against 600."}));
+}
+
 TEST_F(EpiFindingsMovement, TheTwoTotalsZeroOnlyByTheirOwnFigure) {
     // A total of 0 reads as no comparison, not as a fall of 100 percent.
     const auto [current, earlier] = models(zeros("2026") + quarter("2025", 500));
