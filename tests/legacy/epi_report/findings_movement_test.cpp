@@ -42,14 +42,15 @@ std::string zeros(const std::string& year) {
 
 class EpiFindingsMovement : public FindingsDeployment {
 protected:
-    // The 2026Q1 and 2025Q1 models of Dunor over one cache of these lines.
+    // Dunor's models of the two periods (2026Q1 and 2025Q1 unless told)
+    // over one cache of these lines.
     struct Pair {
         epi_data::Model current;
         epi_data::Model earlier;
     };
-    Pair models(const std::string& lines) {
+    Pair models(const std::string& lines, const char* now = "2026Q1", const char* before = "2025Q1") {
         const auto cache = cache_of(lines);
-        return {epi_data::build(cache, "Dunor", "2026Q1"), epi_data::build(cache, "Dunor", "2025Q1")};
+        return {epi_data::build(cache, "Dunor", now), epi_data::build(cache, "Dunor", before)};
     }
     // One Penta 1 dose at each of these of Dunor's facilities in January.
     static std::string reporting(const std::string& year, int from, int to) {
@@ -134,17 +135,15 @@ TEST_F(EpiFindingsMovement, SixMonthsOfDataAreNeverSetAgainstFive) {
     std::string lines;
     for (int m = 1; m <= 6; ++m) lines += dose(PENTA1_EL, "20260" + std::to_string(m), dunor(1), 100);
     for (int m = 2; m <= 6; ++m) lines += dose(PENTA1_EL, "20250" + std::to_string(m), dunor(1), 100);
-    const auto cache = cache_of(lines);
-    const epi_data::Model current = epi_data::build(cache, "Dunor", "2026S1");
-    const epi_data::Model earlier = epi_data::build(cache, "Dunor", "2025S1");
-    ASSERT_EQ(current.months_present.size(), 6U);
-    ASSERT_EQ(earlier.months_present.size(), 5U);
     Lang en("en");
-    EXPECT_TRUE(findings::movement(&current, &earlier, "Penta1", "a", "b", "2025").empty());
-    const auto cache2 = cache_of(lines + dose(PENTA1_EL, "202501", dunor(1), 100));
-    const epi_data::Model current2 = epi_data::build(cache2, "Dunor", "2026S1");
-    const epi_data::Model earlier2 = epi_data::build(cache2, "Dunor", "2025S1");
-    EXPECT_EQ(findings::movement(&current2, &earlier2, "Penta1", "first doses of Penta", "b", "2025"),
+    {
+        const auto [current, earlier] = models(lines, "2026S1", "2025S1");
+        ASSERT_EQ(current.months_present.size(), 6U);
+        ASSERT_EQ(earlier.months_present.size(), 5U);
+        EXPECT_TRUE(findings::movement(&current, &earlier, "Penta1", "a", "b", "2025").empty());
+    }
+    const auto [current, earlier] = models(lines + dose(PENTA1_EL, "202501", dunor(1), 100), "2026S1", "2025S1");
+    EXPECT_EQ(findings::movement(&current, &earlier, "Penta1", "first doses of Penta", "b", "2025"),
               finding_lines({"Against 2025, first doses of Penta held level: 600 against 600."}));
 }
 
