@@ -146,7 +146,10 @@ void fill_microplan(office::XlsxWorkbook& book) {
             std::string name = u.name;
             if (client && seen == 5) continue;  // in the tree only
             if (client && seen == 4) name = respelt_area(name);
-            append_targets(ha, {std::string(ref::REGION_NAME), district, name}, targets_of(area_population[i]));
+            // A target far below the area's catchment: its Penta 1 coverage
+            // over a quarter stands well above the implausible line.
+            const double population = client && seen == 2 ? area_population[i] * 0.4 : area_population[i];
+            append_targets(ha, {std::string(ref::REGION_NAME), district, name}, targets_of(population));
         }
         if (client)  // in the workbook only: an area the tree does not hold yet
             append_targets(ha, {std::string(ref::REGION_NAME), district, std::string("AS Dunor Nord")},

@@ -25,8 +25,9 @@ std::string orgunits_2026_text();
 // The microplan: a row a district and a row a health area with targets
 // from the facilities' catchments, the live births and infant cohorts as
 // formulas with their results, and a total line with no district name. In
-// Dunor one area is in the workbook only, one in the tree only and one is
-// spelt otherwise.
+// Dunor one area is in the workbook only, one in the tree only, one is
+// spelt otherwise and one holds a target so low that its Penta 1 coverage
+// is implausible.
 void fill_microplan(office::XlsxWorkbook& book);
 
 // Writes orgunits_2026.json and microplan_targets_2026.xlsx into `dir`;

@@ -703,6 +703,50 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
     return touched;
 }
 
+// One Dunor health area records more Penta 3 than Penta 1 over 2026Q1, so
+// that the immunisation report has a negative dropout to list: the
+// district's third area (or the next one, round the district, that holds
+// no facility of the other Penta 3 planting), through its facility of the
+// largest catchment, whose Penta 3 is twice its Penta 1 in each month of
+// the quarter. One facility keeps the review's Penta 3 rules to the few
+// units they flag elsewhere; its share of the area carries the area.
+int dunor_penta3_over_facility() {
+    static const int facility = [] {
+        const auto& t = tree();
+        std::vector<int> areas;
+        for (std::size_t i = 0; i < t.units.size(); ++i)
+            if (t.units[i].level == ref::LEVEL_HEALTH_AREA && t.units[i].district == DUNOR)
+                areas.push_back(static_cast<int>(i));
+        const int shifted = dunor_pick(Plant::shifted_penta3);
+        for (std::size_t k = 0; k < areas.size(); ++k) {
+            const int area = areas[(2 + k) % areas.size()];
+            if (shifted >= 0 && t.units[shifted].health_area == area) continue;
+            int best = -1;
+            for (int fi : t.facilities_of_district[DUNOR]) {
+                const OrgUnit& f = t.units[fi];
+                if (f.health_area != area || !eligible(f, "rma_iii") || f.closed) continue;
+                if (best < 0 || f.population > t.units[best].population) best = fi;
+            }
+            if (best >= 0) return best;
+        }
+        throw std::logic_error("sample tree: Dunor without a facility for the Penta 3 planting");
+    }();
+    return facility;
+}
+
+// The planting on one facility-month (after the known figure is pinned, so
+// that the excess holds over the quarter); returns whether it applies.
+bool plant_penta3_over(std::vector<std::vector<long>>& vals, int unit, int month) {
+    const Register& r = register_elements();
+    if (month < 202601 || month > 202603 || unit != dunor_penta3_over_facility()) return false;
+    if (vals[r.penta1].empty() || vals[r.penta3].empty()) return false;
+    for (std::size_t c = 0; c < vals[r.penta3].size() && c < vals[r.penta1].size(); ++c) {
+        const long first = vals[r.penta1][c];
+        if (first > 0) vals[r.penta3][c] = 2 * first;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -769,6 +813,11 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         pin_known_figure(cat, penta1, with_penta);
         pinned.insert(penta1);
     }
+    for (auto& d : draws)
+        if (plant_penta3_over(d.vals, d.unit, month)) {
+            d.pinned.insert(register_elements().penta1);
+            d.pinned.insert(register_elements().penta3);
+        }
 
     DistrictMonth out;
     base::CsvWriter w(out.text, base::Quoting::minimal, "\n");
