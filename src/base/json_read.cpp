@@ -107,29 +107,32 @@ char JsonCursor::next_kind() {
     return c == '{' || c == '[' ? c : 0;
 }
 
-void JsonCursor::enter_object() {
+void JsonCursor::enter() {
     refuse_depth(depth_);
     ++pos_;
     ++depth_;
     just_entered_ = true;
 }
 
-void JsonCursor::enter_array() { enter_object(); }
-
-bool JsonCursor::next_key(std::string_view& key) {
+bool JsonCursor::step_inside(char close) {
     skip_blanks();
     const bool first = just_entered_;
     just_entered_ = false;
-    if (pos_ < text_.size() && text_[pos_] == '}') {
+    if (pos_ < text_.size() && text_[pos_] == close) {
         ++pos_;
         --depth_;
         return false;
     }
     if (!first) {
-        if (pos_ >= text_.size() || text_[pos_] != ',') fail("expected ',' or '}'");
+        if (pos_ >= text_.size() || text_[pos_] != ',') fail(std::string("expected ',' or '") + close + "'");
         ++pos_;
-        skip_blanks();
     }
+    return true;
+}
+
+bool JsonCursor::next_key(std::string_view& key) {
+    if (!step_inside('}')) return false;
+    skip_blanks();
     if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a quoted key");
     key = read_key();
     skip_blanks();
@@ -138,21 +141,7 @@ bool JsonCursor::next_key(std::string_view& key) {
     return true;
 }
 
-bool JsonCursor::next_item() {
-    skip_blanks();
-    const bool first = just_entered_;
-    just_entered_ = false;
-    if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
-        --depth_;
-        return false;
-    }
-    if (!first) {
-        if (pos_ >= text_.size() || text_[pos_] != ',') fail("expected ',' or ']'");
-        ++pos_;
-    }
-    return true;
-}
+bool JsonCursor::next_item() { return step_inside(']'); }
 
 Json JsonCursor::value() {
     skip_blanks();

@@ -55,7 +55,7 @@ nlohmann::ordered_json parse_json_nan(std::string_view text, std::string_view fi
 // parse_json_nan, with its words, met as the walk reaches them.
 //
 //   JsonCursor cursor(text, file);
-//   cursor.enter_object();                      // next_kind() == '{'
+//   cursor.enter();                             // next_kind() == '{'
 //   for (std::string_view key; cursor.next_key(key);)
 //       if (key == "total") total = cursor.value(); else cursor.value();
 //   cursor.finish();
@@ -72,8 +72,7 @@ public:
     // other (or for the end of the text, which value() then refuses).
     char next_kind();
     // Steps into the object or array that comes next (next_kind() said it).
-    void enter_object();
-    void enter_array();
+    void enter();
     // The next member of the object entered last: its key, the cursor then
     // standing before its value, which the caller reads or enters. False at
     // the end of the object, which is then left.
@@ -88,6 +87,10 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what) const;
+    // Before the next member or item of the one entered last: false at its
+    // closing bracket (which is then left), else past the "," after an
+    // earlier one.
+    bool step_inside(char close);
     void skip_blanks();
     bool take_word(std::string_view word);
     void refuse_depth(int depth) const;
@@ -102,8 +105,8 @@ private:
     std::string_view text_;
     std::string_view file_;
     std::size_t pos_ = 0;
-    int depth_ = 0;            // objects and arrays entered and not yet left
-    bool just_entered_ = false;  // nothing read yet of the one entered last
+    int depth_ = 0;                 // objects and arrays entered and not yet left
+    bool just_entered_ = false;     // nothing read yet of the one entered last
     std::deque<std::string> kept_;  // keys that needed unescaping
 };
 

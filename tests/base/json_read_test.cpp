@@ -168,13 +168,13 @@ nlohmann::ordered_json walk(corvane::base::JsonCursor& cursor) {
     switch (cursor.next_kind()) {
     case '{': {
         auto object = nlohmann::ordered_json::object();
-        cursor.enter_object();
+        cursor.enter();
         for (std::string_view key; cursor.next_key(key);) object[std::string(key)] = walk(cursor);
         return object;
     }
     case '[': {
         auto array = nlohmann::ordered_json::array();
-        cursor.enter_array();
+        cursor.enter();
         while (cursor.next_item()) array.push_back(walk(cursor));
         return array;
     }

@@ -261,7 +261,7 @@ DocFields fields_of(const Json& doc, std::string_view breakdown_key) {
 void read_parts(base::JsonCursor& cursor, std::vector<std::pair<std::string_view, Json>>& parts) {
     parts.clear();
     base::TextMap<std::size_t> index;
-    cursor.enter_object();
+    cursor.enter();
     for (std::string_view key; cursor.next_key(key);) {
         Json value = cursor.value();
         if (index.empty() && (parts.empty() || parts.back().first < key)) {
@@ -283,7 +283,7 @@ EntryFields read_entry(base::JsonCursor& cursor, std::string_view breakdown_key)
         cursor.value();
         return e;
     }
-    cursor.enter_object();
+    cursor.enter();
     for (std::string_view key; cursor.next_key(key);) {
         if (key == breakdown_key) {
             if (cursor.next_kind() == '{') {
@@ -319,13 +319,13 @@ DocFields read_document(base::JsonCursor& cursor, std::string_view breakdown_key
         cursor.finish();
         return d;
     }
-    cursor.enter_object();
+    cursor.enter();
     for (std::string_view key; cursor.next_key(key);) {
         if (key == "indicators") {
             d.entries.clear();
             if (cursor.next_kind() == '[') {
                 d.indicators = DocFields::Indicators::list;
-                cursor.enter_array();
+                cursor.enter();
                 while (cursor.next_item()) d.entries.push_back(read_entry(cursor, breakdown_key));
             } else {
                 d.indicators = DocFields::Indicators::other;
