@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,10 +139,14 @@ void aggregate(std::string_view period, std::ostream& out) {
     struct UnitSeen {
         std::optional<std::string> district;
         std::size_t unit = 0;
+        std::size_t district_groups = 0;  // its district's place in groups_of
     };
     base::TextMap<UnitSeen> units_seen;
     std::vector<Group> groups;
-    base::TextMap<std::size_t> group_index;
+    // Each district's groups by (element, combination, period): an export
+    // holds one district, whose index stays in the processor's cache.
+    std::vector<base::TextMap<std::size_t>> groups_of;
+    base::TextMap<std::size_t> district_groups;
     const auto unit_seen = [&](std::string_view ou) -> const UnitSeen& {
         auto seen = units_seen.find(ou);
         if (seen != units_seen.end()) return seen->second;
@@ -157,6 +162,9 @@ void aggregate(std::string_view period, std::ostream& out) {
                 unit_names.emplace_back(unit_name);
                 unit_index.emplace(std::string(unit_name), info.unit);
             }
+            const auto [slot, added] = district_groups.try_emplace(*info.district, groups_of.size());
+            if (added) groups_of.emplace_back();
+            info.district_groups = slot->second;
         }
         return units_seen.emplace(std::string(ou), std::move(info)).first->second;
     };
@@ -213,11 +221,12 @@ void aggregate(std::string_view period, std::ostream& out) {
             const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
             const std::string_view pe = needed(col.period, "period");
             key.clear();
-            for (std::string_view part : {std::string_view(district), de, coc, pe}) {
+            for (std::string_view part : {de, coc, pe}) {
                 key.append(part);
                 key.push_back('\x1f');
             }
             std::size_t g;
+            base::TextMap<std::size_t>& group_index = groups_of[unit->district_groups];
             if (auto it = group_index.find(key); it != group_index.end()) {
                 g = it->second;
             } else {
@@ -233,9 +242,16 @@ void aggregate(std::string_view period, std::ostream& out) {
         }
     }
 
+    // Each unit's place in code-point order of the names, by which a
+    // group's units are listed.
+    std::vector<std::size_t> by_name(unit_names.size()), rank(unit_names.size());
+    std::iota(by_name.begin(), by_name.end(), std::size_t{0});
+    std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) { return unit_names[a] < unit_names[b]; });
+    for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
+
     // District entries, districts in first-seen order.
     base::OrderedMap<std::vector<Entry>> by_district;
-    for (const Group& g : groups) {
+    for (Group& g : groups) {
         const std::string* element = meta.elements.count(g.element_id) ? &meta.elements.find(g.element_id)->second : nullptr;
         const std::string* combo = meta.combos.count(g.combo_id) ? &meta.combos.find(g.combo_id)->second : nullptr;
         Entry e;
@@ -253,10 +269,10 @@ void aggregate(std::string_view period, std::ostream& out) {
             for (const auto& [u, sum] : g.units) sums.push_back(sum);
             e.total = round2(compensated_sum(sums));
         }
+        // Once summed in the order they came, the units are listed by name.
+        std::sort(g.units.begin(), g.units.end(), [&](const auto& a, const auto& b) { return rank[a.first] < rank[b.first]; });
         e.facilities.reserve(g.units.size());
         for (const auto& [u, sum] : g.units) e.facilities.emplace_back(unit_names[u], sum);
-        std::sort(e.facilities.begin(), e.facilities.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Entry>* list = by_district.find(g.district);
         if (!list) list = &by_district.set(g.district, {});
         list->push_back(std::move(e));
