@@ -86,237 +86,297 @@ Json read_json(const std::filesystem::path& path) { return parse_json(read_file(
 namespace corvane::base {
 
 namespace {
+// The plain run of a text: up to its closing quote, an escape or a
+// control character.
+std::size_t plain_run_end(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && text[pos] != '"' && text[pos] != '\\' && static_cast<unsigned char>(text[pos]) >= 0x20)
+        ++pos;
+    return pos;
+}
+}  // namespace
 
-class NanJsonReader {
-public:
-    NanJsonReader(std::string_view text, std::string_view file) : text_(text), file_(file) {}
+JsonCursor::JsonCursor(std::string_view text, std::string_view file) : text_(text), file_(file) {
+    if (text.starts_with("\xEF\xBB\xBF")) throw ValueError(prefixed(file, "begins with a byte-order mark"));
+    if (!is_valid_utf8(text)) throw ValueError(prefixed(file, "not UTF-8"));
+}
 
-    Json document() {
-        skip_blanks();
-        Json value = read_value(0);
-        skip_blanks();
-        if (pos_ != text_.size()) fail("text after the end of the value");
-        return value;
-    }
+char JsonCursor::next_kind() {
+    skip_blanks();
+    if (pos_ >= text_.size()) return 0;
+    const char c = text_[pos_];
+    return c == '{' || c == '[' ? c : 0;
+}
 
-private:
-    [[noreturn]] void fail(const std::string& what) const {
-        // position_of counts the offending byte as read.
-        throw ValueError(prefixed(file_, "not JSON at " + position_of(text_, pos_ + 1) + ": " + what));
-    }
+void JsonCursor::enter() {
+    refuse_depth(depth_);
+    ++pos_;
+    ++depth_;
+    just_entered_ = true;
+}
 
-    void skip_blanks() {
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-            ++pos_;
-        }
-    }
-
-    bool take_word(std::string_view word) {
-        if (text_.substr(pos_, word.size()) != word) return false;
-        pos_ += word.size();
-        return true;
-    }
-
-    Json read_value(int depth) {
-        if (pos_ >= text_.size()) fail("unexpected end of the text");
-        const char c = text_[pos_];
-        if (c == '{' || c == '[') {
-            if (depth >= JSON_MAX_DEPTH)
-                throw ValueError(prefixed(file_, "JSON nested deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels"));
-            return c == '{' ? read_object(depth) : read_array(depth);
-        }
-        if (c == '"') return Json(read_string());
-        if (take_word("true")) return Json(true);
-        if (take_word("false")) return Json(false);
-        if (take_word("null")) return Json(nullptr);
-        if (take_word("NaN")) return Json(std::numeric_limits<double>::quiet_NaN());
-        if (take_word("Infinity")) return Json(std::numeric_limits<double>::infinity());
-        if (take_word("-Infinity")) return Json(-std::numeric_limits<double>::infinity());
-        if (c == '-' || (c >= '0' && c <= '9')) return read_number();
-        fail(std::string("unexpected character '") + c + "'");
-    }
-
-    Json read_object(int depth) {
+bool JsonCursor::step_inside(char close) {
+    skip_blanks();
+    const bool first = just_entered_;
+    just_entered_ = false;
+    if (pos_ < text_.size() && text_[pos_] == close) {
         ++pos_;
-        Json out = Json::object();
+        --depth_;
+        return false;
+    }
+    if (!first) {
+        if (pos_ >= text_.size() || text_[pos_] != ',') fail(std::string("expected ',' or '") + close + "'");
+        ++pos_;
+    }
+    return true;
+}
+
+bool JsonCursor::next_key(std::string_view& key) {
+    if (!step_inside('}')) return false;
+    skip_blanks();
+    if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a quoted key");
+    key = read_key();
+    skip_blanks();
+    if (pos_ >= text_.size() || text_[pos_] != ':') fail("expected ':' after a key");
+    ++pos_;
+    return true;
+}
+
+bool JsonCursor::next_item() { return step_inside(']'); }
+
+Json JsonCursor::value() {
+    skip_blanks();
+    return read_value(depth_);
+}
+
+void JsonCursor::finish() {
+    skip_blanks();
+    if (pos_ != text_.size()) fail("text after the end of the value");
+}
+
+void JsonCursor::fail(const std::string& what) const {
+    // position_of counts the offending byte as read.
+    throw ValueError(prefixed(file_, "not JSON at " + position_of(text_, pos_ + 1) + ": " + what));
+}
+
+void JsonCursor::skip_blanks() {
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+        ++pos_;
+    }
+}
+
+bool JsonCursor::take_word(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+}
+
+void JsonCursor::refuse_depth(int depth) const {
+    if (depth >= JSON_MAX_DEPTH)
+        throw ValueError(prefixed(file_, "JSON nested deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels"));
+}
+
+Json JsonCursor::read_value(int depth) {
+    if (pos_ >= text_.size()) fail("unexpected end of the text");
+    const char c = text_[pos_];
+    if (c >= '0' && c <= '9') return read_number();
+    if (c == '{' || c == '[') {
+        refuse_depth(depth);
+        return c == '{' ? read_object(depth) : read_array(depth);
+    }
+    if (c == '"') return Json(read_string());
+    if (take_word("true")) return Json(true);
+    if (take_word("false")) return Json(false);
+    if (take_word("null")) return Json(nullptr);
+    if (take_word("NaN")) return Json(std::numeric_limits<double>::quiet_NaN());
+    if (take_word("Infinity")) return Json(std::numeric_limits<double>::infinity());
+    if (take_word("-Infinity")) return Json(-std::numeric_limits<double>::infinity());
+    if (c == '-' || (c >= '0' && c <= '9')) return read_number();
+    fail(std::string("unexpected character '") + c + "'");
+}
+
+Json JsonCursor::read_object(int depth) {
+    ++pos_;
+    Json out = Json::object();
+    skip_blanks();
+    if (pos_ < text_.size() && text_[pos_] == '}') {
+        ++pos_;
+        return out;
+    }
+    // The members in file order; a repeated key replaces the value in
+    // its first place. Past a few members the keys are found through an
+    // index, as a document's breakdown maps hold dozens. They gather in
+    // a vector of movable pairs first (the object's own pairs hold a
+    // constant key, which its growth would copy).
+    std::vector<std::pair<std::string, Json>> members;
+    TextMap<std::size_t> index;
+    const auto place_of = [&](const std::string& key) -> std::size_t {
+        if (members.size() <= 16) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == key) return i;
+            return members.size();
+        }
+        if (index.empty())
+            for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+        auto it = index.find(key);
+        return it == index.end() ? members.size() : it->second;
+    };
+    while (true) {
         skip_blanks();
+        if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a quoted key");
+        std::string key = read_string();
+        skip_blanks();
+        if (pos_ >= text_.size() || text_[pos_] != ':') fail("expected ':' after a key");
+        ++pos_;
+        skip_blanks();
+        Json value = read_value(depth + 1);
+        const std::size_t at = place_of(key);
+        if (at < members.size()) {
+            members[at].second = std::move(value);
+        } else {
+            if (!index.empty()) index.emplace(key, members.size());
+            members.emplace_back(std::move(key), std::move(value));
+        }
+        skip_blanks();
+        if (pos_ < text_.size() && text_[pos_] == ',') {
+            ++pos_;
+            continue;
+        }
         if (pos_ < text_.size() && text_[pos_] == '}') {
             ++pos_;
+            auto& object = out.get_ref<Json::object_t&>();
+            object.reserve(members.size());
+            for (auto& [k, v] : members) object.emplace_back(std::move(k), std::move(v));
             return out;
         }
-        // The members in file order; a repeated key replaces the value in
-        // its first place. Past a few members the keys are found through an
-        // index, as a document's breakdown maps hold dozens. They gather in
-        // a vector of movable pairs first (the object's own pairs hold a
-        // constant key, which its growth would copy).
-        std::vector<std::pair<std::string, Json>> members;
-        TextMap<std::size_t> index;
-        const auto place_of = [&](const std::string& key) -> std::size_t {
-            if (members.size() <= 16) {
-                for (std::size_t i = 0; i < members.size(); ++i)
-                    if (members[i].first == key) return i;
-                return members.size();
-            }
-            if (index.empty())
-                for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
-            auto it = index.find(key);
-            return it == index.end() ? members.size() : it->second;
-        };
-        while (true) {
-            skip_blanks();
-            if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a quoted key");
-            std::string key = read_string();
-            skip_blanks();
-            if (pos_ >= text_.size() || text_[pos_] != ':') fail("expected ':' after a key");
-            ++pos_;
-            skip_blanks();
-            Json value = read_value(depth + 1);
-            const std::size_t at = place_of(key);
-            if (at < members.size()) {
-                members[at].second = std::move(value);
-            } else {
-                if (!index.empty()) index.emplace(key, members.size());
-                members.emplace_back(std::move(key), std::move(value));
-            }
-            skip_blanks();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == '}') {
-                ++pos_;
-                auto& object = out.get_ref<Json::object_t&>();
-                object.reserve(members.size());
-                for (auto& [k, v] : members) object.emplace_back(std::move(k), std::move(v));
-                return out;
-            }
-            fail("expected ',' or '}'");
-        }
+        fail("expected ',' or '}'");
     }
+}
 
-    Json read_array(int depth) {
+Json JsonCursor::read_array(int depth) {
+    ++pos_;
+    Json out = Json::array();
+    skip_blanks();
+    if (pos_ < text_.size() && text_[pos_] == ']') {
         ++pos_;
-        Json out = Json::array();
+        return out;
+    }
+    while (true) {
         skip_blanks();
+        out.push_back(read_value(depth + 1));
+        skip_blanks();
+        if (pos_ < text_.size() && text_[pos_] == ',') {
+            ++pos_;
+            continue;
+        }
         if (pos_ < text_.size() && text_[pos_] == ']') {
             ++pos_;
             return out;
         }
-        while (true) {
-            skip_blanks();
-            out.push_back(read_value(depth + 1));
-            skip_blanks();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == ']') {
-                ++pos_;
-                return out;
-            }
-            fail("expected ',' or ']'");
-        }
+        fail("expected ',' or ']'");
     }
+}
 
-    unsigned hex4() {
-        if (pos_ + 4 > text_.size()) fail("a \\u escape needs four hexadecimal digits");
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char h = text_[pos_++];
-            v <<= 4;
-            if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
-            else fail("a \\u escape needs four hexadecimal digits");
-        }
-        return v;
+unsigned JsonCursor::hex4() {
+    if (pos_ + 4 > text_.size()) fail("a \\u escape needs four hexadecimal digits");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char h = text_[pos_++];
+        v <<= 4;
+        if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
+        else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
+        else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
+        else fail("a \\u escape needs four hexadecimal digits");
     }
+    return v;
+}
 
-    std::string read_string() {
-        ++pos_;  // the opening quote
-        std::string out;
-        while (true) {
-            const std::size_t start = pos_;
-            while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
-                   static_cast<unsigned char>(text_[pos_]) >= 0x20)
-                ++pos_;
-            out.append(text_.substr(start, pos_ - start));
-            if (pos_ >= text_.size()) fail("a text is never closed");
-            const char c = text_[pos_];
-            if (c == '"') {
-                ++pos_;
-                return out;
-            }
-            if (c != '\\') fail("a control character inside a text");
-            ++pos_;
-            if (pos_ >= text_.size()) fail("a text is never closed");
-            const char e = text_[pos_++];
-            if (const auto simple = json_escaped_char(e)) {
-                out.push_back(*simple);
-            } else if (e == 'u') {
-                append_json_unicode_escape(
-                    out, [&] { return hex4(); }, [&] { return take_word("\\u"); },
-                    [&](const char* what) { fail(what); });
-            } else {
-                fail(std::string("unknown escape '\\") + e + "'");
-            }
-        }
-    }
-
-    Json read_number() {
+std::string JsonCursor::read_string() {
+    ++pos_;  // the opening quote
+    std::string out;
+    while (true) {
         const std::size_t start = pos_;
-        auto digits = [&] {
-            const std::size_t from = pos_;
-            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-            return pos_ - from;
-        };
-        if (text_[pos_] == '-') ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '0') {
+        pos_ = plain_run_end(text_, pos_);
+        out.append(text_.substr(start, pos_ - start));
+        if (pos_ >= text_.size()) fail("a text is never closed");
+        const char c = text_[pos_];
+        if (c == '"') {
             ++pos_;
-        } else if (digits() == 0) {
-            fail("a number needs digits");
+            return out;
         }
-        bool integral = true;
-        if (pos_ < text_.size() && text_[pos_] == '.') {
-            ++pos_;
-            integral = false;
-            if (digits() == 0) fail("a number needs digits after its point");
+        if (c != '\\') fail("a control character inside a text");
+        ++pos_;
+        if (pos_ >= text_.size()) fail("a text is never closed");
+        const char e = text_[pos_++];
+        if (const auto simple = json_escaped_char(e)) {
+            out.push_back(*simple);
+        } else if (e == 'u') {
+            append_json_unicode_escape(
+                out, [&] { return hex4(); }, [&] { return take_word("\\u"); }, [&](const char* what) { fail(what); });
+        } else {
+            fail(std::string("unknown escape '\\") + e + "'");
         }
-        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-            ++pos_;
-            integral = false;
-            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-            if (digits() == 0) fail("a number needs digits in its exponent");
-        }
-        const std::string_view token = text_.substr(start, pos_ - start);
-        if (integral) {
-            std::int64_t i = 0;
-            if (std::from_chars(token.data(), token.data() + token.size(), i).ec == std::errc()) return Json(i);
-            std::uint64_t u = 0;
-            if (std::from_chars(token.data(), token.data() + token.size(), u).ec == std::errc()) return Json(u);
-        }
-        double d = 0;
-        const auto result = std::from_chars(token.data(), token.data() + token.size(), d);
-        if (result.ec == std::errc::result_out_of_range) {
-            // Too large is infinite, too small zero, as strtod gives them.
-            d = std::strtod(std::string(token).c_str(), nullptr);
-        }
-        return Json(d);
     }
+}
 
-    std::string_view text_;
-    std::string_view file_;
-    std::size_t pos_ = 0;
-};
+std::string_view JsonCursor::read_key() {
+    // A key without escapes is a view into the text; any other is decoded.
+    const std::size_t end = plain_run_end(text_, pos_ + 1);
+    if (end < text_.size() && text_[end] == '"') {
+        const std::string_view key = text_.substr(pos_ + 1, end - pos_ - 1);
+        pos_ = end + 1;
+        return key;
+    }
+    return kept_.emplace_back(read_string());
+}
 
-}  // namespace
+Json JsonCursor::read_number() {
+    const std::size_t start = pos_;
+    auto digits = [&] {
+        const std::size_t from = pos_;
+        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+        return pos_ - from;
+    };
+    if (text_[pos_] == '-') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '0') {
+        ++pos_;
+    } else if (digits() == 0) {
+        fail("a number needs digits");
+    }
+    bool integral = true;
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+        ++pos_;
+        integral = false;
+        if (digits() == 0) fail("a number needs digits after its point");
+    }
+    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+        ++pos_;
+        integral = false;
+        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+        if (digits() == 0) fail("a number needs digits in its exponent");
+    }
+    const std::string_view token = text_.substr(start, pos_ - start);
+    if (integral) {
+        std::int64_t i = 0;
+        if (std::from_chars(token.data(), token.data() + token.size(), i).ec == std::errc()) return Json(i);
+        std::uint64_t u = 0;
+        if (std::from_chars(token.data(), token.data() + token.size(), u).ec == std::errc()) return Json(u);
+    }
+    double d = 0;
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), d);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large is infinite, too small zero, as strtod gives them.
+        d = std::strtod(std::string(token).c_str(), nullptr);
+    }
+    return Json(d);
+}
 
 Json parse_json_nan(std::string_view text, std::string_view file) {
-    if (text.starts_with("\xEF\xBB\xBF")) throw ValueError(prefixed(file, "begins with a byte-order mark"));
-    if (!is_valid_utf8(text)) throw ValueError(prefixed(file, "not UTF-8"));
-    return NanJsonReader(text, file).document();
+    JsonCursor cursor(text, file);
+    Json value = cursor.value();
+    cursor.finish();
+    return value;
 }
 
 }  // namespace corvane::base

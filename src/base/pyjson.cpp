@@ -17,7 +17,7 @@ void hex4(std::string& out, unsigned v) {
     out += buf;
 }
 
-void write_string(std::string& out, const std::string& text, bool ensure_ascii) {
+void write_string(std::string& out, std::string_view text, bool ensure_ascii) {
     out.push_back('"');
     if (!ensure_ascii) {
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -29,7 +29,7 @@ void write_string(std::string& out, const std::string& text, bool ensure_ascii) 
                 ++end;
             }
             if (end > i) {
-                out.append(text, i, end - i);
+                out.append(text.substr(i, end - i));
                 i = end - 1;
                 continue;
             }
@@ -84,6 +84,7 @@ using Json = nlohmann::ordered_json;
 struct Layout {
     int indent = -1;  // -1: one line
     std::string_view line_end = "\n";
+    std::size_t depth = 0;  // of the value written, inside others
 };
 
 // Writes a value with a stack of its own rather than by recursion, so that
@@ -98,7 +99,7 @@ void write_nested(std::string& out, const Json& root, const Scalar& scalar, cons
     std::vector<Open> open;
     const auto new_line = [&](std::size_t depth) {
         out += layout.line_end;
-        out.append(depth * static_cast<std::size_t>(layout.indent), ' ');
+        out.append((layout.depth + depth) * static_cast<std::size_t>(layout.indent), ' ');
     };
     const auto start = [&](const Json& v) {
         if (v.is_array() || v.is_object()) {
@@ -130,6 +131,16 @@ void write_nested(std::string& out, const Json& root, const Scalar& scalar, cons
     }
 }
 
+void write_number(std::string& out, double d) {
+    if (std::isnan(d)) {
+        out += "NaN";
+    } else if (std::isinf(d)) {
+        out += d < 0 ? "-Infinity" : "Infinity";
+    } else {
+        out += float_repr(d);
+    }
+}
+
 void write_scalar(std::string& out, const Json& v, bool ensure_ascii) {
     using T = Json::value_t;
     switch (v.type()) {
@@ -137,17 +148,7 @@ void write_scalar(std::string& out, const Json& v, bool ensure_ascii) {
     case T::boolean: out += v.get<bool>() ? "true" : "false"; break;
     case T::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
     case T::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-    case T::number_float: {
-        const double d = v.get<double>();
-        if (std::isnan(d)) {
-            out += "NaN";
-        } else if (std::isinf(d)) {
-            out += d < 0 ? "-Infinity" : "Infinity";
-        } else {
-            out += float_repr(d);
-        }
-        break;
-    }
+    case T::number_float: write_number(out, v.get<double>()); break;
     case T::string: write_string(out, v.get_ref<const std::string&>(), ensure_ascii); break;
     case T::array:
     case T::object:
@@ -179,7 +180,66 @@ std::string py_json_dumps_indented(const nlohmann::ordered_json& value, int inde
 }
 
 std::string data_tree_json(const nlohmann::ordered_json& value) {
-    return py_json_dumps_indented(value, 1, TEXT_LINE_END, false);
+    std::string out;
+    DataTreeWriter(out).value(value);
+    return out;
+}
+
+void DataTreeWriter::begin(char bracket) {
+    start_item();
+    out_.push_back(bracket);
+    open_.push_back({bracket == '{' ? '}' : ']', true});
+}
+
+void DataTreeWriter::end() {
+    const Open closed = open_.back();
+    open_.pop_back();
+    if (!closed.empty) {
+        out_ += TEXT_LINE_END;
+        out_.append(open_.size(), ' ');
+    }
+    out_.push_back(closed.close);
+}
+
+void DataTreeWriter::start_item() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (open_.empty()) return;
+    if (!open_.back().empty) out_.push_back(',');
+    open_.back().empty = false;
+    out_ += TEXT_LINE_END;
+    out_.append(open_.size(), ' ');
+}
+
+void DataTreeWriter::key(std::string_view key) {
+    start_item();
+    write_string(out_, key, false);
+    out_ += ": ";
+    after_key_ = true;
+}
+
+void DataTreeWriter::value(const nlohmann::ordered_json& value) {
+    start_item();
+    write_nested(
+        out_, value, [](std::string& o, const Json& v) { write_scalar(o, v, false); },
+        [](std::string& o, const std::string& k) { write_string(o, k, false); }, Layout{1, TEXT_LINE_END, open_.size()});
+}
+
+void DataTreeWriter::text(std::string_view text) {
+    start_item();
+    write_string(out_, text, false);
+}
+
+void DataTreeWriter::number(double number) {
+    start_item();
+    write_number(out_, number);
+}
+
+void DataTreeWriter::count(std::size_t count) {
+    start_item();
+    out_ += std::to_string(count);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // round-trip form with at least one decimal digit ("1.0", "1e-05").
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/files.hpp"
 
@@ -28,6 +29,48 @@ std::string py_json_dumps_indented(const nlohmann::ordered_json& value, int inde
 // (TEXT_LINE_END), characters outside ASCII as they are, NaN and Infinity
 // as words. parse_json_nan (base/json_read.hpp) reads it back.
 std::string data_tree_json(const nlohmann::ordered_json& value);
+// The same layout written piece by piece, for a writer that has its values
+// at hand rather than in a tree (a large document need not be built twice):
+//
+//   std::string text;
+//   DataTreeWriter w(text);
+//   w.begin_object();
+//   w.key("total");
+//   w.number(12.0);
+//   w.end();
+//
+// Each key of an object is followed by exactly one value (or a nested
+// object or array); the text is whole once every object and array begun has
+// ended. data_tree_json(v) is DataTreeWriter(text).value(v).
+class DataTreeWriter {
+public:
+    explicit DataTreeWriter(std::string& out) : out_(out) {}
+
+    void begin_object() { begin('{'); }
+    void begin_array() { begin('['); }
+    // Ends the object or array begun last.
+    void end();
+    void key(std::string_view key);
+    // Any value, nested ones whole.
+    void value(const nlohmann::ordered_json& value);
+    void text(std::string_view text);
+    void number(double number);
+    void count(std::size_t count);
+
+private:
+    struct Open {
+        char close;
+        bool empty;
+    };
+    void begin(char bracket);
+    // What comes before an item: "," after another, its line and indent.
+    void start_item();
+
+    std::string& out_;
+    std::vector<Open> open_;
+    bool after_key_ = false;
+};
+
 // The text form a decoded JSON value had in those tools (their str()): a
 // text as it is, null "None", true "True", whole numbers as digits, other
 // numbers in their shortest form ("1.0"), lists and maps with their texts

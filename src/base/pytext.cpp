@@ -76,6 +76,11 @@ std::string float_repr(double x) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
     if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+    // A whole number that a double holds exactly with all its neighbours
+    // (below 2^53) is its digits and ".0": the usual count.
+    if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+        return std::to_string(static_cast<std::int64_t>(x)) + ".0";
+    }
     // Shortest round-trip digits, then laid out with the exponent rule
     // (scientific when the exponent is below -4 or at least 16).
     char buf[64];

@@ -159,3 +159,74 @@ TEST(JsonReadNan, ReadsBackWhatTheDataTreeWriterWrote) {
     const auto back = corvane::base::parse_json_nan(corvane::base::data_tree_json(doc), "doc.json");
     EXPECT_EQ(corvane::base::data_tree_json(back), corvane::base::data_tree_json(doc));
 }
+
+namespace {
+
+// A value rebuilt through the cursor, every object and array walked member
+// by member (a repeated key's value replaces the earlier one in its place).
+nlohmann::ordered_json walk(corvane::base::JsonCursor& cursor) {
+    switch (cursor.next_kind()) {
+    case '{': {
+        auto object = nlohmann::ordered_json::object();
+        cursor.enter();
+        for (std::string_view key; cursor.next_key(key);) object[std::string(key)] = walk(cursor);
+        return object;
+    }
+    case '[': {
+        auto array = nlohmann::ordered_json::array();
+        cursor.enter();
+        while (cursor.next_item()) array.push_back(walk(cursor));
+        return array;
+    }
+    default: return cursor.value();
+    }
+}
+
+// The value, or the refusal's words, of a reading.
+template <class Read>
+std::string outcome(Read&& read) {
+    try {
+        return corvane::base::data_tree_json(read());
+    } catch (const ValueError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+}  // namespace
+
+TEST(JsonCursor, WalksATextAsTheReaderReadsItWithTheSameRefusals) {
+    const std::vector<std::string> texts = {
+        " {\"a\": NaN, \"b\": [Infinity, -Infinity, 1e999, -0.0], \"a\": 1, \"k\\u00e9y\\n\": {\"x\": []},"
+        " \"c\": {\"z\": 1, \"y\": {\"w\": [true, null, \"s\\\"\"]}, \"z\": 2}, \"e\": {}, \"f\": []}\r\n",
+        "[1, [2, {\"a\": 3}], {}]",
+        "7",
+        "\xEF\xBB\xBF{}",
+        "{\"a\": \"\xC3\"}",
+        "{\"a\": 1,}",
+        "{,}",
+        "{\"a\" 1}",
+        "{\"a\": 1 \"b\": 2}",
+        "{\"a\": [1, {\"b\": }]}",
+        "{\"k\\q\": 1}",
+        "[1 2]",
+        "[1,]",
+        "[",
+        "{",
+        "{\"a\": 1}}",
+        "",
+        std::string(201, '[') + std::string(201, ']'),
+        nested(JSON_MAX_DEPTH, true),
+        nested(JSON_MAX_DEPTH + 1, true),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const std::string whole = outcome([&] { return corvane::base::parse_json_nan(text, "doc.json"); });
+        const std::string walked = outcome([&] {
+            corvane::base::JsonCursor cursor(text, "doc.json");
+            auto value = walk(cursor);
+            cursor.finish();
+            return value;
+        });
+        EXPECT_EQ(walked, whole);
+    }
+}

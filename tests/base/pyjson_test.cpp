@@ -38,3 +38,34 @@ TEST(PyJson, DataTreeLayoutIndentsOneBlankAndEndsWithoutALineEnd) {
     EXPECT_EQ(corvane::base::data_tree_json(Json::parse(R"({"a": [1]})")),
               corvane::base::text_file_line_ends("{\n \"a\": [\n  1\n ]\n}"));
 }
+
+TEST(PyJson, DataTreeWriterWritesTheTreeLayoutPieceByPiece) {
+    const Json value = Json::parse(R"({"period": "202601", "n": 2, "list": [{"a": 12.0, "b": []}, 0.1], "m": {},
+        "t": "Dunor \u00e9\"", "x": [{"k": [1, {}]}, []], "z": 0.5})");
+    std::string text;
+    corvane::base::DataTreeWriter w(text);
+    w.begin_object();
+    w.key("period");
+    w.text("202601");
+    w.key("n");
+    w.count(2);
+    w.key("list");
+    w.begin_array();
+    w.value(Json::parse(R"({"a": 12.0, "b": []})"));
+    w.number(0.1);
+    w.end();
+    w.key("m");
+    w.begin_object();
+    w.end();
+    w.key("t");
+    w.text("Dunor \u00e9\"");
+    w.key("x");
+    w.value(value["x"]);
+    w.key("z");
+    w.number(0.5);
+    w.end();
+    EXPECT_EQ(text, corvane::base::data_tree_json(value));
+    std::string nan;
+    corvane::base::DataTreeWriter(nan).number(std::nan(""));
+    EXPECT_EQ(nan, "NaN");
+}

@@ -4,11 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/csv.hpp"
 #include "base/error.hpp"
@@ -24,7 +23,6 @@
 namespace corvane::legacy::halvern::parse {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 Metadata load_metadata() {
     const fs::path meta = apppaths::META();
@@ -67,9 +65,10 @@ struct Group {
 };
 
 struct Entry {
-    std::string element, category, data_period;
-    Json doc;
+    std::string element, category;
+    const Group* group = nullptr;
     double total = 0;
+    std::vector<std::pair<std::string_view, double>> facilities;  // names in order, unit sums
 };
 
 struct Columns {
@@ -84,9 +83,37 @@ std::vector<fs::path> inputs_of(std::string_view period) {
     return files;
 }
 
+// The head every document begins with, its indicators' list opened.
+void begin_document(base::DataTreeWriter& w, std::string_view period, std::string_view orgunit, std::string_view level,
+                    const std::string& generated, std::size_t indicators) {
+    w.begin_object();
+    w.key("period");
+    w.text(period);
+    w.key("orgunit");
+    w.text(orgunit);
+    w.key("level");
+    w.text(level);
+    w.key("generated");
+    w.text(generated);
+    w.key("indicator_count");
+    w.count(indicators);
+    w.key("indicators");
+    w.begin_array();
+}
+
+// A breakdown map of names in order and their sums, rounded.
+void write_breakdown(base::DataTreeWriter& w, const std::vector<std::pair<std::string_view, double>>& parts) {
+    w.begin_object();
+    for (const auto& [name, sum] : parts) {
+        w.key(name);
+        w.number(round2(sum));
+    }
+    w.end();
+}
+
 // The documents are rebuilt from the exports whenever they are missing:
 // replaced whole, without waiting for the disk.
-void write_document(const fs::path& path, const Json& doc) { base::write_file_replacing(path, base::data_tree_json(doc)); }
+void write_document(const fs::path& path, const std::string& text) { base::write_file_replacing(path, text); }
 
 // A value cell as a number: the plain forms DHIS2 writes straight through
 // the standard reader, any other (blanks around it, a sign) the way the
@@ -112,11 +139,37 @@ void aggregate(std::string_view period, std::ostream& out) {
     struct UnitSeen {
         std::optional<std::string> district;
         std::size_t unit = 0;
+        std::size_t district_groups = 0;  // its district's place in groups_of
     };
     base::TextMap<UnitSeen> units_seen;
     std::vector<Group> groups;
-    base::TextMap<std::size_t> group_index;
-    std::string key;
+    // Each district's groups by (element, combination, period): an export
+    // holds one district, whose index stays in the processor's cache.
+    std::vector<base::TextMap<std::size_t>> groups_of;
+    base::TextMap<std::size_t> district_groups;
+    const auto unit_seen = [&](std::string_view ou) -> const UnitSeen& {
+        auto seen = units_seen.find(ou);
+        if (seen != units_seen.end()) return seen->second;
+        UnitSeen info;
+        info.district = district_of(ou, meta.tree);
+        if (info.district) {
+            const OrgUnit& org_unit = meta.tree.find(ou)->second;
+            const std::string_view unit_name = org_unit.name ? std::string_view(*org_unit.name) : ou;
+            if (auto it = unit_index.find(unit_name); it != unit_index.end()) {
+                info.unit = it->second;
+            } else {
+                info.unit = unit_names.size();
+                unit_names.emplace_back(unit_name);
+                unit_index.emplace(std::string(unit_name), info.unit);
+            }
+            const auto [slot, added] = district_groups.try_emplace(*info.district, groups_of.size());
+            if (added) groups_of.emplace_back();
+            info.district_groups = slot->second;
+        }
+        return units_seen.emplace(std::string(ou), std::move(info)).first->second;
+    };
+    std::string key, last_ou;
+    const UnitSeen* unit = nullptr;  // of last_ou
     long long numeric = 0, non_numeric = 0;
 
     for (const fs::path& file : files) {
@@ -156,36 +209,24 @@ void aggregate(std::string_view period, std::ostream& out) {
             }
             const std::string_view ou = needed(col.orgunit, "orgunit");
             // The walk and the unit's name, once for each org unit of the
-            // month.
-            auto seen = units_seen.find(ou);
-            if (seen == units_seen.end()) {
-                UnitSeen info;
-                info.district = district_of(ou, meta.tree);
-                if (info.district) {
-                    const OrgUnit& unit = meta.tree.find(ou)->second;
-                    const std::string_view unit_name = unit.name ? std::string_view(*unit.name) : ou;
-                    if (auto it = unit_index.find(unit_name); it != unit_index.end()) {
-                        info.unit = it->second;
-                    } else {
-                        info.unit = unit_names.size();
-                        unit_names.emplace_back(unit_name);
-                        unit_index.emplace(std::string(unit_name), info.unit);
-                    }
-                }
-                seen = units_seen.emplace(std::string(ou), std::move(info)).first;
+            // month; an export lists a unit's values together.
+            if (unit == nullptr || ou != last_ou) {
+                last_ou.assign(ou);
+                unit = &unit_seen(ou);
             }
-            if (!seen->second.district) continue;
-            const std::string& district = *seen->second.district;
-            const std::size_t u = seen->second.unit;
+            if (!unit->district) continue;
+            const std::string& district = *unit->district;
+            const std::size_t u = unit->unit;
             const std::string_view de = needed(col.dataelement, "dataelement");
             const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
             const std::string_view pe = needed(col.period, "period");
             key.clear();
-            for (std::string_view part : {std::string_view(district), de, coc, pe}) {
+            for (std::string_view part : {de, coc, pe}) {
                 key.append(part);
                 key.push_back('\x1f');
             }
             std::size_t g;
+            base::TextMap<std::size_t>& group_index = groups_of[unit->district_groups];
             if (auto it = group_index.find(key); it != group_index.end()) {
                 g = it->second;
             } else {
@@ -201,15 +242,22 @@ void aggregate(std::string_view period, std::ostream& out) {
         }
     }
 
+    // Each unit's place in code-point order of the names, by which a
+    // group's units are listed.
+    std::vector<std::size_t> by_name(unit_names.size()), rank(unit_names.size());
+    std::iota(by_name.begin(), by_name.end(), std::size_t{0});
+    std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) { return unit_names[a] < unit_names[b]; });
+    for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
+
     // District entries, districts in first-seen order.
     base::OrderedMap<std::vector<Entry>> by_district;
-    for (const Group& g : groups) {
+    for (Group& g : groups) {
         const std::string* element = meta.elements.count(g.element_id) ? &meta.elements.find(g.element_id)->second : nullptr;
         const std::string* combo = meta.combos.count(g.combo_id) ? &meta.combos.find(g.combo_id)->second : nullptr;
         Entry e;
         e.element = element ? *element : g.element_id;
         e.category = combo ? *combo : g.combo_id;
-        e.data_period = g.data_period;
+        e.group = &g;
         if (contact_type(e.element)) {
             double best = g.units.front().second;
             for (const auto& [u, sum] : g.units)
@@ -221,22 +269,10 @@ void aggregate(std::string_view period, std::ostream& out) {
             for (const auto& [u, sum] : g.units) sums.push_back(sum);
             e.total = round2(compensated_sum(sums));
         }
-        std::vector<std::pair<std::string_view, double>> facilities;
-        for (const auto& [u, sum] : g.units) facilities.emplace_back(unit_names[u], sum);
-        std::sort(facilities.begin(), facilities.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        // Names unique and sorted: appended as they come.
-        Json map = Json::object();
-        auto& members = map.get_ref<Json::object_t&>();
-        members.reserve(facilities.size());
-        for (const auto& [n, sum] : facilities) members.emplace_back(std::string(n), round2(sum));
-        e.doc = Json::object();
-        e.doc["element"] = e.element;
-        e.doc["element_id"] = g.element_id;
-        e.doc["category"] = e.category;
-        e.doc["data_period"] = e.data_period;
-        e.doc["total"] = e.total;
-        e.doc["facilities_reporting"] = facilities.size();
-        e.doc["facilities"] = std::move(map);
+        // Once summed in the order they came, the units are listed by name.
+        std::sort(g.units.begin(), g.units.end(), [&](const auto& a, const auto& b) { return rank[a.first] < rank[b.first]; });
+        e.facilities.reserve(g.units.size());
+        for (const auto& [u, sum] : g.units) e.facilities.emplace_back(unit_names[u], sum);
         std::vector<Entry>* list = by_district.find(g.district);
         if (!list) list = &by_district.set(g.district, {});
         list->push_back(std::move(e));
@@ -248,7 +284,7 @@ void aggregate(std::string_view period, std::ostream& out) {
     const auto by_triple = [](const Entry& a, const Entry& b) {
         if (a.element != b.element) return a.element < b.element;
         if (a.category != b.category) return a.category < b.category;
-        return a.data_period < b.data_period;
+        return a.group->data_period < b.group->data_period;
     };
 
     struct RegionSum {
@@ -259,29 +295,45 @@ void aggregate(std::string_view period, std::ostream& out) {
     std::vector<RegionSum> region;
     base::TextMap<std::size_t> region_index;
     std::size_t written = 0;
+    std::string text;
     for (std::size_t d = 0; d < by_district.size(); ++d) {
         const std::string& district = by_district[d].first;
         std::vector<Entry>& entries = *by_district.find(district);
         std::stable_sort(entries.begin(), entries.end(), by_triple);
-        Json doc = Json::object();
-        doc["period"] = std::string(period);
-        doc["orgunit"] = district;
-        doc["level"] = "district";
-        doc["generated"] = generated;
-        doc["indicator_count"] = entries.size();
-        Json list = Json::array();
-        for (Entry& e : entries) list.push_back(std::move(e.doc));
-        doc["indicators"] = std::move(list);
-        write_document(out_folder / base::path_from(district_document_name(district)), doc);
+        text.clear();
+        base::DataTreeWriter w(text);
+        begin_document(w, period, district, "district", generated, entries.size());
+        for (const Entry& e : entries) {
+            w.begin_object();
+            w.key("element");
+            w.text(e.element);
+            w.key("element_id");
+            w.text(e.group->element_id);
+            w.key("category");
+            w.text(e.category);
+            w.key("data_period");
+            w.text(e.group->data_period);
+            w.key("total");
+            w.number(e.total);
+            w.key("facilities_reporting");
+            w.count(e.facilities.size());
+            w.key("facilities");
+            write_breakdown(w, e.facilities);
+            w.end();
+        }
+        w.end();
+        w.end();
+        write_document(out_folder / base::path_from(district_document_name(district)), text);
         ++written;
         for (const Entry& e : entries) {
-            key = e.element + '\x1f' + e.category + '\x1f' + e.data_period;
+            const std::string& data_period = e.group->data_period;
+            key = e.element + '\x1f' + e.category + '\x1f' + data_period;
             std::size_t r;
             if (auto it = region_index.find(key); it != region_index.end()) {
                 r = it->second;
             } else {
                 r = region.size();
-                region.push_back({e.element, e.category, e.data_period, 0.0, {}});
+                region.push_back({e.element, e.category, data_period, 0.0, {}});
                 region_index.emplace(key, r);
             }
             region[r].total += e.total;
@@ -294,33 +346,31 @@ void aggregate(std::string_view period, std::ostream& out) {
         if (a.category != b.category) return a.category < b.category;
         return a.data_period < b.data_period;
     });
-    Json list = Json::array();
+    text.clear();
+    base::DataTreeWriter w(text);
+    begin_document(w, period, REGION_NAME, "region", generated, region.size());
     for (const RegionSum& r : region) {
         std::vector<std::pair<std::string_view, double>> districts;
         for (const auto& [name, v] : r.districts) districts.emplace_back(name, v);
         std::sort(districts.begin(), districts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        // Names unique and sorted: appended as they come.
-        Json map = Json::object();
-        auto& members = map.get_ref<Json::object_t&>();
-        members.reserve(districts.size());
-        for (const auto& [name, v] : districts) members.emplace_back(std::string(name), round2(v));
-        Json e = Json::object();
-        e["element"] = r.element;
-        e["category"] = r.category;
-        e["data_period"] = r.data_period;
-        e["total"] = round2(r.total);
-        e["districts_reporting"] = districts.size();
-        e["districts"] = std::move(map);
-        list.push_back(std::move(e));
+        w.begin_object();
+        w.key("element");
+        w.text(r.element);
+        w.key("category");
+        w.text(r.category);
+        w.key("data_period");
+        w.text(r.data_period);
+        w.key("total");
+        w.number(round2(r.total));
+        w.key("districts_reporting");
+        w.count(districts.size());
+        w.key("districts");
+        write_breakdown(w, districts);
+        w.end();
     }
-    Json doc = Json::object();
-    doc["period"] = std::string(period);
-    doc["orgunit"] = std::string(REGION_NAME);
-    doc["level"] = "region";
-    doc["generated"] = generated;
-    doc["indicator_count"] = region.size();
-    doc["indicators"] = std::move(list);
-    write_document(out_folder / "REGION.json", doc);
+    w.end();
+    w.end();
+    write_document(out_folder / "REGION.json", text);
 
     out << "parsed " << numeric << " numeric values from " << files.size() << " files (" << non_numeric
         << " non-numeric skipped)\n"

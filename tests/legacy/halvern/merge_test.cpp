@@ -6,6 +6,8 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "base/pyjson.hpp"
 #include "legacy/halvern/aggregate_periods.hpp"
 #include "legacy/halvern/tree_support.hpp"
 
@@ -77,5 +79,57 @@ TEST(HalvernMerge, BadMonthlyDocumentsStopTheMerge) {
         EXPECT_TRUE(fs::exists(tree.root() / "2026Q1" / "out" / "District_A.json"));
         EXPECT_FALSE(fs::exists(tree.root() / "2026Q1" / "out" / "District_B.json"));
         EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(HalvernMerge, TakesMonthlyDocumentsAsTheirWholeReadingGivesThem) {
+    // Repeated keys (the later value in the earlier's place), facilities out
+    // of order and written with escapes, a month naming other facilities,
+    // numbers as words and booleans.
+    const std::string january =
+        R"({"orgunit": "District A", "level": "district", "indicators": [{"element": "x"}], "indicators": [)"
+        R"({"element": "Cases", "element_id": "e1", "category": "default", "total": 1, "total": 5.5,)"
+        R"( "facilities": {"Zeta": 9}, "facilities": {"Zeta": 1.25, "Alpha": 2, "Zeta": 3.5, "Caf\u00e9 \"N\"": true}},)"
+        R"( {"element": "Cases", "element_id": "e1", "category": "f", "total": NaN, "facilities": {}},)"
+        R"( {"element": "Deaths", "category": "default", "total": -0.0, "facilities": {"Beta": -0.0}}]})";
+    const std::string february =
+        R"({"level": "x", "orgunit": "y", "indicators": [{"category": "default", "element": "Cases",)"
+        R"( "element_id": "e1", "total": 2, "facilities": {"Alpha": 0.125, "Beta": 4, "Caf\u00e9 \"N\"": 1}},)"
+        R"( {"element": "Cases", "category": "default", "total": 1, "facilities": {"Omega": 1}}]})";
+    ScratchTree tree;
+    tree.put("202601/out/District_A.json", january);
+    tree.put("202602/out/District_A.json", february);
+    std::ostringstream out;
+    aggregate_periods::main("2026Q1", {"202601", "202602"}, out);
+    using corvane::base::parse_json_nan;
+    const auto merged =
+        aggregate_periods::merge_docs({parse_json_nan(january, "1"), parse_json_nan(february, "2")}, "2026Q1", "facilities");
+    EXPECT_EQ(corvane::base::read_file(tree.root() / "2026Q1" / "out" / "District_A.json"),
+              corvane::base::data_tree_json(merged));
+    EXPECT_EQ(merged["months_included"], 2);
+    EXPECT_EQ(merged["orgunit"], "District A");
+    EXPECT_EQ(merged["indicators"][0]["facilities"].dump(),
+              R"({"Alpha":2.12,"Beta":4.0,"Café \"N\"":2.0,"Zeta":3.5})");
+}
+
+TEST(HalvernMerge, AMonthThatCannotBeReadIsToldBeforeAnEarlierMonthsFault) {
+    ScratchTree tree;
+    tree.put("202601/out/District_A.json", R"({"orgunit": "A", "level": "d", "indicators": [{"element": "a"}]})");
+    tree.put("202602/out/District_A.json", "{");
+    std::ostringstream out;
+    try {
+        aggregate_periods::main("2026Q1", {"202601", "202602"}, out);
+        ADD_FAILURE() << "merged";
+    } catch (const corvane::base::ValueError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("202602"), std::string::npos) << what;
+        EXPECT_NE(what.find("not JSON"), std::string::npos) << what;
+    }
+    tree.put("202602/out/District_A.json", R"({"orgunit": "A", "level": "d", "indicators": []})");
+    try {
+        aggregate_periods::main("2026Q1", {"202601", "202602"}, out);
+        ADD_FAILURE() << "merged";
+    } catch (const corvane::base::ValueError& e) {
+        EXPECT_EQ(std::string(e.what()), "District_A.json of 2026Q1: an entry without \"category\"");
     }
 }
