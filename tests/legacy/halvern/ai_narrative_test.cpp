@@ -351,30 +351,31 @@ TEST_F(AiNarrative, AFailedExchangeIsSkippedWithItsReason) {
     config(json{{"enabled", true}, {"api_key", KEY}});
     struct Case {
         const char* name;
-        FakeReply reply;
+        int status;
+        std::string body;
+        int delay_ms;
         std::string line;
     };
     const std::string key_echo = std::string(R"({"type": "error", "error": {"type": "authentication_error", )") +
                                  R"("message": "invalid x-api-key )" + KEY + R"("}})";
     const std::vector<Case> cases = {
-        {"time-out", {200, reply_with({}), 5000},
-         "[ai] narrative pass skipped (APITimeoutError: Operation timed out after"},
-        {"401", {401, key_echo},
+        {"time-out", 200, reply_with({}), 5000, "[ai] narrative pass skipped (APITimeoutError: Operation timed out after"},
+        {"401", 401, key_echo, 0,
          "[ai] narrative pass skipped (APIStatusError: HTTP 401: invalid x-api-key ***); emitting template report "
          "unchanged.\n"},
-        {"no JSON in the model's text", {200, reply_text("I could not do this.")},
+        {"no JSON in the model's text", 200, reply_text("I could not do this."), 0,
          "[ai] narrative pass skipped (ValueError: no JSON object in model reply); emitting template report "
          "unchanged.\n"},
-        {"no JSON at all", {200, "<html>busy</html>"},
+        {"no JSON at all", 200, "<html>busy</html>", 0,
          "[ai] narrative pass skipped (ValueError: the service's reply is not JSON); emitting template report "
          "unchanged.\n"},
-        {"broken JSON in the model's text", {200, reply_text("{\"paragraphs\": [}")},
+        {"broken JSON in the model's text", 200, reply_text("{\"paragraphs\": [}"), 0,
          "[ai] narrative pass skipped (ValueError: model reply: not JSON"},
     };
     ScopedEnv timeout("CORVANE_AI_TIMEOUT", "0.5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpFake fake({c.reply});
+        HttpFake fake({FakeReply{c.status, c.body, c.delay_ms}});
         serve(fake);
         const fs::path path = report();
         const std::string out = run(path);
