@@ -366,6 +366,9 @@ TEST_F(AiNarrative, AFailedExchangeIsSkippedWithItsReason) {
         {"no JSON in the model's text", 200, reply_text("I could not do this."), 0,
          "[ai] narrative pass skipped (ValueError: no JSON object in model reply); emitting template report "
          "unchanged.\n"},
+        {"a message over lines", 500, "{\"error\": {\"message\": \"overloaded\\nretry later\"}}", 0,
+         "[ai] narrative pass skipped (APIStatusError: HTTP 500: overloaded retry later); emitting template report "
+         "unchanged.\n"},
         {"no JSON at all", 200, "<html>busy</html>", 0,
          "[ai] narrative pass skipped (ValueError: the service's reply is not JSON); emitting template report "
          "unchanged.\n"},
