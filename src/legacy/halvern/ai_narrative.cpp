@@ -111,7 +111,8 @@ std::string status_text(const base::HttpReply& reply) {
     } catch (const std::exception&) {
     }
     if (detail.empty()) detail = reply.body;
-    detail = detail.size() > 300 ? base::decode_utf8_lossy(detail.substr(0, 300)) + "..." : base::decode_utf8_lossy(detail);
+    detail = detail.size() > 300 ? base::decode_utf8_lossy(detail.substr(0, 300)) + "..."
+                                 : base::decode_utf8_lossy(detail);
     return "HTTP " + std::to_string(reply.status) + (detail.empty() ? "" : ": " + detail);
 }
 
@@ -320,8 +321,8 @@ std::vector<std::pair<std::string, json>> parse_rewrites(std::string_view raw) {
     }
     const std::size_t open = text.find('{');
     const std::size_t close = text.rfind('}');
-    if (open == std::string::npos || close == std::string::npos) throw base::ValueError("no JSON object in model reply");
-    if (close < open) throw base::ValueError("no JSON object in model reply");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        throw base::ValueError("no JSON object in model reply");
     const json parsed = base::parse_json(std::string_view(text).substr(open, close - open + 1), "model reply");
 
     std::vector<std::pair<std::string, json>> rewrites;
