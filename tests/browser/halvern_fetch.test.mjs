@@ -184,6 +184,30 @@ test('a login page from the twentieth request on: three attempts, the error, ear
   }
 });
 
+test('a server error is no export: three attempts, the error, nothing saved for it, the earlier files kept', async () => {
+  const { text } = scriptFor(fs.readFileSync(TREE, 'utf8'), 'Dunor', '', ['202601']);
+  const campaigns = (url) => url.searchParams.getAll('dataSet').includes('KV819NG1DHV');
+  const fake = await startFake({ bin: BIN, fault: (url) => (campaigns(url) ? { status: 500 } : null) });
+  const dir = scratch('downloads-');
+  const browser = await launch(dir);
+  try {
+    const { seen } = await pasteIntoConsole(browser, fake, text);
+    await until('the error', async () => seen.errors.length > 0, 120000);
+    assert.match(seen.errors[0], /HTTP 500 for \/api\/dataValueSets\.csv\?dataSet=KV819NG1DHV&/);
+    await downloads(dir, 3);
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.deepEqual(fs.readdirSync(dir).sort(), ['LM_202601_Dunor.csv', 'MAPEWK_Dunor_202601.csv',
+      'reporting_rates_202601_Dunor.csv']);
+    const asked = apiRequests(fake).map((r) => r.path);
+    assert.equal(asked.filter((p) => p.includes('KV819NG1DHV')).length, 3);
+    assert.ok(asked.at(-1).includes('KV819NG1DHV'));
+    assert.ok(!seen.lines.some((l) => l.text.startsWith('campaigns ') || l.text.includes('ALL DONE')));
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
 test('a district name that tries to break out of its string or comment runs nothing of its own', async () => {
   const name = 'District Evil";window.__owned=1;"*/window.__owned=2;/*\nwindow.__owned=3;//</script><script>window.__owned=4</script>`${window.__owned=5}`';
   const key = name.slice('District '.length);
