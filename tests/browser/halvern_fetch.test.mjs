@@ -6,9 +6,9 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, downloads, until } from './harness.mjs';
+import { BIN, scratch, launch, downloads, until, userDownloads } from './harness.mjs';
 
 // The shipped org-unit tree (the tests run in tests/browser).
 const TREE = path.resolve('../../metadata/orgunit_tree_LM.json');
@@ -24,7 +24,7 @@ function scriptFor(tree, district, populationYear, months) {
   const file = execFileSync(path.join(BIN, 'halvern-fetch-script'), [home, district, populationYear, ...months])
     .toString().trim();
   assert.equal(path.basename(path.dirname(file)), 'fetch_scripts');
-  return { file, text: fs.readFileSync(file, 'utf8') };
+  return { home, file, text: fs.readFileSync(file, 'utf8') };
 }
 
 // A DHIS2 tab with the text pasted into its console and run (the console
@@ -89,10 +89,10 @@ test('Dunor, January to March 2026 with the population: every request in order, 
   const tree = fs.readFileSync(TREE, 'utf8');
   const districts = JSON.parse(tree).filter((u) => u.level === 3).map((u) => u.id);
   assert.equal(districts.length, 21);
-  const { file, text } = scriptFor(tree, 'dunor', '2026', MONTHS);
+  const { home, file, text } = scriptFor(tree, 'dunor', '2026', MONTHS);
   assert.equal(path.basename(file), 'fetch_Dunor_202601.js');
   const fake = await startFake({ bin: BIN });
-  const dir = scratch('downloads-');
+  const dir = userDownloads();
   const browser = await launch(dir);
   try {
     const { seen } = await pasteIntoConsole(browser, fake, text);
@@ -147,6 +147,20 @@ test('Dunor, January to March 2026 with the population: every request in order, 
       'monthly 202602 done', 'monthly 202603 done', 'weekly (MAPEWK) done', 'rates done', 'population done',
       'campaigns 2026 done', 'PNLT 2025 done', 'PNLT 2026 done']);
     assert.deepEqual(seen.lines.at(-1).args, [ALL_DONE, 'color:green;font-weight:bold']);
+
+    // The next run of halvern (in that user's folder, with the data home the
+    // script was written for) sweeps every download into the data tree,
+    // where the readers take them up.
+    const run = spawnSync(path.join(BIN, 'district', 'halvern'), [home, 'Dunor', '2026Q1', 'en'], {
+      env: { ...process.env, HOME: path.dirname(dir), USERPROFILE: path.dirname(dir) }, input: '', timeout: 300000,
+    });
+    assert.equal(run.error, undefined);
+    assert.match(run.stdout.toString(), /\[ingest\] moved 9 freshly-fetched file\(s\) into the data tree/);
+    assert.deepEqual(fs.readdirSync(dir), []);
+    for (const moved of ['202601/LM_202601_Dunor.csv', '202602/LM_202602_Dunor.csv', '202603/LM_202603_Dunor.csv',
+      '_weekly/MAPEWK_Dunor_202601.csv', '_metadata/reporting_rates_202601_Dunor.csv', '_metadata/POPULATION_2026_LM.csv',
+      '2026/CAMP_2026_Dunor.csv', '_pnlt/PNLT_2025_Dunor.csv', '_pnlt/PNLT_2026_Dunor.csv'])
+      assert.ok(fs.existsSync(path.join(home, moved)), moved);
   } finally {
     await browser.close();
     await fake.close();
