@@ -23,5 +23,9 @@ int main(int argc, char** argv) {
         std::cout.flush();
         std::cerr << "halvern: error: " << e.what() << "\n";
         return 1;
+    } catch (...) {
+        std::cout.flush();
+        std::cerr << "halvern: error: unexpected failure\n";
+        return 1;
     }
 }
