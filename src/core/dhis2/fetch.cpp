@@ -13,6 +13,7 @@
 #include "base/json_read.hpp"
 #include "base/pyjson.hpp"
 #include "base/pytext.hpp"
+#include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/metadata.hpp"
@@ -215,51 +216,6 @@ std::string bookmarklet_href(std::string_view script) {
     return out;
 }
 
-std::string fill(std::string_view template_text, const Tokens& tokens) {
-    std::string out;
-    out.reserve(template_text.size());
-    // The template's own text that stayed, pieces kept apart so that no token
-    // can form across an inserted value.
-    std::vector<std::string_view> kept;
-    std::size_t literal_start = 0;
-    std::size_t i = 0;
-    while (i < template_text.size()) {
-        const Tokens::value_type* hit = nullptr;
-        if (template_text[i] == '_') {
-            for (const auto& token : tokens) {
-                if (!token.first.empty() && template_text.compare(i, token.first.size(), token.first) == 0) {
-                    if (!hit || token.first.size() > hit->first.size()) hit = &token;
-                }
-            }
-        }
-        if (hit) {
-            kept.push_back(template_text.substr(literal_start, i - literal_start));
-            out += hit->second;
-            i += hit->first.size();
-            literal_start = i;
-        } else {
-            out += template_text[i];
-            ++i;
-        }
-    }
-    kept.push_back(template_text.substr(literal_start));
-    std::vector<std::string> left;
-    for (const auto& token : tokens) {
-        for (auto piece : kept) {
-            if (piece.find(token.first) != std::string_view::npos) {
-                left.push_back(token.first);
-                break;
-            }
-        }
-    }
-    if (!left.empty()) {
-        std::string shown = "[";
-        for (std::size_t k = 0; k < left.size(); ++k) shown += (k ? ", " : "") + base::py_repr(left[k]);
-        throw std::logic_error("fetch template left unsubstituted tokens: " + shown + "]");
-    }
-    return out;
-}
-
 Tokens common_tokens(const std::vector<std::string>& keep, bool want_gas, bool want_weekly) {
     std::vector<std::string_view> monthly = list(reference::RMA_DATASETS);
     if (want_gas) monthly.insert(monthly.end(), reference::GAS_DATASETS.begin(), reference::GAS_DATASETS.end());
@@ -323,7 +279,7 @@ std::string build_script(const Plan& run) {
     for (auto& token : common_tokens(run.keep, run.want_gas, run.want_weekly)) tokens.push_back(std::move(token));
     tokens.emplace_back("__HOST__", base::py_json_dumps(dhis_host_name()));
     tokens.push_back(csv_records_token());
-    return base::strip(fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
+    return base::strip(base::fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
 }
 
 fs::path write_page(std::string_view scope, std::string_view period, const std::optional<std::vector<std::string>>& only,
@@ -331,7 +287,7 @@ fs::path write_page(std::string_view scope, std::string_view period, const std::
     const Plan run = plan(scope, period, only, population);
     const std::string script = build_script(run);
     const std::string shown = base::to_upper(scope) == reference::REGION_SCOPE ? "the whole region" : std::string(scope);
-    const std::string page = fill(embedded::FETCH_ONE_HTML, {
+    const std::string page = base::fill(embedded::FETCH_ONE_HTML, {
                                                                  {"__SCOPE__", html_escape(shown)},
                                                                  {"__PERIOD__", html_escape(period)},
                                                                  {"__HREF__", bookmarklet_href(script)},

@@ -6,7 +6,7 @@
 //   auto page = fetch::write_page("REGION", "2026Q1");  // fetch_REGION_2026Q1.{js,html}
 //
 // The program never talks to DHIS2 itself: the script does, with the tab's
-// own session. Templates are filled in one pass (fill): a value inserted is
+// own session. Templates are filled in one pass (base::fill): a value inserted is
 // never searched for tokens again, so a DHIS2 name that reads like a token
 // stays as it is. Every text bound for a page is HTML-escaped.
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/template_fill.hpp"
 #include "core/dhis2/fetch_all.hpp"
 
 namespace corvane::core::dhis2::fetch {
@@ -83,15 +84,9 @@ std::string scope_key(std::string_view scope);
 // _ . - ~ stay).
 std::string bookmarklet_href(std::string_view script);
 
-// Tokens and their values, in order.
-using Tokens = std::vector<std::pair<std::string, std::string>>;
-
-// Fills a template in one pass: every occurrence of a token in the
-// template's own text is replaced by its value, and inserted values are
-// never searched again. Throws std::logic_error
-// "fetch template left unsubstituted tokens: ['__X__']" when a token of the
-// map still stands in the template's own text afterwards.
-std::string fill(std::string_view template_text, const Tokens& tokens);
+// Tokens and their values, in order; the scripts and pages are filled by
+// base::fill (base/template_fill.hpp).
+using Tokens = base::Tokens;
 
 // The nine tokens the one-run and chooser scripts share.
 Tokens common_tokens(const std::vector<std::string>& keep, bool want_gas, bool want_weekly);

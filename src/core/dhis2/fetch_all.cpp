@@ -5,6 +5,7 @@
 
 #include "base/files.hpp"
 #include "base/pyjson.hpp"
+#include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/metadata.hpp"
@@ -143,7 +144,7 @@ json configuration(const NameRules& reads) {
 
 std::string build_script(const NameRules& reads) {
     const std::string text =
-        fetch::fill(embedded::FETCH_ALL_JS,
+        base::fill(embedded::FETCH_ALL_JS,
                     {{"__CONFIG__", base::py_json_dumps(configuration(reads), false)}, fetch::csv_records_token()});
     return base::strip(text) + "\n";
 }
@@ -153,7 +154,7 @@ fs::path write_page(const NameRules& reads) {
     const std::string script = build_script(reads);
     const fs::path dir = paths::fetch_dir();
     base::write_file_atomic(dir / "fetch_any.js", script);
-    const std::string page = fetch::fill(embedded::FETCH_ALL_HTML,
+    const std::string page = base::fill(embedded::FETCH_ALL_HTML,
                                          {{"__HREF__", fetch::bookmarklet_href(script)},
                                           {"__HOST__", fetch::html_escape(fetch::detail::dhis_host())}});
     const fs::path html = dir / "fetch_any.html";

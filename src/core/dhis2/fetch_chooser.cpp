@@ -3,6 +3,7 @@
 
 #include "base/files.hpp"
 #include "base/pyjson.hpp"
+#include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/metadata.hpp"
@@ -38,7 +39,7 @@ std::string build_universal_script() {
     };
     // The chooser gets its own tokens first; the template is then filled in
     // one pass, so nothing the chooser carries is read as a token.
-    const std::string chooser = fill(embedded::CHOOSER_JS, {{"__ALL_OU__", base::py_json_dumps(districts)},
+    const std::string chooser = base::fill(embedded::CHOOSER_JS, {{"__ALL_OU__", base::py_json_dumps(districts)},
                                                             {"__ALL_AREAS__", base::py_json_dumps(areas)}});
     Tokens tokens{
         {"__CHOOSE__", chooser},
@@ -55,7 +56,7 @@ std::string build_universal_script() {
         tokens.push_back(std::move(token));
     tokens.emplace_back("__HOST__", base::py_json_dumps(dhis_host_name()));
     tokens.push_back(csv_records_token());
-    return base::strip(fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
+    return base::strip(base::fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
 }
 
 fs::path write_scope_page() {
@@ -64,7 +65,7 @@ fs::path write_scope_page() {
     fs::create_directories(dir);
     base::write_file_atomic(dir / "fetch_any.js", script);
     const fs::path page = dir / "fetch_any.html";
-    base::write_file_atomic(page, fill(embedded::CHOOSER_HTML, {{"__HREF__", bookmarklet_href(script)},
+    base::write_file_atomic(page, base::fill(embedded::CHOOSER_HTML, {{"__HREF__", bookmarklet_href(script)},
                                                                 {"__HOST__", html_escape(detail::dhis_host())}}));
     return page;
 }

@@ -7,6 +7,7 @@
 
 #include "base/files.hpp"
 #include "base/pyjson.hpp"
+#include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/metadata.hpp"
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 std::string build_script() {
     const auto readable = indicators::registry::readable_ids(metadata::load().elements);
     const std::vector<std::string> ids(readable.begin(), readable.end());
-    return base::strip(fetch::fill(embedded::PROBE_JS,
+    return base::strip(base::fill(embedded::PROBE_JS,
                                    {{"__IDS__", base::py_json_dumps(nlohmann::ordered_json(ids))},
                                     {"__REGION__", base::py_json_dumps(std::string(reference::REGION_ID))},
                                     {"__MARKER__", base::py_json_dumps(std::string(MARKER))}})) +
@@ -40,7 +41,7 @@ fs::path write_page() {
     const std::string script = build_script();
     base::write_file_atomic(dir / "reference_probe.js", script);
     const fs::path page = dir / "reference_probe.html";
-    base::write_file_atomic(page, fetch::fill(embedded::PROBE_HTML,
+    base::write_file_atomic(page, base::fill(embedded::PROBE_HTML,
                                               {{"__HREF__", fetch::bookmarklet_href(script)},
                                                {"__HOST__", fetch::html_escape(fetch::detail::dhis_host())}}));
     return page;

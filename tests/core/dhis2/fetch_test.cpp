@@ -163,15 +163,6 @@ TEST(BookmarkLink, CommentsDroppedAndEverythingElseEncoded) {
     for (const auto& [script, href] : cases) EXPECT_EQ(fetch::bookmarklet_href(script), href) << script;
 }
 
-TEST(TemplateFill, OnePassNeverSearchesInsertedText) {
-    const fetch::Tokens tokens{{"__SCOPE__", "\"__KEEP__ and __HOST__\""}, {"__KEEP__", "[1]"}, {"__HOST__", "h"}};
-    EXPECT_EQ(fetch::fill("s=__SCOPE__; k=__KEEP__; __KEEP__ __HOST__", tokens),
-              "s=\"__KEEP__ and __HOST__\"; k=[1]; [1] h");
-    EXPECT_EQ(fetch::fill("nothing here", tokens), "nothing here");
-    EXPECT_EQ(fetch::fill("__A__B__", {{"__A__", "x"}, {"__B__", "y"}}), "xB__");
-    EXPECT_EQ(fetch::fill("__KEEP____KEEP__", {{"__KEEP__", "__"}}), "____");
-}
-
 TEST(OneRunScript, TokensFilledAndOneFinalLineFeed) {
     const fetch::Plan run = fetch::plan("Ash Vale", "202601", std::nullopt, true);
     const std::string script = fetch::build_script(run);
