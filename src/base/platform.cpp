@@ -140,6 +140,8 @@ fs::path executable_path() {
     return ec ? fs::path(buffer) : resolved;
 }
 
+bool readable_by_others(const fs::path&) { return false; }
+
 void set_env_path(const char* name, const fs::path& value) {
     std::wstring wide(name, name + std::char_traits<char>::length(name));
     _wputenv_s(wide.c_str(), value.wstring().c_str());
@@ -233,6 +235,12 @@ fs::path executable_path() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return exe;
+}
+
+bool readable_by_others(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 void set_env_path(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }

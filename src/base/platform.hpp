@@ -106,6 +106,12 @@ bool is_lock_error(const std::error_code& code);
 // refused.
 bool write_refused(const std::filesystem::path& path);
 
+// True when users other than the file's owner may read it: a group or
+// other read bit on POSIX systems (a missing file: false). On Windows the
+// user profile's access list keeps a file to its owner, so a file there
+// counts as the owner's alone.
+bool readable_by_others(const std::filesystem::path& path);
+
 // The local date and time now, broken down (localtime_r / localtime_s).
 std::tm local_time_now();
 // The UTC date and time now, broken down (gmtime_r / gmtime_s).

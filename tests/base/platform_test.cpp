@@ -379,3 +379,32 @@ TEST(FileNames, NarrowPathNamesTheSameFolder) {
         EXPECT_EQ(narrow_path(dir), narrow);
     }
 }
+
+TEST(ReadableByOthers, GroupAndOtherReadBits) {
+    corvane::testing::TempDir tmp;
+    const auto path = tmp.path() / "settings.json";
+    EXPECT_FALSE(corvane::base::readable_by_others(path));  // missing
+    std::ofstream(path) << "{}";
+    namespace fs = std::filesystem;
+    struct Case {
+        fs::perms perms;
+        bool others;
+    };
+    const Case cases[] = {
+        {fs::perms::owner_read | fs::perms::owner_write, false},
+        {fs::perms::owner_read, false},
+        {fs::perms::owner_all | fs::perms::group_write | fs::perms::others_write, false},
+        {fs::perms::owner_read | fs::perms::group_read, true},
+        {fs::perms::owner_read | fs::perms::others_read, true},
+    };
+    for (const Case& c : cases) {
+        fs::permissions(path, c.perms);
+#ifdef _WIN32
+        // The profile's access list keeps the file to its owner.
+        EXPECT_FALSE(corvane::base::readable_by_others(path));
+#else
+        EXPECT_EQ(corvane::base::readable_by_others(path), c.others) << static_cast<int>(c.perms);
+#endif
+    }
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+}
