@@ -29,9 +29,9 @@ const std::string PERIOD_HELP = "' (use YYYYMM, YYYY, YYYYQn or YYYYSn)\n";
 
 // A user home of its own and, inside it, the data home D (made by halvern
 // itself unless a test fills it first).
-class HalvernProgram : public ::testing::Test {
+class HalvernCommandLine : public ::testing::Test {
 protected:
-    HalvernProgram() : home_("halvern-cli") {}
+    HalvernCommandLine() : home_("halvern-cli") {}
 
     const fs::path& home() const { return home_.path(); }
     fs::path data() const { return home() / "D"; }
@@ -89,7 +89,7 @@ const std::string PROMPTS = "District name (or ALL / REGION) [Dunor]: Period (YY
 
 }  // namespace
 
-TEST_F(HalvernProgram, NoArgumentIsAnErrorAndCreatesNothing) {
+TEST_F(HalvernCommandLine, NoArgumentIsAnErrorAndCreatesNothing) {
     const auto r = run_args({});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.errors.starts_with("halvern: error: ")) << r.errors;
@@ -99,7 +99,7 @@ TEST_F(HalvernProgram, NoArgumentIsAnErrorAndCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(home()));
 }
 
-TEST_F(HalvernProgram, OnlyADataHomeSetsUpThenAsksTheThreeQuestions) {
+TEST_F(HalvernCommandLine, OnlyADataHomeSetsUpThenAsksTheThreeQuestions) {
     // Standard input is empty: every answer is the default one.
     for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"fr"}, {"EN"}}) {
         SCOPED_TRACE(words.empty() ? "" : words[0]);
@@ -113,7 +113,7 @@ TEST_F(HalvernProgram, OnlyADataHomeSetsUpThenAsksTheThreeQuestions) {
     }
 }
 
-TEST_F(HalvernProgram, LanguageIsTheLastWordInAnyCase) {
+TEST_F(HalvernCommandLine, LanguageIsTheLastWordInAnyCase) {
     struct Case {
         std::string words;
         std::string report;  // the file name of the Markdown written
@@ -146,7 +146,7 @@ TEST_F(HalvernProgram, LanguageIsTheLastWordInAnyCase) {
     }
 }
 
-TEST_F(HalvernProgram, ComparisonNoteOnlyWithoutThePeriodBefore) {
+TEST_F(HalvernCommandLine, ComparisonNoteOnlyWithoutThePeriodBefore) {
     with_documents();
     struct Case {
         std::string period;
@@ -163,7 +163,7 @@ TEST_F(HalvernProgram, ComparisonNoteOnlyWithoutThePeriodBefore) {
     }
 }
 
-TEST_F(HalvernProgram, RefusedPeriodsStopAfterTheSweep) {
+TEST_F(HalvernCommandLine, RefusedPeriodsStopAfterTheSweep) {
     const std::vector<std::string> periods = {"2025q1", "2025-01", "202501-202503", "2025Q5",
                                               "2025Q0", "2025S3", " 202501",      "2025\u0661"};
     for (const std::string& period : periods) {
@@ -184,7 +184,7 @@ TEST_F(HalvernProgram, RefusedPeriodsStopAfterTheSweep) {
     EXPECT_EQ(r.errors, "unrecognised period '2026Q7" + PERIOD_HELP);
 }
 
-TEST_F(HalvernProgram, MissingMonthsWriteTheFetchScriptAndTheBox) {
+TEST_F(HalvernCommandLine, MissingMonthsWriteTheFetchScriptAndTheBox) {
     struct Case {
         std::string district;  // as typed
         std::string period;
@@ -208,7 +208,7 @@ TEST_F(HalvernProgram, MissingMonthsWriteTheFetchScriptAndTheBox) {
     }
 }
 
-TEST_F(HalvernProgram, TheScriptAsksForPopulationOnlyWithoutTheYearsDenominators) {
+TEST_F(HalvernCommandLine, TheScriptAsksForPopulationOnlyWithoutTheYearsDenominators) {
     // The fixtures hold denominators for 2025 and 2026, and no 2024 month.
     with_documents();
     const std::string population_dataset(corvane::legacy::halvern::fetch_request::POPULATION_DS);
@@ -233,7 +233,7 @@ TEST_F(HalvernProgram, TheScriptAsksForPopulationOnlyWithoutTheYearsDenominators
     }
 }
 
-TEST_F(HalvernProgram, AnUnknownDistrictStopsBeforeAnyBox) {
+TEST_F(HalvernCommandLine, AnUnknownDistrictStopsBeforeAnyBox) {
     with_documents();
     for (const char* period : {"202601", "2027Q1"}) {
         SCOPED_TRACE(period);
@@ -245,7 +245,7 @@ TEST_F(HalvernProgram, AnUnknownDistrictStopsBeforeAnyBox) {
     }
 }
 
-TEST_F(HalvernProgram, RegionWideScopesWithoutDataSayHowToFetch) {
+TEST_F(HalvernCommandLine, RegionWideScopesWithoutDataSayHowToFetch) {
     for (const char* words : {"ALL 2026Q1", "all 202601 fr", "Region 2025", "REGION 2026S1 EN"}) {
         SCOPED_TRACE(words);
         const auto w = t::words(words);
@@ -260,7 +260,7 @@ TEST_F(HalvernProgram, RegionWideScopesWithoutDataSayHowToFetch) {
     }
 }
 
-TEST_F(HalvernProgram, TheRegionalReportIsNotBuiltYet) {
+TEST_F(HalvernCommandLine, TheRegionalReportIsNotBuiltYet) {
     with_documents();
     // REGION stops at once; ALL builds its districts first.
     const auto region = run({"REGION", "2026Q1"});
@@ -274,7 +274,7 @@ TEST_F(HalvernProgram, TheRegionalReportIsNotBuiltYet) {
     EXPECT_EQ(all.output.find("Done."), std::string::npos);
 }
 
-TEST_F(HalvernProgram, AFailureIsReportedAsAnError) {
+TEST_F(HalvernCommandLine, AFailureIsReportedAsAnError) {
     // A period document that is no JSON: the report builder fails.
     with_documents();
     t::halvern::write_bytes(data() / "202601" / "out" / "District_Dunor.json", "{ not json");
@@ -335,6 +335,7 @@ TEST_F(HalvernPrompts, AnswersAreTrimmedAndTheLanguageAnswerDecides) {
 }
 
 TEST_F(HalvernPrompts, AnEmptyInputTakesTheDefaults) {
+    t::halvern::put_fixture_metadata(tree);
     std::istringstream in("");
     std::ostringstream out;
     generate::main({}, in, out);

@@ -23,7 +23,7 @@ const std::vector<std::string> Q1_2026 = {"202601", "202602", "202603"};
 // What a report reads besides the months: weekly, TB and campaign exports.
 const std::vector<std::string> OTHER_FOLDERS = {"_weekly", "_pnlt", "2025", "2026"};
 
-struct Run {
+struct ProgramRun {
     t::TempDir home{"halvern-program"};
     fs::path data() const { return home.path() / "D"; }
 
@@ -108,7 +108,7 @@ void expect_quarter_run(const t::CommandResult& r, const fs::path& md) {
 }  // namespace
 
 TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
-    Run run;
+    ProgramRun run;
     std::vector<std::string> folders = Q4_2025;
     folders.insert(folders.end(), Q1_2026.begin(), Q1_2026.end());
     run.copy(t::halvern::dunor_sample(), folders);
@@ -117,7 +117,7 @@ TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
     expect_quarter_run(r, md);
     // The denominators the sweep's step built on the way.
     EXPECT_NE(r.output.find("[denominators] built denominators_2026.json\n"), std::string::npos) << r.output;
-    expect_readable({run.data() / "reports" / "District_Dunor_2026Q1_fr.docx"}, "halvern/program-dunor");
+    expect_readable(std::vector<fs::path>{run.data() / "reports" / "District_Dunor_2026Q1_fr.docx"}, "halvern/program-dunor");
 
     // Run again: everything is reused, nothing parsed or merged.
     const auto again = run({"Dunor", "2026Q1", "fr"});
@@ -128,7 +128,7 @@ TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
 }
 
 TEST(HalvernDunorHome, ProgramMergesTheTwoMonthsAQuarterHas) {
-    Run run;
+    ProgramRun run;
     run.copy(t::halvern::dunor_sample(), {"202601", "202602"});
     const auto r = run({"Dunor", "2026Q1"});
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
@@ -147,7 +147,7 @@ TEST(HalvernDunorHome, ProgramMergesTheTwoMonthsAQuarterHas) {
 }
 
 TEST(HalvernDunorHome, ProgramWritesTheScriptForAMissingMonthThenBuildsFromItsDownload) {
-    Run run;
+    ProgramRun run;
     run.copy(t::halvern::dunor_sample(), {"202601"});
     const auto first = run({"Dunor", "202602"});
     ASSERT_EQ(first.status, 0) << first.errors;
@@ -172,11 +172,11 @@ TEST(HalvernDunorHome, ProgramWritesTheScriptForAMissingMonthThenBuildsFromItsDo
 
 TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    Run run;
+    ProgramRun run;
     std::vector<std::string> folders = Q4_2025;
     folders.insert(folders.end(), Q1_2026.begin(), Q1_2026.end());
     run.copy(t::halvern::region_sample(), folders);
     const auto r = run({"Ash Vale", "2026Q1", "en"});
     expect_quarter_run(r, run.data() / "reports" / "District_Ash_Vale_2026Q1.md");
-    expect_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"}, "halvern/program-region");
+    expect_readable(std::vector<fs::path>{run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"}, "halvern/program-region");
 }
