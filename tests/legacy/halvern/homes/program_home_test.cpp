@@ -55,33 +55,6 @@ std::vector<std::string> lines_starting(const std::string& text, std::string_vie
     return out;
 }
 
-// The Word documents open in python-docx and convert in LibreOffice (one
-// process); they and their PDFs stay in the test output.
-void expect_readable(const std::vector<fs::path>& documents, const std::string& kept_in) {
-    CORVANE_NATIVE_TOOLS_ONLY();
-    const std::string check =
-        "import docx,sys\n"
-        "for p in sys.argv[1:]:\n"
-        "    d = docx.Document(p)\n"
-        "    assert len(d.tables) > 5 and len(d.inline_shapes) >= 1, p\n"
-        "print('ok')\n";
-    EXPECT_EQ(t::run_python(check, documents), "ok\n");
-    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
-    const fs::path kept = t::output_dir(kept_in);
-    std::vector<fs::path> copies;
-    for (const fs::path& document : documents) {
-        copies.push_back(kept / document.filename());
-        corvane::base::copy_file_replacing(document, copies.back());
-    }
-    std::string log;
-    const auto pdfs = t::soffice_convert_all(copies, "pdf", kept / "pdf", &log);
-    ASSERT_EQ(pdfs.size(), copies.size());
-    for (std::size_t i = 0; i < pdfs.size(); ++i) {
-        ASSERT_TRUE(pdfs[i]) << copies[i] << ": " << log;
-        EXPECT_GT(t::pdf_page_count(*pdfs[i]), 3) << copies[i];
-    }
-}
-
 // The lines a run prints for a quarter and the quarter before, both parsed
 // and merged on the way, then the report and its Word document.
 void expect_quarter_run(const t::CommandResult& r, const fs::path& md) {
@@ -117,7 +90,6 @@ TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
     expect_quarter_run(r, md);
     // The denominators the sweep's step built on the way.
     EXPECT_NE(r.output.find("[denominators] built denominators_2026.json\n"), std::string::npos) << r.output;
-    expect_readable(std::vector<fs::path>{run.data() / "reports" / "District_Dunor_2026Q1_fr.docx"}, "halvern/program-dunor");
 
     // Run again: everything is reused, nothing parsed or merged.
     const auto again = run({"Dunor", "2026Q1", "fr"});
@@ -125,6 +97,10 @@ TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
     EXPECT_TRUE(lines_starting(again.output, "[parse]").empty()) << again.output;
     EXPECT_TRUE(lines_starting(again.output, "[aggregate]").empty()) << again.output;
     EXPECT_TRUE(again.output.starts_with("report: ")) << again.output;
+
+    // Last: natively only, it skips the rest of a test.
+    t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Dunor_2026Q1_fr.docx"},
+                                               "halvern/program-dunor", 1);
 }
 
 TEST(HalvernDunorHome, ProgramMergesTheTwoMonthsAQuarterHas) {
@@ -178,5 +154,6 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     run.copy(t::halvern::region_sample(), folders);
     const auto r = run({"Ash Vale", "2026Q1", "en"});
     expect_quarter_run(r, run.data() / "reports" / "District_Ash_Vale_2026Q1.md");
-    expect_readable(std::vector<fs::path>{run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"}, "halvern/program-region");
+    t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
+                                               "halvern/program-region", 2);
 }
