@@ -283,6 +283,17 @@ TEST_F(HalvernCommandLine, AFailureIsReportedAsAnError) {
     EXPECT_TRUE(r.errors.starts_with("halvern: error: ")) << r.errors;
 }
 
+TEST_F(HalvernCommandLine, AllStopsAtTheFirstDistrictThatFails) {
+    // District_Ash_Vale comes first by name; its document is no JSON.
+    with_documents();
+    t::halvern::write_bytes(data() / "2026Q1" / "out" / "District_Ash_Vale.json", "[");
+    const auto r = run({"ALL", "2026Q1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.errors.starts_with("halvern: error: ")) << r.errors;
+    EXPECT_FALSE(fs::exists(reports() / "District_Dunor_2026Q1.md"));
+    EXPECT_FALSE(fs::exists(reports() / "District_Ash_Vale_2026Q1.md"));
+}
+
 TEST(HalvernConsoleCommand, QuotesOnlyWhatTheConsoleNeeds) {
 #ifdef _WIN32
     EXPECT_EQ(generate::console_command({"halvern", "C:\\Users\\H\u00e9l\u00e8ne\\LM Halvern", "Ash Vale", "2026Q1"}),
