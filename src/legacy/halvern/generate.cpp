@@ -32,20 +32,6 @@ constexpr std::string_view DEFAULT_SCOPE = "Dunor";
 constexpr std::string_view DEFAULT_PERIOD = "202601";
 const std::string RULE(70, '=');
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // One answer: the prompt on `out`, one line of `in` with the white space
 // around it removed (an empty answer at the end of the input).
 std::string ask(std::string_view prompt, std::istream& in, std::ostream& out) {
@@ -59,8 +45,7 @@ void check_period(std::string_view period) {
     // The label's shape only; a quarter 5 or a semester 3 passes here and
     // is refused when its months are expanded, with the same message.
     static const base::Regex shape(R"([0-9]{6}|[0-9]{4}|[0-9]{4}[QS][0-9])");
-    if (!shape.fullmatch(period))
-        throw Stop("unrecognised period '" + std::string(period) + "' (use YYYYMM, YYYY, YYYYQn or YYYYSn)");
+    if (!shape.fullmatch(period)) throw unrecognised_period(period);
 }
 
 // The command that runs this pipeline again, the data home as given.
@@ -178,7 +163,7 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
     std::vector<std::string> words = argv;
     std::string lang = "en";
     if (!words.empty()) {
-        const std::string last = ascii_lower(words.back());
+        const std::string last = base::to_lower(words.back());
         if (last == "fr" || last == "en") {
             lang = last;
             words.pop_back();
@@ -196,12 +181,12 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
         if (scope.empty()) scope = DEFAULT_SCOPE;
         period = ask("Period (YYYYMM / YYYY / YYYYQn / YYYYSn) [202601]: ", in, out);
         if (period.empty()) period = DEFAULT_PERIOD;
-        const std::string answer = ascii_lower(ask("Language (en / fr) [en]: ", in, out));
+        const std::string answer = base::to_lower(ask("Language (en / fr) [en]: ", in, out));
         lang = answer.starts_with("fr") ? "fr" : "en";
     }
     check_period(period);
 
-    const std::string upper = ascii_upper(scope);
+    const std::string upper = base::to_upper(scope);
     const bool region_wide = upper == "ALL" || upper == "REGION";
     std::optional<std::string> district;
     if (region_wide) {
