@@ -4,6 +4,9 @@
 // (F12) of a tab logged in to the ministry's server, and the script calls
 // the Web API with that tab's login, one request at a time, and has the
 // browser save each export in Downloads under the names the sweep knows.
+// A request is tried three times; an answer that is a page (the login form
+// of an expired session) or carries an HTTP error status is no export, and
+// the third failure ends the script with files saved so far kept.
 //
 //   const auto script = fetch_request::build("dunor", {"202601", "202602"}, "2026");
 //   // DATA()/fetch_scripts/fetch_Dunor_202601.js
