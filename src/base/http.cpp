@@ -13,7 +13,8 @@ namespace {
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -24,8 +25,8 @@ bool loopback_v4(std::string_view host) {
     while (i <= host.size()) {
         const std::size_t end = std::min(host.find('.', i), host.size());
         const std::string_view part = host.substr(i, end - i);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
+        const bool digits = std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (part.empty() || part.size() > 3 || !digits) return false;
         if (std::stoi(std::string(part)) > 255) return false;
         if (parts == 0 && part != "127") return false;
         ++parts;

@@ -53,7 +53,8 @@ bool readable(std::intptr_t s, int ms) {
 }
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -177,8 +178,8 @@ void HttpFake::answer(std::intptr_t client) {
     }
     if (stopping_) return;
     const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +
-                            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + reply.body;
+                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
     std::size_t sent = 0;
     while (sent < out.size()) {
         const auto n = ::send(as_socket(client), out.data() + sent, static_cast<int>(out.size() - sent), 0);

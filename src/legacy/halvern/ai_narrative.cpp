@@ -57,8 +57,12 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
         text.replace(at, from.size(), to);
 }
 
+// A text fit for one console line: the key replaced, control characters
+// (a service's multi-line message) turned into blanks.
 std::string scrub(std::string text, const std::optional<std::string>& key) {
     if (key && !key->empty()) replace_all(text, *key, "***");
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return text;
 }
 
@@ -106,7 +110,9 @@ std::string status_text(const base::HttpReply& reply) {
             detail = parsed["error"]["message"].get<std::string>();
     } catch (const std::exception&) {
     }
-    if (detail.empty()) detail = base::decode_utf8_lossy(reply.body.substr(0, 200));
+    if (detail.empty()) detail = reply.body;
+    detail = detail.size() > 300 ? base::decode_utf8_lossy(detail.substr(0, 300)) + "..."
+                                 : base::decode_utf8_lossy(detail);
     return "HTTP " + std::to_string(reply.status) + (detail.empty() ? "" : ": " + detail);
 }
 
@@ -315,8 +321,8 @@ std::vector<std::pair<std::string, json>> parse_rewrites(std::string_view raw) {
     }
     const std::size_t open = text.find('{');
     const std::size_t close = text.rfind('}');
-    if (open == std::string::npos || close == std::string::npos) throw base::ValueError("no JSON object in model reply");
-    if (close < open) throw base::ValueError("no JSON object in model reply");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        throw base::ValueError("no JSON object in model reply");
     const json parsed = base::parse_json(std::string_view(text).substr(open, close - open + 1), "model reply");
 
     std::vector<std::pair<std::string, json>> rewrites;

@@ -240,7 +240,8 @@ TEST(AiNarrativeReply, TheRewritesAreTakenOutOfTheReply) {
             EXPECT_STREQ(e.what(), "no JSON object in model reply") << raw;
         }
     }
-    for (const char* raw : {"{not json}", "{\"paragraphs\": null}", "{\"paragraphs\": [{\"id\": [1], \"text\": \"A\"}]}"})
+    for (const char* raw :
+         {"{not json}", "{\"paragraphs\": null}", "{\"paragraphs\": [{\"id\": [1], \"text\": \"A\"}]}"})
         EXPECT_THROW(ai::parse_rewrites(raw), corvane::base::ValueError) << raw;
 }
 
@@ -261,7 +262,8 @@ TEST_F(AiNarrative, PolishedProseSwapsTheDisclaimerAndNamesTheModel) {
               "[ai] narrative polished: 1 paragraph(s) rewritten, 1 rejected for figure mismatch (kept template) "
               "\u2014 model claude-test-1.\n");
     std::string expected = REPORT;
-    expected.replace(expected.find("Deliveries reached"), std::string("Deliveries reached **58,181** in 2026Q1, 35.3% of the expected births.").size(),
+    const std::string line = "Deliveries reached **58,181** in 2026Q1, 35.3% of the expected births.";
+    expected.replace(expected.find(line), line.size(),
                      "In 2026Q1 deliveries reached **58181**, or 35.3% of expected births.");
     expected.replace(expected.find("interpretations are template-computed"),
                      std::string("interpretations are template-computed and must be reviewed by the district team "
@@ -351,30 +353,35 @@ TEST_F(AiNarrative, AFailedExchangeIsSkippedWithItsReason) {
     config(json{{"enabled", true}, {"api_key", KEY}});
     struct Case {
         const char* name;
-        FakeReply reply;
+        int status;
+        std::string body;
+        int delay_ms;
         std::string line;
     };
     const std::string key_echo = std::string(R"({"type": "error", "error": {"type": "authentication_error", )") +
                                  R"("message": "invalid x-api-key )" + KEY + R"("}})";
     const std::vector<Case> cases = {
-        {"time-out", {200, reply_with({}), 5000},
+        {"time-out", 200, reply_with({}), 5000,
          "[ai] narrative pass skipped (APITimeoutError: Operation timed out after"},
-        {"401", {401, key_echo},
+        {"401", 401, key_echo, 0,
          "[ai] narrative pass skipped (APIStatusError: HTTP 401: invalid x-api-key ***); emitting template report "
          "unchanged.\n"},
-        {"no JSON in the model's text", {200, reply_text("I could not do this.")},
+        {"no JSON in the model's text", 200, reply_text("I could not do this."), 0,
          "[ai] narrative pass skipped (ValueError: no JSON object in model reply); emitting template report "
          "unchanged.\n"},
-        {"no JSON at all", {200, "<html>busy</html>"},
+        {"a message over lines", 500, "{\"error\": {\"message\": \"overloaded\\nretry later\"}}", 0,
+         "[ai] narrative pass skipped (APIStatusError: HTTP 500: overloaded retry later); emitting template report "
+         "unchanged.\n"},
+        {"no JSON at all", 200, "<html>busy</html>", 0,
          "[ai] narrative pass skipped (ValueError: the service's reply is not JSON); emitting template report "
          "unchanged.\n"},
-        {"broken JSON in the model's text", {200, reply_text("{\"paragraphs\": [}")},
+        {"broken JSON in the model's text", 200, reply_text("{\"paragraphs\": [}"), 0,
          "[ai] narrative pass skipped (ValueError: model reply: not JSON"},
     };
     ScopedEnv timeout("CORVANE_AI_TIMEOUT", "0.5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpFake fake({c.reply});
+        HttpFake fake({FakeReply{c.status, c.body, c.delay_ms}});
         serve(fake);
         const fs::path path = report();
         const std::string out = run(path);
