@@ -55,7 +55,8 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "Sample 202609: 15 facilities")
   message(FATAL_ERROR "installed corvane-rh --selftest failed (${rc}): ${out}${err}")
 endif()
 # The district tool in its own folder, with its reference bundle: run on a
-# new data home, it copies the bundle into the data tree's _metadata.
+# new data home, it copies the bundle into the data tree's _metadata, and
+# for a month without exports writes the fetch script.
 foreach(f district/halvern district/bootstrap/_metadata/orgunit_tree_LM.json
           district/bootstrap/_metadata/all_dataelements.json district/bootstrap/_metadata/meta_bundle.json
           district/assets/kolvara_logo.png district/district_profiles.json)
@@ -64,9 +65,10 @@ foreach(f district/halvern district/bootstrap/_metadata/orgunit_tree_LM.json
   endif()
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK_DIR}/user"
-                        "${prefix}/district/halvern" "${WORK_DIR}/district home"
+                        "${prefix}/district/halvern" "${WORK_DIR}/district home" Dunor 202601
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/district home/_metadata/orgunit_tree_LM.json")
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/district home/_metadata/orgunit_tree_LM.json"
+   OR NOT EXISTS "${WORK_DIR}/district home/fetch_scripts/fetch_Dunor_202601.js")
   message(FATAL_ERROR "installed halvern set up no data tree (${rc}): ${out}${err}")
 endif()
 # The district tool reads the program folder's one font set (corvane/fonts).

@@ -140,9 +140,10 @@ endforeach()
 unset(ENV{CORVANE_DISTRICT_HOME})
 unset(ENV{CORVANE_EPI_HOME})
 execute_process(COMMAND "${WINE_EXEC}" - "${WINE_PREFIX}" "${folder}/district/halvern.exe"
-                        "Z:${WORK_DIR}/Users/Hélène/LM-Halvern-Reports"
+                        "Z:${WORK_DIR}/Users/Hélène/LM-Halvern-Reports" Dunor 202601
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/Users/Hélène/LM-Halvern-Reports/_metadata/orgunit_tree_LM.json")
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/Users/Hélène/LM-Halvern-Reports/_metadata/orgunit_tree_LM.json"
+   OR NOT EXISTS "${WORK_DIR}/Users/Hélène/LM-Halvern-Reports/fetch_scripts/fetch_Dunor_202601.js")
   message(FATAL_ERROR "halvern.exe set up no data tree under Users/Hélène (${rc}): ${out}${err}")
 endif()
 

@@ -1,15 +1,18 @@
 #pragma once
-// The entry of the district tool: `halvern DATA_HOME [SCOPE PERIOD LANG]`.
-// It sets the data home from the first word, runs the first-run setup
-// without output, then sweeps the Downloads folder into the data tree
-// (which ends with the denominators step).
+// The entry of the district tool: `halvern DATA_HOME SCOPE PERIOD LANG`.
+// The first word is the data home, taken unchanged (neither made absolute
+// nor tested); the first-run setup then runs without output, and every
+// further word goes to the pipeline (generate.hpp). There are no options:
+// every word is data.
 #include <string>
 #include <vector>
 
 namespace corvane::legacy::halvern {
 
 // `args` without the program name. Returns the exit status: 0 after a
-// normal run and after the usage (--help, or no word); errors are thrown.
+// normal run, also when the run only wrote a fetch script. Without a data
+// home it throws std::invalid_argument before anything is created; every
+// other failure is thrown as well (a Stop carries the message to print).
 int run_entry(const std::vector<std::string>& args);
 
 }  // namespace corvane::legacy::halvern

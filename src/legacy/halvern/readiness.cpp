@@ -47,10 +47,14 @@ std::string replace_all(std::string text, std::string_view what, std::string_vie
 
 }  // namespace
 
+Stop unrecognised_period(std::string_view period) {
+    return Stop("unrecognised period '" + std::string(period) + "' (use YYYYMM, YYYY, YYYYQn or YYYYSn)");
+}
+
 std::vector<std::string> months_of(std::string_view period) {
     const auto label = label_of(period);
     if (!label)
-        throw Stop("unrecognised period '" + std::string(period) + "' (use YYYYMM, YYYY, YYYYQn or YYYYSn)");
+        throw unrecognised_period(period);
     int first = 1, count = 0;
     switch (label->kind) {
     case Label::month: return {};

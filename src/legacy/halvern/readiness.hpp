@@ -13,7 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "legacy/halvern/tree_files.hpp"
+
 namespace corvane::legacy::halvern::generate {
+
+// The refusal of a text that is no period label, to throw:
+// Stop "unrecognised period '<text>' (use YYYYMM, YYYY, YYYYQn or YYYYSn)".
+Stop unrecognised_period(std::string_view period);
 
 // The months of a label in calendar order: none for a month, twelve for a
 // year, three for a quarter, six for a semester. Any other text throws Stop

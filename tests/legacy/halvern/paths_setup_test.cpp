@@ -150,7 +150,9 @@ TEST(HalvernProgram, SetsUpTheDataTreeFromItsBundle) {
     const auto result = corvane::testing::run_program(exe, {corvane::base::path_text(tmp.path() / "district")},
                                                       corvane::testing::home_env(tmp.path() / "user"));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output, "");
+    // With only a data home the pipeline asks for the scope first (and its
+    // input is empty: the defaults' fetch script follows).
+    EXPECT_TRUE(result.output.starts_with("District name (or ALL / REGION) [Dunor]: ")) << result.output;
     for (const char* name : {"orgunit_tree_LM.json", "all_dataelements.json", "meta_bundle.json"}) {
         EXPECT_TRUE(fs::exists(tmp.path() / "district" / "_metadata" / name)) << name;
     }

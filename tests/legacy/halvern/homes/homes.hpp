@@ -22,4 +22,12 @@ std::filesystem::path region_sample();  // build/test-output/halvern/region
 void copy_district_tree(const std::filesystem::path& district, const std::filesystem::path& to,
                         const std::vector<std::string>& folders);
 
+// The district tool's Word documents open in python-docx (more than five
+// tables, at least `pictures` pictures each) and convert to PDF in one
+// LibreOffice process (more than three pages each); copies of them and their
+// PDFs stay in build/test-output/<kept_in>. Natively only: under Windows, or
+// without LibreOffice, it skips the rest of the calling test.
+void expect_word_documents_readable(const std::vector<std::filesystem::path>& documents, const std::string& kept_in,
+                                    int pictures);
+
 }  // namespace corvane::testing::halvern

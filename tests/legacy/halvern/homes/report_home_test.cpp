@@ -91,27 +91,7 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
             ASSERT_TRUE(fs::exists(documents.back()));
         }
 
-    const std::string check =
-        "import docx,sys\n"
-        "for p in sys.argv[1:]:\n"
-        "    d = docx.Document(p)\n"
-        "    assert len(d.tables) > 5 and len(d.inline_shapes) >= 2, p\n"
-        "print('ok')\n";
-    EXPECT_EQ(t::run_python(check, documents), "ok\n");
-    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
-    std::string log;
     // The documents and their PDFs stay in the test output, to be read as
     // a reader would.
-    const fs::path kept = t::output_dir("halvern/region-reports");
-    for (fs::path& document : documents) {
-        const fs::path copy = kept / document.filename();
-        corvane::base::copy_file_replacing(document, copy);
-        document = copy;
-    }
-    const auto pdfs = t::soffice_convert_all(documents, "pdf", kept / "pdf", &log);
-    ASSERT_EQ(pdfs.size(), documents.size());
-    for (std::size_t i = 0; i < pdfs.size(); ++i) {
-        ASSERT_TRUE(pdfs[i]) << documents[i] << ": " << log;
-        EXPECT_GT(t::pdf_page_count(*pdfs[i]), 3) << documents[i];
-    }
+    t::halvern::expect_word_documents_readable(documents, "halvern/region-reports", 2);
 }

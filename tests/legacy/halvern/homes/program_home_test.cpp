@@ -1,0 +1,159 @@
+// The halvern program on copies of the sample district homes, run as a new
+// user would run it (a scratch user home, the data home on the command
+// line): exports to Word documents in one command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "legacy/halvern/homes/homes.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+using corvane::base::path_text;
+
+namespace {
+
+const std::vector<std::string> Q4_2025 = {"202510", "202511", "202512"};
+const std::vector<std::string> Q1_2026 = {"202601", "202602", "202603"};
+// What a report reads besides the months: weekly, TB and campaign exports.
+const std::vector<std::string> OTHER_FOLDERS = {"_weekly", "_pnlt", "2025", "2026"};
+
+struct ProgramRun {
+    t::TempDir home{"halvern-program"};
+    fs::path data() const { return home.path() / "D"; }
+
+    // D: the sample tree's metadata and the named folders.
+    void copy(const fs::path& sample, std::vector<std::string> folders) const {
+        folders.insert(folders.end(), OTHER_FOLDERS.begin(), OTHER_FOLDERS.end());
+        t::halvern::copy_district_tree(sample / "district", data(), folders);
+    }
+
+    t::CommandResult operator()(const std::vector<std::string>& words) const {
+        std::vector<std::string> args = {path_text(data())};
+        args.insert(args.end(), words.begin(), words.end());
+        auto env = t::home_env(home.path());
+        env.push_back({"CORVANE_DISTRICT_HOME", path_text(data())});
+        return t::run_program(t::program_path("district/halvern"), args, env, true, home.path());
+    }
+};
+
+std::vector<std::string> lines_starting(const std::string& text, std::string_view prefix) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.starts_with(prefix)) out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The lines a run prints for a quarter and the quarter before, both parsed
+// and merged on the way, then the report and its Word document.
+void expect_quarter_run(const t::CommandResult& r, const fs::path& md) {
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.errors, "");
+    std::vector<std::string> parsed;
+    for (const auto& m : Q1_2026) parsed.push_back("[parse] " + m);
+    for (const auto& m : Q4_2025) parsed.push_back("[parse] " + m);
+    EXPECT_EQ(lines_starting(r.output, "[parse] "), parsed);
+    EXPECT_EQ(lines_starting(r.output, "[aggregate] "),
+              (std::vector<std::string>{"[aggregate] 2026Q1 <- 3 months", "[aggregate] 2025Q4 <- 3 months"}));
+    EXPECT_TRUE(lines_starting(r.output, "[warn]").empty()) << r.output;
+    EXPECT_TRUE(lines_starting(r.output, "[note]").empty()) << r.output;
+    fs::path docx = md;
+    docx.replace_extension(".docx");
+    EXPECT_EQ(lines_starting(r.output, "report: ").size(), 1u) << r.output;
+    EXPECT_TRUE(lines_starting(r.output, "report: ").at(0).starts_with("report: " + path_text(md) + " ("));
+    EXPECT_EQ(lines_starting(r.output, "Word report: "), std::vector<std::string>{"Word report: " + path_text(docx)});
+    EXPECT_TRUE(r.output.ends_with("\nDone. Reports are in: " + path_text(md.parent_path()) + "\n")) << r.output;
+    EXPECT_TRUE(fs::exists(md));
+    EXPECT_TRUE(fs::exists(docx));
+}
+
+}  // namespace
+
+TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
+    ProgramRun run;
+    std::vector<std::string> folders = Q4_2025;
+    folders.insert(folders.end(), Q1_2026.begin(), Q1_2026.end());
+    run.copy(t::halvern::dunor_sample(), folders);
+    const auto r = run({"Dunor", "2026Q1", "fr"});
+    const fs::path md = run.data() / "reports" / "District_Dunor_2026Q1_fr.md";
+    expect_quarter_run(r, md);
+    // The denominators the sweep's step built on the way.
+    EXPECT_NE(r.output.find("[denominators] built denominators_2026.json\n"), std::string::npos) << r.output;
+
+    // Run again: everything is reused, nothing parsed or merged.
+    const auto again = run({"Dunor", "2026Q1", "fr"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_TRUE(lines_starting(again.output, "[parse]").empty()) << again.output;
+    EXPECT_TRUE(lines_starting(again.output, "[aggregate]").empty()) << again.output;
+    EXPECT_TRUE(again.output.starts_with("report: ")) << again.output;
+
+    // Last: natively only, it skips the rest of a test.
+    t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Dunor_2026Q1_fr.docx"},
+                                               "halvern/program-dunor", 1);
+}
+
+TEST(HalvernDunorHome, ProgramMergesTheTwoMonthsAQuarterHas) {
+    ProgramRun run;
+    run.copy(t::halvern::dunor_sample(), {"202601", "202602"});
+    const auto r = run({"Dunor", "2026Q1"});
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(lines_starting(r.output, "[parse] "), (std::vector<std::string>{"[parse] 202601", "[parse] 202602"}));
+    EXPECT_EQ(lines_starting(r.output, "[warn] "),
+              std::vector<std::string>{
+                  "[warn] 2026Q1: only 2/3 months available (missing 202603) \u2014 aggregating what exists."});
+    EXPECT_EQ(lines_starting(r.output, "[aggregate] "), std::vector<std::string>{"[aggregate] 2026Q1 <- 2 months"});
+    EXPECT_EQ(lines_starting(r.output, "[note] "),
+              std::vector<std::string>{"[note] no previous-period data \u2014 comparisons omitted."});
+    const auto doc = corvane::base::parse_json_nan(
+        corvane::base::read_file(run.data() / "2026Q1" / "out" / "District_Dunor.json"), "District_Dunor.json");
+    EXPECT_EQ(doc["months_included"], 2);
+    EXPECT_TRUE(fs::exists(run.data() / "reports" / "District_Dunor_2026Q1.md"));
+    EXPECT_TRUE(fs::exists(run.data() / "reports" / "District_Dunor_2026Q1.docx"));
+}
+
+TEST(HalvernDunorHome, ProgramWritesTheScriptForAMissingMonthThenBuildsFromItsDownload) {
+    ProgramRun run;
+    run.copy(t::halvern::dunor_sample(), {"202601"});
+    const auto first = run({"Dunor", "202602"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    EXPECT_NE(first.output.find("DATA NEEDED for Dunor 202602 \u2014 1 month(s) to fetch."), std::string::npos);
+    EXPECT_TRUE(fs::exists(run.data() / "fetch_scripts" / "fetch_Dunor_202602.js"));
+    EXPECT_FALSE(fs::exists(run.data() / "reports"));
+    // The browser saved the month's export in Downloads.
+    const fs::path downloads = run.home.path() / "Downloads";
+    fs::create_directories(downloads);
+    corvane::base::copy_file_keep_time(t::halvern::dunor_sample() / "district" / "202602" / "LM_202602_Dunor.csv",
+                                       downloads / "LM_202602_Dunor.csv");
+    const auto second = run({"Dunor", "202602"});
+    ASSERT_EQ(second.status, 0) << second.output << second.errors;
+    EXPECT_TRUE(second.output.starts_with("[ingest] moved 1 freshly-fetched file(s) into the data tree\n"))
+        << second.output;
+    // The month, then the month before it for the comparisons.
+    EXPECT_EQ(lines_starting(second.output, "[parse] "),
+              (std::vector<std::string>{"[parse] 202602", "[parse] 202601"}));
+    EXPECT_TRUE(lines_starting(second.output, "[note]").empty()) << second.output;
+    EXPECT_TRUE(fs::exists(run.data() / "reports" / "District_Dunor_202602.docx"));
+}
+
+TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ProgramRun run;
+    std::vector<std::string> folders = Q4_2025;
+    folders.insert(folders.end(), Q1_2026.begin(), Q1_2026.end());
+    run.copy(t::halvern::region_sample(), folders);
+    const auto r = run({"Ash Vale", "2026Q1", "en"});
+    expect_quarter_run(r, run.data() / "reports" / "District_Ash_Vale_2026Q1.md");
+    t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
+                                               "halvern/program-region", 2);
+}
