@@ -161,6 +161,11 @@ test('Dunor, January to March 2026 with the population: every request in order, 
       '_weekly/MAPEWK_Dunor_202601.csv', '_metadata/reporting_rates_202601_Dunor.csv', '_metadata/POPULATION_2026_LM.csv',
       '2026/CAMP_2026_Dunor.csv', '_pnlt/PNLT_2025_Dunor.csv', '_pnlt/PNLT_2026_Dunor.csv'])
       assert.ok(fs.existsSync(path.join(home, moved)), moved);
+    // ... and builds the quarter's report from them.
+    assert.equal(run.status, 0, run.stderr.toString());
+    assert.match(run.stdout.toString(), /\nreport: .*District_Dunor_2026Q1\.md/);
+    assert.match(run.stdout.toString(), /\nWord report: .*District_Dunor_2026Q1\.docx/);
+    assert.ok(fs.existsSync(path.join(home, 'reports', 'District_Dunor_2026Q1.docx')));
   } finally {
     await browser.close();
     await fake.close();
