@@ -37,10 +37,12 @@ std::shared_ptr<ingest::Cache> dunor_cache() {
     return cache;
 }
 
-std::string text_of(const std::vector<std::string>& lines) {
+// Kept as build/test-output/epi/quality_section_dunor_<name>.md.
+void write_section(const std::vector<std::string>& lines, const std::string& name) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
-    return text;
+    corvane::base::write_file_atomic(corvane::testing::output_dir("epi") / ("quality_section_dunor_" + name + ".md"),
+                                     text);
 }
 
 }  // namespace
@@ -67,6 +69,12 @@ TEST(EpiDunorQuality, TheQuarterUnderTheMicroplanShowsEveryClassButTheMonths) {
     EXPECT_GT(*model.area(over, "Penta3"), *model.area(over, "Penta1"));
     EXPECT_LT(found.negative_dropout[0].dropout, 0.0);
     EXPECT_NE(over, found.implausible[0].area);
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        quality::Numbering numbering;
+        write_section(quality::section(model, t, found, numbering), std::string("2026Q1_") + lang);
+        EXPECT_EQ(numbering.next, 7) << lang;
+    }
 }
 
 TEST(EpiDunorQuality, TheCisExtractJoinsEveryName) {
@@ -83,13 +91,11 @@ TEST(EpiDunorQuality, SectionOfTheYearNamesTheMonthsWithoutData) {
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
     const quality::Findings found = quality::assess(model, t);
     EXPECT_EQ(found.missing_months, (Names{"202607", "202608", "202609", "202610", "202611", "202612"}));
-    const auto out = corvane::testing::output_dir("epi");
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
         quality::Numbering numbering;
         const auto lines = quality::section(model, t, found, numbering);
-        corvane::base::write_file_atomic(out / (std::string("quality_section_dunor_2026_") + lang + ".md"),
-                                         text_of(lines));
+        write_section(lines, std::string("2026_") + lang);
         const std::string months = std::string(lang) == "fr"
                                        ? "**Mois sans donn\u00e9es : juillet 2026, ao\u00fbt 2026, septembre 2026, "
                                          "octobre 2026, novembre 2026, d\u00e9cembre 2026.**"
