@@ -6,36 +6,23 @@
 // carries no data. The Markdown is kept under the test output.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/quality.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
-namespace ingest = corvane::legacy::epi_report::ingest_epi;
-namespace config = corvane::legacy::epi_report::epi_config;
 namespace quality = corvane::legacy::epi_report::quality;
 namespace targets = corvane::legacy::epi_report::targets;
 using corvane::testing::epi::ReportLanguage;
 using Names = std::vector<std::string>;
 
 namespace {
-
-std::shared_ptr<ingest::Cache> dunor_cache() {
-    const config::Folders saved = config::folders();
-    config::redirect_parsed(corvane::testing::epi::epi_dunor_home() / "data" / "parsed");
-    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-    config::set_folders(saved);
-    return cache;
-}
 
 // Kept as build/test-output/epi/quality_section_dunor_<name>.md.
 void write_section(const std::vector<std::string>& lines, const std::string& name) {
@@ -48,7 +35,7 @@ void write_section(const std::vector<std::string>& lines, const std::string& nam
 }  // namespace
 
 TEST(EpiDunorQuality, TheQuarterUnderTheMicroplanShowsEveryClassButTheMonths) {
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
     const quality::Findings found = quality::assess(model, t);
@@ -78,7 +65,7 @@ TEST(EpiDunorQuality, TheQuarterUnderTheMicroplanShowsEveryClassButTheMonths) {
 }
 
 TEST(EpiDunorQuality, TheCisExtractJoinsEveryName) {
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
     const quality::Findings found = quality::assess(model, targets::load(targets::CIS, "Dunor", "2026"));
     EXPECT_TRUE(found.unmatched_workbook.empty());
@@ -86,7 +73,7 @@ TEST(EpiDunorQuality, TheCisExtractJoinsEveryName) {
 }
 
 TEST(EpiDunorQuality, SectionOfTheYearNamesTheMonthsWithoutData) {
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026");
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
     const quality::Findings found = quality::assess(model, t);
