@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "legacy/epi_report/epi_contacts.hpp"
+#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_data_support.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/text_support.hpp"
@@ -296,4 +298,39 @@ TEST(EpiFindingsSameContact, ConsistencyRows) {
               Lines({main_fr("2", "CSI Alpha (30 %, ecart le plus large, au contact " + groups[2].phrase +
                                       "), CSI Delta (18 %, ecart le plus large, au contact " + groups[1].phrase + ")"),
                      "", laggard_fr("PCV 1", "2", "2"), ""}));
+}
+
+namespace {
+
+namespace t = corvane::testing::epi;
+namespace epi_data = corvane::legacy::epi_report::epi_data;
+
+class EpiFindingsDropoutModel : public t::EpiModelDeployment {};
+
+}  // namespace
+
+// The coverage table of a district: one row per health area, Penta 1 to
+// Penta 3, against a map holding only SDOR at 7.
+TEST_F(EpiFindingsDropoutModel, HealthAreaRowsOfADistrict) {
+    // Hollin: AS Maro records more third doses than first, AS Beta loses a
+    // fifth of its children; Dunor's AS Alpha is not the district's. The
+    // model names a health area without its "AS ".
+    const std::string lines = t::line(t::PENTA1, "202601", t::MARO_H, t::FIXE, "40") +
+                              t::line(t::PENTA3, "202602", t::MARO_H, t::FIXE, "50") +
+                              t::line(t::PENTA1, "202601", t::HOLLIN, t::FIXE, "100") +
+                              t::line(t::PENTA3, "202603", t::HOLLIN, t::FIXE, "80") +
+                              t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "100");
+    const epi_data::Model model = epi_data::build(cache_of(lines), "Hollin", "2026Q1");
+    std::vector<DropoutRow> rows;
+    for (const auto& area : model.area_names()) {
+        const auto first = model.area(area, "Penta1");
+        const auto last = model.area(area, "Penta3");
+        std::optional<double> value;
+        if (first && last && *first != 0.0) value = (*first - *last) / *first * 100.0;
+        rows.push_back(rate(area, "SDOR", value));
+    }
+    Lang en("en");
+    EXPECT_EQ(findings::dropout(rows, {{"SDOR", 7.0}}),
+              Lines({"1 dropout rate is above the limit: Beta (SDOR 20.0% against a 7% limit)" + OVER_EN, "",
+                     "1 dropout rate is negative: Maro (SDOR -25.0%)" + NEGATIVE_EN, ""}));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_data_support.hpp"
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
@@ -207,4 +208,92 @@ TEST(EpiFindingsStock, NamesStayOnTheirLine) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[0].find("BCG x (3)"), std::string::npos) << lines[0];
     EXPECT_NE(lines[2].find("CSI Nord (3)"), std::string::npos) << lines[2];
+}
+
+namespace {
+
+namespace t = corvane::testing::epi;
+
+constexpr const char* STOCKOUT = "coStkRupt01";
+
+// The model deployment, its combinations holding the days of stock-out too.
+class EpiFindingsStockModel : public t::EpiModelDeployment {
+protected:
+    void write_metadata() override {
+        t::EpiModelDeployment::write_metadata();
+        std::string bundle = corvane::base::read_file(res() / "metadata" / "meta_bundle.json");
+        bundle.replace(bundle.rfind(']'), 1, R"J(, {"id": "coStkRupt01", "name": "Jours de rupture"}])J");
+        t::put(res() / "metadata" / "meta_bundle.json", bundle);
+    }
+
+    // A quarter in two districts: CSI Alpha's Penta card adds up (and
+    // uses more than it had), CSI Beta's BCG was never received; days
+    // without vaccine in Dunor and Hollin.
+    epi_data::Model quarter(const std::string& scope) {
+        const std::string rows =
+            t::line(t::STOCK_PENTA, "202601", t::ALPHA, t::OPENING, "10") +
+            t::line(t::STOCK_PENTA, "202601", t::ALPHA, t::RECEIVED, "20") +
+            t::line(t::STOCK_PENTA, "202601", t::ALPHA, t::USED, "40") +
+            t::line(t::STOCK_PENTA, "202601", t::ALPHA, t::CLOSING, "-10") +
+            t::line(t::STOCK_PENTA, "202601", t::ALPHA, STOCKOUT, "5") +
+            t::line(t::STOCK_BCG, "202602", t::BETA, t::USED, "300") +
+            t::line(t::STOCK_BCG, "202602", t::BETA, t::LOST_STOCK, "1200") +
+            t::line(t::STOCK_BCG, "202602", t::BETA, STOCKOUT, "12") +
+            t::line(t::STOCK_PENTA, "202602", t::BETA, STOCKOUT, "2") +
+            t::line(t::STOCK_PENTA, "202601", t::MARO_H, STOCKOUT, "30");
+        return epi_data::build(cache_of(rows), scope, "2026Q1");
+    }
+};
+
+// Each unit's stock-out days summed over its vaccines, units at 0 left out.
+OrderedMap<double> days_by_unit(const OrderedMap<epi_data::Stock>& stores) {
+    OrderedMap<double> by_unit;
+    for (const auto& [unit, store] : stores) {
+        double days = 0.0;
+        for (const auto& [vaccine, record] : store) days += record.flow("stockout_days").value_or(0.0);
+        if (days != 0.0) by_unit.set(unit, days);
+    }
+    return by_unit;
+}
+
+}  // namespace
+
+// The regional logistics section: the scope's stock as the model holds it,
+// and each district's stock-out days.
+TEST_F(EpiFindingsStockModel, RegionalLogisticsRows) {
+    const epi_data::Model model = quarter("REGION");
+    const OrderedMap<double> by_district = days_by_unit(model.district_stock);
+    EXPECT_EQ(by_district, (OrderedMap<double>{{"Dunor", 19}, {"Hollin", 30}}));
+    Lang en("en");
+    EXPECT_EQ(findings::stock(model.stocks, static_cast<int>(model.months.size()), by_district),
+              Lines({"2 vaccines ran out at some point, 49 facility-days of stock-out summed across 3 months and "
+                     "every facility. The longest were Penta (37), BCG (12)" +
+                         OUT_EN_TAIL,
+                     "", "1,200 doses were recorded as lost, most in BCG (1,200).", "",
+                     "1 vaccine records more doses used than were available: Penta used 40 against 30 available" +
+                         OVER_EN_TAIL,
+                     "",
+                     "Summed across vaccines, the stock-out falls most heavily on Hollin (30), Dunor (19), in "
+                     "vaccine-days. A unit can exceed the length of the period here, because each vaccine is counted "
+                     "separately.",
+                     ""}));
+}
+
+// The district stock subsection: the district's stock and each facility's
+// stock-out days.
+TEST_F(EpiFindingsStockModel, DistrictStockRows) {
+    const epi_data::Model model = quarter("Dunor");
+    const OrderedMap<double> by_facility = days_by_unit(model.facility_stock);
+    Lang fr("fr");
+    const Lines lines = findings::stock(model.stocks, static_cast<int>(model.months.size()), by_facility);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "2 vaccin(s) ont connu une rupture, soit 19 jours-formation de rupture sur 3 mois. Les plus "
+                        "longues : BCG (12), Penta (7)" +
+                            OUT_FR_TAIL);
+    EXPECT_EQ(lines[4], "1 vaccin(s) enregistrent plus de doses utilisees que disponibles : Penta used 40 against 30 "
+                        "available" +
+                            OVER_FR_TAIL);
+    EXPECT_EQ(lines[6], "Cumulees sur les vaccins, les ruptures pesent surtout sur CSI Beta (14), CSI Alpha (5), en "
+                        "jours-vaccin. Une unite peut depasser la duree de la periode, chaque vaccin etant compte "
+                        "separement.");
 }
