@@ -55,28 +55,25 @@ Lines reporting_basis_changed(const epi_data::Model* current, const epi_data::Mo
     const long long before = static_cast<long long>(earlier->facility_names().size());
     if (now == before || before == 0) return {};
     const long long moved = now - before;
-    const long long fewer = std::llabs(moved);
-    const double count = static_cast<double>(moved);
-    const std::string counts_en = " (" + std::to_string(now) + " against " + std::to_string(before) + ")";
-    const std::string counts_fr = " (" + std::to_string(now) + " contre " + std::to_string(before) + ")";
-    const std::string facilities_en = narrative::agree(count, "facility", "facilities");
-    const std::string facilities_fr = narrative::agree(count, "formation", "formations");
-    const std::string reported_fr = narrative::agree(count, "a rapporte", "ont rapporte");
-    if (moved > 0)
-        return narrative::note(
-            std::to_string(moved) + " more " + facilities_en + " reported this period than in " + str(earlier_label) +
-                counts_en + ", so part of every change above is a change in who reported rather than in who was "
-                            "vaccinated.",
-            std::to_string(moved) + " " + facilities_fr + " de plus " + reported_fr + " par rapport a " +
-                str(earlier_label) + counts_fr +
-                " : une partie des ecarts ci-dessus tient a qui a rapporte plutot qu'a qui a ete vaccine.");
-    return narrative::note(
-        std::to_string(fewer) + " fewer " + facilities_en + " reported this period than in " + str(earlier_label) +
-            counts_en + ", so part of every fall above is a facility that stopped reporting rather than children who "
-                        "were not vaccinated.",
-        std::to_string(fewer) + " " + facilities_fr + " de moins " + reported_fr + " par rapport a " +
-            str(earlier_label) + counts_fr +
-            " : une partie des baisses ci-dessus tient a une formation qui ne rapporte plus.");
+    const bool more = moved > 0;
+    const std::string count = std::to_string(std::llabs(moved));
+    const std::string label(earlier_label);
+    const auto by = [moved](std::string_view singular, std::string_view plural) {
+        return narrative::agree(static_cast<double>(moved), singular, plural);
+    };
+    const std::string english =
+        count + (more ? " more " : " fewer ") + by("facility", "facilities") + " reported this period than in " +
+        label + " (" + std::to_string(now) + " against " + std::to_string(before) + ")" +
+        (more ? ", so part of every change above is a change in who reported rather than in who was vaccinated."
+              : ", so part of every fall above is a facility that stopped reporting rather than children who were "
+                "not vaccinated.");
+    const std::string french =
+        count + " " + by("formation", "formations") + (more ? " de plus " : " de moins ") +
+        by("a rapporte", "ont rapporte") + " par rapport a " + label + " (" + std::to_string(now) + " contre " +
+        std::to_string(before) + ")" +
+        (more ? " : une partie des ecarts ci-dessus tient a qui a rapporte plutot qu'a qui a ete vaccine."
+              : " : une partie des baisses ci-dessus tient a une formation qui ne rapporte plus.");
+    return narrative::note(english, french);
 }
 
 }  // namespace corvane::legacy::epi_report::findings

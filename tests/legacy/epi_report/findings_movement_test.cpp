@@ -42,14 +42,15 @@ std::string zeros(const std::string& year) {
 
 class EpiFindingsMovement : public FindingsDeployment {
 protected:
-    // The 2026Q1 and 2025Q1 models of Dunor over one cache of these lines.
+    // Dunor's models of the two periods (2026Q1 and 2025Q1 unless told)
+    // over one cache of these lines.
     struct Pair {
         epi_data::Model current;
         epi_data::Model earlier;
     };
-    Pair models(const std::string& lines) {
+    Pair models(const std::string& lines, const char* now = "2026Q1", const char* before = "2025Q1") {
         const auto cache = cache_of(lines);
-        return {epi_data::build(cache, "Dunor", "2026Q1"), epi_data::build(cache, "Dunor", "2025Q1")};
+        return {epi_data::build(cache, "Dunor", now), epi_data::build(cache, "Dunor", before)};
     }
     // One Penta 1 dose at each of these of Dunor's facilities in January.
     static std::string reporting(const std::string& year, int from, int to) {
@@ -110,8 +111,8 @@ TEST_F(EpiFindingsMovement, CaseTable) {
     };
     for (const auto& c : cases) {
         const auto [current, earlier] = models(c.lines);
-        const Lines en_lines = c.en.empty() ? Lines{} : Lines{c.en, ""};
-        const Lines fr_lines = c.fr.empty() ? Lines{} : Lines{c.fr, ""};
+        const Lines en_lines = c.en.empty() ? Lines{} : finding_lines({c.en});
+        const Lines fr_lines = c.fr.empty() ? Lines{} : finding_lines({c.fr});
         {
             Lang en("en");
             EXPECT_EQ(findings::movement(&current, &earlier, c.antigen, "first doses of Penta",
@@ -127,6 +128,23 @@ TEST_F(EpiFindingsMovement, CaseTable) {
                 << c.what;
         }
     }
+}
+
+TEST_F(EpiFindingsMovement, SixMonthsOfDataAreNeverSetAgainstFive) {
+    // Only the counts of months with data are compared, not which they are.
+    std::string lines;
+    for (int m = 1; m <= 6; ++m) lines += dose(PENTA1_EL, "20260" + std::to_string(m), dunor(1), 100);
+    for (int m = 2; m <= 6; ++m) lines += dose(PENTA1_EL, "20250" + std::to_string(m), dunor(1), 100);
+    Lang en("en");
+    {
+        const auto [current, earlier] = models(lines, "2026S1", "2025S1");
+        ASSERT_EQ(current.months_present.size(), 6U);
+        ASSERT_EQ(earlier.months_present.size(), 5U);
+        EXPECT_TRUE(findings::movement(&current, &earlier, "Penta1", "a", "b", "2025").empty());
+    }
+    const auto [current, earlier] = models(lines + dose(PENTA1_EL, "202501", dunor(1), 100), "2026S1", "2025S1");
+    EXPECT_EQ(findings::movement(&current, &earlier, "Penta1", "first doses of Penta", "b", "2025"),
+              finding_lines({"Against 2025, first doses of Penta held level: 600 against 600."}));
 }
 
 TEST_F(EpiFindingsMovement, TheTwoTotalsZeroOnlyByTheirOwnFigure) {
@@ -199,8 +217,8 @@ TEST_F(EpiFindingsMovement, ReportingBasisCaseTable) {
         const auto [current, earlier] = models(reporting("2026", c.now_from, c.now_to) +
                                                reporting("2025", c.before_from, c.before_to));
         ASSERT_EQ(current.facility_names().size(), static_cast<std::size_t>(c.now_to - c.now_from + 1)) << c.what;
-        const Lines en_lines = c.en.empty() ? Lines{} : Lines{c.en, ""};
-        const Lines fr_lines = c.fr.empty() ? Lines{} : Lines{c.fr, ""};
+        const Lines en_lines = c.en.empty() ? Lines{} : finding_lines({c.en});
+        const Lines fr_lines = c.fr.empty() ? Lines{} : finding_lines({c.fr});
         {
             Lang en("en");
             EXPECT_EQ(findings::reporting_basis_changed(&current, &earlier, "2025"), en_lines) << c.what;
@@ -215,12 +233,16 @@ TEST_F(EpiFindingsMovement, ReportingBasisCaseTable) {
 TEST_F(EpiFindingsMovement, TheCoverageSectionsThreeTracersThenTheBasisOnce) {
     // What the coverage-by-antigen section hands over: the latest period of
     // the history as the current one, the one before it as the earlier one,
-    // the three tracer antigens in order and the basis after them.
+    // the three tracer antigens in order (MR 1 is not reported: it says
+    // nothing) and the basis after them.
     const auto cache = cache_of(quarter("2026", 1234) + quarter("2025", 1099) +
                                 quarter("2026", 800, 3, PENTA3_EL) + quarter("2025", 1000, 3, PENTA3_EL) +
                                 reporting("2026", 2, 19) + reporting("2025", 2, 17));
-    const epi_data::Model current = epi_data::build(cache, "Dunor", "2026Q1");
-    const epi_data::Model earlier = epi_data::build(cache, "Dunor", "2025Q1");
+    const epi_data::Model q1_2025 = epi_data::build(cache, "Dunor", "2025Q1");
+    const epi_data::Model q1_2026 = epi_data::build(cache, "Dunor", "2026Q1");
+    const corvane::base::OrderedMap<const epi_data::Model*> history{{"2025Q1", &q1_2025}, {"2026Q1", &q1_2026}};
+    const epi_data::Model* current = history[history.size() - 1].second;
+    const epi_data::Model* earlier = history[history.size() - 2].second;
     Lang en("en");
     Lines lines;
     struct Tracer {
@@ -231,11 +253,11 @@ TEST_F(EpiFindingsMovement, TheCoverageSectionsThreeTracersThenTheBasisOnce) {
     for (const Tracer& t : {Tracer{"Penta1", "first doses of Penta", "les premieres doses de Penta"},
                             Tracer{"Penta3", "third doses of Penta", "les troisiemes doses de Penta"},
                             Tracer{"MR1", "first doses of MR", "les premieres doses de RR"}}) {
-        const Lines said = findings::movement(&current, &earlier, t.antigen, t.en, t.fr, "2025");
+        const Lines said = findings::movement(current, earlier, t.antigen, t.en, t.fr, "2025");
         lines.insert(lines.end(), said.begin(), said.end());
     }
     ASSERT_FALSE(lines.empty());
-    const Lines basis = findings::reporting_basis_changed(&current, &earlier, "2025");
+    const Lines basis = findings::reporting_basis_changed(current, earlier, "2025");
     lines.insert(lines.end(), basis.begin(), basis.end());
     EXPECT_EQ(lines, (Lines{"Against 2025, first doses of Penta rose by 12.3%: 1,252 against 1,115.", "",
                             "Against 2025, third doses of Penta fell by 20.0%: 800 against 1,000.", "",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "legacy/epi_report/findings.hpp"
+#include "legacy/epi_report/findings_support.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace findings = corvane::legacy::epi_report::findings;
@@ -22,14 +23,7 @@ using Lang = corvane::testing::epi::ReportLanguage;
 constexpr std::optional<double> NONE = std::nullopt;
 const std::string N = "\u202F";
 
-Lines blocks(const std::vector<std::string>& sentences) {
-    Lines out;
-    for (const auto& s : sentences) {
-        out.push_back(s);
-        out.emplace_back();
-    }
-    return out;
-}
+using corvane::testing::epi::finding_lines;
 
 // The four dose counts; NONE for a key left out.
 Counts doses(std::optional<double> one, std::optional<double> two, std::optional<double> three,
@@ -159,14 +153,14 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
     for (const auto& c : cases) {
         {
             Lang en("en");
-            EXPECT_EQ(findings::malaria_series(c.totals, c.by_unit), blocks(c.en)) << c.what;
+            EXPECT_EQ(findings::malaria_series(c.totals, c.by_unit), finding_lines(c.en)) << c.what;
             // The nouns are in no sentence.
-            EXPECT_EQ(findings::malaria_series(c.totals, c.by_unit, "health district", "district"), blocks(c.en))
+            EXPECT_EQ(findings::malaria_series(c.totals, c.by_unit, "health district", "district"), finding_lines(c.en))
                 << c.what;
         }
         {
             Lang fr("fr");
-            EXPECT_EQ(findings::malaria_series(c.totals, c.by_unit), blocks(c.fr)) << c.what;
+            EXPECT_EQ(findings::malaria_series(c.totals, c.by_unit), finding_lines(c.fr)) << c.what;
         }
     }
 }
@@ -236,8 +230,8 @@ TEST(EpiFindingsBlankVariables, CaseTable) {
         {"names made safe for one line", {{"CSI\nNord", "BCG", false}}, "BCG (1)", "CSI Nord (1)"},
     };
     for (const auto& c : cases) {
-        const Lines en_lines = blocks({c.antigens.empty() ? ALL_FILLED_EN : blank_en(c.antigens, c.units)});
-        const Lines fr_lines = blocks({c.antigens.empty() ? ALL_FILLED_FR : blank_fr(c.antigens, c.units)});
+        const Lines en_lines = finding_lines({c.antigens.empty() ? ALL_FILLED_EN : blank_en(c.antigens, c.units)});
+        const Lines fr_lines = finding_lines({c.antigens.empty() ? ALL_FILLED_FR : blank_fr(c.antigens, c.units)});
         {
             Lang en("en");
             EXPECT_EQ(findings::blank_variables(c.rows), en_lines) << c.what;

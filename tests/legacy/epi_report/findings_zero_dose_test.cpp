@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "legacy/epi_report/findings.hpp"
+#include "legacy/epi_report/findings_support.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace findings = corvane::legacy::epi_report::findings;
@@ -20,15 +21,7 @@ using Lang = corvane::testing::epi::ReportLanguage;
 constexpr std::optional<double> NONE = std::nullopt;
 const std::string N = "\u202F";  // the French blank before "%" and between thousands
 
-// The finding lines of these sentences, each followed by its empty line.
-Lines blocks(const std::vector<std::string>& sentences) {
-    Lines out;
-    for (const auto& s : sentences) {
-        out.push_back(s);
-        out.emplace_back();
-    }
-    return out;
-}
+using corvane::testing::epi::finding_lines;
 
 // The four sentences of zero_dose, from their computed parts.
 std::string total_en(const std::string& missed, const std::string& share) {
@@ -171,11 +164,11 @@ TEST(EpiFindingsZeroDose, CaseTable) {
     for (const auto& c : cases) {
         {
             Lang en("en");
-            EXPECT_EQ(findings::zero_dose(c.rows, c.unit_en, c.unit_fr), blocks(c.en)) << c.what;
+            EXPECT_EQ(findings::zero_dose(c.rows, c.unit_en, c.unit_fr), finding_lines(c.en)) << c.what;
         }
         {
             Lang fr("fr");
-            EXPECT_EQ(findings::zero_dose(c.rows, c.unit_en, c.unit_fr), blocks(c.fr)) << c.what;
+            EXPECT_EQ(findings::zero_dose(c.rows, c.unit_en, c.unit_fr), finding_lines(c.fr)) << c.what;
         }
     }
 }
@@ -273,9 +266,9 @@ TEST(EpiFindingsBirthDose, CaseTable) {
         Lines fr_lines;
         if (!c.head_en.empty()) {
             en_lines =
-                blocks({c.head_en + " HepB 0 at " + c.at + "% of their BCG or above: " + c.listed + HEPB0_TAIL_EN});
+                finding_lines({c.head_en + " HepB 0 at " + c.at + "% of their BCG or above: " + c.listed + HEPB0_TAIL_EN});
             fr_lines =
-                blocks({c.head_fr + " HepB 0 a " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
+                finding_lines({c.head_fr + " HepB 0 a " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
         }
         {
             Lang en("en");
