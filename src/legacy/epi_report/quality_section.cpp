@@ -27,6 +27,17 @@ void paragraph(Lines& lines, std::string text) {
     lines.emplace_back();
 }
 
+using Table = std::vector<std::vector<std::string>>;
+
+// One class's subsection: its numbered heading, what the class means, and
+// its table (with no caption and no source line).
+void class_table(Lines& lines, std::string heading, std::string text, const std::vector<std::string>& headers,
+                 const Table& rows) {
+    paragraph(lines, std::move(heading));
+    paragraph(lines, std::move(text));
+    append(lines, formatting::table(headers, rows));
+}
+
 // Outside names as one line's text, joined by ", ".
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
@@ -115,17 +126,18 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
     const std::string area_header = T("Health area", "Aire de sant\u00e9");
 
     if (!found.no_denominator.empty()) {
-        paragraph(lines, heading.next("Health areas reporting without a denominator",
-                                      "Aires de sant\u00e9 rapportant sans d\u00e9nominateur"));
-        paragraph(lines, T("These areas gave vaccinations that count in every total in this report, but no coverage "
-                           "can be calculated for them.",
-                           "Ces aires ont administr\u00e9 des vaccinations compt\u00e9es dans tous les totaux du "
-                           "rapport, mais aucune couverture ne peut \u00eatre calcul\u00e9e pour elles."));
         const std::string observed = T("Reported doses, no target row in the selected source",
                                        "Doses rapport\u00e9es, aucune ligne cible dans la source retenue");
-        std::vector<std::vector<std::string>> rows;
+        Table rows;
         for (const auto& area : found.no_denominator) rows.push_back({area, observed});
-        append(lines, formatting::table({area_header, T("Observation", "Observation")}, rows));
+        class_table(lines,
+                    heading.next("Health areas reporting without a denominator",
+                                 "Aires de sant\u00e9 rapportant sans d\u00e9nominateur"),
+                    T("These areas gave vaccinations that count in every total in this report, but no coverage "
+                           "can be calculated for them.",
+                           "Ces aires ont administr\u00e9 des vaccinations compt\u00e9es dans tous les totaux du "
+                           "rapport, mais aucune couverture ne peut \u00eatre calcul\u00e9e pour elles."),
+                    {area_header, T("Observation", "Observation")}, rows);
         paragraph(lines, formatting::for_the_unit("confirm whether these areas are new, renamed, or missing from the "
                                                   "microplan, and have the target workbook corrected",
                                                   "confirmer si ces aires sont nouvelles, renomm\u00e9es ou absentes "
@@ -133,16 +145,17 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
     }
 
     if (!found.no_data.empty()) {
-        paragraph(lines, heading.next("Health areas with a denominator but no reported data",
-                                      "Aires de sant\u00e9 avec d\u00e9nominateur mais sans donn\u00e9es"));
-        paragraph(lines, T("These areas have a target in the selected source and reported nothing in this period. "
+        Table rows;
+        for (const auto& area : found.no_data) rows.push_back({area});
+        class_table(lines,
+                    heading.next("Health areas with a denominator but no reported data",
+                                 "Aires de sant\u00e9 avec d\u00e9nominateur mais sans donn\u00e9es"),
+                    T("These areas have a target in the selected source and reported nothing in this period. "
                            "Their target still counts in the denominator of every aggregate figure above.",
                            "Ces aires ont une cible dans la source retenue et n'ont rien rapport\u00e9 sur la "
                            "p\u00e9riode. Leur cible entre pourtant dans le d\u00e9nominateur de chaque agr\u00e9gat "
-                           "ci-dessus."));
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& area : found.no_data) rows.push_back({area});
-        append(lines, formatting::table({area_header}, rows));
+                           "ci-dessus."),
+                    {area_header}, rows);
         paragraph(lines, formatting::for_the_unit("state for each area whether it did not vaccinate, did not report, "
                                                   "or no longer exists",
                                                   "pr\u00e9ciser pour chaque aire si elle n'a pas vaccin\u00e9, n'a "
@@ -151,9 +164,15 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
 
     if (!found.implausible.empty()) {
         const std::string limit = formatting::num(IMPLAUSIBLE_COVERAGE, 0);
-        paragraph(lines, heading.next("Penta 1 at or above " + limit + "%",
-                                      "Penta 1 \u00e0 " + limit + " % ou au-dessus"));
-        paragraph(lines, T("Penta 1 at or above " + limit +
+        std::vector<Implausible> ordered = found.implausible;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const Implausible& a, const Implausible& b) { return a.coverage > b.coverage; });
+        Table rows;
+        for (const auto& entry : ordered)
+            rows.push_back({entry.area, formatting::pct(entry.coverage),
+                            formatting::num(base::round_half_even(entry.target, 1))});
+        class_table(lines, heading.next("Penta 1 at or above " + limit + "%", "Penta 1 \u00e0 " + limit + " % ou au-dessus"),
+                    T("Penta 1 at or above " + limit +
                                "% does not describe performance. It means the doses and the denominator do not refer "
                                "to the same population: children are being vaccinated in an area that is not where "
                                "they are counted, or the target is wrong.",
@@ -161,34 +180,27 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
                                " % ou au-dessus ne d\u00e9crit pas une performance. Cela signifie que les doses et le "
                                "d\u00e9nominateur ne portent pas sur la m\u00eame population : des enfants sont "
                                "vaccin\u00e9s dans une aire o\u00f9 ils ne sont pas d\u00e9nombr\u00e9s, ou la cible "
-                               "est erron\u00e9e."));
-        std::vector<Implausible> ordered = found.implausible;
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const Implausible& a, const Implausible& b) { return a.coverage > b.coverage; });
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& entry : ordered)
-            rows.push_back({entry.area, formatting::pct(entry.coverage),
-                            formatting::num(base::round_half_even(entry.target, 1))});
-        append(lines, formatting::table({area_header, T("Penta 1 coverage", "Couverture Penta 1"),
-                                         T("Prorated target", "Cible proratis\u00e9e")},
-                                        rows));
+                               "est erron\u00e9e."),
+                    {area_header, T("Penta 1 coverage", "Couverture Penta 1"), T("Prorated target", "Cible proratis\u00e9e")},
+                    rows);
     }
 
     if (!found.negative_dropout.empty()) {
-        paragraph(lines, heading.next("More third doses than first doses",
-                                      "Plus de troisi\u00e8mes doses que de premi\u00e8res doses"));
-        paragraph(lines, T("A negative dropout means an area recorded more Penta 3 than Penta 1 in this period. "
+        std::vector<NegativeDropout> ordered = found.negative_dropout;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const NegativeDropout& a, const NegativeDropout& b) { return a.dropout < b.dropout; });
+        Table rows;
+        for (const auto& entry : ordered) rows.push_back({entry.area, formatting::pct(entry.dropout)});
+        class_table(lines,
+                    heading.next("More third doses than first doses",
+                                 "Plus de troisi\u00e8mes doses que de premi\u00e8res doses"),
+                    T("A negative dropout means an area recorded more Penta 3 than Penta 1 in this period. "
                            "Children finishing a series they began elsewhere produce this, and so does a recording "
                            "error.",
                            "Un abandon n\u00e9gatif signifie qu'une aire a enregistr\u00e9 plus de Penta 3 que de "
                            "Penta 1 sur la p\u00e9riode. Des enfants terminant ailleurs une s\u00e9rie "
-                           "commenc\u00e9e produisent cet effet, une erreur de saisie \u00e9galement."));
-        std::vector<NegativeDropout> ordered = found.negative_dropout;
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const NegativeDropout& a, const NegativeDropout& b) { return a.dropout < b.dropout; });
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& entry : ordered) rows.push_back({entry.area, formatting::pct(entry.dropout)});
-        append(lines, formatting::table({area_header, T("Dropout", "Abandon")}, rows));
+                           "commenc\u00e9e produisent cet effet, une erreur de saisie \u00e9galement."),
+                    {area_header, T("Dropout", "Abandon")}, rows);
     }
 
     if (!found.unmatched_workbook.empty() || !found.unmatched_tree.empty()) {

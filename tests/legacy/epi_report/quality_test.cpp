@@ -70,10 +70,11 @@ TEST_F(EpiQualityAssess, EachClassFromItsOwnCase) {
          {.implausible = {{"Maro", 150.0, 12.0}}, .missing_months = {"202603"}, .negative_dropout = {{"Lac", -25.0}}}},
         // 17 stay below; 40 of each is no negative dropout.
         {"17 doses against 12", usual, "Hollin", "2025Q1", {}},
-        // AS Maro gave BCG only, AS Lac 0 Penta 1 and 5 Penta 3: no coverage,
-        // no dropout; without a row AS Maro has no denominator.
-        {"BCG only, Penta 1 of 0", usual, "Hollin", "2025Q2", {}},
-        {"BCG only, no row", {hollin("AS Lac", 600)}, "Hollin", "2025Q2",
+        // AS Maro gave BCG and Penta 3 but no Penta 1, AS Lac 0 Penta 1 and 5
+        // Penta 3: no coverage, no dropout; without a row AS Maro has no
+        // denominator.
+        {"no Penta 1, Penta 1 of 0", usual, "Hollin", "2025Q2", {}},
+        {"no Penta 1, no row", {hollin("AS Lac", 600)}, "Hollin", "2025Q2",
          {.no_denominator = {"Maro"}, .unmatched_tree = {"Maro"}}},
         // A target of 0 gives no coverage and is a denominator all the same.
         {"a zero target", {hollin("AS Maro", 0), hollin("AS Lac", 600)}, "Hollin", "2026Q1",

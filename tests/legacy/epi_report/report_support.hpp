@@ -15,7 +15,8 @@
 //           only). Hollin's March is blank; AS Maro gives 18 Penta 1, AS Lac
 //           40 Penta 1 and 50 Penta 3.
 //   2025Q1  AS Maro 17 Penta 1; AS Lac 40 Penta 1 and 40 Penta 3.
-//   2025Q2  AS Maro BCG only; AS Lac 0 Penta 1 and 5 Penta 3.
+//   2025Q2  AS Maro BCG and 4 Penta 3, no Penta 1; AS Lac 0 Penta 1 and 5
+//           Penta 3.
 //   2025Q3, 2025Q4: every facility a few doses of each antigen a month.
 #include <gtest/gtest.h>
 
@@ -189,6 +190,7 @@ protected:
             put_month(BCG, month, F7, 10);
             put_month(BCG, month, F10, 8);
         }
+        put_month(PENTA3, "202505", F7, 4);
         put_month(PENTA1, "202504", F10, 0);
         put_month(PENTA3, "202504", F10, 5);
         // 2025Q1 to 2025Q4 in Dunor, and the second half of 2025 in Hollin.

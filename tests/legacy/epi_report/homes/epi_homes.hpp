@@ -3,7 +3,10 @@
 // epi_region_home (tests/legacy/epi_report/homes): sample homes whose
 // January 2025 to June 2026 went once through the intake's EPI feed.
 #include <filesystem>
+#include <memory>
 
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "support/support.hpp"
 
 namespace corvane::testing::epi {
@@ -14,5 +17,16 @@ inline std::filesystem::path epi_sample_root(const char* which) { return output_
 // The EPI tool home: what CORVANE_EPI_HOME names for a run on it.
 inline std::filesystem::path epi_dunor_home() { return epi_sample_root("dunor") / "epi"; }
 inline std::filesystem::path epi_region_home() { return epi_sample_root("region") / "epi"; }
+
+// The Dunor home's parsed cache, loaded with the EPI folders left as they were.
+inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> dunor_cache() {
+    namespace config = legacy::epi_report::epi_config;
+    namespace ingest = legacy::epi_report::ingest_epi;
+    const config::Folders saved = config::folders();
+    config::redirect_parsed(epi_dunor_home() / "data" / "parsed");
+    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
+    config::set_folders(saved);
+    return cache;
+}
 
 }  // namespace corvane::testing::epi

@@ -6,22 +6,17 @@
 // carries no data. The Markdown is kept under the test output.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/quality.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
-namespace ingest = corvane::legacy::epi_report::ingest_epi;
-namespace config = corvane::legacy::epi_report::epi_config;
 namespace quality = corvane::legacy::epi_report::quality;
 namespace targets = corvane::legacy::epi_report::targets;
 using corvane::testing::epi::ReportLanguage;
@@ -29,24 +24,18 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-std::shared_ptr<ingest::Cache> dunor_cache() {
-    const config::Folders saved = config::folders();
-    config::redirect_parsed(corvane::testing::epi::epi_dunor_home() / "data" / "parsed");
-    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-    config::set_folders(saved);
-    return cache;
-}
-
-std::string text_of(const std::vector<std::string>& lines) {
+// Kept as build/test-output/epi/quality_section_dunor_<name>.md.
+void write_section(const std::vector<std::string>& lines, const std::string& name) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
-    return text;
+    corvane::base::write_file_atomic(corvane::testing::output_dir("epi") / ("quality_section_dunor_" + name + ".md"),
+                                     text);
 }
 
 }  // namespace
 
 TEST(EpiDunorQuality, TheQuarterUnderTheMicroplanShowsEveryClassButTheMonths) {
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
     const quality::Findings found = quality::assess(model, t);
@@ -67,10 +56,16 @@ TEST(EpiDunorQuality, TheQuarterUnderTheMicroplanShowsEveryClassButTheMonths) {
     EXPECT_GT(*model.area(over, "Penta3"), *model.area(over, "Penta1"));
     EXPECT_LT(found.negative_dropout[0].dropout, 0.0);
     EXPECT_NE(over, found.implausible[0].area);
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        quality::Numbering numbering;
+        write_section(quality::section(model, t, found, numbering), std::string("2026Q1_") + lang);
+        EXPECT_EQ(numbering.next, 7) << lang;
+    }
 }
 
 TEST(EpiDunorQuality, TheCisExtractJoinsEveryName) {
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
     const quality::Findings found = quality::assess(model, targets::load(targets::CIS, "Dunor", "2026"));
     EXPECT_TRUE(found.unmatched_workbook.empty());
@@ -78,18 +73,16 @@ TEST(EpiDunorQuality, TheCisExtractJoinsEveryName) {
 }
 
 TEST(EpiDunorQuality, SectionOfTheYearNamesTheMonthsWithoutData) {
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026");
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
     const quality::Findings found = quality::assess(model, t);
     EXPECT_EQ(found.missing_months, (Names{"202607", "202608", "202609", "202610", "202611", "202612"}));
-    const auto out = corvane::testing::output_dir("epi");
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
         quality::Numbering numbering;
         const auto lines = quality::section(model, t, found, numbering);
-        corvane::base::write_file_atomic(out / (std::string("quality_section_dunor_2026_") + lang + ".md"),
-                                         text_of(lines));
+        write_section(lines, std::string("2026_") + lang);
         const std::string months = std::string(lang) == "fr"
                                        ? "**Mois sans donn\u00e9es : juillet 2026, ao\u00fbt 2026, septembre 2026, "
                                          "octobre 2026, novembre 2026, d\u00e9cembre 2026.**"

@@ -3,17 +3,14 @@
 // malaria grid shows the district's RTS,S doses.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
@@ -21,28 +18,14 @@
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;
 namespace fmt = corvane::legacy::epi_report::formatting;
-namespace ingest = corvane::legacy::epi_report::ingest_epi;
-namespace config = corvane::legacy::epi_report::epi_config;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace ctxns = corvane::legacy::epi_report::report_context;
 using Value = fmt::Value;
 using Names = std::vector<std::string>;
 
-namespace {
-
-std::shared_ptr<ingest::Cache> dunor_cache() {
-    const config::Folders saved = config::folders();
-    config::redirect_parsed(corvane::testing::epi::epi_dunor_home() / "data" / "parsed");
-    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-    config::set_folders(saved);
-    return cache;
-}
-
-}  // namespace
-
 TEST(EpiDunorGrids, TotalsAreTheModelsSums) {
     corvane::legacy::epi_report::i18n::set_lang("en");
-    const auto cache = dunor_cache();
+    const auto cache = corvane::testing::epi::dunor_cache();
     const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
     const auto ctx = corvane::testing::epi::context_of(model, &t);
