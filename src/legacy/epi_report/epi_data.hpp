@@ -341,8 +341,9 @@ std::vector<std::pair<std::string, double>> facility_month_rates(const Model& mo
 // The model of one scope (a district name, matched to the rows' district
 // without regard to case, or "REGION" in any case) and one period (a
 // month, quarter, semester, year or run of months). Reads only the rows of
-// the period's months, through the cache's month index (which it builds or
-// refreshes, the only change it makes to the cache); the months are visited
+// the period's months and, for a district, only that district's, through
+// the cache's month and rate indexes (which it builds or refreshes, the
+// only change it makes to the cache); the months are visited
 // in calendar order, which fixes the order of every map's keys and makes a
 // facility's last month give its health area and district. The model
 // shares ownership of the cache. A period code that cannot be read throws

@@ -25,21 +25,20 @@ bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REG
 // in the order first met.
 class Classes {
 public:
-    explicit Classes(const ingest::Cache& cache) : cache_(cache) {}
+    explicit Classes(const ingest::Cache& cache) : cache_(cache), antigens_(cache.names.size(), UNASKED) {}
 
     // The number of an element's antigen, or -1 for an element that is no dose.
     int antigen(ingest::Name element) {
-        auto found = antigens_.find(element);
-        if (found == antigens_.end()) {
-            int number = -1;
+        int& number = antigens_[element];
+        if (number == UNASKED) {
+            number = -1;
             if (std::optional<std::string> key = epi_config::indicator_for(cache_.maybe(element))) {
                 const auto known = std::find(names_.begin(), names_.end(), *key);
                 number = static_cast<int>(known - names_.begin());
                 if (known == names_.end()) names_.push_back(std::move(*key));
             }
-            found = antigens_.emplace(element, number).first;
         }
-        return found->second;
+        return number;
     }
     // The number of the antigen of a counted dose row (one that passes the
     // routine rule), or -1.
@@ -58,8 +57,9 @@ public:
     const std::string& name(int number) const { return names_[static_cast<std::size_t>(number)]; }
 
 private:
+    static constexpr int UNASKED = -2;
     const ingest::Cache& cache_;
-    std::unordered_map<ingest::Name, int> antigens_;
+    std::vector<int> antigens_;  // by element name: the antigen's number, -1 for none
     std::unordered_map<std::uint64_t, bool> routine_;
     std::vector<std::string> names_;
 };
@@ -86,6 +86,7 @@ public:
         for (int antigen : order_) held_[static_cast<std::size_t>(antigen)] = false;
         order_.clear();
     }
+    std::size_t size() const { return order_.size(); }
 
 private:
     std::vector<double> sums_;
@@ -121,6 +122,7 @@ public:
     void write(Model& model, const Classes& classes) const {
         for (const Slot& s : slots_) {
             Doses& doses = target(model, s);
+            doses.reserve(doses.size() + s.sums.size());
             s.sums.each([&](int antigen, double sum) { _add(doses, classes.name(antigen), sum); });
         }
     }

@@ -40,6 +40,11 @@ ingest::Cache::MonthIndex index_of(const ingest::Cache& parsed) {
     index.len = parsed.values.size();
     EntryOf month_rows(parsed, index.months);
     EntryOf month_districts(parsed, index.districts);
+    // The rows of a facility's month come together: the lists of the row
+    // before serve most rows.
+    const ingest::ValueRow* last = nullptr;
+    ingest::Cache::Places* month_list = nullptr;
+    ingest::Cache::Places* district_list = nullptr;
     for (std::size_t i = 0; i < parsed.values.size(); ++i) {
         const ingest::ValueRow& row = parsed.values[i];
         const auto at = static_cast<std::uint32_t>(i);
@@ -47,8 +52,13 @@ ingest::Cache::MonthIndex index_of(const ingest::Cache& parsed) {
             index.undated.push_back(at);
             continue;
         }
-        month_rows[row.month].push_back(at);
-        month_districts[row.month][row.district].push_back(at);
+        if (last == nullptr || row.month != last->month || row.district != last->district) {
+            month_list = &month_rows[row.month];
+            district_list = &month_districts[row.month][row.district];
+        }
+        last = &row;
+        month_list->push_back(at);
+        district_list->push_back(at);
     }
     return index;
 }
