@@ -342,8 +342,9 @@ std::vector<std::pair<std::string, double>> facility_month_rates(const Model& mo
 // without regard to case, or "REGION" in any case) and one period (a
 // month, quarter, semester, year or run of months). Reads only the rows of
 // the period's months and, for a district, only that district's, through
-// the cache's month and rate indexes (which it builds or refreshes, the
-// only change it makes to the cache); the months are visited
+// the cache's month and rate indexes (which it builds or refreshes) and
+// classifies each of the cache's names once, for every build of the cache
+// (the only changes it makes to the cache); the months are visited
 // in calendar order, which fixes the order of every map's keys and makes a
 // facility's last month give its health area and district. The model
 // shares ownership of the cache. A period code that cannot be read throws

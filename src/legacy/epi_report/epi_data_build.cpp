@@ -20,22 +20,25 @@ namespace {
 bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
 // What the configuration's classifiers say of the cache's elements and
-// category combinations, asked once per name within one call: a region's
-// year is millions of rows of a few hundred elements. Antigens are numbered
-// in the order first met.
+// category combinations, each name asked once while the cache lives: a
+// region's year is millions of rows of a few hundred elements, and every
+// report builds tens of models. Antigens are numbered in the order first met.
 class Classes {
 public:
-    explicit Classes(const ingest::Cache& cache) : cache_(cache), antigens_(cache.names.size(), UNASKED) {}
+    explicit Classes(ingest::Cache& cache) : cache_(cache), memo_(classes_of(cache).doses) {
+        if (memo_.antigens.size() < cache.names.size()) memo_.antigens.resize(cache.names.size(), detail::DoseClasses::UNASKED);
+    }
 
     // The number of an element's antigen, or -1 for an element that is no dose.
     int antigen(ingest::Name element) {
-        int& number = antigens_[element];
-        if (number == UNASKED) {
+        int& number = memo_.antigens[element];
+        if (number == detail::DoseClasses::UNASKED) {
             number = -1;
             if (std::optional<std::string> key = epi_config::indicator_for(cache_.maybe(element))) {
-                const auto known = std::find(names_.begin(), names_.end(), *key);
-                number = static_cast<int>(known - names_.begin());
-                if (known == names_.end()) names_.push_back(std::move(*key));
+                std::vector<std::string>& names = memo_.names;
+                const auto known = std::find(names.begin(), names.end(), *key);
+                number = static_cast<int>(known - names.begin());
+                if (known == names.end()) names.push_back(std::move(*key));
             }
         }
         return number;
@@ -46,22 +49,19 @@ public:
         const int number = antigen(row.element);
         if (number < 0) return -1;
         const std::uint64_t key = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
-        auto found = routine_.find(key);
-        if (found == routine_.end())
-            found = routine_
-                        .emplace(key, epi_config::counts_as_routine(names_[static_cast<std::size_t>(number)],
-                                                                    cache_.maybe(row.element), cache_.maybe(row.category)))
+        auto found = memo_.routine.find(key);
+        if (found == memo_.routine.end())
+            found = memo_.routine
+                        .emplace(key, epi_config::counts_as_routine(name(number), cache_.maybe(row.element),
+                                                                    cache_.maybe(row.category)))
                         .first;
         return found->second ? number : -1;
     }
-    const std::string& name(int number) const { return names_[static_cast<std::size_t>(number)]; }
+    const std::string& name(int number) const { return memo_.names[static_cast<std::size_t>(number)]; }
 
 private:
-    static constexpr int UNASKED = -2;
     const ingest::Cache& cache_;
-    std::vector<int> antigens_;  // by element name: the antigen's number, -1 for none
-    std::unordered_map<std::uint64_t, bool> routine_;
-    std::vector<std::string> names_;
+    detail::DoseClasses& memo_;
 };
 
 // Doses summed by antigen number, the antigens in the order they first came.
@@ -256,11 +256,11 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
     const std::vector<const ingest::ValueRow*> in_scope = rows_for(*parsed, wanted, scope);
     model.keys = UnitKeys(cache, in_scope);
 
-    Classes doses(cache);
+    Classes doses(*parsed);
     std::set<std::string> seen_months;
     DoseMaps maps;
     Place at;
-    OtherRows other_rows(model);
+    OtherRows other_rows(model, &classes_of(*parsed));
     for (const ingest::ValueRow* row : in_scope) {
         const int antigen = doses.counted(*row);
         if (antigen < 0) {

@@ -55,22 +55,30 @@ void _add(base::OrderedMap<double>& store, std::string_view key, double value) {
     store.set(std::string(key), value);
 }
 
-OtherRows::OtherRows(Model& model) : model_(model), cache_(model.cache ? *model.cache : throw std::logic_error(
-                                                         "an EPI model without its cache cannot file rows")) {}
+ingest::ModelClasses& classes_of(ingest::Cache& cache) {
+    if (!cache.classes) cache.classes = std::make_shared<ingest::ModelClasses>();
+    return *cache.classes;
+}
+
+OtherRows::OtherRows(Model& model, ingest::ModelClasses* shared)
+    : model_(model),
+      cache_(model.cache ? *model.cache : throw std::logic_error("an EPI model without its cache cannot file rows")),
+      shared_(shared) {}
 
 detail::NonDoseClasses& OtherRows::classes() {
-    if (!model_.non_dose_classes) model_.non_dose_classes = std::make_shared<detail::NonDoseClasses>();
+    if (!model_.non_dose_classes)
+        model_.non_dose_classes = shared_ ? shared_->non_dose : std::make_shared<detail::NonDoseClasses>();
     return *model_.non_dose_classes;
 }
 
 void OtherRows::collect(const ingest::ValueRow& row) {
+    detail::NonDoseClasses& c = classes();
+    auto& by_names = shared_ ? shared_->by_names : own_by_names_;
     const std::uint64_t names = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
-    auto found = by_names_.find(names);
-    if (found == by_names_.end()) {
-        detail::NonDoseClasses& c = classes();
-        found = by_names_.emplace(names, std::pair{&c.element(cache_.text(row.element)), &c.category(cache_.text(row.category))})
+    auto found = by_names.find(names);
+    if (found == by_names.end())
+        found = by_names.emplace(names, std::pair{&c.element(cache_.text(row.element)), &c.category(cache_.text(row.category))})
                     .first;
-    }
     file(row, *found->second.first, *found->second.second);
 }
 

@@ -5,11 +5,13 @@
 // its own) looked up once for the run.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "legacy/epi_report/epi_data.hpp"
 
@@ -38,12 +40,42 @@ struct NonDoseClasses {
     base::TextMap<Category> categories;
 };
 
+// What the classifiers said of the antigen elements met.
+struct DoseClasses {
+    static constexpr int UNASKED = -2;
+    std::vector<int> antigens;                         // by element name: its antigen's number, -1 for none
+    std::unordered_map<std::uint64_t, bool> routine;   // element << 32 | category -> a counted dose
+    std::vector<std::string> names;                    // the antigens by number, in the order first met
+};
+
 }  // namespace detail
+
+}  // namespace corvane::legacy::epi_report::epi_data
+
+namespace corvane::legacy::epi_report::ingest_epi {
+
+struct ModelClasses {
+    epi_data::detail::DoseClasses doses;
+    std::shared_ptr<epi_data::detail::NonDoseClasses> non_dose = std::make_shared<epi_data::detail::NonDoseClasses>();
+    // element << 32 | category -> what the non-dose classifiers said of each
+    std::unordered_map<std::uint64_t, std::pair<const epi_data::detail::NonDoseClasses::Element*,
+                                                const epi_data::detail::NonDoseClasses::Category*>>
+        by_names;
+};
+
+}  // namespace corvane::legacy::epi_report::ingest_epi
+
+namespace corvane::legacy::epi_report::epi_data {
+
+// The cache's classifications, made on the first call.
+ingest::ModelClasses& classes_of(ingest::Cache& cache);
 
 class OtherRows {
 public:
-    // Throws std::logic_error for a model without its cache.
-    explicit OtherRows(Model& model);
+    // Throws std::logic_error for a model without its cache. With the
+    // classifications of the model's cache (classes_of), the rows are
+    // classified through them; without, through the model's own.
+    explicit OtherRows(Model& model, ingest::ModelClasses* shared = nullptr);
 
     // _collect_other of a row of model.cache, by its own element and category.
     void collect(const ingest::ValueRow& row);
@@ -62,7 +94,8 @@ private:
 
     Model& model_;
     const ingest::Cache& cache_;
-    std::unordered_map<std::uint64_t, std::pair<const Element*, const Category*>> by_names_;
+    ingest::ModelClasses* shared_;
+    std::unordered_map<std::uint64_t, std::pair<const Element*, const Category*>> own_by_names_;
 
     bool met_ = false;
     ingest::Name facility_ = ingest::ABSENT, orgunit_ = ingest::ABSENT, district_ = ingest::ABSENT;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -171,6 +172,9 @@ base::OrderedMap<std::string> split_bundle(std::string_view text);
 
 // ---------------------------------------------------------------- the cache
 
+// Defined by the EPI model, which alone reads it.
+struct ModelClasses;
+
 // The parsed cache, as its readers use it: the four header lists, the rows,
 // and whether it is a synthetic self-test cache ("fixture").
 struct Cache {
@@ -203,6 +207,11 @@ struct Cache {
         base::TextMap<std::unordered_map<Name, Places>> periods;  // period text -> district -> rows
     };
     std::optional<RateIndex> rate_index;
+    // What the EPI model's classifiers said of the cache's element and
+    // category names (they read the texts alone, so the answers hold while
+    // the cache lives): made by the first build, used by those that follow,
+    // never written to the cache file.
+    std::shared_ptr<ModelClasses> classes;
 
     std::string_view text(Name name) const { return names.text(name); }
     std::optional<std::string_view> maybe(Name name) const { return names.maybe(name); }
