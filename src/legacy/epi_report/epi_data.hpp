@@ -263,6 +263,17 @@ V& entry(base::OrderedMap<V>& map, std::string_view key) {
 // month index on the first call and again when the number of rows has
 // changed since (the only change it makes to the cache).
 std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months);
+// The rows of those months that belong to the scope (as ScopeTest judges
+// them), in the same order: a district's read from the index by month and
+// district, without the region's other rows.
+std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months,
+                                              std::string_view scope);
+// The rate rows whose period is one of `periods` and, for a district scope,
+// whose district folds to it (for "REGION" every one), in cache order.
+// Builds the cache's rate index on the first call and again when the
+// number of rate rows has changed since.
+std::vector<const ingest::RateRow*> rate_rows_for(ingest::Cache& parsed, const std::set<std::string>& periods,
+                                                  std::string_view scope);
 // Whether a row belongs to the scope: for "REGION" (any case) a row that
 // carries a district, the empty one included; for a district, a row whose
 // district (absent read as "") equals the scope, both case-folded, nothing
@@ -274,6 +285,8 @@ class ScopeTest {
 public:
     explicit ScopeTest(std::string_view scope);
     bool operator()(const ingest::Cache& parsed, const ingest::ValueRow& row);
+    // The same for a district name of the cache (ABSENT for none).
+    bool district(const ingest::Cache& parsed, ingest::Name name);
 
 private:
     bool region_;
@@ -328,8 +341,10 @@ std::vector<std::pair<std::string, double>> facility_month_rates(const Model& mo
 // The model of one scope (a district name, matched to the rows' district
 // without regard to case, or "REGION" in any case) and one period (a
 // month, quarter, semester, year or run of months). Reads only the rows of
-// the period's months, through the cache's month index (which it builds or
-// refreshes, the only change it makes to the cache); the months are visited
+// the period's months and, for a district, only that district's, through
+// the cache's month and rate indexes (which it builds or refreshes) and
+// classifies each of the cache's names once, for every build of the cache
+// (the only changes it makes to the cache); the months are visited
 // in calendar order, which fixes the order of every map's keys and makes a
 // facility's last month give its health area and district. The model
 // shares ownership of the cache. A period code that cannot be read throws
@@ -342,6 +357,9 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
 // under it are its facilities' figures, and stand in for the district only
 // for a dataset and month without an own row.
 void _attach_rates(Model& model, const ingest::Cache& parsed, std::string_view scope, const std::set<std::string>& wanted);
+// The same from the rate rows of the months and scope already chosen
+// (rate_rows_for), in cache order.
+void _attach_rates(Model& model, const ingest::Cache& parsed, const std::vector<const ingest::RateRow*>& rows);
 
 // One antigen's counted doses of the whole cache, month by month (1 to 12)
 // of a calendar year; rows without a district count. A month without a

@@ -3,13 +3,14 @@
 // every other row goes to the non-dose collector; then the present and
 // absent months, the reporting figures and the stock cards.
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/error.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_data_collect.hpp"
 #include "legacy/epi_report/periods.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
@@ -19,26 +20,28 @@ namespace {
 bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
 // What the configuration's classifiers say of the cache's elements and
-// category combinations, asked once per name within one call: a region's
-// year is millions of rows of a few hundred elements. Antigens are numbered
-// in the order first met.
+// category combinations, each name asked once while the cache lives: a
+// region's year is millions of rows of a few hundred elements, and every
+// report builds tens of models. Antigens are numbered in the order first met.
 class Classes {
 public:
-    explicit Classes(const ingest::Cache& cache) : cache_(cache) {}
+    explicit Classes(ingest::Cache& cache) : cache_(cache), memo_(classes_of(cache).doses) {
+        if (memo_.antigens.size() < cache.names.size()) memo_.antigens.resize(cache.names.size(), detail::DoseClasses::UNASKED);
+    }
 
     // The number of an element's antigen, or -1 for an element that is no dose.
     int antigen(ingest::Name element) {
-        auto found = antigens_.find(element);
-        if (found == antigens_.end()) {
-            int number = -1;
+        int& number = memo_.antigens[element];
+        if (number == detail::DoseClasses::UNASKED) {
+            number = -1;
             if (std::optional<std::string> key = epi_config::indicator_for(cache_.maybe(element))) {
-                const auto known = std::find(names_.begin(), names_.end(), *key);
-                number = static_cast<int>(known - names_.begin());
-                if (known == names_.end()) names_.push_back(std::move(*key));
+                std::vector<std::string>& names = memo_.names;
+                const auto known = std::find(names.begin(), names.end(), *key);
+                number = static_cast<int>(known - names.begin());
+                if (known == names.end()) names.push_back(std::move(*key));
             }
-            found = antigens_.emplace(element, number).first;
         }
-        return found->second;
+        return number;
     }
     // The number of the antigen of a counted dose row (one that passes the
     // routine rule), or -1.
@@ -46,35 +49,24 @@ public:
         const int number = antigen(row.element);
         if (number < 0) return -1;
         const std::uint64_t key = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
-        auto found = routine_.find(key);
-        if (found == routine_.end())
-            found = routine_
-                        .emplace(key, epi_config::counts_as_routine(names_[static_cast<std::size_t>(number)],
-                                                                    cache_.maybe(row.element), cache_.maybe(row.category)))
+        auto found = memo_.routine.find(key);
+        if (found == memo_.routine.end())
+            found = memo_.routine
+                        .emplace(key, epi_config::counts_as_routine(name(number), cache_.maybe(row.element),
+                                                                    cache_.maybe(row.category)))
                         .first;
         return found->second ? number : -1;
     }
-    const std::string& name(int number) const { return names_[static_cast<std::size_t>(number)]; }
+    const std::string& name(int number) const { return memo_.names[static_cast<std::size_t>(number)]; }
 
 private:
     const ingest::Cache& cache_;
-    std::unordered_map<ingest::Name, int> antigens_;
-    std::unordered_map<std::uint64_t, bool> routine_;
-    std::vector<std::string> names_;
+    detail::DoseClasses& memo_;
 };
 
-// The dose rows of one facility, health area, district and month: the rows
-// of a facility's month mostly come together, so their doses are summed
-// per antigen first and then added to the model's maps, each looked up once
-// for them. The antigens go in in the order the rows give them, as they
-// would row by row.
-class Place {
+// Doses summed by antigen number, the antigens in the order they first came.
+class Sums {
 public:
-    bool holds(const ingest::ValueRow& row) const {
-        return opened_ && row.facility == facility_ && row.orgunit_id == orgunit_ && row.health_area == area_ &&
-               row.district == district_ && row.month == month_;
-    }
-
     void add(int antigen, double value) {
         const auto at = static_cast<std::size_t>(antigen);
         if (at >= sums_.size()) sums_.resize(at + 1), held_.resize(at + 1, false);
@@ -85,12 +77,102 @@ public:
         }
         sums_[at] += value;
     }
+    // Calls take(antigen, sum) in the order the antigens came.
+    template <class Take>
+    void each(Take take) const {
+        for (int antigen : order_) take(antigen, sums_[static_cast<std::size_t>(antigen)]);
+    }
+    void clear() {
+        for (int antigen : order_) held_[static_cast<std::size_t>(antigen)] = false;
+        order_.clear();
+    }
+    std::size_t size() const { return order_.size(); }
 
-    // The sums so far into the model; then the maps of the row's place (a
+private:
+    std::vector<double> sums_;
+    std::vector<bool> held_;
+    std::vector<int> order_;
+};
+
+// The model's antigen maps, while the rows are read: each map (the scope's,
+// a month's, an area's, an area's month, ... ) is a slot summing by antigen
+// number, the slots numbered in the order first met; the maps are made
+// from them, in that order, once every row is read. The same additions in
+// the same order as into the maps themselves, without a look-up by name
+// for each.
+class DoseMaps {
+public:
+    enum class Level : char { scope, month, area, area_month, facility, facility_month, district, district_month };
+
+    // The slot of a map (`key` a unit, `month` a month, as the level needs).
+    std::size_t slot(Level level, std::string_view key = {}, std::string_view month = {}) {
+        std::string id(1, static_cast<char>(level));
+        id += key;
+        id += '\x1f';
+        id += month;
+        auto found = slot_of_.find(id);
+        if (found != slot_of_.end()) return found->second;
+        slots_.push_back(Slot{level, key, month, {}});
+        slot_of_.emplace(std::move(id), slots_.size() - 1);
+        return slots_.size() - 1;
+    }
+    Sums& operator[](std::size_t slot) { return slots_[slot].sums; }
+
+    // The maps into the model (the views given to slot() last as long).
+    void write(Model& model, const Classes& classes) const {
+        for (const Slot& s : slots_) {
+            Doses& doses = target(model, s);
+            doses.reserve(doses.size() + s.sums.size());
+            s.sums.each([&](int antigen, double sum) { _add(doses, classes.name(antigen), sum); });
+        }
+    }
+
+private:
+    struct Slot {
+        Level level;
+        std::string_view key;
+        std::string_view month;
+        Sums sums;
+    };
+    static Doses& target(Model& m, const Slot& s) {
+        switch (s.level) {
+            case Level::scope: return m.indicators;
+            case Level::month: return entry(m.month_totals, s.month);
+            case Level::area: return entry(m.health_areas, s.key);
+            case Level::area_month: return entry(entry(m.area_months, s.key), s.month);
+            case Level::facility: return entry(m.facilities, s.key);
+            case Level::facility_month: return entry(entry(m.facility_months, s.key), s.month);
+            case Level::district: return entry(m.districts, s.key);
+            case Level::district_month: return entry(entry(m.district_months, s.key), s.month);
+        }
+        throw std::logic_error("no such map");
+    }
+
+    std::vector<Slot> slots_;
+    base::TextMap<std::size_t> slot_of_;
+};
+
+// The dose rows of one facility, health area, district and month: the rows
+// of a facility's month mostly come together, so their doses are summed
+// per antigen first and then added to the maps of the place, each found
+// once for them. The antigens go in in the order the rows give them, as
+// they would row by row.
+class Place {
+public:
+    bool holds(const ingest::ValueRow& row) const {
+        return opened_ && row.facility == facility_ && row.orgunit_id == orgunit_ && row.health_area == area_ &&
+               row.district == district_ && row.month == month_;
+    }
+
+    void add(int antigen, double value) { sums_.add(antigen, value); }
+
+    // The sums so far into the maps; then the maps of the row's place (a
     // key added to a map may move the entries held before, so they are
     // looked up again for each place).
-    void open(Model& model, const ingest::Cache& cache, const ingest::ValueRow& row, const Classes& classes) {
-        flush(model, classes);
+    void open(Model& model, DoseMaps& maps, const ingest::Cache& cache, const ingest::ValueRow& row,
+              const Classes& classes) {
+        flush(maps, classes);
+        using Level = DoseMaps::Level;
         opened_ = true;
         facility_ = row.facility;
         orgunit_ = row.orgunit_id;
@@ -102,24 +184,25 @@ public:
         const std::string_view area = model.keys.area(cache, row);
         const std::string_view district = cache.text(row.district);
         const std::string_view member = model.intern(facility);
-        month_total_ = &entry(model.month_totals, month);
-        area_total_ = area_month_ = facility_total_ = facility_month_ = district_total_ = district_month_ = nullptr;
+        slots_.clear();
+        slots_.push_back(maps.slot(Level::scope));
+        slots_.push_back(maps.slot(Level::month, {}, month));
         district_filled_ = area_filled_ = nullptr;
         member_ = member;
         if (!area.empty()) {
-            area_total_ = &entry(model.health_areas, area);
-            area_month_ = &entry(entry(model.area_months, area), month);
+            slots_.push_back(maps.slot(Level::area, area));
+            slots_.push_back(maps.slot(Level::area_month, area, month));
         }
         if (!facility.empty()) {
-            facility_total_ = &entry(model.facilities, facility);
-            facility_month_ = &entry(entry(model.facility_months, facility), month);
+            slots_.push_back(maps.slot(Level::facility, facility));
+            slots_.push_back(maps.slot(Level::facility_month, facility, month));
             // The last row of a facility sets its health area and district.
             if (!area.empty()) model.facility_area.set(std::string(facility), std::string(area));
             if (!district.empty()) model.facility_district.set(std::string(facility), std::string(district));
         }
         if (!district.empty()) {
-            district_total_ = &entry(model.districts, district);
-            district_month_ = &entry(entry(model.district_months, district), month);
+            slots_.push_back(maps.slot(Level::district, district));
+            slots_.push_back(maps.slot(Level::district_month, district, month));
             entry(entry(model.district_month_facilities, district), month).insert(member);
             district_filled_ = &entry(entry(model.district_month_filled, district), month);
         }
@@ -130,19 +213,14 @@ public:
         entry(model.reporting_facilities, month).insert(member);
     }
 
-    void flush(Model& model, const Classes& classes) {
-        for (int antigen : order_) {
+    void flush(DoseMaps& maps, const Classes& classes) {
+        sums_.each([&](int antigen, double value) {
+            for (std::size_t slot : slots_) maps[slot].add(antigen, value);
             const std::string& key = classes.name(antigen);
-            const double value = sums_[static_cast<std::size_t>(antigen)];
-            held_[static_cast<std::size_t>(antigen)] = false;
-            _add(model.indicators, key, value);
-            _add(*month_total_, key, value);
-            for (Doses* doses : {area_total_, area_month_, facility_total_, facility_month_, district_total_, district_month_})
-                if (doses) _add(*doses, key, value);
             if (district_filled_) entry(*district_filled_, key).insert(member_);
             if (area_filled_) entry(*area_filled_, key).insert(member_);
-        }
-        order_.clear();
+        });
+        sums_.clear();
     }
 
 private:
@@ -150,18 +228,10 @@ private:
     ingest::Name facility_ = ingest::ABSENT, orgunit_ = ingest::ABSENT, area_ = ingest::ABSENT,
                  district_ = ingest::ABSENT, month_ = ingest::ABSENT;
     std::string_view member_;  // the facility key, as the model's sets hold it
-    Doses* month_total_ = nullptr;
-    Doses* area_total_ = nullptr;
-    Doses* area_month_ = nullptr;
-    Doses* facility_total_ = nullptr;
-    Doses* facility_month_ = nullptr;
-    Doses* district_total_ = nullptr;
-    Doses* district_month_ = nullptr;
+    std::vector<std::size_t> slots_;  // the maps of the place
     base::OrderedMap<NameSet>* district_filled_ = nullptr;
     base::OrderedMap<NameSet>* area_filled_ = nullptr;
-    std::vector<double> sums_;
-    std::vector<bool> held_;
-    std::vector<int> order_;  // antigens in the order the rows gave them
+    Sums sums_;
 };
 
 // The months of a calendar year that the cache holds.
@@ -183,30 +253,29 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
 
     // The rows of the period's months in period order (a set of YYYYMM
     // texts iterates in calendar order), within a month in cache order.
-    const std::vector<const ingest::ValueRow*> rows = rows_for(*parsed, wanted);
-    std::vector<const ingest::ValueRow*> in_scope;
-    ScopeTest relevant(scope);
-    for (const ingest::ValueRow* row : rows)
-        if (relevant(cache, *row)) in_scope.push_back(row);
+    const std::vector<const ingest::ValueRow*> in_scope = rows_for(*parsed, wanted, scope);
     model.keys = UnitKeys(cache, in_scope);
 
-    Classes doses(cache);
+    Classes doses(*parsed);
     std::set<std::string> seen_months;
+    DoseMaps maps;
     Place at;
+    OtherRows other_rows(model, &classes_of(*parsed));
     for (const ingest::ValueRow* row : in_scope) {
         const int antigen = doses.counted(*row);
         if (antigen < 0) {
             if (doses.antigen(row->element) < 0)
-                _collect_other(model, *row, cache.text(row->element), cache.text(row->category));
+                other_rows.collect(*row);
             continue;  // a dose row outside the routine rule counts nowhere
         }
         if (!at.holds(*row)) {
-            at.open(model, cache, *row, doses);
+            at.open(model, maps, cache, *row, doses);
             seen_months.emplace(cache.text(row->month));
         }
         at.add(antigen, row->value);
     }
-    at.flush(model, doses);
+    at.flush(maps, doses);
+    maps.write(model, doses);
 
     model.months_present.assign(seen_months.begin(), seen_months.end());
     for (const std::string& month : months)
@@ -214,9 +283,10 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
 
     if (region_scope(scope)) {
         // Any value row of a district makes it present in its month: a
-        // stock or cold-chain row as much as a dose.
+        // stock or cold-chain row as much as a dose. (The region's rows are
+        // every row of the months with a district.)
         std::unordered_set<std::uint64_t> pairs;  // month name << 32 | district name
-        for (const ingest::ValueRow* row : rows)
+        for (const ingest::ValueRow* row : in_scope)
             pairs.insert((static_cast<std::uint64_t>(row->month) << 32) | row->district);
         std::map<std::string_view, std::set<std::string_view>> seen_by_month;
         for (const std::uint64_t pair : pairs) {
@@ -235,7 +305,7 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
         }
     }
 
-    _attach_rates(model, cache, scope, wanted);
+    _attach_rates(model, cache, rate_rows_for(*parsed, wanted, scope));
     _finish_stocks(model);
     return model;
 }

@@ -4,53 +4,37 @@
 #include <stdexcept>
 
 #include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_data_collect.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
 
 namespace detail {
 
-struct NonDoseClasses {
-    enum class Kind { activity, defaulter, stock, cold_chain, aefi, other };
-    struct Element {
-        Kind kind = Kind::other;
-        std::string key;  // the activity, defaulter, vaccine or cold-chain key
-    };
-    struct Category {
-        std::string state;                     // an activity's or defaulter's, "total" for none
-        std::optional<std::string> movement;   // a stock line's
-        std::optional<std::string> severity;   // an adverse event's
-    };
+const NonDoseClasses::Element& NonDoseClasses::element(std::string_view text) {
+    auto found = elements.find(text);
+    if (found != elements.end()) return found->second;
+    Element e;
+    std::optional<std::string> key;
+    if ((key = epi_config::activity_for(text))) e.kind = Kind::activity;
+    else if ((key = epi_config::defaulter_for(text))) e.kind = Kind::defaulter;
+    else if ((key = epi_config::stock_for(text))) e.kind = Kind::stock;
+    else if ((key = epi_config::cold_chain_for(text))) e.kind = Kind::cold_chain;
+    else if ((key = epi_config::aefi_for(text))) e.kind = Kind::aefi;
+    if (key) e.key = std::move(*key);
+    return elements.emplace(std::string(text), std::move(e)).first->second;
+}
 
-    // The first classifier that reads the element decides.
-    const Element& element(std::string_view text) {
-        auto found = elements.find(text);
-        if (found != elements.end()) return found->second;
-        Element e;
-        std::optional<std::string> key;
-        if ((key = epi_config::activity_for(text))) e.kind = Kind::activity;
-        else if ((key = epi_config::defaulter_for(text))) e.kind = Kind::defaulter;
-        else if ((key = epi_config::stock_for(text))) e.kind = Kind::stock;
-        else if ((key = epi_config::cold_chain_for(text))) e.kind = Kind::cold_chain;
-        else if ((key = epi_config::aefi_for(text))) e.kind = Kind::aefi;
-        if (key) e.key = std::move(*key);
-        return elements.emplace(std::string(text), std::move(e)).first->second;
-    }
-    const Category& category(std::string_view text) {
-        auto found = categories.find(text);
-        if (found != categories.end()) return found->second;
-        Category c;
-        std::optional<std::string> state = epi_config::activity_state(text);
-        c.state = state && !state->empty() ? std::move(*state) : std::string("total");
-        c.movement = epi_config::stock_measure(text);
-        if (c.movement && c.movement->empty()) c.movement.reset();
-        c.severity = epi_config::aefi_severity(text);
-        return categories.emplace(std::string(text), std::move(c)).first->second;
-    }
-
-    base::TextMap<Element> elements;
-    base::TextMap<Category> categories;
-};
+const NonDoseClasses::Category& NonDoseClasses::category(std::string_view text) {
+    auto found = categories.find(text);
+    if (found != categories.end()) return found->second;
+    Category c;
+    std::optional<std::string> state = epi_config::activity_state(text);
+    c.state = state && !state->empty() ? std::move(*state) : std::string("total");
+    c.movement = epi_config::stock_measure(text);
+    if (c.movement && c.movement->empty()) c.movement.reset();
+    c.severity = epi_config::aefi_severity(text);
+    return categories.emplace(std::string(text), std::move(c)).first->second;
+}
 
 }  // namespace detail
 
@@ -71,63 +55,117 @@ void _add(base::OrderedMap<double>& store, std::string_view key, double value) {
     store.set(std::string(key), value);
 }
 
-void _collect_other(Model& model, const ingest::ValueRow& row, std::string_view element, std::string_view category) {
+ingest::ModelClasses& classes_of(ingest::Cache& cache) {
+    if (!cache.classes) cache.classes = std::make_shared<ingest::ModelClasses>();
+    return *cache.classes;
+}
+
+OtherRows::OtherRows(Model& model, ingest::ModelClasses* shared)
+    : model_(model),
+      cache_(model.cache ? *model.cache : throw std::logic_error("an EPI model without its cache cannot file rows")),
+      shared_(shared) {}
+
+detail::NonDoseClasses& OtherRows::classes() {
+    if (!model_.non_dose_classes)
+        model_.non_dose_classes = shared_ ? shared_->non_dose : std::make_shared<detail::NonDoseClasses>();
+    return *model_.non_dose_classes;
+}
+
+void OtherRows::collect(const ingest::ValueRow& row) {
+    detail::NonDoseClasses& c = classes();
+    auto& by_names = shared_ ? shared_->by_names : own_by_names_;
+    const std::uint64_t names = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
+    auto found = by_names.find(names);
+    if (found == by_names.end())
+        found = by_names.emplace(names, std::pair{&c.element(cache_.text(row.element)), &c.category(cache_.text(row.category))})
+                    .first;
+    file(row, *found->second.first, *found->second.second);
+}
+
+void OtherRows::collect(const ingest::ValueRow& row, std::string_view element, std::string_view category) {
+    detail::NonDoseClasses& c = classes();
+    file(row, c.element(element), c.category(category));
+}
+
+void OtherRows::meet(const ingest::ValueRow& row, const Element& element) {
+    if (met_ && row.facility == facility_ && row.orgunit_id == orgunit_ && row.district == district_ &&
+        &element == element_)
+        return;
+    met_ = true;
+    facility_ = row.facility;
+    orgunit_ = row.orgunit_id;
+    district_ = row.district;
+    element_ = &element;
+    district_text_ = cache_.text(row.district);
+    facility_key_ = model_.keys.facility(cache_, row);
+    buckets_.fill(nullptr);
+    states_.fill(nullptr);
+}
+
+void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Category& category) {
     using Kind = detail::NonDoseClasses::Kind;
-    if (!model.cache) throw std::logic_error("an EPI model without its cache cannot file rows");
-    if (!model.non_dose_classes) model.non_dose_classes = std::make_shared<detail::NonDoseClasses>();
-    const ingest::Cache& cache = *model.cache;
     // The cache holds every value as a number already (the import keeps no
     // row without one).
     const double value = row.value;
-    const std::string_view district = cache.text(row.district);
-    const std::string_view facility = model.keys.facility(cache, row);
-    const auto& e = model.non_dose_classes->element(element);
+    // The entries of the district, the facility and the scope, in that
+    // order; none for a row without district or facility.
+    const auto levels = [&](auto& held, auto& district_map, auto& facility_map, auto& scope_map) {
+        if (held[2] == nullptr) {
+            if (!district_text_.empty()) held[0] = &entry(entry(district_map, district_text_), e.key);
+            if (!facility_key_.empty()) held[1] = &entry(entry(facility_map, facility_key_), e.key);
+            held[2] = &entry(scope_map, e.key);
+        }
+        return held;
+    };
 
     switch (e.kind) {
         case Kind::activity: {
-            const std::string& state = model.non_dose_classes->category(category).state;
-            if (!district.empty()) _add(entry(entry(model.district_activities, district), e.key), state, value);
-            if (!facility.empty()) _add(entry(entry(model.facility_activities, facility), e.key), state, value);
-            _add(entry(model.activities, e.key), state, value);
+            meet(row, e);
+            for (States* states : levels(states_, model_.district_activities, model_.facility_activities, model_.activities))
+                if (states) _add(*states, category.state, value);
             return;
         }
         case Kind::defaulter:
             // Defaulters exist for the scope only.
-            _add(model.defaulters, e.key + "_" + model.non_dose_classes->category(category).state, value);
+            _add(model_.defaulters, e.key + "_" + category.state, value);
             return;
         case Kind::stock: {
-            const std::optional<std::string>& movement = model.non_dose_classes->category(category).movement;
+            const std::optional<std::string>& movement = category.movement;
             if (!movement) return;  // a card line the report does not read
-            const std::string_view month = cache.text(row.month);
-            if (!district.empty()) _stock_add(entry(entry(model.district_stock, district), e.key), *movement, value, month);
-            if (!facility.empty()) _stock_add(entry(entry(model.facility_stock, facility), e.key), *movement, value, month);
-            _stock_add(entry(model.stocks, e.key), *movement, value, month);
+            meet(row, e);
+            const std::string_view month = cache_.text(row.month);
+            for (StockBucket* bucket : levels(buckets_, model_.district_stock, model_.facility_stock, model_.stocks))
+                if (bucket) _stock_add(*bucket, *movement, value, month);
             return;
         }
         case Kind::cold_chain: {
             // The scope's lowest and highest readings over every facility
             // and month; the other keys are counts.
-            double* held = model.cold_chain.find(e.key);
+            double* held = model_.cold_chain.find(e.key);
             if (holds(epi_config::MINIMUM_OF, e.key)) {
-                if (held == nullptr) model.cold_chain.set(e.key, value);
+                if (held == nullptr) model_.cold_chain.set(e.key, value);
                 else *held = std::min(*held, value);
             } else if (holds(epi_config::MAXIMUM_OF, e.key)) {
-                if (held == nullptr) model.cold_chain.set(e.key, value);
+                if (held == nullptr) model_.cold_chain.set(e.key, value);
                 else *held = std::max(*held, value);
             } else {
-                _add(model.cold_chain, e.key, value);
+                _add(model_.cold_chain, e.key, value);
             }
             return;
         }
         case Kind::aefi: {
-            const std::optional<std::string>& severity = model.non_dose_classes->category(category).severity;
-            if (severity) _add(entry(model.aefi, e.key), *severity, value);
+            const std::optional<std::string>& severity = category.severity;
+            if (severity) _add(entry(model_.aefi, e.key), *severity, value);
             return;
         }
         case Kind::other:
-            model.raw_values.push_back(&row);
+            model_.raw_values.push_back(&row);
             return;
     }
+}
+
+void _collect_other(Model& model, const ingest::ValueRow& row, std::string_view element, std::string_view category) {
+    OtherRows(model).collect(row, element, category);
 }
 
 }  // namespace corvane::legacy::epi_report::epi_data

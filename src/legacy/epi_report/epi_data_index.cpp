@@ -1,5 +1,8 @@
 // The rows of some months through the cache's month index, and the scope
-// test applied to each of them.
+// test applied to each of them; the rate rows of some periods through the
+// cache's rate index.
+#include <algorithm>
+
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 
@@ -7,35 +10,88 @@ namespace corvane::legacy::epi_report::epi_data {
 
 namespace {
 
+// The entry of a name's text in a text-keyed map, created empty when
+// missing, the text looked up once per name: the cache holds a few dozen
+// months and districts for millions of rows. (The map is node-based: the
+// entries held stay in place while others are added.)
+template <class V>
+class EntryOf {
+public:
+    EntryOf(const ingest::Cache& parsed, base::TextMap<V>& map) : parsed_(parsed), map_(map), at_(parsed.names.size()) {}
+    V& operator[](ingest::Name name) {
+        V*& held = at_[name];
+        if (held == nullptr) {
+            const std::string_view text = parsed_.text(name);
+            auto found = map_.find(text);
+            if (found == map_.end()) found = map_.emplace(std::string(text), V{}).first;
+            held = &found->second;
+        }
+        return *held;
+    }
+
+private:
+    const ingest::Cache& parsed_;
+    base::TextMap<V>& map_;
+    std::vector<V*> at_;
+};
+
 ingest::Cache::MonthIndex index_of(const ingest::Cache& parsed) {
     ingest::Cache::MonthIndex index;
     index.len = parsed.values.size();
+    EntryOf month_rows(parsed, index.months);
+    EntryOf month_districts(parsed, index.districts);
+    // The rows of a facility's month come together: the lists of the row
+    // before serve most rows.
+    const ingest::ValueRow* last = nullptr;
+    ingest::Cache::Places* month_list = nullptr;
+    ingest::Cache::Places* district_list = nullptr;
     for (std::size_t i = 0; i < parsed.values.size(); ++i) {
-        const ingest::Name month = parsed.values[i].month;
+        const ingest::ValueRow& row = parsed.values[i];
         const auto at = static_cast<std::uint32_t>(i);
-        if (month == ingest::ABSENT) {
+        if (row.month == ingest::ABSENT) {
             index.undated.push_back(at);
             continue;
         }
-        const std::string_view text = parsed.text(month);
-        auto found = index.months.find(text);
-        if (found == index.months.end()) found = index.months.emplace(std::string(text), std::vector<std::uint32_t>{}).first;
-        found->second.push_back(at);
+        if (last == nullptr || row.month != last->month || row.district != last->district) {
+            month_list = &month_rows[row.month];
+            district_list = &month_districts[row.month][row.district];
+        }
+        last = &row;
+        month_list->push_back(at);
+        district_list->push_back(at);
     }
     return index;
 }
 
-}  // namespace
+ingest::Cache::RateIndex rate_index_of(const ingest::Cache& parsed) {
+    ingest::Cache::RateIndex index;
+    index.len = parsed.rates.size();
+    EntryOf periods(parsed, index.periods);
+    for (std::size_t i = 0; i < parsed.rates.size(); ++i) {
+        const ingest::RateRow& row = parsed.rates[i];
+        periods[row.period][row.district].push_back(static_cast<std::uint32_t>(i));
+    }
+    return index;
+}
 
-std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months) {
+const ingest::Cache::MonthIndex& month_index(ingest::Cache& parsed) {
     // Only the count is compared: rows replaced in place by as many others
     // keep the index (it holds places in `values`, never addresses).
     if (!parsed.month_index || parsed.month_index->len != parsed.values.size()) parsed.month_index = index_of(parsed);
-    std::vector<const std::vector<std::uint32_t>*> lists;
+    return *parsed.month_index;
+}
+
+bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
+
+}  // namespace
+
+std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months) {
+    const ingest::Cache::MonthIndex& index = month_index(parsed);
+    std::vector<const ingest::Cache::Places*> lists;
     std::size_t total = 0;
     for (const std::string& month : months) {
-        auto found = parsed.month_index->months.find(month);
-        if (found == parsed.month_index->months.end()) continue;
+        auto found = index.months.find(month);
+        if (found == index.months.end()) continue;
         lists.push_back(&found->second);
         total += found->second.size();
     }
@@ -43,6 +99,51 @@ std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::
     out.reserve(total);
     for (const auto* list : lists)
         for (std::uint32_t at : *list) out.push_back(&parsed.values[at]);
+    return out;
+}
+
+std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months,
+                                              std::string_view scope) {
+    std::vector<const ingest::ValueRow*> out;
+    ScopeTest relevant(scope);
+    if (region_scope(scope)) {
+        for (const ingest::ValueRow* row : rows_for(parsed, months))
+            if (relevant(parsed, *row)) out.push_back(row);
+        return out;
+    }
+    const ingest::Cache::MonthIndex& index = month_index(parsed);
+    ingest::Cache::Places month_rows;
+    for (const std::string& month : months) {
+        auto found = index.districts.find(month);
+        if (found == index.districts.end()) continue;
+        // Two district texts may fold to the scope: their rows are taken
+        // together, in cache order.
+        month_rows.clear();
+        for (const auto& [district, places] : found->second)
+            if (relevant.district(parsed, district)) month_rows.insert(month_rows.end(), places.begin(), places.end());
+        std::sort(month_rows.begin(), month_rows.end());
+        for (std::uint32_t at : month_rows) out.push_back(&parsed.values[at]);
+    }
+    return out;
+}
+
+std::vector<const ingest::RateRow*> rate_rows_for(ingest::Cache& parsed, const std::set<std::string>& periods,
+                                                  std::string_view scope) {
+    if (!parsed.rate_index || parsed.rate_index->len != parsed.rates.size()) parsed.rate_index = rate_index_of(parsed);
+    const bool region = region_scope(scope);
+    ScopeTest relevant(scope);
+    ingest::Cache::Places places;
+    for (const std::string& period : periods) {
+        auto found = parsed.rate_index->periods.find(period);
+        if (found == parsed.rate_index->periods.end()) continue;
+        for (const auto& [district, rows] : found->second)
+            if (region || relevant.district(parsed, district)) places.insert(places.end(), rows.begin(), rows.end());
+    }
+    // The rows of every period in cache order, as a scan would meet them.
+    std::sort(places.begin(), places.end());
+    std::vector<const ingest::RateRow*> out;
+    out.reserve(places.size());
+    for (std::uint32_t at : places) out.push_back(&parsed.rates[at]);
     return out;
 }
 
@@ -56,9 +157,14 @@ ScopeTest::ScopeTest(std::string_view scope)
 
 bool ScopeTest::operator()(const ingest::Cache& parsed, const ingest::ValueRow& row) {
     if (region_) return row.district != ingest::ABSENT;
-    if (row.district >= known_.size()) known_.resize(parsed.names.size(), -1);
-    signed char& answer = known_[row.district];
-    if (answer < 0) answer = base::casefold(parsed.text(row.district)) == folded_ ? 1 : 0;
+    return district(parsed, row.district);
+}
+
+bool ScopeTest::district(const ingest::Cache& parsed, ingest::Name name) {
+    if (region_) return name != ingest::ABSENT;
+    if (name >= known_.size()) known_.resize(parsed.names.size(), -1);
+    signed char& answer = known_[name];
+    if (answer < 0) answer = base::casefold(parsed.text(name)) == folded_ ? 1 : 0;
     return answer == 1;
 }
 

@@ -45,7 +45,13 @@ std::uint64_t identity(const Unit& unit) {
 UnitKeys::UnitKeys(const ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows) {
     Units facilities;
     Units areas;
+    const ingest::ValueRow* last = nullptr;
     for (const ingest::ValueRow* row : rows) {
+        // The rows of a facility's month come together: one is enough.
+        if (last && row->facility == last->facility && row->orgunit_id == last->orgunit_id &&
+            row->health_area == last->health_area && row->district == last->district)
+            continue;
+        last = row;
         if (row->facility != ingest::ABSENT && !cache.text(row->facility).empty()) {
             const ingest::Name id = cache.text(row->orgunit_id).empty() ? ingest::ABSENT : row->orgunit_id;
             const Unit unit{row->facility, row->district, id};

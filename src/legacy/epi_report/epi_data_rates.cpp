@@ -10,6 +10,7 @@
 // has none, so the district and the scope never count the same reports
 // twice, and no district becomes a facility of its own.
 #include <algorithm>
+#include <array>
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
@@ -80,72 +81,86 @@ void settle(const DatasetTally& tally, Percents& completeness, Percents& timelin
     }
 }
 
-std::string own_key(std::string_view district, std::string_view dataset, std::string_view month) {
-    std::string key(district);
-    key += '\x1f';
-    key += dataset;
-    key += '\x1f';
-    key += month;
-    return key;
-}
+// A district's dataset and month, as names of the cache.
+using OwnKey = std::array<ingest::Name, 3>;
 
 }  // namespace
 
 void _attach_rates(Model& model, const ingest::Cache& parsed, std::string_view scope, const std::set<std::string>& wanted) {
     const bool region = base::to_upper(scope) == "REGION";
     const std::string folded_scope = region ? std::string() : base::casefold(scope);
-
-    // The rows of the period and scope, and which of them are a district's
-    // own. A cache holds every month's rates of the region: each name is
-    // judged once (a period wanted, a district in scope, a district's id).
-    base::TextMap<char> district_ids;
-    for (const auto& [district, uid] : epi_config::districts()) district_ids.emplace(uid, 1);
+    // Each name judged once: a cache holds every month's rates of the region.
     std::vector<signed char> in_period(parsed.names.size(), -1);
     std::vector<signed char> in_scope(parsed.names.size(), -1);
-    std::vector<signed char> is_district(parsed.names.size(), -1);
     const auto judge = [&](std::vector<signed char>& answers, ingest::Name name, const auto& test) {
         signed char& answer = answers[name];
         if (answer < 0) answer = test(parsed.text(name)) ? 1 : 0;
         return answer == 1;
     };
     std::vector<const ingest::RateRow*> rows;
-    std::vector<bool> own;
-    std::set<std::string> owned;  // district \x1f dataset \x1f month with an own row
     for (const ingest::RateRow& row : parsed.rates) {
         if (!judge(in_period, row.period, [&](std::string_view period) { return wanted.contains(std::string(period)); }))
             continue;
         if (!region && !judge(in_scope, row.district, [&](std::string_view d) { return base::casefold(d) == folded_scope; }))
             continue;
-        const std::string_view district = parsed.text(row.district);
-        const bool is_own = !district.empty() && judge(is_district, row.orgunit_id, [&](std::string_view id) {
-                                return district_ids.find(id) != district_ids.end();
-                            });
         rows.push_back(&row);
+    }
+    _attach_rates(model, parsed, rows);
+}
+
+void _attach_rates(Model& model, const ingest::Cache& parsed, const std::vector<const ingest::RateRow*>& rows) {
+    // Which rows are a district's own (its org unit is the district).
+    base::TextMap<char> district_ids;
+    for (const auto& [district, uid] : epi_config::districts()) district_ids.emplace(uid, 1);
+    std::vector<signed char> is_district(parsed.names.size(), -1);
+    std::vector<bool> own;
+    own.reserve(rows.size());
+    std::set<OwnKey> owned;  // district, dataset and month with an own row
+    for (const ingest::RateRow* row : rows) {
+        signed char& district_id = is_district[row->orgunit_id];
+        if (district_id < 0) district_id = district_ids.find(parsed.text(row->orgunit_id)) != district_ids.end() ? 1 : 0;
+        const bool is_own = !parsed.text(row->district).empty() && district_id == 1;
         own.push_back(is_own);
-        if (is_own) owned.insert(own_key(district, parsed.text(row.dataset), parsed.text(row.period)));
+        if (is_own) owned.insert(OwnKey{row->district, row->dataset, row->period});
     }
 
     DatasetTally scope_tally;
     base::OrderedMap<DatasetTally> district_tally;
     base::OrderedMap<DatasetTally> facility_tally;
+    // The rows of one unit's dataset and month come together (one a
+    // metric): their tallies are found once for the run. (Only a new key
+    // moves the entries of a map, and within a run only its own keys come.)
+    const ingest::RateRow* run = nullptr;
+    Tally* facility_at = nullptr;
+    Tally* district_at = nullptr;
+    Tally* scope_at = nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ingest::RateRow& row = *rows[i];
         const Metric metric = metric_of(parsed.text(row.metric));
         if (metric == Metric::other) continue;
-        const std::string_view dataset = parsed.text(row.dataset);
-        const std::string_view month = parsed.text(row.period);
-        const std::string_view district = parsed.text(row.district);
         const double value = row.value;
-        // A unit under a district stands in for it only where the district
-        // gave no row of its own.
-        const bool counts_up = own[i] || district.empty() || !owned.contains(own_key(district, dataset, month));
-        if (!own[i]) {
-            const std::string_view facility = model.keys.facility(parsed, row);
-            if (!facility.empty()) add(entry(entry(entry(facility_tally, facility), dataset), month), metric, value, false);
+        if (run == nullptr || row.orgunit_id != run->orgunit_id || row.facility != run->facility ||
+            row.district != run->district || row.dataset != run->dataset || row.period != run->period) {
+            run = &row;
+            facility_at = district_at = scope_at = nullptr;
+            const std::string_view dataset = parsed.text(row.dataset);
+            const std::string_view month = parsed.text(row.period);
+            const std::string_view district = parsed.text(row.district);
+            // A unit under a district stands in for it only where the
+            // district gave no row of its own.
+            const bool counts_up = own[i] || district.empty() || !owned.contains(OwnKey{row.district, row.dataset, row.period});
+            if (!own[i]) {
+                const std::string_view facility = model.keys.facility(parsed, row);
+                if (!facility.empty()) facility_at = &entry(entry(entry(facility_tally, facility), dataset), month);
+            }
+            if (counts_up) {
+                if (!district.empty()) district_at = &entry(entry(entry(district_tally, district), dataset), month);
+                scope_at = &entry(entry(scope_tally, dataset), month);
+            }
         }
-        if (!counts_up) continue;
-        if (!district.empty()) add(entry(entry(entry(district_tally, district), dataset), month), metric, value, true);
-        add(entry(entry(scope_tally, dataset), month), metric, value, true);
+        if (facility_at) add(*facility_at, metric, value, false);
+        if (district_at) add(*district_at, metric, value, true);
+        if (scope_at) add(*scope_at, metric, value, true);
     }
 
     settle(scope_tally, model.completeness, model.timeliness, model.reporting_counts);

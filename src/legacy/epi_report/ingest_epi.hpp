@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -171,6 +172,9 @@ base::OrderedMap<std::string> split_bundle(std::string_view text);
 
 // ---------------------------------------------------------------- the cache
 
+// Defined by the EPI model, which alone reads it.
+struct ModelClasses;
+
 // The parsed cache, as its readers use it: the four header lists, the rows,
 // and whether it is a synthetic self-test cache ("fixture").
 struct Cache {
@@ -183,15 +187,31 @@ struct Cache {
     std::vector<RateRow> rates;
     bool fixture = false;
 
-    // The rows of each month, by their place in `values`: built by the EPI
-    // model's first request for some months, rebuilt when the number of
-    // rows has changed since, and never written to the cache file.
+    // Places in `values` or `rates`, ascending (cache order).
+    using Places = std::vector<std::uint32_t>;
+    // The rows of each month, by their place in `values`, and the same rows
+    // by month and district (a district's report reads only its own): built
+    // by the EPI model's first request for some months, rebuilt when the
+    // number of rows has changed since, and never written to the cache file.
     struct MonthIndex {
         std::size_t len = 0;                                    // rows `values` held when it was built
-        base::TextMap<std::vector<std::uint32_t>> months;       // month text -> rows, in cache order
-        std::vector<std::uint32_t> undated;                     // rows without a month
+        base::TextMap<Places> months;                           // month text -> rows, in cache order
+        Places undated;                                         // rows without a month
+        base::TextMap<std::unordered_map<Name, Places>> districts;  // month text -> district -> rows
     };
     std::optional<MonthIndex> month_index;
+    // The rate rows by period and district, by their place in `rates`: made
+    // and refreshed as the month index is, by the model build.
+    struct RateIndex {
+        std::size_t len = 0;                                      // rows `rates` held when it was built
+        base::TextMap<std::unordered_map<Name, Places>> periods;  // period text -> district -> rows
+    };
+    std::optional<RateIndex> rate_index;
+    // What the EPI model's classifiers said of the cache's element and
+    // category names (they read the texts alone, so the answers hold while
+    // the cache lives): made by the first build, used by those that follow,
+    // never written to the cache file.
+    std::shared_ptr<ModelClasses> classes;
 
     std::string_view text(Name name) const { return names.text(name); }
     std::optional<std::string_view> maybe(Name name) const { return names.maybe(name); }

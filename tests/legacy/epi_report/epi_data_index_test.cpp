@@ -2,10 +2,12 @@
 // through the import.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "legacy/epi_report/epi_data_support.hpp"
 
 namespace {
@@ -138,6 +140,100 @@ TEST_F(EpiMonthIndex, ScopeTest) {
             EXPECT_EQ(test(*cache, *rows[i]), c.relevant[i]) << i;
         }
     }
+}
+
+// A second district whose name folds as Dunor's does ("DUNOR"), with a
+// facility of its own: a district's rows may come under two texts.
+class EpiScopeIndex : public EpiMonthIndex {
+protected:
+    std::string extra_units() const override {
+        return EpiMonthIndex::extra_units() + R"J(,
+ {"id": "dDunorCaps1", "name": "District DUNOR", "level": 3, "parent": {"id": "BxcwVS7acCS"}},
+ {"id": "fCaps000001", "name": "CSI Caps", "level": 5, "parent": {"id": "dDunorCaps1"}})J";
+    }
+
+    std::shared_ptr<ingest::Cache> with_rates(const std::string& values, const std::string& rates) {
+        std::filesystem::remove(cache());
+        ingest::import_paths({file("LM_rows.csv", t::export_of(values)),
+                              file("rates_rows.csv", "dx,period,orgunit,district,value\n" + rates)},
+                             false);
+        return std::make_shared<ingest::Cache>(ingest::load_parsed());
+    }
+    static std::string rate(const std::string& period, const std::string& unit, const std::string& value) {
+        return "dsA.ACTUAL_REPORTS," + period + "," + unit + ",," + value + "\n";
+    }
+    // Every row of those months in the scope, as a scan of the month's rows
+    // judges them.
+    static std::vector<const ingest::ValueRow*> scanned(ingest::Cache& cache, const std::set<std::string>& months,
+                                                        const std::string& scope) {
+        std::vector<const ingest::ValueRow*> out;
+        d::ScopeTest relevant(scope);
+        for (const auto* row : d::rows_for(cache, months))
+            if (relevant(cache, *row)) out.push_back(row);
+        return out;
+    }
+    static std::vector<const ingest::RateRow*> scanned_rates(const ingest::Cache& cache,
+                                                             const std::set<std::string>& periods,
+                                                             const std::string& scope) {
+        std::vector<const ingest::RateRow*> out;
+        const bool region = corvane::base::to_upper(scope) == "REGION";
+        for (const auto& row : cache.rates)
+            if (periods.contains(std::string(cache.text(row.period))) &&
+                (region || corvane::base::casefold(cache.text(row.district)) == corvane::base::casefold(scope)))
+                out.push_back(&row);
+        return out;
+    }
+    const std::vector<std::string> scopes{"REGION", "region", "Dunor", "DUNOR", "dunor", "Hollin", "", " Dunor", "Nowhere"};
+};
+
+TEST_F(EpiScopeIndex, AScopesRowsAreTheScannedRowsInTheSameOrder) {
+    // Dunor's rows under both texts, interleaved, across two months.
+    auto cache = cache_of(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202601", "fCaps000001", t::FIXE, "2") +
+                          t::line(t::PENTA1, "202602", t::ALPHA, t::FIXE, "3") +
+                          t::line(t::PENTA1, "202601", t::MARO_H, t::FIXE, "4") +
+                          t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "5") +
+                          t::line(t::PENTA1, "202601", "fOutside001", t::FIXE, "6") +
+                          t::line(t::PENTA1, "202602", "fCaps000001", t::FIXE, "7") +
+                          t::line(t::PENTA1, "202601", "fBlank00001", t::FIXE, "8"));
+    const std::set<std::string> months{"202601", "202602", "203001"};
+    for (const auto& scope : scopes) {
+        SCOPED_TRACE(scope);
+        EXPECT_EQ(d::rows_for(*cache, months, scope), scanned(*cache, months, scope));
+    }
+    EXPECT_EQ(values(d::rows_for(*cache, months, "Dunor")), (std::vector<double>{1, 2, 5, 3, 7}));
+    EXPECT_EQ(values(d::rows_for(*cache, months, "")), (std::vector<double>{6, 8}));
+    // The district lists are rebuilt with the month lists on a new count.
+    ingest::ValueRow added = cache->values[1];
+    added.value = 99;
+    cache->values.push_back(added);
+    EXPECT_EQ(values(d::rows_for(*cache, {"202601"}, "dunor")), (std::vector<double>{1, 2, 5, 99}));
+}
+
+TEST_F(EpiScopeIndex, AScopesRateRowsAreTheScannedRowsInCacheOrder) {
+    // Periods out of order, a district's own row, a weekly row, both texts.
+    auto cache = with_rates(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "1"),
+                            rate("202602", t::ALPHA, "1") + rate("202601", t::MARO_H, "2") +
+                                rate("202601", "dDunor00001", "3") + rate("2026W02", t::ALPHA, "4") +
+                                rate("202601", "fCaps000001", "5") + rate("202602", "dDunorCaps1", "6") +
+                                rate("202601", t::BETA, "7") + rate("202603", t::ALPHA, "8"));
+    ASSERT_EQ(cache->rates.size(), 8u);
+    const std::set<std::string> periods{"202601", "202602"};
+    for (const auto& scope : scopes) {
+        SCOPED_TRACE(scope);
+        EXPECT_EQ(d::rate_rows_for(*cache, periods, scope), scanned_rates(*cache, periods, scope));
+    }
+    std::vector<double> dunor;
+    for (const auto* row : d::rate_rows_for(*cache, periods, "Dunor")) dunor.push_back(row->value);
+    EXPECT_EQ(dunor, (std::vector<double>{1, 3, 5, 6, 7}));
+    ASSERT_TRUE(cache->rate_index.has_value());
+    EXPECT_EQ(cache->rate_index->len, 8u);
+    // A rate row more: the index is made again, and holds it.
+    ingest::RateRow added = cache->rates[0];
+    added.value = 99;
+    cache->rates.push_back(added);
+    EXPECT_EQ(d::rate_rows_for(*cache, {"202602"}, "DUNOR").size(), 3u);
+    EXPECT_EQ(cache->rate_index->len, 9u);
 }
 
 }  // namespace
