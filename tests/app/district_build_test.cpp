@@ -60,7 +60,7 @@ protected:
     }
     // The steps of a run that writes the report of `stem` as halvern does.
     std::vector<std::string> report(const std::string& stem) const {
-        return {"copy " + path_text(markdown) + " reports/" + stem + ".md",
+        return {"copy " + path_text(markdown) + "|reports/" + stem + ".md",
                 "out report: " + path_text(home / "reports" / path_from(stem + ".md")) + " (9 lines)",
                 "write reports/" + stem + ".docx",
                 "out Word report: " + path_text(home / "reports" / path_from(stem + ".docx"))};
@@ -242,7 +242,7 @@ TEST_F(DistrictBuild, FailuresEndWithTheProgramsLastWords) {
          en + "one two\ufffd"},
         // Status 0 with data still missing: the fetch to run is the message.
         {"exit 0 without a document",
-         {"copy REPORT reports/District_Dunor_202601.md", "write fetch_scripts/fetch_Dunor_202601.js",
+         {"copy REPORT|reports/District_Dunor_202601.md", "write fetch_scripts/fetch_Dunor_202601.js",
           "out Data is missing for January 2026.", "out   1. Open the DHIS2 address in your browser and log in",
           "out   2. Paste fetch_Dunor_202601.js into its console", "out   3. Run again:",
           "out      halvern HOME Dunor 202601", "exit 0"},
@@ -289,7 +289,7 @@ TEST_F(DistrictBuild, ALockedDocumentGivesWayToTheRevisedOne) {
     const std::string stem = "District_Ash_Vale_2026Q1_fr";
     old_file(reports() / path_from(stem + ".docx"));
     // The old document open in Word: the program saves the new one beside it.
-    steps({"copy " + path_text(markdown) + " reports/" + stem + ".md", "write reports/" + stem + " (revised).docx",
+    steps({"copy " + path_text(markdown) + "|reports/" + stem + ".md", "write reports/" + stem + " (revised).docx",
            "out Word report: " + path_text(reports() / path_from(stem + " (revised).docx"))});
     auto r = builds::halvern({"Ash Vale", "2026Q1", "fr", false, "docx", std::nullopt});
     EXPECT_EQ(*r.markdown, reports() / path_from(stem + ".md"));

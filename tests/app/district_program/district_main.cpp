@@ -7,7 +7,7 @@
 //   bytes HEX         raw bytes (two hex digits each) to standard output
 //   flood N           N numbered lines to each stream, interleaved
 //   write PATH        a 12,000-byte file at DATA_HOME/PATH (folders made)
-//   copy FROM PATH    the file FROM copied to DATA_HOME/PATH
+//   copy FROM|PATH    the file FROM copied to DATA_HOME/PATH
 //   sleep MS          waits
 //   exit N            ends with status N (0 at the end of the script)
 #include <chrono>
@@ -37,6 +37,13 @@ int main(int argc, char** argv) {
     }
     const auto script = env_path("CORVANE_TEST_DISTRICT_SCRIPT");
     if (!script) return 0;
+    // Both streams buffered (a long run writes fast), and flushed before
+    // every wait and at the end.
+    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+    const auto flush = [] {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    };
     std::ifstream in(*script, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -61,19 +68,18 @@ int main(int argc, char** argv) {
             fs::create_directories(to.parent_path());
             write_file_atomic(to, std::string(12000, 'x'));
         } else if (step == "copy") {
-            const auto split = rest.find(' ');
+            const auto split = rest.find('|');
             const fs::path to = home / path_from(rest.substr(split + 1));
             fs::create_directories(to.parent_path());
             write_file_atomic(to, read_file(path_from(rest.substr(0, split))));
         } else if (step == "sleep") {
-            std::fflush(stdout);
+            flush();
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
         } else if (step == "exit") {
-            std::fflush(stdout);
-            std::fflush(stderr);
+            flush();
             return std::stoi(rest);
         }
     }
-    std::fflush(stdout);
+    flush();
     return 0;
 }
