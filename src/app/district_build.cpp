@@ -60,12 +60,16 @@ Snapshot snapshot(const fs::path& folder) {
     return out;
 }
 
-// Whether this run wrote `file`: it stands now and did not stand so before.
-bool written_now(const fs::path& file, const Snapshot& before) {
+// Whether this run wrote `file`: it stands now and did not stand so before,
+// or it bears a time from the run. Some file systems keep whole seconds (two
+// on FAT), so that a document saved again within the second of the last
+// save looks unchanged: a time no more than two seconds before the start
+// counts as the run's.
+bool written_now(const fs::path& file, const Snapshot& before, fs::file_time_type started) {
     const auto now = state_of(file);
     if (!now) return false;
     const auto was = before.find(file.filename());
-    return was == before.end() || !(was->second == *now);
+    return was == before.end() || !(was->second == *now) || now->time + std::chrono::seconds(2) >= started;
 }
 
 [[noreturn]] void not_built(std::string_view lang, const std::string& why, const base::ProcessResult& run) {
@@ -146,6 +150,7 @@ BuildResult halvern(const BuildRequest& request) {
     const fs::path reports = home / "reports";
     // A document left by an earlier run must not pass for this run's.
     const Snapshot before = snapshot(reports);
+    const fs::file_time_type started = fs::file_time_type::clock::now();
 
     base::ProcessOptions options;
     options.working_dir = command.folder;
@@ -168,8 +173,8 @@ BuildResult halvern(const BuildRequest& request) {
     // A Word document open in another program stays as it was; the district
     // program then saves the new one beside it, as "<stem> (revised).docx".
     fs::path docx = reports / base::path_from(stem + ".docx");
-    if (!written_now(docx, before)) docx = reports / base::path_from(stem + " (revised).docx");
-    if (run.exit_code != 0 || !written_now(docx, before)) not_built(request.lang, "", run);
+    if (!written_now(docx, before, started)) docx = reports / base::path_from(stem + " (revised).docx");
+    if (run.exit_code != 0 || !written_now(docx, before, started)) not_built(request.lang, "", run);
 
     BuildResult out;
     out.markdown = markdown;

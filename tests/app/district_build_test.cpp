@@ -143,9 +143,12 @@ TEST_F(DistrictBuild, ResultKeysForWordAndDeck) {
         steps(report(c.stem));
         const a::BuildResult r = builds::halvern({c.scope, "202601", c.lang, true, c.fmt, std::nullopt});
         // Started with the build's words, unchanged, from its own folder.
-        EXPECT_EQ(file_lines(home / "started.txt"),
-                  (std::vector<std::string>{path_text(home), c.scope, "202601", c.lang,
-                                            "cwd:" + path_text(program().parent_path())}));
+        auto started = file_lines(home / "started.txt");
+        ASSERT_EQ(started.size(), 5u);
+        ASSERT_TRUE(started.back().starts_with("cwd:"));
+        EXPECT_TRUE(fs::equivalent(path_from(started.back().substr(4)), program().parent_path())) << started.back();
+        started.pop_back();
+        EXPECT_EQ(started, (std::vector<std::string>{path_text(home), c.scope, "202601", c.lang}));
         ASSERT_TRUE(r.markdown);
         EXPECT_EQ(*r.markdown, reports() / path_from(c.stem + ".md"));
         EXPECT_EQ(r.draft, false);
@@ -356,7 +359,8 @@ TEST_F(DistrictBuild, CopiesKeepTimesAndReplaceEarlierCopies) {
     fs::permissions(odd, fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
     const fs::path copy = builds::to_reports(odd);
     EXPECT_EQ(copy, copies() / "odd.docx");
-    EXPECT_EQ(fs::last_write_time(copy), when);
+    EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(odd));
+    EXPECT_LT(fs::last_write_time(copy), fs::file_time_type::clock::now() - std::chrono::hours(24 * 399));
     EXPECT_EQ(fs::status(copy).permissions(), fs::status(odd).permissions());
     fs::permissions(copy, fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(odd, fs::perms::owner_all, fs::perm_options::add);

@@ -10,6 +10,11 @@
 //   copy FROM|PATH    the file FROM copied to DATA_HOME/PATH
 //   sleep MS          waits
 //   exit N            ends with status N (0 at the end of the script)
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +45,11 @@ int main(int argc, char** argv) {
     // Both streams buffered (a long run writes fast), and flushed before
     // every wait and at the end.
     std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+#ifdef _WIN32
+    // The bytes as the script gives them, line ends included.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     const auto flush = [] {
         std::fflush(stdout);
         std::fflush(stderr);
