@@ -86,16 +86,6 @@ protected:
     }
 };
 
-std::string deck_text(const fs::path& pptx) {
-    namespace ooxml = corvane::testing::ooxml;
-    std::string all;
-    for (const auto& name : ooxml::zip_names(pptx)) {
-        if (!name.starts_with("ppt/slides/slide") || !name.ends_with(".xml")) continue;
-        for (const auto& t : ooxml::Xml(pptx, name).strs("//a:t")) all += t + "\n";
-    }
-    return all;
-}
-
 std::vector<std::string> file_lines(const fs::path& file) {
     std::vector<std::string> out;
     const std::string text = corvane::base::read_file(file);
@@ -166,7 +156,7 @@ TEST_F(DistrictBuild, ResultKeysForWordAndDeck) {
             EXPECT_TRUE(fs::exists(reports() / path_from(c.stem + ".pptx")));
             ASSERT_TRUE(r.slides);
             EXPECT_GT(*r.slides, 1);
-            const std::string text = deck_text(*r.pptx);
+            const std::string text = corvane::testing::ooxml::slide_texts(*r.pptx);
             EXPECT_NE(text.find("Malaria cases rose"), std::string::npos) << text;
             EXPECT_EQ(text.find("stays out of the deck"), std::string::npos) << text;
             EXPECT_NE(text.find(c.footer), std::string::npos) << text;
