@@ -170,9 +170,10 @@ inline constexpr std::string_view DISTRICT_DECK_SKIP[] = {
     "Administrative",        "Geograph",       "D\u00e9mograph|Demograph", "Human Resources|Ressources humaines",
 };
 
-// The packaged district program, district/halvern.exe beside the resource
-// root. The program always runs packaged, so the district tool's folder is
-// that same district/ folder. Neither needs to exist.
+// The packaged district program, district/halvern beside the resource root
+// with the platform's program suffix (district/halvern.exe on Windows). The
+// program always runs packaged, so the district tool's folder is that same
+// district/ folder. Neither needs to exist.
 const std::filesystem::path& DISTRICT_EXE();
 const std::filesystem::path& DISTRICT_TOOL();
 

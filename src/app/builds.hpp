@@ -1,6 +1,13 @@
 #pragma once
 // The product builds the catalogue names, one per product, each meeting the
 // build contract of actions.hpp.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/actions.hpp"
 #include "products/rh/variables.hpp"
 
@@ -19,5 +26,52 @@ BuildResult rh_review(const BuildRequest& request);
 // Whether the rules make a test generation: an MPDSR variable with parts
 // that is not confirmed.
 bool test_generation(const products::rh::variables::Rules& rules);
+
+// ---- The district activity report, built by the district program ----------
+
+// How the district build starts its program: the program file (none:
+// DISTRICT_EXE()) and how long it waits for it to end before it stops it.
+// Set on the main thread before any build runs (tests put a scripted program
+// in place and shorten the wait).
+struct DistrictLaunch {
+    std::optional<std::filesystem::path> program;
+    std::chrono::milliseconds limit = std::chrono::minutes(15);
+};
+const DistrictLaunch& district_launch();
+void set_district_launch(DistrictLaunch launch);
+
+// The district program's command line (the program first, then DATA_HOME,
+// SCOPE, PERIOD, LANG unchanged) and its working folder, the program's own.
+struct DistrictCommand {
+    std::vector<std::string> command;
+    std::filesystem::path folder;
+};
+DistrictCommand district_command(const std::filesystem::path& home, std::string_view scope, std::string_view period,
+                                 std::string_view lang);
+
+// The last words of a run: standard output then standard error, trimmed as
+// a whole, the last six lines joined by one blank.
+std::string output_tail(std::string_view output, std::string_view errors);
+
+// The stem of the files the district program writes for a run in
+// `reports`: "REGION_<period><suffix>" for the region (any case), else
+// "District_<scope, blanks as _>_<period><suffix>", in the program's own
+// spelling of the district when it differs in letter case only (the exact
+// stem when its Markdown exists, else the first such file in code-point
+// order). The suffix is "_fr" for the language "fr" exactly.
+std::string district_stem(const std::filesystem::path& reports, std::string_view scope, std::string_view period,
+                          std::string_view lang);
+
+// Copies a finished file into this program's reports folder (made first),
+// replacing a copy of an earlier build, with its modification time and
+// permission bits; returns the copy.
+std::filesystem::path to_reports(const std::filesystem::path& made);
+
+// The district activity report: the district program run on the district
+// home for the scope, period and language; its Word document (or a deck
+// made from its Markdown) copied into the reports folder. Only a document
+// this run wrote counts. Refused, with the program's last words, when it
+// fails, does not finish within the launch's limit or writes no document.
+BuildResult halvern(const BuildRequest& request);
 
 }  // namespace corvane::app::actions::builds

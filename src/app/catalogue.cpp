@@ -48,6 +48,9 @@ const std::vector<Product>& PRODUCTS() {
             "Sant\u00e9 de la reproduction : revue de la performance et de la qualit\u00e9 des donn\u00e9es",
             builds::rh_review);
         add("malaria_review", "Malaria data review", "Revue des donn\u00e9es de paludisme", builds::malaria_review);
+        // The district program reads a month, quarter, semester or year only.
+        add("halvern", "Full district health report", "Rapport sanitaire complet du district", builds::halvern);
+        out.back().ranges = false;
         return out;
     }();
     return products;
@@ -83,12 +86,19 @@ std::string source_key(std::string_view label) {
 }
 
 const std::filesystem::path& DISTRICT_EXE() {
-    static const std::filesystem::path exe = core::paths::RES().parent_path() / "district" / "halvern.exe";
+    // The platform's own program name: halvern.exe on Windows, halvern on
+    // Debian, as the build writes it.
+#ifdef _WIN32
+    static constexpr const char* name = "halvern.exe";
+#else
+    static constexpr const char* name = "halvern";
+#endif
+    static const std::filesystem::path exe = core::paths::RES().parent_path() / "district" / name;
     return exe;
 }
 
 const std::filesystem::path& DISTRICT_TOOL() {
-    static const std::filesystem::path tool = core::paths::RES().parent_path() / "district";
+    static const std::filesystem::path tool = DISTRICT_EXE().parent_path();
     return tool;
 }
 

@@ -54,6 +54,8 @@ const std::vector<BuildRow>& BUILDS() {
                 out.push_back({p.key, "Dunor", "202606", "pptx", std::nullopt});
             } else if (p.key == "malaria_review") {
                 out.push_back({p.key, "Dunor", "202511", "docx", std::nullopt});
+            } else if (p.key == "halvern") {
+                out.push_back({p.key, "Dunor", "202601", "docx", std::nullopt});
             }
         }
         return out;
@@ -170,6 +172,14 @@ std::string known_figure() {
 }
 
 std::string build_check(const actions::Product& item, const BuildRow& row) {
+    if (row.key == "halvern") {
+        // The district program builds from its own tree: nothing there for
+        // the period, nothing to build from.
+        const fs::path home = core::paths::halvern_home();
+        std::error_code ec;
+        if (!fs::exists(home / base::path_from(row.period), ec))
+            throw Skip("no district data for " + row.period + " at " + base::path_text(home));
+    }
     actions::BuildRequest request{row.scope, row.period, "en", false, row.fmt, std::nullopt};
     if (!item.sources.empty()) request.source = row.source;
     const actions::BuildResult result =

@@ -93,7 +93,9 @@ std::string known_figure();
 // are part of this program, so there is nothing to do; the EPI build and
 // the known figure still call it first.
 void epi_tool();
-// Builds `row` through `item` in English, not as a draft; the file written
+// Builds `row` through `item` in English, not as a draft (a "halvern" row
+// is skipped when the district home holds nothing named after its period:
+// "no district data for <period> at <district home>"); the file written
 // in the row's format must exist and exceed 10,000 bytes:
 // "<file name>, <size / 1024> KB".
 std::string build_check(const actions::Product& item, const BuildRow& row);

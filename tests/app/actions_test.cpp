@@ -9,6 +9,7 @@
 #include "app/actions.hpp"
 #include "base/error.hpp"
 #include "core/dhis2/reference.hpp"
+#include "core/paths.hpp"
 
 namespace a = corvane::app::actions;
 using corvane::base::ValueError;
@@ -117,21 +118,28 @@ TEST(Catalogue, ProductDefaultsAndShippedEntries) {
     EXPECT_EQ(p, (a::Product{"k", "en", "fr", false, "any", no_build}));
     EXPECT_NE(p, (a::Product{"k", "en", "fr", true, "any", no_build}));
 
-    // Every shipped product can be built, reads runs of months and offers
-    // both formats; the first is the fallback of the settings.
+    // Every shipped product can be built and offers both formats; all but
+    // the district program's report read runs of months; the first is the
+    // fallback of the settings.
     for (const auto& entry : a::PRODUCTS()) {
         EXPECT_NE(entry.build, nullptr) << entry.key;
-        EXPECT_TRUE(entry.ranges) << entry.key;
+        EXPECT_EQ(entry.ranges, entry.key != "halvern") << entry.key;
         EXPECT_FALSE(entry.regional_only || entry.district_only) << entry.key;
         EXPECT_EQ(entry.period_kind, "any") << entry.key;
+        EXPECT_EQ(entry.formats, (std::vector<std::string>{"docx", "pptx"})) << entry.key;
+        EXPECT_TRUE(entry.sources.empty()) << entry.key;
     }
-    ASSERT_EQ(a::PRODUCTS().size(), 2u);
+    ASSERT_EQ(a::PRODUCTS().size(), 3u);
     EXPECT_EQ(a::PRODUCTS()[0].key, "rh_review");
     EXPECT_EQ(a::PRODUCTS()[0].label("en"), "Reproductive health: performance and data quality review");
     EXPECT_EQ(a::PRODUCTS()[0].label("fr"),
               "Sant\u00e9 de la reproduction : revue de la performance et de la qualit\u00e9 des donn\u00e9es");
     EXPECT_EQ(a::PRODUCTS()[1].key, "malaria_review");
     EXPECT_EQ(a::PRODUCTS()[1].label("fr"), "Revue des donn\u00e9es de paludisme");
+    EXPECT_EQ(a::PRODUCTS().back().key, "halvern");
+    EXPECT_EQ(a::PRODUCTS().back().label("en"), "Full district health report");
+    EXPECT_EQ(a::PRODUCTS().back().label("fr"), "Rapport sanitaire complet du district");
+    EXPECT_EQ(a::saved_product("halvern"), "halvern");
     EXPECT_EQ(a::saved_product(std::nullopt), "rh_review");
     EXPECT_EQ(a::saved_product("malaria_review"), "malaria_review");
     EXPECT_EQ(a::saved_product("EPI"), "rh_review");
@@ -141,9 +149,16 @@ TEST(Catalogue, FixedTablesAndPaths) {
     EXPECT_EQ(std::size(a::READINESS_LABELS), 7u);
     EXPECT_EQ(std::size(a::DISTRICT_DECK_SKIP), 8u);
     EXPECT_EQ(a::DISTRICT_DECK_SKIP[3], "Plan d.action");
+    // The program's name as the build writes it: halvern.exe on Windows,
+    // halvern elsewhere, in district/ beside the resource root.
+#ifdef _WIN32
     EXPECT_EQ(a::DISTRICT_EXE().filename(), "halvern.exe");
+#else
+    EXPECT_EQ(a::DISTRICT_EXE().filename(), "halvern");
+#endif
     EXPECT_EQ(a::DISTRICT_EXE().parent_path(), a::DISTRICT_TOOL());
     EXPECT_EQ(a::DISTRICT_TOOL().filename(), "district");
+    EXPECT_EQ(a::DISTRICT_TOOL().parent_path(), corvane::core::paths::RES().parent_path());
 }
 
 // ---- period and scope ----

@@ -13,20 +13,6 @@ namespace a = corvane::app::actions;
 namespace fs = std::filesystem;
 namespace ooxml = corvane::testing::ooxml;
 
-namespace {
-
-// Every text of every slide, joined.
-std::string deck_text(const fs::path& pptx) {
-    std::string all;
-    for (const auto& name : ooxml::zip_names(pptx)) {
-        if (!name.starts_with("ppt/slides/slide") || !name.ends_with(".xml")) continue;
-        for (const auto& t : ooxml::Xml(pptx, name).strs("//a:t")) all += t + "\n";
-    }
-    return all;
-}
-
-}  // namespace
-
 TEST(Deck, WrittenBesideTheMarkdownWithoutSkippedSections) {
     const fs::path dir = corvane::testing::output_dir("app/deck");
     const fs::path md = dir / "District_Report_Dunor_202601.md";
@@ -47,7 +33,7 @@ TEST(Deck, WrittenBesideTheMarkdownWithoutSkippedSections) {
     EXPECT_FALSE(r.markdown.has_value());
     ASSERT_TRUE(r.slides.has_value());
     EXPECT_GT(*r.slides, 1);
-    const std::string text = deck_text(*r.pptx);
+    const std::string text = ooxml::slide_texts(*r.pptx);
     EXPECT_NE(text.find("Malaria cases rose"), std::string::npos) << text;
     EXPECT_NE(text.find("Coverage held steady"), std::string::npos) << text;
     for (const char* hidden : {"secret words", "Strengths hidden", "Planned hidden", "Staff hidden"})
@@ -55,7 +41,7 @@ TEST(Deck, WrittenBesideTheMarkdownWithoutSkippedSections) {
 
     // No patterns: nothing is left out for matching.
     const auto all = a::deck_from_markdown(md, "en", "", "Dunor");
-    const std::string every = deck_text(*all.pptx);
+    const std::string every = ooxml::slide_texts(*all.pptx);
     EXPECT_NE(every.find("Strengths hidden"), std::string::npos);
     EXPECT_NE(every.find("Planned hidden"), std::string::npos);
 }

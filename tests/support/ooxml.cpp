@@ -232,4 +232,13 @@ std::vector<std::string> Xml::attr_names(xmlNodePtr n) {
     return out;
 }
 
+std::string slide_texts(const fs::path& pptx) {
+    std::string all;
+    for (const auto& name : zip_names(pptx)) {
+        if (!name.starts_with("ppt/slides/slide") || !name.ends_with(".xml")) continue;
+        for (const auto& t : Xml(pptx, name).strs("//a:t")) all += t + "\n";
+    }
+    return all;
+}
+
 }  // namespace corvane::testing::ooxml

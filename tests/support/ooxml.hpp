@@ -77,4 +77,8 @@ private:
     xmlXPathContextPtr ctx_ = nullptr;
 };
 
+// Every text run of every slide of a deck, one a line, in the order of the
+// zip's entries.
+std::string slide_texts(const std::filesystem::path& pptx);
+
 }  // namespace corvane::testing::ooxml

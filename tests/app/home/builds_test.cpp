@@ -10,6 +10,7 @@
 #include "app/actions.hpp"
 #include "app/builds.hpp"
 #include "app/smoke.hpp"
+#include "base/error.hpp"
 #include "base/files.hpp"
 #include "core/indicators/registry.hpp"
 #include "home_copy.hpp"
@@ -207,4 +208,39 @@ TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
                 if (corvane::base::path_text(figure.filename()).starts_with(c.stem)) fs::remove(figure);
         }
     }
+}
+
+// The district activity report built by halvern itself on a copy of the
+// sample's district tree: the Word document in French, the deck in English,
+// and a period the tree holds nothing for.
+TEST(Builds, DistrictReportByHalvern) {
+    if (!CORVANE_DISTRICT_REPORT_BUILT) GTEST_SKIP() << "halvern does not write the district report yet";
+    const fs::path home = dunor_home_copy("builds-halvern");
+    const fs::path district = corvane::testing::dunor_district_home_copy("builds-halvern-district");
+    ScopedEnv corvane_home("CORVANE_HOME", corvane::base::path_text(home));
+    ScopedEnv district_home("CORVANE_DISTRICT_HOME", corvane::base::path_text(district));
+    a::builds::set_district_launch({});
+
+    const a::BuildResult word = a::builds::halvern({"Dunor", "2026Q1", "fr", false, "docx", std::nullopt});
+    EXPECT_EQ(*word.markdown, district / "reports" / "District_Dunor_2026Q1_fr.md");
+    EXPECT_EQ(*word.docx, home / "reports" / "District_Dunor_2026Q1_fr.docx");
+    EXPECT_FALSE(word.pptx);
+    EXPECT_GT(fs::file_size(*word.docx), 10000u);
+    EXPECT_EQ(python_docx_fails(*word.docx), "");
+
+    const a::BuildResult deck = a::builds::halvern({"Dunor", "202601", "en", false, "pptx", std::nullopt});
+    EXPECT_FALSE(deck.docx);
+    EXPECT_EQ(*deck.pptx, home / "reports" / "District_Dunor_202601.pptx");
+    EXPECT_GT(*deck.slides, 1);
+    EXPECT_NE(corvane::testing::ooxml::slide_texts(*deck.pptx).find("Dunor Health District"), std::string::npos);
+
+    // Nothing fetched for the month: not built, halvern's last words said.
+    try {
+        a::builds::halvern({"Dunor", "202612", "en", false, "docx", std::nullopt});
+        ADD_FAILURE() << "built without data";
+    } catch (const corvane::base::ValueError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("The halvern report was not built. ")) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), std::string("The halvern report was not built. ").size());
+    }
+    fs::remove_all(district);
 }

@@ -20,4 +20,15 @@ inline std::filesystem::path dunor_home_copy(const std::string& name) {
     return home;
 }
 
+// A copy of the district program's tree of the Dunor sample home, for one
+// test: the program writes its reports (and sweeps what it finds) there.
+inline std::filesystem::path dunor_district_home_copy(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path home = output_dir("app") / name;
+    fs::remove_all(home);
+    fs::create_directories(home.parent_path());
+    fs::copy(fs::path(CORVANE_APP_DISTRICT_HOME), home, fs::copy_options::recursive);
+    return home;
+}
+
 }  // namespace corvane::testing

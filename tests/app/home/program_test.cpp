@@ -2,6 +2,7 @@
 // home, the usage, and the errors outside the checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,10 +41,14 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     const fs::path home = corvane::testing::dunor_home_copy("program-smoke");
     TempDir dir("app-program");
     const fs::path out = dir.path() / "smoke.txt";
+    // The district program builds on a copy of the sample's district tree.
+    const fs::path district = CORVANE_DISTRICT_REPORT_BUILT
+                                  ? corvane::testing::dunor_district_home_copy("program-smoke-district")
+                                  : dir.path() / "district";
     const auto r = run_program(program(), {"--smoke", path_text(out)},
                                {{"DISPLAY", std::nullopt},
                                 {"CORVANE_HOME", path_text(home)},
-                                {"CORVANE_DISTRICT_HOME", path_text(dir.path() / "district")},
+                                {"CORVANE_DISTRICT_HOME", path_text(district)},
                                 {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
     ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
     const auto lines = lines_of(out);
@@ -59,8 +64,33 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     // One row per product build, in the table's order, then the verdict.
     const auto& rows = corvane::app::smoke::BUILDS();
     ASSERT_EQ(lines.size(), 6 + rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].key == "halvern" && !CORVANE_DISTRICT_REPORT_BUILT) {
+            EXPECT_EQ(lines[5 + i], "SKIP  " + rows[i].name() + ": no district data for 202601 at " +
+                                        path_text(district));
+            continue;
+        }
         EXPECT_TRUE(lines[5 + i].starts_with("PASS  " + rows[i].name() + ": ")) << lines[5 + i];
+    }
+    EXPECT_EQ(lines.back(), "ALL PASSED");
+}
+
+// The district row on an empty district home: skipped, and the run passes.
+TEST(Program, SmokeSkipsTheDistrictReportOnAnEmptyDistrictHome) {
+    const fs::path home = corvane::testing::dunor_home_copy("program-smoke-empty-district");
+    TempDir dir("app-program");
+    fs::create_directories(dir.path() / "district");
+    const fs::path out = dir.path() / "smoke.txt";
+    const auto r = run_program(program(), {"--smoke", path_text(out)},
+                               {{"DISPLAY", std::nullopt},
+                                {"CORVANE_HOME", path_text(home)},
+                                {"CORVANE_DISTRICT_HOME", path_text(dir.path() / "district")},
+                                {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
+    ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
+    const auto lines = lines_of(out);
+    const std::string skipped =
+        "SKIP  halvern Dunor 202601 docx: no district data for 202601 at " + path_text(dir.path() / "district");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), skipped), lines.end()) << corvane::base::read_file(out);
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 
@@ -94,8 +124,14 @@ TEST(Program, SmokeFromAProgramFolderOfAnyName) {
     const auto& rows = corvane::app::smoke::BUILDS();
     ASSERT_EQ(lines.size(), 6 + rows.size()) << corvane::base::read_file(out);
     EXPECT_EQ(lines[0], "program " + path_text(fs::canonical(copied)) + "  home " + path_text(data / "home"));
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-        EXPECT_TRUE(lines[i].starts_with(i == 4 ? "SKIP  known figure: " : "PASS  ")) << lines[i];
+    // Its district home is empty: the district report is skipped.
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const bool district = i >= 5 && rows[i - 5].key == "halvern";
+        EXPECT_TRUE(lines[i].starts_with(i == 4      ? "SKIP  known figure: "
+                                         : district ? "SKIP  halvern Dunor 202601 docx: no district data for "
+                                                    : "PASS  "))
+            << lines[i];
+    }
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 
