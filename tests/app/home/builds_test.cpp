@@ -214,7 +214,6 @@ TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
 // sample's district tree: the Word document in French, the deck in English,
 // and a period the tree holds nothing for.
 TEST(Builds, DistrictReportByHalvern) {
-    if (!CORVANE_DISTRICT_REPORT_BUILT) GTEST_SKIP() << "halvern does not write the district report yet";
     const fs::path home = dunor_home_copy("builds-halvern");
     const fs::path district = corvane::testing::dunor_district_home_copy("builds-halvern-district");
     ScopedEnv corvane_home("CORVANE_HOME", corvane::base::path_text(home));

@@ -42,9 +42,7 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     TempDir dir("app-program");
     const fs::path out = dir.path() / "smoke.txt";
     // The district program builds on a copy of the sample's district tree.
-    const fs::path district = CORVANE_DISTRICT_REPORT_BUILT
-                                  ? corvane::testing::dunor_district_home_copy("program-smoke-district")
-                                  : dir.path() / "district";
+    const fs::path district = corvane::testing::dunor_district_home_copy("program-smoke-district");
     const auto r = run_program(program(), {"--smoke", path_text(out)},
                                {{"DISPLAY", std::nullopt},
                                 {"CORVANE_HOME", path_text(home)},
@@ -65,11 +63,6 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     const auto& rows = corvane::app::smoke::BUILDS();
     ASSERT_EQ(lines.size(), 6 + rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].key == "halvern" && !CORVANE_DISTRICT_REPORT_BUILT) {
-            EXPECT_EQ(lines[5 + i], "SKIP  " + rows[i].name() + ": no district data for 202601 at " +
-                                        path_text(district));
-            continue;
-        }
         EXPECT_TRUE(lines[5 + i].starts_with("PASS  " + rows[i].name() + ": ")) << lines[5 + i];
     }
     EXPECT_EQ(lines.back(), "ALL PASSED");
