@@ -29,7 +29,9 @@ foreach(f corvane-import.exe corvane-migrate.exe corvane-sample.exe libstdc++-6.
 endforeach()
 
 # Every import of every program and DLL is in the folder or is Windows' own.
+# The district tool's folder is checked against its own DLLs below.
 file(GLOB_RECURSE binaries "${folder}/*.exe" "${folder}/*.dll")
+list(FILTER binaries EXCLUDE REGEX "^${folder}/district/")
 file(GLOB present RELATIVE "${folder}" "${folder}/*.dll")
 file(GLOB system RELATIVE "${WINE_PREFIX}/drive_c/windows/system32" "${WINE_PREFIX}/drive_c/windows/system32/*.dll")
 string(TOLOWER "${present};${system}" known)
@@ -71,7 +73,10 @@ string(TOLOWER "${district_present};${system}" district_known)
 if(NOT EXISTS "${folder}/district/halvern.exe")
   message(FATAL_ERROR "missing in the Windows program folder: district/halvern.exe")
 endif()
-check_imports("${folder}/district/halvern.exe" "${district_known}")
+file(GLOB district_binaries "${folder}/district/*.exe" "${folder}/district/*.dll")
+foreach(b IN LISTS district_binaries)
+  check_imports("${b}" "${district_known}")
+endforeach()
 if(NOT EXISTS "${folder}/district/bootstrap/_metadata/orgunit_tree_LM.json")
   message(FATAL_ERROR "missing in the Windows program folder: district/bootstrap/_metadata")
 endif()
@@ -128,8 +133,10 @@ foreach(run "Corvane été|${folder}|${SMOKE_DIR}/Données" "ASCII|${WORK_DIR}/p
   list(LENGTH verdicts checks)
   string(REGEX MATCHALL "\nPASS  " passed "${result}")
   list(LENGTH passed passes)
-  # The data home holds no EPI cache: the known figure says so and is skipped.
-  string(REGEX MATCHALL "\nSKIP  known figure: no EPI data at " skipped "${result}")
+  # The data home holds no EPI cache and no district tree: the known figure
+  # and the district report say so and are skipped.
+  string(REGEX MATCHALL "\nSKIP  (known figure: no EPI data at |halvern [^:]*: no district data for )"
+         skipped "${result}")
   list(LENGTH skipped skips)
   math(EXPR answered "${passes} + ${skips}")
   if(NOT rc EQUAL 0 OR checks LESS 5 OR NOT answered EQUAL checks OR NOT result MATCHES "\nALL PASSED\n$")
