@@ -1,0 +1,177 @@
+// bench-halvern: the district tool's reports of a whole region's year.
+//
+//   bench-halvern [--tree DIR] [--work DIR] [--keep] [--log]
+//
+// Without --tree, corvane-sample writes the whole-region sample home (a
+// child process) with its district tree under the scratch folder; a tree
+// given is copied, not changed. The tree gets the reference bundle and its
+// denominators as a start of halvern gives them, and no indicator document
+// of 2025. Then, in this process, the steps `halvern DATA ALL 2025` takes:
+//   cold: the 12 months of 2025 parsed, the year merged, then the 21
+//         district reports, each Markdown then its Word document (the prose
+//         rewrite in between, off without its settings file);
+//   warm: the same 21 reports again, the documents now in place.
+// Reported: the wall time of each stage, the totals, the slowest district
+// and the peak resident memory of this process. Targets: cold under 10 s,
+// warm under 4 s, peak memory under 256 MB; the exit status is 1 when one
+// is missed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "base/files.hpp"
+#include "../support/measure.hpp"
+#include "legacy/halvern/ai_narrative.hpp"
+#include "legacy/halvern/apppaths.hpp"
+#include "legacy/halvern/generate.hpp"
+#include "legacy/halvern/make_docx.hpp"
+#include "legacy/halvern/readiness.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/setup_tool.hpp"
+#include "legacy/halvern/sweep.hpp"
+
+namespace fs = std::filesystem;
+namespace halvern = corvane::legacy::halvern;
+using corvane::bench::Clock;
+using corvane::bench::seconds_since;
+
+namespace {
+
+const std::string YEAR = "2025";
+
+struct Reports {
+    double markdown = 0, word = 0;
+    double slowest = 0;  // one district's Markdown and Word together
+    std::string slowest_name;
+    int count = 0;
+};
+
+// Each district's report of the year as run_district makes it: the
+// Markdown, the prose rewrite of the file, its Word document.
+Reports build_reports(const std::optional<std::string>& prev, std::ostream& log) {
+    Reports r;
+    std::optional<std::string_view> previous;
+    if (prev) previous = *prev;
+    for (const std::string& district : halvern::generate::district_files(YEAR)) {
+        const fs::path md = halvern::apppaths::data("reports", district + "_" + YEAR + ".md");
+        auto start = Clock::now();
+        halvern::report::main(district, YEAR, previous, "en", log);
+        const double markdown = seconds_since(start);
+        start = Clock::now();
+        halvern::ai_narrative::enhance_file(md, log);
+        halvern::make_docx::main(corvane::base::path_text(md), "", log);
+        const double word = seconds_since(start);
+        r.markdown += markdown;
+        r.word += word;
+        if (markdown + word > r.slowest) {
+            r.slowest = markdown + word;
+            r.slowest_name = district;
+        }
+        ++r.count;
+    }
+    return r;
+}
+
+void print_reports(const char* run, const Reports& r) {
+    std::printf("  %s: %d Markdown reports %.3f s, %d Word conversions %.3f s (slowest %s, %.3f s)\n", run, r.count,
+                r.markdown, r.count, r.word, r.slowest_name.c_str(), r.slowest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Times the district tool's 21 district reports of a whole region's year"};
+    std::string tree_arg, work_arg;
+    bool keep = false, show_log = false;
+    app.add_option("--tree", tree_arg, "a whole-region district tree already written (it is copied, not changed)");
+    app.add_option("--work", work_arg, "scratch folder (default: a new one under the temporary folder)");
+    app.add_flag("--keep", keep, "leave the scratch folder in place");
+    app.add_flag("--log", show_log, "print what the steps printed");
+    CLI11_PARSE(app, argc, argv);
+
+    // This program sits in the district tool's folder, corvane-sample one
+    // folder up.
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path work = work_arg.empty() ? fs::temp_directory_path() / ("bench-halvern-" + std::to_string(::getpid()))
+                                           : corvane::base::path_from(work_arg);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path tree = work / "district";
+    if (tree_arg.empty()) {
+        const auto start = Clock::now();
+        const std::string command = "CORVANE_DISTRICT_HOME='" + tree.string() + "' '" +
+                                    (bin.parent_path() / "corvane-sample").string() + "' home --scope REGION --out '" +
+                                    (work / "home").string() + "' > /dev/null";
+        if (std::system(command.c_str()) != 0) {
+            std::cerr << "corvane-sample home failed: " << command << "\n";
+            return 1;
+        }
+        fs::remove_all(work / "home");
+        std::printf("sample district tree written in %.1f s\n", seconds_since(start));
+    } else {
+        fs::copy(corvane::base::path_from(tree_arg), tree, fs::copy_options::recursive);
+    }
+
+    // As a start of halvern: the bundle, then the denominators step that
+    // ends the sweep of Downloads (not swept here: it is the user's).
+    halvern::apppaths::set_DATA(tree);
+    std::ostringstream log;
+    halvern::setup_tool::copy_bundle(halvern::setup_tool::SRC(), halvern::apppaths::META(), true, log);
+    auto start = Clock::now();
+    halvern::generate::build_missing_denominators(log);
+    std::printf("setup (bundle in place, denominators step): %.3f s, not counted below\n", seconds_since(start));
+    std::vector<std::string> months = halvern::generate::months_of(YEAR);
+    months.push_back(YEAR);
+    for (const std::string& period : months) fs::remove_all(halvern::generate::out_dir(period));
+    months.pop_back();
+
+    corvane::bench::reset_peak();
+    const auto cold_start = Clock::now();
+    start = Clock::now();
+    for (const std::string& m : months) halvern::generate::ensure_period(m, log);
+    const double parsed = seconds_since(start);
+    start = Clock::now();
+    if (!halvern::generate::ensure_period(YEAR, log)) {
+        std::cerr << "no data for " << YEAR << " in " << tree.string() << "\n";
+        return 1;
+    }
+    // The year before, as the pipeline looks for it (the sample has none).
+    std::optional<std::string> prev = halvern::generate::prev_of(YEAR);
+    if (prev && !halvern::generate::has_output(*prev) && !halvern::generate::ensure_period(*prev, log)) prev.reset();
+    const double merged = seconds_since(start);
+    const Reports cold = build_reports(prev, log);
+    const double cold_total = seconds_since(cold_start);
+    const double cold_peak = corvane::bench::status_kb("VmHWM:") / 1024.0;
+
+    corvane::bench::reset_peak();
+    const auto warm_start = Clock::now();
+    start = Clock::now();
+    halvern::generate::ensure_period(YEAR, log);
+    const double found = seconds_since(start);
+    const Reports warm = build_reports(prev, log);
+    const double warm_total = seconds_since(warm_start);
+    const double warm_peak = corvane::bench::status_kb("VmHWM:") / 1024.0;
+
+    if (show_log) std::cout << log.str();
+    std::printf("cold: %.3f s (target 10 s)\n", cold_total);
+    std::printf("  12 months of %s parsed: %.3f s\n", YEAR.c_str(), parsed);
+    std::printf("  %s merged: %.3f s\n", YEAR.c_str(), merged);
+    print_reports("reports", cold);
+    std::printf("  peak resident memory: %.1f MB (target 256 MB)\n", cold_peak);
+    std::printf("warm: %.3f s (target 4 s)\n", warm_total);
+    std::printf("  documents of %s found: %.3f s\n", YEAR.c_str(), found);
+    print_reports("reports", warm);
+    std::printf("  peak resident memory: %.1f MB (target 256 MB)\n", warm_peak);
+    if (!keep) fs::remove_all(work);
+    const bool met = cold_total < 10 && warm_total < 4 && cold_peak < 256 && warm_peak < 256;
+    return met && cold.count == 21 && warm.count == 21 ? 0 : 1;
+}
