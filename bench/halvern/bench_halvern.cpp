@@ -15,10 +15,7 @@
 // and the peak resident memory of this process. Targets: cold under 10 s,
 // warm under 4 s, peak memory under 256 MB; the exit status is 1 when one
 // is missed.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -30,6 +27,7 @@
 
 #include "base/files.hpp"
 #include "../support/measure.hpp"
+#include "../support/region_tree.hpp"
 #include "legacy/halvern/ai_narrative.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/generate.hpp"
@@ -101,25 +99,9 @@ int main(int argc, char** argv) {
     // This program sits in the district tool's folder, corvane-sample one
     // folder up.
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    const fs::path work = work_arg.empty() ? fs::temp_directory_path() / ("bench-halvern-" + std::to_string(::getpid()))
-                                           : corvane::base::path_from(work_arg);
-    fs::remove_all(work);
-    fs::create_directories(work);
-    const fs::path tree = work / "district";
-    if (tree_arg.empty()) {
-        const auto start = Clock::now();
-        const std::string command = "CORVANE_DISTRICT_HOME='" + tree.string() + "' '" +
-                                    (bin.parent_path() / "corvane-sample").string() + "' home --scope REGION --out '" +
-                                    (work / "home").string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0) {
-            std::cerr << "corvane-sample home failed: " << command << "\n";
-            return 1;
-        }
-        fs::remove_all(work / "home");
-        std::printf("sample district tree written in %.1f s\n", seconds_since(start));
-    } else {
-        fs::copy(corvane::base::path_from(tree_arg), tree, fs::copy_options::recursive);
-    }
+    const fs::path work = corvane::bench::scratch_folder(work_arg, "bench-halvern");
+    const fs::path tree = corvane::bench::region_tree(bin.parent_path() / "corvane-sample", tree_arg, work);
+    if (tree.empty()) return 1;
 
     // As a start of halvern: the bundle, then the denominators step that
     // ends the sweep of Downloads (not swept here: it is the user's).

@@ -10,9 +10,6 @@
 // Reported: the wall time of each step and the peak resident memory of
 // this process. Targets: a region-month under 0.4 s, the year parsed and
 // merged under 6 s, peak memory under 256 MB.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +21,7 @@
 
 #include "base/files.hpp"
 #include "../support/measure.hpp"
+#include "../support/region_tree.hpp"
 #include "legacy/halvern/aggregate_periods.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/parse.hpp"
@@ -45,24 +43,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    const fs::path work = work_arg.empty() ? fs::temp_directory_path() / ("bench-halvern-" + std::to_string(::getpid()))
-                                           : corvane::base::path_from(work_arg);
-    fs::remove_all(work);
-    fs::create_directories(work);
-    const fs::path tree = work / "district";
-    if (tree_arg.empty()) {
-        const auto start = Clock::now();
-        const std::string command = "CORVANE_DISTRICT_HOME='" + tree.string() + "' '" + (bin / "corvane-sample").string() +
-                                    "' home --scope REGION --out '" + (work / "home").string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0) {
-            std::cerr << "corvane-sample home failed: " << command << "\n";
-            return 1;
-        }
-        fs::remove_all(work / "home");
-        std::cout << "sample district tree written in " << seconds_since(start) << " s\n";
-    } else {
-        fs::copy(corvane::base::path_from(tree_arg), tree, fs::copy_options::recursive);
-    }
+    const fs::path work = corvane::bench::scratch_folder(work_arg, "bench-halvern");
+    const fs::path tree = corvane::bench::region_tree(bin / "corvane-sample", tree_arg, work);
+    if (tree.empty()) return 1;
 
     halvern::apppaths::set_DATA(tree);
     std::ostringstream quiet;
