@@ -25,8 +25,14 @@ namespace {
 
 // Dates in built-in and custom formats, numbers in formats that only look
 // like dates, booleans, error values and formulas with cached results.
+// Each test writes its own copy (a folder named after the test): tests run
+// side by side, and one rewriting the file while another reads it would
+// hand the reader half a zip archive.
 fs::path write_kinds_workbook(bool inline_texts) {
-    fs::path file = t::output_dir("office") / (inline_texts ? "reader_kinds_inline.xlsx" : "reader_kinds.xlsx");
+    const fs::path folder = t::output_dir("office") / "reader" /
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(folder);
+    fs::path file = folder / (inline_texts ? "reader_kinds_inline.xlsx" : "reader_kinds.xlsx");
     lxw_workbook_options options{};
     options.constant_memory = inline_texts ? 1 : 0;  // constant memory writes inline texts
     lxw_workbook* book = workbook_new_opt(corvane::base::path_text(file).c_str(), &options);
