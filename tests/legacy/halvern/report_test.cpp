@@ -131,11 +131,12 @@ TEST_F(HalvernReport, QuarterInBothLanguages) {
 TEST_F(HalvernReport, YearWithoutProfileDenominatorsOrRates) {
     // No profile file, no denominators entry for the district (population 0,
     // no demography, no coverage), no rates for 2025 (the fallback
-    // paragraph), no month documents (no staff): no figure at all.
+    // paragraph), no month documents (no staff): no figure before the
+    // sections, whose ANC1/ANC4 chart is figure 1.
     std::string out = run("2025", "en", "no_such_profiles.json");
     const fs::path md = reports() / "District_Dunor_2025.md";
     expect_golden(md, "report/District_Dunor_2025.md");
-    EXPECT_EQ(out, summary("District_Dunor_2025", lines_of(md).size() + 1, 0));
+    EXPECT_EQ(out, summary("District_Dunor_2025", lines_of(md).size() + 1, figures_of(md)));
 
     out = run("2025", "fr", "no_such_profiles.json");
     expect_golden(reports() / "District_Dunor_2025_fr.md", "report/District_Dunor_2025_fr.md");
