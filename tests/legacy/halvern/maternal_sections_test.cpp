@@ -27,7 +27,7 @@ struct Built {
     int figures = 0;
 };
 
-class MaternalSections : public MaternalTree {
+class HalvernMaternalSections : public MaternalTree {
 protected:
     // The six builders in report order over the quarter, one Figures.
     Built build(const std::string& lang) const {
@@ -63,7 +63,7 @@ std::map<std::string, std::string> pictures(const fs::path& dir) {
 
 }  // namespace
 
-TEST_F(MaternalSections, GoldenMarkdownInBothLanguages) {
+TEST_F(HalvernMaternalSections, GoldenMarkdownInBothLanguages) {
     district();
     for (const std::string lang : {"en", "fr"}) {
         const Built built = build(lang);
@@ -73,7 +73,32 @@ TEST_F(MaternalSections, GoldenMarkdownInBothLanguages) {
     }
 }
 
-TEST_F(MaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
+TEST_F(HalvernMaternalSections, NoDataLinesInBothLanguages) {
+    // A quarter with only figures none of the six sections reads: one line
+    // each, no figure.
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const Json doc = document("District Dunor", {row("RMA2026_9.1_1.Medecin generaliste", {{ALPHA, 2}})}, "2026Q1");
+        const Json dpop = bands({{EXPECTED, 10000}, {FAP, 40000}});
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        report::Lines all;
+        for (const report::Lines& lines :
+             {report::prenatal_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+              report::deliveries_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+              report::postnatal_mother_section(doc, figs, "Q1 2026"),
+              report::postnatal_newborn_section(doc, figs, "Q1 2026"),
+              report::family_planning_section(doc, dpop, 3, figs, trend, "Q1 2026"),
+              report::civil_status_section(doc, figs, "Q1 2026")}) {
+            EXPECT_EQ(lines.size(), 1u);
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        expect_golden_lines(all, lang == "fr" ? "no_data_fr.md" : "no_data.md");
+        EXPECT_EQ(figs.n, 0);
+    }
+}
+
+TEST_F(HalvernMaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
     district();
     const Built built = build("en");
     // Each figure's chart kind and the height (inches) it is drawn at.
@@ -112,7 +137,7 @@ TEST_F(MaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
     EXPECT_EQ(pictures(dir).size(), kinds.size());
 }
 
-TEST_F(MaternalSections, SameInputsSameMarkdownAndPictures) {
+TEST_F(HalvernMaternalSections, SameInputsSameMarkdownAndPictures) {
     district();
     const Built first = build("fr");
     const auto bytes = pictures(figure_dir("2026Q1"));
@@ -127,7 +152,7 @@ namespace {
 
 // The section on a document without a period (no multi-year view) and a
 // month's Trend (no monthly chart).
-class Antenatal : public MaternalTree {
+class HalvernAntenatal : public MaternalTree {
 protected:
     report::Lines run(const std::vector<Json>& rows, const Json& dpop = bands({{EXPECTED, 12000}}),
                       const report::PrevDoc& prev = std::nullopt) {
@@ -149,7 +174,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Antenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
+TEST_F(HalvernAntenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         const auto lines = run({row(ANC4, {{ALPHA, 50}}), row(SYPH, {{ALPHA, 40}}), row(ANC1, {{ALPHA, 0}})});
@@ -160,7 +185,7 @@ TEST_F(Antenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
     }
 }
 
-TEST_F(Antenatal, AttendanceParagraph) {
+TEST_F(HalvernAntenatal, AttendanceParagraph) {
     struct Case {
         const char* what;
         std::vector<Json> rows;
@@ -210,7 +235,7 @@ TEST_F(Antenatal, AttendanceParagraph) {
     }
 }
 
-TEST_F(Antenatal, CoverageJudgementAtItsBounds) {
+TEST_F(HalvernAntenatal, CoverageJudgementAtItsBounds) {
     // 12,000 expected pregnancies over twelve months; the unrounded
     // coverage is judged (49.99 is written 50.0 and still far below).
     const std::pair<double, const char*> cases[] = {
@@ -226,7 +251,7 @@ TEST_F(Antenatal, CoverageJudgementAtItsBounds) {
     }
 }
 
-TEST_F(Antenatal, ChangeAgainstThePreviousPeriod) {
+TEST_F(HalvernAntenatal, ChangeAgainstThePreviousPeriod) {
     const std::vector<Json> rows = {row(ANC1, {{ALPHA, 2000}}), row(ANC4, {{ALPHA, 1000}})};
     const auto para = [&](const report::PrevDoc& prev) {
         for (const auto& line : run(rows, bands({{EXPECTED, 12000}}), prev))
@@ -242,7 +267,7 @@ TEST_F(Antenatal, ChangeAgainstThePreviousPeriod) {
     EXPECT_TRUE(para(std::nullopt).ends_with("four visits."));
 }
 
-TEST_F(Antenatal, QualitySentencesAtTheirBounds) {
+TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     // 1,000 women at ANC1: each count is its rate times ten.
     struct Case {
         std::vector<Json> rows;
@@ -283,7 +308,7 @@ TEST_F(Antenatal, QualitySentencesAtTheirBounds) {
     EXPECT_EQ(holding(lines, "**80.0%** of pregnant women were screened"), 1u);
 }
 
-TEST_F(Antenatal, PerformanceChartWantsThreeBars) {
+TEST_F(HalvernAntenatal, PerformanceChartWantsThreeBars) {
     const Json anc1 = row(ANC1, {{ALPHA, 1000}});
     // Expected pregnancies and one screening count: ANC1, ANC4 and the count.
     auto lines = run({anc1, row(HB, {{ALPHA, 500}})});
@@ -297,7 +322,7 @@ TEST_F(Antenatal, PerformanceChartWantsThreeBars) {
     EXPECT_EQ(figures, 0);
 }
 
-TEST_F(Antenatal, LowestSyphilisCoverage) {
+TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
     // Beta tested more than it received (drawn at 100); Gamma reported no
     // test (0%); Delta with no ANC1 is left out.
     const auto lines = run({row(ANC1, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 40}, {DELTA, 0}}),
@@ -311,7 +336,7 @@ TEST_F(Antenatal, LowestSyphilisCoverage) {
     EXPECT_EQ(figures, 0);
 }
 
-TEST_F(Antenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
+TEST_F(HalvernAntenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
     const auto lines = run({row(ANC_TOT, {{ALPHA, 300}}), row(ANC1, {{ALPHA, 0}, {BETA, 0}}), row(ANC4, {{ALPHA, 0}})},
                            Json::object());
     ASSERT_EQ(lines.size(), 1u);
@@ -323,7 +348,7 @@ namespace {
 
 // The ANC4 paragraph and figures of the quarter with these first-quarter
 // ANC4 coverages (percent of 2,500) from 2022 onwards, 2026 the last.
-class AntenatalYears : public MaternalTree {
+class HalvernAntenatalYears : public MaternalTree {
 protected:
     report::Lines run(const std::vector<double>& coverage) {
         const int first = 2027 - static_cast<int>(coverage.size());
@@ -347,7 +372,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AntenatalYears, DirectionOverTheYears) {
+TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
     struct Case {
         std::vector<double> coverage;
         std::string ending;  // of the ANC4 paragraph
@@ -384,7 +409,7 @@ TEST_F(AntenatalYears, DirectionOverTheYears) {
 
 namespace {
 
-class Deliveries : public MaternalTree {
+class HalvernDeliveries : public MaternalTree {
 protected:
     report::Lines run(const std::vector<Json>& rows) {
         report::Figures f("District_Dunor", "202601");
@@ -399,7 +424,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Deliveries, NoDeliveriesGiveTheNoDataLine) {
+TEST_F(HalvernDeliveries, NoDeliveriesGiveTheNoDataLine) {
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         const auto lines = run({row(DELIV, {{ALPHA, 0}}), row(MATD, {{ALPHA, 1}}), row(CIV, {{ALPHA, 10}})});
@@ -410,7 +435,7 @@ TEST_F(Deliveries, NoDeliveriesGiveTheNoDataLine) {
     }
 }
 
-TEST_F(Deliveries, RankingOfTheFacilities) {
+TEST_F(HalvernDeliveries, RankingOfTheFacilities) {
     const std::string head = "A total of **";
     struct Case {
         Json deliveries;
@@ -440,7 +465,7 @@ TEST_F(Deliveries, RankingOfTheFacilities) {
     }
 }
 
-TEST_F(Deliveries, MaternalDeathsAndTheirPlace) {
+TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
     struct Case {
         std::vector<Json> rows;
         const char* en;
@@ -477,7 +502,7 @@ TEST_F(Deliveries, MaternalDeathsAndTheirPlace) {
         }
 }
 
-TEST_F(Deliveries, StillbirthsCaesareansAndRegistration) {
+TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
     auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
