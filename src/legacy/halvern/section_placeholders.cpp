@@ -4,18 +4,6 @@
 
 namespace corvane::legacy::halvern::report {
 
-Lines prenatal_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
-                       const std::string&) {
-    return {};
-}
-Lines deliveries_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
-                         const std::string&) {
-    return {};
-}
-Lines postnatal_mother_section(const Json&, Figures&, const std::string&) { return {}; }
-Lines postnatal_newborn_section(const Json&, Figures&, const std::string&) { return {}; }
-Lines family_planning_section(const Json&, const Json&, int, Figures&, Trend&, const std::string&) { return {}; }
-Lines civil_status_section(const Json&, Figures&, const std::string&) { return {}; }
 Lines immunization_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
                            const std::string&, const Json&) {
     return {};

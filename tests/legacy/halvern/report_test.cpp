@@ -54,6 +54,12 @@ protected:
 
     fs::path reports() const { return tree.root() / "reports"; }
     static std::vector<std::string> lines_of(const fs::path& md) { return corvane::testing::halvern::file_lines(md); }
+    // The figure lines of a report (the golden file holds their texts).
+    static int figures_of(const fs::path& md) {
+        int n = 0;
+        for (const std::string& line : lines_of(md)) n += line.rfind("![Figure ", 0) == 0;
+        return n;
+    }
     std::string summary(const std::string& stem, std::size_t lines, int figures) const {
         return "report: " + corvane::base::path_text(reports() / (stem + ".md")) + " (" + std::to_string(lines) +
                " lines, " + std::to_string(figures) + " figures)\n";
@@ -94,13 +100,13 @@ TEST_F(HalvernReport, MonthInBothLanguages) {
     std::string out = run("202608", "en", "profiles_11.json");
     const fs::path md = reports() / "District_Dunor_202608.md";
     expect_golden(md, "report/District_Dunor_202608.md");
-    EXPECT_EQ(out, summary("District_Dunor_202608", lines_of(md).size() + 1, 1));
+    EXPECT_EQ(out, summary("District_Dunor_202608", lines_of(md).size() + 1, figures_of(md)));
     EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_202608" / "fig01.png"));
 
     out = run("202608", "FR", "profiles_11.json");
     const fs::path md_fr = reports() / "District_Dunor_202608_fr.md";
     expect_golden(md_fr, "report/District_Dunor_202608_fr.md");
-    EXPECT_EQ(out, summary("District_Dunor_202608_fr", lines_of(md_fr).size() + 1, 1));
+    EXPECT_EQ(out, summary("District_Dunor_202608_fr", lines_of(md_fr).size() + 1, figures_of(md_fr)));
     EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_202608_fr" / "fig01.png"));
 }
 
@@ -112,24 +118,25 @@ TEST_F(HalvernReport, QuarterInBothLanguages) {
     std::string out = run("2026Q1", "en", "profiles_10.json", "2025Q4");
     const fs::path md = reports() / "District_Dunor_2026Q1.md";
     expect_golden(md, "report/District_Dunor_2026Q1.md");
-    EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines_of(md).size() + 1, 2));
+    EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines_of(md).size() + 1, figures_of(md)));
     for (const char* png : {"fig01.png", "fig02.png"})
         EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / png)) << png;
 
     out = run("2026Q1", "fr-CM", "profiles_10.json", "");
     const fs::path md_fr = reports() / "District_Dunor_2026Q1_fr.md";
     expect_golden(md_fr, "report/District_Dunor_2026Q1_fr.md");
-    EXPECT_EQ(out, summary("District_Dunor_2026Q1_fr", lines_of(md_fr).size() + 1, 2));
+    EXPECT_EQ(out, summary("District_Dunor_2026Q1_fr", lines_of(md_fr).size() + 1, figures_of(md_fr)));
 }
 
 TEST_F(HalvernReport, YearWithoutProfileDenominatorsOrRates) {
     // No profile file, no denominators entry for the district (population 0,
     // no demography, no coverage), no rates for 2025 (the fallback
-    // paragraph), no month documents (no staff): no figure at all.
+    // paragraph), no month documents (no staff): no figure before the
+    // sections, whose ANC1/ANC4 chart is figure 1.
     std::string out = run("2025", "en", "no_such_profiles.json");
     const fs::path md = reports() / "District_Dunor_2025.md";
     expect_golden(md, "report/District_Dunor_2025.md");
-    EXPECT_EQ(out, summary("District_Dunor_2025", lines_of(md).size() + 1, 0));
+    EXPECT_EQ(out, summary("District_Dunor_2025", lines_of(md).size() + 1, figures_of(md)));
 
     out = run("2025", "fr", "no_such_profiles.json");
     expect_golden(reports() / "District_Dunor_2025_fr.md", "report/District_Dunor_2025_fr.md");
@@ -144,14 +151,21 @@ TEST_F(HalvernReport, OutlineHeadingsInOrderEachClosedByOneEmptyLine) {
     const auto first = std::find(h2.begin(), h2.end(), OUTLINE.front());
     ASSERT_NE(first, h2.end());
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(OUTLINE.size())), OUTLINE);
-    // The empty builders leave each heading followed directly by its empty
-    // line; the key coverage table's empty line stands just before section 3.
+    // The key coverage table's empty line stands just before section 3;
+    // every section's body ends with one empty line before the next heading,
+    // and no body line is empty or a heading of its own level.
     const auto at = std::find(lines.begin(), lines.end(), OUTLINE.front()) - lines.begin();
     EXPECT_EQ(lines[at - 1], "");
     EXPECT_EQ(lines[at - 2].rfind("| Penta 3 | ", 0), 0u);
+    std::size_t from = static_cast<std::size_t>(at);
     for (std::size_t k = 0; k + 1 < OUTLINE.size(); ++k) {
-        EXPECT_EQ(lines[at + 2 * k], OUTLINE[k]);
-        EXPECT_EQ(lines[at + 2 * k + 1], "");
+        ASSERT_EQ(lines[from], OUTLINE[k]);
+        const auto next = std::find(lines.begin() + static_cast<long>(from), lines.end(), OUTLINE[k + 1]);
+        ASSERT_NE(next, lines.end()) << OUTLINE[k + 1];
+        const std::size_t to = static_cast<std::size_t>(next - lines.begin());
+        EXPECT_EQ(lines[to - 1], "") << OUTLINE[k];
+        for (std::size_t i = from + 1; i + 1 < to; ++i) EXPECT_EQ(lines[i].rfind("## ", 0), std::string::npos) << lines[i];
+        from = to;
     }
 }
 
@@ -227,14 +241,23 @@ TEST_F(HalvernReport, ChartThatIsNotDrawnLeavesItsNumber) {
              "uMHYwNtFfLy.ACTUAL_REPORTS,202602,ou,Dunor,9\n");
     const std::string out = run("2026Q1", "en", "profiles_10.json");
     const auto lines = lines_of(reports() / "District_Dunor_2026Q1.md");
-    EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines.size() + 1, 1));
     const auto sentence = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("Coverage against period-adjusted population targets is summarised in figure 1.", 0) == 0;
     });
     ASSERT_NE(sentence, lines.end());
     EXPECT_EQ(sentence[1].rfind("![Figure 1: ", 0), 0u);
     EXPECT_NE(sentence[1].find("](figures/District_Dunor_2026Q1/fig01.png)"), std::string::npos);
-    EXPECT_FALSE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / "fig02.png"));
+    // The later figures run on from there without a gap, one file each.
+    int figures = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("![Figure ", 0) != 0) continue;
+        ++figures;
+        EXPECT_EQ(line.rfind("![Figure " + std::to_string(figures) + ": ", 0), 0u) << line;
+        EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / report::figure_file_name(figures)))
+            << line;
+    }
+    EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines.size() + 1, figures));
+    EXPECT_FALSE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / report::figure_file_name(figures + 1)));
 }
 
 TEST(HalvernReportParts, TitleAndPeriodLabel) {

@@ -3,6 +3,7 @@
 // line): exports to Word documents in one command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/report_tools.hpp"
+#include "legacy/halvern/tree_support.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -144,6 +148,115 @@ TEST(HalvernDunorHome, ProgramWritesTheScriptForAMissingMonthThenBuildsFromItsDo
               (std::vector<std::string>{"[parse] 202602", "[parse] 202601"}));
     EXPECT_TRUE(lines_starting(second.output, "[note]").empty()) << second.output;
     EXPECT_TRUE(fs::exists(run.data() / "reports" / "District_Dunor_202602.docx"));
+}
+
+namespace {
+
+// The body lines of a report section: after its "## " heading, up to the
+// next one (its closing empty line left out).
+std::vector<std::string> section_body(const std::vector<std::string>& lines, std::string_view key) {
+    std::vector<std::string> body;
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with("## " + std::string(key) + " "); });
+    if (at == lines.end()) return body;
+    for (++at; at != lines.end() && !at->starts_with("## "); ++at)
+        if (!at->empty()) body.push_back(*at);
+    return body;
+}
+
+std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+}
+
+}  // namespace
+
+TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalAndReproductiveHealthSection) {
+    ProgramRun run;
+    // Every month of the home, its earlier years parsed first (as the
+    // sample run does) for the multi-year views.
+    std::vector<std::string> folders;
+    std::vector<std::string> years;
+    for (const auto& e : fs::directory_iterator(t::halvern::dunor_sample() / "district")) {
+        const std::string name = path_text(e.path().filename());
+        if (name.size() == 6 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            folders.push_back(name);
+            const std::string year = name.substr(0, 4);
+            if (year < "2026" && std::find(years.begin(), years.end(), year) == years.end()) years.push_back(year);
+        }
+    }
+    run.copy(t::halvern::dunor_sample(), folders);
+    std::sort(years.begin(), years.end());
+    for (const std::string& year : years) {
+        const auto r = run({"Dunor", year, "en"});
+        ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    }
+
+    std::vector<fs::path> documents;
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        const auto r = run({"Dunor", "2026Q1", lang});
+        ASSERT_EQ(r.status, 0) << r.output << r.errors;
+        const std::string stem = std::string("District_Dunor_2026Q1") + (lang == "fr" ? "_fr" : "");
+        const fs::path md = run.data() / "reports" / (stem + ".md");
+        const auto lines = t::halvern::file_lines(md);
+        const bool fr = lang == "fr";
+        for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "13."}) {
+            const auto body = section_body(lines, key);
+            ASSERT_FALSE(body.empty()) << key;
+            EXPECT_EQ(count_starting(body, fr ? "_Aucune donnée" : "_No "), 0u) << key << ": " << body.front();
+        }
+        // Section 3: the attendance, ANC4 coverage and quality paragraphs,
+        // the lowest syphilis testing, five figures (the multi-year one
+        // from the first quarters of 2022 on).
+        const auto anc = section_body(lines, "3.");
+        EXPECT_EQ(count_starting(anc, "![Figure "), 5u);
+        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 4u);
+        EXPECT_EQ(count_starting(anc, fr ? "Au total, **" : "A total of **"), 1u);
+        EXPECT_EQ(count_starting(anc, fr ? "La couverture totale en CPN4" : "Total ANC4 coverage"), 1u);
+        EXPECT_EQ(std::count_if(anc.begin(), anc.end(),
+                                [&](const std::string& l) {
+                                    return l.find(fr ? " présente la plus faible couverture en test de syphilis"
+                                                     : " has the lowest syphilis testing coverage") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        // Sections 4 to 6b: their paragraphs and figures.
+        EXPECT_EQ(count_starting(section_body(lines, "4."), "![Figure "), 2u);
+        EXPECT_EQ(count_starting(section_body(lines, "5."), "![Figure "), 1u);
+        EXPECT_EQ(count_starting(section_body(lines, "6."), "![Figure "), 1u);
+        EXPECT_EQ(count_starting(section_body(lines, "6b."), "![Figure "), 1u);
+        const auto civil = section_body(lines, "13.");
+        EXPECT_EQ(count_starting(civil, fr ? "La plus faible pratique d'enregistrement est à **"
+                                           : "The weakest registration practice is at **"),
+                  1u);
+        EXPECT_EQ(count_starting(civil, "![Figure "), 1u);
+
+        // Every figure line in report order, numbered without a gap, names
+        // its picture, one per line in the Word document.
+        int figures = 0;
+        for (const std::string& line : lines) {
+            if (!line.starts_with("![Figure ")) continue;
+            ++figures;
+            const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
+            EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
+            EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
+            EXPECT_TRUE(fs::exists(run.data() / "reports" / "figures" / stem / file)) << line;
+        }
+        const fs::path docx = run.data() / "reports" / (stem + ".docx");
+        t::ooxml::Xml body(docx, "word/document.xml");
+        // One picture per figure line, in order, besides the letterhead's crest.
+        std::vector<std::string> pictures;
+        for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
+            if (name.starts_with("fig")) pictures.push_back(name);
+        ASSERT_EQ(pictures.size(), static_cast<std::size_t>(figures));
+        for (int k = 1; k <= figures; ++k)
+            EXPECT_EQ(pictures[static_cast<std::size_t>(k - 1)], corvane::legacy::halvern::report::figure_file_name(k));
+        // French numbers keep their no-break spaces into Word.
+        if (fr) EXPECT_NE(body.text().find("\u00A0%"), std::string::npos);
+        documents.push_back(docx);
+    }
+    t::halvern::expect_word_documents_readable(documents, "halvern/dunor-rh-sections", 10);
 }
 
 TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
