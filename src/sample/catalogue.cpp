@@ -210,48 +210,53 @@ std::vector<Family> make_families() {
           {"12", "Agent Technique Medico Sanitaire (ATMS)", 1.2}},
          true},
         // Monthly activity report III: routine immunisation.
+        // The session and talk lines keep the UIDs of their earlier names
+        // ("Nombre de séances de ...", "Nombre de causeries éducatives en
+        // stratégie ..."), and so their values.
         {"rma_epi_activity", "rma_iii", "RMA2024_4.1_", "activity", F::monthly, S::flat, "",
-         {{"1", "Nombre de séances de vaccination en stratégie fixe", 8.0},
-          {"2", "Nombre de séances de vaccination en stratégie avancée", 4.0}},
+         {{"1", "Nombre de séance de vaccination en stratégie fixe", 8.0, -1, 0, "RlTZBzyKdV0"},
+          {"2", "Nombre de séance de vaccination en stratégie avancée", 4.0, -1, 0, "LvpDgb6VvyZ"}},
          true},
         // The talks, under the same family key: one more option for the
         // people reached.
         {"rma_epi_activity", "rma_iii", "RMA2024_4.1_", "talks", F::monthly, S::flat, "",
-         {{"3", "Nombre de causeries éducatives en stratégie fixe", 4.0},
-          {"4", "Nombre de causeries éducatives en stratégie avancée", 2.0}},
+         {{"3", "Nombre de Causeries Educatives en séance de vaccination (stratégie fixe)", 4.0, -1, 0, "zRySysZZYor"},
+          {"4", "Nombre de Causeries Educatives en séance de vaccination (stratégie avancée)", 2.0, -1, 0,
+           "KOPgGr5GRe3"}},
          true},
         {"rma_epi_defaulters", "rma_iii", "RMA2024_4.1_", "default", F::monthly, S::flat, "",
          {{"5", "Nombre d'enfants perdus de vue (0-11 mois)", 1.6},
           {"9", "Nombre d'enfants perdus de vue (12-23 mois)", 0.9}},
          true},
         {"rma_epi", "rma_iii", "RMA2024_4.2_", "epi", F::monthly, S::flat, "",
-         // BCG and RR1 keep the UIDs of their earlier names, "(BCG)" and
-         // "(RR1)", and so their values.
+         // Renamed lines keep the UIDs of their earlier names (BCG, HepB0,
+         // the VPI and PCV-13 doses, RR1, yellow fever), and so their values.
          {{"23", "Nombre d'enfants ayant reçu le vaccin BCG (BCG)", 3.3, -1, 0, "DqwQHxQY6De"},
-          {"24", "Nombre d'enfants vaccinés (HepB0)", 2.3},
+          {"24", "Nombre d'enfants ayant reçu le vaccin HepB0 (HepB0)", 2.3, -1, 0, "xvWKM65ktm6"},
           {"25", "Nombre d'enfants vaccinés (VPO0)", 2.8},
           {"26", "Nombre d'enfants vaccinés (vaccin VPO1)", 3.1},
           {"27", "Nombre d'enfants vaccinés (vaccin VPO2)", 3.0},
           {"28", "Nombre d'enfants vaccinés (vaccin VPO3)", 2.85},
-          {"29", "Nombre d'enfants vaccinés (VPI1)", 2.9},
-          {"30", "Nombre d'enfants vaccinés (VPI2)", 2.4},
+          {"29", "Nombre d'enfants vaccinés (vaccin VPI 1)", 2.9, -1, 0, "dYDt6eMd384"},
+          {"30", "Nombre d'enfants vaccinés (vaccin VPI 2)", 2.4, -1, 0, "qtAgaMv6ak7"},
           {"31", "Nombre d'enfants vaccinés (RTS,S 1)", 1.7},
           {"32", "Nombre d'enfants vaccinés (RTS,S 2)", 1.5},
           {"33", "Nombre d'enfants vaccinés (RTS,S 3)", 1.3},
           {"34", "Nombre d'enfants vaccinés (Penta 1)", 3.15},
           {"35", "Nombre d'enfants vaccinés (Penta 2)", 3.0},
           {"36", "Nombre d'enfants vaccinés (Penta 3)", 2.9},
-          {"37", "Nombre d'enfants vaccinés (PCV-13 1)", 3.1},
-          {"38", "Nombre d'enfants vaccinés (PCV-13 2)", 3.0},
-          {"39", "Nombre d'enfants vaccinés (PCV-13 3)", 2.85},
+          {"37", "Nombre d'enfants vaccinés (PCV-13-1)", 3.1, -1, 0, "WBcjL7kFiMu"},
+          {"38", "Nombre d'enfants vaccinés (PCV-13-2)", 3.0, -1, 0, "GvVQNSl6DzZ"},
+          {"39", "Nombre d'enfants vaccinés (PCV-13-3)", 2.85, -1, 0, "CorS33kvJfF"},
           {"40", "Nombre d'enfants vaccinés (Rota 1)", 3.05},
           {"41", "Nombre d'enfants vaccinés (Rota 2)", 2.9},
           {"42", "Nombre d'enfants vaccinés (Rota 3)", 2.6},
           {"43", "Nombre d'enfants ayant reçu la 1ère dose de vaccin contre la Rougeole-Rubéole (RR1)", 2.8, -1, 0,
            "HvKvxTghvuw"},
-          {"44", "Nombre d'enfants vaccinés (Fièvre jaune)", 2.75}}},
+          {"44", "Nombre d'enfants vaccinés contre la fièvre jaune (VAA)", 2.75, -1, 0, "XgvuBtw83Wf"}}},
         {"rma_epi_2y", "rma_iii", "RMA2024_4.3_", "epi_2y", F::monthly, S::flat, "",
-         {{"51", "Nombre d'enfants vaccinés (RR2)", 2.2}}},
+         {{"51", "Nombre d'enfants ayant reçu la 2ème dose de vaccin contre la Rougeole-Rubéole (RR2)", 2.2, -1, 0,
+           "MgRmET0pztt"}}},
         {"rma_epi_2026", "rma_iii", "RMA2026_4.3_", "epi_2y", F::monthly, S::flat, "",
          {{"59", "Nombre d'enfants vaccinés (RTS,S 4)", 0.9}}},
         {"rma_hpv", "rma_iii", "RMA2026_4.4_", "default", F::monthly, S::flat, "",
@@ -259,7 +264,7 @@ std::vector<Family> make_families() {
           {"61", "Garçons de 9 ans vaccinés contre le VPH en stratégie fixe", 0.5}}},
         {"rma_td", "rma_iii", "RMA2026_4.5_", "strategy", F::monthly, S::flat, "",
          {{"64", "Femmes enceintes vaccinées (Td1)", 2.0},
-          {"65", "Femmes enceintes vaccinées (Td2)", 1.7},
+          {"65", "Femmes enceintes ayant reçu la 2nde dose de Tétanos Diphterie (Td2)", 1.7, -1, 0, "OdhPFm2bOjh"},
           {"66", "Femmes vaccinées (Td3)", 0.7},
           {"67", "Femmes vaccinées (Td4)", 0.4},
           {"68", "Femmes vaccinées (Td5)", 0.2}}},
@@ -307,7 +312,7 @@ std::vector<Family> make_families() {
           {"", "0-11 mois", 37.8},
           {"", "12-23 mois", 36.0},
           {"", "Femmes enceintes attendues", 42.0, -1, 0, "Pf8WPjdQAwc"},
-          {"", "Femmes en âge de procréer (15-49 ans)", 228.0},
+          {"", "Femmes en Age de Procreer (FAP 15-49 ans)", 228.0, -1, 0, "Nh5ELRG04pQ"},
           {"", "Filles de 9 ans", 13.5},
           {"", "enfants 0-59 mois", 172.0},
           {"", "enfants 12-23 mois", 36.0}}},
@@ -416,6 +421,11 @@ std::vector<Family> make_families() {
                     {"", "Résultats_Nouveaux cas diagnostiqués cliniquement", 0.34},
                     {"", "Résultats_Cas extrapulmonaires", 0.15}}});
     for (auto& fam : epi_families()) all.push_back(std::move(fam));
+    // The monthly report's TB line of patients put on treatment, which the
+    // district activity report follows over the years. Appended last: no
+    // earlier element moves.
+    all.push_back({"rma_tb_treatment", "rma_i", "RMA2026_5.6_", "default", F::monthly, S::flat, "",
+                   {{"1", "Nombre de patients TB mis sous traitement", 0.06}}});
     return all;
 }
 
