@@ -13,6 +13,7 @@
 #include "legacy/halvern/make_docx.hpp"
 #include "legacy/halvern/section_builders.hpp"
 #include "office/image.hpp"
+#include "maternal_fixture.hpp"
 #include "report_tools_fixture.hpp"
 #include "support/ooxml.hpp"
 #include "tree_support.hpp"
@@ -61,14 +62,8 @@ const char* GAMMA = "CS Gamma";
 const char* DELTA = "CS Delta | Annexe";
 const char* OUTSIDE = "CS Hors profil";
 
-using Facilities = std::vector<std::pair<std::string, double>>;
-
-// An entry whose total is the sum of its facility values.
-Json row(const std::string& element, const Facilities& facilities, const std::string& category = "default") {
-    double total = 0;
-    for (const auto& f : facilities) total += f.second;
-    return entry(element, category, total, facilities);
-}
+using Facilities = corvane::testing::maternal::Values;
+using corvane::testing::maternal::row;
 
 Json bands(double births, double infants, double toddlers) {
     Json b = Json::object();
