@@ -129,10 +129,11 @@ TEST_F(HalvernMaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
         ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
         EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
         EXPECT_LE(info.width, 990) << kinds[i].first;
-        // Cropped to the drawing: within the figure's margins of its height.
+        // Cropped to the drawing: its kind's height less a few pixels of
+        // white margin.
         const double drawn = kinds[i].second * 150;
-        EXPECT_LE(info.height, drawn + 1) << kinds[i].first;
-        EXPECT_GE(info.height, drawn - 45) << kinds[i].first;
+        EXPECT_LE(info.height, drawn) << kinds[i].first;
+        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
     }
     EXPECT_EQ(pictures(dir).size(), kinds.size());
 }

@@ -11,6 +11,7 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/report_tools.hpp"
 #include "legacy/halvern/tree_support.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -149,6 +150,165 @@ TEST(HalvernDunorHome, ProgramWritesTheScriptForAMissingMonthThenBuildsFromItsDo
     EXPECT_TRUE(fs::exists(run.data() / "reports" / "District_Dunor_202602.docx"));
 }
 
+namespace {
+
+// The body lines of a report section: after its "## " heading, up to the
+// next one (its closing empty line left out).
+std::vector<std::string> section_body(const std::vector<std::string>& lines, std::string_view key) {
+    std::vector<std::string> body;
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with("## " + std::string(key) + " "); });
+    if (at == lines.end()) return body;
+    for (++at; at != lines.end() && !at->starts_with("## "); ++at)
+        if (!at->empty()) body.push_back(*at);
+    return body;
+}
+
+std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+}
+
+}  // namespace
+
+TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisationSection) {
+    ProgramRun run;
+    // Every month of the home, its earlier years parsed first (as the
+    // sample run does) for the multi-year views.
+    std::vector<std::string> folders;
+    std::vector<std::string> years;
+    for (const auto& e : fs::directory_iterator(t::halvern::dunor_sample() / "district")) {
+        const std::string name = path_text(e.path().filename());
+        if (name.size() == 6 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            folders.push_back(name);
+            const std::string year = name.substr(0, 4);
+            if (year < "2026" && std::find(years.begin(), years.end(), year) == years.end()) years.push_back(year);
+        }
+    }
+    run.copy(t::halvern::dunor_sample(), folders);
+    std::sort(years.begin(), years.end());
+    for (const std::string& year : years) {
+        const auto r = run({"Dunor", year, "en"});
+        ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    }
+
+    std::vector<fs::path> documents;
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        const auto r = run({"Dunor", "2026Q1", lang});
+        ASSERT_EQ(r.status, 0) << r.output << r.errors;
+        const std::string stem = std::string("District_Dunor_2026Q1") + (lang == "fr" ? "_fr" : "");
+        const fs::path md = run.data() / "reports" / (stem + ".md");
+        const auto lines = t::halvern::file_lines(md);
+        const bool fr = lang == "fr";
+        for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "7.", "13."}) {
+            const auto body = section_body(lines, key);
+            ASSERT_FALSE(body.empty()) << key;
+            EXPECT_EQ(count_starting(body, fr ? "_Aucune donnée" : "_No "), 0u) << key << ": " << body.front();
+        }
+        // Section 3: the attendance, ANC4 coverage and quality paragraphs,
+        // the lowest syphilis testing, five figures (the multi-year one
+        // once the home holds three years of the first quarter).
+        const auto anc = section_body(lines, "3.");
+        EXPECT_EQ(count_starting(anc, "![Figure "), years.size() >= 2 ? 5u : 4u);
+        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 4u);
+        EXPECT_EQ(count_starting(anc, fr ? "Au total, **" : "A total of **"), 1u);
+        EXPECT_EQ(count_starting(anc, fr ? "La couverture totale en CPN4" : "Total ANC4 coverage"), 1u);
+        EXPECT_EQ(std::count_if(anc.begin(), anc.end(),
+                                [&](const std::string& l) {
+                                    return l.find(fr ? " présente la plus faible couverture en test de syphilis"
+                                                     : " has the lowest syphilis testing coverage") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        // Sections 4 to 6b: their paragraphs and figures.
+        EXPECT_EQ(count_starting(section_body(lines, "4."), "![Figure "), 2u);
+        EXPECT_EQ(count_starting(section_body(lines, "5."), "![Figure "), 1u);
+        EXPECT_EQ(count_starting(section_body(lines, "6."), "![Figure "), 1u);
+        EXPECT_EQ(count_starting(section_body(lines, "6b."), "![Figure "), 1u);
+        const auto civil = section_body(lines, "13.");
+        EXPECT_EQ(count_starting(civil, fr ? "La plus faible pratique d'enregistrement est à **"
+                                           : "The weakest registration practice is at **"),
+                  1u);
+        EXPECT_EQ(count_starting(civil, "![Figure "), 1u);
+
+        // Section 7: the coverage paragraph and chart, the health areas'
+        // sentence, chart, A-D table and category D sentence, the monthly
+        // tracer chart with its campaign remark and the across-years one,
+        // the dropout paragraph and table, the wastage table, the same-visit
+        // and sessions sentences.
+        const auto epi = section_body(lines, "7.");
+        const auto once = [&](std::string_view en, std::string_view frt) {
+            return count_starting(epi, fr ? frt : en) == 1;
+        };
+        const auto within = [&](std::string_view en, std::string_view frt) {
+            return std::count_if(epi.begin(), epi.end(), [&](const std::string& l) {
+                       return l.find(fr ? frt : en) != std::string::npos;
+                   }) == 1;
+        };
+        EXPECT_EQ(count_starting(epi, "![Figure "), years.size() >= 2 ? 4u : 3u);
+        EXPECT_TRUE(once("The vaccination coverage of the district for **Penta 3",
+                         "La couverture vaccinale du district pour le **Penta 3"));
+        EXPECT_TRUE(within("Coverage of the various antigens against target population",
+                           "Couverture des diff\u00E9rents antig\u00E8nes par rapport \u00E0 la population cible"));
+        EXPECT_TRUE(once("The poorest Penta 3 performance", "La plus faible performance Penta 3"));
+        EXPECT_TRUE(once("| Health area | Penta 3 coverage |", "| Aire de sant\u00E9 | Couverture Penta 3 |"));
+        EXPECT_GE(count_starting(epi, "| "), 3u);
+        EXPECT_TRUE(within("{{R}}D \u2014 ", "{{R}}D \u2014 "));
+        EXPECT_TRUE(once("Monthly administration of the tracer vaccines is shown in figure ",
+                         "L'administration mensuelle des vaccins traceurs est pr\u00E9sent\u00E9e \u00E0 la figure "));
+        if (years.size() >= 2) {
+            EXPECT_TRUE(within(" The spike in ", " Le pic en "));
+            EXPECT_TRUE(once("Comparing the same period across years", "En comparant la m\u00EAme p\u00E9riode entre "
+                                                                       "les ann\u00E9es"));
+        }
+        EXPECT_TRUE(once("District-wide dropout rates stand at ",
+                         "Les taux d'abandon \u00E0 l'\u00E9chelle du district sont de "));
+        EXPECT_TRUE(once("### Dropout rates per health facility", "### Taux d'abandon par formation sanitaire"));
+        EXPECT_TRUE(once("### Vaccine wastage rate per health facility",
+                         "### Taux de perte de vaccins par formation sanitaire"));
+        EXPECT_TRUE(once("Vaccines administered at the same visit", "Les vaccins administr\u00E9s \u00E0 la m\u00EAme visite"));
+        EXPECT_TRUE(once("The district held **", "Le district a tenu **"));
+
+        // Every figure line in report order, numbered without a gap, names
+        // its picture, one per line in the Word document.
+        int figures = 0;
+        for (const std::string& line : lines) {
+            if (!line.starts_with("![Figure ")) continue;
+            ++figures;
+            const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
+            EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
+            EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
+            EXPECT_TRUE(fs::exists(run.data() / "reports" / "figures" / stem / file)) << line;
+        }
+        const fs::path docx = run.data() / "reports" / (stem + ".docx");
+        t::ooxml::Xml body(docx, "word/document.xml");
+        // One picture per figure line, in order, besides the letterhead's crest.
+        std::vector<std::string> pictures;
+        for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
+            if (name.starts_with("fig")) pictures.push_back(name);
+        ASSERT_EQ(pictures.size(), static_cast<std::size_t>(figures));
+        for (int k = 1; k <= figures; ++k)
+            EXPECT_EQ(pictures[static_cast<std::size_t>(k - 1)], corvane::legacy::halvern::report::figure_file_name(k));
+        // Every graded cell of the Markdown is shaded in its colour.
+        for (const auto& [marker, fill] : {std::pair<std::string_view, std::string_view>{"{{G}}", "C6EFCE"},
+                                           {"{{Y}}", "FFEB9C"},
+                                           {"{{R}}", "FFC7CE"}}) {
+            int cells = 0;
+            for (const std::string& line : lines)
+                if (line.starts_with("| "))
+                    for (auto at = line.find("| " + std::string(marker)); at != std::string::npos;
+                         at = line.find("| " + std::string(marker), at + 1))
+                        ++cells;
+            EXPECT_EQ(body.count("//w:tc[w:tcPr/w:shd/@w:fill='" + std::string(fill) + "']"), cells) << marker;
+        }
+        // French numbers keep their no-break spaces into Word.
+        if (fr) EXPECT_NE(body.text().find("\u00A0%"), std::string::npos);
+        documents.push_back(docx);
+    }
+    t::halvern::expect_word_documents_readable(documents, "halvern/dunor-rh-sections", 10);
+}
+
 TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     ProgramRun run;
@@ -159,139 +319,4 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     expect_quarter_run(r, run.data() / "reports" / "District_Ash_Vale_2026Q1.md");
     t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
                                                "halvern/program-region", 2);
-}
-
-namespace {
-
-// The figure lines of a report, in file order: their number and target.
-struct FigureLine {
-    int n;
-    std::string target;
-};
-std::vector<FigureLine> figure_lines(const std::vector<std::string>& lines) {
-    std::vector<FigureLine> out;
-    for (const std::string& l : lines) {
-        if (!l.starts_with("![Figure ")) continue;
-        const std::size_t colon = l.find(':'), open = l.rfind("](");
-        out.push_back({std::stoi(l.substr(9, colon - 9)), l.substr(open + 2, l.size() - open - 3)});
-    }
-    return out;
-}
-
-// The body lines of the section whose heading starts with `key` (up to the
-// next level-2 heading).
-std::vector<std::string> section_body(const std::vector<std::string>& lines, const std::string& key) {
-    std::vector<std::string> out;
-    auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with("## " + key + " "); });
-    if (it == lines.end()) return out;
-    for (++it; it != lines.end() && !it->starts_with("## "); ++it) out.push_back(*it);
-    return out;
-}
-
-bool has_prefix(const std::vector<std::string>& lines, std::string_view prefix) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
-}
-
-// The table cells of a report's Markdown that open with the marker.
-int marked_cells(const std::vector<std::string>& lines, std::string_view marker) {
-    int n = 0;
-    for (const std::string& l : lines) {
-        if (!l.starts_with("|")) continue;
-        for (std::size_t at = l.find(std::string("| ") + std::string(marker)); at != std::string::npos;
-             at = l.find(std::string("| ") + std::string(marker), at + 1))
-            ++n;
-    }
-    return n;
-}
-
-}  // namespace
-
-// The quarter's two reports as a reader meets them: figure lines numbered
-// without gaps in report order, each naming its picture; in Word one
-// captioned picture per figure line, every graded cell shaded in its
-// colour, French numbers with no-break spaces; both open in python-docx and
-// convert in one LibreOffice run. The same-quarter reports of the earlier
-// years the home holds are made first, for the across-years views.
-TEST(HalvernDunorHome, QuarterReportsHoldTheirFiguresSectionsAndGradedCells) {
-    ProgramRun run;
-    std::vector<std::string> folders;
-    for (const auto& entry : fs::directory_iterator(t::halvern::dunor_sample() / "district")) {
-        const std::string name = corvane::base::path_text(entry.path().filename());
-        if (name.size() == 6 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            folders.push_back(name);
-    }
-    run.copy(t::halvern::dunor_sample(), folders);
-    const bool history = fs::exists(run.data() / "202201");
-    for (int y = 2022; y <= 2025; ++y)
-        if (fs::exists(run.data() / (std::to_string(y) + "01"))) {
-            const auto earlier = run({"Dunor", std::to_string(y) + "Q1", "en"});
-            ASSERT_EQ(earlier.status, 0) << earlier.output << earlier.errors;
-        }
-
-    std::vector<fs::path> documents;
-    std::size_t fewest_pictures = 1000;
-    for (const std::string lang : {"en", "fr"}) {
-        SCOPED_TRACE(lang);
-        const bool fr = lang == "fr";
-        const auto r = run({"Dunor", "2026Q1", lang});
-        ASSERT_EQ(r.status, 0) << r.output << r.errors;
-        const std::string stem = fr ? "District_Dunor_2026Q1_fr" : "District_Dunor_2026Q1";
-        const fs::path reports = run.data() / "reports";
-        const auto lines = t::halvern::file_lines(reports / (stem + ".md"));
-
-        const auto figures = figure_lines(lines);
-        ASSERT_FALSE(figures.empty());
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            EXPECT_EQ(figures[i].n, int(i) + 1);
-            const std::string file = "figures/" + stem + "/fig" + (i < 9 ? "0" : "") + std::to_string(i + 1) + ".png";
-            EXPECT_EQ(figures[i].target, file);
-            EXPECT_TRUE(fs::exists(reports / file)) << file;
-        }
-
-        // Section 7 in full.
-        const auto s7 = section_body(lines, "7.");
-        const auto has = [&](std::string_view en, std::string_view frt) { return has_prefix(s7, fr ? frt : en); };
-        EXPECT_TRUE(has("![Figure ", "![Figure "));
-        EXPECT_TRUE(std::any_of(s7.begin(), s7.end(), [&](const std::string& l) {
-            return l.find(fr ? "Couverture des différents antigènes" : "Coverage of the various antigens") != std::string::npos;
-        }));
-        EXPECT_TRUE(has("The poorest Penta 3 performance", "La plus faible performance Penta 3"));
-        EXPECT_TRUE(has("| Health area | Penta 3 coverage |", "| Aire de santé | Couverture Penta 3 |"));
-        EXPECT_TRUE(has("Monthly administration of the tracer vaccines is shown in figure ",
-                        "L'administration mensuelle des vaccins traceurs est présentée à la figure "));
-        // The campaign spike and the across-years view come with the
-        // sample's history years (2022 on) and its Dunor 2026Q1 plantings.
-        if (history) {
-            EXPECT_TRUE(std::any_of(s7.begin(), s7.end(), [&](const std::string& l) {
-                return l.find(fr ? " Le pic en " : " The spike in ") != std::string::npos;
-            }));
-            EXPECT_TRUE(has("Comparing the same period across years", "En comparant la même période entre les années"));
-        }
-        EXPECT_TRUE(has("District-wide dropout rates stand at ", "Les taux d'abandon à l'échelle du district sont de "));
-        EXPECT_TRUE(has("### Dropout rates per health facility", "### Taux d'abandon par formation sanitaire"));
-        EXPECT_TRUE(has("### Vaccine wastage rate per health facility", "### Taux de perte de vaccins par formation sanitaire"));
-        EXPECT_TRUE(has("Vaccines administered at the same visit", "Les vaccins administrés à la même visite"));
-        EXPECT_TRUE(has("The district held **", "Le district a tenu **"));
-        // No section of these builders says it has no data.
-        for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "7.", "13."}) {
-            const auto body = section_body(lines, key);
-            EXPECT_FALSE(body.empty()) << key;
-            EXPECT_FALSE(has_prefix(body, fr ? "_Aucune donnée" : "_No ")) << key;
-        }
-
-        // The Word document the run wrote beside it.
-        const fs::path docx = reports / (stem + ".docx");
-        t::ooxml::Xml body(docx, "word/document.xml");
-        EXPECT_EQ(body.count("//w:p[.//w:drawing][following-sibling::w:p[1]/w:pPr/w:pStyle/@w:val='Caption']"),
-                  int(figures.size()));
-        for (const auto& [marker, fill] : {std::pair<const char*, const char*>{"{{G}}", "C6EFCE"},
-                                           {"{{Y}}", "FFEB9C"},
-                                           {"{{R}}", "FFC7CE"}})
-            EXPECT_EQ(body.count(std::string("//w:tc[w:tcPr/w:shd/@w:fill='") + fill + "']"), marked_cells(lines, marker))
-                << marker;
-        if (fr) EXPECT_NE(body.text().find("\u00A0%"), std::string::npos);
-        documents.push_back(docx);
-        fewest_pictures = std::min(fewest_pictures, figures.size());
-    }
-    t::halvern::expect_word_documents_readable(documents, "halvern/dunor-sections", int(fewest_pictures));
 }

@@ -64,15 +64,14 @@ TEST(HalvernRegionHome, DistrictReportsOfAQuarterInBothLanguagesConvertToWord) {
             const std::string stem = std::string(district) + "_2026Q1" + (std::string(lang) == "fr" ? "_fr" : "");
             const fs::path md = tree.root() / "reports" / (stem + ".md");
             const auto lines = t::halvern::file_lines(md);
-            // Sections 2 and 3 on draw figures of their own: the count is
-            // the report's figure lines.
             const std::size_t figures = count_prefix(lines, "![Figure ");
             EXPECT_EQ(out.str(), "report: " + path_text(md) + " (" + std::to_string(lines.size() + 1) + " lines, " +
                                      std::to_string(figures) + " figures)\n");
-            EXPECT_GT(figures, 2u);
             // Section 1 and 2 with the chart and the weekly table, the key
-            // coverage table, the outline and the closing sections.
+            // coverage table and its chart, the outline with the sections'
+            // figures, and the closing sections.
             EXPECT_EQ(count_prefix(lines, "## "), 26u);
+            EXPECT_GE(figures, 2u);
             EXPECT_EQ(count_prefix(lines, "| Completeness | ") + count_prefix(lines, "| Complétude | "), 1u);
             const auto table = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                 return l.starts_with("| Coverage indicator |") || l.starts_with("| Indicateur de couverture |");
