@@ -747,6 +747,20 @@ bool plant_penta3_over(std::vector<std::vector<long>>& vals, int unit, int month
     return true;
 }
 
+// Dunor's measles-rubella catch-up campaign of March 2026, given in the
+// routine sessions and written on the routine line: four times the month's
+// usual MR1 doses at every facility, so that the quarter's coverage passes
+// its target and the month stands out from the two before it.
+constexpr int DUNOR_MR1_CAMPAIGN_MONTH = 202603;
+
+bool plant_mr1_campaign(std::vector<std::vector<long>>& vals, int unit, int month) {
+    static const std::size_t mr1 = element_of("rma_epi", 20);
+    if (month != DUNOR_MR1_CAMPAIGN_MONTH || tree().units[unit].district != DUNOR || vals[mr1].empty()) return false;
+    for (long& v : vals[mr1])
+        if (v > 0) v *= 4;
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -796,6 +810,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
+        if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(element_of("rma_epi", 20));
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
         draws.push_back(std::move(d));
@@ -857,6 +872,63 @@ std::vector<int> districts_of_scope(const std::string& scope) {
 
 std::string monthly_export(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets) {
     return district_month(district, month, seed, datasets).text;
+}
+
+namespace {
+
+// The expected count per 1,000 inhabitants of a line drawn as a share of
+// its parent line.
+double line_rate(const Catalogue& cat, const Element& el) {
+    const Line& line = el.family->lines[el.line];
+    if (el.parent < 0) return line.rate;
+    return line_rate(cat, cat.elements[static_cast<std::size_t>(el.parent)]) * line.ratio;
+}
+
+}  // namespace
+
+std::string history_export(int district, int month, std::uint64_t seed) {
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    static const std::vector<std::size_t> lines = [&] {
+        std::vector<std::size_t> out;
+        for (const auto& [family, code] : {std::pair<std::string_view, std::string_view>{"rma_anc", "4"},
+                                           {"rma_epi", "23"},
+                                           {"rma_epi", "36"},
+                                           {"rma_epi", "43"},
+                                           {"rma_tb_treatment", "1"}}) {
+            const auto e = cat.find(family, code);
+            if (!e) throw std::logic_error("sample catalogue: no line " + std::string(family) + " " + std::string(code));
+            out.push_back(*e);
+        }
+        return out;
+    }();
+    if (month < HISTORY_FIRST_MONTH || month > HISTORY_LAST_MONTH || !valid_month(month))
+        throw base::ValueError("not a history month: " + std::to_string(month));
+    const std::string period = std::to_string(month);
+    const int year = month / 100;
+    const double uptake = 1.0 - 0.04 * (2025 - year);
+    std::string text(DATA_VALUE_HEADER);
+    text.push_back('\n');
+    base::CsvWriter w(text, base::Quoting::minimal, "\n");
+    const int nm = next_month(month);
+    const long entry_day = days_from_civil(nm / 100, nm % 100, 1);
+    for (int fi : t.facilities_of_district[static_cast<std::size_t>(district)]) {
+        const OrgUnit& f = t.units[static_cast<std::size_t>(fi)];
+        std::vector<std::vector<long>> vals(cat.elements.size());
+        std::vector<std::size_t> written;
+        for (std::size_t e : lines) {
+            const Element& el = cat.elements[e];
+            if (!family_fits(*el.family, f) || !reported(seed, f, month, el.family->dataset)) continue;
+            Rng rng(seed_of(seed, f.id, period, el.uid));
+            const double mean = population_in(f, year) * line_rate(cat, el) / 1000.0 * uptake;
+            vals[e].assign(el.combos.size(), 0);
+            for (std::size_t c = 0; c < el.combos.size(); ++c) vals[e][c] = rng.count(mean * el.shares[c]);
+            written.push_back(e);
+        }
+        emit_values(w, cat, written, vals, f, period, entry_day, seed, {});
+    }
+    w.flush();
+    return text;
 }
 
 Summary write_exports(const Options& o, const fs::path& dir, const std::function<void(const std::string&)>& progress) {

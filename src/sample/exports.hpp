@@ -80,17 +80,28 @@ long area_population(int area, int year);
 std::size_t total_population_element();
 
 // The population files the district tool keeps in its _metadata folder,
-// as fetches over the years left them: POPULATION_2025_LM.csv, then
-// POPULATION_2026_LM.csv (saved by a spreadsheet, with a byte-order mark,
-// without two districts) and a later POPULATION_2026_Dunor.csv with one
-// revised figure; each file dated from its fetch. Outside Dunor one area's
+// as fetches over the years left them: POPULATION_2022_LM.csv to
+// POPULATION_2025_LM.csv, then POPULATION_2026_LM.csv (saved by a
+// spreadsheet, with a byte-order mark, without two districts) and a later
+// POPULATION_2026_Dunor.csv with one revised total and the district's
+// revised live-birth and infant bands; each file dated from its fetch. Outside Dunor one area's
 // figure is empty and one area has none anywhere. Returns the file names.
 std::vector<std::string> write_district_population(const std::filesystem::path& district_home);
+// The lines the district tool follows over the years (ANC4, BCG, Penta 3,
+// MR1 and TB patients put on treatment) in one district's month before the
+// fetch range, as the tool kept them from earlier fetches: a dataValueSets
+// text drawn as the monthly export draws them, from that year's
+// catchments, with an uptake about four points lower a year before 2025.
+inline constexpr int HISTORY_FIRST_MONTH = 202201;
+inline constexpr int HISTORY_LAST_MONTH = 202412;
+std::string history_export(int district, int month, std::uint64_t seed);
 // Fills the district tool's data tree `district_home` from the fetch files
 // a home's write_exports() wrote into `inbox`, as the intake lays the tree
 // out (monthly exports by month, campaign exports by year, TB, weekly,
 // population, the rates file), then writes write_district_population()'s
-// files over the inbox's population files. Returns the names placed.
+// files over the inbox's population files, and the history months of the
+// scope's districts (LM_<YYYYMM>_<key>.csv, HISTORY_FIRST_MONTH to
+// HISTORY_LAST_MONTH). Returns the names placed.
 std::vector<std::string> write_district_home(const Options& options, const std::filesystem::path& inbox,
                                              const Summary& written, const std::filesystem::path& district_home);
 // The CIS population extract of a year as shipped in metadata/

@@ -35,7 +35,17 @@ bool absent_in_2026(int district) {
     return name == "Thornwick" || name == "Upper Wendle";
 }
 
-std::string file_text(int year, const std::vector<int>& districts, int revised_area) {
+// Dunor's later fetch of 2026 carries the district's revised estimates of
+// its child bands (the census projection it had replaced by its own
+// head count): more live births and infants than the regional file. Only the district tool's tree keeps that
+// file; the district report's coverage is read against it.
+double revised_share(std::string_view element) {
+    if (element == "Population_LiveBirths (Naissance vivante)") return 1.25;
+    if (element == "Population_0-11 mois") return 1.08;
+    return 1.0;
+}
+
+std::string file_text(int year, const std::vector<int>& districts, int revised_area, bool revised_bands = false) {
     const auto& t = tree();
     std::string text(DATA_VALUE_HEADER);
     text.push_back('\n');
@@ -61,7 +71,8 @@ std::string file_text(int year, const std::vector<int>& districts, int revised_a
                 if (f.health_area != a) continue;
                 for (const Element& el : cat.elements) {
                     if (el.family->dataset != "population" || el.uid == TOTAL_POPULATION_UID) continue;
-                    const double v = catchment(f, year) * el.family->lines[el.line].rate / 1000.0;
+                    const double v = catchment(f, year) * el.family->lines[el.line].rate / 1000.0 *
+                                     (revised_bands ? revised_share(el.name) : 1.0);
                     const std::string value = a == empty_area() ? "" : std::to_string(static_cast<long>(v + 0.5));
                     w.row({el.uid, std::to_string(year), f.id, cat.combos[el.combos[0]].uid, std::string(DEFAULT_COMBO_UID),
                            value, "lm_admin", when, "", "false", "false"});
@@ -96,9 +107,12 @@ std::vector<std::string> write_district_population(const fs::path& district_home
         dated(dir / name, y, m, d);
         names.push_back(name);
     };
+    // The years before the fetch range, which the multi-year views read.
+    for (int year = 2022; year <= 2024; ++year)
+        put("POPULATION_" + std::to_string(year) + "_LM.csv", file_text(year, all, -1), year, 1, 20);
     put("POPULATION_2025_LM.csv", file_text(2025, all, -1), 2025, 1, 20);
     put("POPULATION_2026_LM.csv", "\xEF\xBB\xBF" + file_text(2026, in_2026, -1), 2026, 1, 18);
-    put("POPULATION_2026_Dunor.csv", file_text(2026, {dunor}, areas_of_district(dunor)[0]), 2026, 3, 2);
+    put("POPULATION_2026_Dunor.csv", file_text(2026, {dunor}, areas_of_district(dunor)[0], true), 2026, 3, 2);
     return names;
 }
 

@@ -55,10 +55,13 @@ std::vector<Family> rh_families() {
           {"16", "Nombre de nouveau-nés en hypoxémie", 0, 1, 0.03},
           {"17", "Nombre de décès de nouveau-nés en hypoxémie", 0, 13, 0.1},
           {"18", "Nombre de femmes ayant accouché et ayant passé au moins 48 heures dans la formation", 0, 0, 0.8,
-           "hDCN0wMGzg7"},
-          // Low birth weight and kangaroo care (appended).
-          {"19", "Naissances vivantes de petit poids (moins de 2500 g)", 0, 1, 0.11},
-          {"20", "Nombre de nouveau-nés de petit poids pris en charge par la méthode kangourou", 0, 16, 0.45}}},
+           "hDCN0wMGzg7"}}},
+        // Low birth weight and kangaroo care: the same section, a family of
+        // their own so that the register's redrawn delivery shares keep
+        // their draws.
+        {"rma_birth_weight", "rma_ii", "RMA2026_3.1.2_", "default", F::monthly, S::flat, "",
+         {{"19", "Naissances vivantes de petit poids (moins de 2500 g)", 0.3},
+          {"20", "Nombre de nouveau-nés de petit poids pris en charge par la méthode kangourou", 0, 0, 0.45}}},
         {"rma_surgery", "rma_ii", "RMA2026_3.1.3_", "default", F::monthly, S::flat, "hospital",
          {{"1", "Nombre de cesariennes realisees", 1.1, -1, 0, "YDRal6qwUuc"},
           {"2", "Nombre de déclarations de décès transmises", 0.3}}},

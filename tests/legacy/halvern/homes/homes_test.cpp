@@ -121,7 +121,10 @@ TEST(HalvernDunorHome, TreeAsTheIntakeLaysItOut) {
     for (const std::string& m : months("2026", 1, 6)) EXPECT_TRUE(fs::exists(d / m / ("LM_" + m + "_Dunor.csv"))) << m;
     EXPECT_TRUE(fs::exists(d / "_weekly" / "MAPEWK_Dunor_202501-202606.csv"));
     EXPECT_TRUE(fs::exists(d / "_metadata" / "reporting_rates_202501-202606_Dunor.csv"));
-    for (const char* p : {"POPULATION_2025_LM.csv", "POPULATION_2026_LM.csv", "POPULATION_2026_Dunor.csv"})
+    for (const std::string& m : months("2022", 1, 12)) EXPECT_TRUE(fs::exists(d / m / ("LM_" + m + "_Dunor.csv"))) << m;
+    for (const std::string& m : months("2024", 1, 12)) EXPECT_TRUE(fs::exists(d / m / ("LM_" + m + "_Dunor.csv"))) << m;
+    for (const char* p : {"POPULATION_2022_LM.csv", "POPULATION_2023_LM.csv", "POPULATION_2024_LM.csv",
+                          "POPULATION_2025_LM.csv", "POPULATION_2026_LM.csv", "POPULATION_2026_Dunor.csv"})
         EXPECT_TRUE(fs::exists(d / "_metadata" / p)) << p;
     // The planted files keep their byte-order mark and their dates.
     EXPECT_TRUE(corvane::base::read_file(d / "_metadata" / "POPULATION_2026_LM.csv").starts_with("\xEF\xBB\xBF"));
@@ -150,9 +153,20 @@ TEST(HalvernDunorHome, TheIntakeWritesTheSameTreeButForThePlantedPopulation) {
     };
     auto intake = files_of(scratch.path() / "district");
     auto home = files_of(sample / "district");
+    // The months before the fetch range are the tree's own (kept from
+    // earlier fetches), as are its population files.
+    const auto tree_only = [](const std::string& name) {
+        const std::string folder = fs::path(name).begin()->string();
+        return fs::path(name).filename().string().starts_with("POPULATION_") ||
+               (folder.size() == 6 && folder < std::to_string(corvane::sample::HISTORY_LAST_MONTH + 1));
+    };
     std::size_t compared = 0;
+    std::size_t history = 0;
     for (const auto& [name, bytes] : home) {
-        if (fs::path(name).filename().string().starts_with("POPULATION_")) continue;
+        if (tree_only(name)) {
+            history += !fs::path(name).filename().string().starts_with("POPULATION_");
+            continue;
+        }
         ASSERT_TRUE(intake.count(name)) << name;
         EXPECT_EQ(intake[name], bytes) << name;
         ++compared;
@@ -160,6 +174,7 @@ TEST(HalvernDunorHome, TheIntakeWritesTheSameTreeButForThePlantedPopulation) {
     for (const auto& [name, bytes] : intake)
         if (!fs::path(name).filename().string().starts_with("POPULATION_")) EXPECT_TRUE(home.count(name)) << name;
     EXPECT_GT(compared, 18u);
+    EXPECT_EQ(history, 36u);
 }
 
 TEST(HalvernDunorHome, MonthsParseQuarterAndYearMergeDenominatorsBuild) {
