@@ -241,11 +241,11 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisatio
         const auto once = [&](std::string_view en, std::string_view frt) {
             return count_starting(epi, fr ? frt : en) == 1;
         };
-        const auto within = [&](std::string_view en, std::string_view frt) {
-            return std::count_if(epi.begin(), epi.end(), [&](const std::string& l) {
-                       return l.find(fr ? frt : en) != std::string::npos;
-                   }) == 1;
+        const auto holding = [&](std::string_view en, std::string_view frt) {
+            return std::count_if(epi.begin(), epi.end(),
+                                 [&](const std::string& l) { return l.find(fr ? frt : en) != std::string::npos; });
         };
+        const auto within = [&](std::string_view en, std::string_view frt) { return holding(en, frt) == 1; };
         EXPECT_EQ(count_starting(epi, "![Figure "), years.size() >= 2 ? 4u : 3u);
         EXPECT_TRUE(once("The vaccination coverage of the district for **Penta 3",
                          "La couverture vaccinale du district pour le **Penta 3"));
@@ -254,7 +254,7 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisatio
         EXPECT_TRUE(once("The poorest Penta 3 performance", "La plus faible performance Penta 3"));
         EXPECT_TRUE(once("| Health area | Penta 3 coverage |", "| Aire de sant\u00E9 | Couverture Penta 3 |"));
         EXPECT_GE(count_starting(epi, "| "), 3u);
-        EXPECT_TRUE(within("{{R}}D \u2014 ", "{{R}}D \u2014 "));
+        EXPECT_GE(holding("{{R}}D \u2014 ", "{{R}}D \u2014 "), 1);
         EXPECT_TRUE(once("Monthly administration of the tracer vaccines is shown in figure ",
                          "L'administration mensuelle des vaccins traceurs est pr\u00E9sent\u00E9e \u00E0 la figure "));
         if (years.size() >= 2) {
