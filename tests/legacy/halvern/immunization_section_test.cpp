@@ -529,8 +529,10 @@ TEST_F(HalvernImmunization, ChartsAre150DpiAtMost990WideAndAsHighAsTheirKind) {
         EXPECT_NEAR(info.dpi_x, 150, 0.05) << n;  // 5,906 pixels a metre
         EXPECT_NEAR(info.dpi_y, 150, 0.05) << n;
         EXPECT_LE(info.width_px, 990) << n;
-        EXPECT_GT(info.height_px, 0.5 * heights[n - 1] * 150) << n;
-        EXPECT_LE(info.height_px, heights[n - 1] * 150 + 1) << n;
+        // Cropped to the drawing: its kind's height less a few pixels of
+        // white margin.
+        EXPECT_LE(info.height_px, heights[n - 1] * 150) << n;
+        EXPECT_GE(info.height_px, heights[n - 1] * 150 - 15) << n;
     }
     EXPECT_FALSE(fs::exists(last_dir / "fig05.png"));
 }
