@@ -474,8 +474,7 @@ TEST_F(HalvernImmunization, WastageGrades) {
 
     lines = month({row(BCG, {{"F1", 1}}), row(PCV1, {{"F1", 74}, {"F2", 75}}),
                    row(STOCK_PCV, {{"F1", 100}, {"F2", 100}}, CONSUMED)});
-    EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | {{R}}26% | \u2014 | {{R}}100% |") ||
-                has_line(lines, "| F1 | \u2014 | {{R}}26% | \u2014 | \u2014 |"));
+    EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | {{R}}26% | \u2014 | \u2014 |"));
     EXPECT_TRUE(has_line(lines, "| F2 | \u2014 | {{Y}}25% | \u2014 | \u2014 |"));
 
     // Stock without BCG, Penta 1 or MR1 doses: no dropout, no wastage.
