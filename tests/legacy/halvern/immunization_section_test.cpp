@@ -345,8 +345,9 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
 TEST_F(HalvernImmunization, HealthAreasNeedTwoAreasWithInfants) {
     Json dpop = bands(12000, 12000, 12000);
     dpop["_health_areas"] = {{"AS Alpha", {{INFANTS, 12000}}}, {"AS Beta", {{INFANTS, 0}}}};
-    const auto lines = month({row(PENTA3, {{ALPHA, 900}})}, profile());
-    (void)lines;
+    // No health areas in the denominators record: nothing of the block.
+    EXPECT_FALSE(any_contains(month({row(PENTA3, {{ALPHA, 900}})}, profile()), "Penta 3 performance"));
+    // One area with infants, the other with none: nothing either.
     const auto with = build(document("District Dunor", {row(PENTA3, {{ALPHA, 900}})}, "202603"), dpop, 1, "202603",
                             profile(), "March 2026");
     EXPECT_EQ(with.size(), 2u);  // the paragraph and the coverage chart only
