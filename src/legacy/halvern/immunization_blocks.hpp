@@ -6,6 +6,7 @@
 // (section_immunization_tables.cpp).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "legacy/halvern/report_tools.hpp"
 
@@ -38,6 +39,9 @@ void vaccine_wastage(Section& s);
 
 // The same-visit gap sentence and the vaccination sessions sentence.
 void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac);
+
+// The items with `sep` between them.
+std::string joined(const std::vector<std::string>& items, std::string_view sep);
 
 // A facility name cut to 32 characters, made safe for a table cell.
 std::string facility_cell(std::string_view name);

@@ -33,19 +33,20 @@ std::string Section::af(std::string_view antigen) const {
     return std::string(it == ANT_FR.end() ? antigen : it->second);
 }
 
-}  // namespace immunization
-
-namespace {
-
-using immunization::Section;
-
-constexpr std::string_view INFANT_BAND = "Population_0-11 mois";
-
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
     return out;
 }
+
+}  // namespace immunization
+
+namespace {
+
+using immunization::joined;
+using immunization::Section;
+
+constexpr std::string_view INFANT_BAND = "Population_0-11 mois";
 
 const Antigen& antigen_row(std::string_view name) {
     for (const Antigen& a : ANTIGENS)

@@ -60,8 +60,7 @@ DropoutResult dropout_rates(Section& s) {
     if (items.empty()) return result;
     result.any_rate = true;
 
-    std::string list;
-    for (std::size_t i = 0; i < items.size(); ++i) list += (i ? ", " : "") + items[i];
+    const std::string list = joined(items, ", ");
     std::vector<std::string> sentences = {T("District-wide dropout rates stand at " + list + ".",
                                             "Les taux d'abandon à l'échelle du district sont de " + list + ".")};
     if (above)
