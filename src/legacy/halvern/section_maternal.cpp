@@ -51,8 +51,7 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 // ---- section 3
 
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
-void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, Figures& figs,
-                   Lines& out) {
+void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, Figures& figs, Lines& out) {
     const double p4 = 100.0 * anc4 / expected;
     const std::string judge = p4 < 50   ? T("far below the target", "très en deçà de la cible")
                               : p4 < 80 ? T("below the target", "en deçà de la cible")
@@ -90,24 +89,23 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
         const double lowest = *std::min_element(vals.begin(), vals.end());
         if (vals.back() < vals.front() && vals.back() <= lowest + 0.000000001)
-            para += T(" The coverage of ANC4 has been steadily dropping in the district since " + first + " (" +
-                          arrow + ").",
-                      " La couverture en CPN4 baisse régulièrement dans le district depuis " + first + " (" + arrow +
-                          ").");
+            para += T(
+                " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
+                " La couverture en CPN4 baisse régulièrement dans le district depuis " + first + " (" + arrow + ").");
         else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
         Lines figure;
-        const bool drawn = add_figure(
-            figs, figure,
-            T("Coverage of ANC4 — same period compared across years, " + first + " to " + last,
-              "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last),
-            [&](const fs::path& png) {
-                return charts::trend_line(labels, vals,
-                                          T("ANC4 coverage, " + first + "–" + last + " (%)",
-                                            "Couverture CPN4, " + first + "–" + last + " (%)"),
-                                          png, "%");
-            });
+        const bool drawn =
+            add_figure(figs, figure,
+                       T("Coverage of ANC4 — same period compared across years, " + first + " to " + last,
+                         "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last),
+                       [&](const fs::path& png) {
+                           return charts::trend_line(labels, vals,
+                                                     T("ANC4 coverage, " + first + "–" + last + " (%)",
+                                                       "Couverture CPN4, " + first + "–" + last + " (%)"),
+                                                     png, "%");
+                       });
         if (drawn) {
             out.push_back(para);
             out.push_back(figure.front());
@@ -123,21 +121,21 @@ void anc_quality(double td2, double syph, double hb, double hepb, double base, c
     if (td2 != 0) {
         s.push_back(T("Coverage of the second dose of tetanus–diphtheria vaccine stands at **" + pct(td2, base) +
                           "**, suggesting a need for improved follow-up to ensure complete vaccination.",
-                      "La couverture de la deuxième dose du vaccin tétanos–diphtérie s'établit à **" +
-                          pct(td2, base) +
+                      "La couverture de la deuxième dose du vaccin tétanos–diphtérie s'établit à **" + pct(td2, base) +
                           "**, ce qui appelle un meilleur suivi pour assurer une vaccination complète."));
         perf.emplace_back(T("TD2 vaccine", "Vaccin Td2"), 100.0 * td2 / base);
     }
     if (syph != 0) {
         const double sy_p = 100.0 * syph / base;
         const bool high = sy_p >= 80;
-        s.push_back(T(std::string(high ? "High performance is noted in syphilis testing, with" : "Syphilis testing covered") +
-                          " **" + fpct(sy_p) + "** of women in ANC having received a syphilis test" +
-                          (high ? ", indicating effective screening practices." : " — screening needs strengthening."),
-                      std::string(high ? "Une bonne performance est notée pour le test de syphilis, avec"
-                                       : "Le test de syphilis a couvert") +
-                          " **" + fpct(sy_p) + "** des femmes en CPN ayant réalisé un test de syphilis" +
-                          (high ? ", signe de pratiques de dépistage efficaces." : " — le dépistage doit être renforcé.")));
+        s.push_back(
+            T(std::string(high ? "High performance is noted in syphilis testing, with" : "Syphilis testing covered") +
+                  " **" + fpct(sy_p) + "** of women in ANC having received a syphilis test" +
+                  (high ? ", indicating effective screening practices." : " — screening needs strengthening."),
+              std::string(high ? "Une bonne performance est notée pour le test de syphilis, avec"
+                               : "Le test de syphilis a couvert") +
+                  " **" + fpct(sy_p) + "** des femmes en CPN ayant réalisé un test de syphilis" +
+                  (high ? ", signe de pratiques de dépistage efficaces." : " — le dépistage doit être renforcé.")));
         perf.emplace_back(T("Syphilis testing", "Test de syphilis"), sy_p);
     }
     if (hb != 0) {
@@ -150,7 +148,8 @@ void anc_quality(double td2, double syph, double hb, double hepb, double base, c
                               "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2 — au-dessus de 100 % car "
                               "les tests des deux contacts sont rapportés aux femmes reçues en CPN1."));
         else
-            s.push_back(T("**" + pct(hb, base) + "** of women had their haemoglobin level measured at ANC 1–2, reflecting " +
+            s.push_back(T("**" + pct(hb, base) +
+                              "** of women had their haemoglobin level measured at ANC 1–2, reflecting " +
                               (hb_p >= 80 ? "strong" : "insufficient") + " monitoring of maternal health.",
                           "**" + pct(hb, base) +
                               "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2, reflétant un suivi " +
@@ -294,16 +293,16 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         const Series first = trend.series_rx_maxel(ANC1_RX());
         std::vector<double> tv = total.values;
         if (!first.values.empty())
-            for (std::size_t i = 0; i < tv.size() && i < first.values.size(); ++i) tv[i] = std::max(tv[i], first.values[i]);
+            for (std::size_t i = 0; i < tv.size() && i < first.values.size(); ++i)
+                tv[i] = std::max(tv[i], first.values[i]);
         if (!total.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
             add_figure(figs, out,
                        T("Monthly trend of pregnant women received at ANC, " + plabel,
                          "Tendance mensuelle des femmes enceintes reçues en CPN, " + plabel),
                        [&](const fs::path& png) {
-                           return charts::trend_line(total.labels, tv,
-                                                     T("Monthly trend of ANC attendance",
-                                                       "Tendance mensuelle de la fréquentation CPN"),
-                                                     png);
+                           return charts::trend_line(
+                               total.labels, tv,
+                               T("Monthly trend of ANC attendance", "Tendance mensuelle de la fréquentation CPN"), png);
                        });
     }
 
@@ -311,8 +310,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     charts::Items perf;
     anc_quality(td2, syph, hb, hepb, base, perf, out);
     if (expected != 0) {
-        perf.insert(perf.begin(), {{T("ANC1", "CPN1"), 100.0 * anc1 / expected},
-                                   {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
+        perf.insert(perf.begin(),
+                    {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
     }
     if (perf.size() >= 3) {
         const std::string district = title_case(dname);
@@ -322,12 +321,11 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                      "Évaluation de la performance des indicateurs prénatals clés (CPN1/CPN4 vs grossesses attendues ; "
                      "dépistage vs femmes reçues en CPN1)"),
                    [&](const fs::path& png) {
-                       return charts::coverage_bars(perf,
-                                                    T("Performance of key prenatal indicators, " + district + " HD, " +
-                                                          plabel,
-                                                      "Performance des indicateurs prénatals clés, " + district +
-                                                          " DS, " + plabel),
-                                                    png);
+                       return charts::coverage_bars(
+                           perf,
+                           T("Performance of key prenatal indicators, " + district + " HD, " + plabel,
+                             "Performance des indicateurs prénatals clés, " + district + " DS, " + plabel),
+                           png);
                    });
     }
 
@@ -338,20 +336,21 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         if (cov_fac.size() >= 2) {
             const std::string& lo = first_smallest_key(cov_fac);
             const std::string lo_value = fpct(cov_fac.at(lo), 0);
-            out.push_back(T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value +
-                                ").",
-                            safe(lo) + " présente la plus faible couverture en test de syphilis parmi toutes les "
-                                       "formations (" +
-                                lo_value + ")."));
+            out.push_back(
+                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ").",
+                  safe(lo) +
+                      " présente la plus faible couverture en test de syphilis parmi toutes les "
+                      "formations (" +
+                      lo_value + ")."));
             add_figure(figs, out,
                        T("Syphilis testing coverage per health facility (% of ANC1)",
                          "Couverture du test de syphilis par formation sanitaire (% de la CPN1)"),
                        [&](const fs::path& png) {
-                           return charts::barh_facilities(cov_fac,
-                                                          T("Syphilis testing coverage per facility (%), " + plabel,
-                                                            "Couverture du test de syphilis par formation (%), " +
-                                                                plabel),
-                                                          png);
+                           return charts::barh_facilities(
+                               cov_fac,
+                               T("Syphilis testing coverage per facility (%), " + plabel,
+                                 "Couverture du test de syphilis par formation (%), " + plabel),
+                               png);
                        });
         }
     }

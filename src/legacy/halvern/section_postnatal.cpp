@@ -79,11 +79,12 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     if (ebf_i != 0) {
         const double p = share_of(ebf_i);
-        s.push_back(T("**" + fpct(p, 0) +
-                          "** of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
-                      "**" + fpct(p, 0) +
-                          "** des mères ont initié l'allaitement maternel en post-partum immédiat (dans les 48 "
-                          "heures)."));
+        s.push_back(
+            T("**" + fpct(p, 0) +
+                  "** of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
+              "**" + fpct(p, 0) +
+                  "** des mères ont initié l'allaitement maternel en post-partum immédiat (dans les 48 "
+                  "heures)."));
         perf.emplace_back(T("Breastfeeding initiated 48h", "Allaitement initié 48h"), p);
     }
     // The two supplements read as one sentence when both are there.
@@ -98,12 +99,13 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.emplace_back(T("Iron/folic acid", "Fer/acide folique"), share_of(iron));
     }
     if (vita == 0 && iron == 0)
-        s.push_back(T("Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export "
-                      "for this period — supplementation practice should be verified with the maternities and "
-                      "recorded in the RMA.",
-                      "La supplémentation en Vitamine A et en fer/acide folique en post-partum n'est pas rapportée "
-                      "dans l'export de routine pour cette période — la pratique de supplémentation doit être vérifiée "
-                      "auprès des maternités et enregistrée dans le RMA."));
+        s.push_back(
+            T("Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export "
+              "for this period — supplementation practice should be verified with the maternities and "
+              "recorded in the RMA.",
+              "La supplémentation en Vitamine A et en fer/acide folique en post-partum n'est pas rapportée "
+              "dans l'export de routine pour cette période — la pratique de supplémentation doit être vérifiée "
+              "auprès des maternités et enregistrée dans le RMA."));
 
     Lines out{paragraph(s)};
     if (!perf.empty())

@@ -102,15 +102,16 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     }
     // Methods past the eighth still count in the shares above.
     charts::Items items;
-    for (std::size_t i = 0; i < top.size() && i < 8; ++i) items.emplace_back(method_display(top[i].first), top[i].second);
-    add_figure(figs, out,
-               T("Family planning method mix, " + plabel, "Éventail des méthodes de planification familiale, " + plabel),
-               [&](const fs::path& png) {
-                   return charts::top_causes(items,
-                                             T("Contraceptive method mix, " + plabel,
-                                               "Éventail des méthodes contraceptives, " + plabel),
-                                             png);
-               });
+    for (std::size_t i = 0; i < top.size() && i < 8; ++i)
+        items.emplace_back(method_display(top[i].first), top[i].second);
+    add_figure(
+        figs, out,
+        T("Family planning method mix, " + plabel, "Éventail des méthodes de planification familiale, " + plabel),
+        [&](const fs::path& png) {
+            return charts::top_causes(
+                items, T("Contraceptive method mix, " + plabel, "Éventail des méthodes contraceptives, " + plabel),
+                png);
+        });
     return out;
 }
 
@@ -140,10 +141,11 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
         T("and **" + fmt(civd) + "** death declarations were transmitted.",
           "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
     if (low)
-        s.push_back(T("Every maternity should hand the birth declaration to the family before discharge — "
-                      "registration is a right of the child and conditions access to school and services.",
-                      "Chaque maternité devrait remettre la déclaration de naissance à la famille avant la sortie — "
-                      "l'enregistrement est un droit de l'enfant et conditionne l'accès à l'école et aux services."));
+        s.push_back(
+            T("Every maternity should hand the birth declaration to the family before discharge — "
+              "registration is a right of the child and conditions access to school and services.",
+              "Chaque maternité devrait remettre la déclaration de naissance à la famille avant la sortie — "
+              "l'enregistrement est un droit de l'enfant et conditionne l'accès à l'école et aux services."));
     Lines out{paragraph(s)};
 
     FacilityMap ratio;
@@ -162,11 +164,11 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
                T("Percentage of births declared to the civil status registry per facility, " + plabel,
                  "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel),
                [&](const fs::path& png) {
-                   return charts::barh_facilities(ratio,
-                                                  T("Birth declarations as % of live births, " + plabel,
-                                                    "Déclarations de naissance en % des naissances vivantes, " +
-                                                        plabel),
-                                                  png);
+                   return charts::barh_facilities(
+                       ratio,
+                       T("Birth declarations as % of live births, " + plabel,
+                         "Déclarations de naissance en % des naissances vivantes, " + plabel),
+                       png);
                });
     return out;
 }

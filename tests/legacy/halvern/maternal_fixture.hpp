@@ -30,7 +30,8 @@ inline const std::string ANC1 = "RMA2026_2.1_1.Nombre de femmes enceintes enregi
 inline const std::string ANC4 = "RMA2026_2.1_4.Nombre de femmes enceintes vues en CPN4";
 inline const std::string TD2 = "RMA2026_2.1_5.Nombre de femmes enceintes ayant reçu la 2nde dose de Tétanos Diphterie";
 inline const std::string SYPH = "RMA2026_2.1_6.Nombre total de femmes en CPN ayant effectue un test de syphilis";
-inline const std::string HB = "RMA2026_2.1_7.Nombre de femmes enceintes ayant eu une mesure du taux d'hémoglobine en CPN";
+inline const std::string HB =
+    "RMA2026_2.1_7.Nombre de femmes enceintes ayant eu une mesure du taux d'hémoglobine en CPN";
 inline const std::string HEPB = "RMA2026_2.1_8.Nombre de femmes enceintes dépistées à l'hépatite B en CPN";
 inline const std::string DELIV = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
 inline const std::string LIVEB = "RMA2026_3.1_3.Naissances vivantes enregistrees dans la formation";
@@ -47,7 +48,8 @@ inline const std::string W6 =
     "RMA2026_3.2_3.Nombre de femmes en post partum ayant bénéficié d'une consultation post natale à la 6ème semaine";
 inline const std::string EBF_C =
     "RMA2026_3.2_4.Nombre de mères ayant reçu un counseling sur l'allaitement maternel exclusif dans les 48 heures";
-inline const std::string EBF_I = "RMA2026_3.2_5.Nombre de mères ayant initié un allaitement maternel en postpartum immédiat";
+inline const std::string EBF_I =
+    "RMA2026_3.2_5.Nombre de mères ayant initié un allaitement maternel en postpartum immédiat";
 inline const std::string VITA = "RMA2026_3.2_6.Nombre de femmes ayant reçu la vitamine A en post partum";
 inline const std::string IRON = "RMA2026_3.2_7.Nombre de femmes ayant reçu le Fer/Acide Folique en post partum";
 inline const std::string NB48 =

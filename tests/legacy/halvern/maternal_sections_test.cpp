@@ -180,8 +180,9 @@ TEST_F(HalvernAntenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
         i18n::set_lang(lang);
         const auto lines = run({row(ANC4, {{ALPHA, 50}}), row(SYPH, {{ALPHA, 40}}), row(ANC1, {{ALPHA, 0}})});
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], lang == "en" ? "_No antenatal care data reported in DHIS2 for this period._"
-                                         : "_Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période._");
+        EXPECT_EQ(lines[0], lang == "en"
+                                ? "_No antenatal care data reported in DHIS2 for this period._"
+                                : "_Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période._");
         EXPECT_EQ(figures, 0);
     }
 }
@@ -240,8 +241,8 @@ TEST_F(HalvernAntenatal, CoverageJudgementAtItsBounds) {
     // 12,000 expected pregnancies over twelve months; the unrounded
     // coverage is judged (49.99 is written 50.0 and still far below).
     const std::pair<double, const char*> cases[] = {
-        {5998.8, "**50.0%**, far below the target —"},  {6000, "**50.0%**, below the target —"},
-        {9598.8, "**80.0%**, below the target —"},      {9600, "**80.0%**, close to the target —"},
+        {5998.8, "**50.0%**, far below the target —"}, {6000, "**50.0%**, below the target —"},
+        {9598.8, "**80.0%**, below the target —"},     {9600, "**80.0%**, close to the target —"},
         {15600, "**130.0%**, close to the target —"},
     };
     for (const auto& [anc4, judged] : cases) {
@@ -363,8 +364,8 @@ protected:
                             "2026Q1");
         report::Figures f("District_Dunor", "2026Q1");
         report::Trend trend("District_Dunor", "202601");
-        auto lines = report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt, "Q1 2026",
-                                              "DUNOR");
+        auto lines =
+            report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt, "Q1 2026", "DUNOR");
         figures = f.n;
         return lines;
     }
@@ -507,8 +508,9 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
     auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
-    EXPECT_TRUE(lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
-                                   "i.e. **0.0 per 1,000 live births**."))
+    EXPECT_TRUE(
+        lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
+                           "i.e. **0.0 per 1,000 live births**."))
         << lines[0];
     lines = run({deliv, liveb});
     EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];
@@ -520,7 +522,8 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
               "**80%** of live births were declared to the civil status registry — registration must be systematized "
               "at the maternity.");
     lines = run({deliv, liveb, row(CIV, {{ALPHA, 800}})});
-    EXPECT_EQ(lines[2], "**80%** of live births were declared to the civil status registry, a good registration practice.");
+    EXPECT_EQ(lines[2],
+              "**80%** of live births were declared to the civil status registry, a good registration practice.");
     // Declarations all zero: the chart stands, the sentence does not.
     lines = run({deliv, liveb, row(CIV, {{ALPHA, 0}})});
     ASSERT_EQ(lines.size(), 2u);

@@ -147,15 +147,18 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
         {{row(NB48, {{ALPHA, 79.96}})}, first + "**80.0%**, less than the target.", 0},
         {{row(NB48, {{ALPHA, 80}})}, first + "**80.0%**.", 0},
         {{row(NB610, {{ALPHA, 30}})},
-         first + "**0.0%**, less than the target. Follow-up between day 6 and 10 reached **30.0%**.", 1},
+         first + "**0.0%**, less than the target. Follow-up between day 6 and 10 reached **30.0%**.",
+         1},
         {{row(NB48, {{ALPHA, 90}}), row(LBW, {{ALPHA, 10}})},
          first + "**90.0%**. Only **0%** of low-birth-weight newborns benefited from Kangaroo Mother Care — "
                  "highlighting the need to promote this life-saving practice.",
          1},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 5}}), row(LBW, {{ALPHA, 10}})},
-         first + "**90.0%**. **50%** of low-birth-weight newborns benefited from Kangaroo Mother Care.", 1},
+         first + "**90.0%**. **50%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
+         1},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}}), row(LBW, {{ALPHA, 10}})},
-         first + "**90.0%**. **120%** of low-birth-weight newborns benefited from Kangaroo Mother Care.", 1},
+         first + "**90.0%**. **120%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
+         1},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
     };
     for (const Case& c : cases) {
@@ -221,8 +224,9 @@ TEST_F(HalvernRhSections, MethodMix) {
     lines = family(rows);
     EXPECT_EQ(lines[1], nb("L'éventail des méthodes contraceptives est dominé par **Méthode A** (30_% des méthodes "
                            "fournies), suivi de DIU (30_%)."));
-    EXPECT_EQ(lines[2], "![Figure 1: Éventail des méthodes de planification familiale, P]"
-                        "(figures/District_Dunor_202601_fr/fig01.png)");
+    EXPECT_EQ(lines[2],
+              "![Figure 1: Éventail des méthodes de planification familiale, P]"
+              "(figures/District_Dunor_202601_fr/fig01.png)");
 }
 
 // ---- section 13

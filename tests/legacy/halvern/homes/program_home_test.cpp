@@ -208,9 +208,9 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisatio
         }
         // Section 3: the attendance, ANC4 coverage and quality paragraphs,
         // the lowest syphilis testing, five figures (the multi-year one
-        // once the home holds three years of the first quarter).
+        // from the first quarters of 2022 on).
         const auto anc = section_body(lines, "3.");
-        EXPECT_EQ(count_starting(anc, "![Figure "), years.size() >= 2 ? 5u : 4u);
+        EXPECT_EQ(count_starting(anc, "![Figure "), 5u);
         EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 4u);
         EXPECT_EQ(count_starting(anc, fr ? "Au total, **" : "A total of **"), 1u);
         EXPECT_EQ(count_starting(anc, fr ? "La couverture totale en CPN4" : "Total ANC4 coverage"), 1u);
