@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/csv.hpp"
+#include "base/error.hpp"
 #include "base/regex.hpp"
+#include "core/dhis2/reference.hpp"
 #include "legacy/halvern/report_patterns.hpp"
 #include "sample/catalogue.hpp"
+#include "sample/exports.hpp"
 
 namespace hv = corvane::legacy::halvern;
 using corvane::base::Regex;
@@ -140,4 +144,42 @@ TEST(SampleDistrictReportLines, PopulationBandsUnderTheReportsNames) {
                              "Population_LiveBirths (Naissance vivante)", "Population_0-11 mois",
                              "Population_enfants 12-23 mois"})
         EXPECT_NE(std::find(bands.begin(), bands.end(), band), bands.end()) << band;
+}
+
+TEST(SampleDistrictReportLines, HistoryMonthsCarryTheFiveFollowedLinesOnly) {
+    int dunor = -1;
+    const auto& districts = corvane::core::dhis2::reference::DISTRICTS;
+    for (std::size_t i = 0; i < districts.size(); ++i)
+        if (districts[i].name == "Dunor") dunor = static_cast<int>(i);
+    ASSERT_GE(dunor, 0);
+    std::map<std::string, std::string> name_of;
+    for (const auto& e : catalogue().elements) name_of[e.uid] = e.name;
+    auto totals = [&](int month) {
+        const std::string text = history_export(dunor, month, 1);
+        EXPECT_EQ(text, history_export(dunor, month, 1)) << month;
+        EXPECT_TRUE(text.starts_with(std::string(DATA_VALUE_HEADER) + "\n"));
+        std::map<std::string, double> out;
+        for (const auto& row : corvane::base::read_csv(text)) {
+            if (row.size() < 11 || row[0] == "dataelement" || row[10] == "true" || row[5].empty()) continue;
+            EXPECT_EQ(row[1], std::to_string(month));
+            out[name_of.at(row[0])] += std::stod(row[5]);
+        }
+        return out;
+    };
+    const auto first = totals(HISTORY_FIRST_MONTH);
+    const auto last = totals(HISTORY_LAST_MONTH);
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_EQ(last.size(), 5u);
+    for (const Regex* rx : {&hv::ANC4_RX(), &hv::BCG_RX(), &hv::PENTA3_RX(), &hv::MR1_RX(), &hv::TB_TREAT_RX()}) {
+        std::size_t found = 0;
+        for (const auto& [name, total] : first) found += rx->search(name) ? 1 : 0;
+        EXPECT_EQ(found, 1u);
+    }
+    // Uptake rose over the years: more of every vaccine dose at the end.
+    double doses_first = 0, doses_last = 0;
+    for (const auto& [name, total] : first) doses_first += name.starts_with("RMA2024_4.2_") ? total : 0;
+    for (const auto& [name, total] : last) doses_last += name.starts_with("RMA2024_4.2_") ? total : 0;
+    EXPECT_LT(doses_first, doses_last);
+    EXPECT_THROW(history_export(dunor, 202501, 1), corvane::base::ValueError);
+    EXPECT_THROW(history_export(dunor, 202113, 1), corvane::base::ValueError);
 }

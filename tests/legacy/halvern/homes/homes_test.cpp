@@ -156,7 +156,7 @@ TEST(HalvernDunorHome, TheIntakeWritesTheSameTreeButForThePlantedPopulation) {
     // The months before the fetch range are the tree's own (kept from
     // earlier fetches), as are its population files.
     const auto tree_only = [](const std::string& name) {
-        const std::string folder = fs::path(name).begin()->string();
+        const std::string folder = path_text(*fs::path(name).begin());
         return fs::path(name).filename().string().starts_with("POPULATION_") ||
                (folder.size() == 6 && folder < std::to_string(corvane::sample::HISTORY_LAST_MONTH + 1));
     };

@@ -153,8 +153,10 @@ TEST_F(HalvernDunorHomeQuarter, DropoutsSameVisitGapAndWastageLines) {
     const Json& ind = report::indicators(d);
     const auto p1 = report::facility_totals_rx(ind, hv::PENTA1_RX());
     const auto p3 = report::facility_totals_rx(ind, antigen_rx("Penta 3"));
+    // The facilities the dropout paragraph weighs: ten first doses or more.
     bool above_30 = false, below_minus_20 = false;
     for (const auto& [f, first] : p1) {
+        if (first < 10) continue;
         const auto rate = report::dropout(first, report::value_or_zero(p3, f));
         if (!rate) continue;
         above_30 = above_30 || *rate > 30;
