@@ -174,11 +174,10 @@ protected:
                      "202603", prof, "March 2026");
     }
 
-    // Writes the lines as a file (one a line) for the golden comparison.
+    // Writes the lines as the platform's text file (one a line), as the
+    // report writes its own.
     fs::path written(const report::Lines& lines, const std::string& name) const {
-        std::string text;
-        for (const auto& l : lines) text += l + "\n";
-        write(name, text);
+        write(name, corvane::base::text_file_lines(lines));
         return root() / name;
     }
 
