@@ -341,6 +341,25 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
                              "l'acc\u00E8s et l'utilisation."));
 }
 
+TEST_F(HalvernImmunization, HealthAreaNamesLoseEveryAsAndTheLaterOfTwoEqualNamesCounts) {
+    Json dpop = bands(12000, 12000, 12000);
+    dpop["_health_areas"] = {{"AS Nord", {{INFANTS, 12000}}}, {"CAS Sud", {{INFANTS, 12000}}}, {"Nord", {{INFANTS, 6000}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"F1", {{"health_area", "Nord"}}}, {"F2", {{"health_area", "CSud"}}}, {"F3", Json::object()}};
+    // F3 has no health area and F4 is in no profile: their doses count for
+    // no area.
+    const auto lines = month({row(PENTA3, {{"F1", 500}, {"F2", 300}, {"F3", 100}, {"F4", 100}})}, prof);
+    const auto with = build(document("District Dunor", {row(PENTA3, {{"F1", 500}, {"F2", 300}, {"F3", 100}, {"F4", 100}})},
+                                     "202603"),
+                            dpop, 1, "202603", prof, "March 2026");
+    EXPECT_FALSE(any_contains(lines, "Penta 3 performance"));  // no health areas in the record
+    // "Nord" (100) replaces "AS Nord" (50) in its place; "CAS Sud" is CSud.
+    EXPECT_EQ(with[2], "The poorest Penta 3 performance is observed in **CSud and Nord** Health Areas (30%, 100%) "
+                       "\u2014 accessibility and facility functionality should be reviewed there \u2014 while Nord "
+                       "leads with 100%.");
+    EXPECT_EQ(last_n, 2);
+}
+
 TEST_F(HalvernImmunization, HealthAreasNeedTwoAreasWithInfants) {
     Json dpop = bands(12000, 12000, 12000);
     dpop["_health_areas"] = {{"AS Alpha", {{INFANTS, 12000}}}, {"AS Beta", {{INFANTS, 0}}}};
