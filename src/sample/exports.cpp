@@ -753,8 +753,13 @@ bool plant_penta3_over(std::vector<std::vector<long>>& vals, int unit, int month
 // its target and the month stands out from the two before it.
 constexpr int DUNOR_MR1_CAMPAIGN_MONTH = 202603;
 
-bool plant_mr1_campaign(std::vector<std::vector<long>>& vals, int unit, int month) {
+std::size_t mr1_element() {
     static const std::size_t mr1 = element_of("rma_epi", 20);
+    return mr1;
+}
+
+bool plant_mr1_campaign(std::vector<std::vector<long>>& vals, int unit, int month) {
+    const std::size_t mr1 = mr1_element();
     if (month != DUNOR_MR1_CAMPAIGN_MONTH || tree().units[unit].district != DUNOR || vals[mr1].empty()) return false;
     for (long& v : vals[mr1])
         if (v > 0) v *= 4;
@@ -810,7 +815,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
-        if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(element_of("rma_epi", 20));
+        if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(mr1_element());
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
         draws.push_back(std::move(d));
@@ -904,6 +909,8 @@ std::string history_export(int district, int month, std::uint64_t seed) {
     }();
     if (month < HISTORY_FIRST_MONTH || month > HISTORY_LAST_MONTH || !valid_month(month))
         throw base::ValueError("not a history month: " + std::to_string(month));
+    if (district < 0 || static_cast<std::size_t>(district) >= t.facilities_of_district.size())
+        throw base::ValueError("no district " + std::to_string(district));
     const std::string period = std::to_string(month);
     const int year = month / 100;
     const double uptake = 1.0 - 0.04 * (2025 - year);

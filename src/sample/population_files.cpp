@@ -36,9 +36,10 @@ bool absent_in_2026(int district) {
 }
 
 // Dunor's later fetch of 2026 carries the district's revised estimates of
-// its child bands (the census projection it had replaced by its own
-// head count): more live births and infants than the regional file. Only the district tool's tree keeps that
-// file; the district report's coverage is read against it.
+// its child bands (its own head count in place of the census projection):
+// more live births and infants than the regional file. Only the district
+// tool's tree keeps that file; the district report's coverage is read
+// against it.
 double revised_share(std::string_view element) {
     if (element == "Population_LiveBirths (Naissance vivante)") return 1.25;
     if (element == "Population_0-11 mois") return 1.08;
@@ -108,7 +109,7 @@ std::vector<std::string> write_district_population(const fs::path& district_home
         names.push_back(name);
     };
     // The years before the fetch range, which the multi-year views read.
-    for (int year = 2022; year <= 2024; ++year)
+    for (int year = HISTORY_FIRST_MONTH / 100; year <= HISTORY_LAST_MONTH / 100; ++year)
         put("POPULATION_" + std::to_string(year) + "_LM.csv", file_text(year, all, -1), year, 1, 20);
     put("POPULATION_2025_LM.csv", file_text(2025, all, -1), 2025, 1, 20);
     put("POPULATION_2026_LM.csv", "\xEF\xBB\xBF" + file_text(2026, in_2026, -1), 2026, 1, 18);
