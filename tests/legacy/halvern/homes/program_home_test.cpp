@@ -171,7 +171,7 @@ std::size_t count_starting(const std::vector<std::string>& lines, std::string_vi
 
 }  // namespace
 
-TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalAndReproductiveHealthSection) {
+TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisationSection) {
     ProgramRun run;
     // Every month of the home, its earlier years parsed first (as the
     // sample run does) for the multi-year views.
@@ -201,7 +201,7 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalAndReproductiveHealthSecti
         const fs::path md = run.data() / "reports" / (stem + ".md");
         const auto lines = t::halvern::file_lines(md);
         const bool fr = lang == "fr";
-        for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "13."}) {
+        for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "7.", "13."}) {
             const auto body = section_body(lines, key);
             ASSERT_FALSE(body.empty()) << key;
             EXPECT_EQ(count_starting(body, fr ? "_Aucune donnée" : "_No "), 0u) << key << ": " << body.front();
@@ -232,6 +232,44 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalAndReproductiveHealthSecti
                   1u);
         EXPECT_EQ(count_starting(civil, "![Figure "), 1u);
 
+        // Section 7: the coverage paragraph and chart, the health areas'
+        // sentence, chart, A-D table and category D sentence, the monthly
+        // tracer chart with its campaign remark and the across-years one,
+        // the dropout paragraph and table, the wastage table, the same-visit
+        // and sessions sentences.
+        const auto epi = section_body(lines, "7.");
+        const auto once = [&](std::string_view en, std::string_view frt) {
+            return count_starting(epi, fr ? frt : en) == 1;
+        };
+        const auto holding = [&](std::string_view en, std::string_view frt) {
+            return std::count_if(epi.begin(), epi.end(),
+                                 [&](const std::string& l) { return l.find(fr ? frt : en) != std::string::npos; });
+        };
+        const auto within = [&](std::string_view en, std::string_view frt) { return holding(en, frt) == 1; };
+        EXPECT_EQ(count_starting(epi, "![Figure "), years.size() >= 2 ? 4u : 3u);
+        EXPECT_TRUE(once("The vaccination coverage of the district for **Penta 3",
+                         "La couverture vaccinale du district pour le **Penta 3"));
+        EXPECT_TRUE(within("Coverage of the various antigens against target population",
+                           "Couverture des diff\u00E9rents antig\u00E8nes par rapport \u00E0 la population cible"));
+        EXPECT_TRUE(once("The poorest Penta 3 performance", "La plus faible performance Penta 3"));
+        EXPECT_TRUE(once("| Health area | Penta 3 coverage |", "| Aire de sant\u00E9 | Couverture Penta 3 |"));
+        EXPECT_GE(count_starting(epi, "| "), 3u);
+        EXPECT_GE(holding("{{R}}D \u2014 ", "{{R}}D \u2014 "), 1);
+        EXPECT_TRUE(once("Monthly administration of the tracer vaccines is shown in figure ",
+                         "L'administration mensuelle des vaccins traceurs est pr\u00E9sent\u00E9e \u00E0 la figure "));
+        if (years.size() >= 2) {
+            EXPECT_TRUE(within(" The spike in ", " Le pic en "));
+            EXPECT_TRUE(once("Comparing the same period across years", "En comparant la m\u00EAme p\u00E9riode entre "
+                                                                       "les ann\u00E9es"));
+        }
+        EXPECT_TRUE(once("District-wide dropout rates stand at ",
+                         "Les taux d'abandon \u00E0 l'\u00E9chelle du district sont de "));
+        EXPECT_TRUE(once("### Dropout rates per health facility", "### Taux d'abandon par formation sanitaire"));
+        EXPECT_TRUE(once("### Vaccine wastage rate per health facility",
+                         "### Taux de perte de vaccins par formation sanitaire"));
+        EXPECT_TRUE(once("Vaccines administered at the same visit", "Les vaccins administr\u00E9s \u00E0 la m\u00EAme visite"));
+        EXPECT_TRUE(once("The district held **", "Le district a tenu **"));
+
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.
         int figures = 0;
@@ -252,6 +290,18 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalAndReproductiveHealthSecti
         ASSERT_EQ(pictures.size(), static_cast<std::size_t>(figures));
         for (int k = 1; k <= figures; ++k)
             EXPECT_EQ(pictures[static_cast<std::size_t>(k - 1)], corvane::legacy::halvern::report::figure_file_name(k));
+        // Every graded cell of the Markdown is shaded in its colour.
+        for (const auto& [marker, fill] : {std::pair<std::string_view, std::string_view>{"{{G}}", "C6EFCE"},
+                                           {"{{Y}}", "FFEB9C"},
+                                           {"{{R}}", "FFC7CE"}}) {
+            int cells = 0;
+            for (const std::string& line : lines)
+                if (line.starts_with("| "))
+                    for (auto at = line.find("| " + std::string(marker)); at != std::string::npos;
+                         at = line.find("| " + std::string(marker), at + 1))
+                        ++cells;
+            EXPECT_EQ(body.count("//w:tc[w:tcPr/w:shd/@w:fill='" + std::string(fill) + "']"), cells) << marker;
+        }
         // French numbers keep their no-break spaces into Word.
         if (fr) EXPECT_NE(body.text().find("\u00A0%"), std::string::npos);
         documents.push_back(docx);
