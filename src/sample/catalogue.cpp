@@ -228,7 +228,9 @@ std::vector<Family> make_families() {
          // BCG and RR1 keep the UIDs of their earlier names, "(BCG)" and
          // "(RR1)", and so their values.
          {{"23", "Nombre d'enfants ayant reçu le vaccin BCG (BCG)", 3.3, -1, 0, "DqwQHxQY6De"},
-          {"24", "Nombre d'enfants vaccinés (HepB0)", 2.3},
+          // The hepatitis B birth dose goes to the babies of positive
+          // mothers only: a small share of BCG.
+          {"24", "Nombre d'enfants vaccinés (HepB0)", 0, 0, 0.06},
           {"25", "Nombre d'enfants vaccinés (VPO0)", 2.8},
           {"26", "Nombre d'enfants vaccinés (vaccin VPO1)", 3.1},
           {"27", "Nombre d'enfants vaccinés (vaccin VPO2)", 3.0},

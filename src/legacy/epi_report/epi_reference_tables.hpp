@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -268,5 +269,76 @@ Grid vaccine_management_grid(const std::vector<std::string>& districts, const Un
                              const UnitAntigenValue& doses_of, const std::vector<VaccineGroup>& vaccines);
 // One row per vaccine key with its six movements; no total row.
 Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_of);
+
+// ---------------------------------------------------------------------------
+// Routine performance, HPV, pregnant women, unvaccinated children and the
+// years compared: the grids and the sections of the regional report
+
+using formatting::Lines;
+
+// The objective row, one row per unit, then the total row. Each antigen is
+// divided by its own denominator; the total divides the doses of the units
+// that carry a target above zero by the sum of those targets, while the
+// total dropouts read every unit's doses. The total completeness is the
+// caller's (reports received over reports expected); none leaves it empty.
+Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                              const UnitAntigenValue& target_of, const UnitValue& completeness_of,
+                              Value total_completeness = std::nullopt);
+// The grid with its lead, caption, commentary and source line.
+Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                          const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,
+                          const UnitValue& completeness_of);
+// The scope's total of the antigen against the latest earlier period the
+// history holds; empty when it holds fewer than two or a total is absent
+// or zero.
+Lines _year_on_year(const report_context::Context& ctx, std::string_view antigen, std::string_view subject_en,
+                    std::string_view subject_fr);
+
+// The HPV table with the girls' and boys' dose totals and whether a unit
+// lacked a target.
+struct HpvGrid : Grid {
+    Value girls_total;
+    Value boys_total;
+    bool missing_target = false;
+};
+// Targets printed as the yearly cohort (the period's share × 12 / months),
+// coverage against the period's share, on the band without blue.
+HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                 const UnitAntigenValue& target_of, int months = 12);
+Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
+          const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// The expected pregnant women, the five Td doses and their coverages.
+Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                         const UnitAntigenValue& target_of);
+Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                     const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// The deck's zero-dose and under-vaccinated table: the totals add only the
+// counts above 0.
+Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                       const UnitAntigenValue& target_of);
+// The report's table of unvaccinated children, the districts whose
+// remainder is negative, the source line and the zero-dose findings.
+Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                   const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// Year ("2025") -> month (1 to 12) -> the region's doses; a month without a
+// figure is missing. Years may come in any order.
+using MonthlyByYear = base::OrderedMap<std::map<int, double>>;
+// Year -> the months of it the data holds.
+using MonthsByYear = base::OrderedMap<int>;
+// The names of the targeted history fetch and its import, as the fetch
+// pages name them.
+inline constexpr std::string_view HISTORY_FETCH_EN = "EPI history fetch";
+inline constexpr std::string_view HISTORY_FETCH_FR = "r\u00e9cup\u00e9ration de l'historique PEV";
+inline constexpr std::string_view HISTORY_IMPORT_EN = "history import";
+inline constexpr std::string_view HISTORY_IMPORT_FR = "import de l'historique";
+// One line a year of the antigen's regional doses by month, the source
+// line and each year's total; a single note asking for the earlier years
+// when fewer than two are held. The districts are not read.
+Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
+                 const std::vector<std::string>& districts, const MonthlyByYear& monthly_by_year,
+                 const MonthsByYear& months_by_year = {});
 
 }  // namespace corvane::legacy::epi_report::epi_reference_tables
