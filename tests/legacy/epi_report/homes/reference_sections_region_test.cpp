@@ -213,27 +213,45 @@ TEST(EpiRegionSections, MultiYearDrawsBothYears) {
     fs::remove_all(writer.folder());
 }
 
+namespace {
+
+// The regional routine and pregnant-women sections of 2025, written as
+// report Markdown and rendered once by the EPI Word renderer.
+struct RenderedRegion {
+    fmt::Lines routine;
+    fs::path docx;
+};
+const RenderedRegion& rendered_region() {
+    static const RenderedRegion done = [] {
+        corvane::legacy::epi_report::i18n::set_lang("en");
+        const Names districts = region_districts();
+        const RegionRun run("2025", targets::MICROPLAN);
+        RenderedRegion out;
+        fmt::Lines lines{"# Regional EPI report \u2013 Lowmarch", "", "## 6.1 Vaccination performance", "",
+                         "[[PAGE:LANDSCAPE]]", ""};
+        out.routine = ref::routine_performance(run.context(), districts, run.doses(), run.prorated(), run.completeness());
+        lines.insert(lines.end(), out.routine.begin(), out.routine.end());
+        const auto women = ref::pregnant_women(run.context(), districts, run.doses(), run.prorated());
+        lines.insert(lines.end(), women.begin(), women.end());
+        const fs::path md = t::output_dir("epi") / "reference_sections_region.md";
+        corvane::base::write_file_atomic(md, text_of(lines));
+        epi_docx::Renderer renderer;
+        out.docx = renderer.render(md, "REGION", "en");
+        corvane::legacy::epi_report::i18n::set_lang("en");
+        return out;
+    }();
+    return done;
+}
+
+}  // namespace
+
 // The routine section through the EPI Word renderer: every graded cell
 // takes its fill, the 23 columns sit under a repeating header row. A 2025
 // run names the one microplan there is, 2026's.
 TEST(EpiRegionSections, RoutineSectionRendersWithItsFills) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    corvane::legacy::epi_report::i18n::set_lang("en");
     const Names districts = region_districts();
-    const RegionRun run("2025", targets::MICROPLAN);
-    fmt::Lines lines{"# Regional EPI report \u2013 Lowmarch", "", "## 6.1 Vaccination performance", "",
-                     "[[PAGE:LANDSCAPE]]", ""};
-    const auto routine =
-        ref::routine_performance(run.context(), districts, run.doses(), run.prorated(), run.completeness());
-    lines.insert(lines.end(), routine.begin(), routine.end());
-    const auto women = ref::pregnant_women(run.context(), districts, run.doses(), run.prorated());
-    lines.insert(lines.end(), women.begin(), women.end());
-    const fs::path md = t::output_dir("epi") / "reference_sections_region.md";
-    corvane::base::write_file_atomic(md, text_of(lines));
-    epi_docx::Renderer renderer;
-    const fs::path docx = renderer.render(md, "REGION", "en");
-    corvane::legacy::epi_report::i18n::set_lang("en");
-
+    const auto& [routine, docx] = rendered_region();
     Xml doc(docx, "word/document.xml");
     const std::string tbl = "(//w:body/w:tbl[count(w:tblGrid/w:gridCol)=23])[1]";
     ASSERT_EQ(doc.count(tbl), 1);
@@ -258,6 +276,17 @@ TEST(EpiRegionSections, RoutineSectionRendersWithItsFills) {
     const std::string body = doc.str("//w:body");
     EXPECT_NE(body.find("denominators from the 2026 microplan"), std::string::npos);
     EXPECT_EQ(body.find("2025 microplan"), std::string::npos);
+}
+
+// LibreOffice opens the rendered document.
+TEST(EpiRegionSections, LibreOfficeConvertsTheRenderedSections) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    CORVANE_NATIVE_TOOLS_ONLY();
+    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    std::string log;
+    const auto pdf = t::soffice_convert(rendered_region().docx, "pdf", t::output_dir("epi/pdf"), &log);
+    ASSERT_TRUE(pdf) << log;
+    EXPECT_GT(t::pdf_page_count(*pdf), 0);
 }
 
 // Two of Dunor's facilities record HepB 0 for every newborn; the district
