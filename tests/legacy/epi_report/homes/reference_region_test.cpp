@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "legacy/epi_report/figures.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/homes/reference_lookups.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/periods.hpp"
 #include "legacy/epi_report/report_context.hpp"
@@ -59,37 +59,6 @@ Names district_names() {
     return out;
 }
 
-// The areas the denominators file under exactly that district, sorted.
-Names areas_filed_under(const targets::Targets& held, const std::string& district) {
-    std::set<std::string> names;
-    for (const auto& [key, area] : held.areas)
-        if (area.district == district) names.insert(area.name.empty() ? key : area.name);
-    return {names.begin(), names.end()};
-}
-
-// Facilities the model places in a unit (district names compared folded).
-Names facilities_in(const epi_data::Model& model, const std::string& district) {
-    Names out;
-    const std::string wanted = corvane::base::casefold(district);
-    for (const auto& [facility, placed] : model.facility_district)
-        if (corvane::base::casefold(placed) == wanted) out.push_back(facility);
-    return out;
-}
-
-corvane::base::OrderedMap<double> activity(const corvane::base::OrderedMap<epi_data::Activities>& held,
-                                           const std::string& unit, const std::string& key) {
-    if (const auto* acts = held.find(unit))
-        if (const auto* states = acts->find(key)) return *states;
-    return {};
-}
-
-std::optional<ref::StockRecord> stock(const corvane::base::OrderedMap<epi_data::Stock>& held, const std::string& unit,
-                                      const std::string& key) {
-    if (const auto* vaccines = held.find(unit))
-        if (const auto* bucket = vaccines->find(key)) return ref::stock_record(*bucket);
-    return std::nullopt;
-}
-
 // A count as the English grids print it ("1,234").
 double count_of(std::string text) {
     std::erase(text, ',');
@@ -116,7 +85,7 @@ TEST_P(EpiRegionReference, EquityDrawsItsChartAndCountsEveryArea) {
                              .scope = "REGION", .period = period, .lang = "en", .history = {}};
     const Names districts = district_names();
     ASSERT_EQ(districts.size(), 21u);
-    const auto areas_of = [&](const std::string& d) { return areas_filed_under(held, d); };
+    const auto areas_of = [&](const std::string& d) { return t::epi::areas_filed_under(held, d); };
     const auto coverage = [&](const std::string& area, const std::string& antigen) {
         return fmt::coverage(model.area(area, antigen), ctx.area_target(area, "surviving_infants"));
     };
@@ -159,7 +128,7 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
 
     const auto offer = ref::service_offer_grid(
         districts, [](const std::string& d) { return config::facilities_by_ownership(d); },
-        [&](const std::string& d) { return facilities_in(model, d); });
+        [&](const std::string& d) { return t::epi::facilities_in(model, d); });
     ASSERT_EQ(offer.rows.size(), districts.size() + 1);
     double held = 0, vaccinating = 0;
     for (std::size_t r = 0; r < districts.size(); ++r) {
@@ -175,8 +144,8 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
     for (const char* key : {"sessions_fixed", "sessions_outreach"}) {
         SCOPED_TRACE(key);
         const auto grid = ref::strategy_grid(
-            districts, [&](const std::string& d, const std::string& k) { return activity(model.district_activities, d, k); },
-            [&](const std::string& d) { return static_cast<double>(facilities_in(model, d).size()); }, key, "P", "R");
+            districts, [&](const std::string& d, const std::string& k) { return t::epi::activity_in(model.district_activities, d, k); },
+            [&](const std::string& d) { return static_cast<double>(t::epi::facilities_in(model, d).size()); }, key, "P", "R");
         ASSERT_EQ(grid.rows.size(), districts.size() + 1);
         for (std::size_t r = 0; r < districts.size(); ++r) EXPECT_TRUE(filled(grid.rows[r])) << districts[r];
         const auto* region = model.activities.find(key);
@@ -188,7 +157,7 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
         SCOPED_TRACE(page.title);
         const auto grid = ref::vaccine_management_grid(
-            districts, [&](const std::string& d, const std::string& k) { return stock(model.district_stock, d, k); },
+            districts, [&](const std::string& d, const std::string& k) { return t::epi::stock_in(model.district_stock, d, k); },
             [&](const std::string& d, const std::string& antigen) -> Value {
                 const auto* doses = model.districts.find(d);
                 const double* v = doses ? doses->find(antigen) : nullptr;
@@ -212,7 +181,7 @@ TEST(EpiDunorReference, FacilityGridsAreFilled) {
     ASSERT_GT(facilities.size(), 5u);
 
     const auto strategy = ref::strategy_grid(
-        facilities, [&](const std::string& f, const std::string& k) { return activity(model.facility_activities, f, k); },
+        facilities, [&](const std::string& f, const std::string& k) { return t::epi::activity_in(model.facility_activities, f, k); },
         [](const std::string&) { return 1.0; }, "sessions_fixed", "Fixed sessions planned", "Fixed sessions realized");
     ASSERT_EQ(strategy.rows.size(), facilities.size() + 1);
     EXPECT_EQ(strategy.rows.back()[1], fmt::num(static_cast<double>(facilities.size())));
@@ -221,7 +190,7 @@ TEST(EpiDunorReference, FacilityGridsAreFilled) {
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
         SCOPED_TRACE(page.title);
         const auto grid = ref::vaccine_management_grid(
-            facilities, [&](const std::string& f, const std::string& k) { return stock(model.facility_stock, f, k); },
+            facilities, [&](const std::string& f, const std::string& k) { return t::epi::stock_in(model.facility_stock, f, k); },
             [&](const std::string& f, const std::string& antigen) { return model.facility(f, antigen); }, page.groups);
         ASSERT_EQ(grid.rows.size(), facilities.size() + 1);
         EXPECT_TRUE(filled(grid.rows.back()));

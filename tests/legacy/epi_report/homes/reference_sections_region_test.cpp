@@ -23,6 +23,7 @@
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/homes/reference_lookups.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
@@ -219,6 +220,7 @@ namespace {
 // report Markdown and rendered once by the EPI Word renderer.
 struct RenderedRegion {
     fmt::Lines routine;
+    ref::Grid offer;
     fs::path docx;
 };
 const RenderedRegion& rendered_region() {
@@ -233,6 +235,29 @@ const RenderedRegion& rendered_region() {
         lines.insert(lines.end(), out.routine.begin(), out.routine.end());
         const auto women = ref::pregnant_women(run.context(), districts, run.doses(), run.prorated());
         lines.insert(lines.end(), women.begin(), women.end());
+        // Equity with its chart, and the deck's service offer and first
+        // vaccine-management page as report tables.
+        static figures::Figures writer("REGION", "2025", "reference-sections-region");
+        auto ctx = run.context();
+        ctx.figures = &writer;
+        const auto equity = ref::equity(
+            ctx, "Penta3", districts,
+            [&](const std::string& d) { return t::epi::areas_filed_under(run.denominators, d); },
+            [&](const std::string& area, const std::string& antigen) {
+                return fmt::coverage(run.model.area(area, antigen), ctx.area_target(area, "surviving_infants"));
+            });
+        lines.insert(lines.end(), equity.begin(), equity.end());
+        out.offer = ref::service_offer_grid(
+            districts, [](const std::string& d) { return config::facilities_by_ownership(d); },
+            [&](const std::string& d) { return t::epi::facilities_in(run.model, d); });
+        const auto offer = fmt::table(out.offer.headers, out.offer.rows, "Service offer by ownership");
+        lines.insert(lines.end(), offer.begin(), offer.end());
+        const auto management = ref::vaccine_management_grid(
+            districts,
+            [&](const std::string& d, const std::string& k) { return t::epi::stock_in(run.model.district_stock, d, k); },
+            run.doses(), ref::MANAGEMENT_PAGES()[0].groups);
+        const auto used = fmt::table(management.headers, management.rows, "Vaccine management");
+        lines.insert(lines.end(), used.begin(), used.end());
         const fs::path md = t::output_dir("epi") / "reference_sections_region.md";
         corvane::base::write_file_atomic(md, text_of(lines));
         epi_docx::Renderer renderer;
@@ -251,7 +276,7 @@ const RenderedRegion& rendered_region() {
 TEST(EpiRegionSections, RoutineSectionRendersWithItsFills) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const Names districts = region_districts();
-    const auto& [routine, docx] = rendered_region();
+    const auto& [routine, offer, docx] = rendered_region();
     Xml doc(docx, "word/document.xml");
     const std::string tbl = "(//w:body/w:tbl[count(w:tblGrid/w:gridCol)=23])[1]";
     ASSERT_EQ(doc.count(tbl), 1);
@@ -276,6 +301,31 @@ TEST(EpiRegionSections, RoutineSectionRendersWithItsFills) {
     const std::string body = doc.str("//w:body");
     EXPECT_NE(body.find("denominators from the 2026 microplan"), std::string::npos);
     EXPECT_EQ(body.find("2025 microplan"), std::string::npos);
+}
+
+// The equity chart is a picture of the document, and every graded share
+// of the service offer table takes its fill.
+TEST(EpiRegionSections, EquityAndServiceOfferRenderWithTheirFills) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto& rendered = rendered_region();
+    Xml doc(rendered.docx, "word/document.xml");
+    EXPECT_NE(doc.str("//w:body").find("HA had coverages less than 50%"), std::string::npos);
+    EXPECT_GE(doc.count("//w:body//w:drawing"), 1);
+    const std::string tbl = "(//w:body/w:tbl[count(w:tblGrid/w:gridCol)=13])[1]";
+    ASSERT_EQ(doc.count(tbl), 1);
+    EXPECT_EQ(doc.count(tbl + "/w:tr"), static_cast<int>(rendered.offer.rows.size()) + 1);
+    int graded = 0;
+    for (std::size_t r = 0; r < rendered.offer.rows.size(); ++r)
+        for (std::size_t c = 0; c < rendered.offer.rows[r].size(); ++c) {
+            const auto [letter, shown] = fmt::split_grade(rendered.offer.rows[r][c]);
+            const std::string cell = tbl + "/w:tr[" + std::to_string(r + 2) + "]/w:tc[" + std::to_string(c + 1) + "]";
+            EXPECT_EQ(doc.str(cell), shown) << r << "," << c;
+            if (!letter) continue;
+            ++graded;
+            EXPECT_EQ(doc.str(cell + "/w:tcPr/w:shd/@w:fill"), std::string(fmt::GRADE_FILL.at(*letter)))
+                << r << "," << c;
+        }
+    EXPECT_GT(graded, 21);
 }
 
 // LibreOffice opens the rendered document.
