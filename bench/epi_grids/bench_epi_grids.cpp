@@ -15,6 +15,7 @@
 // the service offer, the two strategies and the two vaccine-management
 // pages. Targets: all of it under 60 ms with the figures, under 10 ms
 // without. The figures go to a scratch folder removed at the end.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,8 +26,7 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
+#include "../support/measure.hpp"
 #include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
@@ -38,7 +38,6 @@
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
-#include "../support/measure.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;
@@ -70,7 +69,8 @@ struct Lookups {
     const targets::Targets& denominators;
 
     ref::UnitAntigenValue doses() const {
-        return [this](const std::string& d, const std::string& antigen) { return held(model.districts.find(d), antigen); };
+        return
+            [this](const std::string& d, const std::string& antigen) { return held(model.districts.find(d), antigen); };
     }
     ref::UnitAntigenValue prorated() const {
         return [this](const std::string& d, const std::string& field) -> Value {
@@ -161,19 +161,31 @@ int main(int argc, char** argv) {
 
     const auto sections = [&](figures::Figures* writer, const std::string& lang) {
         auto run_ctx = [&](const targets::Targets& t) {
-            return ctxns::Context{.model = region, .targets = &t, .findings = nullptr, .figures = writer,
-                                  .scope = "REGION", .period = "2025", .lang = lang, .history = {}};
+            return ctxns::Context{.model = region,
+                                  .targets = &t,
+                                  .findings = nullptr,
+                                  .figures = writer,
+                                  .scope = "REGION",
+                                  .period = "2025",
+                                  .lang = lang,
+                                  .history = {}};
         };
         std::vector<Step> steps{
             {"routine performance",
              [&, ctx = run_ctx(microplan)] {
-                 return ref::routine_performance(ctx, districts, plan.doses(), plan.prorated(), plan.completeness()).size();
+                 return ref::routine_performance(ctx, districts, plan.doses(), plan.prorated(), plan.completeness())
+                     .size();
              }},
-            {"hpv", [&, ctx = run_ctx(cis)] { return ref::hpv(ctx, districts, census.doses(), census.prorated()).size(); }},
+            {"hpv",
+             [&, ctx = run_ctx(cis)] { return ref::hpv(ctx, districts, census.doses(), census.prorated()).size(); }},
             {"pregnant women",
-             [&, ctx = run_ctx(cis)] { return ref::pregnant_women(ctx, districts, census.doses(), census.prorated()).size(); }},
+             [&, ctx = run_ctx(cis)] {
+                 return ref::pregnant_women(ctx, districts, census.doses(), census.prorated()).size();
+             }},
             {"unvaccinated",
-             [&, ctx = run_ctx(microplan)] { return ref::unvaccinated(ctx, districts, plan.doses(), plan.prorated()).size(); }},
+             [&, ctx = run_ctx(microplan)] {
+                 return ref::unvaccinated(ctx, districts, plan.doses(), plan.prorated()).size();
+             }},
             {"equity (Penta 3, MR 1)",
              [&, ctx = run_ctx(microplan)] {
                  const auto coverage = [&](const std::string& area, const std::string& antigen) {
@@ -192,7 +204,8 @@ int main(int argc, char** argv) {
     const std::vector<Step> grids{
         {"service offer grid",
          [&] {
-             return ref::service_offer_grid(districts, [&](const std::string& d) { return ownership.at(d); }, placed_in)
+             return ref::service_offer_grid(
+                        districts, [&](const std::string& d) { return ownership.at(d); }, placed_in)
                  .rows.size();
          }},
         {"strategy grids (fixed, outreach)",
@@ -203,8 +216,8 @@ int main(int argc, char** argv) {
                  return OrderedMap<double>{};
              };
              const auto vaccinating_of = [&](const std::string& d) { return static_cast<double>(placed_in(d).size()); };
-             return ref::strategy_grid(districts, activity_of, vaccinating_of, "sessions_fixed", "Fixed sessions planned",
-                                       "Fixed sessions realized")
+             return ref::strategy_grid(districts, activity_of, vaccinating_of, "sessions_fixed",
+                                       "Fixed sessions planned", "Fixed sessions realized")
                         .rows.size() +
                     ref::strategy_grid(districts, activity_of, vaccinating_of, "sessions_outreach", "Outreach Plan",
                                        "Outreach realized")
@@ -212,7 +225,8 @@ int main(int argc, char** argv) {
          }},
         {"vaccine management grids (two pages)",
          [&] {
-             const auto stock_of = [&](const std::string& d, const std::string& key) -> std::optional<ref::StockRecord> {
+             const auto stock_of = [&](const std::string& d,
+                                       const std::string& key) -> std::optional<ref::StockRecord> {
                  if (const auto* stock = region.district_stock.find(d))
                      if (const auto* bucket = stock->find(key)) return ref::stock_record(*bucket);
                  return std::nullopt;
@@ -226,10 +240,11 @@ int main(int argc, char** argv) {
          [&] {
              Names keys;
              for (const auto& [key, bucket] : region.stocks) keys.push_back(key);
-             return ref::stock_grid(keys, [&](const std::string& key) -> std::optional<ref::StockRecord> {
-                        const auto* bucket = region.stocks.find(key);
-                        return bucket ? std::optional(ref::stock_record(*bucket)) : std::nullopt;
-                    })
+             return ref::stock_grid(keys,
+                                    [&](const std::string& key) -> std::optional<ref::StockRecord> {
+                                        const auto* bucket = region.stocks.find(key);
+                                        return bucket ? std::optional(ref::stock_record(*bucket)) : std::nullopt;
+                                    })
                  .rows.size();
          }},
     };

@@ -26,8 +26,7 @@ std::vector<std::string> areas_of(const report_context::Context& ctx) {
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());
     for (const auto& name : names) keyed.emplace_back(base::casefold(name), name);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> out;
     out.reserve(keyed.size());
     for (auto& [folded, name] : keyed) out.push_back(std::move(name));

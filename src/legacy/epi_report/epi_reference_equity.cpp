@@ -94,8 +94,7 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     for (const auto& band : EQUITY_BANDS) series.set(std::string(band.label), {});
     for (const auto& district : districts) {
         BandCounts counts = zero_counts();
-        for (const auto& area : areas_of_district(district))
-            count_in(counts, area_coverage(area, code).value_or(0.0));
+        for (const auto& area : areas_of_district(district)) count_in(counts, area_coverage(area, code).value_or(0.0));
         for (const auto& [label, count] : counts) series.find(label)->push_back(static_cast<double>(count));
         by_district.push_back(std::move(counts));
     }
@@ -119,13 +118,14 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
 
     for (std::size_t b = 0; b < EQUITY_BANDS.size(); ++b) {
         const int count = *totals.find(EQUITY_BANDS[b].label);
-        const double share = areas_total == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(areas_total) * 100;
+        const double share =
+            areas_total == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(areas_total) * 100;
         // One decimal with a point, in both languages.
         const std::string counted = "- " + std::to_string(count) + "/" + std::to_string(areas_total);
         const std::string shown = base::format_fixed(share, 1);
-        lines.push_back(i18n::T(counted + " HA had coverages " + std::string(BAND_PHRASES[b].en) + " (" + shown + "%)",
-                                counted + " AS ont des couvertures " + std::string(BAND_PHRASES[b].fr) + " (" + shown +
-                                    " %)"));
+        lines.push_back(
+            i18n::T(counted + " HA had coverages " + std::string(BAND_PHRASES[b].en) + " (" + shown + "%)",
+                    counted + " AS ont des couvertures " + std::string(BAND_PHRASES[b].fr) + " (" + shown + " %)"));
     }
     lines.emplace_back();
 
@@ -155,9 +155,9 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     const std::string en = (all_below ? std::string("All") : std::to_string(below)) + " of the " + N +
                            " health districts had health areas below 50% coverage" + (all_below ? " (100%)" : "") +
                            ". " + std::to_string(middle) + "/" + N +
-                           " had areas between 50% and 79%. Areas between 80% and 100% were found in: " + upper +
-                           ". " + std::to_string(over) + "/" + N + " (" + share_over + "%) had areas above 100% for " +
-                           name + ".";
+                           " had areas between 50% and 79%. Areas between 80% and 100% were found in: " + upper + ". " +
+                           std::to_string(over) + "/" + N + " (" + share_over + "%) had areas above 100% for " + name +
+                           ".";
     const std::string fr = (all_below ? "Tous les " + N : std::to_string(below) + "/" + N) +
                            " districts comptent des aires en deca de 50 % de couverture. " + std::to_string(middle) +
                            "/" + N + " ont des aires entre 50 % et 79 %. Aires entre 80 % et 100 % : " + upper + ". " +

@@ -22,8 +22,9 @@ struct Counted {
 };
 
 void append_group(std::vector<std::string>& row, const Counted& group) {
-    const Value share =
-        group.held == 0 ? Value() : Value(static_cast<double>(group.vaccinating) / static_cast<double>(group.held) * 100);
+    const Value share = group.held == 0
+                            ? Value()
+                            : Value(static_cast<double>(group.vaccinating) / static_cast<double>(group.held) * 100);
     row.push_back(num(static_cast<double>(group.held)));
     row.push_back(num(static_cast<double>(group.vaccinating)));
     row.push_back(formatting::standard_cell(share, 0));
@@ -34,12 +35,18 @@ void append_group(std::vector<std::string>& row, const Counted& group) {
 Grid service_offer_grid(const std::vector<std::string>& districts, const OwnershipOf& ownership_of,
                         const NamesOf& vaccinating_names_of) {
     Grid grid;
-    grid.headers = {"District",        "HF",
-                    "Vaccinating HF",  "%Vaccinating HF",
-                    "PUBLIC HF",       "PUBLIC Vaccinating",
-                    "PUBLIC %",        "PRIVATE LAY HF",
-                    "PRIVATE Vaccinating", "PRIVATE %",
-                    "CONFESSIONAL HF", "CONFESSIONAL Vaccinating",
+    grid.headers = {"District",
+                    "HF",
+                    "Vaccinating HF",
+                    "%Vaccinating HF",
+                    "PUBLIC HF",
+                    "PUBLIC Vaccinating",
+                    "PUBLIC %",
+                    "PRIVATE LAY HF",
+                    "PRIVATE Vaccinating",
+                    "PRIVATE %",
+                    "CONFESSIONAL HF",
+                    "CONFESSIONAL Vaccinating",
                     "CONFESSIONAL %"};
     // "all", then the three ownerships.
     std::array<Counted, 1 + OWNERSHIPS.size()> sums{};
@@ -84,8 +91,8 @@ Grid strategy_grid(const std::vector<std::string>& districts, const ActivityOf& 
                    const CountOf& vaccinating_of, std::string_view key, std::string_view plan_label,
                    std::string_view done_label) {
     Grid grid;
-    grid.headers = {"DISTRICTS",         "Number of vaccinating HF", std::string(plan_label), std::string(done_label),
-                    "% Realization",     "Average number of sessions/HF"};
+    grid.headers = {"DISTRICTS",     "Number of vaccinating HF",     std::string(plan_label), std::string(done_label),
+                    "% Realization", "Average number of sessions/HF"};
     double facility_sum = 0;
     double planned_sum = 0.0;
     double done_sum = 0.0;
@@ -106,8 +113,7 @@ Grid strategy_grid(const std::vector<std::string>& districts, const ActivityOf& 
     }
     const Value average = facility_sum != 0 ? Value(done_sum / facility_sum) : std::nullopt;
     grid.rows.push_back({std::string(TOTAL_ROW), num(facility_sum), num(planned_sum), num(done_sum),
-                         formatting::standard_cell(formatting::coverage(done_sum, planned_sum), 1),
-                         num(average, 1)});
+                         formatting::standard_cell(formatting::coverage(done_sum, planned_sum), 1), num(average, 1)});
     return grid;
 }
 

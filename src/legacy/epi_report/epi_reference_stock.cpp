@@ -70,7 +70,8 @@ Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_o
         const auto record = stock_of(key);
         grid.rows.push_back({key, num(movement(record, "opening")), num(movement(record, "received")),
                              num(movement(record, "used")), num(movement(record, "closing")),
-                             num(movement(record, "lost")), formatting::anomaly_cell(movement(record, "stockout_days"))});
+                             num(movement(record, "lost")),
+                             formatting::anomaly_cell(movement(record, "stockout_days"))});
     }
     return grid;
 }

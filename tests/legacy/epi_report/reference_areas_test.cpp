@@ -31,7 +31,8 @@ epi_data::Model model_of(const std::string& scope, const std::string& period) {
     return epi_data::Model(scope, period, periods::months_for(period));
 }
 
-targets::Area area(const char* name, const char* district, std::initializer_list<std::pair<const char*, double>> values) {
+targets::Area area(const char* name, const char* district,
+                   std::initializer_list<std::pair<const char*, double>> values) {
     targets::Area a;
     a.name = name;
     a.district = district;
@@ -119,10 +120,9 @@ TEST_F(EpiAreaHelpers, MicroplanTargetsFallBackOnTheRegionsCisFigure) {
         {"Upper Ridge", "surviving_infants", 150.0},  // the run's own 600 over a quarter
         {"UpperRidge", "surviving_infants", 150.0},   // the same join key
         {"Upper Ridge", "pregnant_women", 60.0},      // the CIS figure 240 x 3 / 12
-        {"upper-ridge", "pregnant_women", 60.0},
-        {"Nord", "pregnant_women", std::nullopt},      // an empty CIS record
-        {"Nowhere", "pregnant_women", std::nullopt},   // no area anywhere
-        {"Upper Ridge", "girls_9y", std::nullopt},     // a field neither carries
+        {"upper-ridge", "pregnant_women", 60.0},     {"Nord", "pregnant_women", std::nullopt},  // an empty CIS record
+        {"Nowhere", "pregnant_women", std::nullopt},                                            // no area anywhere
+        {"Upper Ridge", "girls_9y", std::nullopt},  // a field neither carries
     };
     for (const auto& c : cases) EXPECT_EQ(helpers.target_of(c.area, c.field), c.expected) << c.area << " " << c.field;
 

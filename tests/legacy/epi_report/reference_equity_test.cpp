@@ -37,10 +37,17 @@ std::map<std::string, int> plain(const ref::BandCounts& counts) {
 }  // namespace
 
 TEST(EpiBandCounts, PlacesEachCoverageInItsBand) {
-    const std::map<std::string, Value> coverage{
-        {"zero", 0.0},        {"just under half", 49.99}, {"half", 50.0},    {"under 80", 79.99},
-        {"eighty", 80.0},     {"hundred", 100.0},         {"a hair over", 100.0000005},
-        {"over", 100.000001}, {"far over", 250.0},        {"negative", -5.0}, {"none", std::nullopt}};
+    const std::map<std::string, Value> coverage{{"zero", 0.0},
+                                                {"just under half", 49.99},
+                                                {"half", 50.0},
+                                                {"under 80", 79.99},
+                                                {"eighty", 80.0},
+                                                {"hundred", 100.0},
+                                                {"a hair over", 100.0000005},
+                                                {"over", 100.000001},
+                                                {"far over", 250.0},
+                                                {"negative", -5.0},
+                                                {"none", std::nullopt}};
     Names names;
     for (const auto& [name, value] : coverage) names.push_back(name);
     const auto counts = ref::band_counts(names, [&](const std::string& n) { return coverage.at(n); });
@@ -48,10 +55,9 @@ TEST(EpiBandCounts, PlacesEachCoverageInItsBand) {
     for (const auto& [label, count] : counts) labels.push_back(label);
     EXPECT_EQ(labels, (Names{"Nber HA 0-49 VC", "Nber HA 50-79 VC", "Nber HA 80-100 VC", "Nber HA >100 VC"}));
     // The absent coverage is left out and the negative one fits no band.
-    EXPECT_EQ(plain(counts), (std::map<std::string, int>{{"Nber HA 0-49 VC", 2},
-                                                         {"Nber HA 50-79 VC", 2},
-                                                         {"Nber HA 80-100 VC", 3},
-                                                         {"Nber HA >100 VC", 2}}));
+    EXPECT_EQ(plain(counts),
+              (std::map<std::string, int>{
+                  {"Nber HA 0-49 VC", 2}, {"Nber HA 50-79 VC", 2}, {"Nber HA 80-100 VC", 3}, {"Nber HA >100 VC", 2}}));
     const auto absent = ref::band_counts({"a", "b"}, [](const std::string&) { return Value(); });
     for (const auto& [label, count] : absent) EXPECT_EQ(count, 0) << label;
     EXPECT_EQ(absent.size(), 4u);
@@ -93,10 +99,10 @@ protected:
                                  .period = "2026Q1",
                                  .lang = lang,
                                  .history = {}};
-        const std::map<std::string, Names> areas{
-            {"Alder", {"a1", "a2"}}, {"Birch", {"b1"}},          {"Cedar", {"c1", "c2"}},
-            {"D1", {"over"}},        {"Upper | Ridge", {"upper"}}, {"D3", {"middle"}}};
-        const std::map<std::string, double> coverage{{"a1", 10},    {"a2", 120},    {"c1", 49.99}, {"c2", -5},
+        const std::map<std::string, Names> areas{{"Alder", {"a1", "a2"}},      {"Birch", {"b1"}},
+                                                 {"Cedar", {"c1", "c2"}},      {"D1", {"over"}},
+                                                 {"Upper | Ridge", {"upper"}}, {"D3", {"middle"}}};
+        const std::map<std::string, double> coverage{{"a1", 10},    {"a2", 120},   {"c1", 49.99}, {"c2", -5},
                                                      {"over", 150}, {"upper", 85}, {"middle", 60}};
         const auto areas_of = [&](const std::string& d) {
             const auto found = areas.find(d);
@@ -107,7 +113,9 @@ protected:
             return found == coverage.end() ? Value() : Value(found->second);
         };
         std::vector<std::string> lines;
-        const auto add = [&](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+        const auto add = [&](const std::vector<std::string>& more) {
+            lines.insert(lines.end(), more.begin(), more.end());
+        };
         add(ref::equity(ctx, "Penta3", {"Alder", "Birch", "Cedar"}, areas_of, coverage_of));
         add(ref::equity(ctx, "MR1", {"D1", "Upper | Ridge", "D3", "D4", "D5", "D6", "D7", "D8"}, areas_of,
                         coverage_of));
@@ -116,25 +124,37 @@ protected:
         std::string text;
         const std::string folder = corvane::base::path_text(figures.folder());
         for (auto line : lines) {
-            if (const auto at = line.find(folder); at != std::string::npos) line.replace(at, folder.size(), "<FIGURES>");
+            if (const auto at = line.find(folder); at != std::string::npos)
+                line.replace(at, folder.size(), "<FIGURES>");
             text += line + "\n";
         }
         return text;
     }
 };
 
-TEST_F(EpiEquitySection, GoldenEnglish) { corvane::testing::epi::report::expect_golden(sections("en"), "equity_en.md"); }
+TEST_F(EpiEquitySection, GoldenEnglish) {
+    corvane::testing::epi::report::expect_golden(sections("en"), "equity_en.md");
+}
 
 TEST_F(EpiEquitySection, GoldenFrench) { corvane::testing::epi::report::expect_golden(sections("fr"), "equity_fr.md"); }
 
 TEST_F(EpiEquitySection, BandLinesAddUpToTheAreasListed) {
     corvane::testing::epi::ReportLanguage language("en");
     const epi_data::Model model("REGION", "2026Q1", periods::months_for("2026Q1"));
-    const ctxns::Context ctx{.model = model, .targets = nullptr, .findings = nullptr, .figures = nullptr,
-                             .scope = "REGION", .period = "2026Q1", .lang = "en", .history = {}};
+    const ctxns::Context ctx{.model = model,
+                             .targets = nullptr,
+                             .findings = nullptr,
+                             .figures = nullptr,
+                             .scope = "REGION",
+                             .period = "2026Q1",
+                             .lang = "en",
+                             .history = {}};
     // Without a figure writer the section is written without its chart.
     const auto lines = ref::equity(
-        ctx, "Penta3", {"A", "B"}, [](const std::string& d) { return d == "A" ? Names{"x", "y"} : Names{"z"}; },
+        ctx, "Penta3", {"A", "B"},
+        [](const std::string& d) {
+            return d == "A" ? Names{"x", "y"} : Names{"z"};
+        },
         [](const std::string& area, const std::string&) { return area == "y" ? Value(95.0) : Value(); });
     ASSERT_GE(lines.size(), 6u);
     EXPECT_TRUE(lines[0].starts_with("*Source: "));

@@ -48,17 +48,17 @@ TEST(EpiServiceOfferGrid, SharesByOwnershipAndOfTheSums) {
         {"Dunor", "Hollin", "Mirebank"}, [&](const std::string& d) { return held.at(d); },
         [&](const std::string& d) { return vaccinating.at(d); });
 
-    EXPECT_EQ(grid.headers,
-              (Names{"District", "HF", "Vaccinating HF", "%Vaccinating HF", "PUBLIC HF", "PUBLIC Vaccinating",
-                     "PUBLIC %", "PRIVATE LAY HF", "PRIVATE Vaccinating", "PRIVATE %", "CONFESSIONAL HF",
-                     "CONFESSIONAL Vaccinating", "CONFESSIONAL %"}));
+    EXPECT_EQ(grid.headers, (Names{"District", "HF", "Vaccinating HF", "%Vaccinating HF", "PUBLIC HF",
+                                   "PUBLIC Vaccinating", "PUBLIC %", "PRIVATE LAY HF", "PRIVATE Vaccinating",
+                                   "PRIVATE %", "CONFESSIONAL HF", "CONFESSIONAL Vaccinating", "CONFESSIONAL %"}));
     ASSERT_EQ(grid.rows.size(), 4u);
-    EXPECT_EQ(grid.rows[0], (Row{"Dunor", "5", "4", "{{G}}80%", "4", "3", "{{Y}}75%", "1", "1", "{{G}}100%", "0", "0", D}));
+    EXPECT_EQ(grid.rows[0],
+              (Row{"Dunor", "5", "4", "{{G}}80%", "4", "3", "{{Y}}75%", "1", "1", "{{G}}100%", "0", "0", D}));
     EXPECT_EQ(grid.rows[1],
               (Row{"Hollin", "3", "1", "{{R}}33%", "2", "1", "{{Y}}50%", "0", "0", D, "1", "0", "{{R}}0%"}));
     EXPECT_EQ(grid.rows[2], (Row{"Mirebank", "0", "0", D, "0", "0", D, "0", "0", D, "0", "0", D}));
-    EXPECT_EQ(grid.rows[3],
-              (Row{"LOWMARCH", "8", "5", "{{Y}}62%", "6", "4", "{{Y}}67%", "1", "1", "{{G}}100%", "1", "0", "{{R}}0%"}));
+    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "8", "5", "{{Y}}62%", "6", "4", "{{Y}}67%", "1", "1", "{{G}}100%", "1",
+                                 "0", "{{R}}0%"}));
 }
 
 TEST(EpiServiceOfferGrid, TotalShareIsNotTheAverageOfTheDistricts) {
@@ -93,16 +93,17 @@ TEST(EpiStrategyGrid, RatesAveragesAndTotalsOfZero) {
         {"Unplanned", {{"planned", 0}, {"done", 3}}},
         {"Only done", {{"done", 5}}},
     };
-    const std::map<std::string, double> facilities{{"Eighty", 4}, {"Over", 3},      {"Nothing done", 2},
+    const std::map<std::string, double> facilities{{"Eighty", 4},    {"Over", 3},      {"Nothing done", 2},
                                                    {"Unplanned", 0}, {"Only done", 2}, {"Silent", 5}};
     const auto activity_of = [&](const std::string& unit, const std::string& key) {
         EXPECT_EQ(key, "sessions_fixed");
         const auto found = fixed.find(unit);
         return found == fixed.end() ? States{} : found->second;
     };
-    const auto grid = ref::strategy_grid({"Eighty", "Over", "Nothing done", "Unplanned", "Only done", "Silent"},
-                                         activity_of, [&](const std::string& u) { return facilities.at(u); },
-                                         "sessions_fixed", "Fixed sessions planned", "Fixed sessions realized");
+    const auto grid = ref::strategy_grid(
+        {"Eighty", "Over", "Nothing done", "Unplanned", "Only done", "Silent"}, activity_of,
+        [&](const std::string& u) { return facilities.at(u); }, "sessions_fixed", "Fixed sessions planned",
+        "Fixed sessions realized");
     EXPECT_EQ(grid.headers, (Names{"DISTRICTS", "Number of vaccinating HF", "Fixed sessions planned",
                                    "Fixed sessions realized", "% Realization", "Average number of sessions/HF"}));
     struct Case {
@@ -113,9 +114,9 @@ TEST(EpiStrategyGrid, RatesAveragesAndTotalsOfZero) {
         {0, {"Eighty", "4", "10", "8", "{{G}}80.0%", "2.0"}},
         {1, {"Over", "3", "10", "12", "{{B}}120.0%", "4.0"}},
         {2, {"Nothing done", "2", "10", "0", "{{R}}0.0%", D}},
-        {3, {"Unplanned", "0", "0", "3", D, D}},         // no facility: no average
+        {3, {"Unplanned", "0", "0", "3", D, D}},  // no facility: no average
         {4, {"Only done", "2", D, "5", D, "2.5"}},
-        {5, {"Silent", "5", D, D, D, D}},                // no record; its facilities still count
+        {5, {"Silent", "5", D, D, D, D}},  // no record; its facilities still count
         {6, {"LOWMARCH", "16", "30", "28", "{{G}}93.3%", "1.8"}},
     };
     ASSERT_EQ(grid.rows.size(), 7u);

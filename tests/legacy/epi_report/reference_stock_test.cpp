@@ -36,9 +36,11 @@ TEST(EpiVaccineManagementGrid, UsedAgainstRecordedAndWastageOfTheSums) {
         {{"Birch", "BCG"}, {{"used", 1000}, {"received", 1200}}},
         {{"Birch", "Penta"}, {}},  // an empty record
     };
-    const std::map<std::pair<std::string, std::string>, double> doses{
-        {{"Alder", "BCG"}, 615},   {{"Alder", "OPV1"}, 10}, {{"Alder", "OPV3"}, 5},
-        {{"Birch", "BCG"}, 900},   {{"Cedar", "Penta1"}, 7}};
+    const std::map<std::pair<std::string, std::string>, double> doses{{{"Alder", "BCG"}, 615},
+                                                                      {{"Alder", "OPV1"}, 10},
+                                                                      {{"Alder", "OPV3"}, 5},
+                                                                      {{"Birch", "BCG"}, 900},
+                                                                      {{"Cedar", "Penta1"}, 7}};
     const auto stock_of = [&](const std::string& unit, const std::string& key) -> std::optional<Record> {
         const auto found = stock.find({unit, key});
         if (found == stock.end()) return std::nullopt;
@@ -78,7 +80,10 @@ TEST(EpiVaccineManagementGrid, NoUnitsGiveADashedTotalRow) {
     // A group without antigen keys records no doses.
     const std::vector<ref::VaccineGroup> empty_group{{"X", "X", {}}};
     const auto none = ref::vaccine_management_grid(
-        {"A"}, [](const std::string&, const std::string&) { return std::optional<Record>(Record{{"used", 5}}); },
+        {"A"},
+        [](const std::string&, const std::string&) {
+            return std::optional<Record>(Record{{"used", 5}});
+        },
         [](const std::string&, const std::string&) { return Value(1.0); }, empty_group);
     EXPECT_EQ(none.rows[0], (Row{"A", "5", D, D}));
 }
@@ -86,8 +91,8 @@ TEST(EpiVaccineManagementGrid, NoUnitsGiveADashedTotalRow) {
 TEST(EpiStockGrid, SixMovementsPerVaccine) {
     corvane::testing::epi::ReportLanguage lang("fr");
     const std::map<std::string, Record> held{
-        {"BCG", {{"opening", 1200}, {"received", 500}, {"used", 650}, {"closing", 1050}, {"lost", 0},
-                 {"stockout_days", 0}}},
+        {"BCG",
+         {{"opening", 1200}, {"received", 500}, {"used", 650}, {"closing", 1050}, {"lost", 0}, {"stockout_days", 0}}},
         {"OPV", {{"used", 40}, {"stockout_days", -2}}},
         {"Penta", {}},
     };

@@ -37,16 +37,16 @@ inline std::vector<std::string> facilities_in(const epi_data::Model& model, cons
 }
 
 // A unit's figures of one activity; empty when it has none.
-inline base::OrderedMap<double> activity_in(const base::OrderedMap<epi_data::Activities>& held,
-                                            const std::string& unit, const std::string& key) {
+inline base::OrderedMap<double> activity_in(const base::OrderedMap<epi_data::Activities>& held, const std::string& unit,
+                                            const std::string& key) {
     if (const auto* acts = held.find(unit))
         if (const auto* states = acts->find(key)) return *states;
     return {};
 }
 
 // A unit's stock record of one vaccine, or none.
-inline std::optional<ref::StockRecord> stock_in(const base::OrderedMap<epi_data::Stock>& held,
-                                                const std::string& unit, const std::string& key) {
+inline std::optional<ref::StockRecord> stock_in(const base::OrderedMap<epi_data::Stock>& held, const std::string& unit,
+                                                const std::string& key) {
     if (const auto* vaccines = held.find(unit))
         if (const auto* bucket = vaccines->find(key)) return ref::stock_record(*bucket);
     return std::nullopt;

@@ -79,10 +79,17 @@ TEST_P(EpiRegionReference, EquityDrawsItsChartAndCountsEveryArea) {
     corvane::legacy::epi_report::i18n::set_lang("en");
     const std::string period = GetParam();
     const auto model = epi_data::build(region_cache(), "REGION", period);
-    const targets::Targets held = targets::load(targets::MICROPLAN, "REGION", corvane::legacy::epi_report::periods::year_of(period));
+    const targets::Targets held =
+        targets::load(targets::MICROPLAN, "REGION", corvane::legacy::epi_report::periods::year_of(period));
     figures::Figures writer("REGION", period, "equity_home_" + period);
-    const ctxns::Context ctx{.model = model, .targets = &held, .findings = nullptr, .figures = &writer,
-                             .scope = "REGION", .period = period, .lang = "en", .history = {}};
+    const ctxns::Context ctx{.model = model,
+                             .targets = &held,
+                             .findings = nullptr,
+                             .figures = &writer,
+                             .scope = "REGION",
+                             .period = period,
+                             .lang = "en",
+                             .history = {}};
     const Names districts = district_names();
     ASSERT_EQ(districts.size(), 21u);
     const auto areas_of = [&](const std::string& d) { return t::epi::areas_filed_under(held, d); };
@@ -106,7 +113,8 @@ TEST_P(EpiRegionReference, EquityDrawsItsChartAndCountsEveryArea) {
         std::size_t counted = 0, bands = 0;
         for (const auto& line : lines) {
             const std::size_t slash = line.find('/');
-            if (!line.starts_with("- ") || slash == std::string::npos || line.find(" HA had coverages ") == std::string::npos)
+            if (!line.starts_with("- ") || slash == std::string::npos ||
+                line.find(" HA had coverages ") == std::string::npos)
                 continue;
             ++bands;
             counted += std::stoul(line.substr(2, slash - 2));
@@ -144,8 +152,12 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
     for (const char* key : {"sessions_fixed", "sessions_outreach"}) {
         SCOPED_TRACE(key);
         const auto grid = ref::strategy_grid(
-            districts, [&](const std::string& d, const std::string& k) { return t::epi::activity_in(model.district_activities, d, k); },
-            [&](const std::string& d) { return static_cast<double>(t::epi::facilities_in(model, d).size()); }, key, "P", "R");
+            districts,
+            [&](const std::string& d, const std::string& k) {
+                return t::epi::activity_in(model.district_activities, d, k);
+            },
+            [&](const std::string& d) { return static_cast<double>(t::epi::facilities_in(model, d).size()); }, key, "P",
+            "R");
         ASSERT_EQ(grid.rows.size(), districts.size() + 1);
         for (std::size_t r = 0; r < districts.size(); ++r) EXPECT_TRUE(filled(grid.rows[r])) << districts[r];
         const auto* region = model.activities.find(key);
@@ -157,7 +169,8 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
         SCOPED_TRACE(page.title);
         const auto grid = ref::vaccine_management_grid(
-            districts, [&](const std::string& d, const std::string& k) { return t::epi::stock_in(model.district_stock, d, k); },
+            districts,
+            [&](const std::string& d, const std::string& k) { return t::epi::stock_in(model.district_stock, d, k); },
             [&](const std::string& d, const std::string& antigen) -> Value {
                 const auto* doses = model.districts.find(d);
                 const double* v = doses ? doses->find(antigen) : nullptr;
@@ -181,7 +194,10 @@ TEST(EpiDunorReference, FacilityGridsAreFilled) {
     ASSERT_GT(facilities.size(), 5u);
 
     const auto strategy = ref::strategy_grid(
-        facilities, [&](const std::string& f, const std::string& k) { return t::epi::activity_in(model.facility_activities, f, k); },
+        facilities,
+        [&](const std::string& f, const std::string& k) {
+            return t::epi::activity_in(model.facility_activities, f, k);
+        },
         [](const std::string&) { return 1.0; }, "sessions_fixed", "Fixed sessions planned", "Fixed sessions realized");
     ASSERT_EQ(strategy.rows.size(), facilities.size() + 1);
     EXPECT_EQ(strategy.rows.back()[1], fmt::num(static_cast<double>(facilities.size())));
@@ -190,7 +206,8 @@ TEST(EpiDunorReference, FacilityGridsAreFilled) {
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
         SCOPED_TRACE(page.title);
         const auto grid = ref::vaccine_management_grid(
-            facilities, [&](const std::string& f, const std::string& k) { return t::epi::stock_in(model.facility_stock, f, k); },
+            facilities,
+            [&](const std::string& f, const std::string& k) { return t::epi::stock_in(model.facility_stock, f, k); },
             [&](const std::string& f, const std::string& antigen) { return model.facility(f, antigen); }, page.groups);
         ASSERT_EQ(grid.rows.size(), facilities.size() + 1);
         EXPECT_TRUE(filled(grid.rows.back()));
