@@ -38,6 +38,7 @@
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/homes/reference_lookups.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;
@@ -56,47 +57,6 @@ using Names = std::vector<std::string>;
 using Value = std::optional<double>;
 
 namespace {
-
-Value held(const epi_data::Doses* doses, const std::string& antigen) {
-    const double* v = doses ? doses->find(antigen) : nullptr;
-    return v ? Value(*v) : std::nullopt;
-}
-
-// The district look-ups of the regional report over one model and one
-// denominator source, and the area look-ups of its equity section.
-struct Lookups {
-    const epi_data::Model& model;
-    const targets::Targets& denominators;
-
-    ref::UnitAntigenValue doses() const {
-        return
-            [this](const std::string& d, const std::string& antigen) { return held(model.districts.find(d), antigen); };
-    }
-    ref::UnitAntigenValue prorated() const {
-        return [this](const std::string& d, const std::string& field) -> Value {
-            const auto* values = denominators.districts.find(d);
-            const double* v = values ? values->find(field) : nullptr;
-            if (!v || model.months.empty()) return std::nullopt;
-            return *v * static_cast<double>(model.months.size()) / 12.0;
-        };
-    }
-    ref::UnitValue completeness() const {
-        return [this](const std::string& d) -> Value {
-            const auto* counts = model.district_reporting_counts.find(d);
-            if (!counts) return std::nullopt;
-            double best = 0, received = 0;
-            for (const auto& [dataset, months] : *counts) {
-                double expected = 0, actual = 0;
-                for (const auto& [month, figures] : months) {
-                    if (const double* e = figures.find("expected")) expected += *e;
-                    if (const double* a = figures.find("actual")) actual += *a;
-                }
-                if (expected > best) best = expected, received = actual;
-            }
-            return best > 0 ? Value(received / best * 100.0) : std::nullopt;
-        };
-    }
-};
 
 struct Step {
     const char* name;
@@ -141,8 +101,11 @@ int main(int argc, char** argv) {
         std::set<std::string> distinct(names.begin(), names.end());
         names.assign(distinct.begin(), distinct.end());
     }
-    const Lookups plan{region, microplan};
-    const Lookups census{region, cis};
+    namespace lookups = corvane::testing::epi;
+    const ref::UnitAntigenValue doses = lookups::district_doses(region);
+    const ref::UnitAntigenValue plan_targets = lookups::district_prorated(region, microplan);
+    const ref::UnitAntigenValue cis_targets = lookups::district_prorated(region, cis);
+    const ref::UnitValue completeness = lookups::district_completeness(region);
     std::printf("REGION 2025: %zu districts, %zu facilities, %zu health areas of the microplan\n", districts.size(),
                 region.facilities.size(), microplan.areas.size());
 
@@ -173,18 +136,18 @@ int main(int argc, char** argv) {
         std::vector<Step> steps{
             {"routine performance",
              [&, ctx = run_ctx(microplan)] {
-                 return ref::routine_performance(ctx, districts, plan.doses(), plan.prorated(), plan.completeness())
+                 return ref::routine_performance(ctx, districts, doses, plan_targets, completeness)
                      .size();
              }},
             {"hpv",
-             [&, ctx = run_ctx(cis)] { return ref::hpv(ctx, districts, census.doses(), census.prorated()).size(); }},
+             [&, ctx = run_ctx(cis)] { return ref::hpv(ctx, districts, doses, cis_targets).size(); }},
             {"pregnant women",
              [&, ctx = run_ctx(cis)] {
-                 return ref::pregnant_women(ctx, districts, census.doses(), census.prorated()).size();
+                 return ref::pregnant_women(ctx, districts, doses, cis_targets).size();
              }},
             {"unvaccinated",
              [&, ctx = run_ctx(microplan)] {
-                 return ref::unvaccinated(ctx, districts, plan.doses(), plan.prorated()).size();
+                 return ref::unvaccinated(ctx, districts, doses, plan_targets).size();
              }},
             {"equity (Penta 3, MR 1)",
              [&, ctx = run_ctx(microplan)] {
@@ -233,7 +196,7 @@ int main(int argc, char** argv) {
              };
              std::size_t rows = 0;
              for (const auto& page : ref::MANAGEMENT_PAGES())
-                 rows += ref::vaccine_management_grid(districts, stock_of, plan.doses(), page.groups).rows.size();
+                 rows += ref::vaccine_management_grid(districts, stock_of, doses, page.groups).rows.size();
              return rows;
          }},
         {"stock grid (region)",

@@ -1,7 +1,6 @@
 // The health-area look-ups of a district report: its areas as rows, and
 // per area the doses, the denominators and the reporting completeness the
 // regional grids ask of a district.
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,14 +22,7 @@ std::vector<std::string> areas_of(const report_context::Context& ctx) {
             if (base::casefold(area.district) == scope) names.insert(area.name.empty() ? key : area.name);
     for (auto& name : ctx.model.area_names()) names.insert(std::move(name));
 
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (const auto& name : names) keyed.emplace_back(base::casefold(name), name);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    out.reserve(keyed.size());
-    for (auto& [folded, name] : keyed) out.push_back(std::move(name));
-    return out;
+    return epi_config::by_folded_name({names.begin(), names.end()});
 }
 
 AreaHelpers area_helpers(const report_context::Context& ctx) {

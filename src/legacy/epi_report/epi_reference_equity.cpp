@@ -1,6 +1,5 @@
 // Coverage equity: health areas counted by coverage band, for the deck's
 // equity chart columns and for the regional report's equity section.
-#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -12,6 +11,7 @@
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/figures.hpp"
 #include "legacy/epi_report/i18n.hpp"
@@ -33,14 +33,7 @@ void count_in(BandCounts& counts, Value coverage) {
 
 // Distinct names, ascending by case-folded form.
 std::vector<std::string> sorted_folded(const std::set<std::string>& names) {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (const auto& name : names) keyed.emplace_back(base::casefold(name), name);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    out.reserve(keyed.size());
-    for (auto& [folded, name] : keyed) out.push_back(std::move(name));
-    return out;
+    return epi_config::by_folded_name({names.begin(), names.end()});
 }
 
 struct BandPhrase {

@@ -1,6 +1,10 @@
 #pragma once
 // The look-ups the regional report and the deck hand the reference grids,
-// as the sample-home tests make them from one model and its denominators.
+// as the sample-home tests and the grid benchmark make them from one model
+// and its denominators; and the parsed cache of an EPI tool home.
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,14 +12,78 @@
 
 #include "base/ordered_map.hpp"
 #include "base/unicode.hpp"
+#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/targets.hpp"
 
 namespace corvane::testing::epi {
 
 namespace epi_data = legacy::epi_report::epi_data;
 namespace ref = legacy::epi_report::epi_reference_tables;
+
+// The parsed cache of an EPI tool home, loaded once per home for the
+// process, the EPI folders left as they were.
+inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
+    namespace config = legacy::epi_report::epi_config;
+    namespace ingest = legacy::epi_report::ingest_epi;
+    static std::map<std::filesystem::path, std::shared_ptr<ingest::Cache>> loaded;
+    auto& cache = loaded[epi_home];
+    if (!cache) {
+        const config::Folders saved = config::folders();
+        config::redirect_parsed(epi_home / "data" / "parsed");
+        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
+        config::set_folders(saved);
+    }
+    return cache;
+}
+
+// The region's districts, in the tree's order.
+inline std::vector<std::string> region_districts() {
+    std::vector<std::string> out;
+    for (const auto& [name, uid] : legacy::epi_report::epi_config::districts()) out.push_back(name);
+    return out;
+}
+
+// A district's doses of an antigen over the model's period.
+inline ref::UnitAntigenValue district_doses(const epi_data::Model& model) {
+    return [&model](const std::string& district, const std::string& antigen) -> ref::Value {
+        const auto* held = model.districts.find(district);
+        const double* value = held ? held->find(antigen) : nullptr;
+        return value ? ref::Value(*value) : std::nullopt;
+    };
+}
+
+// A district's denominator of a field prorated to the model's months.
+inline ref::UnitAntigenValue district_prorated(const epi_data::Model& model,
+                                               const legacy::epi_report::targets::Targets& denominators) {
+    return [&model, &denominators](const std::string& district, const std::string& field) -> ref::Value {
+        const auto* held = denominators.districts.find(district);
+        const double* value = held ? held->find(field) : nullptr;
+        if (!value || model.months.empty()) return std::nullopt;
+        return *value * static_cast<double>(model.months.size()) / 12.0;
+    };
+}
+
+// Reports received over reports expected, of the dataset expecting the
+// most reports over the period.
+inline ref::UnitValue district_completeness(const epi_data::Model& model) {
+    return [&model](const std::string& district) -> ref::Value {
+        const auto* counts = model.district_reporting_counts.find(district);
+        if (!counts) return std::nullopt;
+        double best = 0, received = 0;
+        for (const auto& [dataset, months] : *counts) {
+            double expected = 0, actual = 0;
+            for (const auto& [month, figures] : months) {
+                if (const double* e = figures.find("expected")) expected += *e;
+                if (const double* a = figures.find("actual")) actual += *a;
+            }
+            if (expected > best) best = expected, received = actual;
+        }
+        return best > 0 ? ref::Value(received / best * 100.0) : std::nullopt;
+    };
+}
 
 // The health areas the denominators file under exactly that district
 // name, distinct and sorted (the equity section's areas of a district).

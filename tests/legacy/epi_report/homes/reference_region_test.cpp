@@ -42,22 +42,7 @@ namespace {
 
 const std::string D(fmt::DASH);
 
-std::shared_ptr<ingest::Cache> region_cache() {
-    static std::shared_ptr<ingest::Cache> cache;
-    if (!cache) {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(t::epi::epi_region_home() / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
-    return cache;
-}
-
-Names district_names() {
-    Names out;
-    for (const auto& [name, id] : config::districts()) out.push_back(name);
-    return out;
-}
+std::shared_ptr<ingest::Cache> region_cache() { return t::epi::home_cache(t::epi::epi_region_home()); }
 
 // A count as the English grids print it ("1,234").
 double count_of(std::string text) {
@@ -90,7 +75,7 @@ TEST_P(EpiRegionReference, EquityDrawsItsChartAndCountsEveryArea) {
                              .period = period,
                              .lang = "en",
                              .history = {}};
-    const Names districts = district_names();
+    const Names districts = t::epi::region_districts();
     ASSERT_EQ(districts.size(), 21u);
     const auto areas_of = [&](const std::string& d) { return t::epi::areas_filed_under(held, d); };
     const auto coverage = [&](const std::string& area, const std::string& antigen) {
@@ -132,7 +117,7 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     corvane::legacy::epi_report::i18n::set_lang("en");
     const auto model = epi_data::build(region_cache(), "REGION", GetParam());
-    const Names districts = district_names();
+    const Names districts = t::epi::region_districts();
 
     const auto offer = ref::service_offer_grid(
         districts, [](const std::string& d) { return config::facilities_by_ownership(d); },

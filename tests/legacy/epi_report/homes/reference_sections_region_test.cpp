@@ -50,23 +50,8 @@ using Xml = corvane::testing::ooxml::Xml;
 
 namespace {
 
-std::shared_ptr<ingest::Cache> home_cache(const fs::path& epi_home) {
-    static std::map<fs::path, std::shared_ptr<ingest::Cache>> loaded;
-    auto& cache = loaded[epi_home];
-    if (!cache) {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(epi_home / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
-    return cache;
-}
-
-Names region_districts() {
-    Names out;
-    for (const auto& [name, uid] : config::districts()) out.push_back(name);
-    return out;
-}
+using t::epi::home_cache;
+using t::epi::region_districts;
 
 // One regional run: the model, its denominators and the district look-ups.
 struct RegionRun {
@@ -80,39 +65,9 @@ struct RegionRun {
     ctxns::Context context(const std::string& lang = "en") const {
         return t::epi::context_of(model, &denominators, lang);
     }
-    ref::UnitAntigenValue doses() const {
-        return [this](const std::string& district, const std::string& antigen) -> Value {
-            const auto* held = model.districts.find(district);
-            const double* value = held ? held->find(antigen) : nullptr;
-            return value ? Value(*value) : std::nullopt;
-        };
-    }
-    ref::UnitAntigenValue prorated() const {
-        return [this](const std::string& district, const std::string& field) -> Value {
-            const auto* held = denominators.districts.find(district);
-            const double* value = held ? held->find(field) : nullptr;
-            if (!value || model.months.empty()) return std::nullopt;
-            return *value * static_cast<double>(model.months.size()) / 12.0;
-        };
-    }
-    // Reports received over reports expected, of the dataset expecting the
-    // most reports over the period.
-    ref::UnitValue completeness() const {
-        return [this](const std::string& district) -> Value {
-            const auto* counts = model.district_reporting_counts.find(district);
-            if (!counts) return std::nullopt;
-            double best = 0, received = 0;
-            for (const auto& [dataset, months] : *counts) {
-                double expected = 0, actual = 0;
-                for (const auto& [month, figures] : months) {
-                    if (const double* e = figures.find("expected")) expected += *e;
-                    if (const double* a = figures.find("actual")) actual += *a;
-                }
-                if (expected > best) best = expected, received = actual;
-            }
-            return best > 0 ? Value(received / best * 100.0) : std::nullopt;
-        };
-    }
+    ref::UnitAntigenValue doses() const { return t::epi::district_doses(model); }
+    ref::UnitAntigenValue prorated() const { return t::epi::district_prorated(model, denominators); }
+    ref::UnitValue completeness() const { return t::epi::district_completeness(model); }
 };
 
 // The rows of the first table of the lines, header first.
