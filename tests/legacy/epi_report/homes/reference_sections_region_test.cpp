@@ -24,7 +24,6 @@
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
@@ -37,7 +36,6 @@ namespace ref = corvane::legacy::epi_report::epi_reference_tables;
 namespace fmt = corvane::legacy::epi_report::formatting;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace config = corvane::legacy::epi_report::epi_config;
-namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace figures = corvane::legacy::epi_report::figures;
 namespace findings = corvane::legacy::epi_report::findings;
 namespace epi_docx = corvane::legacy::epi_report::epi_docx;
@@ -48,18 +46,6 @@ using Names = std::vector<std::string>;
 using Xml = corvane::testing::ooxml::Xml;
 
 namespace {
-
-std::shared_ptr<ingest::Cache> home_cache(const fs::path& epi_home) {
-    static std::map<fs::path, std::shared_ptr<ingest::Cache>> loaded;
-    auto& cache = loaded[epi_home];
-    if (!cache) {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(epi_home / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
-    return cache;
-}
 
 Names region_districts() {
     Names out;
@@ -73,7 +59,7 @@ struct RegionRun {
     targets::Targets denominators;
 
     RegionRun(const std::string& period, std::string_view source)
-        : model(epi_data::build(home_cache(t::epi::epi_region_home()), "REGION", period)),
+        : model(epi_data::build(t::epi::home_cache(t::epi::epi_region_home()), "REGION", period)),
           denominators(targets::load(source, "REGION", period.substr(0, 4))) {}
 
     ctxns::Context context(const std::string& lang = "en") const {
@@ -186,7 +172,7 @@ TEST(EpiRegionSections, EveryDistrictAndTheRegionalTotal) {
 TEST(EpiRegionSections, MultiYearDrawsBothYears) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     corvane::legacy::epi_report::i18n::set_lang("en");
-    auto cache = home_cache(t::epi::epi_region_home());
+    auto cache = t::epi::home_cache(t::epi::epi_region_home());
     ref::MonthlyByYear by_year;
     ref::MonthsByYear held;
     for (const char* year : {"2026", "2025"}) {
@@ -293,7 +279,7 @@ TEST(EpiRegionSections, LibreOfficeConvertsTheRenderedSections) {
 // as a whole records it for a small share of its BCG.
 TEST(EpiDunorBirthDose, TwoFacilitiesRecordItForEveryNewborn) {
     corvane::legacy::epi_report::i18n::set_lang("en");
-    const auto model = epi_data::build(home_cache(t::epi::epi_dunor_home()), "Dunor", "2026Q1");
+    const auto model = epi_data::build(t::epi::home_cache(t::epi::epi_dunor_home()), "Dunor", "2026Q1");
     std::vector<findings::BirthDoseRow> rows;
     int named = 0;
     for (const auto& facility : model.facility_names()) {
