@@ -17,6 +17,7 @@
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/figures.hpp"
 #include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/grid_support.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets.hpp"
@@ -38,21 +39,9 @@ namespace {
 constexpr auto DASH = "\u2014";
 const Value NONE = std::nullopt;
 
-using Table = std::map<std::string, std::map<std::string, Value>>;
-ref::UnitAntigenValue lookup(const Table& table) {
-    return [table](const std::string& unit, const std::string& key) -> Value {
-        const auto u = table.find(unit);
-        if (u == table.end()) return std::nullopt;
-        const auto k = u->second.find(key);
-        return k == u->second.end() ? std::nullopt : k->second;
-    };
-}
-ref::UnitValue per_unit(const std::map<std::string, Value>& table) {
-    return [table](const std::string& unit) -> Value {
-        const auto it = table.find(unit);
-        return it == table.end() ? std::nullopt : it->second;
-    };
-}
+using corvane::testing::epi::lookup;
+using corvane::testing::epi::per_unit;
+using corvane::testing::epi::Table;
 const ref::UnitValue no_completeness = [](const std::string&) -> Value { return std::nullopt; };
 
 std::vector<std::string> quarter() { return {"202601", "202602", "202603"}; }

@@ -16,7 +16,6 @@
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/homes/reference_lookups.hpp"
 #include "sample/exports.hpp"
 
 namespace fs = std::filesystem;

@@ -1,10 +1,7 @@
 #pragma once
 // The look-ups the regional report and the deck hand the reference grids,
 // as the sample-home tests and the grid benchmark make them from one model
-// and its denominators; and the parsed cache of an EPI tool home.
-#include <filesystem>
-#include <map>
-#include <memory>
+// and its denominators.
 #include <optional>
 #include <set>
 #include <string>
@@ -15,29 +12,12 @@
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/targets.hpp"
 
 namespace corvane::testing::epi {
 
 namespace epi_data = legacy::epi_report::epi_data;
 namespace ref = legacy::epi_report::epi_reference_tables;
-
-// The parsed cache of an EPI tool home, loaded once per home for the
-// process, the EPI folders left as they were.
-inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
-    namespace config = legacy::epi_report::epi_config;
-    namespace ingest = legacy::epi_report::ingest_epi;
-    static std::map<std::filesystem::path, std::shared_ptr<ingest::Cache>> loaded;
-    auto& cache = loaded[epi_home];
-    if (!cache) {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(epi_home / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
-    return cache;
-}
 
 // The region's districts, in the tree's order.
 inline std::vector<std::string> region_districts() {

@@ -25,7 +25,6 @@
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/homes/reference_lookups.hpp"
 #include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
@@ -38,7 +37,6 @@ namespace ref = corvane::legacy::epi_report::epi_reference_tables;
 namespace fmt = corvane::legacy::epi_report::formatting;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace config = corvane::legacy::epi_report::epi_config;
-namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace figures = corvane::legacy::epi_report::figures;
 namespace findings = corvane::legacy::epi_report::findings;
 namespace epi_docx = corvane::legacy::epi_report::epi_docx;
@@ -50,7 +48,6 @@ using Xml = corvane::testing::ooxml::Xml;
 
 namespace {
 
-using t::epi::home_cache;
 using t::epi::region_districts;
 
 // One regional run: the model, its denominators and the district look-ups.
@@ -59,7 +56,7 @@ struct RegionRun {
     targets::Targets denominators;
 
     RegionRun(const std::string& period, std::string_view source)
-        : model(epi_data::build(home_cache(t::epi::epi_region_home()), "REGION", period)),
+        : model(epi_data::build(t::epi::home_cache(t::epi::epi_region_home()), "REGION", period)),
           denominators(targets::load(source, "REGION", period.substr(0, 4))) {}
 
     ctxns::Context context(const std::string& lang = "en") const {
@@ -142,7 +139,7 @@ TEST(EpiRegionSections, EveryDistrictAndTheRegionalTotal) {
 TEST(EpiRegionSections, MultiYearDrawsBothYears) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     corvane::legacy::epi_report::i18n::set_lang("en");
-    auto cache = home_cache(t::epi::epi_region_home());
+    auto cache = t::epi::home_cache(t::epi::epi_region_home());
     ref::MonthlyByYear by_year;
     ref::MonthsByYear held;
     for (const char* year : {"2026", "2025"}) {
@@ -298,7 +295,7 @@ TEST(EpiRegionSections, LibreOfficeConvertsTheRenderedSections) {
 // as a whole records it for a small share of its BCG.
 TEST(EpiDunorBirthDose, TwoFacilitiesRecordItForEveryNewborn) {
     corvane::legacy::epi_report::i18n::set_lang("en");
-    const auto model = epi_data::build(home_cache(t::epi::epi_dunor_home()), "Dunor", "2026Q1");
+    const auto model = epi_data::build(t::epi::home_cache(t::epi::epi_dunor_home()), "Dunor", "2026Q1");
     std::vector<findings::BirthDoseRow> rows;
     int named = 0;
     for (const auto& facility : model.facility_names()) {
