@@ -232,7 +232,9 @@ std::vector<Family> make_families() {
          // Renamed lines keep the UIDs of their earlier names (BCG, HepB0,
          // the VPI and PCV-13 doses, RR1, yellow fever), and so their values.
          {{"23", "Nombre d'enfants ayant reçu le vaccin BCG (BCG)", 3.3, -1, 0, "DqwQHxQY6De"},
-          {"24", "Nombre d'enfants ayant reçu le vaccin HepB0 (HepB0)", 2.3, -1, 0, "xvWKM65ktm6"},
+          // The hepatitis B birth dose goes to the babies of positive
+          // mothers only: a small share of BCG.
+          {"24", "Nombre d'enfants ayant reçu le vaccin HepB0 (HepB0)", 0, 0, 0.06, "xvWKM65ktm6"},
           {"25", "Nombre d'enfants vaccinés (VPO0)", 2.8},
           {"26", "Nombre d'enfants vaccinés (vaccin VPO1)", 3.1},
           {"27", "Nombre d'enfants vaccinés (vaccin VPO2)", 3.0},

@@ -419,6 +419,7 @@ std::size_t combo_of(std::size_t element, std::string_view name) {
 }
 
 struct Register {
+    std::size_t bcg = element_of("rma_epi", 0), hepb0 = element_of("rma_epi", 1);
     std::size_t penta1 = element_of("rma_epi", 11), penta3 = element_of("rma_epi", 13);
     std::size_t sessions_fixed = element_of("rma_epi_activity", 0);
     std::size_t planned = combo_of(sessions_fixed, "Planifiées"), held = combo_of(sessions_fixed, "Réalisées");
@@ -440,8 +441,9 @@ const Register& register_elements() {
 enum class Plant { copied_sessions, shifted_penta3, cold_chain_change, boxes_over, doses_used_over, receipts_off, frozen, severe_aefi };
 
 // The Dunor facilities that carry each planting: the most reliable ones
-// that fill the immunisation forms, one per planting.
-int dunor_pick(Plant p) {
+// that fill the immunisation forms, one per planting (the birth-dose
+// facilities follow the plantings' picks).
+int dunor_reliable(std::size_t k) {
     static const std::vector<int> picks = [] {
         const auto& t = tree();
         std::vector<int> out;
@@ -453,8 +455,24 @@ int dunor_pick(Plant p) {
                          [&](int a, int b) { return t.units[a].reliability > t.units[b].reliability; });
         return out;
     }();
-    const auto k = static_cast<std::size_t>(p);
     return k < picks.size() ? picks[k] : -1;
+}
+
+int dunor_pick(Plant p) { return dunor_reliable(static_cast<std::size_t>(p)); }
+
+// Where the HepB 0 birth dose is recorded for every newborn, as many BCG
+// doses as BCG: one whole district, and two Dunor facilities after the
+// plantings' own.
+bool hepb0_for_every_newborn(const OrgUnit& f) {
+    static const int district = district_index("Kestrel Ford");
+    static const std::set<std::string> dunor = [] {
+        std::set<std::string> out;
+        for (std::size_t k = 1; k <= 2; ++k)
+            if (const int fi = dunor_reliable(static_cast<std::size_t>(Plant::severe_aefi) + k); fi >= 0)
+                out.insert(tree().units[fi].id);
+        return out;
+    }();
+    return f.district == district || dunor.contains(f.id);
 }
 
 // Whether a facility carries a planting (its Dunor pick, or about one
@@ -632,6 +650,8 @@ void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std
         if (vals[e].empty()) continue;
         vals[e][r.consumed] = doses_used(cat.elements[e], vals[e][r.received], f, period, seed);
     }
+    if (hepb0_for_every_newborn(f) && !vals[r.hepb0].empty() && vals[r.hepb0].size() == vals[r.bcg].size())
+        vals[r.hepb0] = vals[r.bcg];
     if (!vals[r.aefi_penta].empty()) vals[r.aefi_penta][r.serious] = 0;
     // One to three working fridges, the same every month.
     const long fridges = 1 + static_cast<long>(fnv1a(f.id, 0xf41d6e) % 3);

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
+#include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/report_context.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
@@ -183,5 +186,159 @@ Grid district_malaria_grid(const std::vector<std::string>& areas, const UnitAnti
 // The same with whole-number shares and the first-to-fourth dose dropout.
 Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
                        const UnitValue& yearly_target_of, std::string_view total_label);
+
+// ---------------------------------------------------------------------------
+// Health areas of a district report, coverage equity, service offer and
+// strategies, vaccine management and stock
+
+// Every health area of the context's district: the denominator source's
+// areas filed under the scope (district names compared case-folded) and the
+// model's, merged by exact text and sorted by case-folded name. For REGION
+// no source area matches: the model's areas of the whole region.
+std::vector<std::string> areas_of(const report_context::Context& ctx);
+
+// The look-ups of the regional grids, keyed by health area. They keep a
+// copy of the context (what it points at must outlive them).
+struct AreaHelpers {
+    // The area's doses of an antigen over the period (Model::area).
+    UnitAntigenValue value_of;
+    // The area's denominator prorated to the period; where the run's own
+    // source has none, the region's CIS figure prorated the same way.
+    UnitAntigenValue target_of;
+    // Reports received over reports expected (the tree's facilities of the
+    // area times the months), in per cent; none when none are expected.
+    UnitValue completeness_of;
+};
+AreaHelpers area_helpers(const report_context::Context& ctx);
+
+// A band label of EQUITY_BANDS -> count, the four labels always, in order.
+using BandCounts = base::OrderedMap<int>;
+// The units of `names` in each band; a unit without coverage is left out,
+// one that fits no band (negative) counted nowhere.
+BandCounts band_counts(const std::vector<std::string>& names, const UnitValue& coverage_of);
+
+struct EquityColumns {
+    std::vector<std::string> labels;
+    // Column label -> its areas, distinct, sorted by case-folded name.
+    base::OrderedMap<std::vector<std::string>> areas;
+};
+// The columns of an equity chart. A district deck (regional false) has one
+// column, the scope in capitals, over the distinct names of
+// `district_names` (its health areas). A regional deck has one column per
+// district of `district_names`, unchanged and in order, over the areas that
+// `area_rows` (district, area) files under that district, case-folded.
+EquityColumns equity_columns(std::string_view scope, const std::vector<std::pair<std::string, std::string>>& area_rows,
+                             const std::vector<std::string>& district_names, bool regional);
+
+using AreasOf = std::function<std::vector<std::string>(const std::string& district)>;
+// One antigen's equity: every health area of every district counted in its
+// coverage band (an area without coverage as 0), the stacked chart of the
+// counts by district through the context's figure writer, one line per
+// band and the summary by district. Writes no heading.
+formatting::Lines equity(const report_context::Context& ctx, std::string_view antigen,
+                         const std::vector<std::string>& districts, const AreasOf& areas_of_district,
+                         const UnitAntigenValue& area_coverage);
+
+// Ownership key ("public", "private", "confessional") -> facility names.
+using OwnershipOf = std::function<base::OrderedMap<std::vector<std::string>>(const std::string& district)>;
+using NamesOf = std::function<std::vector<std::string>(const std::string& district)>;
+// Facilities held and vaccinating, in all and by ownership, with the share
+// vaccinating; the total share is that of the sums.
+Grid service_offer_grid(const std::vector<std::string>& districts, const OwnershipOf& ownership_of,
+                        const NamesOf& vaccinating_names_of);
+
+using CountOf = std::function<double(const std::string& unit)>;
+// One strategy's sessions planned and held, the realization rate and the
+// sessions per vaccinating facility; the totals start at 0.
+Grid strategy_grid(const std::vector<std::string>& districts, const ActivityOf& activity_of,
+                   const CountOf& vaccinating_of, std::string_view key, std::string_view plan_label,
+                   std::string_view done_label);
+
+// One vaccine's stock movements ("opening", "received", "used", "closing",
+// "lost", "stockout_days"), each only when known.
+using StockRecord = base::OrderedMap<double>;
+// A model's stock bucket as such a record: its flows, and its opening and
+// closing where they hold.
+StockRecord stock_record(const epi_data::StockBucket& bucket);
+using UnitStockOf = std::function<std::optional<StockRecord>(const std::string& unit, const std::string& key)>;
+using StockOf = std::function<std::optional<StockRecord>(const std::string& key)>;
+// Per unit and vaccine of the page: the quantity used, the doses recorded
+// (the sum of the group's antigens present) and the wastage between them;
+// the total row's wastage is that of the sums.
+Grid vaccine_management_grid(const std::vector<std::string>& districts, const UnitStockOf& stock_of,
+                             const UnitAntigenValue& doses_of, const std::vector<VaccineGroup>& vaccines);
+// One row per vaccine key with its six movements; no total row.
+Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_of);
+
+// ---------------------------------------------------------------------------
+// Routine performance, HPV, pregnant women, unvaccinated children and the
+// years compared: the grids and the sections of the regional report
+
+using formatting::Lines;
+
+// The objective row, one row per unit, then the total row. Each antigen is
+// divided by its own denominator; the total divides the doses of the units
+// that carry a target above zero by the sum of those targets, while the
+// total dropouts read every unit's doses. The total completeness is the
+// caller's (reports received over reports expected); none leaves it empty.
+Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                              const UnitAntigenValue& target_of, const UnitValue& completeness_of,
+                              Value total_completeness = std::nullopt);
+// The grid with its lead, caption, commentary and source line.
+Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                          const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,
+                          const UnitValue& completeness_of);
+// The scope's total of the antigen against the latest earlier period the
+// history holds; empty when it holds fewer than two or a total is absent
+// or zero.
+Lines _year_on_year(const report_context::Context& ctx, std::string_view antigen, std::string_view subject_en,
+                    std::string_view subject_fr);
+
+// The HPV table with the girls' and boys' dose totals and whether a unit
+// lacked a target.
+struct HpvGrid : Grid {
+    Value girls_total;
+    Value boys_total;
+    bool missing_target = false;
+};
+// Targets printed as the yearly cohort (the period's share × 12 / months),
+// coverage against the period's share, on the band without blue.
+HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                 const UnitAntigenValue& target_of, int months = 12);
+Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
+          const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// The expected pregnant women, the five Td doses and their coverages.
+Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                         const UnitAntigenValue& target_of);
+Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                     const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// The deck's zero-dose and under-vaccinated table: the totals add only the
+// counts above 0.
+Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                       const UnitAntigenValue& target_of);
+// The report's table of unvaccinated children, the districts whose
+// remainder is negative, the source line and the zero-dose findings.
+Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                   const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// Year ("2025") -> month (1 to 12) -> the region's doses; a month without a
+// figure is missing. Years may come in any order.
+using MonthlyByYear = base::OrderedMap<std::map<int, double>>;
+// Year -> the months of it the data holds.
+using MonthsByYear = base::OrderedMap<int>;
+// The names of the targeted history fetch and its import, as the fetch
+// pages name them.
+inline constexpr std::string_view HISTORY_FETCH_EN = "EPI history fetch";
+inline constexpr std::string_view HISTORY_FETCH_FR = "r\u00e9cup\u00e9ration de l'historique PEV";
+inline constexpr std::string_view HISTORY_IMPORT_EN = "history import";
+inline constexpr std::string_view HISTORY_IMPORT_FR = "import de l'historique";
+// One line a year of the antigen's regional doses by month, the source
+// line and each year's total; a single note asking for the earlier years
+// when fewer than two are held. The districts are not read.
+Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
+                 const std::vector<std::string>& districts, const MonthlyByYear& monthly_by_year,
+                 const MonthsByYear& months_by_year = {});
 
 }  // namespace corvane::legacy::epi_report::epi_reference_tables

@@ -14,6 +14,8 @@
 // The context owns nothing it points at: the report driver makes the
 // model, the denominators, the findings and the figure writer and keeps
 // them for the run; the context is built once and only read.
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,13 @@ class Figures;
 }
 
 namespace report_context {
+
+// The region's CIS denominators as one build loads them (see
+// Context::regional_cis).
+struct RegionalCis {
+    std::once_flag once;
+    std::optional<targets::Targets> targets;
+};
 
 struct Context {
     const epi_data::Model& model;
@@ -60,6 +69,15 @@ struct Context {
     // none when the source lacks it or the period has no months.
     std::optional<double> target(std::string_view name) const;
     std::optional<double> area_target(std::string_view area, std::string_view name) const;
+
+    // The CIS denominators of every health area of the region for the
+    // period's year, which the health-area look-ups consult where the run's
+    // own source has no figure: loaded at the first call and kept for the
+    // build (copies of the context share it). None under the CIS source
+    // (nothing is looked up twice) or when the extract cannot be read; a
+    // missing extract is ordinary under the microplan, so nothing is said.
+    const targets::Targets* regional_cis() const;
+    std::shared_ptr<RegionalCis> regional_cis_loaded = std::make_shared<RegionalCis>();
 };
 
 }  // namespace report_context

@@ -12,6 +12,7 @@
 
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/grid_support.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
@@ -29,22 +30,9 @@ const Value NONE = std::nullopt;
 
 using Lang = corvane::testing::epi::ReportLanguage;
 
-// A look-up over a table of unit -> key -> figure; a missing entry is absent.
-using Table = std::map<std::string, std::map<std::string, Value>>;
-ref::UnitAntigenValue lookup(const Table& table) {
-    return [table](const std::string& unit, const std::string& key) -> Value {
-        const auto u = table.find(unit);
-        if (u == table.end()) return std::nullopt;
-        const auto k = u->second.find(key);
-        return k == u->second.end() ? std::nullopt : k->second;
-    };
-}
-ref::UnitValue per_unit(const std::map<std::string, Value>& table) {
-    return [table](const std::string& unit) -> Value {
-        const auto it = table.find(unit);
-        return it == table.end() ? std::nullopt : it->second;
-    };
-}
+using corvane::testing::epi::lookup;
+using corvane::testing::epi::per_unit;
+using corvane::testing::epi::Table;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // epi_region_home (tests/legacy/epi_report/homes): sample homes whose
 // January 2025 to June 2026 went once through the intake's EPI feed.
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "legacy/epi_report/epi_config.hpp"
@@ -26,6 +27,22 @@ inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> dunor_cache() {
     config::redirect_parsed(epi_dunor_home() / "data" / "parsed");
     auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
     config::set_folders(saved);
+    return cache;
+}
+
+// The parsed cache of an EPI tool home, loaded once per home for the
+// process, with the EPI folders left as they were.
+inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
+    namespace config = legacy::epi_report::epi_config;
+    namespace ingest = legacy::epi_report::ingest_epi;
+    static std::map<std::filesystem::path, std::shared_ptr<ingest::Cache>> loaded;
+    auto& cache = loaded[epi_home];
+    if (!cache) {
+        const config::Folders saved = config::folders();
+        config::redirect_parsed(epi_home / "data" / "parsed");
+        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
+        config::set_folders(saved);
+    }
     return cache;
 }
 

@@ -28,17 +28,7 @@ using corvane::base::path_text;
 namespace {
 
 // The parsed cache of an EPI tool home, loaded once per home for the process.
-std::shared_ptr<ingest::Cache> cache_of(const fs::path& epi_home) {
-    static std::map<fs::path, std::shared_ptr<ingest::Cache>> loaded;
-    auto& cache = loaded[epi_home];
-    if (!cache) {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(epi_home / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
-    return cache;
-}
+std::shared_ptr<ingest::Cache> cache_of(const fs::path& epi_home) { return t::epi::home_cache(epi_home); }
 
 // Every facility's stock card of the model against the cache's own rows of
 // its months: opening and closing shown exactly when the card adds up, and

@@ -1,0 +1,330 @@
+// The tables of the target groups beyond the infant schedule (adolescents
+// against HPV, pregnant women against tetanus), the children Penta leaves
+// behind, and the regional doses compared year by year.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
+#include "legacy/epi_report/figures.hpp"
+#include "legacy/epi_report/findings.hpp"
+#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/narrative.hpp"
+
+namespace corvane::legacy::epi_report::epi_reference_tables {
+
+using formatting::DASH;
+using formatting::num;
+using i18n::T;
+
+namespace {
+
+std::string dash() { return std::string(DASH); }
+
+void append(Lines& lines, const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); }
+
+// A sum of zero, the sum of nothing included, reads as no figure.
+Value present_sum(Value sum) { return sum && *sum != 0 ? sum : std::nullopt; }
+
+Value minus(Value a, Value b) { return a && b ? Value(*a - *b) : std::nullopt; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// HPV
+
+HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                 const UnitAntigenValue& target_of, int months) {
+    HpvGrid grid;
+    grid.headers = {"HD",
+                    "HPV BOYS TARGET/YR",
+                    "HPV GIRLS TARGET/YR",
+                    "HPV BOYS VACCINATED",
+                    "HPV GIRLS VACCINATED",
+                    "% COVERAGE BOYS",
+                    "% COVERAGE GIRLS"};
+    const double scale = months != 0 ? 12.0 / months : 1.0;
+    const auto yearly = [&](Value period) { return period ? Value(*period * scale) : std::nullopt; };
+    const auto target_cell = [](Value target) {
+        return target ? num(target) : std::string(formatting::NOT_IN_EXPORT);
+    };
+    Value boys_yearly_total, girls_yearly_total;
+    for (const auto& unit : districts) {
+        const Value boys = value_of(unit, "HPV_boys");
+        const Value girls = value_of(unit, "HPV_girls");
+        const Value boys_target = target_of(unit, "boys_9y");
+        const Value girls_target = target_of(unit, "girls_9y");
+        const Value boys_yearly = yearly(boys_target);
+        const Value girls_yearly = yearly(girls_target);
+        if (!boys_yearly || !girls_yearly) grid.missing_target = true;
+        grid.boys_total = _acc(grid.boys_total, boys);
+        grid.girls_total = _acc(grid.girls_total, girls);
+        boys_yearly_total = _acc(boys_yearly_total, boys_yearly);
+        girls_yearly_total = _acc(girls_yearly_total, girls_yearly);
+        grid.rows.push_back({unit, target_cell(boys_yearly), target_cell(girls_yearly), num(boys), num(girls),
+                             boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
+                                         : std::string(formatting::NOT_IN_EXPORT),
+                             formatting::coverage_cell_no_blue(girls, girls_target)});
+    }
+    const auto total_coverage = [&](Value doses, Value yearly_total) {
+        if (!yearly_total) return std::string(formatting::NOT_IN_EXPORT);
+        return formatting::coverage_cell_no_blue(doses, *yearly_total / scale);
+    };
+    grid.rows.push_back({std::string(TOTAL_ROW), target_cell(boys_yearly_total), target_cell(girls_yearly_total),
+                         num(grid.boys_total), num(grid.girls_total),
+                         total_coverage(grid.boys_total, boys_yearly_total),
+                         total_coverage(grid.girls_total, girls_yearly_total)});
+    return grid;
+}
+
+Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
+          const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
+    const HpvGrid grid = hpv_grid(districts, value_of, target_of, ctx.month_count());
+    const std::string period = ctx.period_label();
+    Lines lines = narrative::lead(
+        "Adolescent vaccination against HPV is presented in the table below, against the adolescent girls' cohort "
+        "carried by the population dataset.",
+        "La vaccination des adolescents contre le HPV est pr\u00e9sent\u00e9e dans le tableau ci-dessous, "
+        "rapport\u00e9e \u00e0 la cohorte des adolescentes port\u00e9e par la base de population.");
+    append(lines, formatting::table(grid.headers, grid.rows, T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
+    if (grid.girls_total || grid.boys_total) {
+        const std::string girls = num(grid.girls_total), boys = num(grid.boys_total);
+        append(lines, narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
+                                      girls + " filles et " + boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " +
+                                          period + "."));
+    }
+    append(lines,
+           narrative::note(
+               "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source carries to a "
+               "10-13 cohort. Coverage is against the share of that year which falls in the period. No source carries a "
+               "male adolescent band, so the boys' column uses the same band.",
+               "La cible des filles est la tranche des adolescentes de 10 a 14 ans du CIS, l equivalent le plus proche "
+               "d une cohorte de 10 a 13 ans porte par les sources, utilisee pour les deux sexes. La couverture est "
+               "rapportee a la part de cette annee qui tombe dans la periode. Aucune source ne porte de tranche "
+               "masculine adolescente : la colonne garcons reprend la meme tranche."));
+    if (grid.missing_target) {
+        lines.push_back(formatting::for_the_unit(
+            "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "
+            "a male adolescent band, so the boys' target and coverage cannot be computed from either source",
+            "fournir la cohorte des gar\u00e7ons adolescents. Ni le classeur microplan ni le jeu de donn\u00e9es CIS ne "
+            "comportent de tranche masculine adolescente : la cible et la couverture gar\u00e7ons ne peuvent \u00eatre "
+            "calcul\u00e9es"));
+        lines.emplace_back();
+    }
+    append(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Pregnant women
+
+Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                         const UnitAntigenValue& target_of) {
+    constexpr int DOSES = 5;
+    Grid grid;
+    grid.headers = {"HD", "PREGNANT WOMEN TARGET"};
+    for (int k = 1; k <= DOSES; ++k) grid.headers.push_back("TD" + std::to_string(k));
+    for (int k = 1; k <= DOSES; ++k) grid.headers.push_back("TD" + std::to_string(k) + " %");
+    Value target_total;
+    std::vector<Value> dose_totals(DOSES);
+    for (const auto& unit : districts) {
+        const Value target = target_of(unit, "pregnant_women");
+        target_total = _acc(target_total, target);
+        std::vector<std::string> row{unit, num(target)};
+        std::vector<Value> doses(DOSES);
+        for (int k = 0; k < DOSES; ++k) {
+            doses[k] = value_of(unit, "Td" + std::to_string(k + 1));
+            dose_totals[k] = _acc(dose_totals[k], doses[k]);
+            row.push_back(num(doses[k]));
+        }
+        for (int k = 0; k < DOSES; ++k) row.push_back(formatting::coverage_cell(doses[k], target));
+        grid.rows.push_back(std::move(row));
+    }
+    std::vector<std::string> total{std::string(TOTAL_ROW), num(target_total)};
+    for (const auto& doses : dose_totals) total.push_back(num(doses));
+    for (const auto& doses : dose_totals) total.push_back(formatting::coverage_cell(doses, target_total));
+    grid.rows.push_back(std::move(total));
+    return grid;
+}
+
+Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                     const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
+    const Grid grid = pregnant_women_grid(districts, value_of, target_of);
+    const std::string period = ctx.period_label();
+    Lines lines = narrative::lead(
+        "Vaccination of pregnant women against tetanus is presented in the table below: the doses given, then the "
+        "coverage of each dose against the expected number of pregnant women.",
+        "La vaccination antit\u00e9tanique des femmes enceintes est pr\u00e9sent\u00e9e dans le tableau ci-dessous : "
+        "les doses administr\u00e9es, puis la couverture de chaque dose rapport\u00e9e aux femmes enceintes "
+        "attendues.");
+    append(lines, formatting::table(grid.headers, grid.rows,
+                                    T("Vaccination of Pregnant Women, " + period,
+                                      "Vaccination des femmes enceintes, " + period),
+                                    narrative::src_both(ctx)));
+    std::vector<narrative::Row> pairs;
+    std::vector<Value> coverages;
+    Value given, wanted;
+    for (const auto& unit : districts) {
+        const Value first = value_of(unit, "Td1");
+        const Value target = target_of(unit, "pregnant_women");
+        const Value coverage = formatting::coverage(first, target);
+        pairs.emplace_back(core::render::markdown::line_safe(unit), coverage);
+        coverages.push_back(coverage);
+        given = _acc(given, first);
+        wanted = _acc(wanted, target);
+    }
+    append(lines, narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"}));
+    append(lines, narrative::extremes(pairs, "Td 1 coverage", "couverture Td 1"));
+    append(lines, narrative::shortfall(present_sum(given), present_sum(wanted), "pregnant women with no first dose of Td",
+                                       "femmes enceintes sans premi\u00e8re dose de Td"));
+    append(lines, _year_on_year(ctx, "Td1", "first tetanus doses", "les premi\u00e8res doses antit\u00e9taniques"));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Unvaccinated children
+
+Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                       const UnitAntigenValue& target_of) {
+    Grid grid;
+    grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
+                    "% OF under vaccinated"};
+    Value target_total, penta1_total, zero_total, under_total;
+    for (const auto& unit : districts) {
+        const Value target = target_of(unit, "surviving_infants");
+        const Value penta1 = value_of(unit, "Penta1");
+        const Value penta3 = value_of(unit, "Penta3");
+        const Value zero = minus(target, penta1);
+        const Value under = minus(penta1, penta3);
+        target_total = _acc(target_total, target);
+        penta1_total = _acc(penta1_total, penta1);
+        if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
+        if (under && *under > 0) under_total = _acc(under_total, under);
+        grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
+                             _zero_share(zero, target), formatting::anomaly_cell(under, 0),
+                             _zero_share(under, penta1)});
+    }
+    grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
+                         _zero_share(zero_total, target_total), num(under_total, 0),
+                         _zero_share(under_total, penta1_total)});
+    return grid;
+}
+
+Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                   const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
+    const std::vector<std::string> headers{"Districts", "Target 0-11 mois", "0-11 months vaccinated",
+                                           "0-11 mths unvaccinated"};
+    std::vector<std::vector<std::string>> rows;
+    Value target_total, vaccinated_total, remainder_total;
+    for (const auto& unit : districts) {
+        const Value target = target_of(unit, "surviving_infants");
+        const Value vaccinated = value_of(unit, "Penta1");
+        target_total = _acc(target_total, target);
+        vaccinated_total = _acc(vaccinated_total, vaccinated);
+        const Value remainder = minus(target, vaccinated);
+        if (remainder && *remainder > 0) remainder_total = _acc(remainder_total, remainder);
+        rows.push_back({unit, num(target, 0), num(vaccinated), remainder ? num(remainder, 0) : dash()});
+    }
+    rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(vaccinated_total), num(remainder_total, 0)});
+
+    const std::string period = ctx.period_label();
+    Lines lines = narrative::lead("The situation of unvaccinated children in Penta 1 is presented in the table below.",
+                                  "La situation des enfants non vaccines au Penta 1 est presentee dans le tableau "
+                                  "ci-dessous.");
+    append(lines, formatting::table(headers, rows,
+                                    T("Number of Unvaccinated Children Per District, " + period,
+                                      "Nombre d enfants non vaccines par district, " + period)));
+    // A remainder that prints with a leading "-" (minus zero included) names
+    // its district.
+    std::vector<std::string> negative;
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        const std::string& cell = rows[r][3];
+        if (cell == DASH) continue;
+        const auto start = cell.find_first_not_of(' ');
+        if (start != std::string::npos && cell.compare(start, 1, "-") == 0)
+            negative.push_back(core::render::markdown::line_safe(rows[r][0]));
+    }
+    if (!negative.empty()) {
+        std::string names;
+        for (const auto& name : negative) names += (names.empty() ? "" : ", ") + name;
+        const std::string count = std::to_string(negative.size());
+        append(lines,
+               narrative::note("In " + count + " " + narrative::agree(static_cast<double>(negative.size()), "district",
+                                                                      "districts") +
+                                   " (" + names +
+                                   ") more children were vaccinated than the target expects, so the remainder is "
+                                   "negative. That is a denominator to validate, not a count of children.",
+                               "Dans " + count + " district(s) (" + names +
+                                   "), plus d enfants ont ete vaccines que la cible ne le prevoit : le reste est "
+                                   "negatif. C est un denominateur a valider et non un effectif d enfants."));
+    }
+    append(lines, narrative::dhis2_source(period));
+    std::vector<findings::ZeroDoseRow> zero_rows;
+    for (const auto& unit : districts)
+        zero_rows.push_back({unit, target_of(unit, "surviving_infants"), value_of(unit, "Penta1")});
+    append(lines, findings::zero_dose(zero_rows, "health district", "district"));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Years compared
+
+Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
+                 const std::vector<std::string>& /*districts*/, const MonthlyByYear& monthly_by_year,
+                 const MonthsByYear& months_by_year) {
+    const std::string label = label_of(antigen);
+    std::vector<std::string> years;
+    for (const auto& [year, months] : monthly_by_year) years.push_back(year);
+    std::sort(years.begin(), years.end());
+    if (years.size() < 2)
+        return narrative::note(
+            "Only one year of " + label +
+                " data is held, so there is no comparison to draw. Run the targeted fetch for the earlier years (" +
+                std::string(HISTORY_FETCH_EN) + ", then " + std::string(HISTORY_IMPORT_EN) + ").",
+            "Une seule annee de donnees " + label +
+                " est disponible : aucune comparaison possible. Lancer la recuperation ciblee (" +
+                std::string(HISTORY_FETCH_FR) + " puis " + std::string(HISTORY_IMPORT_FR) + ").");
+
+    figures::Series series;
+    std::string joined;
+    for (const auto& year : years) {
+        const auto& months = monthly_by_year.at(year);
+        figures::Values values(12);
+        for (int m = 1; m <= 12; ++m)
+            if (const auto found = months.find(m); found != months.end()) values[m - 1] = found->second;
+        series.set(year, std::move(values));
+        joined += (joined.empty() ? "" : "/") + year;
+    }
+    const std::string title =
+        T("Comparison of children vaccinated in " + label + ", " + joined,
+          "Comparaison des enfants vaccines en " + label + ", " + joined);
+    Lines lines;
+    if (ctx.figures) {
+        const std::vector<std::string> month_labels(MONTH_LABELS.begin(), MONTH_LABELS.end());
+        if (const auto picture =
+                ctx.figures->year_lines(month_labels, series, title, T("Children vaccinated", "Enfants vaccines")))
+            append(lines, formatting::figure(base::path_text(*picture), title));
+    }
+    append(lines, narrative::dhis2_source(ctx.period_label()));
+
+    std::string parts;
+    for (const auto& [year, values] : series) {
+        double total = 0;
+        for (const auto& value : values)
+            if (value) total += *value;
+        std::string part = year + " " + num(total);
+        const int* held = months_by_year.find(year);
+        if (held && *held != 0) {
+            const std::string count = std::to_string(*held);
+            part += T(" over " + count + (*held == 1 ? " month" : " months"), " sur " + count + " mois");
+        }
+        parts += (parts.empty() ? "" : ", ") + part;
+    }
+    append(lines, narrative::note("Regional " + label + " doses by year: " + parts + ".",
+                                  "Doses " + label + " regionales par annee : " + parts + "."));
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_reference_tables
