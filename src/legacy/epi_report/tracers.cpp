@@ -184,18 +184,17 @@ Lines notes(const report_context::Context& ctx, const std::vector<std::string>& 
 Lines section(const report_context::Context& ctx, std::string_view heading) {
     const std::string period = periods::label(ctx.period, ctx.lang);
     Lines lines{std::string(heading), std::string()};
+    const auto append = [&](const std::vector<std::string>& header, const Rows& rows, const std::string& caption) {
+        for (auto& line : formatting::table(header, rows, caption)) lines.push_back(std::move(line));
+    };
     const DoseTable doses = dose_table(ctx);
-    for (auto& line : formatting::table(doses.header, doses.rows,
-                                        T("Tracer vaccines: doses given in " + period + " and earlier years",
-                                          "Vaccins traceurs : doses administr\u00e9es en " + period +
-                                              " et les ann\u00e9es pr\u00e9c\u00e9dentes")))
-        lines.push_back(std::move(line));
+    append(doses.header, doses.rows,
+           T("Tracer vaccines: doses given in " + period + " and earlier years",
+             "Vaccins traceurs : doses administr\u00e9es en " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
     const CoverageTable coverage = coverage_table(ctx);
-    for (auto& line : formatting::table(coverage.header, coverage.rows,
-                                        T("Tracer vaccines: coverage for " + period + " and earlier years",
-                                          "Vaccins traceurs : couverture pour " + period +
-                                              " et les ann\u00e9es pr\u00e9c\u00e9dentes")))
-        lines.push_back(std::move(line));
+    append(coverage.header, coverage.rows,
+           T("Tracer vaccines: coverage for " + period + " and earlier years",
+             "Vaccins traceurs : couverture pour " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
     for (auto& note : notes(ctx, coverage.borrowed)) {
         lines.push_back(std::move(note));
         lines.emplace_back();

@@ -101,6 +101,21 @@ report_context::Context context_over(const std::vector<const epi_data::Model*>& 
     return ctx;
 }
 
+// Dunor's 2026Q1 as the report build makes it: the memo's model and the
+// history of the build.
+report_context::Context memo_context(report_context::Memo& memo, const targets::Targets& t,
+                                     const std::string& lang = "en") {
+    return {.model = memo.model("Dunor", "2026Q1"),
+            .targets = &t,
+            .findings = nullptr,
+            .figures = nullptr,
+            .scope = "Dunor",
+            .period = "2026Q1",
+            .lang = lang,
+            .history = epi_report::build_history(memo, "Dunor", "2026Q1"),
+            .memo = &memo};
+}
+
 targets::Targets source_only(const char* source) {
     targets::Targets t;
     t.source = source;
@@ -359,17 +374,7 @@ TEST_F(EpiTracers, MemoisedDenominatorsEqualFreshLoadsAndLoadOncePerYear) {
             << year;
 
     // The history of the build and the block through the one memo.
-    memoised.history = epi_report::build_history(memo, "Dunor", "2026Q1");
-    const epi_data::Model& own = memo.model("Dunor", "2026Q1");
-    const report_context::Context ctx{.model = own,
-                                      .targets = &t,
-                                      .findings = nullptr,
-                                      .figures = nullptr,
-                                      .scope = "Dunor",
-                                      .period = "2026Q1",
-                                      .lang = "en",
-                                      .history = memoised.history,
-                                      .memo = &memo};
+    const report_context::Context ctx = memo_context(memo, t);
     const tracers::DoseTable doses = tracers::dose_table(ctx);
     EXPECT_EQ(doses.header, (Names{"Vaccine", "2025", "2026", "Change 2025 to 2026"}));
     // 2025Q1 in Dunor: the six facilities' 10 to 15 Penta 1 a month.
@@ -380,18 +385,9 @@ TEST_F(EpiTracers, TheBlockRendersThroughTheEpiRenderer) {
     const auto cache = import_all();
     report_context::Memo memo(cache);
     const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
-    const epi_data::Model& own = memo.model("Dunor", "2026Q1");
     for (const char* lang : {"en", "fr"}) {
         const ReportLanguage language(lang);
-        const report_context::Context ctx{.model = own,
-                                          .targets = &t,
-                                          .findings = nullptr,
-                                          .figures = nullptr,
-                                          .scope = "Dunor",
-                                          .period = "2026Q1",
-                                          .lang = lang,
-                                          .history = epi_report::build_history(memo, "Dunor", "2026Q1"),
-                                          .memo = &memo};
+        const report_context::Context ctx = memo_context(memo, t, lang);
         Lines lines{"# EPI DATA REVIEW REPORT \u2014 DUNOR \u2014 2026Q1", ""};
         for (auto& line : tracers::section(ctx, std::string(lang) == "fr" ? DISTRICT_HEADING_FR : DISTRICT_HEADING_EN))
             lines.push_back(std::move(line));

@@ -83,6 +83,20 @@ void write_block(const Lines& block, const std::string& scope, const std::string
     i18n::set_lang("en");
 }
 
+// A 2026S1 context of the scope in English.
+report_context::Context context(const epi_data::Model& model, const targets::Targets& t, const std::string& scope,
+                                const epi_report::History& history, report_context::Memo* memo) {
+    return {.model = model,
+            .targets = &t,
+            .findings = nullptr,
+            .figures = nullptr,
+            .scope = scope,
+            .period = "2026S1",
+            .lang = "en",
+            .history = history,
+            .memo = memo};
+}
+
 // Every check of one scope's 2026S1 block.
 void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string& scope, const char* heading_en,
                  const char* heading_fr) {
@@ -93,15 +107,7 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
     ASSERT_EQ(kept, (Names{"2025S1", "2026S1"})) << scope;
     const epi_data::Model& model = memo.model(scope, "2026S1");
     const targets::Targets& microplan = memo.targets(targets::MICROPLAN, scope, "2026");
-    const report_context::Context ctx{.model = model,
-                                      .targets = &microplan,
-                                      .findings = nullptr,
-                                      .figures = nullptr,
-                                      .scope = scope,
-                                      .period = "2026S1",
-                                      .lang = "en",
-                                      .history = history,
-                                      .memo = &memo};
+    const report_context::Context ctx = context(model, microplan, scope, history, &memo);
 
     const tracers::DoseTable doses = tracers::dose_table(ctx);
     EXPECT_EQ(doses.header, (Names{"Vaccine", "2025", "2026", "Change 2025 to 2026"})) << scope;
@@ -129,15 +135,7 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
     // Under the CIS extract the sample holds both years' extracts: nothing
     // is borrowed. Without the 2025 one, 2025 alone is.
     const targets::Targets& cis = memo.targets(targets::CIS, scope, "2026");
-    report_context::Context cis_ctx{.model = model,
-                                    .targets = &cis,
-                                    .findings = nullptr,
-                                    .figures = nullptr,
-                                    .scope = scope,
-                                    .period = "2026S1",
-                                    .lang = "en",
-                                    .history = history,
-                                    .memo = nullptr};
+    const report_context::Context cis_ctx = context(model, cis, scope, history, nullptr);
     EXPECT_TRUE(tracers::coverage_table(cis_ctx).borrowed.empty()) << scope;
     EXPECT_TRUE(tracers::notes(cis_ctx, {}).empty()) << scope;
     {
@@ -152,17 +150,10 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
     const epi_data::Model fresh_2025 = epi_data::build(cache, scope, "2025S1");
     const epi_data::Model fresh_2026 = epi_data::build(cache, scope, "2026S1");
     const targets::Targets fresh_targets = targets::load(targets::MICROPLAN, scope, "2026");
-    report_context::Context fresh{.model = fresh_2026,
-                                  .targets = &fresh_targets,
-                                  .findings = nullptr,
-                                  .figures = nullptr,
-                                  .scope = scope,
-                                  .period = "2026S1",
-                                  .lang = "en",
-                                  .history = {},
-                                  .memo = nullptr};
-    fresh.history.set("2025S1", &fresh_2025);
-    fresh.history.set("2026S1", &fresh_2026);
+    epi_report::History fresh_history;
+    fresh_history.set("2025S1", &fresh_2025);
+    fresh_history.set("2026S1", &fresh_2026);
+    const report_context::Context fresh = context(fresh_2026, fresh_targets, scope, fresh_history, nullptr);
     EXPECT_EQ(tracers::section(ctx, heading_en), tracers::section(fresh, heading_en)) << scope;
 
     write_block(tracers::section(ctx, heading_en), scope, "en");
