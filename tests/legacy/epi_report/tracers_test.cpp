@@ -289,6 +289,13 @@ TEST_F(EpiTracers, UnderTheCisExtractOnlyAYearWithoutItsOwnIsBorrowed) {
     EXPECT_EQ(coverage.rows[3], (Names{"MR 2", "\u2014", "{{R}}40%", "\u2014"}));
     EXPECT_EQ(coverage.borrowed, Names{"2023"});
     EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), Lines{borrowed_en("2023", "2026 CIS population")});
+    // The year each period's figures are really for.
+    EXPECT_EQ(tracers::_targets_for(ctx, "2023Q1").year, "2026");
+    EXPECT_EQ(tracers::_targets_for(ctx, "2023Q1").held->year, "2023");
+    EXPECT_EQ(tracers::_targets_for(ctx, "2024Q1").year, "2024");
+    EXPECT_EQ(tracers::_targets_for(ctx, "2024Q1").held->get("surviving_infants"), 1200.0);
+    const targets::Targets microplan = targets::load(targets::MICROPLAN, "Dunor", "2026");
+    EXPECT_EQ(tracers::_targets_for(context_over({&y2024}, &microplan), "2024Q1").year, "2026");
     EXPECT_EQ(tracers::dose_table(ctx).header.back(), "Change 2024 to 2026");
 
     // Neither the year's extract nor 2026's: dashes, and nothing borrowed.
