@@ -7,6 +7,28 @@
 
 namespace corvane::legacy::epi_report::report_context {
 
+Memo::Memo(std::shared_ptr<ingest_epi::Cache> parsed) : parsed_(std::move(parsed)) {}
+
+const epi_data::Model& Memo::model(std::string_view scope, std::string_view period) {
+    std::pair<std::string, std::string> key{std::string(scope), std::string(period)};
+    if (auto held = models_.find(key); held != models_.end()) return held->second;
+    epi_data::Model built = epi_data::build(parsed_, scope, period);
+    return models_.emplace(std::move(key), std::move(built)).first->second;
+}
+
+const targets::Targets& Memo::targets(std::string_view source, std::string_view scope, std::string_view year) {
+    std::tuple<std::string, std::string, std::string> key{std::string(source), std::string(scope), std::string(year)};
+    if (auto held = targets_.find(key); held != targets_.end()) return held->second;
+    targets::Targets loaded = targets::load(source, scope, year);
+    return targets_.emplace(std::move(key), std::move(loaded)).first->second;
+}
+
+Memo& memo_over(const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed, std::optional<Memo>& local) {
+    if (ctx.memo && ctx.memo->parsed() == parsed) return *ctx.memo;
+    if (!local) local.emplace(parsed);
+    return *local;
+}
+
 std::string Context::scope_label() const {
     if (base::to_upper(scope) == "REGION") return "Lowmarch Region";
     return scope + " Health District";

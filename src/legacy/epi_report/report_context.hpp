@@ -14,11 +14,24 @@
 // The context owns nothing it points at: the report driver makes the
 // model, the denominators, the findings and the figure writer and keeps
 // them for the run; the context is built once and only read.
+//
+// One build, one memo: the models of other scopes and periods that the
+// sections need (a facility's earlier months, the same period of earlier
+// years) and the denominators of compared years are built once per build
+// through the build's Memo, which the driver makes beside the context and
+// drops with it.
+//
+//   report_context::Memo memo(cache);
+//   const epi_data::Model& january = memo.model("Dunor", "202601");  // built
+//   memo.model("Dunor", "202601");                                    // the same one
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/ordered_map.hpp"
@@ -45,6 +58,30 @@ struct RegionalCis {
     std::optional<targets::Targets> targets;
 };
 
+// The models and denominators one build has made, each made once: a model
+// by (scope, period) exactly as asked, denominators by (source, scope,
+// year). What it hands out is what epi_data::build and targets::load give
+// for the same arguments, and lives as long as the memo. A build or load
+// that fails stores nothing and reaches the caller. One thread at a time.
+class Memo {
+public:
+    explicit Memo(std::shared_ptr<ingest_epi::Cache> parsed);
+
+    // The cache every model of this memo is built from.
+    const std::shared_ptr<ingest_epi::Cache>& parsed() const { return parsed_; }
+    const epi_data::Model& model(std::string_view scope, std::string_view period);
+    const targets::Targets& targets(std::string_view source, std::string_view scope, std::string_view year);
+
+    // How many models were built, denominators loaded, so far.
+    int models_built() const { return static_cast<int>(models_.size()); }
+    int targets_loaded() const { return static_cast<int>(targets_.size()); }
+
+private:
+    std::shared_ptr<ingest_epi::Cache> parsed_;
+    std::map<std::pair<std::string, std::string>, epi_data::Model> models_;
+    std::map<std::tuple<std::string, std::string, std::string>, targets::Targets> targets_;
+};
+
 struct Context {
     const epi_data::Model& model;
     const targets::Targets* targets;   // none for a context without denominators
@@ -56,6 +93,8 @@ struct Context {
     // Earlier years' models of the same period (oldest first, the report
     // period last), or empty when no earlier year has data.
     base::OrderedMap<const epi_data::Model*> history;
+    // The build's memo, or none (each caller then builds afresh).
+    Memo* memo = nullptr;
 
     // The model's own list of the months the period covers.
     const std::vector<std::string>& months() const { return model.months; }
@@ -79,6 +118,10 @@ struct Context {
     const targets::Targets* regional_cis() const;
     std::shared_ptr<RegionalCis> regional_cis_loaded = std::make_shared<RegionalCis>();
 };
+
+// The context's memo when it is over `parsed`; otherwise `local`, made over
+// `parsed` on first use, so a caller handed another cache builds from it.
+Memo& memo_over(const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed, std::optional<Memo>& local);
 
 }  // namespace report_context
 }  // namespace corvane::legacy::epi_report
