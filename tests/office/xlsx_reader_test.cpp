@@ -25,13 +25,8 @@ namespace {
 
 // Dates in built-in and custom formats, numbers in formats that only look
 // like dates, booleans, error values and formulas with cached results.
-// Each test writes its own copy (a folder named after the test): tests run
-// side by side, and one rewriting the file while another reads it would
-// hand the reader half a zip archive.
 fs::path write_kinds_workbook(bool inline_texts) {
-    const fs::path folder = t::output_dir("office") / "reader" /
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(folder);
+    const fs::path folder = t::own_output_dir("office/reader");
     fs::path file = folder / (inline_texts ? "reader_kinds_inline.xlsx" : "reader_kinds.xlsx");
     lxw_workbook_options options{};
     options.constant_memory = inline_texts ? 1 : 0;  // constant memory writes inline texts

@@ -1,5 +1,7 @@
 #include "support/support.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <array>
 #include <atomic>
@@ -38,6 +40,12 @@ fs::path output_dir(const std::string& sub) {
     if (!sub.empty()) dir /= sub;
     fs::create_directories(dir);
     return dir;
+}
+
+fs::path own_output_dir(const std::string& sub) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) return output_dir(sub);
+    return output_dir(sub + "/" + test->test_suite_name() + "." + test->name());
 }
 
 TempDir::TempDir(const std::string& prefix) : path_(corvane::base::make_temp_dir(fs::temp_directory_path(), prefix)) {}

@@ -10,6 +10,11 @@ namespace corvane::testing {
 // build/test-output/<sub>, created; documents written by tests stay there
 // so they can be opened afterwards.
 std::filesystem::path output_dir(const std::string& sub = "");
+// build/test-output/<sub>/<the running test's name>, created. ctest runs the
+// tests of one program side by side, each in a process of its own: a test
+// that writes a document of a fixed name writes its own copy there, so that
+// no other test rewrites it while it reads. Outside a test, output_dir(sub).
+std::filesystem::path own_output_dir(const std::string& sub);
 // The source tree's root folder.
 std::filesystem::path source_dir();
 // The build's bin/ folder (programs and the resource tree bin/corvane).

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path word_dir() { return t::output_dir("halvern/word"); }
+fs::path word_dir() { return t::own_output_dir("halvern/word"); }
 
 std::tm fixed_day() {
     std::tm d{};

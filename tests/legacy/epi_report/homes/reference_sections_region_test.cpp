@@ -189,7 +189,10 @@ const RenderedRegion& rendered_region() {
         lines.insert(lines.end(), women.begin(), women.end());
         // Equity with its chart, and the deck's service offer and first
         // vaccine-management page as report tables.
-        static figures::Figures writer("REGION", "2025", "reference-sections-region");
+        // Its pictures, like its document, are the running test's own.
+        static figures::Figures writer(
+            "REGION", "2025",
+            "reference-sections-region-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         auto ctx = run.context();
         ctx.figures = &writer;
         const auto equity = ref::equity(
@@ -210,7 +213,7 @@ const RenderedRegion& rendered_region() {
             run.doses(), ref::MANAGEMENT_PAGES()[0].groups);
         const auto used = fmt::table(management.headers, management.rows, "Vaccine management");
         lines.insert(lines.end(), used.begin(), used.end());
-        const fs::path md = t::output_dir("epi") / "reference_sections_region.md";
+        const fs::path md = t::own_output_dir("epi/reference-sections") / "reference_sections_region.md";
         corvane::base::write_file_atomic(md, text_of(lines));
         epi_docx::Renderer renderer;
         out.docx = renderer.render(md, "REGION", "en");
