@@ -166,4 +166,6 @@ function(corvane_embed target symbol file)
     DEPENDS "${in}" "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
     COMMENT "Embedding ${file}" VERBATIM)
   target_sources(${target} PRIVATE "${out}")
+  # Each embedded file names its bytes alike; it compiles on its own.
+  set_source_files_properties("${out}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -63,7 +63,6 @@ void move(const fs::path& from, const fs::path& to) {
     }
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string file_name(const fs::path& path) { return base::path_text(path.filename()); }
 
@@ -236,11 +235,11 @@ std::vector<json> manifests(const std::vector<fs::path>& files) {
     std::vector<json> out;
     for (const fs::path& file : files) {
         const std::string name = file_name(file);
-        if (!starts_with(name, "CORVANE_fetch_") || split_name(name).second != ".json") continue;
+        if (!name.starts_with("CORVANE_fetch_") || split_name(name).second != ".json") continue;
         const std::string text = base::read_file(file);
         // The JSON reader would skip a byte-order mark; a manifest with one
         // is not a manifest the bookmark wrote.
-        if (!base::is_valid_utf8(text) || starts_with(text, "\xEF\xBB\xBF")) continue;
+        if (!base::is_valid_utf8(text) || text.starts_with("\xEF\xBB\xBF")) continue;
         json parsed;
         try {
             parsed = base::parse_json(text, name);
@@ -323,8 +322,8 @@ Summary hand_out(const std::vector<fs::path>& files, const fs::path& done) {
     bool any_lm = false, any_gas = false;
     for (const fs::path& file : files) {
         const std::string name = file_name(file);
-        if (starts_with(name, "CORVANE_GAS_")) any_gas = true;
-        if (starts_with(name, RATES_PREFIX)) {
+        if (name.starts_with("CORVANE_GAS_")) any_gas = true;
+        if (name.starts_with(RATES_PREFIX)) {
             rates.push_back(file);
             continue;
         }
@@ -333,15 +332,15 @@ Summary hand_out(const std::vector<fs::path>& files, const fs::path& done) {
             continue;
         }
         const bool prefixed = std::any_of(DATA_PREFIXES.begin(), DATA_PREFIXES.end(),
-                                          [&](std::string_view p) { return starts_with(name, p); });
+                                          [&](std::string_view p) { return name.starts_with(p); });
         if (!prefixed || base::to_lower(split_name(name).second) != ".csv") continue;
         data.push_back(file);
-        if (starts_with(name, "LM_")) any_lm = true;
+        if (name.starts_with("LM_")) any_lm = true;
         // The fixed-run population file is a data file for the store only.
-        if ((starts_with(name, "LM_") || starts_with(name, "CORVANE_")) && !starts_with(name, "CORVANE_WK_") &&
-            !starts_with(name, "CORVANE_POPULATION_"))
+        if ((name.starts_with("LM_") || name.starts_with("CORVANE_")) && !name.starts_with("CORVANE_WK_") &&
+            !name.starts_with("CORVANE_POPULATION_"))
             monthly.push_back(file);
-        if (starts_with(name, "POPULATION_")) population.push_back(file);
+        if (name.starts_with("POPULATION_")) population.push_back(file);
     }
 
     std::vector<fs::path> for_store = data;

@@ -134,7 +134,7 @@ void body_properties(std::string& out, bool word_wrap, Anchor anchor, bool fit_s
     out += fit_shape ? "><a:spAutoFit/></a:bodyPr>" : "/>";
 }
 
-void check(Emu v, const char* what) {
+void check_size(Emu v, const char* what) {
     if (v < 0) throw base::ValueError(std::string("A negative ") + what + ": " + std::to_string(v));
 }
 
@@ -147,8 +147,8 @@ std::size_t SlideWriter::number() const { return PptxSlide(owner_, part_).number
 int SlideWriter::next_id() { return ++last_id_; }
 
 void SlideWriter::rectangle(Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line) {
-    check(width, "width");
-    check(height, "height");
+    check_size(width, "width");
+    check_size(height, "height");
     std::string& o = body_;
     open_shape(o, next_id(), "Rectangle", "<p:cNvSpPr/>");
     xfrm(o, left, top, width, height);
@@ -168,8 +168,8 @@ void SlideWriter::rectangle(Emu left, Emu top, Emu width, Emu height, std::strin
 
 void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::vector<TextParagraph>& text,
                            Anchor anchor, bool word_wrap) {
-    check(width, "width");
-    check(height, "height");
+    check_size(width, "width");
+    check_size(height, "height");
     std::string& o = body_;
     open_shape(o, next_id(), "TextBox", "<p:cNvSpPr txBox=\"1\"/>");
     xfrm(o, left, top, width, height);
@@ -183,8 +183,8 @@ void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::
 void SlideWriter::picture(const std::filesystem::path& image, Emu left, Emu top, std::optional<Emu> width,
                           std::optional<Emu> height) {
     pptx_detail::Picture picture = pptx_detail::load_picture(image);
-    if (width) check(*width, "width");
-    if (height) check(*height, "height");
+    if (width) check_size(*width, "width");
+    if (height) check_size(*height, "height");
     auto [w, h] = pptx_detail::picture_size(picture.info, width, height);
     Part* media = owner_->image_part(picture.bytes, picture.info.extension, picture.info.content_type);
     const std::string rid = part_->relate(*media, reltype::image);
@@ -198,11 +198,11 @@ void SlideWriter::table(Emu left, Emu top, const std::vector<Emu>& widths, const
     Emu width = 0;
     Emu height = 0;
     for (Emu w : widths) {
-        check(w, "column width");
+        check_size(w, "column width");
         width += w;
     }
     for (Emu h : heights) {
-        check(h, "row height");
+        check_size(h, "row height");
         height += h;
     }
     const int id = next_id();
@@ -254,7 +254,7 @@ void SlideWriter::table(Emu left, Emu top, const std::vector<Emu>& widths, const
             o += "</a:txBody><a:tcPr";
             if (cell.margins) {
                 const auto& m = *cell.margins;
-                for (Emu v : m) check(v, "cell margin");
+                for (Emu v : m) check_size(v, "cell margin");
                 attr(o, "marL", m[0]);
                 attr(o, "marR", m[1]);
                 attr(o, "marT", m[2]);
@@ -276,8 +276,8 @@ void SlideWriter::table(Emu left, Emu top, const std::vector<Emu>& widths, const
 }
 
 void SlideWriter::chart(const BarChart& chart, Emu left, Emu top, Emu width, Emu height) {
-    check(width, "width");
-    check(height, "height");
+    check_size(width, "width");
+    check_size(height, "height");
     ChartParts parts = add_chart_parts(owner_->package_, chart, "/ppt");
     const std::string rid = part_->relate(*parts.chart, reltype::chart);
     body_ += pptx_detail::chart_frame_xml(next_id(), rid, left, top, width, height);

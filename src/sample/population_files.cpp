@@ -10,6 +10,7 @@
 #include "base/files.hpp"
 #include "core/dhis2/reference.hpp"
 #include "sample/catalogue.hpp"
+#include "sample/draws.hpp"
 #include "sample/exports.hpp"
 
 namespace corvane::sample {
@@ -19,16 +20,16 @@ namespace ref = corvane::core::dhis2::reference;
 
 namespace {
 
-int district_index(std::string_view name) {
-    for (std::size_t i = 0; i < ref::DISTRICTS.size(); ++i)
-        if (ref::DISTRICTS[i].name == name) return static_cast<int>(i);
-    throw std::logic_error("sample: no district " + std::string(name));
+int known_district(std::string_view name) {
+    const int index = district_index(name);
+    if (index < 0) throw std::logic_error("sample: no district " + std::string(name));
+    return index;
 }
 
 // Outside Dunor, the area whose figure is empty in every file and the one
 // no source has.
-int empty_area() { return areas_of_district(district_index("Ash Vale"))[1]; }
-int missing_area() { return areas_of_district(district_index("Ash Vale"))[2]; }
+int empty_area() { return areas_of_district(known_district("Ash Vale"))[1]; }
+int missing_area() { return areas_of_district(known_district("Ash Vale"))[2]; }
 
 bool absent_in_2026(int district) {
     const auto name = ref::DISTRICTS[static_cast<std::size_t>(district)].name;
@@ -101,7 +102,7 @@ std::vector<std::string> write_district_population(const fs::path& district_home
         all.push_back(static_cast<int>(i));
         if (!absent_in_2026(static_cast<int>(i))) in_2026.push_back(static_cast<int>(i));
     }
-    const int dunor = district_index("Dunor");
+    const int dunor = known_district("Dunor");
     std::vector<std::string> names;
     auto put = [&](const std::string& name, const std::string& bytes, int y, unsigned m, unsigned d) {
         base::write_file_atomic(dir / name, bytes);

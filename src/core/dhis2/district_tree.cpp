@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view RATES_HEADER = "dx,period,orgunit,district,value";
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string file_name(const fs::path& path) { return base::path_text(path.filename()); }
 
@@ -85,11 +84,11 @@ std::vector<std::string> place(const std::vector<fs::path>& files, const std::ve
             touched.insert(m->str(1));
         } else if (auto c = campaign.match(name)) {
             target = home / c->str(1);
-        } else if (starts_with(name, "PNLT_")) {
+        } else if (name.starts_with("PNLT_")) {
             target = home / "_pnlt";
-        } else if (starts_with(name, "MAPEWK_")) {
+        } else if (name.starts_with("MAPEWK_")) {
             target = home / "_weekly";
-        } else if (starts_with(name, "POPULATION_")) {
+        } else if (name.starts_with("POPULATION_")) {
             target = home / "_metadata";
         } else {
             continue;

@@ -32,7 +32,6 @@ bool is_capitals(std::string_view text) {
     return upper == text && lower != text;
 }
 
-bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // One side cell of the letterhead: the line, and the grey rule under it.
 void letterhead_line(od::Cell cell, std::string_view text, bool rule, double size) {
@@ -47,8 +46,8 @@ void letterhead_line(od::Cell cell, std::string_view text, bool rule, double siz
         p.set_space_after(0);
         od::Run r = p.add_run(entry);
         r.set_size(size);
-        r.set_bold(is_capitals(entry) && !starts_with(entry, kEmDash));
-        if (starts_with(entry, kEmDash))
+        r.set_bold(is_capitals(entry) && !entry.starts_with(kEmDash));
+        if (entry.starts_with(kEmDash))
             r.set_color(GREY.hex());
         else if (entry == FR_LINES[1] || entry == EN_LINES[1])
             r.set_italic(true);
@@ -281,12 +280,12 @@ ListEntries list_entries(const od::Document& document) {
         std::string style = p.style_name();
         std::string text = collapse_whitespace(p.text());
         if (text.empty()) continue;
-        if (starts_with(style, "Heading")) {
+        if (style.starts_with("Heading")) {
             out.headings.push_back(std::move(text));
         } else if (style == "Caption") {
-            if (starts_with(text, "Figure"))
+            if (text.starts_with("Figure"))
                 out.figures.push_back(std::move(text));
-            else if (starts_with(text, "Table"))
+            else if (text.starts_with("Table"))
                 out.tables.push_back(std::move(text));
         }
     }

@@ -124,7 +124,6 @@ namespace docx {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // A line that body() writes as a plain paragraph: no heading, table,
 // marker, picture, caption, box or list item.
@@ -134,7 +133,7 @@ bool plain_paragraph(std::string_view line) {
     if (text.empty()) return false;
     if (std::string_view("#|[!>").find(text.front()) != std::string_view::npos) return false;
     if (text.front() == '*' && md::CAPTION_RX().search(text)) return false;
-    if (starts_with(text, "- ") || starts_with(text, "* ")) return false;
+    if (text.starts_with("- ") || text.starts_with("* ")) return false;
     return !md::NUMBERED_RX().search(text);
 }
 
@@ -208,7 +207,7 @@ void Renderer::body(const std::vector<std::string>& lines) {
         }
         if (line.front() == '|') {
             std::vector<std::string> rows{lines[index - 1]};
-            while (index < lines.size() && starts_with(base::strip(lines[index]), "|")) rows.push_back(lines[index++]);
+            while (index < lines.size() && base::strip(lines[index]).starts_with("|")) rows.push_back(lines[index++]);
             // A plain paragraph right under a table is its legend: it keeps
             // its lines together and the table's last row keeps with it.
             std::size_t next = index;
@@ -231,16 +230,16 @@ void Renderer::body(const std::vector<std::string>& lines) {
             heading(text, depth);
             continue;
         }
-        if (starts_with(line, ">! ")) {
+        if (line.starts_with(">! ")) {
             box(std::string_view(line).substr(3), "action");
             continue;
         }
-        if (starts_with(line, "> ")) {
+        if (line.starts_with("> ")) {
             box(std::string_view(line).substr(2), "note");
             continue;
         }
         const std::string left = base::lstrip(line);
-        if (starts_with(left, "- ") || starts_with(left, "* ")) {
+        if (left.starts_with("- ") || left.starts_with("* ")) {
             rich(document_.add_paragraph({}, "List Bullet"), base::strip(std::string_view(left).substr(2)));
             continue;
         }

@@ -20,7 +20,7 @@ const base::Regex& span_rx() {
     return rx;
 }
 
-const base::Regex& marker_rx() {
+const base::Regex& emphasis_rx() {
     static const base::Regex rx(R"(\*\*|(?<![\w])_|_(?![\w]))");
     return rx;
 }
@@ -75,7 +75,7 @@ std::size_t lines(std::string_view text, long chars) {
     return static_cast<std::size_t>(std::max(1L, (n + c - 1) / c));
 }
 
-std::string plain(std::string_view text) { return marker_rx().sub("", text); }
+std::string plain(std::string_view text) { return emphasis_rx().sub("", text); }
 
 Emu text_height(const std::vector<office::TextParagraph>& paragraphs, Emu width) {
     // The insets a text box has when none is set: 0.1 in left and right,

@@ -15,10 +15,6 @@ namespace corvane::core::render::docx {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
 std::size_t count_of(std::string_view text, std::string_view what) {
     std::size_t n = 0;
@@ -45,7 +41,7 @@ constexpr std::size_t kFrozenRows = 200;
 // A cell's text as it is shown: no grade marker, no stars, the longest of
 // its lines.
 std::string shown_line(std::string_view value) {
-    if (auto m = starts_with(value, "{{") ? GRADE_RX().match(value) : std::nullopt) value.remove_prefix(m->end());
+    if (auto m = value.starts_with("{{") ? GRADE_RX().match(value) : std::nullopt) value.remove_prefix(m->end());
     const std::string text = replace_all(value, "**", "");
     std::string_view rest = text, longest;
     for (std::size_t at = rest.find("<br>");; at = rest.find("<br>")) {
@@ -162,7 +158,7 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
         if (markdown::is_separator(cells)) {
             if (!seen_separator)
                 for (std::size_t c = 0; c < cells.size(); ++c)
-                    if (ends_with(cells[c], ":") && !starts_with(cells[c], ":")) right.insert(c);
+                    if (cells[c].ends_with(":") && !cells[c].starts_with(":")) right.insert(c);
             seen_separator = true;
             continue;
         }
@@ -208,7 +204,7 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
     };
     auto look_of = [&](std::string value, bool header) {
         Look look;
-        if (auto m = starts_with(value, "{{") ? GRADE_RX().match(value) : std::nullopt) {
+        if (auto m = value.starts_with("{{") ? GRADE_RX().match(value) : std::nullopt) {
             look.grade = m->str(1).front();
             value.erase(0, m->end());
         }
@@ -220,7 +216,7 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
             return look;
         }
         look.bold = header || value.find("**") != std::string::npos;
-        look.absent = starts_with(value, "[") && ends_with(value, "]");
+        look.absent = value.starts_with("[") && value.ends_with("]");
         look.text = replace_all(replace_all(value, "**", ""), "<br>", "\n");
         return look;
     };

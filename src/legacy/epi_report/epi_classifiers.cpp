@@ -40,7 +40,6 @@ int decimal_value(std::string_view digits) {
     return value;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -111,9 +110,9 @@ bool counts_as_routine(std::string_view indicator, std::optional<std::string_vie
     const std::string_view category = text_of(category_name);
     if (r.exclude.contains(element) || r.exclude.contains(category)) return false;
     if (indicator != "MR2" && indicator != "RTSS4" && r.catchup_in_name.contains(element)) return false;
-    if (starts_with(indicator, "HPV"))
+    if (indicator.starts_with("HPV"))
         return r.default_combo.contains(category) && base::to_lower(element).find("fixe") != std::string::npos;
-    if (starts_with(indicator, "Td")) return r.fixed_outreach.contains(category);
+    if (indicator.starts_with("Td")) return r.fixed_outreach.contains(category);
     auto band = age_band(category);
     if (!band) band = age_band(element);
     return band && *band == band_for(indicator);
@@ -247,7 +246,7 @@ const Table& STOCK_MEASURES() {
 
 std::optional<std::string> stock_for(std::optional<std::string_view> element_name) {
     const std::string_view name = text_of(element_name);
-    if (!starts_with(name, STOCK_PREFIX)) return std::nullopt;
+    if (!name.starts_with(STOCK_PREFIX)) return std::nullopt;
     std::string_view rest = name.substr(STOCK_PREFIX.size());
     rest = rest.substr(0, rest.find('.'));
     const std::string number = base::strip(rest);

@@ -17,7 +17,7 @@ namespace corvane::legacy::epi_report::epi_data {
 
 namespace {
 
-bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
+using detail::region_scope;
 
 // What the configuration's classifiers say of the cache's elements and
 // category combinations, each name asked once while the cache lives: a

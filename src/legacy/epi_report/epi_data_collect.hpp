@@ -13,11 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
 
 namespace detail {
+
+// The regional scope, in any case.
+inline bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
 // What the classifiers said of the element and category texts met.
 struct NonDoseClasses {

@@ -5,8 +5,11 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_data_collect.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
+
+using detail::region_scope;
 
 namespace {
 
@@ -81,7 +84,6 @@ const ingest::Cache::MonthIndex& month_index(ingest::Cache& parsed) {
     return *parsed.month_index;
 }
 
-bool region_scope(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
 }  // namespace
 

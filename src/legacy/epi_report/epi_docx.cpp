@@ -22,12 +22,11 @@ using i18n::T;
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // The first line beginning "# " gives the title, trimmed.
 std::optional<std::string> title_line(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
-        if (starts_with(line, "# ")) return base::strip(std::string_view(line).substr(2));
+        if (line.starts_with("# ")) return base::strip(std::string_view(line).substr(2));
     return std::nullopt;
 }
 
@@ -117,7 +116,7 @@ void Writer::body(const std::vector<std::string>& lines) {
         }
         if (line.front() == '|') {
             std::vector<std::string> block{lines[index - 1]};
-            while (index < lines.size() && starts_with(base::strip(lines[index]), "|")) block.push_back(lines[index++]);
+            while (index < lines.size() && base::strip(lines[index]).starts_with("|")) block.push_back(lines[index++]);
             table(block, pending_caption);
             pending_caption.reset();
             continue;
@@ -133,7 +132,7 @@ void Writer::body(const std::vector<std::string>& lines) {
             continue;
         }
         const std::string left = base::lstrip(line);
-        if (starts_with(left, "- ") || starts_with(left, "* ")) {
+        if (left.starts_with("- ") || left.starts_with("* ")) {
             cd::rich(doc.add_paragraph({}, "List Bullet"), base::strip(std::string_view(left).substr(2)));
             continue;
         }

@@ -21,10 +21,6 @@ namespace {
 // More columns than this set the table's text at the profile's wide size.
 constexpr std::size_t kWideColumns = 8;
 
-bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
 // Every "**" taken out, left to right.
 std::string without_stars(std::string_view text) {
@@ -96,13 +92,13 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
         for (std::size_t c = 0; c < columns; ++c) {
             std::string_view text = c < rows[r].size() ? std::string_view(rows[r][c]) : std::string_view();
             std::optional<char> grade;
-            if (starts_with(text, "{{"))
+            if (text.starts_with("{{"))
                 if (auto m = formatting::GRADE_RX().match(text)) {
                     grade = m->str(1).front();
                     text.remove_prefix(m->end());
                 }
             const bool bold = header || text.find("**") != std::string_view::npos;
-            const bool bracketed = starts_with(text, "[") && ends_with(text, "]");
+            const bool bracketed = text.starts_with("[") && text.ends_with("]");
 
             const od::Cell& cell = cells[c];
             if (grade)

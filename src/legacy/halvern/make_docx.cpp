@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends_with(std::string_view s, std::string_view p) {
-    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 // The lines of a text, split at LF, CR LF and CR; a final line end makes no
 // empty last line.
@@ -54,7 +50,7 @@ std::string iso_date(const std::tm& t) {
 }
 
 fs::path source_of(std::string_view district, std::string_view period) {
-    if (ends_with(district, ".md")) return base::path_from(district);
+    if (district.ends_with(".md")) return base::path_from(district);
     return apppaths::ROOT() / "reports" /
            base::path_from(base::safe_file_part(district) + "_" + base::safe_file_part(period) + ".md");
 }
@@ -66,7 +62,7 @@ public:
         : doc_(doc), md_dir_(std::move(md_dir)), caption_ctx_(std::move(title)) {}
 
     void line(const std::string& l) {
-        if (starts_with(l, "|")) {
+        if (l.starts_with("|")) {
             table_buf_.push_back(l);
             return;
         }
@@ -78,13 +74,13 @@ public:
             const fs::path img = (md_dir_ / base::path_from(m->str("path"))).lexically_normal();
             std::error_code ec;
             if (fs::is_regular_file(img, ec)) add_figure(doc_, m->str("caption"), img);
-        } else if (starts_with(l, "### ")) {
+        } else if (l.starts_with("### ")) {
             heading(l.substr(4), 3);
-        } else if (starts_with(l, "## ")) {
+        } else if (l.starts_with("## ")) {
             heading(l.substr(3), 2);
-        } else if (starts_with(l, "# ")) {
+        } else if (l.starts_with("# ")) {
             doc_.add_heading(l.substr(2), 1).set_alignment(docx::Align::center);
-        } else if (starts_with(l, "- ")) {
+        } else if (l.starts_with("- ")) {
             docx::Paragraph p = doc_.add_paragraph({}, "List Bullet");
             emit_rich(p, std::string_view(l).substr(2));
         } else if (base::strip(l).empty()) {
@@ -117,7 +113,7 @@ private:
 // Every heading of the body (not those of table cells) in GREEN.
 void colour_headings(docx::Document& doc) {
     for (docx::Paragraph& p : doc.paragraphs())
-        if (starts_with(p.style_name(), "Heading"))
+        if (p.style_name().starts_with("Heading"))
             for (docx::Run& r : p.runs()) r.set_color(GREEN);
 }
 
@@ -125,7 +121,7 @@ void colour_headings(docx::Document& doc) {
 
 std::string title_of(const std::vector<std::string>& lines) {
     for (const auto& l : lines)
-        if (starts_with(l, "# ")) return base::strip(std::string_view(l).substr(2));
+        if (l.starts_with("# ")) return base::strip(std::string_view(l).substr(2));
     return "HALVERN";
 }
 
@@ -161,7 +157,7 @@ void main(std::string_view district, std::string_view period, std::ostream& out,
     if (!base::is_valid_utf8(text)) throw base::ValueError("The report " + base::path_text(src) + " is not UTF-8 text");
     const std::vector<std::string> lines = lines_of(text);
     const std::string src_text = base::path_text(src);
-    i18n::set_lang(ends_with(src_text, "_fr.md") ? "fr" : "en");
+    i18n::set_lang(src_text.ends_with("_fr.md") ? "fr" : "en");
 
     const std::string title = title_of(lines);
     const std::string region_or_district = district_of(title);

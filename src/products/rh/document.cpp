@@ -1,6 +1,7 @@
 // The review document's builder: its derived facts, the line primitives,
 // the table cells and the questions the sections ask about one facility.
 #include "products/rh/document.hpp"
+#include "products/rh/document_parts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,7 @@ namespace corvane::products::rh::document {
 
 using core::i18n::T;
 using engine::Status;
+using parts::blank;
 
 namespace {
 
@@ -42,7 +44,6 @@ const ClassRow& class_row(std::string_view cls) {
     throw std::invalid_argument("not a class word: '" + std::string(cls) + "'");
 }
 
-bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -13,6 +13,9 @@ namespace corvane::products::rh::document::parts {
 
 inline bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
+// A month or day number in two digits.
+inline std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
 // A figure of an engine map (indicators, MPDSR), none when absent.
 inline std::optional<double> get(const base::OrderedMap<std::optional<double>>& map, std::string_view key) {
     const auto* v = map.find(key);

@@ -68,7 +68,6 @@ constexpr std::array<Change, 7> CHANGES = {{
      "ligne de revue"},
 }};
 
-std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string pick_of(const std::vector<texts::Entry>& table, std::string_view id) {
     const auto* p = texts::find(table, id);

@@ -20,12 +20,12 @@ namespace corvane::products::rh::performance_section {
 using core::i18n::T;
 using document::Builder;
 using document::DASH;
+using document::parts::blank;
 
 namespace {
 
 constexpr double OVER_100 = 100.000000001;
 
-bool blank(std::optional<double> v) { return !v || std::isnan(*v); }
 
 // An indicator a subsection reads directly: the row must carry the key
 // (std::out_of_range otherwise); none when absent.

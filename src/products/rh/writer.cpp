@@ -17,11 +17,13 @@
 #include "office/errors.hpp"
 #include "products/rh/deck.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/document_parts.hpp"
 #include "products/rh/regional.hpp"
 
 namespace corvane::products::rh::document {
 
 using core::i18n::T;
+using parts::two;
 namespace fs = std::filesystem;
 namespace render = core::render::docx;
 
@@ -33,7 +35,6 @@ bool regional(std::string_view scope) {
     return upper == "REGION";
 }
 
-std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
 
