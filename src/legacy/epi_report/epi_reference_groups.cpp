@@ -16,12 +16,12 @@
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
 using formatting::DASH;
+using formatting::dash;
 using formatting::num;
 using i18n::T;
 
 namespace {
 
-std::string dash() { return std::string(DASH); }
 
 void append(Lines& lines, const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 

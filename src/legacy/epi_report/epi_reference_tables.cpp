@@ -10,11 +10,11 @@
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
 using formatting::DASH;
+using formatting::dash;
 using formatting::num;
 
 namespace {
 
-std::string dash() { return std::string(DASH); }
 
 // A figure added to a count that starts at 0: absent adds nothing.
 double plus(double total, Value value) { return value ? total + *value : total; }

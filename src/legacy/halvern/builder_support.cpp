@@ -49,4 +49,6 @@ bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view c
     return true;
 }
 
+double rows_total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
+
 }  // namespace corvane::legacy::halvern::report

@@ -26,6 +26,9 @@ const std::string& first_smallest_key(const FacilityMap& map);
 // band x months / 12, unrounded; 0 when the band is absent or not a number.
 double period_target(const Json& dpop, std::string_view band, int months);
 
+// The sum over the facilities of the indicators whose names match `rx`.
+double rows_total(const Json& rows, const base::Regex& rx);
+
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);
 

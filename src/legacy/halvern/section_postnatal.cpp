@@ -13,22 +13,16 @@ namespace fs = std::filesystem;
 using i18n::fpct;
 using i18n::T;
 
-namespace {
-
-double total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
-
-}  // namespace
-
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel) {
     const Json& rows = indicators(doc);
-    const double deliv = total(rows, DELIV_FAC_RX());
-    const double stay48 = total(rows, MOTHER_STAY48_RX());
-    const double pnc = total(rows, PNC_MOTHER_RX());
-    const double w6 = total(rows, PNC_MOTHER_W6_RX());
-    const double ebf_c = total(rows, EBF_COUNSEL48_RX());
-    const double ebf_i = total(rows, EBF_INIT48_RX());
-    const double vita = total(rows, VITA_PP_RX());
-    const double iron = total(rows, IRON_PP_RX());
+    const double deliv = rows_total(rows, DELIV_FAC_RX());
+    const double stay48 = rows_total(rows, MOTHER_STAY48_RX());
+    const double pnc = rows_total(rows, PNC_MOTHER_RX());
+    const double w6 = rows_total(rows, PNC_MOTHER_W6_RX());
+    const double ebf_c = rows_total(rows, EBF_COUNSEL48_RX());
+    const double ebf_i = rows_total(rows, EBF_INIT48_RX());
+    const double vita = rows_total(rows, VITA_PP_RX());
+    const double iron = rows_total(rows, IRON_PP_RX());
 
     // Breastfeeding alone is not post-natal care of the mother.
     if (deliv == 0 || (pnc == 0 && stay48 == 0 && w6 == 0 && vita == 0 && iron == 0))
@@ -121,11 +115,11 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
 
 Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel) {
     const Json& rows = indicators(doc);
-    const double liveb = total(rows, LIVEB_FAC_RX());
-    const double nb48 = total(rows, NB_PNC48_RX());
-    const double nb610 = total(rows, NB_PNC610_RX());
-    const double kmc = total(rows, KMC_RX());
-    const double lbw = total(rows, LBW_RX());
+    const double liveb = rows_total(rows, LIVEB_FAC_RX());
+    const double nb48 = rows_total(rows, NB_PNC48_RX());
+    const double nb610 = rows_total(rows, NB_PNC610_RX());
+    const double kmc = rows_total(rows, KMC_RX());
+    const double lbw = rows_total(rows, LBW_RX());
 
     // Kangaroo care alone does not make newborn post-natal data.
     if (liveb == 0 || (nb48 == 0 && nb610 == 0))

@@ -26,7 +26,6 @@ constexpr std::string_view FAP_BAND = "Population_Femmes en Age de Procreer (FAP
 constexpr double MIN_RANKED_BIRTHS = 5;
 constexpr double RATE_CAP = 150.0;
 
-double total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
 
 // Method name -> summed total of its entries with a positive total, methods
 // in order of first appearance. A name is the element's text after the
@@ -58,10 +57,10 @@ std::string method_display(const std::string& name) { return i18n::is_fr() ? nam
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&,
                               const std::string& plabel) {
     const Json& rows = indicators(doc);
-    const double visits = total(rows, FP_VISITS_RX());
-    const double new_acc = total(rows, FP_NEW_RX());
-    const double counsel = total(rows, FP_COUNSEL_RX());
-    const double pp = total(rows, FP_PP_RX());
+    const double visits = rows_total(rows, FP_VISITS_RX());
+    const double new_acc = rows_total(rows, FP_NEW_RX());
+    const double counsel = rows_total(rows, FP_COUNSEL_RX());
+    const double pp = rows_total(rows, FP_PP_RX());
     const FacilityMap methods = method_mix(rows);
 
     if (visits == 0 && new_acc == 0 && methods.empty())
@@ -121,7 +120,7 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());
     const double liveb = sum(liveb_fac);
     const double civ = sum(civ_fac);
-    const double civd = total(rows, CIVREG_DEATH_RX());
+    const double civd = rows_total(rows, CIVREG_DEATH_RX());
 
     if (civ == 0 && civd == 0)
         return {T("_No civil status registration data reported in DHIS2 for this period._",
