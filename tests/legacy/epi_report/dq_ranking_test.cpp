@@ -483,3 +483,105 @@ TEST(EpiDqProblems, Outliers) {
               (dq::Problem{"202601", "Valeur aberrante", "BCG 1\u202f500 (habituel 10); OPV 0 0 (habituel 12,5)",
                            "V\u00e9rifier dans le registre ; corriger dans DHIS2 s'il s'agit d'une erreur"}));
 }
+
+// ---------------------------------------------------------------- the problem table
+
+TEST(EpiDqProblemTable, RegionCountsByDistrictAndMonthInAnyCase) {
+    Hand hand("2026Q1", "REGION");
+    // Hollin: CSI H1 reports February only (no report in January and March).
+    hand.dose("CSI H1", "202602", "BCG", 5).in("CSI H1", "Hollin");
+    // Aster: CSI A1 two problems in February (a dropout and a gap), CSI A2
+    // reports every month cleanly: the same total as Hollin, counted later.
+    for (const char* m : {"202601", "202602", "202603"}) hand.dose("CSI A2", m, "BCG", 5).in("CSI A2", "Aster");
+    for (const char* m : {"202601", "202603"})
+        hand.dose("CSI A1", m, "Penta1", 10).dose("CSI A1", m, "Penta3", 10).dose("CSI A1", m, "PCV1", 10);
+    hand.dose("CSI A1", "202602", "Penta1", 10).dose("CSI A1", "202602", "Penta3", 12);
+    hand.dose("CSI A1", "202602", "PCV1", 5).in("CSI A1", "Aster");
+    // Two facilities without a district: three months without report.
+    hand.dose("CSI N1", "202601", "BCG", 5);
+    for (const char* m : {"202602", "202603"}) hand.dose("CSI N2", m, "BCG", 5).in("CSI N2", "");
+    hand.dose("CSI N3", "202601", "BCG", 5).dose("CSI N3", "202602", "BCG", 5).dose("CSI N3", "202603", "BCG", 5);
+    hand.in("CSI N3", "Zeller");
+    for (const char* scope : {"REGION", "region", "Region"}) {
+        auto ctx = context(hand.model);
+        ctx.scope = scope;
+        const dq::ProblemTable table = dq::problem_table(ctx, empty_cache());
+        EXPECT_EQ(table.header, (Texts{"District", "January 2026", "February 2026", "March 2026", "Total"}));
+        // The dash row (3), then Aster and Hollin, both 2, in the order first
+        // counted (CSI A1 comes before CSI H1); Zeller had none.
+        ASSERT_EQ(table.rows.size(), 3u);
+        EXPECT_EQ(table.rows[0], (Texts{EM, "1", "1", "1", "3"}));
+        EXPECT_EQ(table.rows[1], (Texts{"Aster", "0", "2", "0", "2"}));
+        EXPECT_EQ(table.rows[2], (Texts{"Hollin", "1", "0", "1", "2"}));
+        EXPECT_EQ(table.caption, "Data quality problems by district and month, Quarter 1 2026");
+        const auto lines = dq::problems_section(ctx, empty_cache(), "### 6.4 Data quality problems by district and month");
+        ASSERT_EQ(lines.size(), 4u + 7u + 2u);
+        EXPECT_EQ(lines[4], "*Table: Data quality problems by district and month, Quarter 1 2026*");
+        EXPECT_EQ(lines[10], "");
+        EXPECT_EQ(lines[11], "Each count is one problem at one facility in one month. The facility, the figures and "
+                             "the correction are listed in the district's own report.");
+        EXPECT_EQ(lines[12], "");
+    }
+    ReportLanguage french("fr");
+    const dq::ProblemTable fr = dq::problem_table(context(hand.model, "fr"), empty_cache());
+    EXPECT_EQ(fr.header, (Texts{"District", "janvier 2026", "f\u00e9vrier 2026", "mars 2026", "Total"}));
+    EXPECT_EQ(fr.caption, "Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par district et par mois, Trimestre 1 2026");
+}
+
+TEST(EpiDqProblemTable, DistrictRowsByFoldedFacilityName) {
+    Hand hand("2026Q1");
+    hand.dose("csi beta", "202601", "BCG", 5).dose("csi beta", "202602", "BCG", 5);
+    hand.dose("CSI Beta", "202601", "BCG", 5).dose("CSI Beta", "202602", "BCG", 5);
+    hand.dose("CSI Alpha", "202601", "Penta1", 10).dose("CSI Alpha", "202601", "Penta3", 11);
+    hand.dose("CSI Alpha", "202601", "PCV1", 5);
+    for (const char* m : {"202602", "202603"}) hand.dose("CSI Alpha", m, "HepB0", 0);
+    hand.dose("CSI Other", "202601", "BCG", 5).in("CSI Other", "Hollin");
+    const auto ctx = context(hand.model);
+    const dq::ProblemTable table = dq::problem_table(ctx, empty_cache());
+    EXPECT_EQ(table.header, (Texts{"Health facility", "Month", "Problem", "Figures", "Correction"}));
+    Texts firsts;
+    for (const auto& r : table.rows) firsts.push_back(r[0] + " / " + r[1] + " / " + r[2]);
+    EXPECT_EQ(firsts, (Texts{"CSI Alpha / January 2026 / Negative dropout (SDOR)",
+                             "CSI Alpha / January 2026 / Same-contact gap (6-week)",
+                             "CSI Alpha / January 2026 / Antigen left blank",
+                             "CSI Alpha / February 2026 / Antigen left blank",
+                             "CSI Alpha / March 2026 / Antigen left blank", "csi beta / March 2026 / No report",
+                             "CSI Beta / March 2026 / No report"}));
+    EXPECT_EQ(table.caption, "Data quality problems by facility and month, Quarter 1 2026");
+    const auto lines = dq::problems_section(ctx, empty_cache(), "### 11.8 Data quality problems by facility and month");
+    EXPECT_EQ(Texts(lines.begin(), lines.begin() + 6),
+              (Texts{"[[PAGE:PORTRAIT]]", "", "### 11.8 Data quality problems by facility and month", "",
+                     "Every problem the review found, at the facility and in the month it was entered, so the "
+                     "facility can open the right register page. Facilities and months without a problem are not "
+                     "listed.",
+                     ""}));
+    EXPECT_EQ(lines[6], "*Table: Data quality problems by facility and month, Quarter 1 2026*");
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(lines.size(), 6u + 3u + 7u + 1u);
+    ReportLanguage french("fr");
+    const dq::ProblemTable fr = dq::problem_table(context(hand.model, "fr"), empty_cache());
+    EXPECT_EQ(fr.header, (Texts{"Formation sanitaire", "Mois", "Probl\u00e8me", "Chiffres", "Correction"}));
+    EXPECT_EQ(fr.rows[0][1], "janvier 2026");
+    EXPECT_EQ(fr.rows[6][2], "Pas de rapport");
+}
+
+TEST(EpiDqProblemTable, NoProblemGivesSixLines) {
+    Hand clean("202601");
+    clean.dose("CSI A", "202601", "BCG", 5);
+    Hand no_months("2026Q1", "REGION");
+    no_months.model.months.clear();
+    for (const auto& [lang, sentence] :
+         {std::pair{"en", "No data quality problem was found in any facility or month."},
+          {"fr", "Aucun probl\u00e8me de qualit\u00e9 des donn\u00e9es n'a \u00e9t\u00e9 trouv\u00e9, ni par formation "
+                 "ni par mois."}}) {
+        ReportLanguage language(lang);
+        for (const Hand* hand : {&clean, &no_months}) {
+            const auto ctx = context(hand->model, lang);
+            EXPECT_EQ(dq::problems_section(ctx, empty_cache(), "### H"),
+                      (Texts{"[[PAGE:PORTRAIT]]", "", "### H", "", sentence, ""}));
+        }
+        const dq::ProblemTable table = dq::problem_table(context(no_months.model, lang), empty_cache());
+        EXPECT_EQ(table.header, (Texts{"District", "Total"}));
+        EXPECT_TRUE(table.rows.empty());
+    }
+}
