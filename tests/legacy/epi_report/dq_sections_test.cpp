@@ -1,0 +1,149 @@
+// The data-quality ranking and problems sections on the shared section
+// deployment's 2026Q1 (Dunor, and the region), the context made as the
+// report driver makes it: the model by the model build, the denominators by
+// the microplan loader, and the build's memo beside it. Golden Markdown in
+// both languages; the blocks rendered by the EPI Word renderer under
+// build/test-output/epi/.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "legacy/epi_report/dq_ranking.hpp"
+#include "legacy/epi_report/epi_clock.hpp"
+#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_docx.hpp"
+#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/report_context.hpp"
+#include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/text_support.hpp"
+
+namespace dq = corvane::legacy::epi_report::dq_ranking;
+namespace epi_data = corvane::legacy::epi_report::epi_data;
+namespace ctxns = corvane::legacy::epi_report::report_context;
+namespace targets = corvane::legacy::epi_report::targets;
+namespace epi_docx = corvane::legacy::epi_report::epi_docx;
+namespace epi_clock = corvane::legacy::epi_report::epi_clock;
+namespace fs = std::filesystem;
+using namespace corvane::testing::epi;
+using namespace corvane::testing::epi::report;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+std::string text_of(const Texts& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+// The headings the driver gives the two sections.
+Texts headings(const std::string& scope, const std::string& lang) {
+    const bool fr = lang == "fr";
+    if (scope == "REGION")
+        return {fr ? "### 6.3 Classement de la qualit\u00e9 des donn\u00e9es par district"
+                   : "### 6.3 Data quality ranking by district",
+                fr ? "### 6.4 Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par district et par mois"
+                   : "### 6.4 Data quality problems by district and month"};
+    return {fr ? "### 11.7 Classement de la qualit\u00e9 des donn\u00e9es par formation sanitaire"
+               : "### 11.7 Data quality ranking by health facility",
+            fr ? "### 11.8 Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par formation et par mois"
+               : "### 11.8 Data quality problems by facility and month"};
+}
+
+std::tm fixed_day() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 3;
+    t.tm_mday = 2;
+    return t;
+}
+
+class EpiDqSections : public EpiReportDeployment {
+protected:
+    void SetUp() override {
+        EpiReportDeployment::SetUp();
+        usual_workbook();
+        cache_ = import_all();
+    }
+
+    // The two sections of one scope and language, through one build's memo.
+    Texts blocks(const std::string& scope, const std::string& lang, int* built = nullptr) {
+        ReportLanguage language(lang.c_str());
+        ctxns::Memo memo(cache_);
+        const epi_data::Model model = epi_data::build(cache_, scope, "2026Q1");
+        const targets::Targets t = targets::load(targets::MICROPLAN, scope, "2026");
+        auto ctx = context_of(model, &t, lang);
+        ctx.memo = &memo;
+        const Texts titles = headings(scope, lang);
+        Texts lines = dq::section(ctx, cache_, titles[0]);
+        for (auto& line : dq::problems_section(ctx, cache_, titles[1])) lines.push_back(std::move(line));
+        if (built) *built = memo.models_built();
+        return lines;
+    }
+
+    std::shared_ptr<ingest::Cache> cache_;
+};
+
+}  // namespace
+
+TEST_F(EpiDqSections, DistrictGolden) {
+    for (const char* lang : {"en", "fr"}) expect_golden(text_of(blocks("Dunor", lang)), std::string("dq_dunor_") + lang + ".md");
+}
+
+TEST_F(EpiDqSections, RegionGolden) {
+    for (const char* lang : {"en", "fr"})
+        expect_golden(text_of(blocks("REGION", lang)), std::string("dq_region_") + lang + ".md");
+}
+
+TEST_F(EpiDqSections, RankingAndProblemsShareTwelveOneMonthModels) {
+    for (const char* scope : {"Dunor", "REGION"}) {
+        int built = 0;
+        blocks(scope, "en", &built);
+        EXPECT_EQ(built, 12) << scope;
+    }
+}
+
+TEST_F(EpiDqSections, TheMemoChangesNothing) {
+    for (const char* scope : {"Dunor", "REGION"}) {
+        const epi_data::Model model = epi_data::build(cache_, scope, "2026Q1");
+        const auto bare = context_of(model, nullptr);
+        ctxns::Memo memo(cache_);
+        auto held = bare;
+        held.memo = &memo;
+        EXPECT_EQ(dq::section(held, cache_, "### R"), dq::section(bare, cache_, "### R")) << scope;
+        const dq::ProblemTable with = dq::problem_table(held, cache_);
+        const dq::ProblemTable without = dq::problem_table(bare, cache_);
+        EXPECT_EQ(with.header, without.header);
+        EXPECT_EQ(with.rows, without.rows);
+        EXPECT_EQ(with.caption, without.caption);
+        const auto [rows, unit] = dq::rows_for(model, scope, memo);
+        EXPECT_EQ(rows, dq::rows_for(model, scope, cache_).first);
+        EXPECT_EQ(dq::history(memo, scope, model.months), dq::history(cache_, scope, model.months));
+        EXPECT_EQ(memo.models_built(), 12);
+    }
+}
+
+TEST_F(EpiDqSections, TheBlocksRenderInWord) {
+    epi_clock::set_clock(fixed_day);
+    epi_docx::Renderer renderer;
+    for (const char* scope : {"Dunor", "REGION"})
+        for (const char* lang : {"en", "fr"}) {
+            const std::string title = std::string(scope) == "REGION" ? "LOWMARCH REGION" : "DUNOR";
+            Texts lines{"# EPI DATA REVIEW REPORT \u2014 " + title + " \u2014 QUARTER 1 2026", ""};
+            for (auto& line : blocks(scope, lang)) lines.push_back(std::move(line));
+            const fs::path md =
+                corvane::testing::output_dir("epi") / ("dq_blocks_" + std::string(scope) + "_" + lang + ".md");
+            corvane::base::write_file_atomic(md, text_of(lines));
+            const fs::path docx = renderer.render(md, scope, lang, std::nullopt);
+            EXPECT_TRUE(fs::exists(docx)) << docx;
+            EXPECT_GT(fs::file_size(docx), 5000u) << docx;
+        }
+    epi_clock::set_clock({});
+    corvane::legacy::epi_report::i18n::set_lang("en");
+}
