@@ -22,6 +22,7 @@
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "support/support.hpp"
 
 namespace dq = corvane::legacy::epi_report::dq_ranking;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
@@ -129,9 +130,13 @@ TEST_F(EpiDqSections, TheMemoChangesNothing) {
     }
 }
 
-TEST_F(EpiDqSections, TheBlocksRenderInWord) {
+// The blocks of each scope and language as one document each, rendered by
+// the EPI Word renderer; LibreOffice converts them all in one run and
+// python-docx opens each.
+TEST_F(EpiDqSections, TheBlocksRenderInWordAndOpenElsewhere) {
     epi_clock::set_clock(fixed_day);
     epi_docx::Renderer renderer;
+    std::vector<fs::path> documents;
     for (const char* scope : {"Dunor", "REGION"})
         for (const char* lang : {"en", "fr"}) {
             const std::string title = std::string(scope) == "REGION" ? "LOWMARCH REGION" : "DUNOR";
@@ -140,10 +145,32 @@ TEST_F(EpiDqSections, TheBlocksRenderInWord) {
             const fs::path md =
                 corvane::testing::output_dir("epi") / ("dq_blocks_" + std::string(scope) + "_" + lang + ".md");
             corvane::base::write_file_atomic(md, text_of(lines));
-            const fs::path docx = renderer.render(md, scope, lang, std::nullopt);
-            EXPECT_TRUE(fs::exists(docx)) << docx;
-            EXPECT_GT(fs::file_size(docx), 5000u) << docx;
+            documents.push_back(renderer.render(md, scope, lang, std::nullopt));
+            EXPECT_TRUE(fs::exists(documents.back())) << documents.back();
         }
     epi_clock::set_clock({});
     corvane::legacy::epi_report::i18n::set_lang("en");
+
+    CORVANE_NATIVE_TOOLS_ONLY();
+    if (!corvane::testing::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    std::string log;
+    const auto pdfs =
+        corvane::testing::soffice_convert_all(documents, "pdf", corvane::testing::output_dir("epi/dq_blocks_pdf"), &log);
+    ASSERT_EQ(pdfs.size(), documents.size()) << log;
+    for (std::size_t i = 0; i < pdfs.size(); ++i) {
+        ASSERT_TRUE(pdfs[i]) << documents[i] << " did not convert: " << log;
+        EXPECT_GT(corvane::testing::pdf_page_count(*pdfs[i]), 0) << documents[i];
+    }
+    const std::string python = "/usr/bin/python3";
+    if (corvane::testing::run_command(python + " -c 'import docx'").status != 0)
+        GTEST_SKIP() << "python3-docx is not installed";
+    for (const fs::path& doc : documents) {
+        // Every table of the blocks read back whole: its rows and cells.
+        const auto r = corvane::testing::run_command(
+            python + " -c 'import docx,sys; d=docx.Document(sys.argv[1]); "
+                     "print(sum(len(t.rows) for t in d.tables)); [c.text for t in d.tables for r in t.rows for c in r.cells]' " +
+            corvane::testing::shell_quote(doc.string()));
+        EXPECT_EQ(r.status, 0) << doc << ": " << r.output;
+        EXPECT_GT(std::stoi(r.output), 3) << doc;
+    }
 }
