@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/pytext.hpp"
+#include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_contacts.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
@@ -24,24 +25,13 @@ using epi_reference_tables::DROPOUTS;
 
 namespace {
 
-const MonthDoses& no_months() {
-    static const MonthDoses none;
-    return none;
-}
-
 bool is_region(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
-// A facility's entry of a history, or an empty one.
-const MonthDoses& slice(const History& past, std::string_view facility) {
-    const MonthDoses* held = past.find(facility);
-    return held ? *held : no_months();
-}
-
-// One antigen's values over a facility's earlier months, in the map's order.
-std::vector<double> series_of(const MonthDoses& past, std::string_view antigen) {
+// One antigen's values over a facility's earlier months, in their order.
+std::vector<double> series_of(const Past& past, std::string_view antigen) {
     std::vector<double> series;
     for (const auto& [month, doses] : past)
-        if (const double* v = doses.find(antigen)) series.push_back(*v);
+        if (const double* v = doses->find(antigen)) series.push_back(*v);
     return series;
 }
 
@@ -105,14 +95,38 @@ std::vector<std::string> previous_months(std::string_view first, int count) {
     return months;
 }
 
+Past past_of(const MonthDoses& months) {
+    Past past;
+    past.reserve(months.size());
+    for (const auto& [month, doses] : months) past.emplace_back(month, &doses);
+    return past;
+}
+
+const Past& History::of(std::string_view facility) const {
+    static const Past none;
+    const Past* held = facilities.find(facility);
+    return held ? *held : none;
+}
+
+bool History::operator==(const History& other) const {
+    if (facilities.size() != other.facilities.size()) return false;
+    for (const auto& [facility, past] : facilities) {
+        const Past* theirs = other.facilities.find(facility);
+        if (!theirs || theirs->size() != past.size()) return false;
+        for (std::size_t i = 0; i < past.size(); ++i)
+            if (past[i].first != (*theirs)[i].first || !(*past[i].second == *(*theirs)[i].second)) return false;
+    }
+    return true;
+}
+
 History history(report_context::Memo& memo, std::string_view scope, const std::vector<std::string>& months) {
     if (months.empty()) throw std::invalid_argument("a history needs the period's first month");
     History past;
     for (const std::string& month : previous_months(months.front())) {
-        const Model& earlier = memo.model(scope, month);
-        for (const auto& [facility, by_month] : earlier.facility_months) {
-            MonthDoses& entry = epi_data::entry(past, facility);
-            for (const auto& [code, doses] : by_month) entry.set(code, doses);
+        past.models.push_back(memo.shared_model(scope, month));
+        for (const auto& [facility, by_month] : past.models.back()->facility_months) {
+            Past& entry = epi_data::entry(past.facilities, facility);
+            for (const auto& [code, doses] : by_month) entry.emplace_back(code, &doses);
         }
     }
     return past;
@@ -130,16 +144,41 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-bool is_outlier(double value, const std::vector<double>& past) {
-    const double mid = median(past);
-    if (value < SMALL && mid < SMALL) return false;
-    std::vector<double> deviations;
-    deviations.reserve(past.size());
-    for (double x : past) deviations.push_back(std::fabs(x - mid));
-    const double mad = median(std::move(deviations));
-    if (mad == 0) return std::fabs(value - mid) >= std::max(SMALL, mid / 2.0);
-    return std::fabs(0.6745 * (value - mid) / mad) > Z_LIMIT;
+namespace {
+
+// A series' median and median absolute deviation, taken once for all the
+// values judged against it.
+struct Usual {
+    double median;
+    double mad;
+    explicit Usual(const std::vector<double>& past) : median(dq_ranking::median(past)) {
+        std::vector<double> deviations;
+        deviations.reserve(past.size());
+        for (double x : past) deviations.push_back(std::fabs(x - median));
+        mad = dq_ranking::median(std::move(deviations));
+    }
+    bool outlier(double value) const {
+        if (value < SMALL && median < SMALL) return false;
+        if (mad == 0) return std::fabs(value - median) >= std::max(SMALL, median / 2.0);
+        return std::fabs(0.6745 * (value - median) / mad) > Z_LIMIT;
+    }
+};
+
+// The usual level of each antigen of DOSE_ORDER that has at least
+// MIN_HISTORY earlier values at the facility (none for the others).
+std::vector<std::optional<Usual>> usual_levels(const Past& past) {
+    std::vector<std::optional<Usual>> levels(DOSE_ORDER.size());
+    if (past.size() < static_cast<std::size_t>(MIN_HISTORY)) return levels;
+    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
+        const std::vector<double> series = series_of(past, DOSE_ORDER[i]);
+        if (static_cast<int>(series.size()) >= MIN_HISTORY) levels[i].emplace(series);
+    }
+    return levels;
 }
+
+}  // namespace
+
+bool is_outlier(double value, const std::vector<double>& past) { return Usual(past).outlier(value); }
 
 // ---------------------------------------------------------------- scored rows
 
@@ -168,20 +207,33 @@ Value Row::overall() const {
     return count ? Value(sum / count) : std::nullopt;
 }
 
-Row facility_row(const Model& model, std::string_view name, const MonthDoses& past) {
+namespace {
+
+// A facility's reporting counts: the first entry whose name folds to the
+// facility's, or none.
+const epi_data::UnitCounts* counts_of(const Model& model, std::string_view name) {
+    const std::string folded = base::casefold(name);
+    for (const auto& [facility, its] : model.facility_reporting_counts)
+        if (base::casefold(facility) == folded) return &its;
+    return nullptr;
+}
+
+// The reporting counts of a model by folded facility name, the first entry
+// of each folded name kept.
+base::TextMap<const epi_data::UnitCounts*> counts_by_folded_name(const Model& model) {
+    base::TextMap<const epi_data::UnitCounts*> index;
+    for (const auto& [facility, its] : model.facility_reporting_counts) index.emplace(base::casefold(facility), &its);
+    return index;
+}
+
+Row scored_row(const Model& model, std::string_view name, const Past& past, const epi_data::UnitCounts* counts,
+               const std::vector<epi_contacts::ContactGroup>& groups) {
     Row row{.name = std::string(name)};
     row.months = static_cast<int>(model.months.size());
     row.antigens = static_cast<int>(DOSE_ORDER.size());
     for (const std::string& month : model.months)
         if (reported(model, month, name)) ++row.received;
 
-    const std::string folded = base::casefold(name);
-    const epi_data::UnitCounts* counts = nullptr;
-    for (const auto& [facility, its] : model.facility_reporting_counts)
-        if (base::casefold(facility) == folded) {
-            counts = &its;
-            break;
-        }
     const auto [on_time, basis] = epi_data::on_time_pair(counts);
     const Value capped = epi_data::shown_on_time(on_time, static_cast<double>(row.received));
     if (capped && basis && *basis != 0) {
@@ -200,7 +252,7 @@ Row facility_row(const Model& model, std::string_view name, const MonthDoses& pa
             if (*finished <= *started) ++row.passed;
         }
     }
-    for (const auto& group : epi_contacts::SAME_CONTACT()) {
+    for (const auto& group : groups) {
         std::vector<double> given;
         for (const auto& code : group.antigens)
             if (const Value v = model.facility(name, code); v && *v != 0) given.push_back(*v);
@@ -211,17 +263,23 @@ Row facility_row(const Model& model, std::string_view name, const MonthDoses& pa
     }
 
     const MonthDoses* current = model.facility_months.find(name);
-    for (std::string_view code : DOSE_ORDER) {
-        const std::vector<double> series = series_of(past, code);
-        if (static_cast<int>(series.size()) < MIN_HISTORY) continue;
+    const std::vector<std::optional<Usual>> levels = usual_levels(past);
+    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
+        if (!levels[i]) continue;
         for (const std::string& month : model.months) {
-            const Value value = held(current ? current->find(month) : nullptr, code);
+            const Value value = held(current ? current->find(month) : nullptr, DOSE_ORDER[i]);
             if (!value) continue;
             ++row.tested;
-            if (is_outlier(*value, series)) ++row.outliers;
+            if (levels[i]->outlier(*value)) ++row.outliers;
         }
     }
     return row;
+}
+
+}  // namespace
+
+Row facility_row(const Model& model, std::string_view name, const Past& past) {
+    return scored_row(model, name, past, counts_of(model, name), epi_contacts::SAME_CONTACT());
 }
 
 Row combine(std::string name, const std::vector<Row>& rows) {
@@ -247,18 +305,24 @@ std::pair<std::vector<Row>, std::string> rows_for(const Model& model, std::strin
     const History past = history_of(model, scope, memo);
     std::vector<Row> rows;
     rows.reserve(facilities.size());
-    for (const std::string& facility : facilities) rows.push_back(facility_row(model, facility, slice(past, facility)));
+    const auto counts = counts_by_folded_name(model);
+    const auto contacts = epi_contacts::SAME_CONTACT();
+    for (const std::string& facility : facilities) {
+        const auto found = counts.find(base::casefold(facility));
+        rows.push_back(scored_row(model, facility, past.of(facility), found == counts.end() ? nullptr : found->second,
+                                  contacts));
+    }
     if (!is_region(scope)) return {std::move(rows), T("Health facility", "Formation sanitaire")};
 
-    std::map<std::string, std::vector<Row>> groups;  // ordered by code point (UTF-8 bytes)
+    std::map<std::string, std::vector<Row>> by_district;  // ordered by code point (UTF-8 bytes)
     for (Row& row : rows) {
         const std::string* district = model.facility_district.find(row.name);
         const std::string group = district && !district->empty() ? *district : std::string(formatting::DASH);
-        groups[group].push_back(std::move(row));
+        by_district[group].push_back(std::move(row));
     }
     std::vector<Row> districts;
-    districts.reserve(groups.size());
-    for (const auto& [name, members] : groups) districts.push_back(combine(name, members));
+    districts.reserve(by_district.size());
+    for (const auto& [name, members] : by_district) districts.push_back(combine(name, members));
     return {std::move(districts), T("District", "District")};
 }
 
@@ -364,7 +428,11 @@ Lines section(const report_context::Context& ctx, const Cache& parsed, std::stri
 
 std::string _label(std::string_view code) { return epi_vocabulary::label_of(code); }
 
-std::vector<Problem> monthly_problems(const Model& model, std::string_view name, const MonthDoses& past) {
+namespace {
+
+// One facility's problems, the contact groups read once by the caller.
+std::vector<Problem> problems_of(const Model& model, std::string_view name, const Past& past,
+                                 const std::vector<epi_contacts::ContactGroup>& groups) {
     const MonthDoses* current = model.facility_months.find(name);
     std::vector<std::string_view> filled;  // antigens with a value in some month of the period
     if (current)
@@ -376,6 +444,7 @@ std::vector<Problem> monthly_problems(const Model& model, std::string_view name,
                 }
 
     std::vector<Problem> problems;
+    std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
     for (const std::string& month : model.months) {
         const Doses* values = current ? current->find(month) : nullptr;
         const auto add = [&](std::string problem, std::string figures, std::string correction) {
@@ -399,7 +468,7 @@ std::vector<Problem> monthly_problems(const Model& model, std::string_view name,
                 T("Check " + _label(pair.last) + " against " + _label(pair.first) + " in the register",
                   "V\u00e9rifier " + _label(pair.last) + " et " + _label(pair.first) + " dans le registre"));
         }
-        for (const auto& group : epi_contacts::SAME_CONTACT()) {
+        for (const auto& group : groups) {
             std::vector<std::pair<std::string, double>> given;
             for (const auto& code : group.antigens)
                 if (const Value v = held(values, code); v && *v != 0) given.emplace_back(code, *v);
@@ -425,13 +494,12 @@ std::vector<Problem> monthly_problems(const Model& model, std::string_view name,
                 T("Enter the doses, or 0 if none were given",
                   "Saisir les doses, ou 0 si aucune n'a \u00e9t\u00e9 administr\u00e9e"));
         std::string outliers;
-        for (std::string_view code : DOSE_ORDER) {
-            const Value value = held(values, code);
-            if (!value) continue;
-            const std::vector<double> series = series_of(past, code);
-            if (static_cast<int>(series.size()) < MIN_HISTORY || !is_outlier(*value, series)) continue;
-            outliers += (outliers.empty() ? "" : "; ") + _label(code) + " " + formatting::num(value) + " (" +
-                        T("usual", "habituel") + " " + formatting::num(median(series)) + ")";
+        if (!levels) levels = usual_levels(past);
+        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
+            const Value value = held(values, DOSE_ORDER[i]);
+            if (!value || !(*levels)[i] || !(*levels)[i]->outlier(*value)) continue;
+            outliers += (outliers.empty() ? "" : "; ") + _label(DOSE_ORDER[i]) + " " + formatting::num(value) + " (" +
+                        T("usual", "habituel") + " " + formatting::num((*levels)[i]->median) + ")";
         }
         if (!outliers.empty())
             add(T("Outlier", "Valeur aberrante"), outliers,
@@ -441,12 +509,19 @@ std::vector<Problem> monthly_problems(const Model& model, std::string_view name,
     return problems;
 }
 
+}  // namespace
+
+std::vector<Problem> monthly_problems(const Model& model, std::string_view name, const Past& past) {
+    return problems_of(model, name, past, epi_contacts::SAME_CONTACT());
+}
+
 ProblemTable problem_table(const report_context::Context& ctx, const Cache& parsed) {
     const Model& model = ctx.model;
     std::optional<report_context::Memo> local;
     const History past = history_of(model, ctx.scope, report_context::memo_over(ctx, parsed, local));
     const std::vector<std::string> facilities = model.vaccinating_facilities(ctx.scope);
     const std::string label = ctx.period_label();
+    const auto groups = epi_contacts::SAME_CONTACT();
     ProblemTable table;
 
     if (is_region(ctx.scope)) {
@@ -454,7 +529,7 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
         for (const std::string& facility : facilities) {
             const std::string* district = model.facility_district.find(facility);
             const std::string group = district && !district->empty() ? *district : std::string(formatting::DASH);
-            for (const Problem& problem : monthly_problems(model, facility, slice(past, facility))) {
+            for (const Problem& problem : problems_of(model, facility, past.of(facility), groups)) {
                 base::OrderedMap<int>& by_month = epi_data::entry(counts, group);
                 epi_data::entry(by_month, problem.month) += 1;
             }
@@ -484,7 +559,7 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
     }
 
     for (const std::string& facility : folded_order(facilities))
-        for (Problem& problem : monthly_problems(model, facility, slice(past, facility)))
+        for (Problem& problem : problems_of(model, facility, past.of(facility), groups))
             table.rows.push_back({facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
                                   std::move(problem.figures), std::move(problem.correction)});
     table.header = {T("Health facility", "Formation sanitaire"), T("Month", "Mois"), T("Problem", "Probl\u00e8me"),

@@ -48,9 +48,25 @@ inline constexpr double Z_LIMIT = 3.5;
 // judge; also the least move that counts when the history never varies.
 inline constexpr double SMALL = 5.0;
 
+// One facility's earlier months: month -> its antigen -> doses map, in
+// month order, read in place from the maps that hold them.
+using Past = std::vector<std::pair<std::string_view, const epi_data::Doses*>>;
+// A facility's months held in a map of that form (which must outlive it).
+Past past_of(const epi_data::MonthDoses& months);
+
 // Facility -> month -> antigen -> doses over the months before a period;
-// only what carries data has an entry.
-using History = base::OrderedMap<epi_data::MonthDoses>;
+// only what carries data has an entry. It keeps the one-month models its
+// doses are read from.
+struct History {
+    std::vector<std::shared_ptr<const epi_data::Model>> models;
+    base::OrderedMap<Past> facilities;
+
+    bool empty() const { return facilities.empty(); }
+    // A facility's months, or an empty list.
+    const Past& of(std::string_view facility) const;
+    // The same facilities, months and doses.
+    bool operator==(const History& other) const;
+};
 
 // The `count` months before `first` (only its first six characters read),
 // oldest first; none for a count of 0 or less. Throws on a code whose year
@@ -107,8 +123,8 @@ struct Row {
 };
 
 // One facility's row from the model and its own history (its entry of
-// `history`, or an empty map).
-Row facility_row(const epi_data::Model& model, std::string_view name, const epi_data::MonthDoses& past);
+// `history`, or an empty list).
+Row facility_row(const epi_data::Model& model, std::string_view name, const Past& past);
 // A row whose counts are the sums of the rows' counts.
 Row combine(std::string name, const std::vector<Row>& rows);
 
@@ -166,8 +182,7 @@ std::string _label(std::string_view code);
 // One facility's problems, month by month in the period's order: a month
 // without report alone, otherwise its negative dropouts, same-contact gaps,
 // antigens left blank and outliers, in that order.
-std::vector<Problem> monthly_problems(const epi_data::Model& model, std::string_view name,
-                                      const epi_data::MonthDoses& past);
+std::vector<Problem> monthly_problems(const epi_data::Model& model, std::string_view name, const Past& past);
 
 struct ProblemTable {
     std::vector<std::string> header;

@@ -213,13 +213,13 @@ TEST(EpiDqRows, AnAntigenNeedsSixHistoryValuesToBeTested) {
     // Penta 1 with five earlier values (one a zero) is never tested.
     const auto five = dq::previous_months("202601", 5);
     for (std::size_t i = 0; i < five.size(); ++i) epi_data::entry(past, five[i]).set("Penta1", i == 0 ? 0 : 10);
-    const dq::Row r = dq::facility_row(hand.model, "CSI A", past);
+    const dq::Row r = dq::facility_row(hand.model, "CSI A", dq::past_of(past));
     EXPECT_EQ(r.tested, 3);    // BCG's three months, the zero included
     EXPECT_EQ(r.outliers, 2);  // 40 and 0 against ten
     // A zero among the six counts towards them.
     epi_data::entry(past, "202507").set("Penta1", 0);
-    EXPECT_EQ(dq::facility_row(hand.model, "CSI A", past).tested, 4);
-    EXPECT_EQ(dq::facility_row(hand.model, "CSI A", past).outliers, 3);
+    EXPECT_EQ(dq::facility_row(hand.model, "CSI A", dq::past_of(past)).tested, 4);
+    EXPECT_EQ(dq::facility_row(hand.model, "CSI A", dq::past_of(past)).outliers, 3);
 }
 
 TEST(EpiDqRows, SharesAndOverall) {
@@ -357,7 +357,7 @@ TEST(EpiDqRanking, NoUnitCouldBeRanked) {
 namespace {
 
 std::vector<dq::Problem> problems_of(const Hand& hand, const epi_data::MonthDoses& past = {}) {
-    return dq::monthly_problems(hand.model, "CSI A", past);
+    return dq::monthly_problems(hand.model, "CSI A", dq::past_of(past));
 }
 
 }  // namespace

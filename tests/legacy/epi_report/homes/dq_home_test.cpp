@@ -114,9 +114,8 @@ TEST(EpiDqHome, RegionRanksItsDistrictsAndCountsProblemsByMonth) {
     std::map<std::string, int> expected;
     for (const auto& facility : model.vaccinating_facilities("REGION")) {
         const std::string* district = model.facility_district.find(facility);
-        const epi_data::MonthDoses* own = past.find(facility);
         expected[district && !district->empty() ? *district : "\u2014"] +=
-            static_cast<int>(dq::monthly_problems(model, facility, own ? *own : epi_data::MonthDoses{}).size());
+            static_cast<int>(dq::monthly_problems(model, facility, past.of(facility)).size());
     }
     int previous = 1 << 30;
     for (const auto& row : problems.rows) {
