@@ -1,6 +1,7 @@
 #include "legacy/epi_report/dq_ranking.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -27,19 +28,40 @@ namespace {
 
 bool is_region(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
 
-// One antigen's values over a facility's earlier months, in their order.
-std::vector<double> series_of(const Past& past, std::string_view antigen) {
-    std::vector<double> series;
-    for (const auto& [month, doses] : past)
-        if (const double* v = doses->find(antigen)) series.push_back(*v);
-    return series;
+// Where a code stands in DOSE_ORDER (its size for another code).
+constexpr std::size_t slot_of(std::string_view code) {
+    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
+        if (DOSE_ORDER[i] == code) return i;
+    return DOSE_ORDER.size();
 }
 
-Value held(const Doses* doses, std::string_view antigen) {
-    if (!doses) return std::nullopt;
-    const double* v = doses->find(antigen);
-    return v ? Value(*v) : std::nullopt;
-}
+// An antigen -> doses map read once into DOSE_ORDER's places.
+struct Slots {
+    std::array<Value, DOSE_ORDER.size()> at{};
+    explicit Slots(const Doses* doses) {
+        if (!doses) return;
+        for (const auto& [code, value] : *doses)
+            if (const std::size_t i = slot_of(code); i < at.size()) at[i] = value;
+    }
+    // A place past DOSE_ORDER (a code outside it) holds nothing.
+    const Value& operator[](std::size_t i) const {
+        static const Value none;
+        return i < at.size() ? at[i] : none;
+    }
+};
+
+// The places of the dropout pairs' antigens, and of each contact group's.
+struct Places {
+    std::array<std::pair<std::size_t, std::size_t>, DROPOUTS.size()> pairs{};
+    std::vector<std::vector<std::size_t>> groups;
+    explicit Places(const std::vector<epi_contacts::ContactGroup>& contacts) {
+        for (std::size_t p = 0; p < DROPOUTS.size(); ++p) pairs[p] = {slot_of(DROPOUTS[p].first), slot_of(DROPOUTS[p].last)};
+        for (const auto& group : contacts) {
+            std::vector<std::size_t>& places = groups.emplace_back();
+            for (const auto& code : group.antigens) places.push_back(slot_of(code));
+        }
+    }
+};
 
 bool reported(const Model& model, const std::string& month, std::string_view name) {
     const epi_data::NameSet* facilities = model.reporting_facilities.find(month);
@@ -169,10 +191,14 @@ struct Usual {
 std::vector<std::optional<Usual>> usual_levels(const Past& past) {
     std::vector<std::optional<Usual>> levels(DOSE_ORDER.size());
     if (past.size() < static_cast<std::size_t>(MIN_HISTORY)) return levels;
-    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
-        const std::vector<double> series = series_of(past, DOSE_ORDER[i]);
-        if (static_cast<int>(series.size()) >= MIN_HISTORY) levels[i].emplace(series);
-    }
+    // Each month's doses read once, in month order, into the series of
+    // their antigen.
+    std::array<std::vector<double>, DOSE_ORDER.size()> series;
+    for (const auto& [month, doses] : past)
+        for (const auto& [code, value] : *doses)
+            if (const std::size_t i = slot_of(code); i < series.size()) series[i].push_back(value);
+    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
+        if (static_cast<int>(series[i].size()) >= MIN_HISTORY) levels[i].emplace(series[i]);
     return levels;
 }
 
@@ -241,21 +267,24 @@ Row scored_row(const Model& model, std::string_view name, const Past& past, cons
         row.on_time_basis = *basis;
     }
 
-    for (std::string_view code : DOSE_ORDER)
-        if (model.facility(name, code)) ++row.recorded;
+    // The facility's totals of the period (Model::facility), looked up once.
+    const Slots totals(model.facilities.find(name));
+    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
+        if (totals[i]) ++row.recorded;
 
-    for (const auto& pair : DROPOUTS) {
-        const Value started = model.facility(name, pair.first);
-        const Value finished = model.facility(name, pair.last);
+    const Places places(groups);
+    for (const auto& [first, last] : places.pairs) {
+        const Value& started = totals[first];
+        const Value& finished = totals[last];
         if (started && *started != 0 && finished) {
             ++row.checks;
             if (*finished <= *started) ++row.passed;
         }
     }
-    for (const auto& group : groups) {
+    for (const auto& group : places.groups) {
         std::vector<double> given;
-        for (const auto& code : group.antigens)
-            if (const Value v = model.facility(name, code); v && *v != 0) given.push_back(*v);
+        for (std::size_t i : group)
+            if (const Value& v = totals[i]; v && *v != 0) given.push_back(*v);
         if (given.size() < 2) continue;
         ++row.checks;
         const auto [low, high] = std::minmax_element(given.begin(), given.end());
@@ -264,13 +293,13 @@ Row scored_row(const Model& model, std::string_view name, const Past& past, cons
 
     const MonthDoses* current = model.facility_months.find(name);
     const std::vector<std::optional<Usual>> levels = usual_levels(past);
-    for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
-        if (!levels[i]) continue;
-        for (const std::string& month : model.months) {
-            const Value value = held(current ? current->find(month) : nullptr, DOSE_ORDER[i]);
-            if (!value) continue;
+    if (std::none_of(levels.begin(), levels.end(), [](const auto& level) { return level.has_value(); })) return row;
+    for (const std::string& month : model.months) {
+        const Slots values(current ? current->find(month) : nullptr);
+        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
+            if (!levels[i] || !values[i]) continue;
             ++row.tested;
-            if (levels[i]->outlier(*value)) ++row.outliers;
+            if (levels[i]->outlier(*values[i])) ++row.outliers;
         }
     }
     return row;
@@ -434,19 +463,23 @@ namespace {
 std::vector<Problem> problems_of(const Model& model, std::string_view name, const Past& past,
                                  const std::vector<epi_contacts::ContactGroup>& groups) {
     const MonthDoses* current = model.facility_months.find(name);
-    std::vector<std::string_view> filled;  // antigens with a value in some month of the period
+    // Each month of the period's values, in DOSE_ORDER's places.
+    std::vector<Slots> months;
+    months.reserve(model.months.size());
+    for (const std::string& month : model.months) months.emplace_back(current ? current->find(month) : nullptr);
+    // The antigens the facility filled in at least once in the period.
+    std::array<bool, DOSE_ORDER.size()> filled{};
     if (current)
-        for (std::string_view code : DOSE_ORDER)
-            for (const auto& [month, doses] : *current)
-                if (doses.contains(code)) {
-                    filled.push_back(code);
-                    break;
-                }
+        for (const auto& [month, doses] : *current)
+            for (const auto& [code, value] : doses)
+                if (const std::size_t i = slot_of(code); i < filled.size()) filled[i] = true;
+    const Places places(groups);
 
     std::vector<Problem> problems;
     std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
-    for (const std::string& month : model.months) {
-        const Doses* values = current ? current->find(month) : nullptr;
+    for (std::size_t m = 0; m < model.months.size(); ++m) {
+        const std::string& month = model.months[m];
+        const Slots& values = months[m];
         const auto add = [&](std::string problem, std::string figures, std::string correction) {
             problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
         };
@@ -457,9 +490,10 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
                   "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
             continue;
         }
-        for (const auto& pair : DROPOUTS) {
-            const Value started = held(values, pair.first);
-            const Value finished = held(values, pair.last);
+        for (std::size_t p = 0; p < DROPOUTS.size(); ++p) {
+            const auto& pair = DROPOUTS[p];
+            const Value& started = values[places.pairs[p].first];
+            const Value& finished = values[places.pairs[p].second];
             if (!started || *started == 0 || !finished || *finished <= *started) continue;
             const std::string name_of(pair.name);
             add(T("Negative dropout (" + name_of + ")", "Abandon n\u00e9gatif (" + name_of + ")"),
@@ -468,10 +502,11 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
                 T("Check " + _label(pair.last) + " against " + _label(pair.first) + " in the register",
                   "V\u00e9rifier " + _label(pair.last) + " et " + _label(pair.first) + " dans le registre"));
         }
-        for (const auto& group : groups) {
-            std::vector<std::pair<std::string, double>> given;
-            for (const auto& code : group.antigens)
-                if (const Value v = held(values, code); v && *v != 0) given.emplace_back(code, *v);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const auto& group = groups[g];
+            std::vector<std::pair<std::string_view, double>> given;
+            for (std::size_t k = 0; k < group.antigens.size(); ++k)
+                if (const Value& v = values[places.groups[g][k]]; v && *v != 0) given.emplace_back(group.antigens[k], *v);
             if (given.size() < 2) continue;
             std::size_t high = 0, low = 0;
             for (std::size_t i = 1; i < given.size(); ++i) {
@@ -487,8 +522,8 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
                   "Confirmer si " + _label(given[low].first) + " \u00e9tait en rupture ou non enregistr\u00e9"));
         }
         std::string blank;
-        for (std::string_view code : filled)
-            if (!held(values, code)) blank += (blank.empty() ? "" : ", ") + _label(code);
+        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
+            if (filled[i] && !values[i]) blank += (blank.empty() ? "" : ", ") + _label(DOSE_ORDER[i]);
         if (!blank.empty())
             add(T("Antigen left blank", "Antig\u00e8ne non renseign\u00e9"), blank,
                 T("Enter the doses, or 0 if none were given",
@@ -496,7 +531,7 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
         std::string outliers;
         if (!levels) levels = usual_levels(past);
         for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
-            const Value value = held(values, DOSE_ORDER[i]);
+            const Value& value = values[i];
             if (!value || !(*levels)[i] || !(*levels)[i]->outlier(*value)) continue;
             outliers += (outliers.empty() ? "" : "; ") + _label(DOSE_ORDER[i]) + " " + formatting::num(value) + " (" +
                         T("usual", "habituel") + " " + formatting::num((*levels)[i]->median) + ")";
