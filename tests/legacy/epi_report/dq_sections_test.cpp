@@ -17,11 +17,13 @@
 #include "legacy/epi_report/epi_clock.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_docx.hpp"
+#include "legacy/epi_report/epi_report.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/tracers.hpp"
 #include "support/support.hpp"
 
 namespace dq = corvane::legacy::epi_report::dq_ranking;
@@ -30,6 +32,8 @@ namespace ctxns = corvane::legacy::epi_report::report_context;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace epi_docx = corvane::legacy::epi_report::epi_docx;
 namespace epi_clock = corvane::legacy::epi_report::epi_clock;
+namespace epi_report = corvane::legacy::epi_report::epi_report;
+namespace tracers = corvane::legacy::epi_report::tracers;
 namespace fs = std::filesystem;
 using namespace corvane::testing::epi;
 using namespace corvane::testing::epi::report;
@@ -73,8 +77,9 @@ protected:
         cache_ = import_all();
     }
 
-    // The two sections of one scope and language, through one build's memo.
-    Texts blocks(const std::string& scope, const std::string& lang, int* built = nullptr) {
+    // The two sections of one scope and language, through one build's memo
+    // (after the tracer block, with `tracer_block`).
+    Texts blocks(const std::string& scope, const std::string& lang, int* built = nullptr, bool tracer_block = false) {
         ReportLanguage language(lang.c_str());
         ctxns::Memo memo(cache_);
         const epi_data::Model model = epi_data::build(cache_, scope, "2026Q1");
@@ -82,7 +87,13 @@ protected:
         auto ctx = context_of(model, &t, lang);
         ctx.memo = &memo;
         const Texts titles = headings(scope, lang);
-        Texts lines = dq::section(ctx, cache_, titles[0]);
+        Texts lines;
+        if (tracer_block) {
+            ctx.history = epi_report::build_history(memo, scope, "2026Q1");
+            lines = tracers::section(ctx, lang == "fr" ? "### 4.1.12 Vaccins traceurs par rapport aux ann\u00e9es pr\u00e9c\u00e9dentes"
+                                                       : "### 4.1.12 Tracer vaccines compared with previous years");
+        }
+        for (auto& line : dq::section(ctx, cache_, titles[0])) lines.push_back(std::move(line));
         for (auto& line : dq::problems_section(ctx, cache_, titles[1])) lines.push_back(std::move(line));
         if (built) *built = memo.models_built();
         return lines;
@@ -130,7 +141,8 @@ TEST_F(EpiDqSections, TheMemoChangesNothing) {
     }
 }
 
-// The blocks of each scope and language as one document each, rendered by
+// The tracer, ranking and problem blocks of each scope and language as one
+// document each (two periods compared), rendered by
 // the EPI Word renderer; LibreOffice converts them all in one run and
 // python-docx opens each.
 TEST_F(EpiDqSections, TheBlocksRenderInWordAndOpenElsewhere) {
@@ -141,7 +153,7 @@ TEST_F(EpiDqSections, TheBlocksRenderInWordAndOpenElsewhere) {
         for (const char* lang : {"en", "fr"}) {
             const std::string title = std::string(scope) == "REGION" ? "LOWMARCH REGION" : "DUNOR";
             Texts lines{"# EPI DATA REVIEW REPORT \u2014 " + title + " \u2014 QUARTER 1 2026", ""};
-            for (auto& line : blocks(scope, lang)) lines.push_back(std::move(line));
+            for (auto& line : blocks(scope, lang, nullptr, true)) lines.push_back(std::move(line));
             const fs::path md =
                 corvane::testing::output_dir("epi") / ("dq_blocks_" + std::string(scope) + "_" + lang + ".md");
             corvane::base::write_file_atomic(md, text_of(lines));
