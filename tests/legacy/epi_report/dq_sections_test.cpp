@@ -186,3 +186,20 @@ TEST_F(EpiDqSections, TheBlocksRenderInWordAndOpenElsewhere) {
         EXPECT_GT(std::stoi(r.output), 3) << doc;
     }
 }
+
+TEST_F(EpiDqSections, TheHistoryHoldsOnlyTheMonthsAFacilityReported) {
+    ctxns::Memo memo(cache_);
+    // The twelve months before 2026Q1; CSB Pont reported from July 2025 only.
+    const dq::History past = dq::history(memo, "Hollin", {"202601", "202602", "202603"});
+    Texts months;
+    for (const auto& [month, doses] : past.of("CSB Pont")) months.emplace_back(month);
+    EXPECT_EQ(months, (Texts{"202507", "202508", "202509", "202510", "202511", "202512"}));
+    EXPECT_EQ(past.of("CSB Maro").size(), 12u);
+    EXPECT_TRUE(past.of("CSI Alpha").empty());  // another district's
+    EXPECT_EQ(memo.models_built(), 12);
+    // For the second quarter, April 2025 to March 2026.
+    const dq::History q2 = dq::history(memo, "Hollin", {"202604", "202605", "202606"});
+    EXPECT_EQ(std::string(q2.of("CSB Maro").front().first), "202504");
+    EXPECT_EQ(std::string(q2.of("CSB Maro").back().first), "202602");  // nothing in March
+    EXPECT_EQ(memo.models_built(), 15);
+}
