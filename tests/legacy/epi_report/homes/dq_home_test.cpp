@@ -13,7 +13,6 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/dq_ranking.hpp"
-#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
@@ -23,19 +22,22 @@
 namespace dq = corvane::legacy::epi_report::dq_ranking;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace ctxns = corvane::legacy::epi_report::report_context;
-namespace config = corvane::legacy::epi_report::epi_config;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;
 using Texts = std::vector<std::string>;
 
 namespace {
 
-std::shared_ptr<ingest::Cache> region_cache() {
-    const config::Folders saved = config::folders();
-    config::redirect_parsed(corvane::testing::epi::epi_region_home() / "data" / "parsed");
-    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-    config::set_folders(saved);
-    return cache;
-}
+// One report build's 2026Q1 model and context, the memo beside them.
+struct Build {
+    const epi_data::Model model;
+    ctxns::Memo memo;
+    ctxns::Context ctx;
+    Build(const std::shared_ptr<ingest::Cache>& cache, const std::string& scope)
+        : model(epi_data::build(cache, scope, "2026Q1")), memo(cache),
+          ctx(corvane::testing::epi::context_of(model, nullptr)) {
+        ctx.memo = &memo;
+    }
+};
 
 void keep(const Texts& lines, const std::string& name) {
     std::string text;
@@ -56,10 +58,10 @@ std::string kind_of(const std::string& problem) { return problem.substr(0, probl
 
 TEST(EpiDqHome, DunorRanksEveryFacilityAndListsEveryKindOfProblem) {
     const auto cache = corvane::testing::epi::dunor_cache();
-    const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
-    ctxns::Memo memo(cache);
-    auto ctx = corvane::testing::epi::context_of(model, nullptr);
-    ctx.memo = &memo;
+    Build build(cache, "Dunor");
+    const epi_data::Model& model = build.model;
+    ctxns::Memo& memo = build.memo;
+    const ctxns::Context& ctx = build.ctx;
 
     const Texts lines = dq::section(ctx, cache, "### 11.7 Data quality ranking by health facility");
     keep(lines, "dunor_ranking");
@@ -87,11 +89,11 @@ TEST(EpiDqHome, DunorRanksEveryFacilityAndListsEveryKindOfProblem) {
 
 TEST(EpiDqHome, RegionRanksItsDistrictsAndCountsProblemsByMonth) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const auto cache = region_cache();
-    const epi_data::Model model = epi_data::build(cache, "REGION", "2026Q1");
-    ctxns::Memo memo(cache);
-    auto ctx = corvane::testing::epi::context_of(model, nullptr);
-    ctx.memo = &memo;
+    const auto cache = corvane::testing::epi::home_cache(corvane::testing::epi::epi_region_home());
+    Build build(cache, "REGION");
+    const epi_data::Model& model = build.model;
+    ctxns::Memo& memo = build.memo;
+    const ctxns::Context& ctx = build.ctx;
 
     const Texts lines = dq::section(ctx, cache, "### 6.3 Data quality ranking by district");
     keep(lines, "region_ranking");
