@@ -106,6 +106,11 @@ protected:
 
 TEST_F(EpiDqSections, DistrictGolden) {
     for (const char* lang : {"en", "fr"}) expect_golden(text_of(blocks("Dunor", lang)), std::string("dq_dunor_") + lang + ".md");
+    // "CSI Nord | Est" keeps one cell; its values were tested and none is an outlier.
+    const auto rows = read_back(blocks("Dunor", "en"));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[2], (Texts{"2", "CSI Nord \u2223 Est", "{{G}}100%", "{{R}}33%", "{{R}}10%", "\u2014", "{{G}}100% (0)",
+                              "{{Y}}60.8"}));
 }
 
 TEST_F(EpiDqSections, RegionGolden) {
