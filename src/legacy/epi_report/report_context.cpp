@@ -10,9 +10,13 @@ namespace corvane::legacy::epi_report::report_context {
 Memo::Memo(std::shared_ptr<ingest_epi::Cache> parsed) : parsed_(std::move(parsed)) {}
 
 const epi_data::Model& Memo::model(std::string_view scope, std::string_view period) {
+    return *shared_model(scope, period);
+}
+
+std::shared_ptr<const epi_data::Model> Memo::shared_model(std::string_view scope, std::string_view period) {
     std::pair<std::string, std::string> key{std::string(scope), std::string(period)};
     if (auto held = models_.find(key); held != models_.end()) return held->second;
-    epi_data::Model built = epi_data::build(parsed_, scope, period);
+    auto built = std::make_shared<const epi_data::Model>(epi_data::build(parsed_, scope, period));
     return models_.emplace(std::move(key), std::move(built)).first->second;
 }
 

@@ -70,6 +70,8 @@ public:
     // The cache every model of this memo is built from.
     const std::shared_ptr<ingest_epi::Cache>& parsed() const { return parsed_; }
     const epi_data::Model& model(std::string_view scope, std::string_view period);
+    // The same model, shared: it stays whole for as long as a holder keeps it.
+    std::shared_ptr<const epi_data::Model> shared_model(std::string_view scope, std::string_view period);
     const targets::Targets& targets(std::string_view source, std::string_view scope, std::string_view year);
 
     // How many models were built, denominators loaded, so far.
@@ -78,7 +80,7 @@ public:
 
 private:
     std::shared_ptr<ingest_epi::Cache> parsed_;
-    std::map<std::pair<std::string, std::string>, epi_data::Model> models_;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<const epi_data::Model>> models_;
     std::map<std::tuple<std::string, std::string, std::string>, targets::Targets> targets_;
 };
 
