@@ -19,18 +19,6 @@ inline std::filesystem::path epi_sample_root(const char* which) { return output_
 inline std::filesystem::path epi_dunor_home() { return epi_sample_root("dunor") / "epi"; }
 inline std::filesystem::path epi_region_home() { return epi_sample_root("region") / "epi"; }
 
-// An EPI tool home's parsed cache, loaded with the EPI folders left as they were.
-inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
-    namespace config = legacy::epi_report::epi_config;
-    namespace ingest = legacy::epi_report::ingest_epi;
-    const config::Folders saved = config::folders();
-    config::redirect_parsed(epi_home / "data" / "parsed");
-    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-    config::set_folders(saved);
-    return cache;
-}
-inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> dunor_cache() { return home_cache(epi_dunor_home()); }
-
 // The parsed cache of an EPI tool home, loaded once per home for the
 // process, with the EPI folders left as they were.
 inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
@@ -46,5 +34,6 @@ inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const s
     }
     return cache;
 }
+inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> dunor_cache() { return home_cache(epi_dunor_home()); }
 
 }  // namespace corvane::testing::epi
