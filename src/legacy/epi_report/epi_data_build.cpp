@@ -68,30 +68,35 @@ private:
 class Sums {
 public:
     void add(int antigen, double value) {
-        const auto at = static_cast<std::size_t>(antigen);
-        if (at >= sums_.size()) sums_.resize(at + 1), held_.resize(at + 1, false);
-        if (!held_[at]) {
-            held_[at] = true;
-            order_.push_back(antigen);
-            sums_[at] = 0;
+        const auto number = static_cast<std::size_t>(antigen);
+        if (number >= at_.size()) {
+            // Room for every antigen a build meets, made once for most sums.
+            if (at_.empty()) sums_.reserve(kRoom);
+            at_.resize(std::max(number + 1, kRoom), kNone);
         }
-        sums_[at] += value;
+        int& at = at_[number];
+        if (at == kNone) {
+            at = static_cast<int>(sums_.size());
+            sums_.emplace_back(antigen, 0.0);
+        }
+        sums_[static_cast<std::size_t>(at)].second += value;
     }
     // Calls take(antigen, sum) in the order the antigens came.
     template <class Take>
     void each(Take take) const {
-        for (int antigen : order_) take(antigen, sums_[static_cast<std::size_t>(antigen)]);
+        for (const auto& [antigen, sum] : sums_) take(antigen, sum);
     }
     void clear() {
-        for (int antigen : order_) held_[static_cast<std::size_t>(antigen)] = false;
-        order_.clear();
+        for (const auto& [antigen, sum] : sums_) at_[static_cast<std::size_t>(antigen)] = kNone;
+        sums_.clear();
     }
-    std::size_t size() const { return order_.size(); }
+    std::size_t size() const { return sums_.size(); }
 
 private:
-    std::vector<double> sums_;
-    std::vector<bool> held_;
-    std::vector<int> order_;
+    static constexpr std::size_t kRoom = 32;
+    static constexpr int kNone = -1;
+    std::vector<std::pair<int, double>> sums_;  // antigen, sum: in the order first added
+    std::vector<int> at_;                       // by antigen number: its place in sums_, or kNone
 };
 
 // The model's antigen maps, while the rows are read: each map (the scope's,
@@ -106,15 +111,9 @@ public:
 
     // The slot of a map (`key` a unit, `month` a month, as the level needs).
     std::size_t slot(Level level, std::string_view key = {}, std::string_view month = {}) {
-        std::string id(1, static_cast<char>(level));
-        id += key;
-        id += '\x1f';
-        id += month;
-        auto found = slot_of_.find(id);
-        if (found != slot_of_.end()) return found->second;
-        slots_.push_back(Slot{level, key, month, {}});
-        slot_of_.emplace(std::move(id), slots_.size() - 1);
-        return slots_.size() - 1;
+        const auto [found, added] = slot_of_.try_emplace(Id{level, key, month}, slots_.size());
+        if (added) slots_.push_back(Slot{level, key, month, {}});
+        return found->second;
     }
     Sums& operator[](std::size_t slot) { return slots_[slot].sums; }
 
@@ -148,9 +147,33 @@ private:
         throw std::logic_error("no such map");
     }
 
+    // A map's level, unit and month, the texts compared (the views last
+    // as long as the build).
+    struct Id {
+        Level level;
+        std::string_view key;
+        std::string_view month;
+        bool operator==(const Id&) const = default;
+    };
+    struct IdHash {
+        std::size_t operator()(const Id& id) const {
+            const std::hash<std::string_view> text;
+            return (text(id.key) * 31 + text(id.month)) * 31 + static_cast<std::size_t>(id.level);
+        }
+    };
+
     std::vector<Slot> slots_;
-    base::TextMap<std::size_t> slot_of_;
+    std::unordered_map<Id, std::size_t, IdHash> slot_of_;
 };
+
+// map[key] = value, the texts copied only where they change.
+void assign(base::OrderedMap<std::string>& map, std::string_view key, std::string_view value) {
+    if (std::string* held = map.find(key)) {
+        if (*held != value) held->assign(value);
+    } else {
+        map.set(std::string(key), std::string(value));
+    }
+}
 
 // The dose rows of one facility, health area, district and month: the rows
 // of a facility's month mostly come together, so their doses are summed
@@ -197,8 +220,8 @@ public:
             slots_.push_back(maps.slot(Level::facility, facility));
             slots_.push_back(maps.slot(Level::facility_month, facility, month));
             // The last row of a facility sets its health area and district.
-            if (!area.empty()) model.facility_area.set(std::string(facility), std::string(area));
-            if (!district.empty()) model.facility_district.set(std::string(facility), std::string(district));
+            if (!area.empty()) assign(model.facility_area, facility, area);
+            if (!district.empty()) assign(model.facility_district, facility, district);
         }
         if (!district.empty()) {
             slots_.push_back(maps.slot(Level::district, district));
