@@ -99,6 +99,9 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
     const value_type& operator[](std::size_t position) const { return entries_[position]; }
+    // The value at a position: entries are only ever added, so a position
+    // found once holds until clear().
+    V& value_at(std::size_t position) { return entries_[position].second; }
 
     bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 

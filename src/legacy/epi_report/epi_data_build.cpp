@@ -196,6 +196,11 @@ public:
               const Classes& classes) {
         flush(maps, classes);
         using Level = DoseMaps::Level;
+        // The next facility of the same district (health area) and month
+        // fills the same sets: their places are kept.
+        const bool same_district = opened_ && row.district == district_ && row.month == month_;
+        if (!same_district) district_at_.clear();
+        if (!same_district || row.health_area != area_) area_at_.clear();
         opened_ = true;
         facility_ = row.facility;
         orgunit_ = row.orgunit_id;
@@ -237,11 +242,22 @@ public:
     }
 
     void flush(DoseMaps& maps, const Classes& classes) {
+        // The facility into the set of an antigen of a filled map, the set
+        // found by name once for the map.
+        const auto fill = [&](base::OrderedMap<NameSet>& filled, std::vector<std::size_t>& at, int antigen) {
+            const auto number = static_cast<std::size_t>(antigen);
+            if (number >= at.size()) at.resize(number + 1, kUnknown);
+            if (at[number] == kUnknown) {
+                const std::string& key = classes.name(antigen);
+                entry(filled, key);
+                at[number] = filled.position(key);
+            }
+            filled.value_at(at[number]).insert(member_);
+        };
         sums_.each([&](int antigen, double value) {
             for (std::size_t slot : slots_) maps[slot].add(antigen, value);
-            const std::string& key = classes.name(antigen);
-            if (district_filled_) entry(*district_filled_, key).insert(member_);
-            if (area_filled_) entry(*area_filled_, key).insert(member_);
+            if (district_filled_) fill(*district_filled_, district_at_, antigen);
+            if (area_filled_) fill(*area_filled_, area_at_, antigen);
         });
         sums_.clear();
     }
@@ -254,6 +270,10 @@ private:
     std::vector<std::size_t> slots_;  // the maps of the place
     base::OrderedMap<NameSet>* district_filled_ = nullptr;
     base::OrderedMap<NameSet>* area_filled_ = nullptr;
+    // By antigen number: where its set stands in the filled map of the
+    // district (area) and month, kUnknown until found.
+    static constexpr std::size_t kUnknown = SIZE_MAX;
+    std::vector<std::size_t> district_at_, area_at_;
     Sums sums_;
 };
 
