@@ -6,14 +6,16 @@
 //
 // A small map (a facility's months, of which a regional series holds
 // hundreds of thousands) is searched in order and carries no index; the
-// index is built once the map grows past a few entries.
+// index is built once the map grows past a few entries. The index is one
+// flat table of entry positions (open addressing, at most half full), so a
+// map of a few dozen entries costs two allocations, not one per key.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,13 +46,11 @@ public:
             held = std::move(value);
             return held;
         }
-        if (indexed()) {
-            index_.emplace(key, entries_.size());
-        } else if (entries_.size() == kSmall) {
-            for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
-            index_.emplace(key, entries_.size());
-        }
+        // The table grows first: a failed allocation leaves the map as it was.
+        const std::size_t count = entries_.size() + 1;
+        if (count > kSmall && 2 * count > slots_.size()) reindex(count);
         entries_.emplace_back(std::move(key), std::move(value));
+        if (indexed()) place(entries_.size() - 1);
         return entries_.back().second;
     }
 
@@ -68,12 +68,18 @@ public:
     // it is not held.
     std::size_t position(std::string_view key) const {
         if (!indexed()) {
-            for (std::size_t i = 0; i < entries_.size(); ++i)
+            // From the last entry back: a map being filled is most often
+            // asked for the key it took last.
+            for (std::size_t i = entries_.size(); i-- > 0;)
                 if (entries_[i].first == key) return i;
             return entries_.size();
         }
-        auto found = index_.find(key);
-        return found == index_.end() ? entries_.size() : found->second;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash(key) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t held = slots_[at];
+            if (held == kEmpty) return entries_.size();
+            if (entries_[held].first == key) return held;
+        }
     }
     // The value of a key; std::out_of_range when it is not held.
     const V& at(std::string_view key) const {
@@ -88,11 +94,14 @@ public:
     bool empty() const { return entries_.empty(); }
     void clear() {
         entries_.clear();
-        index_.clear();
+        slots_.clear();
     }
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
     const value_type& operator[](std::size_t position) const { return entries_[position]; }
+    // The value at a position: entries are only ever added, so a position
+    // found once holds until clear().
+    V& value_at(std::size_t position) { return entries_[position].second; }
 
     bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
@@ -101,8 +110,29 @@ private:
     static constexpr std::size_t kSmall = 16;
     bool indexed() const { return entries_.size() > kSmall; }
 
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    static std::size_t hash(std::string_view key) { return TextHash{}(key); }
+    // Files the entry at `position` in the first free slot from its key's.
+    void place(std::size_t position) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash(entries_[position].first) & mask;
+        while (slots_[at] != kEmpty) at = (at + 1) & mask;
+        slots_[at] = static_cast<std::uint32_t>(position);
+    }
+    // A table for `count` entries, at least twice as many slots (a power of
+    // two), the entries held filed in it.
+    void reindex(std::size_t count) {
+        std::size_t size = 2 * kSmall;
+        while (size < 2 * count) size *= 2;
+        std::vector<std::uint32_t> slots(size, kEmpty);
+        slots_.swap(slots);
+        for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+    }
+
     std::vector<value_type> entries_;
-    TextMap<std::size_t> index_;  // every key once the map is indexed(), else empty
+    // Once the map is indexed(): entry positions by key hash, kEmpty where
+    // free; empty before.
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace corvane::base

@@ -38,3 +38,22 @@ TEST(OrderedMap, SmallAndIndexedMapsAnswerAlike) {
         EXPECT_FALSE(copy.contains("k1"));
     }
 }
+
+TEST(OrderedMap, LargeMapsFindEveryKeyAfterGrowing) {
+    // Past the first table size several times over, and again after clear().
+    OrderedMap<int> m;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 1000; ++i) m.set("key " + std::to_string(i), i);
+        for (int i = 0; i < 1000; i += 7) m.set("key " + std::to_string(i), -i);
+        ASSERT_EQ(m.size(), 1000u);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string key = "key " + std::to_string(i);
+            EXPECT_EQ(m.position(key), static_cast<std::size_t>(i));
+            EXPECT_EQ(m.at(key), i % 7 == 0 ? -i : i);
+        }
+        EXPECT_FALSE(m.contains("key 1000"));
+        EXPECT_FALSE(m.contains(""));
+        m.clear();
+        EXPECT_FALSE(m.contains("key 0"));
+    }
+}

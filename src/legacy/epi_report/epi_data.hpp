@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/flat_set.hpp"
 #include "base/ordered_map.hpp"
 #include "base/text_hash.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
@@ -56,8 +57,9 @@ inline constexpr std::array<std::string_view, 2> SECOND_YEAR{"MR2", "RTSS4"};
 
 using Doses = base::OrderedMap<double>;        // antigen -> doses
 using MonthDoses = base::OrderedMap<Doses>;    // month -> antigen -> doses
-// Facility names held by the model's own table of names (Model::intern).
-using NameSet = std::set<std::string_view>;
+// Facility names held by the model's own table of names (Model::intern),
+// in code-point order.
+using NameSet = base::FlatSet<std::string_view>;
 using MonthFacilities = base::OrderedMap<NameSet>;                 // month -> facilities
 using MonthFilled = base::OrderedMap<base::OrderedMap<NameSet>>;   // month -> antigen -> facilities
 

@@ -68,30 +68,35 @@ private:
 class Sums {
 public:
     void add(int antigen, double value) {
-        const auto at = static_cast<std::size_t>(antigen);
-        if (at >= sums_.size()) sums_.resize(at + 1), held_.resize(at + 1, false);
-        if (!held_[at]) {
-            held_[at] = true;
-            order_.push_back(antigen);
-            sums_[at] = 0;
+        const auto number = static_cast<std::size_t>(antigen);
+        if (number >= at_.size()) {
+            // Room for every antigen a build meets, made once for most sums.
+            if (at_.empty()) sums_.reserve(kRoom);
+            at_.resize(std::max(number + 1, kRoom), kNone);
         }
-        sums_[at] += value;
+        int& at = at_[number];
+        if (at == kNone) {
+            at = static_cast<int>(sums_.size());
+            sums_.emplace_back(antigen, 0.0);
+        }
+        sums_[static_cast<std::size_t>(at)].second += value;
     }
     // Calls take(antigen, sum) in the order the antigens came.
     template <class Take>
     void each(Take take) const {
-        for (int antigen : order_) take(antigen, sums_[static_cast<std::size_t>(antigen)]);
+        for (const auto& [antigen, sum] : sums_) take(antigen, sum);
     }
     void clear() {
-        for (int antigen : order_) held_[static_cast<std::size_t>(antigen)] = false;
-        order_.clear();
+        for (const auto& [antigen, sum] : sums_) at_[static_cast<std::size_t>(antigen)] = kNone;
+        sums_.clear();
     }
-    std::size_t size() const { return order_.size(); }
+    std::size_t size() const { return sums_.size(); }
 
 private:
-    std::vector<double> sums_;
-    std::vector<bool> held_;
-    std::vector<int> order_;
+    static constexpr std::size_t kRoom = 32;
+    static constexpr int kNone = -1;
+    std::vector<std::pair<int, double>> sums_;  // antigen, sum: in the order first added
+    std::vector<int> at_;                       // by antigen number: its place in sums_, or kNone
 };
 
 // The model's antigen maps, while the rows are read: each map (the scope's,
@@ -106,15 +111,9 @@ public:
 
     // The slot of a map (`key` a unit, `month` a month, as the level needs).
     std::size_t slot(Level level, std::string_view key = {}, std::string_view month = {}) {
-        std::string id(1, static_cast<char>(level));
-        id += key;
-        id += '\x1f';
-        id += month;
-        auto found = slot_of_.find(id);
-        if (found != slot_of_.end()) return found->second;
-        slots_.push_back(Slot{level, key, month, {}});
-        slot_of_.emplace(std::move(id), slots_.size() - 1);
-        return slots_.size() - 1;
+        const auto [found, added] = slot_of_.try_emplace(Id{level, key, month}, slots_.size());
+        if (added) slots_.push_back(Slot{level, key, month, {}});
+        return found->second;
     }
     Sums& operator[](std::size_t slot) { return slots_[slot].sums; }
 
@@ -148,9 +147,33 @@ private:
         throw std::logic_error("no such map");
     }
 
+    // A map's level, unit and month, the texts compared (the views last
+    // as long as the build).
+    struct Id {
+        Level level;
+        std::string_view key;
+        std::string_view month;
+        bool operator==(const Id&) const = default;
+    };
+    struct IdHash {
+        std::size_t operator()(const Id& id) const {
+            const std::hash<std::string_view> text;
+            return (text(id.key) * 31 + text(id.month)) * 31 + static_cast<std::size_t>(id.level);
+        }
+    };
+
     std::vector<Slot> slots_;
-    base::TextMap<std::size_t> slot_of_;
+    std::unordered_map<Id, std::size_t, IdHash> slot_of_;
 };
+
+// map[key] = value, the texts copied only where they change.
+void assign(base::OrderedMap<std::string>& map, std::string_view key, std::string_view value) {
+    if (std::string* held = map.find(key)) {
+        if (*held != value) held->assign(value);
+    } else {
+        map.set(std::string(key), std::string(value));
+    }
+}
 
 // The dose rows of one facility, health area, district and month: the rows
 // of a facility's month mostly come together, so their doses are summed
@@ -173,6 +196,11 @@ public:
               const Classes& classes) {
         flush(maps, classes);
         using Level = DoseMaps::Level;
+        // The next facility of the same district (health area) and month
+        // fills the same sets: their places are kept.
+        const bool same_district = opened_ && row.district == district_ && row.month == month_;
+        if (!same_district) district_at_.clear();
+        if (!same_district || row.health_area != area_) area_at_.clear();
         opened_ = true;
         facility_ = row.facility;
         orgunit_ = row.orgunit_id;
@@ -197,8 +225,8 @@ public:
             slots_.push_back(maps.slot(Level::facility, facility));
             slots_.push_back(maps.slot(Level::facility_month, facility, month));
             // The last row of a facility sets its health area and district.
-            if (!area.empty()) model.facility_area.set(std::string(facility), std::string(area));
-            if (!district.empty()) model.facility_district.set(std::string(facility), std::string(district));
+            if (!area.empty()) assign(model.facility_area, facility, area);
+            if (!district.empty()) assign(model.facility_district, facility, district);
         }
         if (!district.empty()) {
             slots_.push_back(maps.slot(Level::district, district));
@@ -214,11 +242,22 @@ public:
     }
 
     void flush(DoseMaps& maps, const Classes& classes) {
+        // The facility into the set of an antigen of a filled map, the set
+        // found by name once for the map.
+        const auto fill = [&](base::OrderedMap<NameSet>& filled, std::vector<std::size_t>& at, int antigen) {
+            const auto number = static_cast<std::size_t>(antigen);
+            if (number >= at.size()) at.resize(number + 1, kUnknown);
+            if (at[number] == kUnknown) {
+                const std::string& key = classes.name(antigen);
+                entry(filled, key);
+                at[number] = filled.position(key);
+            }
+            filled.value_at(at[number]).insert(member_);
+        };
         sums_.each([&](int antigen, double value) {
             for (std::size_t slot : slots_) maps[slot].add(antigen, value);
-            const std::string& key = classes.name(antigen);
-            if (district_filled_) entry(*district_filled_, key).insert(member_);
-            if (area_filled_) entry(*area_filled_, key).insert(member_);
+            if (district_filled_) fill(*district_filled_, district_at_, antigen);
+            if (area_filled_) fill(*area_filled_, area_at_, antigen);
         });
         sums_.clear();
     }
@@ -231,6 +270,10 @@ private:
     std::vector<std::size_t> slots_;  // the maps of the place
     base::OrderedMap<NameSet>* district_filled_ = nullptr;
     base::OrderedMap<NameSet>* area_filled_ = nullptr;
+    // By antigen number: where its set stands in the filled map of the
+    // district (area) and month, kUnknown until found.
+    static constexpr std::size_t kUnknown = SIZE_MAX;
+    std::vector<std::size_t> district_at_, area_at_;
     Sums sums_;
 };
 

@@ -100,6 +100,7 @@ void OtherRows::meet(const ingest::ValueRow& row, const Element& element) {
     facility_key_ = model_.keys.facility(cache_, row);
     buckets_.fill(nullptr);
     states_.fill(nullptr);
+    month_levels_.fill(nullptr);
 }
 
 void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Category& category) {
@@ -133,9 +134,20 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
             const std::optional<std::string>& movement = category.movement;
             if (!movement) return;  // a card line the report does not read
             meet(row, e);
-            const std::string_view month = cache_.text(row.month);
-            for (StockBucket* bucket : levels(buckets_, model_.district_stock, model_.facility_stock, model_.stocks))
-                if (bucket) _stock_add(*bucket, *movement, value, month);
+            const auto& buckets = levels(buckets_, model_.district_stock, model_.facility_stock, model_.stocks);
+            if (!detail::is_level(*movement)) {
+                for (StockBucket* bucket : buckets)
+                    if (bucket) _add(bucket->flows, *movement, value);
+                return;
+            }
+            // The run's rows are of one month, mostly: its slots are found once.
+            if (month_levels_[2] == nullptr || row.month != levels_month_) {
+                levels_month_ = row.month;
+                for (std::size_t i = 0; i < buckets.size(); ++i)
+                    month_levels_[i] = buckets[i] ? &detail::month_levels(*buckets[i], cache_.text(row.month)) : nullptr;
+            }
+            for (MonthLevels* slot : month_levels_)
+                if (slot) detail::add_level(*slot, *movement, value);
             return;
         }
         case Kind::cold_chain: {

@@ -52,6 +52,14 @@ struct DoseClasses {
     std::vector<std::string> names;                    // the antigens by number, in the order first met
 };
 
+// The parts of _stock_add: whether a movement is a level ("opening",
+// "closing"), a month's slot of levels (created empty; a node of the
+// bucket's month map, which stays where it is while the map lives), and one
+// level added to a slot.
+bool is_level(std::string_view movement);
+MonthLevels& month_levels(StockBucket& bucket, std::string_view month);
+void add_level(MonthLevels& slot, std::string_view movement, double value);
+
 }  // namespace detail
 
 }  // namespace corvane::legacy::epi_report::epi_data
@@ -110,6 +118,10 @@ private:
     // facility and the scope, each none until the run files a row there.
     std::array<StockBucket*, 3> buckets_{};
     std::array<States*, 3> states_{};
+    // The month slots of those buckets for the month `levels_month_`, none
+    // until the run files a level of that month.
+    ingest::Name levels_month_ = ingest::ABSENT;
+    std::array<MonthLevels*, 3> month_levels_{};
 };
 
 }  // namespace corvane::legacy::epi_report::epi_data

@@ -106,13 +106,13 @@ std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::
 
 std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months,
                                               std::string_view scope) {
-    std::vector<const ingest::ValueRow*> out;
     ScopeTest relevant(scope);
     if (region_scope(scope)) {
-        for (const ingest::ValueRow* row : rows_for(parsed, months))
-            if (relevant(parsed, *row)) out.push_back(row);
+        std::vector<const ingest::ValueRow*> out = rows_for(parsed, months);
+        std::erase_if(out, [&](const ingest::ValueRow* row) { return !relevant(parsed, *row); });
         return out;
     }
+    std::vector<const ingest::ValueRow*> out;
     const ingest::Cache::MonthIndex& index = month_index(parsed);
     ingest::Cache::Places month_rows;
     for (const std::string& month : months) {

@@ -46,6 +46,9 @@ Metric metric_of(std::string_view name) {
     return Metric::other;
 }
 
+// The names a counts map holds at most: actual, expected, on_time_actual, on_time.
+constexpr std::size_t kCountNames = 4;
+
 void plus(std::optional<double>& sum, double value) { sum = sum.value_or(0) + value; }
 
 // One row into a tally; the percentages only where the level keeps them.
@@ -73,6 +76,7 @@ void settle(const DatasetTally& tally, Percents& completeness, Percents& timelin
             else if (t.rate) entry(completeness, dataset).set(month, *t.rate);
             if (t.rate_on_time) entry(timeliness, dataset).set(month, *t.rate_on_time);
             Counts& record = entry(entry(counts, dataset), month);
+            record.reserve(kCountNames);
             if (t.have) record.set("actual", *t.have);
             if (t.want) record.set("expected", *t.want);
             if (t.punctual) record.set("on_time_actual", *t.punctual);
@@ -182,6 +186,7 @@ void _attach_rates(Model& model, const ingest::Cache& parsed, const std::vector<
             for (const auto& [month, t] : months) {
                 if (!t.have && !t.want && !t.punctual) continue;
                 Counts& record = entry(entry(counts, dataset), month);
+                record.reserve(kCountNames);
                 if (t.have) record.set("actual", *t.have);
                 if (t.want) record.set("expected", *t.want);
                 if (t.punctual) {

@@ -3,20 +3,29 @@
 // adds up.
 #include <cmath>
 
-#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_data_collect.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
+
+bool detail::is_level(std::string_view movement) { return movement == "opening" || movement == "closing"; }
+
+MonthLevels& detail::month_levels(StockBucket& bucket, std::string_view month) {
+    if (!bucket.months) bucket.months.emplace();
+    auto found = bucket.months->find(month);
+    if (found == bucket.months->end()) found = bucket.months->emplace(std::string(month), MonthLevels{}).first;
+    return found->second;
+}
+
+void detail::add_level(MonthLevels& slot, std::string_view movement, double value) {
+    std::optional<double>& level = movement == "opening" ? slot.opening : slot.closing;
+    level = level.value_or(0.0) + value;
+}
 
 void _stock_add(StockBucket& bucket, std::string_view movement, double value, std::string_view month) {
     // Levels are not summed over months: a period's opening is its first
     // month's, so each month keeps its own.
-    if (movement == "opening" || movement == "closing") {
-        if (!bucket.months) bucket.months.emplace();
-        auto found = bucket.months->find(month);
-        if (found == bucket.months->end()) found = bucket.months->emplace(std::string(month), MonthLevels{}).first;
-        MonthLevels& slot = found->second;
-        std::optional<double>& level = movement == "opening" ? slot.opening : slot.closing;
-        level = level.value_or(0.0) + value;
+    if (detail::is_level(movement)) {
+        detail::add_level(detail::month_levels(bucket, month), movement, value);
         return;
     }
     _add(bucket.flows, movement, value);
