@@ -257,3 +257,40 @@ TEST(EpiDunorReference, HealthAreaLookupsFillTheDistrictGrids) {
     EXPECT_EQ(coverage.rows.back().front(), "DUNOR");
     EXPECT_NE(coverage.rows.back()[3], D);
 }
+
+// The deck's equity columns as its slides make them: on Dunor's deck one
+// column over the district's areas, each counted by its Penta 3 coverage;
+// on the regional deck one column per district over the areas the
+// region's microplan files under it.
+TEST(EpiDunorReference, EquityColumnsOfTheDistrictAndRegionalDecks) {
+    const auto model = epi_data::build(t::epi::dunor_cache(), "Dunor", "2026Q1");
+    const targets::Targets held = targets::load(targets::MICROPLAN, "Dunor", "2026");
+    const auto ctx = t::epi::context_of(model, &held);
+    const Names areas = ref::areas_of(ctx);
+    const auto helpers = ref::area_helpers(ctx);
+    const auto district = ref::equity_columns("Dunor", {}, areas, false);
+    ASSERT_EQ(district.labels, Names{"DUNOR"});
+    const Names& column = *district.areas.find("DUNOR");
+    EXPECT_EQ(column.size(), areas.size());
+    const auto counts = ref::band_counts(column, [&](const std::string& area) {
+        return fmt::coverage(helpers.value_of(area, "Penta3"),
+                             helpers.target_of(area, std::string(*targets::denominator_name("Penta3"))));
+    });
+    int counted = 0;
+    for (const auto& [label, count] : counts) counted += count;
+    EXPECT_GE(counted, 3);
+    EXPECT_LE(counted, static_cast<int>(areas.size()));
+
+    const targets::Targets region = targets::load(targets::MICROPLAN, "REGION", "2026");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& [key, area] : region.areas) rows.emplace_back(area.district, area.name.empty() ? key : area.name);
+    const Names districts = t::epi::region_districts();
+    const auto regional = ref::equity_columns("REGION", rows, districts, true);
+    EXPECT_EQ(regional.labels, districts);
+    std::size_t listed = 0;
+    for (const auto& d : districts) {
+        EXPECT_FALSE(regional.areas.find(d)->empty()) << d;
+        listed += regional.areas.find(d)->size();
+    }
+    EXPECT_EQ(listed, region.areas.size());
+}
