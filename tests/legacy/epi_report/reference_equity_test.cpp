@@ -3,6 +3,8 @@
 // summary by district) against golden Markdown in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -124,8 +126,12 @@ protected:
         std::string text;
         const std::string folder = corvane::base::path_text(figures.folder());
         for (auto line : lines) {
-            if (const auto at = line.find(folder); at != std::string::npos)
+            // The picture's path without the run's folder, its separators
+            // the same on every system.
+            if (const auto at = line.find(folder); at != std::string::npos) {
                 line.replace(at, folder.size(), "<FIGURES>");
+                std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), '\\', '/');
+            }
             text += line + "\n";
         }
         return text;

@@ -24,6 +24,7 @@
 #include "legacy/epi_report/periods.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/text_support.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
@@ -216,4 +217,80 @@ TEST(EpiDunorReference, FacilityGridsAreFilled) {
         EXPECT_TRUE(filled(row)) << row[0];
         EXPECT_NE(row[3], D) << row[0];  // used
     }
+}
+
+// The district report's health-area rows and look-ups on the Dunor home
+// under the microplan: every area of the workbook and of the data listed,
+// the pregnant-women and HPV targets the workbook lacks found in the
+// region's CIS extract, and every area of the tree with its completeness.
+TEST(EpiDunorReference, HealthAreaLookupsFillTheDistrictGrids) {
+    corvane::legacy::epi_report::i18n::set_lang("en");
+    const auto model = epi_data::build(t::epi::dunor_cache(), "Dunor", "2026Q1");
+    const targets::Targets held = targets::load(targets::MICROPLAN, "Dunor", "2026");
+    const auto ctx = t::epi::context_of(model, &held);
+    const Names areas = ref::areas_of(ctx);
+    for (const auto& area : model.area_names())
+        EXPECT_NE(std::find(areas.begin(), areas.end(), area), areas.end()) << area;
+    for (const auto& [key, area] : held.areas)
+        EXPECT_NE(std::find(areas.begin(), areas.end(), area.name), areas.end()) << area.name;
+    EXPECT_NE(std::find(areas.begin(), areas.end(), "Dunor Nord"), areas.end());  // the workbook's alone
+
+    const auto helpers = ref::area_helpers(ctx);
+    int from_cis = 0, with_completeness = 0;
+    for (const auto& area : areas) {
+        EXPECT_EQ(held.area(area, "pregnant_women"), std::nullopt) << area;
+        from_cis += helpers.target_of(area, "pregnant_women") ? 1 : 0;
+        if (const Value share = helpers.completeness_of(area)) {
+            ++with_completeness;
+            EXPECT_GT(*share, 0.0) << area;
+        }
+    }
+    EXPECT_GE(from_cis, 4);
+    EXPECT_GE(with_completeness, 4);
+
+    const auto women = ref::pregnant_women_grid(areas, helpers.value_of, helpers.target_of);
+    ASSERT_EQ(women.rows.size(), areas.size() + 1);
+    EXPECT_NE(women.rows.back()[1], D);
+    const auto hpv = ref::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count());
+    EXPECT_NE(hpv.rows.back()[2], std::string(fmt::NOT_IN_EXPORT));
+    const auto coverage = ref::district_coverage_grid(areas, helpers.value_of, helpers.target_of, "DUNOR");
+    EXPECT_EQ(coverage.rows.back().front(), "DUNOR");
+    EXPECT_NE(coverage.rows.back()[3], D);
+}
+
+// The deck's equity columns as its slides make them: on Dunor's deck one
+// column over the district's areas, each counted by its Penta 3 coverage;
+// on the regional deck one column per district over the areas the
+// region's microplan files under it.
+TEST(EpiDunorReference, EquityColumnsOfTheDistrictAndRegionalDecks) {
+    const auto model = epi_data::build(t::epi::dunor_cache(), "Dunor", "2026Q1");
+    const targets::Targets held = targets::load(targets::MICROPLAN, "Dunor", "2026");
+    const auto ctx = t::epi::context_of(model, &held);
+    const Names areas = ref::areas_of(ctx);
+    const auto helpers = ref::area_helpers(ctx);
+    const auto district = ref::equity_columns("Dunor", {}, areas, false);
+    ASSERT_EQ(district.labels, Names{"DUNOR"});
+    const Names& column = *district.areas.find("DUNOR");
+    EXPECT_EQ(column.size(), areas.size());
+    const auto counts = ref::band_counts(column, [&](const std::string& area) {
+        return fmt::coverage(helpers.value_of(area, "Penta3"),
+                             helpers.target_of(area, std::string(*targets::denominator_name("Penta3"))));
+    });
+    int counted = 0;
+    for (const auto& [label, count] : counts) counted += count;
+    EXPECT_GE(counted, 3);
+    EXPECT_LE(counted, static_cast<int>(areas.size()));
+
+    const targets::Targets region = targets::load(targets::MICROPLAN, "REGION", "2026");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& [key, area] : region.areas) rows.emplace_back(area.district, area.name.empty() ? key : area.name);
+    const Names districts = t::epi::region_districts();
+    const auto regional = ref::equity_columns("REGION", rows, districts, true);
+    EXPECT_EQ(regional.labels, districts);
+    std::size_t listed = 0;
+    for (const auto& d : districts) {
+        EXPECT_FALSE(regional.areas.find(d)->empty()) << d;
+        listed += regional.areas.find(d)->size();
+    }
+    EXPECT_EQ(listed, region.areas.size());
 }
