@@ -1208,6 +1208,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                     ++s.values;
                 }
             write_text(name, text);
+            date_population_export(dir / name, y);
         }
     }
 

@@ -87,6 +87,12 @@ std::size_t total_population_element();
 // revised live-birth and infant bands; each file dated from its fetch. Outside Dunor one area's
 // figure is empty and one area has none anywhere. Returns the file names.
 std::vector<std::string> write_district_population(const std::filesystem::path& district_home);
+// The region's population export of `year` dated from its fetch, as the
+// district tree's copy is (January 2026 for 2026, before Dunor's revision):
+// handed over later, it stays older than Dunor's revised file, whose
+// estimates the district tool then keeps.
+inline constexpr unsigned POPULATION_2026_FETCH_DAY = 18;
+void date_population_export(const std::filesystem::path& file, int year);
 // The lines the district tool follows over the years (ANC4, BCG, Penta 3,
 // MR1 and TB patients put on treatment) in one district's month before the
 // fetch range, as the tool kept them from earlier fetches: a dataValueSets

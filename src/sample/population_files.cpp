@@ -94,6 +94,10 @@ void dated(const fs::path& file, int y, unsigned m, unsigned d) {
 
 }  // namespace
 
+void date_population_export(const fs::path& file, int year) {
+    dated(file, year, 1, year == 2026 ? POPULATION_2026_FETCH_DAY : 20);
+}
+
 std::vector<std::string> write_district_population(const fs::path& district_home) {
     const fs::path dir = district_home / "_metadata";
     fs::create_directories(dir);
@@ -113,7 +117,7 @@ std::vector<std::string> write_district_population(const fs::path& district_home
     for (int year = HISTORY_FIRST_MONTH / 100; year <= HISTORY_LAST_MONTH / 100; ++year)
         put("POPULATION_" + std::to_string(year) + "_LM.csv", file_text(year, all, -1), year, 1, 20);
     put("POPULATION_2025_LM.csv", file_text(2025, all, -1), 2025, 1, 20);
-    put("POPULATION_2026_LM.csv", "\xEF\xBB\xBF" + file_text(2026, in_2026, -1), 2026, 1, 18);
+    put("POPULATION_2026_LM.csv", "\xEF\xBB\xBF" + file_text(2026, in_2026, -1), 2026, 1, POPULATION_2026_FETCH_DAY);
     put("POPULATION_2026_Dunor.csv", file_text(2026, {dunor}, areas_of_district(dunor)[0], true), 2026, 3, 2);
     return names;
 }
