@@ -253,7 +253,10 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
     fs::last_write_time(d / "LM_202602_Ash_Vale.csv", fs::file_time_type::clock::now() - std::chrono::hours(1));
     std::ofstream(d / "LM_202602_Ash_Vale.csv", std::ios::binary | std::ios::trunc) << small;
     fs::last_write_time(d / "LM_202602_Ash_Vale.csv", fs::file_time_type::clock::now() - std::chrono::hours(1));
-    put(d / "POPULATION_2026_Ash_Vale (1).csv", head(read_file(d / "POPULATION_2026_Ash_Vale.csv"), 3), 7200);
+    put(d / "POPULATION_2026_Ash_Vale (1).csv", head(read_file(d / "POPULATION_2026_Ash_Vale.csv"), 3));
+    // older than the first download, which the sample dates from its fetch
+    fs::last_write_time(d / "POPULATION_2026_Ash_Vale (1).csv",
+                        fs::last_write_time(d / "POPULATION_2026_Ash_Vale.csv") - std::chrono::hours(2));
     put(homes.inbox() / "MAPEWK_Ash_Vale_2026Q1.csv", head(read_file(d / "MAPEWK_Ash_Vale_2026Q1.csv"), 3), 7200);
     put(d / "CORVANE_GAS_202601_Ash_Vale (1).csv", small, 7200);
     put(homes.inbox() / "CORVANE_GAS_202601_Ash_Vale (1).csv", small, 7000);
