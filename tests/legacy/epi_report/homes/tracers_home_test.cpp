@@ -39,14 +39,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::shared_ptr<ingest::Cache> cache_of(const fs::path& epi_home) {
-    const config::Folders saved = config::folders();
-    config::redirect_parsed(epi_home / "data" / "parsed");
-    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-    config::set_folders(saved);
-    return cache;
-}
-
 std::string borrowed_2025(const std::string& source) {
     return "No population is held for 2025: those years are divided by the " + source +
            ", so their coverage shows how the doses moved, not the share of that year's children reached. Adding "
@@ -169,14 +161,14 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
 }  // namespace
 
 TEST(EpiTracersHome, Dunor2026S1) {
-    check_scope(cache_of(corvane::testing::epi::epi_dunor_home()), "Dunor",
+    check_scope(corvane::testing::epi::home_cache(corvane::testing::epi::epi_dunor_home()), "Dunor",
                 "### 4.1.12 Tracer vaccines compared with previous years",
                 "### 4.1.12 Vaccins traceurs compar\u00e9s aux ann\u00e9es pr\u00e9c\u00e9dentes");
 }
 
 TEST(EpiTracersHome, Region2026S1) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    check_scope(cache_of(corvane::testing::epi::epi_region_home()), "REGION",
+    check_scope(corvane::testing::epi::home_cache(corvane::testing::epi::epi_region_home()), "REGION",
                 "### 6.5 Tracer vaccines compared with previous years",
                 "### 6.5 Vaccins traceurs compar\u00e9s aux ann\u00e9es pr\u00e9c\u00e9dentes");
 }
