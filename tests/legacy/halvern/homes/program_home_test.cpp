@@ -11,6 +11,7 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/homes/section_checks.hpp"
 #include "legacy/halvern/report_tools.hpp"
 #include "legacy/halvern/tree_support.hpp"
 #include "support/ooxml.hpp"
@@ -150,28 +151,7 @@ TEST(HalvernDunorHome, ProgramWritesTheScriptForAMissingMonthThenBuildsFromItsDo
     EXPECT_TRUE(fs::exists(run.data() / "reports" / "District_Dunor_202602.docx"));
 }
 
-namespace {
-
-// The body lines of a report section: after its "## " heading, up to the
-// next one (its closing empty line left out).
-std::vector<std::string> section_body(const std::vector<std::string>& lines, std::string_view key) {
-    std::vector<std::string> body;
-    auto at = std::find_if(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.starts_with("## " + std::string(key) + " "); });
-    if (at == lines.end()) return body;
-    for (++at; at != lines.end() && !at->starts_with("## "); ++at)
-        if (!at->empty()) body.push_back(*at);
-    return body;
-}
-
-std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
-}
-
-}  // namespace
-
-TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisationSection) {
+TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
     ProgramRun run;
     // Every month of the home, its earlier years parsed first (as the
     // sample run does) for the multi-year views.
@@ -269,6 +249,12 @@ TEST(HalvernDunorHome, QuarterReportsShowEveryMaternalReproductiveAndImmunisatio
                          "### Taux de perte de vaccins par formation sanitaire"));
         EXPECT_TRUE(once("Vaccines administered at the same visit", "Les vaccins administr\u00E9s \u00E0 la m\u00EAme visite"));
         EXPECT_TRUE(once("The district held **", "Le district a tenu **"));
+
+        // Sections 8 to 12 and 14 to 16.
+        check_malaria_section(lines, fr);
+        check_hiv_and_ncd_sections(lines, fr);
+        check_tb_and_causes_sections(lines, fr);
+        check_surveillance_section(lines, fr);
 
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.
