@@ -13,6 +13,7 @@
 //   4. load_parsed of that cache.
 // Targets: 1 and 2 each under 4 s and 400 MB, 3 under 2.5 s, 4 under 2 s and
 // 500 MB.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ Files write(const fs::path& dir, int first, int last, bool bundles) {
     return f;
 }
 
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
 // Runs `work` in a child process pointed at the EPI home `epi` and prints
 // its wall time and peak memory under `label`.
 void measure(const std::string& label, const fs::path& work_dir, const fs::path& epi,
@@ -78,9 +86,12 @@ void measure(const std::string& label, const fs::path& work_dir, const fs::path&
         config::set_raw(epi / "data" / "raw");
         corvane::bench::reset_peak();
         const auto start = Clock::now();
+        const double cpu_start = cpu_seconds();
         const std::string detail = work();
         const double s = corvane::bench::seconds_since(start);
-        std::printf("%-44s %6.2f s  %7.0f MB peak  %s\n", label.c_str(), s,
+        // The processor time beside the wall time: on a busy machine the
+        // wall time says more of the machine than of the import.
+        std::printf("%-44s %6.2f s (%5.2f s cpu)  %7.0f MB peak  %s\n", label.c_str(), s, cpu_seconds() - cpu_start,
                     static_cast<double>(corvane::bench::status_kb("VmHWM:")) / 1024.0, detail.c_str());
         std::fflush(stdout);
         _exit(0);

@@ -17,6 +17,7 @@
 #include "base/files.hpp"
 #include "base/pyjson.hpp"
 #include "base/pytext.hpp"
+#include "base/text_hash.hpp"
 #include "legacy/epi_report/ingest_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/ingest_json.hpp"
@@ -72,16 +73,18 @@ public:
     void rows(const char* key, const std::vector<Row>& rows, const std::array<std::string_view, N>& fields) {
         key_of(key);
         raw("[");
+        // What comes before each field's text: `{"element_id": `, then
+        // `, "element": ` and so on.
+        std::array<std::string, N> before;
+        for (std::size_t f = 0; f < N; ++f) before[f] = std::string(f == 0 ? "{\"" : ", \"") + std::string(fields[f]) + "\": ";
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0) raw(", ");
+            if (i > 0) buffer_.append(", ");
             const auto names = fields_of(rows[i]);
             for (std::size_t f = 0; f < N; ++f) {
-                raw(f == 0 ? "{\"" : ", \"");
-                raw(fields[f]);
-                raw("\": ");
-                raw(escaped(names[f]));
+                buffer_.append(before[f]);
+                buffer_.append(escaped(names[f]));
             }
-            raw(", \"value\": ");
+            buffer_.append(", \"value\": ");
             number(rows[i].value);
             raw("}");
         }
@@ -138,6 +141,45 @@ public:
     bool null() { return scalar(Scalar::null); }
     bool boolean(bool b) { return scalar(b ? Scalar::yes : Scalar::no); }
     bool string(std::string& s) { return scalar(Scalar::text, &s); }
+    // Within a row, the key the cache's order puts next.
+    std::string_view expected_key() const {
+        if (skip_ > 0 || in_ != In::row) return {};
+        const std::size_t next = static_cast<std::size_t>(field_index_ + 1);
+        const std::size_t fields = member_ == Member::values ? VALUE_FIELDS.size() : RATE_FIELDS.size();
+        if (next == fields) return "value";
+        if (next > fields) return {};
+        return member_ == Member::values ? VALUE_FIELDS[next] : RATE_FIELDS[next];
+    }
+
+    // Within a row, the text a field held in the row before.
+    const std::string* expected_string() {
+        pending_ = false;
+        if (skip_ > 0 || in_ != In::row || field_ == nullptr) return nullptr;
+        const Last& last = last_of();
+        return last.held ? &last.raw : nullptr;
+    }
+    bool same_string() {
+        *field_ = last_of().name;
+        return true;
+    }
+    // Within a row, bytes the field held in an earlier row.
+    bool known_string(std::string_view raw) {
+        if (skip_ > 0 || in_ != In::row || field_ == nullptr) return false;
+        auto& seen = seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)];
+        const auto it = seen.find(raw);
+        if (it == seen.end()) return false;
+        Last& last = last_of();
+        last.raw.assign(raw);
+        last.name = it->second;
+        last.held = true;
+        *field_ = it->second;
+        return true;
+    }
+    void raw_string(std::string_view raw) {
+        if (skip_ > 0 || in_ != In::row || field_ == nullptr) return;
+        pending_raw_.assign(raw);
+        pending_ = true;
+    }
     bool number(double v) {
         if (skip_ > 0 || stepping_over()) return true;
         if (in_ == In::row && value_key_) {
@@ -186,7 +228,7 @@ public:
         if (list && lists_only_ && (key_ == "months" || key_ == "districts") && ++lists_read_ == 2) return false;
         return true;
     }
-    bool key(std::string& k) {
+    bool key(std::string_view k) {
         if (skip_ > 0) return true;
         if (in_ == In::cache) {
             key_ = k;
@@ -207,7 +249,8 @@ public:
                                                   : Member::unused;
         } else if (in_ == In::row) {
             value_key_ = k == "value";
-            field_index_ = member_ == Member::values ? index_of(k, VALUE_FIELDS) : index_of(k, RATE_FIELDS);
+            field_index_ = member_ == Member::values ? index_of(k, VALUE_FIELDS, field_index_ + 1)
+                                                      : index_of(k, RATE_FIELDS, field_index_ + 1);
             field_ = nullptr;
             if (field_index_ >= 0) {
                 field_ = member_ == Member::values ? slots_of(cache_.values.back())[field_index_]
@@ -224,22 +267,38 @@ private:
     enum class In { start, cache, list, rows, row, done };
     enum class Scalar { null, yes, no, text, other };
     enum class Member { unused, list, values, rates, fixture };
+    struct Last {
+        std::string raw;  // the bytes between the quotes, when `held`
+        Name name = ABSENT;
+        bool held = false;
+    };
 
+    // The field named `k`, looked for first where the cache's order puts
+    // the next key (`expected`), then among them all.
     template <std::size_t N>
-    static int index_of(const std::string& k, const std::array<std::string_view, N>& fields) {
+    static int index_of(std::string_view k, const std::array<std::string_view, N>& fields, int expected) {
+        if (expected >= 0 && expected < static_cast<int>(N) && fields[static_cast<std::size_t>(expected)] == k)
+            return expected;
         for (std::size_t f = 0; f < N; ++f)
             if (fields[f] == k) return static_cast<int>(f);
         return -1;
     }
 
     // Rows that follow one another mostly share their facility, area,
-    // district, period and month: the last text of each field is compared
-    // before the table of names is searched.
+    // district, period and month: a field's text whose bytes are those the
+    // same field held in the row before takes that row's name, neither
+    // decoded nor looked up again.
+    Last& last_of() { return last_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)]; }
     Name intern_field(const std::string& text) {
-        auto& last = last_[member_ == Member::values ? 0 : 1][field_index_];
-        if (last.name != ABSENT && last.text == text) return last.name;
-        last.text = text;
+        Last& last = last_of();
         last.name = cache_.names.intern(text);
+        last.held = pending_;
+        if (pending_) {
+            seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)].emplace(pending_raw_,
+                                                                                                  last.name);
+            last.raw.swap(pending_raw_);
+        }
+        pending_ = false;
         return last.name;
     }
 
@@ -279,11 +338,11 @@ private:
     std::vector<std::string>* list_ = nullptr;
     Name* field_ = nullptr;
     int field_index_ = -1;
-    struct Last {
-        std::string text;
-        Name name = ABSENT;
-    };
     std::array<std::array<Last, 9>, 2> last_;
+    // Each field's texts as the file wrote them, and their names.
+    std::array<std::array<base::TextMap<Name>, 9>, 2> seen_;
+    std::string pending_raw_;  // the bytes of the text being decoded
+    bool pending_ = false;
     bool value_key_ = false;
     bool has_value_ = false;
     int lists_read_ = 0;

@@ -6,6 +6,7 @@
 // (period, district), so that one district's fetch leaves the other
 // districts' rates alone.
 #include <algorithm>
+#include <bit>
 #include <set>
 #include <unordered_set>
 
@@ -33,11 +34,46 @@ struct Quad {
     Name a, b, c, d;
     bool operator==(const Quad&) const = default;
 };
-struct QuadHash {
-    std::size_t operator()(const Quad& q) const {
-        return std::hash<std::uint64_t>{}(pair_key(q.a, q.b) * 0x9E3779B97F4A7C15ull ^ pair_key(q.c, q.d));
+
+// The keys met so far among an import's rows: the positions of their rows
+// in a table by open addressing, at most half full, rather than a node for
+// each of a region's two million rows.
+template <class Row>
+class KeysSeen {
+public:
+    using KeyOf = Quad (*)(const Row&);
+    KeysSeen(const std::vector<Row>& rows, KeyOf key_of)
+        : rows_(rows), key_of_(key_of), slots_(std::bit_ceil(std::max<std::size_t>(16, rows.size() * 2)), 0) {}
+
+    // True the first time the key of rows[i] is offered.
+    bool insert(std::size_t i) {
+        const Quad key = key_of_(rows_[i]);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = spread(key) & mask;; at = (at + 1) & mask) {
+            std::uint32_t& slot = slots_[at];
+            if (slot == 0) {
+                slot = static_cast<std::uint32_t>(i + 1);
+                return true;
+            }
+            if (key_of_(rows_[slot - 1]) == key) return false;
+        }
     }
+
+private:
+    static std::size_t spread(const Quad& q) {
+        std::uint64_t x = pair_key(q.a, q.b) * 0x9E3779B97F4A7C15ull ^ pair_key(q.c, q.d);
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        return static_cast<std::size_t>(x);
+    }
+    const std::vector<Row>& rows_;
+    KeyOf key_of_;
+    std::vector<std::uint32_t> slots_;  // row position + 1; 0 is free
 };
+
+Quad value_key(const ValueRow& r) { return {r.element_id, r.category, r.orgunit_id, r.month}; }
+Quad rate_key(const RateRow& r) { return {r.dataset, r.metric, r.period, r.orgunit_id}; }
 
 // The text as the import reads a file: undecodable bytes replaced, every CR
 // LF and lone CR an LF; a byte-order mark stays.
@@ -216,11 +252,10 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
         if (!replaced) values.push_back(r);
     }
     {
-        std::unordered_set<Quad, QuadHash> seen;
-        seen.reserve(incoming.size());
+        KeysSeen<ValueRow> seen(incoming, value_key);
         std::vector<ValueRow> winners;
-        for (auto it = incoming.rbegin(); it != incoming.rend(); ++it)
-            if (seen.insert(Quad{it->element_id, it->category, it->orgunit_id, it->month}).second) winners.push_back(*it);
+        for (std::size_t i = incoming.size(); i-- > 0;)
+            if (seen.insert(i)) winners.push_back(incoming[i]);
         values.insert(values.end(), winners.rbegin(), winners.rend());
     }
     incoming = {};
@@ -235,10 +270,9 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     for (const RateRow& r : cache.rates)
         if (!rate_keys.count(pair_key(r.period, r.district))) rates.push_back(r);
     {
-        std::unordered_set<Quad, QuadHash> seen;
-        seen.reserve(incoming_rates.size());
-        for (const RateRow& r : incoming_rates)
-            if (seen.insert(Quad{r.dataset, r.metric, r.period, r.orgunit_id}).second) rates.push_back(r);
+        KeysSeen<RateRow> seen(incoming_rates, rate_key);
+        for (std::size_t i = 0; i < incoming_rates.size(); ++i)
+            if (seen.insert(i)) rates.push_back(incoming_rates[i]);
     }
     cache.rates = std::move(rates);
 

@@ -9,13 +9,30 @@
 // functions return false to stop the reading there:
 //
 //   start_object() end_object() start_array() end_array()
-//   key(std::string&) string(std::string&) number(double) boolean(bool) null()
+//   key(std::string_view) string(std::string&) number(double) boolean(bool) null()
+//
+// A handler may also offer, for texts that repeat:
+//
+//   const std::string* expected_string()   bytes a text value may repeat
+//   bool same_string()                     the value repeated them
+//   bool known_string(std::string_view)    the value's bytes, when they lie
+//                                          in the buffer; true takes them
+//   void raw_string(std::string_view)      the bytes of the value about to
+//                                          be handed to string()
+//   std::string_view expected_key()        the key likely to come next (a
+//                                          key without escapes), or empty
+//
+// The bytes are those between the quotes, escapes undecoded; a value that
+// repeats bytes seen decoded before is taken as read, neither decoded nor
+// checked again.
 //
 // Nesting takes no stack frames, however deep. A text that is no JSON
 // throws base::ValueError "<source>: not JSON at byte <n>: <what>".
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -55,7 +72,22 @@ public:
                 opened = true;
                 break;
             case '"':
-                read_string(text_);
+                if constexpr (requires { h.expected_string(); }) {
+                    if (const std::string* want = h.expected_string(); want != nullptr && repeats(*want)) {
+                        pos_ += want->size() + 1;
+                        go = h.same_string();
+                        break;
+                    }
+                    if (const auto raw = closed_text(); raw && h.known_string(*raw)) {
+                        pos_ += raw->size() + 1;
+                        break;
+                    }
+                    const std::size_t start = pos_, before = consumed_;
+                    read_string(text_);
+                    if (consumed_ == before) h.raw_string(std::string_view(buffer_.data() + start, pos_ - 1 - start));
+                } else {
+                    read_string(text_);
+                }
                 go = h.string(text_);
                 break;
             case 't': literal("rue"), go = h.boolean(true); break;
@@ -144,9 +176,39 @@ private:
     template <class Handler>
     bool member_key(int c, Handler& h) {
         if (c != '"') fail("expected a key");
+        if constexpr (requires { h.expected_key(); }) {
+            if (const std::string_view want = h.expected_key(); !want.empty() && repeats(want)) {
+                pos_ += want.size() + 1;
+                if (next_non_space() != ':') fail("expected ':'");
+                return h.key(want);
+            }
+        }
         read_string(text_);
         if (next_non_space() != ':') fail("expected ':'");
         return h.key(text_);
+    }
+
+    // The text at hand (after its opening quote) is `raw` and its closing
+    // quote, all of it in the buffer. The quote after bytes that once
+    // closed a text closes this one too.
+    bool repeats(std::string_view raw) const {
+        return end_ - pos_ > raw.size() && buffer_[pos_ + raw.size()] == '"' &&
+               std::memcmp(buffer_.data() + pos_, raw.data(), raw.size()) == 0;
+    }
+
+    // The bytes after an opening quote up to the quote that closes the
+    // text, when the buffer holds it.
+    std::optional<std::string_view> closed_text() const {
+        for (std::size_t from = pos_; from < end_;) {
+            const void* found = std::memchr(buffer_.data() + from, '"', end_ - from);
+            if (found == nullptr) return std::nullopt;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+            std::size_t backslashes = 0;
+            while (at - backslashes > pos_ && buffer_[at - backslashes - 1] == '\\') ++backslashes;
+            if (backslashes % 2 == 0) return std::string_view(buffer_.data() + pos_, at - pos_);
+            from = at + 1;
+        }
+        return std::nullopt;
     }
 
     unsigned hex4() {

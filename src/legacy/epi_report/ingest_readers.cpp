@@ -94,26 +94,34 @@ public:
         return false;
     }
 
-    // The trimmed cell of the first of the names that is present and not
-    // empty; the empty text when none is.
-    std::string_view column(std::initializer_list<std::string_view> names) {
+    // A column looked up by several names, resolved once for the export:
+    // the positions the header gives each name, in the order of the names.
+    using Column = std::vector<std::vector<std::size_t>>;
+    Column find(std::initializer_list<std::string_view> names) const {
+        Column at;
         for (std::string_view name : names) {
-            const std::string_view cell = cell_of(name);
-            if (!cell.empty()) return cell;
+            auto it = columns_.find(name);
+            if (it != columns_.end()) at.push_back(it->second);
+        }
+        return at;
+    }
+
+    // The trimmed cell of the first of the names that is present and not
+    // empty; the empty text when none is. Of a name the header repeats, the
+    // later column counts (the earlier for a record too short for it).
+    std::string_view column(const Column& names) {
+        for (const auto& positions : names) {
+            for (auto i = positions.rbegin(); i != positions.rend(); ++i) {
+                if (*i >= reader_.size()) continue;
+                const std::string_view cell = trimmed(reader_[*i], held_);
+                if (!cell.empty()) return cell;
+                break;
+            }
         }
         return {};
     }
 
 private:
-    std::string_view cell_of(std::string_view name) {
-        auto it = columns_.find(name);
-        if (it == columns_.end()) return {};
-        const auto& at = it->second;
-        for (auto i = at.rbegin(); i != at.rend(); ++i)
-            if (*i < reader_.size()) return trimmed(reader_[*i], held_);
-        return {};
-    }
-
     base::CsvReader reader_;
     base::TextMap<std::vector<std::size_t>> columns_;
     std::deque<std::string> held_;  // cells trimmed of blanks beyond ASCII, for this record
@@ -152,7 +160,7 @@ std::optional<std::string> month_of(std::string_view period) {
 
 // The names of an org unit, resolved once per export.
 struct UnitNames {
-    Name facility, health_area, district;
+    Name orgunit_id, facility, health_area, district;
     std::optional<std::string> district_text;
 };
 
@@ -165,7 +173,8 @@ public:
         const auto facility = facility_name(orgunit_id);
         const auto area = health_area_of(orgunit_id);
         auto district = district_of(orgunit_id);
-        UnitNames n{names_.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
+        UnitNames n{names_.intern(orgunit_id),
+                    names_.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
                     names_.intern_or_absent(area), names_.intern_or_absent(district), district};
         return memo_.emplace(std::string(orgunit_id), std::move(n)).first->second;
     }
@@ -175,9 +184,36 @@ private:
     base::TextMap<UnitNames> memo_;
 };
 
+// A period's name and that of its month, for the period of the record
+// before (an export's records mostly share it).
+class Periods {
+public:
+    explicit Periods(Names& names) : names_(names) {}
+    std::pair<Name, Name> of(std::string_view period) {
+        if (!held_ || period != last_) {
+            last_.assign(period);
+            names_of_ = {names_.intern(period), names_.intern_or_absent(month_of(period))};
+            held_ = true;
+        }
+        return names_of_;
+    }
+
+private:
+    Names& names_;
+    std::string last_;
+    std::pair<Name, Name> names_of_{ABSENT, ABSENT};
+    bool held_ = false;
+};
+
 }  // namespace
 
 std::optional<double> number(std::string_view cell) {
+    // The plain case (a trimmed cell of digits, no quote) read in place.
+    if (!cell.empty() && cell.front() != '+' && plain_decimal(cell)) {
+        double out = 0;
+        const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), out);
+        if (ec == std::errc() && end == cell.data() + cell.size()) return out;
+    }
     std::string text;
     text.reserve(cell.size());
     for (char c : cell)
@@ -207,11 +243,18 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
     };
     base::TextMap<Element> elements;
     base::TextMap<Name> categories;
+    Periods periods(names);
+    const auto element_column = rows.find({"dataelement", "dataelementid", "data element"});
+    const auto orgunit_column = rows.find({"orgunit", "organisationunit", "orgunitid"});
+    const auto period_column = rows.find({"period", "pe"});
+    const auto value_column = rows.find({"value"});
+    const auto deleted_column = rows.find({"deleted"});
+    const auto combo_column = rows.find({"categoryoptioncombo", "categoryoptioncomboid"});
     while (rows.next()) {
         // The element first: most lines of a monthly report are of
         // elements the EPI report does not read, and every test below only
         // drops a line.
-        const std::string_view element_id = rows.column({"dataelement", "dataelementid", "data element"});
+        const std::string_view element_id = rows.column(element_column);
         if (element_id.empty()) continue;
         auto e = elements.find(element_id);
         if (e == elements.end()) {
@@ -221,13 +264,13 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
                     .first;
         }
         if (!e->second.readable) continue;
-        const std::string_view orgunit_id = rows.column({"orgunit", "organisationunit", "orgunitid"});
-        const std::string_view period = rows.column({"period", "pe"});
-        const std::optional<double> value = number(rows.column({"value"}));
+        const std::string_view orgunit_id = rows.column(orgunit_column);
+        const std::string_view period = rows.column(period_column);
+        const std::optional<double> value = number(rows.column(value_column));
         if (orgunit_id.empty() || !value) continue;
-        if (is_true(rows.column({"deleted"}))) continue;
+        if (is_true(rows.column(deleted_column))) continue;
 
-        const std::string_view combo = rows.column({"categoryoptioncombo", "categoryoptioncomboid"});
+        const std::string_view combo = rows.column(combo_column);
         auto c = categories.find(combo);
         if (c == categories.end()) {
             auto named = meta.combos.find(combo);
@@ -241,12 +284,11 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
         row.element_id = e->second.id;
         row.element = e->second.name;
         row.category = c->second;
-        row.orgunit_id = names.intern(orgunit_id);
+        row.orgunit_id = unit.orgunit_id;
         row.facility = unit.facility;
         row.health_area = unit.health_area;
         row.district = unit.district;
-        row.period = names.intern(period);
-        row.month = names.intern_or_absent(month_of(period));
+        std::tie(row.period, row.month) = periods.of(period);
         row.value = *value;
         out.push_back(row);
     }
@@ -257,24 +299,29 @@ std::vector<RateRow> parse_rates(std::string_view text, Names& names) {
     std::vector<RateRow> out;
     ExportRows rows(text);
     UnitMemo units(names);
+    const auto value_column = rows.find({"value"});
+    const auto dx_column = rows.find({"dx"});
+    const auto orgunit_column = rows.find({"orgunit", "ou"});
+    const auto period_column = rows.find({"period", "pe"});
+    const auto district_column = rows.find({"district"});
     while (rows.next()) {
-        const std::optional<double> value = number(rows.column({"value"}));
+        const std::optional<double> value = number(rows.column(value_column));
         if (!value) continue;
-        const std::string_view dx = rows.column({"dx"});
+        const std::string_view dx = rows.column(dx_column);
         const auto point = dx.find('.');
         const std::string_view dataset = dx.substr(0, point);
         const std::string_view metric = point == std::string_view::npos ? std::string_view() : dx.substr(point + 1);
-        const std::string_view orgunit_id = rows.column({"orgunit", "ou"});
+        const std::string_view orgunit_id = rows.column(orgunit_column);
         const UnitNames& unit = units.of(orgunit_id);
         RateRow row;
         row.dataset = names.intern(dataset);
         row.metric = names.intern(metric.empty() ? std::string_view("REPORTING_RATE") : metric);
-        row.period = names.intern(rows.column({"period", "pe"}));
-        row.orgunit_id = names.intern(orgunit_id);
+        row.period = names.intern(rows.column(period_column));
+        row.orgunit_id = unit.orgunit_id;
         row.facility = unit.facility;
         row.health_area = unit.health_area;
         row.district = unit.district_text && !unit.district_text->empty() ? unit.district
-                                                                          : names.intern(rows.column({"district"}));
+                                                                          : names.intern(rows.column(district_column));
         row.value = *value;
         out.push_back(row);
     }

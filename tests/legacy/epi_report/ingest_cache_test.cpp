@@ -380,6 +380,40 @@ TEST(EpiCacheText, StrictJson) {
               std::vector<std::string>{"y"});
 }
 
+// Rows mostly repeat the bytes of the row before in a field; a repeat is
+// taken without decoding, so texts that only begin alike, or that are alike
+// but written otherwise, must still be told apart or joined as decoded.
+TEST(EpiCacheText, RepeatedFieldTextsReadAsDecoded) {
+    const std::string text = R"({"values": [)"
+                             R"({"facility": "CSI \u00c9t\u00e9", "district": "D", "value": 1}, )"
+                             R"({"facility": "CSI \u00c9t\u00e9", "district": "D", "value": 2}, )"
+                             R"({"facility": "CSI \u00c9t\u00e9\"s", "district": "D", "value": 3}, )"
+                             R"({"facility": "CSI \u00c9t\u00e9\\", "district": null, "value": 4}, )"
+                             R"({"facility": "CSI \u00c9t", "district": "D", "value": 5}, )"
+                             "{\"facility\": \"CSI \xC3\x89t\xC3\xA9\", \"district\": \"D\", \"value\": 6}, "
+                             R"({"district": "CSI \u00c9t\u00e9", "facility": "D", "value": 7}, )"
+                             R"({"facility": "CSI \u00c9t\u00e9", "district": "D", "value": 8}]})";
+    const auto cache = ingest::read_cache(text, "t");
+    ASSERT_EQ(cache.values.size(), 8u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"CSI \u00c9t\u00e9", "D"},   {"CSI \u00c9t\u00e9", "D"}, {"CSI \u00c9t\u00e9\"s", "D"},
+        {"CSI \u00c9t\u00e9\\", ""}, {"CSI \u00c9t", "D"},       {"CSI \u00c9t\u00e9", "D"},
+        {"D", "CSI \u00c9t\u00e9"},   {"CSI \u00c9t\u00e9", "D"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cache.text(cache.values[i].facility), expected[i].first);
+        EXPECT_EQ(cache.text(cache.values[i].district), expected[i].second);
+        EXPECT_EQ(cache.values[i].value, static_cast<double>(i + 1));
+    }
+    // One name for one text, however it was written.
+    EXPECT_EQ(cache.values[0].facility, cache.values[5].facility);
+    EXPECT_EQ(cache.values[0].facility, cache.values[6].district);
+    EXPECT_EQ(cache.values[3].district, ingest::ABSENT);
+    // Bytes repeated from a text that was never valid are not taken.
+    EXPECT_THROW(ingest::read_cache(R"({"values": [{"facility": "a", "value": 1}, {"facility": "a\x", "value": 2}]})", "t"),
+                 corvane::base::ValueError);
+}
+
 TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
     ingest::Cache cache;
     json expected = {{"scopes", json::array()}, {"bundle_periods", json::array()}, {"months", json::array()},
