@@ -110,33 +110,24 @@ protected:
         out.figures = figs.n;
         return out;
     }
-    // The HIV section of these entries over a month (no active file).
-    report::Lines hiv(const std::vector<Json>& rows, int* figures = nullptr) const {
+    // A builder over these entries and a month (no monthly chart), the
+    // figures it took.
+    template <class Builder>
+    static report::Lines month_of(Builder builder, const std::vector<Json>& rows, int* figures) {
         report::Figures figs("District_Dunor", "202601");
         report::Trend trend("District_Dunor", "202601");
-        auto lines = report::hiv_section(document("District Dunor", rows), Json::object(), 1, figs, trend,
-                                         std::nullopt, "P", "DUNOR");
+        auto lines = builder(document("District Dunor", rows), Json::object(), 1, figs, trend, std::nullopt, "P",
+                             "DUNOR");
         if (figures) *figures = figs.n;
         return lines;
     }
-    report::Lines ncd(const std::vector<Json>& rows, int* figures = nullptr) const {
-        report::Figures figs("District_Dunor", "202601");
-        report::Trend trend("District_Dunor", "202601");
-        auto lines = report::ncd_section(document("District Dunor", rows), Json::object(), 1, figs, trend,
-                                         std::nullopt, "P", "DUNOR");
-        if (figures) *figures = figs.n;
-        return lines;
+    static report::Lines hiv(const std::vector<Json>& rows, int* figures = nullptr) {
+        return month_of(report::hiv_section, rows, figures);
+    }
+    static report::Lines ncd(const std::vector<Json>& rows, int* figures = nullptr) {
+        return month_of(report::ncd_section, rows, figures);
     }
 };
-
-// The PNG files of a folder by name, their bytes.
-std::map<std::string, std::string> pngs(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
-    return out;
-}
 
 std::size_t figure_lines(const report::Lines& lines) {
     std::size_t n = 0;
@@ -183,7 +174,7 @@ TEST_F(HalvernHivNcd, NoDataLinesInBothLanguages) {
         expect_golden_lines({built.hiv[0], built.ncd[0]}, lang == "fr" ? "hiv_ncd_no_data_fr.md" : "hiv_ncd_no_data.md");
         EXPECT_EQ(built.figures, 0);
     }
-    EXPECT_TRUE(pngs(figure_dir("2026Q1")).empty());
+    EXPECT_TRUE(pictures(figure_dir("2026Q1")).empty());
 }
 
 TEST_F(HalvernHivNcd, FiguresRunOnOnePictureEachAsHighAsTheirKind) {
@@ -207,17 +198,17 @@ TEST_F(HalvernHivNcd, FiguresRunOnOnePictureEachAsHighAsTheirKind) {
         EXPECT_TRUE(lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << lines[i];
         expect_height(dir / file, kinds[i].second, kinds[i].first);
     }
-    EXPECT_EQ(pngs(dir).size(), kinds.size());
+    EXPECT_EQ(pictures(dir).size(), kinds.size());
 }
 
 TEST_F(HalvernHivNcd, SameInputsSameMarkdownAndPictures) {
     months();
     const Built first = build("fr", hiv_ncd_quarter());
-    const auto bytes = pngs(figure_dir("2026Q1"));
+    const auto bytes = pictures(figure_dir("2026Q1"));
     const Built again = build("fr", hiv_ncd_quarter());
     EXPECT_EQ(first.hiv, again.hiv);
     EXPECT_EQ(first.ncd, again.ncd);
-    EXPECT_EQ(pngs(figure_dir("2026Q1")), bytes);
+    EXPECT_EQ(pictures(figure_dir("2026Q1")), bytes);
 }
 
 // ---- section 9: the testing paragraph and cascade
