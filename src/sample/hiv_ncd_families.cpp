@@ -38,7 +38,7 @@ std::vector<Family> hiv_ncd_families() {
         {"rma_ncd", "rma_i", "RMA2026_5.10_", "default", F::monthly, S::flat, "",
          {{"1", "Nouveaux cas de diabète de type 1", 0.02},
           {"2", "Nouveaux cas de diabète de type 2", 0.14},
-          {"3", "Nombre de décès liés au diabète", 0.008},
+          {"3", "Nombre de décès liés au diabète", 0.025},
           {"4", "Nombre de personnes dépistées de diabète lors des VAD", 1.4},
           {"5", "Nombre de personnes dépistées de l'HTA lors des VAD", 1.7}}},
         {"rma_ncd_talks", "rma_i", "RMA2026_5.10_", "default", F::monthly, S::flat, "",
