@@ -428,6 +428,7 @@ std::vector<Family> make_families() {
     // earlier element moves.
     all.push_back({"rma_tb_treatment", "rma_i", "RMA2026_5.6_", "default", F::monthly, S::flat, "",
                    {{"1", "Nombre de patients TB mis sous traitement", 0.06}}});
+    for (auto& fam : hiv_ncd_families()) all.push_back(std::move(fam));
     return all;
 }
 

@@ -77,6 +77,10 @@ bool carried_in(const Family& family, int month);
 // that share their wording), in catalogue order.
 std::vector<Family> rh_families();
 
+// The HIV programme's and the non-communicable disease lines of the monthly
+// report, in catalogue order (appended after every other family).
+std::vector<Family> hiv_ncd_families();
+
 struct ComboShare {
     std::string_view name;
     double share;

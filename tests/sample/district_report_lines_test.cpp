@@ -183,3 +183,35 @@ TEST(SampleDistrictReportLines, HistoryMonthsCarryTheFiveFollowedLinesOnly) {
     EXPECT_THROW(history_export(dunor, 202501, 1), corvane::base::ValueError);
     EXPECT_THROW(history_export(dunor, 202113, 1), corvane::base::ValueError);
 }
+
+TEST(SampleDistrictReportLines, HivAndNcdPatternsFindExactlyTheirLines) {
+    const std::vector<std::pair<const Regex*, std::vector<std::string>>> expected = {
+        {&hv::HIV_TESTED_RX(), {"CNLS_5.2.1_1.Nombre de personnes testees dans le mois"}},
+        {&hv::HIV_RESULTS_RX(), {"CNLS_5.2.1_2.Nombre de personnes ayant retiré leurs résultats"}},
+        // Not the fourth line, which holds the same words after "parmi les ".
+        {&hv::HIV_NEWPOS_RX(), {"CNLS_5.2.1_3.Nombre de personnes nouvellement testées positives"}},
+        {&hv::HIV_NEWTREAT_RX(),
+         {"CNLS_5.2.1_4.Nombre de personnes mise sous traitement parmi les personnes nouvellement testées positives"}},
+        {&hv::HIV_ONART_RX(), {"CNLS_5.2.1_5.Nombre total de personnes mis sous TARV"}},
+        {&hv::HIV_FILEACTIVE_RX(),
+         {"CNLS_5.2.2_1.Nombre de PVVIH sous ARV ayant reçu le traitement du mois (file active)"}},
+        {&hv::PMTCT_KNOWNPOS_RX(), {"CNLS_5.3_1.Nombre de FEC déjà connues VIH+ au moment de la CPN1"}},
+        {&hv::PMTCT_INIT_RX(), {"CNLS_5.3_2.Nombre de FEC VIH+ qui ont initié la TARV sur site"}},
+        {&hv::PMTCT_ALREADY_RX(), {"CNLS_5.3_3.Nombre de FEC VIH+ déjà sous TARV au moment de la CPN1"}},
+        {&hv::PMTCT_DELIV_RX(), {"CNLS_5.3_4.Nombre de femmes VIH+ ayant accouché dans la formation"}},
+        {&hv::PMTCT_BORN_RX(), {"CNLS_5.3_5.Nombre d'enfants nés de mères VIH+ dans la FOSA"}},
+        {&hv::PMTCT_NVP_RX(), {"CNLS_5.3_6.Nombre d'enfants exposés ayant débuté l'ARV prophylactique (NVP)"}},
+        {&hv::PMTCT_PCR_RX(), {"CNLS_5.3_7.Nombre d'enfants exposés dépistés par PCR entre 6 et 8 semaines"}},
+        {&hv::DIAB_CONS_RX(), {"RMA2026_5.1_30.Cons_Diabete"}},
+        {&hv::DIAB_NEW_RX(),
+         {"RMA2026_5.10_1.Nouveaux cas de diabète de type 1", "RMA2026_5.10_2.Nouveaux cas de diabète de type 2"}},
+        {&hv::DIAB_DEATH_RX(), {"RMA2026_5.10_3.Nombre de décès liés au diabète"}},
+        {&hv::DIAB_SCREEN_RX(), {"RMA2026_5.10_4.Nombre de personnes dépistées de diabète lors des VAD"}},
+        {&hv::HTA_SCREEN_RX(), {"RMA2026_5.10_5.Nombre de personnes dépistées de l'HTA lors des VAD"}},
+        {&hv::NCD_TALKS_RX(), {"RMA2026_5.10_6.Nombre de causeries éducatives réalisées sur le diabète et l'HTA"}},
+        {&hv::HTA_CONS_RX(), {"RMA2026_5.1_5.Cons_Maladies hypertensives"}},
+    };
+    for (const auto& [rx, names] : expected) EXPECT_EQ(found_by(*rx), names) << names.front();
+    // The PMTCT lines are no ANC1 line of the maternal sections.
+    for (const auto& name : found_by(hv::ANC1_RX())) EXPECT_FALSE(name.starts_with("CNLS_")) << name;
+}

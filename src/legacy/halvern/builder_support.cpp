@@ -51,4 +51,6 @@ bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view c
 
 double rows_total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
 
+double rows_total_all(const Json& rows, const base::Regex& rx) { return sum(totals_rx_all(rows, rx)); }
+
 }  // namespace corvane::legacy::halvern::report

@@ -28,6 +28,8 @@ double period_target(const Json& dpop, std::string_view band, int months);
 
 // The sum over the facilities of the indicators whose names match `rx`.
 double rows_total(const Json& rows, const base::Regex& rx);
+// The same over every matching element, their values added.
+double rows_total_all(const Json& rows, const base::Regex& rx);
 
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);

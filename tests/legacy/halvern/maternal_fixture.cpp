@@ -87,6 +87,14 @@ void MaternalTree::expect_golden_lines(const report::Lines& lines, const std::st
     halvern::expect_golden(root() / "golden-out" / name, "sections/" + name);
 }
 
+std::map<std::string, std::string> pictures(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[base::path_text(e.path().filename())] = base::read_file(e.path());
+    return out;
+}
+
 fs::path MaternalTree::figure_dir(const std::string& period) {
     return legacy::halvern::apppaths::data("reports") / "figures" /
            ("District_Dunor_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));

@@ -53,14 +53,6 @@ protected:
     }
 };
 
-// The PNG files of a folder by name, their bytes.
-std::map<std::string, std::string> pictures(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
-    return out;
-}
-
 }  // namespace
 
 TEST_F(HalvernMaternalSections, GoldenMarkdownInBothLanguages) {

@@ -3,6 +3,26 @@
 #include "legacy/halvern/homes/section_checks.hpp"
 
 void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) {
-    (void)lines;
-    (void)fr;
+    for (const char* key : {"9.", "12."}) {
+        const auto body = section_body(lines, key);
+        ASSERT_FALSE(body.empty()) << key;
+        // Neither the no-data line nor a missing-source line.
+        EXPECT_EQ(count_starting(body, "_"), 0u) << key << ": " << body.front();
+        EXPECT_EQ(count_starting(body, "["), 0u) << key << ": " << body.front();
+    }
+    // Section 9: the testing paragraph with its cascade, the active file's
+    // sentence and chart, the PMTCT paragraph and cascade.
+    const auto hiv = section_body(lines, "9.");
+    EXPECT_EQ(count_starting(hiv, "![Figure "), 3u);
+    EXPECT_EQ(hiv.size(), 6u);
+    EXPECT_EQ(count_starting(hiv, fr ? "Au total, **" : "A total of **"), 1u);
+    EXPECT_EQ(count_starting(hiv, fr ? "La file active du district s'\u00E9l\u00E8ve \u00E0 **"
+                                     : "The district's active file stands at **"),
+              1u);
+    EXPECT_EQ(count_starting(hiv, fr ? "Pour la PTME, sur les **" : "For PMTCT, of the **"), 1u);
+    // Section 12: its paragraph and the monthly diabetes chart.
+    const auto ncd = section_body(lines, "12.");
+    EXPECT_EQ(ncd.size(), 2u);
+    EXPECT_EQ(count_starting(ncd, fr ? "Le district a enregistr\u00E9 **" : "The district recorded **"), 1u);
+    EXPECT_EQ(count_starting(ncd, "![Figure "), 1u);
 }
