@@ -16,7 +16,6 @@ Lines tb_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&
                  const std::string&) {
     return {};
 }
-Lines surveillance_section(Figures&, const std::string&, const std::string&, const std::string&) { return {}; }
 Lines ncd_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
                   const std::string&) {
     return {};
