@@ -68,7 +68,7 @@ int thursday_month(const std::string& week) {
 
 // The months (YYYYMM) whose weeks the period keeps; none for a year (every
 // week of the year's data stays).
-std::optional<std::set<int>> period_months(const std::string& period) {
+std::optional<std::set<int>> kept_week_months(const std::string& period) {
     std::vector<std::string> months = Trend::months_of(period);
     if (months.empty() && period.size() == 6 &&
         std::all_of(period.begin(), period.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -81,7 +81,7 @@ std::optional<std::set<int>> period_months(const std::string& period) {
 
 // The data without the weeks outside the period's months.
 weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::string& period) {
-    const auto months = period_months(period);
+    const auto months = kept_week_months(period);
     if (!months) return data;
     const auto kept = [&](const std::string& week) { return months->contains(thursday_month(week)); };
     const auto filter = [&](const base::OrderedMap<WeekCounts>& series) {
@@ -102,7 +102,7 @@ weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::
     return out;
 }
 
-void add_weeks(base::OrderedMap<WeekCounts>& into, const std::string& label, const WeekCounts& weeks) {
+void add_week_counts(base::OrderedMap<WeekCounts>& into, const std::string& label, const WeekCounts& weeks) {
     WeekCounts* sums = into.find(label);
     if (!sums) sums = &into.set(label, {});
     for (const auto& [week, v] : weeks) {
@@ -126,14 +126,14 @@ ByLabel merge_by_label(const weekly::WeeklyData& data) {
     for (const auto& [source, weeks] : data.cases) {
         const std::string label = labels::en(source);
         if (!out.french.contains(label)) out.french.set(label, source);
-        add_weeks(out.data.cases, label, weeks);
+        add_week_counts(out.data.cases, label, weeks);
     }
-    for (const auto& [source, weeks] : data.deaths) add_weeks(out.data.deaths, labels::en(source), weeks);
+    for (const auto& [source, weeks] : data.deaths) add_week_counts(out.data.deaths, labels::en(source), weeks);
     return out;
 }
 
 // One value per week of `weeks`, 0 where the disease has none.
-std::vector<double> weekly_counts(const std::vector<std::string>& weeks, const WeekCounts* counts) {
+std::vector<double> counts_by_week(const std::vector<std::string>& weeks, const WeekCounts* counts) {
     std::vector<double> out;
     out.reserve(weeks.size());
     for (const std::string& week : weeks) {
@@ -143,13 +143,13 @@ std::vector<double> weekly_counts(const std::vector<std::string>& weeks, const W
     return out;
 }
 
-std::string week_label(const std::string& week) { return week.substr(week.find('W') + 1); }
+std::string week_number_text(const std::string& week) { return week.substr(week.find('W') + 1); }
 
 // The earliest week of the highest count, "?" when every count is 0.
 std::string peak_week(const std::vector<std::string>& weeks, const std::vector<double>& series) {
     if (std::all_of(series.begin(), series.end(), [](double v) { return v == 0; })) return "?";
     const auto best = std::max_element(series.begin(), series.end());  // the first of equal highest
-    return week_label(weeks[static_cast<std::size_t>(best - series.begin())]);
+    return week_number_text(weeks[static_cast<std::size_t>(best - series.begin())]);
 }
 
 // The weeks strictly above the epidemic threshold, mean + 2 population
@@ -168,11 +168,11 @@ std::vector<std::string> weeks_above_threshold(const std::vector<std::string>& w
     const double thr = mean + 2 * sd;
     std::vector<std::string> out;
     for (std::size_t i = 0; i < series.size(); ++i)
-        if (series[i] > thr) out.push_back(week_label(weeks[i]));
+        if (series[i] > thr) out.push_back(week_number_text(weeks[i]));
     return out;
 }
 
-bool holds_any(const std::string& name, std::initializer_list<std::string_view> words) {
+bool label_names_any(const std::string& name, std::initializer_list<std::string_view> words) {
     return std::any_of(words.begin(), words.end(),
                        [&](std::string_view w) { return name.find(w) != std::string::npos; });
 }
@@ -182,7 +182,7 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
                                          const std::vector<std::string>& weeks, const std::vector<double>& series) {
     const std::string match = base::to_lower(label);
     const std::string peakw = peak_week(weeks, series);
-    if (holds_any(match, {"malaria"}) && cases > 50) {
+    if (label_names_any(match, {"malaria"}) && cases > 50) {
         const auto hi = weeks_above_threshold(weeks, series);
         std::string listed;
         for (std::size_t i = 0; i < hi.size() && i < 6; ++i) listed += (i ? ", " : "") + hi[i];
@@ -200,14 +200,14 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
         return T("**Malaria** drives the case load and peaks around week " + peakw + ". " + verdict,
                  "Le **paludisme** porte la charge de morbidité et culmine vers la semaine " + peakw + ". " + verdict);
     }
-    if (holds_any(match, {"typhoid"}) && cases > 30)
+    if (label_names_any(match, {"typhoid"}) && cases > 30)
         return T("**Typhoid fever** is markedly elevated (peak week " + peakw +
                      "), pointing to contaminated water or food; confirm diagnostic quality (Widal over-diagnosis is "
                      "common) and prioritise water, sanitation and hygiene action.",
                  "La **fièvre typhoïde** est nettement élevée (pic semaine " + peakw +
                      "), évoquant une eau ou des aliments contaminés ; confirmer la qualité diagnostique (le "
                      "sur-diagnostic par Widal est fréquent) et prioriser l'action eau, hygiène et assainissement.");
-    if (holds_any(match, {"measles"}) && cases >= 1)
+    if (label_names_any(match, {"measles"}) && cases >= 1)
         return T("**Measles** cases were notified (peak week " + peakw +
                      "). With sub-optimal MR2 coverage, susceptibles accumulate and an outbreak is plausible — take "
                      "blood for IgM confirmation on every suspected case and ready a reactive vaccination response.",
@@ -215,21 +215,21 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
                      "). Avec une couverture RR2 sous-optimale, les susceptibles s'accumulent et une épidémie est "
                      "plausible — prélever du sang pour confirmation IgM sur chaque cas suspect et préparer une "
                      "riposte vaccinale.");
-    if (holds_any(match, {"cholera", "bloody diarrhoea", "dehydration"}) && cases >= 5)
+    if (label_names_any(match, {"cholera", "bloody diarrhoea", "dehydration"}) && cases >= 5)
         return T("**" + name + "** clustering (peak week " + peakw +
                      ") raises the possibility of a water-borne outbreak — line-list cases, test for Vibrio cholerae "
                      "where cholera is suspected, and intensify WASH.",
                  "Un regroupement de **" + name + "** (pic semaine " + peakw +
                      ") évoque une possible épidémie d'origine hydrique — établir une liste linéaire des cas, tester "
                      "le Vibrio cholerae en cas de suspicion de choléra et intensifier l'action EHA.");
-    if (holds_any(match, {"yellow fever", "flaccid", "afp"}) && cases >= 1)
+    if (label_names_any(match, {"yellow fever", "flaccid", "afp"}) && cases >= 1)
         return T("**" + name +
                      "** is a notifiable single-case alert — each case requires immediate investigation and laboratory "
                      "confirmation regardless of the count.",
                  "**" + name +
                      "** est une alerte à cas unique à déclaration obligatoire — chaque cas exige une investigation "
                      "immédiate et une confirmation de laboratoire quel que soit le nombre.");
-    if (holds_any(match, {"meningitis"}) && cases >= 1)
+    if (label_names_any(match, {"meningitis"}) && cases >= 1)
         return T("**Meningitis** notifications (peak week " + peakw +
                      ") warrant dry-season vigilance and weekly threshold monitoring per the national protocol.",
                  "Les notifications de **méningite** (pic semaine " + peakw +
@@ -310,12 +310,12 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     charts::NamedSeries series;
     for (std::size_t i = 0; i < tots.size() && i < 3; ++i) {
         if (!(tots[i].cases > 0)) continue;
-        const std::vector<double> counts = weekly_counts(data.weeks, data.cases.find(tots[i].disease));
+        const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(tots[i].disease));
         series.set(dsp(tots[i].disease), std::vector<std::optional<double>>(counts.begin(), counts.end()));
     }
     if (!series.empty()) {
         std::vector<std::string> wl;
-        for (const std::string& week : data.weeks) wl.push_back(week_label(week));
+        for (const std::string& week : data.weeks) wl.push_back(week_number_text(week));
         const std::string ntop = std::to_string(series.size());
         const std::string title = T("Weekly epidemic curve — top " + ntop + " diseases, " + plabel,
                                     "Courbe épidémique hebdomadaire — " + ntop + " principales maladies, " + plabel);
@@ -347,13 +347,14 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     std::vector<std::string> alerts;
     for (const auto& t : tots) {
         if (t.cases < 1) continue;
-        const std::vector<double> counts = weekly_counts(data.weeks, data.cases.find(t.disease));
+        const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(t.disease));
         if (auto alert = disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts))
             alerts.push_back(std::move(*alert));
     }
     if (!alerts.empty()) {
         out.push_back("");
-        out.push_back(T("### Suggested epidemic patterns and alerts", "### Tendances épidémiques suggérées et alertes"));
+        out.push_back(
+            T("### Suggested epidemic patterns and alerts", "### Tendances épidémiques suggérées et alertes"));
         out.push_back(T("_Interpretation of the weekly signals using standard epidemic-threshold logic and disease "
                         "knowledge — [to be confirmed by field investigation]._",
                         "_Interprétation des signaux hebdomadaires à l'aide de la logique standard des seuils "
