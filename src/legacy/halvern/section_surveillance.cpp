@@ -66,13 +66,16 @@ int thursday_month(const std::string& week) {
     return surv_month_of_days(jan4 - weekday + 3 + 7L * (w - 1));
 }
 
-// The months (YYYYMM) whose weeks the period keeps; none for a year (every
-// week of the year's data stays).
+// The months (YYYYMM) whose weeks a quarter, semester or month keeps; none
+// for a year, which keeps every week of the year's data, and for a code of
+// no other kind.
 std::optional<std::set<int>> kept_week_months(const std::string& period) {
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (period.size() == 4 && digits(period)) return std::nullopt;
     std::vector<std::string> months = Trend::months_of(period);
-    if (months.empty() && period.size() == 6 &&
-        std::all_of(period.begin(), period.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        months.push_back(period);
+    if (months.empty() && period.size() == 6 && digits(period)) months.push_back(period);
     if (months.empty()) return std::nullopt;
     std::set<int> out;
     for (const std::string& m : months) out.insert(std::stoi(m));

@@ -141,7 +141,13 @@ TEST_F(HalvernSurveillance, GoldenMarkdownInBothLanguages) {
     district_exports();
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
-        expect_golden_lines(run(), std::string("surveillance") + (lang == "fr" ? "_fr" : "") + ".md");
+        const std::string suffix = lang == "fr" ? "_fr.md" : ".md";
+        expect_golden_lines(run(), "surveillance" + suffix);
+        EXPECT_EQ(figures, 1) << lang;
+        // A month: its weeks by their Thursday, week 1 (from 29 December)
+        // January's.
+        expect_golden_lines(run("202601", lang == "fr" ? "janvier 2026" : "January 2026"),
+                            "surveillance_month" + suffix);
         EXPECT_EQ(figures, 1) << lang;
     }
 }
