@@ -12,6 +12,7 @@
 //   exports spell differently ("Choléra", "Cholera") are one disease, their
 //   weekly cases and deaths added, shown in French under the first name met.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -33,37 +34,15 @@ using i18n::fpct;
 using i18n::T;
 using WeekCounts = base::OrderedMap<double>;  // week code -> count
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long surv_days_from_civil(int y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-// The year and month (YYYYMM) of a day count.
-int surv_month_of_days(long z) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const long y = yoe + era * 400 + (m <= 2);
-    return static_cast<int>(y) * 100 + m;
-}
-
 // The month (YYYYMM) of the Thursday of an epidemiological week: week 1
 // holds 4 January, weeks run Monday to Sunday. 0 for a code that is no week.
 int thursday_month(const std::string& week) {
     const auto [y, w] = weekly::week_num(week);
     if (y == 0) return 0;
-    const long jan4 = surv_days_from_civil(y, 1, 4);
-    const long weekday = ((jan4 % 7) + 7 + 3) % 7;  // Monday 0; 1970-01-01 was a Thursday
-    return surv_month_of_days(jan4 - weekday + 3 + 7L * (w - 1));
+    const std::chrono::sys_days jan4{std::chrono::year{y} / std::chrono::January / 4};
+    const int monday_offset = static_cast<int>(std::chrono::weekday(jan4).iso_encoding()) - 1;
+    const std::chrono::year_month_day thursday{jan4 + std::chrono::days(7 * (w - 1) + 3 - monday_offset)};
+    return static_cast<int>(thursday.year()) * 100 + static_cast<int>(static_cast<unsigned>(thursday.month()));
 }
 
 // The months (YYYYMM) whose weeks a quarter, semester or month keeps; none
