@@ -958,6 +958,71 @@ std::string history_export(int district, int month, std::uint64_t seed) {
     return text;
 }
 
+namespace {
+
+// ---- the weekly surveillance signals of Dunor's first quarter of 2026
+
+// Dunor's weekly district-summary lines in 2026Q1 carry a signal for each
+// epidemic-pattern rule of the district activity report beside the drawn
+// counts (typhoid fever and the diarrhoeas are above their triggers already):
+// a malaria surge in week 7 (every facility four times its drawn count and
+// one), cholera clustering and a cholera death, measles, acute flaccid
+// paralysis and meningitis cases. The single-disease cases stand in
+// the first week of their month that the district's first open facility
+// reported. Returns the elements touched.
+std::set<std::size_t> plant_surveillance_week(std::vector<std::vector<long>>& vals, int unit, std::string_view week,
+                                              int month, std::uint64_t seed) {
+    std::set<std::size_t> touched;
+    static const int dunor = district_index("Dunor");
+    const auto& t = tree();
+    const OrgUnit& f = t.units[static_cast<std::size_t>(unit)];
+    if (f.district != dunor || month < 202601 || month > 202603) return touched;
+    static const auto element = [](std::string_view name) {
+        const auto& cat = catalogue();
+        for (std::size_t e = 0; e < cat.elements.size(); ++e)
+            if (cat.elements[e].name == name) return e;
+        throw std::logic_error("sample catalogue: no element " + std::string(name));
+    };
+    static const std::size_t malaria = element("MAPE16_DS_Cas_Paludisme"),
+                             cholera = element("MAPE16_DS_Cas_Choléra"),
+                             cholera_deaths = element("MAPE16_DS_Décès_Choléra"),
+                             measles = element("MAPE16_DS_Cas_Rougeole"), afp = element("MAPE16_DS_Cas_PFA"),
+                             meningitis = element("MAPE16_DS_Cas_Méningite");
+    auto set = [&](std::size_t e, long v) {
+        if (vals[e].empty()) return;
+        vals[e][0] = v;
+        touched.insert(e);
+    };
+    if (week == "2026W7" && !vals[malaria].empty()) set(malaria, std::max(0L, vals[malaria][0]) * 4 + 1);
+    static const int first_open = [&] {
+        for (int fi : t.facilities_of_district[static_cast<std::size_t>(dunor)])
+            if (open_in(t.units[static_cast<std::size_t>(fi)], 202601) &&
+                open_in(t.units[static_cast<std::size_t>(fi)], 202603))
+                return fi;
+        return -1;
+    }();
+    if (unit != first_open) return touched;
+    std::string first_week;
+    for (const auto& w : weeks_of(month, month))
+        if (weekly_reported(seed, f, w.code, month)) {
+            first_week = w.code;
+            break;
+        }
+    if (week != first_week) return touched;
+    if (month == 202601) {
+        set(cholera, 6);
+        set(cholera_deaths, 1);
+    } else if (month == 202602) {
+        set(measles, 3);
+        set(afp, 1);
+    } else {
+        set(meningitis, 2);
+    }
+    return touched;
+}
+
+}  // namespace
+
 Summary write_exports(const Options& o, const fs::path& dir, const std::function<void(const std::string&)>& progress) {
     if (!valid_month(o.first_month) || !valid_month(o.last_month) || o.first_month > o.last_month)
         throw base::ValueError("bad month range " + std::to_string(o.first_month) + "-" + std::to_string(o.last_month));
@@ -1118,7 +1183,8 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
                         draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), o.seed, vals);
                         for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
                     }
-                    const auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, o.seed);
+                    auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, o.seed);
+                    planted.merge(plant_surveillance_week(vals, fi, wk.code, wk.month, o.seed));
                     n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, o.seed, planted);
                 }
             }
@@ -1325,7 +1391,8 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
                 draw_family(cat, r.first, *r.family, f, period, mo, population_in(f, y), seed, vals);
                 for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
             }
-            const auto planted = rh_register::plant_week(vals, fi, period, wm, seed);
+            auto planted = rh_register::plant_week(vals, fi, period, wm, seed);
+            planted.merge(plant_surveillance_week(vals, fi, period, wm, seed));
             emit_values(w, cat, elements, vals, f, period, entry_day, seed, planted);
         }
     } else if (digits && period.size() == 4) {

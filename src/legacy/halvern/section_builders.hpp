@@ -44,8 +44,9 @@ Lines hiv_section(const Json& doc, const Json& dpop, int months, Figures& figs, 
                   const std::string& plabel, const std::string& dname);
 Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
                  const std::string& plabel, const std::string& dname);
+// Reads the weekly exports of `year` and keeps the weeks of `period`.
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
-                           const std::string& year);
+                           const std::string& year, const std::string& period);
 Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
                   const std::string& plabel, const std::string& dname);
 // `kind` "Cons", "Hospi" or "Deces"; `noun` the English word of its

@@ -303,6 +303,13 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     run.copy(t::halvern::region_sample(), folders);
     const auto r = run({"Ash Vale", "2026Q1", "en"});
     expect_quarter_run(r, run.data() / "reports" / "District_Ash_Vale_2026Q1.md");
+    // The two-word district finds its weekly exports.
+    const auto weekly =
+        section_body(t::halvern::file_lines(run.data() / "reports" / "District_Ash_Vale_2026Q1.md"), "11.");
+    ASSERT_FALSE(weekly.empty());
+    EXPECT_TRUE(weekly.front().starts_with("Through **")) << weekly.front();
+    EXPECT_EQ(count_starting(weekly, "| Disease under surveillance | Cases | Deaths | CFR |"), 1u);
+    EXPECT_GE(count_starting(weekly, "| "), 3u);  // header, separator, a disease
     t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
                                                "halvern/program-region", 2);
 }

@@ -1,0 +1,350 @@
+// Section 11: the district's weekly surveillance (MAPE) over the weeks of
+// the report period: the weekly reports, suspected cases and deaths
+// notified, an epidemic curve of the leading diseases, the table of cases,
+// deaths and case fatality by disease, and the epidemic-pattern alerts that
+// fixed rules read from each disease's weekly counts.
+//
+// Two rules keep the figures to what the sentences say:
+// - A week belongs to the month of its Thursday (as the epidemiological
+//   calendar counts it), and only the weeks of the period's months are
+//   kept; a year report keeps the whole year.
+// - The diseases are told apart by their English label: sources that the
+//   exports spell differently ("Choléra", "Cholera") are one disease, their
+//   weekly cases and deaths added, shown in French under the first name met.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/builder_support.hpp"
+#include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/programme_files.hpp"
+#include "legacy/halvern/section_builders.hpp"
+#include "legacy/halvern/weekly.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+using i18n::fpct;
+using i18n::T;
+using WeekCounts = base::OrderedMap<double>;  // week code -> count
+
+// The month (YYYYMM) of the Thursday of an epidemiological week: week 1
+// holds 4 January, weeks run Monday to Sunday. 0 for a code that is no week.
+int thursday_month(const std::string& week) {
+    const auto [y, w] = weekly::week_num(week);
+    if (y == 0) return 0;
+    const std::chrono::sys_days jan4{std::chrono::year{y} / std::chrono::January / 4};
+    const int monday_offset = static_cast<int>(std::chrono::weekday(jan4).iso_encoding()) - 1;
+    const std::chrono::year_month_day thursday{jan4 + std::chrono::days(7 * (w - 1) + 3 - monday_offset)};
+    return static_cast<int>(thursday.year()) * 100 + static_cast<int>(static_cast<unsigned>(thursday.month()));
+}
+
+// The months (YYYYMM) whose weeks a quarter, semester or month keeps; none
+// for a year, which keeps every week of the year's data, and for a code of
+// no other kind.
+std::optional<std::set<int>> kept_week_months(const std::string& period) {
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (period.size() == 4 && digits(period)) return std::nullopt;
+    std::vector<std::string> months = Trend::months_of(period);
+    if (months.empty() && period.size() == 6 && digits(period)) months.push_back(period);
+    if (months.empty()) return std::nullopt;
+    std::set<int> out;
+    for (const std::string& m : months) out.insert(std::stoi(m));
+    return out;
+}
+
+// The data without the weeks outside the period's months.
+weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::string& period) {
+    const auto months = kept_week_months(period);
+    if (!months) return data;
+    const auto kept = [&](const std::string& week) { return months->contains(thursday_month(week)); };
+    const auto filter = [&](const base::OrderedMap<WeekCounts>& series) {
+        base::OrderedMap<WeekCounts> out;
+        for (const auto& [disease, weeks] : series) {
+            WeekCounts& in = out.set(disease, {});
+            for (const auto& [week, v] : weeks)
+                if (kept(week)) in.set(week, v);
+        }
+        return out;
+    };
+    weekly::WeeklyData out;
+    for (const std::string& week : data.weeks)
+        if (kept(week)) out.weeks.push_back(week);
+    out.cases = filter(data.cases);
+    out.deaths = filter(data.deaths);
+    out.events = data.events;
+    return out;
+}
+
+void add_week_counts(base::OrderedMap<WeekCounts>& into, const std::string& label, const WeekCounts& weeks) {
+    WeekCounts* sums = into.find(label);
+    if (!sums) sums = &into.set(label, {});
+    for (const auto& [week, v] : weeks) {
+        double* at = sums->find(week);
+        if (!at) at = &sums->set(week, 0.0);
+        *at += v;
+    }
+}
+
+// The data keyed by English label: the weekly counts of every source of a
+// label added, deaths of a label that has cases included whatever their
+// source's spelling.
+struct ByLabel {
+    weekly::WeeklyData data;
+    base::OrderedMap<std::string> french;  // label -> first source name met
+};
+
+ByLabel merge_by_label(const weekly::WeeklyData& data) {
+    ByLabel out;
+    out.data.weeks = data.weeks;
+    for (const auto& [source, weeks] : data.cases) {
+        const std::string label = labels::en(source);
+        if (!out.french.contains(label)) out.french.set(label, source);
+        add_week_counts(out.data.cases, label, weeks);
+    }
+    for (const auto& [source, weeks] : data.deaths) add_week_counts(out.data.deaths, labels::en(source), weeks);
+    return out;
+}
+
+// One value per week of `weeks`, 0 where the disease has none.
+std::vector<double> counts_by_week(const std::vector<std::string>& weeks, const WeekCounts* counts) {
+    std::vector<double> out;
+    out.reserve(weeks.size());
+    for (const std::string& week : weeks) {
+        const double* v = counts ? counts->find(week) : nullptr;
+        out.push_back(v ? *v : 0.0);
+    }
+    return out;
+}
+
+std::string week_number_text(const std::string& week) { return week.substr(week.find('W') + 1); }
+
+// The earliest week of the highest count, "?" when every count is 0.
+std::string peak_week(const std::vector<std::string>& weeks, const std::vector<double>& series) {
+    if (std::all_of(series.begin(), series.end(), [](double v) { return v == 0; })) return "?";
+    const auto best = std::max_element(series.begin(), series.end());  // the first of equal highest
+    return week_number_text(weeks[static_cast<std::size_t>(best - series.begin())]);
+}
+
+// The weeks strictly above the epidemic threshold, mean + 2 population
+// standard deviations (0 for a single week).
+std::vector<std::string> weeks_above_threshold(const std::vector<std::string>& weeks,
+                                               const std::vector<double>& series) {
+    const double n = static_cast<double>(series.size());
+    double mean = 0;
+    for (double v : series) mean += v;
+    mean /= n;
+    double sd = 0;
+    if (series.size() > 1) {
+        for (double v : series) sd += (v - mean) * (v - mean);
+        sd = std::sqrt(sd / n);
+    }
+    const double thr = mean + 2 * sd;
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < series.size(); ++i)
+        if (series[i] > thr) out.push_back(week_number_text(weeks[i]));
+    return out;
+}
+
+bool label_names_any(const std::string& name, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return name.find(w) != std::string::npos; });
+}
+
+// The alert the first rule that holds gives a disease, or none.
+std::optional<std::string> disease_alert(const std::string& label, double cases, const std::string& name,
+                                         const std::vector<std::string>& weeks, const std::vector<double>& series) {
+    const std::string match = base::to_lower(label);
+    const std::string peakw = peak_week(weeks, series);
+    if (label_names_any(match, {"malaria"}) && cases > 50) {
+        const auto hi = weeks_above_threshold(weeks, series);
+        std::string listed;
+        for (std::size_t i = 0; i < hi.size() && i < 6; ++i) listed += (i ? ", " : "") + hi[i];
+        const std::string verdict =
+            hi.empty() ? T("No single week breached the epidemic threshold, indicating stable endemic transmission.",
+                           "Aucune semaine n'a dépassé le seuil épidémique, indiquant une transmission endémique "
+                           "stable.")
+                       : T("Weekly counts breached the epidemic threshold (mean + 2 SD) in week(s) " + listed +
+                               ", consistent with a rainy-season surge — vector control (LLINs, IRS) and ACT/RDT "
+                               "stocks should be reinforced ahead of that window.",
+                           "Les comptes hebdomadaires ont dépassé le seuil épidémique (moyenne + 2 ET) en semaine(s) " +
+                               listed +
+                               ", cohérent avec une flambée de saison des pluies — la lutte antivectorielle (MILDA, "
+                               "PID) et les stocks d'ACT/TDR doivent être renforcés avant cette fenêtre.");
+        return T("**Malaria** drives the case load and peaks around week " + peakw + ". " + verdict,
+                 "Le **paludisme** porte la charge de morbidité et culmine vers la semaine " + peakw + ". " + verdict);
+    }
+    if (label_names_any(match, {"typhoid"}) && cases > 30)
+        return T("**Typhoid fever** is markedly elevated (peak week " + peakw +
+                     "), pointing to contaminated water or food; confirm diagnostic quality (Widal over-diagnosis is "
+                     "common) and prioritise water, sanitation and hygiene action.",
+                 "La **fièvre typhoïde** est nettement élevée (pic semaine " + peakw +
+                     "), évoquant une eau ou des aliments contaminés ; confirmer la qualité diagnostique (le "
+                     "sur-diagnostic par Widal est fréquent) et prioriser l'action eau, hygiène et assainissement.");
+    if (label_names_any(match, {"measles"}) && cases >= 1)
+        return T("**Measles** cases were notified (peak week " + peakw +
+                     "). With sub-optimal MR2 coverage, susceptibles accumulate and an outbreak is plausible — take "
+                     "blood for IgM confirmation on every suspected case and ready a reactive vaccination response.",
+                 "Des cas de **rougeole** ont été notifiés (pic semaine " + peakw +
+                     "). Avec une couverture RR2 sous-optimale, les susceptibles s'accumulent et une épidémie est "
+                     "plausible — prélever du sang pour confirmation IgM sur chaque cas suspect et préparer une "
+                     "riposte vaccinale.");
+    if (label_names_any(match, {"cholera", "bloody diarrhoea", "dehydration"}) && cases >= 5)
+        return T("**" + name + "** clustering (peak week " + peakw +
+                     ") raises the possibility of a water-borne outbreak — line-list cases, test for Vibrio cholerae "
+                     "where cholera is suspected, and intensify WASH.",
+                 "Un regroupement de **" + name + "** (pic semaine " + peakw +
+                     ") évoque une possible épidémie d'origine hydrique — établir une liste linéaire des cas, tester "
+                     "le Vibrio cholerae en cas de suspicion de choléra et intensifier l'action EHA.");
+    if (label_names_any(match, {"yellow fever", "flaccid", "afp"}) && cases >= 1)
+        return T("**" + name +
+                     "** is a notifiable single-case alert — each case requires immediate investigation and laboratory "
+                     "confirmation regardless of the count.",
+                 "**" + name +
+                     "** est une alerte à cas unique à déclaration obligatoire — chaque cas exige une investigation "
+                     "immédiate et une confirmation de laboratoire quel que soit le nombre.");
+    if (label_names_any(match, {"meningitis"}) && cases >= 1)
+        return T("**Meningitis** notifications (peak week " + peakw +
+                     ") warrant dry-season vigilance and weekly threshold monitoring per the national protocol.",
+                 "Les notifications de **méningite** (pic semaine " + peakw +
+                     ") justifient une vigilance en saison sèche et un suivi hebdomadaire des seuils selon le "
+                     "protocole national.");
+    return std::nullopt;
+}
+
+}  // namespace
+
+Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
+                           const std::string& year, const std::string& period) {
+    weekly::WeeklyData loaded;
+    try {
+        loaded = weekly::load(base::to_title(dname), std::stoi(year));
+    } catch (const programme_files::FileNotFound&) {
+        // No element catalogue: nothing fetched yet.
+    }
+    const ByLabel merged = merge_by_label(keep_period_weeks(loaded, period));
+    const weekly::WeeklyData& data = merged.data;
+    if (data.weeks.empty())
+        return {T("_Weekly MAPE data not yet fetched for this district — run the weekly fetch session to complete "
+                  "this section._",
+                  "_Données MAPE hebdomadaires pas encore récupérées pour ce district — lancez la session de "
+                  "récupération hebdomadaire pour compléter cette section._")};
+
+    const std::vector<weekly::DiseaseTotal> tots = weekly::totals(data);
+    const bool fr = i18n::is_fr();
+    const auto dsp = [&](const std::string& label) {
+        const std::string* source = fr ? merged.french.find(label) : nullptr;
+        return source ? *source : label;
+    };
+    Lines out;
+    if (tots.empty()) return out;
+
+    const std::string nweeks = std::to_string(data.weeks.size());
+    double all_cases = 0, all_deaths = 0;
+    for (const auto& t : tots) all_cases += t.cases, all_deaths += t.deaths;
+    const weekly::DiseaseTotal& top = tots.front();
+    const weekly::DiseaseTotal* worst = nullptr;
+    for (const auto& t : tots)
+        if (t.deaths > 0 && (!worst || t.cfr > worst->cfr)) worst = &t;
+
+    // The notification paragraph.
+    const std::string top_name = base::line_safe(dsp(top.disease));
+    std::string ending = ".";
+    if (tots.size() > 1) {
+        const std::string second = base::line_safe(dsp(tots[1].disease)) + " (" + fmt(tots[1].cases) + ").";
+        ending = T(", followed by " + second, ", suivi de " + second);
+    }
+    std::vector<std::string> s = {
+        T("Through **" + nweeks + " weekly reports** in " + plabel + ", the district notified **" + fmt(all_cases) +
+              "** suspected cases of diseases under surveillance. **" + top_name +
+              "** dominated the epidemiological profile with " + fmt(top.cases) + " cases (" +
+              share(top.cases, all_cases) + " of all notifications)" + ending,
+          "À travers **" + nweeks + " rapports hebdomadaires** en " + plabel + ", le district a notifié **" +
+              fmt(all_cases) + "** cas suspects de maladies sous surveillance. **" + top_name +
+              "** a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" +
+              share(top.cases, all_cases) + " de toutes les notifications)" + ending)};
+    if (all_deaths != 0) {
+        std::string clause = ".";
+        if (worst) {
+            const std::string worst_name = base::line_safe(dsp(worst->disease));
+            clause = T("; the highest case-fatality was **" + worst_name + "** (" + fpct(worst->cfr) +
+                           "), which warrants investigation.",
+                       " ; la létalité la plus élevée concernait **" + worst_name + "** (" + fpct(worst->cfr) +
+                           "), ce qui justifie une investigation.");
+        }
+        s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,
+                      "**" + fmt(all_deaths) + "** décès ont été enregistrés parmi les cas notifiés" + clause));
+    } else {
+        s.push_back(T("No death was recorded among notified cases.",
+                      "Aucun décès n'a été enregistré parmi les cas notifiés."));
+    }
+    out.push_back(paragraph(s));
+
+    // The epidemic curve of the (up to) three leading diseases with cases.
+    charts::NamedSeries series;
+    for (std::size_t i = 0; i < tots.size() && i < 3; ++i) {
+        if (!(tots[i].cases > 0)) continue;
+        const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(tots[i].disease));
+        series.set(dsp(tots[i].disease), std::vector<std::optional<double>>(counts.begin(), counts.end()));
+    }
+    if (!series.empty()) {
+        std::vector<std::string> wl;
+        for (const std::string& week : data.weeks) wl.push_back(week_number_text(week));
+        const std::string ntop = std::to_string(series.size());
+        const std::string title = T("Weekly epidemic curve — top " + ntop + " diseases, " + plabel,
+                                    "Courbe épidémique hebdomadaire — " + ntop + " principales maladies, " + plabel);
+        add_figure(figs, out,
+                   T("Weekly notification curve of the leading diseases under surveillance (epidemiological weeks, " +
+                         plabel + ")",
+                     "Courbe hebdomadaire de notification des principales maladies sous surveillance (semaines "
+                     "épidémiologiques, " +
+                         plabel + ")"),
+                   [&](const std::filesystem::path& png) {
+                       return charts::multi_line(wl, series, title, png, T("cases", "cas"), 4);
+                   });
+    }
+
+    // The disease table: the first 14 diseases, those with neither cases
+    // nor deaths left out.
+    out.push_back("");
+    out.push_back(T("| Disease under surveillance | Cases | Deaths | CFR |",
+                    "| Maladie sous surveillance | Cas | Décès | Létalité |"));
+    out.push_back("|---|---|---|---|");
+    for (std::size_t i = 0; i < tots.size() && i < 14; ++i) {
+        const auto& t = tots[i];
+        if (t.cases == 0 && t.deaths == 0) continue;
+        out.push_back("| " + base::cell_safe(dsp(t.disease)) + " | " + fmt(t.cases) + " | " + fmt(t.deaths) + " | " +
+                      fpct(t.cfr) + " |");
+    }
+
+    // The epidemic-pattern alerts, at most six.
+    std::vector<std::string> alerts;
+    for (const auto& t : tots) {
+        if (t.cases < 1) continue;
+        const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(t.disease));
+        if (auto alert = disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts))
+            alerts.push_back(std::move(*alert));
+    }
+    if (!alerts.empty()) {
+        out.push_back("");
+        out.push_back(
+            T("### Suggested epidemic patterns and alerts", "### Tendances épidémiques suggérées et alertes"));
+        out.push_back(T("_Interpretation of the weekly signals using standard epidemic-threshold logic and disease "
+                        "knowledge — [to be confirmed by field investigation]._",
+                        "_Interprétation des signaux hebdomadaires à l'aide de la logique standard des seuils "
+                        "épidémiques et des connaissances sur les maladies — [à confirmer par investigation sur le "
+                        "terrain]._"));
+        for (std::size_t i = 0; i < alerts.size() && i < 6; ++i) out.push_back("- " + alerts[i]);
+    }
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report
