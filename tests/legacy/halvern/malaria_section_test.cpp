@@ -152,14 +152,6 @@ protected:
     int figures = 0;
 };
 
-std::map<std::string, std::string> malaria_pictures(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
-    return out;
-}
-
 }  // namespace
 
 TEST_F(HalvernMalariaSection, QuarterGoldenInBothLanguages) {
@@ -183,7 +175,7 @@ TEST_F(HalvernMalariaSection, OlderFormMonthGoldenInBothLanguages) {
         expect_golden_lines(lines, lang == "fr" ? "malaria_month_fr.md" : "malaria_month.md");
         EXPECT_EQ(figs.n, 0) << lang;
     }
-    EXPECT_TRUE(malaria_pictures(figure_dir("202511")).empty());
+    EXPECT_TRUE(figure_pictures(figure_dir("202511")).empty());
 }
 
 TEST_F(HalvernMalariaSection, ZeroDenominatorsShowTheNotAvailableTextWithoutAGrade) {
@@ -527,7 +519,7 @@ TEST_F(HalvernMalariaSection, NoMonthlyFigureForOneMonthOfDataOrNoCases) {
         const auto lines = run({row(SUSP_OLD, {{ALPHA, 5}})}, Json::object());
         EXPECT_EQ(figures, 0);
         EXPECT_EQ(holding(lines, "peaks around"), 0u);
-        EXPECT_TRUE(malaria_pictures(figure_dir("2026Q1")).empty());
+        EXPECT_TRUE(figure_pictures(figure_dir("2026Q1")).empty());
     }
 }
 
@@ -542,28 +534,14 @@ TEST_F(HalvernMalariaSection, FiguresArePicturesOfTheirKind) {
     std::vector<std::string> figure_lines;
     for (const std::string& line : lines)
         if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
-    ASSERT_EQ(figure_lines.size(), kinds.size());
-    const fs::path dir = figure_dir("2026Q1");
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
-        EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];
-        EXPECT_TRUE(figure_lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << figure_lines[i];
-        const auto info = corvane::plot::png_info(dir / file);
-        ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
-        EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
-        EXPECT_LE(info.width, 990) << kinds[i].first;
-        const double drawn = kinds[i].second * 150;
-        EXPECT_LE(info.height, drawn) << kinds[i].first;
-        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
-    }
-    EXPECT_EQ(malaria_pictures(dir).size(), kinds.size());
+    expect_figure_pictures(figure_lines, kinds, "2026Q1");
 }
 
 TEST_F(HalvernMalariaSection, SameInputsSameMarkdownAndPictures) {
     months({5, 0, 7}, {0, 9, 3});
     const report::Lines first = quarter("fr");
-    const auto bytes = malaria_pictures(figure_dir("2026Q1"));
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
     const report::Lines again = quarter("fr");
     EXPECT_EQ(first, again);
-    EXPECT_EQ(malaria_pictures(figure_dir("2026Q1")), bytes);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }

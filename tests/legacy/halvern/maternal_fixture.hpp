@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,17 @@ protected:
     // The figure folder of District_Dunor and this period in the language
     // in force.
     static std::filesystem::path figure_dir(const std::string& period);
+
+    // The figure lines of District_Dunor's period, in order: numbered from
+    // 1, each naming its picture, which is 150 dpi, at most 990 px wide and
+    // as high as its kind draws (`kinds`: a name and the height in inches)
+    // less a few pixels of white margin; the folder holds no other picture.
+    static void expect_figure_pictures(const std::vector<std::string>& figure_lines,
+                                       const std::vector<std::pair<std::string, double>>& kinds,
+                                       const std::string& period);
 };
+
+// The PNG files of a folder by name, their bytes (none for a missing folder).
+std::map<std::string, std::string> figure_pictures(const std::filesystem::path& dir);
 
 }  // namespace corvane::testing::maternal
