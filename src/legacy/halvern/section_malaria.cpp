@@ -105,7 +105,8 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
         const double sev_p = 100.0 * m.sev_conf / m.confirmed;
         const bool high = sev_p > 30;
         s.push_back(T("**" + fpct(sev_p, 0) + "** of confirmed cases were severe" +
-                          (high ? " — a high proportion that may reflect late care-seeking or delayed treatment." : "."),
+                          (high ? " — a high proportion that may reflect late care-seeking or delayed treatment."
+                                : "."),
                       "**" + fpct(sev_p, 0) + "** des cas confirmés étaient graves" +
                           (high ? " — une proportion élevée pouvant refléter un recours tardif aux soins ou un "
                                   "traitement différé."
@@ -317,7 +318,8 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
         if (n >= MALARIA_MIN_SUSPECTS) facs.emplace_back(name, n);
     if (facs.empty()) return;
     std::stable_sort(facs.begin(), facs.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    out.push_back(T("### Malaria indicators per health facility", "### Indicateurs du paludisme par formation sanitaire"));
+    out.push_back(
+        T("### Malaria indicators per health facility", "### Indicateurs du paludisme par formation sanitaire"));
     out.push_back(T("| Health facility | Suspected | Tested | Positivity | Severe % |",
                     "| Formation sanitaire | Suspects | Testés | Positivité | % graves |"));
     out.push_back("|---|---|---|---|---|");

@@ -43,7 +43,8 @@ const std::string SEV_RDT = "VURU_2026_3.7.Nombre de cas d'hospitalisation pour 
 const std::string ACT_AL =
     "VURU_2026_4.7.Cas de paludisme simple confirmés traités avec la combinaison Artémether - Luméfantrine (AL)";
 const std::string ACT_OTHER = "VURU_2026_4.9.Cas de paludisme simple confirmés traités par les autres ACT";
-const std::string INJ_ARTESUNATE = "VURU_2026_4.11.Cas de paludisme grave confirmés traités avec artésunate injectable";
+const std::string INJ_ARTESUNATE =
+    "VURU_2026_4.11.Cas de paludisme grave confirmés traités avec artésunate injectable";
 const std::string POS_PF = "VURU_2026_4.14.TDR positifs (Plasmodium falciparum seulement)";
 const std::string POS_MIXED = "VURU_2026_4.15.TDR positifs (Plasmodium falciparum et autres espèces)";
 const std::string RDT_DONE = "VURU_2026_4.17.Nombre total de TDR réalisés";
@@ -200,8 +201,9 @@ TEST_F(HalvernMalariaSection, NoSuspectedCaseAndNoRdtGiveTheNoDataLine) {
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         // Confirmed cases and deaths alone are no malaria data of the period.
-        const auto lines = run({row(SIMPLE_RDT, {{ALPHA, 5}}), row(MAL_DEATHS, {{ALPHA, 1}}), row(SUSP_OLD, {{ALPHA, 0}})},
-                               malaria_bands());
+        const auto lines =
+            run({row(SIMPLE_RDT, {{ALPHA, 5}}), row(MAL_DEATHS, {{ALPHA, 1}}), row(SUSP_OLD, {{ALPHA, 0}})},
+                malaria_bands());
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], lang == "en"
                                 ? "_No malaria programme data reported in DHIS2 for this period._"
@@ -264,8 +266,10 @@ TEST_F(HalvernMalariaSection, BurdenSentencesAtTheirBounds) {
     for (const auto& c : cases) {
         const auto lines = run(c.rows, c.dpop, 3);
         ASSERT_FALSE(lines.empty()) << c.what;
-        if (!c.present.empty()) EXPECT_NE(lines.front().find(c.present), std::string::npos) << c.what << "\n" << lines.front();
-        if (!c.absent.empty()) EXPECT_EQ(lines.front().find(c.absent), std::string::npos) << c.what << "\n" << lines.front();
+        if (!c.present.empty())
+            EXPECT_NE(lines.front().find(c.present), std::string::npos) << c.what << "\n" << lines.front();
+        if (!c.absent.empty())
+            EXPECT_EQ(lines.front().find(c.absent), std::string::npos) << c.what << "\n" << lines.front();
     }
 }
 
@@ -436,7 +440,8 @@ TEST_F(HalvernMalariaSection, IndicatorTableRowsFollowTheirDenominators) {
     const auto with_deaths =
         run({row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 1}}), row(HTA_DEATHS, {{ALPHA, 3}})},
             bands({{POPULATION, 1200}}), 12, "2026");
-    EXPECT_EQ(starting(with_deaths, "| Proportional mortality"), "| Proportional mortality (of all deaths) | 25.0% |  |");
+    EXPECT_EQ(starting(with_deaths, "| Proportional mortality"),
+              "| Proportional mortality (of all deaths) | 25.0% |  |");
     EXPECT_EQ(starting(with_deaths, "| Deaths per 100,000"),
               "| Deaths per 100,000 inhabitants (annualised) | 83.3 |  |");
 }

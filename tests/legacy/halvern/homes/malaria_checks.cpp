@@ -14,16 +14,21 @@ void check_malaria_section(const std::vector<std::string>& lines, bool fr) {
     const auto once = [&](std::string_view en, std::string_view frt) {
         return count_starting(body, fr ? frt : en) == 1;
     };
-    EXPECT_TRUE(once("Health facilities of the district received **", "Les formations sanitaires du district ont reçu **"));
+    EXPECT_TRUE(
+        once("Health facilities of the district received **", "Les formations sanitaires du district ont reçu **"));
     EXPECT_TRUE(once("Testing covered **", "Le test a couvert **"));
-    const std::string_view highest = fr ? "** présente la plus forte positivité des tests (" : "** shows the highest test positivity (";
+    const std::string_view highest =
+        fr ? "** présente la plus forte positivité des tests (" : "** shows the highest test positivity (";
     EXPECT_EQ(std::count_if(body.begin(), body.end(),
-                            [&](const std::string& l) { return l.starts_with("**") && l.find(highest) != std::string::npos; }),
+                            [&](const std::string& l) {
+                                return l.starts_with("**") && l.find(highest) != std::string::npos;
+                            }),
               1);
     EXPECT_EQ(count_starting(body, "![Figure "), 3u);
     EXPECT_TRUE(once("### Malaria performance and surveillance indicators",
                      "### Indicateurs de performance et de surveillance du paludisme"));
-    EXPECT_TRUE(once("### Malaria indicators per health facility", "### Indicateurs du paludisme par formation sanitaire"));
+    EXPECT_TRUE(
+        once("### Malaria indicators per health facility", "### Indicateurs du paludisme par formation sanitaire"));
     // Graded cells in both tables (the report test holds each to its shading).
     const auto graded = [&](std::string_view row_start) {
         return std::count_if(body.begin(), body.end(), [&](const std::string& l) {
