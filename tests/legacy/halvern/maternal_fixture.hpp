@@ -6,6 +6,7 @@
 // a builder against a golden file.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -114,6 +115,13 @@ protected:
     // The figure folder of District_Dunor and this period in the language
     // in force.
     static std::filesystem::path figure_dir(const std::string& period);
+
+    // The lines holding `text`.
+    static std::size_t holding(const report::Lines& lines, const std::string& text) {
+        std::size_t n = 0;
+        for (const auto& line : lines) n += line.find(text) != std::string::npos;
+        return n;
+    }
 
     // The figure lines of District_Dunor's period, in order: numbered from
     // 1, each naming its picture, which is 150 dpi, at most 990 px wide and

@@ -140,12 +140,6 @@ protected:
         figures = f.n;
         return lines;
     }
-    // The lines holding `text`.
-    static std::size_t holding(const report::Lines& lines, const std::string& text) {
-        std::size_t n = 0;
-        for (const auto& line : lines) n += line.find(text) != std::string::npos;
-        return n;
-    }
     int figures = 0;
 };
 
