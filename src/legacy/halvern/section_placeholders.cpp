@@ -4,10 +4,6 @@
 
 namespace corvane::legacy::halvern::report {
 
-Lines malaria_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
-                      const std::string&) {
-    return {};
-}
 Lines tb_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
                  const std::string&) {
     return {};

@@ -1,7 +1,9 @@
 #include "maternal_fixture.hpp"
 
+#include "base/files.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "plot/png.hpp"
 
 namespace corvane::testing::maternal {
 
@@ -98,6 +100,37 @@ std::map<std::string, std::string> pictures(const fs::path& dir) {
 fs::path MaternalTree::figure_dir(const std::string& period) {
     return legacy::halvern::apppaths::data("reports") / "figures" /
            ("District_Dunor_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));
+}
+
+std::map<std::string, std::string> figure_pictures(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[base::path_text(e.path().filename())] = base::read_file(e.path());
+    return out;
+}
+
+void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure_lines,
+                                          const std::vector<std::pair<std::string, double>>& kinds,
+                                          const std::string& period) {
+    ASSERT_EQ(figure_lines.size(), kinds.size());
+    const fs::path dir = figure_dir(period);
+    const std::string rel = "](figures/" + base::path_text(dir.filename()) + "/";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
+        EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];
+        EXPECT_TRUE(figure_lines[i].ends_with(rel + file + ")")) << figure_lines[i];
+        const auto info = plot::png_info(dir / file);
+        ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
+        EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
+        EXPECT_LE(info.width, 990) << kinds[i].first;
+        // Cropped to the drawing: its kind's height less a few pixels of
+        // white margin.
+        const double drawn = kinds[i].second * 150;
+        EXPECT_LE(info.height, drawn) << kinds[i].first;
+        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
+    }
+    EXPECT_EQ(figure_pictures(dir).size(), kinds.size());
 }
 
 }  // namespace corvane::testing::maternal

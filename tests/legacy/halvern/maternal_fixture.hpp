@@ -6,6 +6,7 @@
 // a builder against a golden file.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -118,6 +119,24 @@ protected:
     // The figure folder of District_Dunor and this period in the language
     // in force.
     static std::filesystem::path figure_dir(const std::string& period);
+
+    // The lines holding `text`.
+    static std::size_t holding(const report::Lines& lines, const std::string& text) {
+        std::size_t n = 0;
+        for (const auto& line : lines) n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    // The figure lines of District_Dunor's period, in order: numbered from
+    // 1, each naming its picture, which is 150 dpi, at most 990 px wide and
+    // as high as its kind draws (`kinds`: a name and the height in inches)
+    // less a few pixels of white margin; the folder holds no other picture.
+    static void expect_figure_pictures(const std::vector<std::string>& figure_lines,
+                                       const std::vector<std::pair<std::string, double>>& kinds,
+                                       const std::string& period);
 };
+
+// The PNG files of a folder by name, their bytes (none for a missing folder).
+std::map<std::string, std::string> figure_pictures(const std::filesystem::path& dir);
 
 }  // namespace corvane::testing::maternal

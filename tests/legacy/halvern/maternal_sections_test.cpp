@@ -111,32 +111,16 @@ TEST_F(HalvernMaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
     for (const auto& [stem, lines] : built.sections)
         for (const std::string& line : lines)
             if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
-    ASSERT_EQ(figure_lines.size(), kinds.size());
-    const fs::path dir = figure_dir("2026Q1");
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
-        EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];
-        EXPECT_TRUE(figure_lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << figure_lines[i];
-        const auto info = corvane::plot::png_info(dir / file);
-        ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
-        EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
-        EXPECT_LE(info.width, 990) << kinds[i].first;
-        // Cropped to the drawing: its kind's height less a few pixels of
-        // white margin.
-        const double drawn = kinds[i].second * 150;
-        EXPECT_LE(info.height, drawn) << kinds[i].first;
-        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
-    }
-    EXPECT_EQ(pictures(dir).size(), kinds.size());
+    expect_figure_pictures(figure_lines, kinds, "2026Q1");
 }
 
 TEST_F(HalvernMaternalSections, SameInputsSameMarkdownAndPictures) {
     district();
     const Built first = build("fr");
-    const auto bytes = pictures(figure_dir("2026Q1"));
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
     const Built again = build("fr");
     EXPECT_EQ(first.sections, again.sections);
-    EXPECT_EQ(pictures(figure_dir("2026Q1")), bytes);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }
 
 // ---- section 3: antenatal care
@@ -155,12 +139,6 @@ protected:
             report::prenatal_section(document("District Dunor", rows), dpop, 12, f, trend, prev, "P", "DUNOR");
         figures = f.n;
         return lines;
-    }
-    // The lines holding `text`.
-    static std::size_t holding(const report::Lines& lines, const std::string& text) {
-        std::size_t n = 0;
-        for (const auto& line : lines) n += line.find(text) != std::string::npos;
-        return n;
     }
     int figures = 0;
 };
