@@ -174,7 +174,7 @@ TEST_F(HalvernHivNcd, NoDataLinesInBothLanguages) {
         expect_golden_lines({built.hiv[0], built.ncd[0]}, lang == "fr" ? "hiv_ncd_no_data_fr.md" : "hiv_ncd_no_data.md");
         EXPECT_EQ(built.figures, 0);
     }
-    EXPECT_TRUE(pictures(figure_dir("2026Q1")).empty());
+    EXPECT_TRUE(figure_pictures(figure_dir("2026Q1")).empty());
 }
 
 TEST_F(HalvernHivNcd, FiguresRunOnOnePictureEachAsHighAsTheirKind) {
@@ -198,17 +198,17 @@ TEST_F(HalvernHivNcd, FiguresRunOnOnePictureEachAsHighAsTheirKind) {
         EXPECT_TRUE(lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << lines[i];
         expect_height(dir / file, kinds[i].second, kinds[i].first);
     }
-    EXPECT_EQ(pictures(dir).size(), kinds.size());
+    EXPECT_EQ(figure_pictures(dir).size(), kinds.size());
 }
 
 TEST_F(HalvernHivNcd, SameInputsSameMarkdownAndPictures) {
     months();
     const Built first = build("fr", hiv_ncd_quarter());
-    const auto bytes = pictures(figure_dir("2026Q1"));
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
     const Built again = build("fr", hiv_ncd_quarter());
     EXPECT_EQ(first.hiv, again.hiv);
     EXPECT_EQ(first.ncd, again.ncd);
-    EXPECT_EQ(pictures(figure_dir("2026Q1")), bytes);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }
 
 // ---- section 9: the testing paragraph and cascade

@@ -89,7 +89,7 @@ void MaternalTree::expect_golden_lines(const report::Lines& lines, const std::st
     halvern::expect_golden(root() / "golden-out" / name, "sections/" + name);
 }
 
-std::map<std::string, std::string> pictures(const fs::path& dir) {
+std::map<std::string, std::string> figure_pictures(const fs::path& dir) {
     std::map<std::string, std::string> out;
     if (!fs::exists(dir)) return out;
     for (const auto& e : fs::directory_iterator(dir))
@@ -100,14 +100,6 @@ std::map<std::string, std::string> pictures(const fs::path& dir) {
 fs::path MaternalTree::figure_dir(const std::string& period) {
     return legacy::halvern::apppaths::data("reports") / "figures" /
            ("District_Dunor_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));
-}
-
-std::map<std::string, std::string> figure_pictures(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[base::path_text(e.path().filename())] = base::read_file(e.path());
-    return out;
 }
 
 void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure_lines,

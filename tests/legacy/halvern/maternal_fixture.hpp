@@ -97,10 +97,6 @@ inline Json bands(const std::vector<std::pair<std::string, double>>& values) {
 // The quarter's document: every section's lines over the four facilities.
 Json quarter_document();
 
-// The PNG files of a folder by name, their bytes (none when there is no
-// folder).
-std::map<std::string, std::string> pictures(const std::filesystem::path& dir);
-
 // The lines with their line ends, as a report file holds them.
 inline std::string text_of(const report::Lines& lines) { return base::text_file_lines(lines); }
 
