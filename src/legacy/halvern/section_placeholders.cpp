@@ -12,16 +12,11 @@ Lines hiv_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc
                   const std::string&) {
     return {};
 }
-Lines tb_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
-                 const std::string&) {
-    return {};
-}
 Lines surveillance_section(Figures&, const std::string&, const std::string&, const std::string&) { return {}; }
 Lines ncd_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
                   const std::string&) {
     return {};
 }
-Lines causes_section(const Json&, const std::string&, const std::string&, Figures&, const std::string&) { return {}; }
 Lines campaigns_section(const Json&, const std::string&, const std::string&, const std::string&, Figures&, Trend&) {
     return {};
 }
