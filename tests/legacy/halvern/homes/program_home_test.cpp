@@ -303,6 +303,10 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     run.copy(t::halvern::region_sample(), folders);
     const auto r = run({"Ash Vale", "2026Q1", "en"});
     expect_quarter_run(r, run.data() / "reports" / "District_Ash_Vale_2026Q1.md");
+    // Its TB cohort: the latest evaluated year, with its outcome table.
+    const auto tb = section_body(t::halvern::file_lines(run.data() / "reports" / "District_Ash_Vale_2026Q1.md"), "10.");
+    EXPECT_EQ(count_starting(tb, "From the PNLT quarterly cohort data (2025 cohort"), 1u);
+    EXPECT_EQ(count_starting(tb, "| Treatment outcome | Cases | Share |"), 1u);
     t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
                                                "halvern/program-region", 2);
 }
