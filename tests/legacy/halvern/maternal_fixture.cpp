@@ -1,7 +1,9 @@
 #include "maternal_fixture.hpp"
 
+#include "base/files.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "plot/png.hpp"
 
 namespace corvane::testing::maternal {
 
@@ -90,6 +92,37 @@ void MaternalTree::expect_golden_lines(const report::Lines& lines, const std::st
 fs::path MaternalTree::figure_dir(const std::string& period) {
     return legacy::halvern::apppaths::data("reports") / "figures" /
            ("District_Dunor_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));
+}
+
+std::map<std::string, std::string> MaternalTree::pictures(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[base::path_text(e.path().filename())] = base::read_file(e.path());
+    return out;
+}
+
+void MaternalTree::expect_figures(const std::vector<std::pair<std::string, report::Lines>>& sections,
+                                  const std::vector<std::pair<std::string, double>>& kinds) {
+    std::vector<std::string> figure_lines;
+    for (const auto& [stem, lines] : sections)
+        for (const std::string& line : lines)
+            if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
+    ASSERT_EQ(figure_lines.size(), kinds.size());
+    const fs::path dir = figure_dir("2026Q1");
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
+        EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];
+        EXPECT_TRUE(figure_lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << figure_lines[i];
+        const auto info = plot::png_info(dir / file);
+        ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
+        EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
+        EXPECT_LE(info.width, 990) << kinds[i].first;
+        const double drawn = kinds[i].second * 150;
+        EXPECT_LE(info.height, drawn) << kinds[i].first;
+        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
+    }
+    EXPECT_EQ(pictures(dir).size(), kinds.size());
 }
 
 }  // namespace corvane::testing::maternal

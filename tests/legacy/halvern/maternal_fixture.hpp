@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,16 @@ protected:
     // The figure folder of District_Dunor and this period in the language
     // in force.
     static std::filesystem::path figure_dir(const std::string& period);
+
+    // The PNG files of a folder by name, their bytes (none for a folder
+    // that was never made).
+    static std::map<std::string, std::string> pictures(const std::filesystem::path& dir);
+    // The figure lines of the sections in order, numbered from 1 and naming
+    // their pictures of the 2026Q1 folder: one PNG each, 150 dpi, at most
+    // 990 pixels wide, as high as its kind (inches) less a few pixels of
+    // white margin, and no other picture in the folder.
+    static void expect_figures(const std::vector<std::pair<std::string, report::Lines>>& sections,
+                               const std::vector<std::pair<std::string, double>>& kinds);
 };
 
 }  // namespace corvane::testing::maternal

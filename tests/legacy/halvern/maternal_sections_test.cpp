@@ -10,7 +10,6 @@
 #include "legacy/halvern/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "maternal_fixture.hpp"
-#include "plot/png.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -52,14 +51,6 @@ protected:
         return out;
     }
 };
-
-// The PNG files of a folder by name, their bytes.
-std::map<std::string, std::string> pictures(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
-    return out;
-}
 
 }  // namespace
 
@@ -115,27 +106,7 @@ TEST_F(HalvernMaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
         {"method mix", charts::top_causes_height(5)},
         {"declarations per facility", charts::barh_facilities_height(3)},
     };
-    std::vector<std::string> figure_lines;
-    for (const auto& [stem, lines] : built.sections)
-        for (const std::string& line : lines)
-            if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
-    ASSERT_EQ(figure_lines.size(), kinds.size());
-    const fs::path dir = figure_dir("2026Q1");
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
-        EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];
-        EXPECT_TRUE(figure_lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << figure_lines[i];
-        const auto info = corvane::plot::png_info(dir / file);
-        ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
-        EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
-        EXPECT_LE(info.width, 990) << kinds[i].first;
-        // Cropped to the drawing: its kind's height less a few pixels of
-        // white margin.
-        const double drawn = kinds[i].second * 150;
-        EXPECT_LE(info.height, drawn) << kinds[i].first;
-        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
-    }
-    EXPECT_EQ(pictures(dir).size(), kinds.size());
+    expect_figures(built.sections, kinds);
 }
 
 TEST_F(HalvernMaternalSections, SameInputsSameMarkdownAndPictures) {

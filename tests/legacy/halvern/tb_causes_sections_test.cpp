@@ -10,11 +10,9 @@
 #include <cmath>
 #include <map>
 
-#include "base/files.hpp"
 #include "legacy/halvern/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "maternal_fixture.hpp"
-#include "plot/png.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -53,15 +51,6 @@ std::string cause(const std::string& kind, int n, const std::string& name) {
 }
 
 const char* CSV_HEADER = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
-
-// The PNG files of a folder by name, their bytes (none for a folder never made).
-std::map<std::string, std::string> tb_pictures(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
-    return out;
-}
 
 class HalvernTbCauses : public MaternalTree {
 protected:
@@ -208,35 +197,17 @@ TEST_F(HalvernTbCauses, FiguresOnePictureEach150DpiAsHighAsTheirKind) {
         {"hospitalisation causes", charts::top_causes_height(2)},
         {"death causes", charts::top_causes_height(5)},
     };
-    std::vector<std::string> figure_lines;
-    for (const auto& [stem, lines] : built.sections)
-        for (const std::string& line : lines)
-            if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
-    ASSERT_EQ(figure_lines.size(), kinds.size());
-    const fs::path dir = figure_dir("2026Q1");
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
-        EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];
-        EXPECT_TRUE(figure_lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << figure_lines[i];
-        const auto info = corvane::plot::png_info(dir / file);
-        ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
-        EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
-        EXPECT_LE(info.width, 990) << kinds[i].first;
-        const double drawn = kinds[i].second * 150;
-        EXPECT_LE(info.height, drawn) << kinds[i].first;
-        EXPECT_GE(info.height, drawn - 15) << kinds[i].first;
-    }
-    EXPECT_EQ(tb_pictures(dir).size(), kinds.size());
+    expect_figures(built.sections, kinds);
 }
 
 TEST_F(HalvernTbCauses, SameInputsSameMarkdownAndPictures) {
     years();
     cohorts();
     const Built first = build("fr");
-    const auto bytes = tb_pictures(figure_dir("2026Q1"));
+    const auto bytes = pictures(figure_dir("2026Q1"));
     const Built again = build("fr");
     EXPECT_EQ(first.sections, again.sections);
-    EXPECT_EQ(tb_pictures(figure_dir("2026Q1")), bytes);
+    EXPECT_EQ(pictures(figure_dir("2026Q1")), bytes);
 }
 
 TEST_F(HalvernTbCauses, NoDataAndMissingCohortLinesInBothLanguages) {
@@ -266,7 +237,7 @@ TEST_F(HalvernTbCauses, NoDataAndMissingCohortLinesInBothLanguages) {
         EXPECT_EQ(figs.n, 0);
         expect_golden_lines(all, lang == "fr" ? "tb_causes_no_data_fr.md" : "tb_causes_no_data.md");
     }
-    EXPECT_TRUE(tb_pictures(figure_dir("2026Q1")).empty());
+    EXPECT_TRUE(pictures(figure_dir("2026Q1")).empty());
 }
 
 TEST_F(HalvernTbCauses, CascadeNotesAndRateAtTheirBounds) {
