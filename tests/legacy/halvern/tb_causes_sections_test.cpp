@@ -453,5 +453,11 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
                                                                row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})}),
                                    "Hospi", "hospitalizations", figs, "Q1 2026");
     EXPECT_EQ(lines[0], "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie (4).");
-    EXPECT_EQ(figs.n, 3);
+    // A cause name from DHIS2 cannot split its table cell.
+    lines = report::causes_section(
+        document("District Dunor", {row(cause("Hospi", 1, "Plaies | brûlures*"), {{ALPHA, 9}})}), "Hospi",
+        "hospitalizations", figs, "Q1 2026");
+    EXPECT_TRUE(lines[0].starts_with("The leading cause of hospitalizations was **Plaies | brûlures**"));
+    EXPECT_EQ(lines.back(), "| Plaies \u2223 brûlures | 9 | 100% |");
+    EXPECT_EQ(figs.n, 4);
 }
