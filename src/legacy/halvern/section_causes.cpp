@@ -111,25 +111,27 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         s += ".";
 
     if (deaths) {
-        s += T(" A total of **" + fmt(total) + "** deaths were attributed to identified causes across the district in " +
-                   plabel + ".",
-               " Au total, **" + fmt(total) + "** décès ont été attribués à des causes identifiées dans le district en " +
-                   plabel + ".");
+        s += T(" A total of **" + fmt(total) +
+                   "** deaths were attributed to identified causes across the district in " + plabel + ".",
+               " Au total, **" + fmt(total) +
+                   "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
         // A facility that filled both forms' all-cause line counts once.
-        const double recorded = sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
+        const double recorded =
+            sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
                        pct(total, recorded) +
                        " were attributed to a specific cause; cause-of-death reporting must be strengthened.",
                    " Les formations ont cependant enregistré **" + fmt(recorded) + "** décès au total — seuls " +
                        pct(total, recorded) +
-                       " ont été attribués à une cause précise ; le rapportage des causes de décès doit être renforcé.");
+                       " ont été attribués à une cause précise ; le rapportage des causes de décès doit être "
+                       "renforcé.");
     }
 
     Lines out{s};
     const auto [n, png] = figs.next_path();
-    charts::top_causes(top, T("Principal causes of " + noun + ", " + plabel, "Principales causes de " + noun + ", " + plabel),
-                       png);
+    charts::top_causes(
+        top, T("Principal causes of " + noun + ", " + plabel, "Principales causes de " + noun + ", " + plabel), png);
     out.push_back(figs.md(T("Ten principal causes of " + noun + ", " + plabel,
                             "Dix principales causes de " + noun + ", " + plabel)));
 

@@ -245,8 +245,8 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     const std::string cyr = tbo->year != 0 ? std::to_string(tbo->year) : "";
 
     std::vector<std::string> s2;
-    s2.push_back(cyr.empty() ? T("From the PNLT quarterly cohort data,", "D'après les données de cohorte trimestrielles "
-                                                                         "du PNLT,")
+    s2.push_back(cyr.empty() ? T("From the PNLT quarterly cohort data,",
+                                 "D'après les données de cohorte trimestrielles du PNLT,")
                              : T("From the PNLT quarterly cohort data (" + cyr +
                                      " cohort — the most recent with evaluated outcomes),",
                                  "D'après les données de cohorte trimestrielles du PNLT (cohorte " + cyr +

@@ -64,7 +64,10 @@ protected:
         std::vector<Json> rows;
         for (const std::string* e : {&SCREEN, &PRESUM, &LABTEST, &TESTPOS, &TREAT, &TBDEATH, &HIVTEST, &HIVPOS,
                                      &HIVARV, &CPT, &RR, &CHILDTPT})
-            if (v[*e] >= 0) rows.push_back(row(*e, {{ALPHA, v[*e] - std::floor(v[*e] / 3)}, {BETA, std::floor(v[*e] / 3)}}));
+            if (v[*e] >= 0) {
+                const double beta = std::floor(v[*e] / 3);
+                rows.push_back(row(*e, {{ALPHA, v[*e] - beta}, {BETA, beta}}));
+            }
         Json doc = document("District Dunor", rows, "2026Q1");
         doc["months_included"] = 3;
         return doc;
@@ -107,7 +110,8 @@ protected:
     void cohort_file(const std::string& year, const std::vector<CohortRow>& rows) const {
         std::string text = CSV_HEADER;
         for (const CohortRow& r : rows)
-            text += r.element + "," + year + "Q1,ou1," + r.combo + "," + std::to_string(static_cast<long>(r.value)) + ",\n";
+            text += r.element + "," + year + "Q1,ou1," + r.combo + "," + std::to_string(static_cast<long>(r.value)) +
+                    ",\n";
         write("_pnlt/PNLT_" + year + "_Dunor.csv", text);
     }
 
@@ -296,7 +300,8 @@ TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
         {"neither ARV nor CPT", {{CPT, -1}, {HIVARV, -1}},
          "of whom 0 are on ARV and only 0 documented on cotrimoxazole prophylaxis — the CPT gap", "prophylaxis."},
         {"RR at three tenths", {{RR, 9}}, "started second-line treatment.", "implausibly high"},
-        {"RR above three tenths", {{RR, 10}}, "started second-line treatment — implausibly high", "second-line treatment."},
+        {"RR above three tenths", {{RR, 10}}, "started second-line treatment — implausibly high",
+         "second-line treatment."},
         {"RR without treatment", {{RR, 10}, {TREAT, -1}}, "started second-line treatment.", "implausibly"},
         {"child contacts", {}, "14 child contacts were put on TB preventive treatment (3RH).", "**14**"},
         {"TB deaths", {}, "**3** TB-related deaths were recorded.", "no death"},
@@ -452,7 +457,8 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
                                                                row(cause("Hospi", 2, "Pneumonie"), {{ALPHA, 4}}),
                                                                row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})}),
                                    "Hospi", "hospitalizations", figs, "Q1 2026");
-    EXPECT_EQ(lines[0], "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie (4).");
+    EXPECT_EQ(lines[0],
+              "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie (4).");
     // A cause name from DHIS2 cannot split its table cell.
     lines = report::causes_section(
         document("District Dunor", {row(cause("Hospi", 1, "Plaies | brûlures*"), {{ALPHA, 9}})}), "Hospi",
