@@ -143,6 +143,50 @@ std::vector<Family> epi_families() {
     };
 }
 
+// The district report's tuberculosis lines (screening cascade, TB/HIV,
+// resistance, child contacts' prevention, deaths), more causes of the
+// morbidity block, named as the report's cause table names them (diabetes
+// among the consultations), and the deaths of hypertensive patients and of
+// heart failure. They come after every other family and their values are
+// drawn by element UID, so no earlier figure moves.
+std::vector<Family> tb_and_causes_families() {
+    return {
+        {"rma_tb_cascade", "rma_i", "RMA2026_5.6_", "default", F::monthly, S::flat, "",
+         {{"2", "Nombre de personnes chez qui on a recherché la TB", 1.6},
+          {"3", "Nombre de cas présumés de TB parmi les personnes examinées", 0, 0, 0.16},
+          {"4", "Nombre de cas présumés de TB testés au Laboratoire", 0, 1, 0.85},
+          {"5", "Nombre de cas présumés de TB testés positifs", 0, 2, 0.22},
+          {"6", "Nombre de décès liés à la tuberculose", 0.02},
+          {"7", "Nombre de patients TB ayant effectué le test du VIH", 0.055},
+          {"8", "Nombre de patients TB positifs au test du VIH", 0, 5, 0.2},
+          {"9", "Nombre de patients TB VIH+ (nouveau et connu positif) sous ARV", 0, 6, 0.9},
+          {"10", "Nombre de patients TB VIH+ (nouveau et connu positif) sous cotrimoxazole", 0, 6, 0.75},
+          {"11", "Nombre de patients résistants à la Rifampicine qui ont commencés un traitement de deuxième ligne",
+           0.012},
+          {"12", "Nombre d'enfants contacts patients sous traitement préventif", 0.05}}},
+        {"rma_morbidity_more", "rma_i", "RMA2026_5.1_", "age2", F::monthly, S::rains, "",
+         {{"12", "Cons_Diabete", 0.35},
+          {"13", "Cons_Lesions traumatiques", 0.9},
+          {"14", "Cons_Anemies nutritionnelles", 0.5},
+          {"15", "Cons_Fievre typhoide", 0.6},
+          {"16", "Cons_Infections dont le mode de transmission est essentiellement sexuel", 0.7},
+          {"17", "Cons_Maladies de l'oesophage, de l'estomac et du duodenum", 0.8},
+          {"18", "Hospi_Maladies diarrheiques", 0.12},
+          {"19", "Hospi_Anemies nutritionnelles", 0.06},
+          {"20", "Hospi_Maladies hypertensives", 0.05},
+          {"21", "Deces_Affections aigues des voies respiratoires inferieures", 0.045},
+          {"22", "Deces_Tuberculose", 0.035},
+          {"23", "Deces_Anemies nutritionnelles", 0.035}}},
+        {"rma_programme_deaths", "rma_i", "RMA2026_5.8_", "default", F::monthly, S::flat, "",
+         {{"1", "Nombre de décès de patients hypertendus", 0.025},
+          {"2", "Nombre de décès d'insuffisance cardiaque", 0.025}}},
+        // The older form's all-cause deaths, which facilities still fill:
+        // more deaths recorded than any cause explains.
+        {"rma_deaths_old_form", "rma_i", "RMA2024_2.1_", "default", F::monthly, S::flat, "",
+         {{"7", "Nombre total de décès enregistrés au cours du mois", 0.3}}},
+    };
+}
+
 // One description per element family. Element names follow the ministry's
 // forms: the form-version prefix, the section and line number, a point and
 // the French text of the line. The immunisation sections kept the 2024
@@ -156,16 +200,20 @@ std::vector<Family> make_families() {
           {"2", "Nombre total de personnes hospitalisées", 0, 0, 0.05},
           {"3", "Nombre de nouveaux cas", 0, 0, 0.8},
           {"7", "Nombre total de décès survenus dans la fosa", 0, 1, 0.025}}},
+        // The causes are named as the district report's cause table names
+        // them; renamed lines keep the UIDs of their earlier names
+        // (respiratory infections, diarrhoea, pneumonia, malnutrition), and
+        // so their values.
         {"rma_morbidity", "rma_i", "RMA2026_5.1_", "age2", F::monthly, S::rains, "",
          {{"1", "Cons_Paludisme", 6.5},
-          {"2", "Cons_Infections respiratoires aiguës", 5.2},
-          {"3", "Cons_Diarrhée", 3.1},
-          {"4", "Cons_Pneumonie", 2.4},
+          {"2", "Cons_Affections aigues des voies respiratoires superieures", 5.2, -1, 0, "NFQtMFw29J7"},
+          {"3", "Cons_Maladies diarrheiques", 3.1, -1, 0, "fQgGA5UKDlo"},
+          {"4", "Cons_Affections aigues des voies respiratoires inferieures", 2.4, -1, 0, "eYb2UIKhGCT"},
           {"5", "Cons_Maladies hypertensives", 1.1},
           {"6", "Cons_Tuberculose", 0.08},
-          {"7", "Cons_Malnutrition aiguë sévère", 0.4},
+          {"7", "Cons_Malnutrition", 0.4, -1, 0, "EfnLAZxBBM0"},
           {"8", "Hospi_Paludisme", 0.9},
-          {"9", "Hospi_Pneumonie", 0, 3, 0.08},
+          {"9", "Hospi_Affections aigues des voies respiratoires inferieures", 0, 3, 0.08, "SjYEhTkfw7U"},
           {"10", "Deces_Paludisme", 0, 7, 0.03},
           {"11", "Deces_Maladies hypertensives", 0, 4, 0.01}}},
         {"rma_malaria", "rma_i", "RMA2026_6.1_", "malaria", F::monthly, S::malaria, "",
@@ -418,10 +466,14 @@ std::vector<Family> make_families() {
                    {{"", "Cohorte_Nouveaux cas confirmés bactériologiquement", 0.7},
                     {"", "Cohorte_Nouveaux cas diagnostiqués cliniquement", 0.35},
                     {"", "Cohorte_Cas extrapulmonaires", 0.15}}});
+    // The cohort registered in a year is evaluated the year after: the
+    // current year's cohort report carries nothing yet.
+    all.back().until_month = 202512;
     all.push_back({"pnlt_42_results", "pnlt_cohort", "PNLT_4.2_TB_R_", "tb_outcome", F::quarterly, S::flat, "hospital",
                    {{"", "Résultats_Nouveaux cas confirmés bactériologiquement", 0.68},
                     {"", "Résultats_Nouveaux cas diagnostiqués cliniquement", 0.34},
                     {"", "Résultats_Cas extrapulmonaires", 0.15}}});
+    all.back().until_month = 202512;
     for (auto& fam : epi_families()) all.push_back(std::move(fam));
     // The monthly report's TB line of patients put on treatment, which the
     // district activity report follows over the years. Appended last: no
@@ -429,6 +481,12 @@ std::vector<Family> make_families() {
     all.push_back({"rma_tb_treatment", "rma_i", "RMA2026_5.6_", "default", F::monthly, S::flat, "",
                    {{"1", "Nombre de patients TB mis sous traitement", 0.06}}});
     for (auto& fam : hiv_ncd_families()) all.push_back(std::move(fam));
+    for (auto& fam : tb_and_causes_families()) all.push_back(std::move(fam));
+    // Relapses join the cohort report's confirmed cases, so that the
+    // registered cohort holds the cases whose outcomes it reports.
+    all.push_back({"pnlt_42_relapses", "pnlt_cohort", "PNLT_4.2_TB_R_", "default", F::quarterly, S::flat, "hospital",
+                   {{"", "Cohorte_Rechutes (cas confirmés bactériologiquement)", 0.35}}});
+    all.back().until_month = 202512;
     return all;
 }
 

@@ -1430,7 +1430,8 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
             const OrgUnit& f = t.units[fi];
             if (!open_in(f, last)) continue;
             for (const auto& r : ranges) {
-                if (r.family->frequency != Frequency::quarterly || !has(r.family->dataset) || !family_fits(*r.family, f))
+                if (r.family->frequency != Frequency::quarterly || !has(r.family->dataset) || !family_fits(*r.family, f) ||
+                    !carried_in(*r.family, first))
                     continue;
                 draw_family(cat, r.first, *r.family, f, period, first % 100, population_in(f, first / 100), seed, vals);
                 std::vector<std::size_t> elements;

@@ -203,9 +203,10 @@ TEST(SampleCatalogue, CampaignAndTbDatasetsAreAnsweredAndReadByNoReview) {
     EXPECT_EQ(period_type[camp], "Yearly");
     EXPECT_EQ(period_type[pnlt], "Quarterly");
     // The campaign's four lines and its three MILDA lines; the cohort's six
-    // lines and the six lines of the PNLT 4.2 cohort report.
+    // lines and the seven lines of the PNLT 4.2 cohort report (relapses
+    // included).
     ASSERT_EQ(members[camp].size(), 7u);
-    ASSERT_EQ(members[pnlt].size(), 12u);
+    ASSERT_EQ(members[pnlt].size(), 13u);
 
     std::set<std::string> kept;
     for (const auto& [list, ids] : fetch_all::keep_lists(corvane::products::fetch_reads())) kept.insert(ids.begin(), ids.end());

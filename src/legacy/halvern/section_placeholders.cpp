@@ -4,11 +4,6 @@
 
 namespace corvane::legacy::halvern::report {
 
-Lines tb_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
-                 const std::string&) {
-    return {};
-}
-Lines causes_section(const Json&, const std::string&, const std::string&, Figures&, const std::string&) { return {}; }
 Lines campaigns_section(const Json&, const std::string&, const std::string&, const std::string&, Figures&, Trend&) {
     return {};
 }

@@ -125,4 +125,13 @@ void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure
     EXPECT_EQ(figure_pictures(dir).size(), kinds.size());
 }
 
+void MaternalTree::expect_figures(const std::vector<std::pair<std::string, report::Lines>>& sections,
+                                  const std::vector<std::pair<std::string, double>>& kinds) {
+    std::vector<std::string> figure_lines;
+    for (const auto& [stem, lines] : sections)
+        for (const std::string& line : lines)
+            if (line.starts_with("![Figure ")) figure_lines.push_back(line);
+    expect_figure_pictures(figure_lines, kinds, "2026Q1");
+}
+
 }  // namespace corvane::testing::maternal

@@ -130,6 +130,11 @@ protected:
     static void expect_figure_pictures(const std::vector<std::string>& figure_lines,
                                        const std::vector<std::pair<std::string, double>>& kinds,
                                        const std::string& period);
+
+    // expect_figure_pictures over the figure lines of several sections of
+    // 2026Q1, in order.
+    static void expect_figures(const std::vector<std::pair<std::string, report::Lines>>& sections,
+                               const std::vector<std::pair<std::string, double>>& kinds);
 };
 
 // The PNG files of a folder by name, their bytes (none for a missing folder).

@@ -10,7 +10,6 @@
 #include "legacy/halvern/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "maternal_fixture.hpp"
-#include "plot/png.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -107,11 +106,7 @@ TEST_F(HalvernMaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
         {"method mix", charts::top_causes_height(5)},
         {"declarations per facility", charts::barh_facilities_height(3)},
     };
-    std::vector<std::string> figure_lines;
-    for (const auto& [stem, lines] : built.sections)
-        for (const std::string& line : lines)
-            if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
-    expect_figure_pictures(figure_lines, kinds, "2026Q1");
+    expect_figures(built.sections, kinds);
 }
 
 TEST_F(HalvernMaternalSections, SameInputsSameMarkdownAndPictures) {

@@ -76,16 +76,17 @@ void expect_every_reader_finds(const std::string& district) {
         EXPECT_GT(camp[0].rows[i].facilities, 0u);
     }
 
+    // The current year's cohort is not evaluated yet: the year before.
     const auto cohort = pnlt::load(district, "2026");
     ASSERT_TRUE(cohort);
-    EXPECT_EQ(cohort->year, 2026);
+    EXPECT_EQ(cohort->year, 2025);
     EXPECT_GT(cohort->cohort_all, cohort->cohort_bact);
     EXPECT_GT(cohort->cohort_bact, 0);
     ASSERT_TRUE(cohort->outcomes.contains("Cured"));
     EXPECT_GT(cohort->cured_bact, 0);
     EXPECT_LE(cohort->cured_bact, *cohort->outcomes.find("Cured"));
-    // No 2027 export: the year before stands in.
-    EXPECT_EQ(pnlt::load(district, "2027Q1")->year, 2026);
+    // No 2027 export and nothing in 2026's: two years back stands in.
+    EXPECT_EQ(pnlt::load(district, "2027Q1")->year, 2025);
 }
 
 }  // namespace

@@ -2,7 +2,55 @@
 
 #include "legacy/halvern/homes/section_checks.hpp"
 
+namespace {
+
+std::size_t tb_causes_holding(const std::vector<std::string>& lines, std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+}  // namespace
+
 void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr) {
-    (void)lines;
-    (void)fr;
+    const std::string_view no_data = fr ? "_Aucune donnée" : "_No ";
+    for (const char* key : {"10.", "14.", "15.", "16."}) {
+        SCOPED_TRACE(key);
+        const auto body = section_body(lines, key);
+        ASSERT_FALSE(body.empty());
+        EXPECT_EQ(count_starting(body, no_data), 0u) << body.front();
+        // No line telling that a data source has not been fetched.
+        EXPECT_EQ(count_starting(body, "["), 0u);
+    }
+
+    // Section 10: the cascade paragraph and figure, the yearly trend and its
+    // figure, the TB/HIV paragraph, the cohort paragraph and its graded
+    // outcome table (shaded cells: the quarter test counts them).
+    const auto tb = section_body(lines, "10.");
+    EXPECT_EQ(count_starting(tb, "![Figure "), 2u);
+    EXPECT_EQ(count_starting(tb, fr ? "Sur **" : "Out of **"), 1u);
+    EXPECT_EQ(count_starting(tb, fr ? "Le taux de notification de la TB a **" : "The TB notification rate has **"), 1u);
+    EXPECT_EQ(tb_causes_holding(tb, fr ? " patients TB étaient VIH+" : " TB patients were HIV-positive"), 1u);
+    EXPECT_EQ(count_starting(tb, fr ? "D'après les données de cohorte trimestrielles du PNLT"
+                                    : "From the PNLT quarterly cohort data"),
+              1u);
+    EXPECT_EQ(
+        count_starting(tb, fr ? "| Résultat du traitement | Cas | Part |" : "| Treatment outcome | Cases | Share |"),
+        1u);
+    EXPECT_GE(count_starting(tb, "| {{G}}"), 2u);
+    EXPECT_GE(count_starting(tb, "| {{R}}"), 1u);
+
+    // Sections 14 to 16: paragraph, figure and table each; 16 says how many
+    // recorded deaths no cause explains.
+    for (const char* key : {"14.", "15.", "16."}) {
+        SCOPED_TRACE(key);
+        const auto body = section_body(lines, key);
+        EXPECT_EQ(count_starting(body, fr ? "La première cause de " : "The leading cause of "), 1u);
+        EXPECT_EQ(count_starting(body, "![Figure "), 1u);
+        EXPECT_EQ(count_starting(body, fr ? "| Cause | Cas | % du top dix |" : "| Cause | Cases | % of top-ten |"), 1u);
+        EXPECT_GE(count_starting(body, "| "), 4u);
+    }
+    EXPECT_EQ(count_starting(section_body(lines, "14."), "| "), 11u);
+    EXPECT_EQ(tb_causes_holding(section_body(lines, "16."),
+                                fr ? " Les formations ont cependant enregistré **" : " Facilities however recorded **"),
+              1u);
 }
