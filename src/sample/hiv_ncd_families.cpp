@@ -1,7 +1,7 @@
 // The HIV programme's lines of the monthly report (the CNLS testing cascade,
 // the active file, the mother-to-child transmission cascade) and its
-// non-communicable disease lines (diabetes consultations as a morbidity
-// cause, new cases, deaths, home-visit screening, talks). Each element's
+// non-communicable disease lines (new cases, deaths, home-visit screening,
+// talks; diabetes consultations are among the morbidity causes). Each element's
 // values are drawn from its own UID, so these lines move no earlier figure.
 #include "sample/catalogue.hpp"
 
@@ -32,9 +32,6 @@ std::vector<Family> hiv_ncd_families() {
           {"5", "Nombre d'enfants nés de mères VIH+ dans la FOSA", 0, 3, 1.0},
           {"6", "Nombre d'enfants exposés ayant débuté l'ARV prophylactique (NVP)", 0, 4, 0.95},
           {"7", "Nombre d'enfants exposés dépistés par PCR entre 6 et 8 semaines", 0, 4, 0.7}}},
-        // Diabetes among the morbidity causes of the monthly report.
-        {"rma_morbidity_diabetes", "rma_i", "RMA2026_5.1_", "age2", F::monthly, S::flat, "",
-         {{"30", "Cons_Diabete", 0.7}}},
         {"rma_ncd", "rma_i", "RMA2026_5.10_", "default", F::monthly, S::flat, "",
          {{"1", "Nouveaux cas de diabète de type 1", 0.02},
           {"2", "Nouveaux cas de diabète de type 2", 0.14},

@@ -202,7 +202,7 @@ TEST(SampleDistrictReportLines, HivAndNcdPatternsFindExactlyTheirLines) {
         {&hv::PMTCT_BORN_RX(), {"CNLS_5.3_5.Nombre d'enfants nés de mères VIH+ dans la FOSA"}},
         {&hv::PMTCT_NVP_RX(), {"CNLS_5.3_6.Nombre d'enfants exposés ayant débuté l'ARV prophylactique (NVP)"}},
         {&hv::PMTCT_PCR_RX(), {"CNLS_5.3_7.Nombre d'enfants exposés dépistés par PCR entre 6 et 8 semaines"}},
-        {&hv::DIAB_CONS_RX(), {"RMA2026_5.1_30.Cons_Diabete"}},
+        {&hv::DIAB_CONS_RX(), {"RMA2026_5.1_12.Cons_Diabete"}},
         {&hv::DIAB_NEW_RX(),
          {"RMA2026_5.10_1.Nouveaux cas de diabète de type 1", "RMA2026_5.10_2.Nouveaux cas de diabète de type 2"}},
         {&hv::DIAB_DEATH_RX(), {"RMA2026_5.10_3.Nombre de décès liés au diabète"}},

@@ -98,14 +98,31 @@ TEST_F(EpiSampleImport, BundlePlainExportAndRatesGiveTheGolden) {
     const std::string quiet = " --no-gas --no-weekly --no-population --no-manifest";
     const fs::path bundles = sample("bundles", "--scope Dunor --from 202601 --to 202601 --bundles" + quiet);
     // The bundle as the sample writes it, each section cut to its first 150
-    // records so that the golden stays small.
+    // records so that the golden stays small; of a monthly report, its first
+    // 150 records of elements the EPI report reads (the monthly report
+    // carries every programme's lines).
     const fs::path written = bundles / "CORVANE_202601_Dunor_part1.csv";
     ASSERT_TRUE(fs::exists(written));
+    const auto& meta = ingest::metadata();
+    const auto epi_record = [&](const std::string& line) {
+        const auto c = cells(line);
+        if (c.empty()) return false;
+        const auto it = meta.elements.find(c[0]);
+        return it != meta.elements.end() && ingest::is_readable(it->second);
+    };
     std::string cut;
     int in_section = -1;
+    bool monthly = false;
     for (const auto& l : split_lines(read_file(written))) {
-        if (l.starts_with("#### ")) in_section = l.starts_with("#### FILE: ") ? 0 : in_section;
-        else if (in_section >= 0 && ++in_section > 151) continue;
+        if (l.starts_with("#### ")) {
+            if (l.starts_with("#### FILE: ")) {
+                in_section = 0;
+                monthly = l.starts_with("#### FILE: LM_");
+            }
+        } else if (in_section >= 0) {
+            if (in_section > 0 && monthly && !epi_record(l)) continue;
+            if (++in_section > 151) continue;
+        }
         cut += l + "\n";
     }
     const fs::path bundle = tmp_.path() / "downloads" / "CORVANE_202601_Dunor_part1.csv";
@@ -117,7 +134,6 @@ TEST_F(EpiSampleImport, BundlePlainExportAndRatesGiveTheGolden) {
     // spreadsheet would (a byte-order mark, CR LF): one readable row
     // deleted, one turned into an element the catalogue lacks, one moved to
     // ISO week 14 of 2026, whose Monday is in March and Thursday in April.
-    const auto& meta = ingest::metadata();
     auto lines = split_lines(read_file(plain / "LM_202602_Dunor.csv"));
     ASSERT_GT(lines.size(), 200u);
     lines.resize(201);
