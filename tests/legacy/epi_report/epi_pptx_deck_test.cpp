@@ -3,6 +3,7 @@
 // bullets, read back from the saved deck by XPath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "office/pptx.hpp"
@@ -47,6 +49,36 @@ Saved save(deck::Deck& d, const std::string& name) {
 
 std::string text_of(const Xml& x, const std::string& shape) { return x.str("string(" + shape + "//a:t)"); }
 
+// One full-width text box of one paragraph and one run, as drawn.
+struct Box {
+    const char* text;
+    long long top, height;
+    const char* size;
+    const char* font;
+    const char* bold;
+    const char* italic;  // "" when not written
+    const char* colour;
+    const char* align;
+};
+
+void expect_box(const Xml& x, int shape, const Box& b) {
+    const std::string sp = "(//p:sp)[" + std::to_string(shape) + "]";
+    EXPECT_EQ(text_of(x, sp), b.text) << shape;
+    EXPECT_EQ(x.str(sp + "//a:off/@x"), "502920") << b.text;
+    EXPECT_EQ(x.str(sp + "//a:off/@y"), std::to_string(b.top)) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:ext/@cx"), "11186160") << b.text;
+    EXPECT_EQ(x.str(sp + "//a:ext/@cy"), std::to_string(b.height)) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:bodyPr/@wrap"), "square") << b.text;
+    EXPECT_EQ(x.count(sp + "//a:p"), 1) << b.text;
+    EXPECT_EQ(x.count(sp + "//a:r"), 1) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:pPr/@algn"), b.align) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:rPr/@sz"), b.size) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:rPr/a:latin/@typeface"), b.font) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:rPr/@b"), b.bold) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:rPr/@i"), b.italic) << b.text;
+    EXPECT_EQ(x.str(sp + "//a:rPr/a:solidFill/a:srgbClr/@val"), b.colour) << b.text;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -59,6 +91,7 @@ TEST(EpiDeckFrame, NewDeckIsEmptyAndSixteenByNine) {
     EXPECT_EQ(d.charts, 0);
     EXPECT_FALSE(d.total_label || d.unit_header || d.facility_header || d.facility_names);
     EXPECT_EQ(d.blank, 6u);
+    EXPECT_EQ(d.crest, corvane::legacy::epi_report::epi_config::folders().ASSETS / "kolvara_logo.png");
     deck::Slide& first = d._slide();
     deck::Slide& second = d._slide();
     EXPECT_EQ(first.number(), 1u);
@@ -90,39 +123,15 @@ TEST(EpiDeckFrame, TextHeadingAndNoteBoxes) {
     d._note(s, "A note", in(6.5));
     d._text(s, "Centred", in(2), 18, {.colour = deck::RED, .bold = true, .align = office::Align::center});
     const Xml x = save(d, "text").slide(1);
-    struct Box {
-        int shape;
-        long long top, height;
-        const char* size;
-        const char* bold;
-        const char* italic;  // "" when not written
-        const char* colour;
-        const char* align;
-        const char* text;
-    };
+    const char* body = "Maiandra GD";
     const Box boxes[] = {
-        {1, in(1), in(0.9), "1200", "0", "0", "1F2A44", "l", ""},
-        {2, in(0.35), in(0.95), "2800", "1", "0", "374C80", "l", "Heading"},
-        {3, in(6.5), in(0.8), "1400", "0", "1", "52514E", "l", "A note"},
-        {4, in(2), in(0.9), "1800", "1", "0", "C00000", "ctr", "Centred"},
+        {"", in(1), in(0.9), "1200", body, "0", "0", "1F2A44", "l"},
+        {"Heading", in(0.35), in(0.95), "2800", body, "1", "0", "374C80", "l"},
+        {"A note", in(6.5), in(0.8), "1400", body, "0", "1", "52514E", "l"},
+        {"Centred", in(2), in(0.9), "1800", body, "1", "0", "C00000", "ctr"},
     };
-    for (const Box& b : boxes) {
-        const std::string sp = "(//p:sp)[" + std::to_string(b.shape) + "]";
-        EXPECT_EQ(x.str(sp + "//a:off/@x"), std::to_string(deck::MARGIN)) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:off/@y"), std::to_string(b.top)) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:ext/@cx"), "11186160") << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:ext/@cy"), std::to_string(b.height)) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:bodyPr/@wrap"), "square") << b.shape;
-        EXPECT_EQ(x.count(sp + "//a:p"), 1) << b.shape;
-        EXPECT_EQ(x.count(sp + "//a:r"), 1) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:pPr/@algn"), b.align) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:rPr/@sz"), b.size) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:rPr/@b"), b.bold) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:rPr/@i"), b.italic) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:rPr/a:solidFill/a:srgbClr/@val"), b.colour) << b.shape;
-        EXPECT_EQ(x.str(sp + "//a:rPr/a:latin/@typeface"), "Maiandra GD") << b.shape;
-        EXPECT_EQ(text_of(x, sp), b.text) << b.shape;
-    }
+    ASSERT_EQ(x.count("//p:sp"), 4);
+    for (std::size_t i = 0; i < std::size(boxes); ++i) expect_box(x, static_cast<int>(i) + 1, boxes[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,6 +567,17 @@ fs::path crest_png(const fs::path& dir) {
     return file;
 }
 
+// A heading, then one list box at `top`, `height` high, of `paragraphs`
+// paragraphs (an empty list: one empty paragraph, no run).
+void expect_list_box(const Xml& x, double top, double height, int paragraphs) {
+    ASSERT_EQ(x.count("//p:sp"), 2);
+    EXPECT_EQ(x.str("(//p:sp)[2]//a:off/@y"), std::to_string(in(top)));
+    EXPECT_EQ(x.str("(//p:sp)[2]//a:ext/@cy"), std::to_string(in(height)));
+    EXPECT_EQ(x.str("(//p:sp)[2]//a:bodyPr/@wrap"), "square");
+    EXPECT_EQ(x.count("(//p:sp)[2]//a:p"), std::max(paragraphs, 1));
+    EXPECT_EQ(x.count("(//p:sp)[2]//a:r"), paragraphs);
+}
+
 }  // namespace
 
 TEST(EpiDeckCover, CrestTextsAndClosingLine) {
@@ -575,35 +595,14 @@ TEST(EpiDeckCover, CrestTextsAndClosingLine) {
     EXPECT_EQ(with.str("//p:pic//a:off/@y"), std::to_string(in(0.45)));
     EXPECT_EQ(with.str("//p:pic//a:ext/@cy"), std::to_string(in(1.05)));
     EXPECT_EQ(with.str("//p:pic//a:ext/@cx"), std::to_string(2 * in(1.05)));
-    struct Line {
-        const char* text;
-        long long top, height;
-        const char* size;
-        const char* font;
-        const char* bold;
-        const char* italic;
-        const char* colour;
-    };
-    const Line lines[] = {
-        {"EPI PERFORMANCE REVIEW", in(1.9), in(2.4), "4800", "Berlin Sans FB", "1", "0", "374C80"},
-        {"Lowmarch Region", in(4.3), in(0.9), "3200", "Maiandra GD", "1", "0", "1F2A44"},
-        {"January to June 2026", in(5.2), in(0.9), "2400", "Maiandra GD", "0", "0", "52514E"},
-        {"Prepared by the EPI Unit", in(6.2), in(0.9), "1200", "Maiandra GD", "0", "1", "52514E"},
+    const Box lines[] = {
+        {"EPI PERFORMANCE REVIEW", in(1.9), in(2.4), "4800", "Berlin Sans FB", "1", "0", "374C80", "ctr"},
+        {"Lowmarch Region", in(4.3), in(0.9), "3200", "Maiandra GD", "1", "0", "1F2A44", "ctr"},
+        {"January to June 2026", in(5.2), in(0.9), "2400", "Maiandra GD", "0", "0", "52514E", "ctr"},
+        {"Prepared by the EPI Unit", in(6.2), in(0.9), "1200", "Maiandra GD", "0", "1", "52514E", "ctr"},
     };
     ASSERT_EQ(with.count("//p:sp"), 4);
-    for (std::size_t i = 0; i < std::size(lines); ++i) {
-        const Line& l = lines[i];
-        const std::string sp = "(//p:sp)[" + std::to_string(i + 1) + "]";
-        EXPECT_EQ(text_of(with, sp), l.text);
-        EXPECT_EQ(with.str(sp + "//a:off/@y"), std::to_string(l.top)) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:ext/@cy"), std::to_string(l.height)) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:rPr/@sz"), l.size) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:rPr/a:latin/@typeface"), l.font) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:rPr/@b"), l.bold) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:rPr/@i"), l.italic) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:rPr/a:solidFill/a:srgbClr/@val"), l.colour) << l.text;
-        EXPECT_EQ(with.str(sp + "//a:pPr/@algn"), "ctr") << l.text;
-    }
+    for (std::size_t i = 0; i < std::size(lines); ++i) expect_box(with, static_cast<int>(i) + 1, lines[i]);
     for (int n : {2, 3}) {
         const Xml without = saved.slide(n);
         EXPECT_EQ(without.count("//p:pic"), 0);
@@ -665,11 +664,8 @@ TEST(EpiDeckPlan, LevelsZeroToThree) {
     EXPECT_EQ(d.slide_count(), 3u);
     const Saved saved = save(d, "plan");
     const Xml x = saved.slide(1);
-    ASSERT_EQ(x.count("//p:sp"), 2);
+    expect_list_box(x, 1.25, 5.6, 4);
     const std::string box = "(//p:sp)[2]";
-    EXPECT_EQ(x.str(box + "//a:off/@y"), std::to_string(in(1.25)));
-    EXPECT_EQ(x.str(box + "//a:ext/@cy"), std::to_string(in(5.6)));
-    ASSERT_EQ(x.count(box + "//a:p"), 4);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const std::string p = box + "//a:p[" + std::to_string(i + 1) + "]";
@@ -682,10 +678,7 @@ TEST(EpiDeckPlan, LevelsZeroToThree) {
         EXPECT_EQ(x.str(p + "/a:pPr/@lvl"), c.lvl) << c.level;
         EXPECT_EQ(x.count(p + "/a:pPr/@marL | " + p + "/a:pPr/@indent | " + p + "/a:pPr/a:buChar"), 0) << c.level;
     }
-    const Xml empty = saved.slide(2);
-    ASSERT_EQ(empty.count("//p:sp"), 2);
-    EXPECT_EQ(empty.count("(//p:sp)[2]//a:p"), 1);
-    EXPECT_EQ(empty.count("(//p:sp)[2]//a:r"), 0);
+    expect_list_box(saved.slide(2), 1.25, 5.6, 0);
     // The refused plan's slide stays, with its heading.
     EXPECT_EQ(saved.slide(3).count("//p:sp"), 1);
 }
@@ -699,21 +692,15 @@ TEST(EpiDeckBullets, ThirtyItemsOnOneSlide) {
     EXPECT_EQ(d.slide_count(), 2u);
     const Saved saved = save(d, "bullets");
     const Xml x = saved.slide(1);
-    ASSERT_EQ(x.count("//p:sp"), 2);
+    expect_list_box(x, 1.5, 5.2, 30);
     const std::string box = "(//p:sp)[2]";
-    EXPECT_EQ(x.str(box + "//a:off/@y"), std::to_string(in(1.5)));
-    EXPECT_EQ(x.str(box + "//a:ext/@cy"), std::to_string(in(5.2)));
-    EXPECT_EQ(x.count(box + "//a:p"), 30);
-    EXPECT_EQ(x.count(box + "//a:r"), 30);
     EXPECT_EQ(x.count(box + "//a:rPr[@sz='2000']"), 30);
     EXPECT_EQ(x.count(box + "//a:rPr[@b or @i]"), 0);
     EXPECT_EQ(x.count(box + "//a:pPr/a:spcAft/a:spcPts[@val='1000']"), 30);
     EXPECT_EQ(x.count(box + "//a:pPr[@lvl] | " + box + "//a:buChar"), 0);
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(x.str(box + "//a:p[" + std::to_string(i + 1) + "]/a:r/a:t"), "\u2022  " + items[i]);
-    const Xml empty = saved.slide(2);
-    EXPECT_EQ(empty.count("(//p:sp)[2]//a:p"), 1);
-    EXPECT_EQ(empty.count("(//p:sp)[2]//a:r"), 0);
+    expect_list_box(saved.slide(2), 1.5, 5.2, 0);
 }
 
 // One LibreOffice conversion of a small deck of every slide kind: one page
