@@ -710,6 +710,7 @@ TEST(EpiDeckRender, LibreOfficeGivesOnePagePerSlide) {
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice missing";
     const Value none;
     deck::Deck d;
+    d.crest = crest_png(t::own_output_dir("epi/deck"));
     d.title("EPI PERFORMANCE REVIEW", "Lowmarch Region", "January to June 2026", "Prepared by the EPI Unit");
     d.outline("Plan", {{0, "I. Context"}, {1, "Service offer"}, {2, "Facilities"}, {0, "II. Routine immunisation"}});
     d.section("II", "Routine immunisation");
