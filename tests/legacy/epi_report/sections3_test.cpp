@@ -590,3 +590,34 @@ TEST(EpiSections3Closing, GoldenInBothLanguages) {
         expect_golden(page.text, std::string("sections3_closing_") + lang + ".md");
     }
 }
+
+// ---------------------------------------------------------------- the small deployment
+
+namespace {
+
+class EpiSections3Deployment : public corvane::testing::epi::report::EpiReportDeployment {};
+
+}  // namespace
+
+// Sections 5 to 10 of Dunor's quarter as the driver builds them: the model
+// from the import, the microplan's denominators, the review's findings. The
+// small exports carry no cold chain, adverse event or stock line.
+TEST_F(EpiSections3Deployment, TheQuarterGolden) {
+    usual_workbook();
+    const auto cache = import_all();
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        const epi_data::Model model = epi_data::build(cache, "Dunor", "2026Q1");
+        const targets::Targets t = targets::load(targets::MICROPLAN, "Dunor", "2026");
+        const quality::Findings found = quality::assess(model, t);
+        auto ctx = context_of(model, &t, lang);
+        ctx.findings = &found;
+        Texts lines = s3::stocks(ctx);
+        for (auto* section : {&s3::surveillance, &s3::outbreak})
+            for (auto& line : (*section)(ctx)) lines.push_back(std::move(line));
+        const Items items = s3::collect_findings(ctx);
+        for (auto* section : {&s3::conclusion, &s3::recommendations, &s3::action_plan})
+            for (auto& line : (*section)(ctx, items)) lines.push_back(std::move(line));
+        expect_golden(joined(lines), std::string("sections3_dunor_") + lang + ".md");
+    }
+}

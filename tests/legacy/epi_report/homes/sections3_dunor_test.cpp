@@ -124,3 +124,13 @@ TEST(EpiDunorSections3, TheYear2025) {
     EXPECT_TRUE(holds(text, "## 9. Recommendations"));
     EXPECT_FALSE(built.items.empty());
 }
+
+TEST(EpiDunorSections3, TheQuarterLeavesAntigenColumnsBlankAtReportingFacilities) {
+    const epi_data::Model model = epi_data::build(corvane::testing::epi::dunor_cache(), "Dunor", "2026Q1");
+    int blank = 0;
+    for (const auto& facility : model.facility_names())
+        if (model.facility(facility, "Penta1"))
+            for (const char* antigen : {"YF", "IPV2", "Rota3"})
+                if (!model.facility(facility, antigen)) ++blank;
+    EXPECT_GE(blank, 3);
+}
