@@ -50,12 +50,12 @@ Lines zero_dose(const report_context::Context& ctx) {
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
-    append_area_lines(lines, narrative::lead(
-                                 "Zero-dose children are those the target expects and Penta 1 did not reach. "
-                                 "Under-vaccinated children started the schedule and did not finish it.",
-                                 "Les enfants z\u00e9ro dose sont ceux que la cible attend et que le Penta 1 n'a pas "
-                                 "atteints. Les enfants insuffisamment vaccin\u00e9s ont commenc\u00e9 le calendrier "
-                                 "sans le terminer."));
+    append_area_lines(
+        lines, narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
+                               "Under-vaccinated children started the schedule and did not finish it.",
+                               "Les enfants z\u00e9ro dose sont ceux que la cible attend et que le Penta 1 n'a pas "
+                               "atteints. Les enfants insuffisamment vaccin\u00e9s ont commenc\u00e9 le calendrier "
+                               "sans le terminer."));
     append_area_lines(lines, formatting::table(grid.headers, grid.rows,
                                                T("Zero-dose and under-vaccinated children, " + period,
                                                  "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
@@ -101,8 +101,8 @@ Lines malaria(const report_context::Context& ctx) {
         if (!prorated) return std::nullopt;
         return *prorated * 12.0 / months;
     };
-    const grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
-                                                          base::to_upper(ctx.scope) + " HD");
+    const grids::Grid grid =
+        grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of, base::to_upper(ctx.scope) + " HD");
     const std::string period = ctx.period_label();
 
     append_area_lines(lines,
@@ -149,21 +149,21 @@ Lines hpv(const report_context::Context& ctx) {
                                                T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
     if (grid.girls_total || grid.boys_total) {
         const std::string girls = formatting::num(grid.girls_total), boys = formatting::num(grid.boys_total);
-        append_area_lines(lines, narrative::note(girls + " girls and " + boys +
-                                                     " boys were vaccinated against HPV in " + period + ".",
-                                                 girls + " filles et " + boys +
-                                                     " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " +
-                                                     period + "."));
+        append_area_lines(
+            lines,
+            narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
+                            girls + " filles et " + boys +
+                                " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + "."));
     }
     append_area_lines(
-        lines,
-        narrative::note("Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
-                        "carries to a 10-13 cohort. No source carries a male adolescent band, so the boys' column uses "
-                        "the same band.",
-                        "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
-                        "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. "
-                        "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons reprend "
-                        "la m\u00eame tranche."));
+        lines, narrative::note(
+                   "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
+                   "carries to a 10-13 cohort. No source carries a male adolescent band, so the boys' column uses "
+                   "the same band.",
+                   "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
+                   "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. "
+                   "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons reprend "
+                   "la m\u00eame tranche."));
     append_area_lines(lines, narrative::dhis2_source(period));
     return lines;
 }

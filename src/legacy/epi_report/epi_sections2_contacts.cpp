@@ -58,7 +58,8 @@ std::optional<FlaggedContact> flagged_contact(const epi_data::Model& model, cons
         low = std::min(low, total);
     }
     if (high == 0) return std::nullopt;
-    contact.spread = (high - low) / high * 100.0;
+    // Scaled before the division, so that a spread of a tenth is exactly 10.0.
+    contact.spread = (high - low) * 100.0 / high;
     if (!(contact.spread > CONSISTENCY_LIMIT)) return std::nullopt;
     return contact;
 }
@@ -78,8 +79,8 @@ std::string contact_sentence(const FlaggedContact& contact) {
     const std::string low_count = formatting::num(low->second);
     return T("At the " + contact.phrase + " contact the spread is " + spread + ": " + high_label + " recorded " +
                  high_count + " and " + low_label + " recorded " + low_count + ".",
-             "Au contact " + contact.phrase + " l'\u00e9cart est de " + spread + " : " + high_label +
-                 " enregistre " + high_count + " et " + low_label + " " + low_count + ".");
+             "Au contact " + contact.phrase + " l'\u00e9cart est de " + spread + " : " + high_label + " enregistre " +
+                 high_count + " et " + low_label + " " + low_count + ".");
 }
 
 // One row per facility and contact with at least two non-zero counts.
@@ -100,8 +101,8 @@ std::vector<findings::ContactRow> facility_contact_rows(const epi_data::Model& m
                 high = std::max(high, value.second);
                 if (value.second < low->second) low = &value;
             }
-            rows.push_back({facility, (high - low->second) / high * 100.0, epi_vocabulary::label_of(*low->first),
-                            group.phrase});
+            rows.push_back(
+                {facility, (high - low->second) * 100.0 / high, epi_vocabulary::label_of(*low->first), group.phrase});
         }
     return rows;
 }
@@ -144,15 +145,17 @@ Lines _contact_figures(const report_context::Context& ctx) {
             series.set(epi_vocabulary::label_of(code), std::move(values));
         }
         const std::vector<std::string> categories = charted.empty() ? std::vector{ctx.scope_label()} : charted;
-        const std::string title = T("Vaccines given together at the " + group.label + " contact \u2014 " + period,
-                                    "Vaccins administr\u00e9s ensemble au contact " + group.label + " \u2014 " + period);
+        const std::string title =
+            T("Vaccines given together at the " + group.label + " contact \u2014 " + period,
+              "Vaccins administr\u00e9s ensemble au contact " + group.label + " \u2014 " + period);
         if (!ctx.figures) continue;
         const auto png = ctx.figures->grouped_bars(categories, series, title, "Doses", true);
         if (!png) continue;
 
-        append_contact_lines(lines, formatting::figure(figure_path(*png),
-                                                       T("Vaccines given together at the " + group.label + " contact",
-                                                         "Vaccins administr\u00e9s ensemble au contact " + group.label)));
+        append_contact_lines(
+            lines,
+            formatting::figure(figure_path(*png), T("Vaccines given together at the " + group.label + " contact",
+                                                    "Vaccins administr\u00e9s ensemble au contact " + group.label)));
         if (!charted.empty()) {
             const epi_contacts::CountOf count_of = [&model](const std::string& unit, const std::string& code) {
                 return model.facility(unit, code);
@@ -198,8 +201,8 @@ Lines consistency(const report_context::Context& ctx) {
 
     append_contact_lines(lines, _contact_figures(ctx));
     append_contact_lines(
-        lines, findings::same_contact(facility_contact_rows(model, contact_facility_order(model), groups),
-                                      CONSISTENCY_LIMIT));
+        lines,
+        findings::same_contact(facility_contact_rows(model, contact_facility_order(model), groups), CONSISTENCY_LIMIT));
 
     if (flagged.empty()) {
         const std::string limit = std::to_string(static_cast<long long>(CONSISTENCY_LIMIT));

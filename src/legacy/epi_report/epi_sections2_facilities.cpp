@@ -62,8 +62,8 @@ Lines _facility_antigen_matrix(const report_context::Context& ctx, const std::ve
                                                      "Doses par formation sanitaire et antig\u00e8ne, " + period),
                                                    narrative::src_dhis2(ctx)));
     lines.insert(lines.end(), {PORTRAIT, ""});
-    append_facility_lines(lines, formatting::truncation_note(static_cast<long long>(shown.size()),
-                                                             static_cast<long long>(names.size())));
+    append_facility_lines(
+        lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
     return lines;
 }
 
@@ -92,15 +92,15 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
                                  T("Completeness of vaccine variables by health facility, " + period,
                                    "Compl\u00e9tude des variables vaccinales par formation sanitaire, " + period)));
     lines.insert(lines.end(), {PORTRAIT, ""});
-    append_facility_lines(lines, formatting::truncation_note(static_cast<long long>(shown.size()),
-                                                             static_cast<long long>(names.size())));
+    append_facility_lines(
+        lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
 
     std::vector<findings::BlankRow> blanks;
     blanks.reserve(names.size() * codes);
     for (const auto& facility : names)
         for (const auto code : epi_vocabulary::DOSE_ORDER)
-            blanks.push_back({facility, epi_vocabulary::label_of(code),
-                              facility_dose(ctx.model, facility, code).has_value()});
+            blanks.push_back(
+                {facility, epi_vocabulary::label_of(code), facility_dose(ctx.model, facility, code).has_value()});
     append_facility_lines(lines, findings::blank_variables(blanks));
     lines.push_back(formatting::for_the_unit(
         "confirm with each facility whether an empty variable is a missing entry or a vaccine it does not give",
@@ -155,8 +155,8 @@ Lines by_facility(const report_context::Context& ctx) {
                                                    T("Performance by health facility, " + period,
                                                      "Performance par formation sanitaire, " + period),
                                                    narrative::src_both(ctx)));
-    append_facility_lines(lines, formatting::truncation_note(static_cast<long long>(shown.size()),
-                                                             static_cast<long long>(names.size())));
+    append_facility_lines(
+        lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
 
     std::vector<findings::DropoutRow> dropouts;
     findings::DropoutLimits limits;
@@ -166,7 +166,8 @@ Lines by_facility(const report_context::Context& ctx) {
             const Value started = model.facility(name, measure.first);
             const Value finished = model.facility(name, measure.last);
             if (started && *started != 0 && finished)
-                dropouts.push_back({name, std::string(measure.name), (*started - *finished) / *started * 100.0});
+                // Scaled before the division, so that 7 of 100 is exactly 7.0.
+                dropouts.push_back({name, std::string(measure.name), (*started - *finished) * 100.0 / *started});
         }
     append_facility_lines(lines, findings::dropout(dropouts, limits));
 

@@ -75,7 +75,7 @@ Lines by_month(const report_context::Context& ctx) {
     const std::string total = base::to_upper(ctx.scope);
     for (const char* antigen : {"Penta1", "Penta3"}) {
         const epi_reference_tables::UnitMonthValue monthly_of = [&model, antigen](const std::string& facility,
-                                                                                 const std::string& month) -> Value {
+                                                                                  const std::string& month) -> Value {
             const auto* by_month = model.facility_months.find(facility);
             if (!by_month) return std::nullopt;
             const auto* doses = by_month->find(month);
@@ -83,7 +83,8 @@ Lines by_month(const report_context::Context& ctx) {
             const double* value = doses->find(antigen);
             return value ? Value(*value) : std::nullopt;
         };
-        epi_reference_tables::Grid grid = epi_reference_tables::trend_grid(facilities, model.months, labels, monthly_of);
+        epi_reference_tables::Grid grid =
+            epi_reference_tables::trend_grid(facilities, model.months, labels, monthly_of);
         if (!grid.headers.empty()) grid.headers.front() = T("Health facility", "Formation sanitaire");
         if (!grid.rows.empty() && !grid.rows.back().empty()) grid.rows.back().front() = total;
         const std::string label = epi_vocabulary::label_of(antigen);
@@ -126,12 +127,13 @@ Lines five_years(const report_context::Context& ctx) {
     const auto& history = ctx.history;
     Lines lines{_year_heading(static_cast<int>(history.size())), ""};
     if (history.empty()) {
-        lines.push_back(T("No earlier year has been imported, so the multi-year comparison cannot be shown. Fetch the "
-                          "same period for the previous years and import them to fill this section.",
-                          "Aucune ann\u00e9e ant\u00e9rieure n'a \u00e9t\u00e9 import\u00e9e ; la comparaison "
-                          "pluriannuelle ne peut pas \u00eatre pr\u00e9sent\u00e9e. Extraire la m\u00eame p\u00e9riode "
-                          "pour les ann\u00e9es pr\u00e9c\u00e9dentes et les importer pour compl\u00e9ter cette "
-                          "section."));
+        lines.push_back(
+            T("No earlier year has been imported, so the multi-year comparison cannot be shown. Fetch the "
+              "same period for the previous years and import them to fill this section.",
+              "Aucune ann\u00e9e ant\u00e9rieure n'a \u00e9t\u00e9 import\u00e9e ; la comparaison "
+              "pluriannuelle ne peut pas \u00eatre pr\u00e9sent\u00e9e. Extraire la m\u00eame p\u00e9riode "
+              "pour les ann\u00e9es pr\u00e9c\u00e9dentes et les importer pour compl\u00e9ter cette "
+              "section."));
         lines.emplace_back();
         return lines;
     }
@@ -181,14 +183,15 @@ Lines five_years(const report_context::Context& ctx) {
     std::vector<std::string> headers{T("Year", "Ann\u00e9e")};
     headers.insert(headers.end(), labels.begin(), labels.end());
     headers.push_back(T("Total", "Total"));
-    append_trend_lines(lines, formatting::table(headers, rows,
-                                                T("Penta 3 by month and year", "Penta 3 par mois et par ann\u00e9e"),
-                                                narrative::src_dhis2(ctx)));
+    append_trend_lines(
+        lines, formatting::table(headers, rows, T("Penta 3 by month and year", "Penta 3 par mois et par ann\u00e9e"),
+                                 narrative::src_dhis2(ctx)));
     if (held.size() > 1)
-        append_trend_lines(lines, narrative::note("Each cell is that year's own month. A dash is a month the import "
-                                                  "does not hold.",
-                                                  "Chaque cellule est le mois de cette ann\u00e9e. Un tiret est un mois "
-                                                  "que l'import ne contient pas."));
+        append_trend_lines(lines,
+                           narrative::note("Each cell is that year's own month. A dash is a month the import "
+                                           "does not hold.",
+                                           "Chaque cellule est le mois de cette ann\u00e9e. Un tiret est un mois "
+                                           "que l'import ne contient pas."));
 
     figures::Series series;
     for (const auto& entry : entries) {
@@ -198,15 +201,14 @@ Lines five_years(const report_context::Context& ctx) {
     }
     const std::string count = std::to_string(entries.size());
     if (ctx.figures) {
-        const auto png = ctx.figures->year_lines(
-            labels, series,
-            T("Penta 3 across " + count + " years \u2014 " + ctx.scope_label(),
-              "Penta 3 sur " + count + " ans \u2014 " + ctx.scope_label()),
-            T("Doses", "Doses"));
+        const auto png = ctx.figures->year_lines(labels, series,
+                                                 T("Penta 3 across " + count + " years \u2014 " + ctx.scope_label(),
+                                                   "Penta 3 sur " + count + " ans \u2014 " + ctx.scope_label()),
+                                                 T("Doses", "Doses"));
         if (png)
-            append_trend_lines(lines, formatting::figure(figure_path(*png),
-                                                         T("Penta 3 by month across years",
-                                                           "Penta 3 par mois sur plusieurs ann\u00e9es")));
+            append_trend_lines(lines,
+                               formatting::figure(figure_path(*png), T("Penta 3 by month across years",
+                                                                       "Penta 3 par mois sur plusieurs ann\u00e9es")));
     }
 
     const Entry* highest = nullptr;
