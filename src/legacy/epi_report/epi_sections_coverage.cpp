@@ -25,7 +25,6 @@
 
 namespace corvane::legacy::epi_report::epi_sections {
 
-using formatting::Lines;
 using formatting::Value;
 using i18n::T;
 using report_context::Context;
@@ -59,21 +58,6 @@ std::string coverage_picture_path(const std::filesystem::path& png) {
 
 void coverage_append(Lines& lines, Lines more) {
     for (auto& line : more) lines.push_back(std::move(line));
-}
-
-// A health area's Penta 1 to Penta 3 dropout in percent, unrounded and
-// negative when Penta 3 exceeds Penta 1; none without a Penta 1 (or with a
-// Penta 1 of 0) or without a Penta 3.
-Value coverage_area_dropout(Value one, Value three) {
-    if (!one || *one == 0 || !three) return std::nullopt;
-    return (*one - *three) / *one * 100.0;
-}
-
-// The limit of the first dropout measure named "SDOR".
-double coverage_sdor_limit() {
-    for (const auto& dropout : epi_reference_tables::DROPOUTS)
-        if (dropout.name == "SDOR") return dropout.limit;
-    return 0.0;
 }
 
 }  // namespace
@@ -332,7 +316,7 @@ Lines _coverage_by_area(const Context& ctx) {
                           ctx.model.total("Penta3")));
     const std::string objective = coverage_objective_cell();
     rows.push_back({T("**Objective**", "**Objectif**"), "", "", objective, "", objective,
-                    "<" + coverage_whole(coverage_sdor_limit()) + "%"});
+                    "<" + coverage_whole(sdor_limit()) + "%"});
     coverage_append(lines, formatting::table({T("Health area", "Aire de sant\u00e9"), T("Target", "Cible"),
                                               T("Penta 1", "Penta 1"), T("Penta 1 coverage", "Couverture Penta 1"),
                                               T("Penta 3", "Penta 3"), T("Penta 3 coverage", "Couverture Penta 3"),
@@ -345,7 +329,7 @@ Lines _coverage_by_area(const Context& ctx) {
     std::vector<findings::DropoutRow> dropouts;
     for (const auto& area : epi_reference_tables::areas_of(ctx))
         dropouts.push_back(
-            {area, "SDOR", coverage_area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
+            {area, "SDOR", area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
     coverage_append(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}));
 
     if (ctx.figures) {
