@@ -33,7 +33,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct Run {
+struct SectionsRun {
     Lines consistency, zero_dose, malaria, hpv, tetanus, by_facility, by_month, five_years;
     Lines history;  // the periods of the history
     int figures = 0;
@@ -42,7 +42,7 @@ struct Run {
 
 // The eight sections of Dunor for the period, written beside the test's
 // output as sections2_dunor_<period>_<lang>.md.
-Run run(const std::string& period, const std::string& lang) {
+SectionsRun sections_of(const std::string& period, const std::string& lang) {
     ReportLanguage language(lang.c_str());
     const auto cache = corvane::testing::epi::dunor_cache();
     report_context::Memo memo(cache);
@@ -58,7 +58,7 @@ Run run(const std::string& period, const std::string& lang) {
                                 .lang = lang,
                                 .history = epi_report::build_history(memo, "Dunor", period),
                                 .memo = &memo};
-    Run r{s2::consistency(ctx),
+    SectionsRun r{s2::consistency(ctx),
           s2::zero_dose(ctx),
           s2::malaria(ctx),
           s2::hpv(ctx),
@@ -90,7 +90,7 @@ int count_starting(const Lines& lines, const std::string& start) {
 int tables_of(const Lines& lines) { return count_starting(lines, "*Table"); }
 
 // The four area tables each end on Dunor's total row.
-void expect_area_tables(const Run& r) {
+void expect_area_tables(const SectionsRun& r) {
     for (const Lines* lines : {&r.zero_dose, &r.malaria, &r.hpv, &r.tetanus}) {
         const auto rows = read_back(*lines);
         ASSERT_GE(rows.size(), 3u) << (*lines)[0];
@@ -101,7 +101,7 @@ void expect_area_tables(const Run& r) {
 }  // namespace
 
 TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
-    const Run r = run("2026Q1", "en");
+    const SectionsRun r = sections_of("2026Q1", "en");
     // Five contact charts, each with its chart-data file and source line;
     // a facility with Rota 1 well below Penta 1 is named under one.
     EXPECT_EQ(count_starting(r.consistency, "![Vaccines given together at the "), 5);
@@ -130,7 +130,7 @@ TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
 }
 
 TEST(EpiSectionsDunorHome, JanuaryInFrench) {
-    const Run r = run("202601", "fr");
+    const SectionsRun r = sections_of("202601", "fr");
     EXPECT_EQ(count_starting(r.consistency, "![Vaccins administr\u00e9s ensemble au contact "), 5);
     expect_area_tables(r);
     EXPECT_EQ(tables_of(r.by_facility), 3);
@@ -143,7 +143,7 @@ TEST(EpiSectionsDunorHome, JanuaryInFrench) {
 }
 
 TEST(EpiSectionsDunorHome, TheYear2025InEnglish) {
-    const Run r = run("2025", "en");
+    const SectionsRun r = sections_of("2025", "en");
     EXPECT_EQ(count_starting(r.consistency, "![Vaccines given together at the "), 5);
     expect_area_tables(r);
     EXPECT_EQ(tables_of(r.by_facility), 3);
