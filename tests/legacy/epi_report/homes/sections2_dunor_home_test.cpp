@@ -5,24 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/epi_report/epi_clock.hpp"
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_docx.hpp"
 #include "legacy/epi_report/epi_report.hpp"
 #include "legacy/epi_report/epi_sections2.hpp"
 #include "legacy/epi_report/figures.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace epi_report = corvane::legacy::epi_report::epi_report;
+namespace epi_clock = corvane::legacy::epi_report::epi_clock;
+namespace epi_docx = corvane::legacy::epi_report::epi_docx;
 namespace figures = corvane::legacy::epi_report::figures;
 namespace report_context = corvane::legacy::epi_report::report_context;
 namespace targets = corvane::legacy::epi_report::targets;
@@ -38,6 +45,7 @@ struct SectionsRun {
     Lines history;  // the periods of the history
     int figures = 0;
     int sidecars = 0;
+    fs::path markdown{};
 };
 
 // The eight sections of Dunor for the period, written beside the test's
@@ -76,8 +84,8 @@ SectionsRun sections_of(const std::string& period, const std::string& lang) {
     for (const Lines* lines :
          {&r.consistency, &r.zero_dose, &r.malaria, &r.hpv, &r.tetanus, &r.by_facility, &r.by_month, &r.five_years})
         for (const auto& line : *lines) text += line + "\n";
-    corvane::base::write_file_atomic(
-        corvane::testing::own_output_dir("epi") / ("sections2_dunor_" + period + "_" + lang + ".md"), text);
+    r.markdown = corvane::testing::own_output_dir("epi") / ("sections2_dunor_" + period + "_" + lang + ".md");
+    corvane::base::write_file_atomic(r.markdown, "# EPI DATA REVIEW REPORT \u2014 DUNOR \u2014 " + period + "\n\n" + text);
     return r;
 }
 
@@ -127,6 +135,26 @@ TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
     EXPECT_EQ(read_back(r.five_years).size(), 3u);
     EXPECT_EQ(count_starting(r.five_years, "![Penta 3 by month across years]"), 1);
     EXPECT_EQ(count_starting(r.five_years, "The highest Penta 3 total for this period was "), 1);
+
+    // In Word the five contact charts are native charts, each with its
+    // workbook; the Penta 3 lines stay a picture.
+    epi_clock::set_clock([] {
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 3;
+        t.tm_mday = 2;
+        return t;
+    });
+    const fs::path doc = epi_docx::Renderer().render(r.markdown, "Dunor", "en");
+    epi_clock::set_clock({});
+    corvane::legacy::epi_report::i18n::set_lang("en");
+    int charts = 0, workbooks = 0;
+    for (const auto& name : corvane::testing::ooxml::zip_names(doc)) {
+        charts += name.starts_with("word/charts/chart") && name.ends_with(".xml") ? 1 : 0;
+        workbooks += name.starts_with("word/embeddings/") && name.ends_with(".xlsx") ? 1 : 0;
+    }
+    EXPECT_EQ(charts, 5);
+    EXPECT_EQ(workbooks, 5);
 }
 
 TEST(EpiSectionsDunorHome, JanuaryInFrench) {
