@@ -22,7 +22,7 @@
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "support/ooxml.hpp"
+#include "legacy/epi_report/sections2_support.hpp"
 #include "support/support.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;
@@ -148,13 +148,9 @@ TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
     const fs::path doc = epi_docx::Renderer().render(r.markdown, "Dunor", "en");
     epi_clock::set_clock({});
     corvane::legacy::epi_report::i18n::set_lang("en");
-    int charts = 0, workbooks = 0;
-    for (const auto& name : corvane::testing::ooxml::zip_names(doc)) {
-        charts += name.starts_with("word/charts/chart") && name.ends_with(".xml") ? 1 : 0;
-        workbooks += name.starts_with("word/embeddings/") && name.ends_with(".xlsx") ? 1 : 0;
-    }
-    EXPECT_EQ(charts, 5);
-    EXPECT_EQ(workbooks, 5);
+    const auto native = corvane::testing::epi::sections2::native_charts(doc);
+    EXPECT_EQ(native.charts, 5);
+    EXPECT_EQ(native.workbooks, 5);
 }
 
 TEST(EpiSectionsDunorHome, JanuaryInFrench) {
