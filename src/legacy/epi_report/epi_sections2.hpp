@@ -15,6 +15,7 @@
 // groups and are read here under the same names.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "legacy/epi_report/epi_contacts.hpp"
@@ -66,8 +67,18 @@ std::string _year_heading(int count);
 // ascending.
 std::vector<int> aligned_year_months(const base::OrderedMap<const epi_data::Model*>& history);
 
+// What the builders share.
+namespace detail {
 // A written picture's path as a figure line carries it: UTF-8, forward
 // slashes on every system.
 std::string figure_path(const std::filesystem::path& picture);
+// Moves the lines of `from` to the end of `to`.
+void append(Lines& to, Lines from);
+// The request to the EPI Unit and its empty line.
+void request(Lines& to, std::string_view note_en, std::string_view note_fr);
+// The model's facilities by case-folded name; names equal once folded keep
+// the model's order.
+std::vector<std::string> by_folded_name(const epi_data::Model& model);
+}  // namespace detail
 
 }  // namespace corvane::legacy::epi_report::epi_sections2

@@ -23,10 +23,6 @@ namespace grids = epi_reference_tables;
 using formatting::Value;
 using i18n::T;
 
-void append_area_lines(Lines& to, Lines from) {
-    for (auto& line : from) to.push_back(std::move(line));
-}
-
 // The grid's first header as a district table names it, and its total row
 // labelled `total`.
 void relabel_area_grid(grids::Grid& grid, const std::string& total) {
@@ -50,15 +46,15 @@ Lines zero_dose(const report_context::Context& ctx) {
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
-    append_area_lines(
-        lines, narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
-                               "Under-vaccinated children started the schedule and did not finish it.",
-                               "Les enfants z\u00e9ro dose sont ceux que la cible attend et que le Penta 1 n'a pas "
-                               "atteints. Les enfants insuffisamment vaccin\u00e9s ont commenc\u00e9 le calendrier "
-                               "sans le terminer."));
-    append_area_lines(lines, formatting::table(grid.headers, grid.rows,
-                                               T("Zero-dose and under-vaccinated children, " + period,
-                                                 "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
+    detail::append(lines,
+                   narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
+                                   "Under-vaccinated children started the schedule and did not finish it.",
+                                   "Les enfants z\u00e9ro dose sont ceux que la cible attend et que le Penta 1 n'a pas "
+                                   "atteints. Les enfants insuffisamment vaccin\u00e9s ont commenc\u00e9 le calendrier "
+                                   "sans le terminer."));
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("Zero-dose and under-vaccinated children, " + period,
+                                              "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
 
     std::vector<findings::ZeroDoseRow> rows;
     std::string over;  // the areas whose Penta 1 exceeds the target, in table order
@@ -72,10 +68,10 @@ Lines zero_dose(const report_context::Context& ctx) {
             ++over_count;
         }
     }
-    append_area_lines(lines, findings::zero_dose(rows, "health area", "aire"));
+    detail::append(lines, findings::zero_dose(rows, "health area", "aire"));
     if (over_count > 0) {
         const std::string n = std::to_string(over_count);
-        append_area_lines(
+        detail::append(
             lines, narrative::note("In " + n + " " + narrative::agree(over_count, "health area", "health areas") +
                                        " (" + over +
                                        ") Penta 1 exceeded the target, so the zero-dose count is not a number of "
@@ -84,7 +80,7 @@ Lines zero_dose(const report_context::Context& ctx) {
                                        "), le Penta 1 d\u00e9passe la cible : le nombre d'enfants z\u00e9ro dose n'en "
                                        "est pas un. C'est un d\u00e9nominateur \u00e0 valider."));
     }
-    append_area_lines(lines, narrative::dhis2_source(period));
+    detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }
 
@@ -105,14 +101,14 @@ Lines malaria(const report_context::Context& ctx) {
         grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of, base::to_upper(ctx.scope) + " HD");
     const std::string period = ctx.period_label();
 
-    append_area_lines(lines,
-                      narrative::lead("Malaria vaccine doses by health area, against the yearly 0-11 month population "
-                                      "the review uses for this antigen.",
-                                      "Doses de vaccin antipaludique par aire de sant\u00e9, rapport\u00e9es \u00e0 la "
-                                      "population annuelle de 0-11 mois retenue pour cet antig\u00e8ne."));
-    append_area_lines(lines, formatting::table(grid.headers, grid.rows,
-                                               T("Malaria vaccination coverage, " + period,
-                                                 "Couverture de la vaccination antipaludique, " + period)));
+    detail::append(lines,
+                   narrative::lead("Malaria vaccine doses by health area, against the yearly 0-11 month population "
+                                   "the review uses for this antigen.",
+                                   "Doses de vaccin antipaludique par aire de sant\u00e9, rapport\u00e9es \u00e0 la "
+                                   "population annuelle de 0-11 mois retenue pour cet antig\u00e8ne."));
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("Malaria vaccination coverage, " + period,
+                                              "Couverture de la vaccination antipaludique, " + period)));
 
     findings::Counts totals;
     for (const char* code : {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}) totals.set(code, ctx.model.total(code));
@@ -125,14 +121,14 @@ Lines malaria(const report_context::Context& ctx) {
         by_area.set(area, std::move(doses));
         coverages.push_back(formatting::coverage(helpers.value_of(area, "RTSS1"), yearly_target_of(area)));
     }
-    append_area_lines(lines, findings::malaria_series(totals, by_area, "health area", "aire"));
-    append_area_lines(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
-    append_area_lines(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
-                                             "is not comparable with the prorated coverages elsewhere in this report.",
-                                             "La cible est la population annuelle de 0-11 mois : une couverture ici "
-                                             "n'est pas comparable aux couvertures proratis\u00e9es ailleurs dans ce "
-                                             "rapport."));
-    append_area_lines(lines, narrative::dhis2_source(period));
+    detail::append(lines, findings::malaria_series(totals, by_area, "health area", "aire"));
+    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    detail::append(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
+                                          "is not comparable with the prorated coverages elsewhere in this report.",
+                                          "La cible est la population annuelle de 0-11 mois : une couverture ici "
+                                          "n'est pas comparable aux couvertures proratis\u00e9es ailleurs dans ce "
+                                          "rapport."));
+    detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }
 
@@ -145,26 +141,26 @@ Lines hpv(const report_context::Context& ctx) {
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
-    append_area_lines(lines, formatting::table(grid.headers, grid.rows,
-                                               T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
     if (grid.girls_total || grid.boys_total) {
         const std::string girls = formatting::num(grid.girls_total), boys = formatting::num(grid.boys_total);
-        append_area_lines(
+        detail::append(
             lines,
             narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
                             girls + " filles et " + boys +
                                 " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + "."));
     }
-    append_area_lines(
-        lines, narrative::note(
-                   "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
-                   "carries to a 10-13 cohort. No source carries a male adolescent band, so the boys' column uses "
-                   "the same band.",
-                   "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
-                   "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. "
-                   "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons reprend "
-                   "la m\u00eame tranche."));
-    append_area_lines(lines, narrative::dhis2_source(period));
+    detail::append(lines,
+                   narrative::note(
+                       "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
+                       "carries to a 10-13 cohort. No source carries a male adolescent band, so the boys' column uses "
+                       "the same band.",
+                       "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
+                       "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. "
+                       "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons reprend "
+                       "la m\u00eame tranche."));
+    detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }
 
@@ -179,15 +175,15 @@ Lines tetanus(const report_context::Context& ctx) {
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
-    append_area_lines(lines, formatting::table(grid.headers, grid.rows,
-                                               T("Vaccination of Pregnant Women, " + period,
-                                                 "Vaccination des femmes enceintes, " + period)));
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("Vaccination of Pregnant Women, " + period,
+                                              "Vaccination des femmes enceintes, " + period)));
     std::vector<Value> coverages;
     for (const auto& area : areas)
         coverages.push_back(
             formatting::coverage(helpers.value_of(area, "Td1"), helpers.target_of(area, "pregnant_women")));
-    append_area_lines(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
-    append_area_lines(lines, narrative::dhis2_source(period));
+    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }
 

@@ -24,22 +24,6 @@ namespace {
 using formatting::Value;
 using i18n::T;
 
-void append_contact_lines(Lines& to, Lines from) {
-    for (auto& line : from) to.push_back(std::move(line));
-}
-
-// The model's facilities by case-folded name; equal folds keep the model's
-// order.
-std::vector<std::string> contact_facility_order(const epi_data::Model& model) {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    for (auto& name : model.facility_names()) keyed.emplace_back(base::casefold(name), std::move(name));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    names.reserve(keyed.size());
-    for (auto& [folded, name] : keyed) names.push_back(std::move(name));
-    return names;
-}
-
 // A contact whose scope totals disagree beyond the limit.
 struct FlaggedContact {
     std::string phrase;
@@ -109,15 +93,9 @@ std::vector<findings::ContactRow> facility_contact_rows(const epi_data::Model& m
 
 }  // namespace
 
-std::string figure_path(const std::filesystem::path& picture) {
-    std::string text = base::path_text(picture);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
 Lines _contact_figures(const report_context::Context& ctx) {
     const epi_data::Model& model = ctx.model;
-    const std::vector<std::string> facilities = contact_facility_order(model);
+    const std::vector<std::string> facilities = detail::by_folded_name(model);
     const std::string period = ctx.period_label();
     Lines lines;
     for (const auto& group : SAME_CONTACT()) {
@@ -152,10 +130,9 @@ Lines _contact_figures(const report_context::Context& ctx) {
         const auto png = ctx.figures->grouped_bars(categories, series, title, "Doses", true);
         if (!png) continue;
 
-        append_contact_lines(
-            lines,
-            formatting::figure(figure_path(*png), T("Vaccines given together at the " + group.label + " contact",
-                                                    "Vaccins administr\u00e9s ensemble au contact " + group.label)));
+        detail::append(lines, formatting::figure(detail::figure_path(*png),
+                                                 T("Vaccines given together at the " + group.label + " contact",
+                                                   "Vaccins administr\u00e9s ensemble au contact " + group.label)));
         if (!charted.empty()) {
             const epi_contacts::CountOf count_of = [&model](const std::string& unit, const std::string& code) {
                 return model.facility(unit, code);
@@ -165,7 +142,7 @@ Lines _contact_figures(const report_context::Context& ctx) {
                 const std::string unit = core::render::markdown::line_safe(gap->unit);
                 const std::string spread = i18n::fnum(gap->spread, 0);
                 const std::string low = epi_vocabulary::label_of(gap->low);
-                append_contact_lines(
+                detail::append(
                     lines,
                     narrative::note(unit + " differs by " + spread + "% between antigens given at this visit. " + low +
                                         " is the lower count. Either a vaccine was not given, or it was given and "
@@ -176,7 +153,7 @@ Lines _contact_figures(const report_context::Context& ctx) {
                                         "administr\u00e9, soit il l'a \u00e9t\u00e9 sans \u00eatre enregistr\u00e9."));
             }
         }
-        append_contact_lines(lines, narrative::dhis2_source(period));
+        detail::append(lines, narrative::dhis2_source(period));
     }
     return lines;
 }
@@ -187,7 +164,7 @@ Lines consistency(const report_context::Context& ctx) {
     Lines lines{T("### 4.1.4 Consistency of antigens given at the same contact",
                   "### 4.1.4 Coh\u00e9rence des antig\u00e8nes administr\u00e9s au m\u00eame contact"),
                 ""};
-    append_contact_lines(
+    detail::append(
         lines, narrative::lead("A child receives several antigens at one visit. Where the counts for one contact "
                                "differ, either a vaccine was not given or it was given and not recorded.",
                                "Un enfant re\u00e7oit plusieurs antig\u00e8nes lors d'une m\u00eame visite. Lorsque "
@@ -199,10 +176,9 @@ Lines consistency(const report_context::Context& ctx) {
     for (const auto& group : groups)
         if (auto contact = flagged_contact(model, group)) flagged.push_back(std::move(*contact));
 
-    append_contact_lines(lines, _contact_figures(ctx));
-    append_contact_lines(
-        lines,
-        findings::same_contact(facility_contact_rows(model, contact_facility_order(model), groups), CONSISTENCY_LIMIT));
+    detail::append(lines, _contact_figures(ctx));
+    detail::append(lines, findings::same_contact(facility_contact_rows(model, detail::by_folded_name(model), groups),
+                                                 CONSISTENCY_LIMIT));
 
     if (flagged.empty()) {
         const std::string limit = std::to_string(static_cast<long long>(CONSISTENCY_LIMIT));
@@ -215,12 +191,12 @@ Lines consistency(const report_context::Context& ctx) {
         lines.push_back(contact_sentence(contact));
         lines.emplace_back();
     }
-    lines.push_back(formatting::for_the_unit(
+    detail::request(
+        lines,
         "establish for each contact above whether the vaccine was out of stock, not offered, or given without "
         "being recorded",
         "\u00e9tablir pour chaque contact ci-dessus si le vaccin \u00e9tait en rupture, non propos\u00e9, ou "
-        "administr\u00e9 sans \u00eatre enregistr\u00e9"));
-    lines.emplace_back();
+        "administr\u00e9 sans \u00eatre enregistr\u00e9");
     return lines;
 }
 

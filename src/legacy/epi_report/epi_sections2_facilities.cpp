@@ -25,10 +25,6 @@ namespace {
 using formatting::Value;
 using i18n::T;
 
-void append_facility_lines(Lines& to, Lines from) {
-    for (auto& line : from) to.push_back(std::move(line));
-}
-
 const std::string LANDSCAPE = "[[PAGE:LANDSCAPE]]";
 const std::string PORTRAIT = "[[PAGE:PORTRAIT]]";
 
@@ -57,12 +53,12 @@ Lines _facility_antigen_matrix(const report_context::Context& ctx, const std::ve
     }
     const std::string period = ctx.period_label();
     Lines lines{LANDSCAPE, ""};
-    append_facility_lines(lines, formatting::table(antigen_headers(), rows,
-                                                   T("Doses by health facility and antigen, " + period,
-                                                     "Doses par formation sanitaire et antig\u00e8ne, " + period),
-                                                   narrative::src_dhis2(ctx)));
+    detail::append(lines, formatting::table(antigen_headers(), rows,
+                                            T("Doses by health facility and antigen, " + period,
+                                              "Doses par formation sanitaire et antig\u00e8ne, " + period),
+                                            narrative::src_dhis2(ctx)));
     lines.insert(lines.end(), {PORTRAIT, ""});
-    append_facility_lines(
+    detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
     return lines;
 }
@@ -87,12 +83,12 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
     }
     const std::string period = ctx.period_label();
     Lines lines{LANDSCAPE, ""};
-    append_facility_lines(
-        lines, formatting::table(headers, rows,
-                                 T("Completeness of vaccine variables by health facility, " + period,
-                                   "Compl\u00e9tude des variables vaccinales par formation sanitaire, " + period)));
+    detail::append(lines,
+                   formatting::table(headers, rows,
+                                     T("Completeness of vaccine variables by health facility, " + period,
+                                       "Compl\u00e9tude des variables vaccinales par formation sanitaire, " + period)));
     lines.insert(lines.end(), {PORTRAIT, ""});
-    append_facility_lines(
+    detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
 
     std::vector<findings::BlankRow> blanks;
@@ -101,12 +97,11 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
         for (const auto code : epi_vocabulary::DOSE_ORDER)
             blanks.push_back(
                 {facility, epi_vocabulary::label_of(code), facility_dose(ctx.model, facility, code).has_value()});
-    append_facility_lines(lines, findings::blank_variables(blanks));
-    lines.push_back(formatting::for_the_unit(
-        "confirm with each facility whether an empty variable is a missing entry or a vaccine it does not give",
+    detail::append(lines, findings::blank_variables(blanks));
+    detail::request(
+        lines, "confirm with each facility whether an empty variable is a missing entry or a vaccine it does not give",
         "confirmer avec chaque formation si une variable vide est une saisie manquante ou un vaccin qu'elle "
-        "n'administre pas"));
-    lines.emplace_back();
+        "n'administre pas");
     return lines;
 }
 
@@ -151,11 +146,11 @@ Lines by_facility(const report_context::Context& ctx) {
                                            T("Dropout", "Abandon"),
                                            T("MR 1", "RR 1")};
     const std::string period = ctx.period_label();
-    append_facility_lines(lines, formatting::table(headers, rows,
-                                                   T("Performance by health facility, " + period,
-                                                     "Performance par formation sanitaire, " + period),
-                                                   narrative::src_both(ctx)));
-    append_facility_lines(
+    detail::append(lines, formatting::table(headers, rows,
+                                            T("Performance by health facility, " + period,
+                                              "Performance par formation sanitaire, " + period),
+                                            narrative::src_both(ctx)));
+    detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
 
     std::vector<findings::DropoutRow> dropouts;
@@ -169,12 +164,12 @@ Lines by_facility(const report_context::Context& ctx) {
                 // Scaled before the division, so that 7 of 100 is exactly 7.0.
                 dropouts.push_back({name, std::string(measure.name), (*started - *finished) * 100.0 / *started});
         }
-    append_facility_lines(lines, findings::dropout(dropouts, limits));
+    detail::append(lines, findings::dropout(dropouts, limits));
 
     std::vector<findings::BirthDoseRow> births;
     births.reserve(names.size());
     for (const auto& name : names) births.push_back({name, model.facility(name, "HepB0"), model.facility(name, "BCG")});
-    append_facility_lines(lines, findings::hepb0_recorded_universally(births));
+    detail::append(lines, findings::hepb0_recorded_universally(births));
 
     std::vector<std::string> zero_penta;
     for (const auto& name : names)
@@ -191,14 +186,13 @@ Lines by_facility(const report_context::Context& ctx) {
                               narrative::agree(count, "n'a", "ont") +
                               " enregistr\u00e9 aucun Penta 1 sur la p\u00e9riode : " + listed + "."));
         lines.emplace_back();
-        lines.push_back(formatting::for_the_unit(
-            "confirm whether these facilities were closed, had no vaccine, or did not report",
-            "confirmer si ces formations \u00e9taient ferm\u00e9es, sans vaccin, ou n'ont pas rapport\u00e9"));
-        lines.emplace_back();
+        detail::request(
+            lines, "confirm whether these facilities were closed, had no vaccine, or did not report",
+            "confirmer si ces formations \u00e9taient ferm\u00e9es, sans vaccin, ou n'ont pas rapport\u00e9");
     }
 
-    append_facility_lines(lines, _facility_antigen_matrix(ctx, shown, names));
-    append_facility_lines(lines, _variable_completeness(ctx, shown, names));
+    detail::append(lines, _facility_antigen_matrix(ctx, shown, names));
+    detail::append(lines, _variable_completeness(ctx, shown, names));
     return lines;
 }
 

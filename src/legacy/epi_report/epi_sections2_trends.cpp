@@ -28,10 +28,6 @@ namespace {
 using formatting::Value;
 using i18n::T;
 
-void append_trend_lines(Lines& to, Lines from) {
-    for (auto& line : from) to.push_back(std::move(line));
-}
-
 // A month's name alone, without its year, in the report's language.
 std::string month_name(std::string_view month, std::string_view lang) {
     std::string label = periods::label(month, lang);
@@ -62,12 +58,8 @@ Lines by_month(const report_context::Context& ctx) {
         lines.emplace_back();
         return lines;
     }
-    std::vector<std::pair<std::string, std::string>> keyed;
-    for (auto& name : model.facility_names()) keyed.emplace_back(base::casefold(name), std::move(name));
-    if (keyed.empty()) return lines;
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> facilities;
-    for (auto& [folded, name] : keyed) facilities.push_back(std::move(name));
+    const std::vector<std::string> facilities = detail::by_folded_name(model);
+    if (facilities.empty()) return lines;
 
     std::vector<std::string> labels;
     for (const auto& month : model.months) labels.push_back(month_name(month, ctx.lang));
@@ -89,20 +81,20 @@ Lines by_month(const report_context::Context& ctx) {
         if (!grid.rows.empty() && !grid.rows.back().empty()) grid.rows.back().front() = total;
         const std::string label = epi_vocabulary::label_of(antigen);
         lines.insert(lines.end(), {"[[PAGE:LANDSCAPE]]", ""});
-        append_trend_lines(lines, formatting::table(grid.headers, grid.rows,
-                                                    T(label + " by health facility and month, " + period,
-                                                      label + " par formation sanitaire et par mois, " + period),
-                                                    narrative::src_dhis2(ctx)));
+        detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                                T(label + " by health facility and month, " + period,
+                                                  label + " par formation sanitaire et par mois, " + period),
+                                                narrative::src_dhis2(ctx)));
         lines.insert(lines.end(), {"[[PAGE:PORTRAIT]]", ""});
     }
-    append_trend_lines(
+    detail::append(
         lines, narrative::note("A month shaded red is more than half away from that facility's own median for the "
                                "period. Judging each facility against itself is the only comparison that means "
                                "anything: a facility of four staff and one of forty do not share a scale.",
                                "Un mois en rouge s'\u00e9carte de plus de la moiti\u00e9 de la m\u00e9diane de la "
                                "formation sur la p\u00e9riode. Comparer chaque formation \u00e0 elle-m\u00eame est la "
                                "seule comparaison qui ait un sens."));
-    append_trend_lines(lines, narrative::dhis2_source(period));
+    detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }
 
@@ -183,15 +175,14 @@ Lines five_years(const report_context::Context& ctx) {
     std::vector<std::string> headers{T("Year", "Ann\u00e9e")};
     headers.insert(headers.end(), labels.begin(), labels.end());
     headers.push_back(T("Total", "Total"));
-    append_trend_lines(
+    detail::append(
         lines, formatting::table(headers, rows, T("Penta 3 by month and year", "Penta 3 par mois et par ann\u00e9e"),
                                  narrative::src_dhis2(ctx)));
     if (held.size() > 1)
-        append_trend_lines(lines,
-                           narrative::note("Each cell is that year's own month. A dash is a month the import "
-                                           "does not hold.",
-                                           "Chaque cellule est le mois de cette ann\u00e9e. Un tiret est un mois "
-                                           "que l'import ne contient pas."));
+        detail::append(lines, narrative::note("Each cell is that year's own month. A dash is a month the import "
+                                              "does not hold.",
+                                              "Chaque cellule est le mois de cette ann\u00e9e. Un tiret est un mois "
+                                              "que l'import ne contient pas."));
 
     figures::Series series;
     for (const auto& entry : entries) {
@@ -206,8 +197,8 @@ Lines five_years(const report_context::Context& ctx) {
                                                    "Penta 3 sur " + count + " ans \u2014 " + ctx.scope_label()),
                                                  T("Doses", "Doses"));
         if (png)
-            append_trend_lines(lines,
-                               formatting::figure(figure_path(*png), T("Penta 3 by month across years",
+            detail::append(
+                lines, formatting::figure(detail::figure_path(*png), T("Penta 3 by month across years",
                                                                        "Penta 3 par mois sur plusieurs ann\u00e9es")));
     }
 

@@ -24,7 +24,6 @@
 #include "legacy/epi_report/sections2_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;
@@ -109,11 +108,7 @@ TEST_F(EpiSectionsDunor, TheContactChartsBecomeNativeCharts) {
     const fs::path doc = renderer.render(md, "Dunor", "en");
     epi_clock::set_clock({});
     corvane::legacy::epi_report::i18n::set_lang("en");
-    int charts = 0, workbooks = 0;
-    for (const auto& name : corvane::testing::ooxml::zip_names(doc)) {
-        charts += name.starts_with("word/charts/chart") && name.ends_with(".xml") ? 1 : 0;
-        workbooks += name.starts_with("word/embeddings/") && name.ends_with(".xlsx") ? 1 : 0;
-    }
-    EXPECT_EQ(charts, sidecars);
-    EXPECT_EQ(workbooks, sidecars);
+    const hand::NativeCharts native = hand::native_charts(doc);
+    EXPECT_EQ(native.charts, sidecars);
+    EXPECT_EQ(native.workbooks, sidecars);
 }

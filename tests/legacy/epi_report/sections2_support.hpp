@@ -17,6 +17,7 @@
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "support/ooxml.hpp"
 
 namespace corvane::testing::epi::sections2 {
 
@@ -121,6 +122,20 @@ inline Lines without_folder(Lines lines, const figures::Figures& figs) {
         for (auto at = line.find(folder); at != std::string::npos; at = line.find(folder))
             line.replace(at, folder.size(), "<figures>");
     return lines;
+}
+
+// The native charts of a Word document and the workbooks embedded for them.
+struct NativeCharts {
+    int charts = 0;
+    int workbooks = 0;
+};
+inline NativeCharts native_charts(const std::filesystem::path& docx) {
+    NativeCharts found;
+    for (const auto& name : ooxml::zip_names(docx)) {
+        found.charts += name.starts_with("word/charts/chart") && name.ends_with(".xml") ? 1 : 0;
+        found.workbooks += name.starts_with("word/embeddings/") && name.ends_with(".xlsx") ? 1 : 0;
+    }
+    return found;
 }
 
 }  // namespace corvane::testing::epi::sections2

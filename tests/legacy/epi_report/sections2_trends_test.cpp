@@ -220,6 +220,14 @@ TEST(EpiTrendSections, GoldenInBothLanguages) {
                 {{"202411", 5}, {"202412", 6}, {"202501", 7}, {"202502", 8}}, 26);
         run.add("202511-202602", {"202511", "202512", "202601"}, {{"202511", 9}, {"202601", 4}}, 13);
         cases.add("November to February", s2::five_years(with_history(m.model, run.history, lang)));
+        Years equal;
+        equal.add("2025Q1", {"202501"}, {{"202501", 10}}, 10);
+        equal.add("2026Q1", {"202601"}, {{"202601", 10}}, 10);
+        cases.add("equal totals", s2::five_years(with_history(m.model, equal.history, lang)));
+        Years none;
+        none.add("2025Q1", {"202501"}, {}, std::nullopt);
+        none.add("2026Q1", {"202601"}, {}, std::nullopt);
+        cases.add("no Penta 3 at all", s2::five_years(with_history(m.model, none.history, lang)));
         report::expect_golden(cases.text, std::string("sections2_five_years_") + lang + ".md");
     }
 }

@@ -5,24 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/epi_report/epi_clock.hpp"
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_docx.hpp"
 #include "legacy/epi_report/epi_report.hpp"
 #include "legacy/epi_report/epi_sections2.hpp"
 #include "legacy/epi_report/figures.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/sections2_support.hpp"
 #include "support/support.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace epi_report = corvane::legacy::epi_report::epi_report;
+namespace epi_clock = corvane::legacy::epi_report::epi_clock;
+namespace epi_docx = corvane::legacy::epi_report::epi_docx;
 namespace figures = corvane::legacy::epi_report::figures;
 namespace report_context = corvane::legacy::epi_report::report_context;
 namespace targets = corvane::legacy::epi_report::targets;
@@ -33,16 +40,17 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct Run {
+struct SectionsRun {
     Lines consistency, zero_dose, malaria, hpv, tetanus, by_facility, by_month, five_years;
     Lines history;  // the periods of the history
     int figures = 0;
     int sidecars = 0;
+    fs::path markdown{};
 };
 
 // The eight sections of Dunor for the period, written beside the test's
 // output as sections2_dunor_<period>_<lang>.md.
-Run run(const std::string& period, const std::string& lang) {
+SectionsRun sections_of(const std::string& period, const std::string& lang) {
     ReportLanguage language(lang.c_str());
     const auto cache = corvane::testing::epi::dunor_cache();
     report_context::Memo memo(cache);
@@ -58,7 +66,7 @@ Run run(const std::string& period, const std::string& lang) {
                                 .lang = lang,
                                 .history = epi_report::build_history(memo, "Dunor", period),
                                 .memo = &memo};
-    Run r{s2::consistency(ctx),
+    SectionsRun r{s2::consistency(ctx),
           s2::zero_dose(ctx),
           s2::malaria(ctx),
           s2::hpv(ctx),
@@ -76,8 +84,8 @@ Run run(const std::string& period, const std::string& lang) {
     for (const Lines* lines :
          {&r.consistency, &r.zero_dose, &r.malaria, &r.hpv, &r.tetanus, &r.by_facility, &r.by_month, &r.five_years})
         for (const auto& line : *lines) text += line + "\n";
-    corvane::base::write_file_atomic(
-        corvane::testing::own_output_dir("epi") / ("sections2_dunor_" + period + "_" + lang + ".md"), text);
+    r.markdown = corvane::testing::own_output_dir("epi") / ("sections2_dunor_" + period + "_" + lang + ".md");
+    corvane::base::write_file_atomic(r.markdown, "# EPI DATA REVIEW REPORT \u2014 DUNOR \u2014 " + period + "\n\n" + text);
     return r;
 }
 
@@ -90,7 +98,7 @@ int count_starting(const Lines& lines, const std::string& start) {
 int tables_of(const Lines& lines) { return count_starting(lines, "*Table"); }
 
 // The four area tables each end on Dunor's total row.
-void expect_area_tables(const Run& r) {
+void expect_area_tables(const SectionsRun& r) {
     for (const Lines* lines : {&r.zero_dose, &r.malaria, &r.hpv, &r.tetanus}) {
         const auto rows = read_back(*lines);
         ASSERT_GE(rows.size(), 3u) << (*lines)[0];
@@ -101,7 +109,7 @@ void expect_area_tables(const Run& r) {
 }  // namespace
 
 TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
-    const Run r = run("2026Q1", "en");
+    const SectionsRun r = sections_of("2026Q1", "en");
     // Five contact charts, each with its chart-data file and source line;
     // a facility with Rota 1 well below Penta 1 is named under one.
     EXPECT_EQ(count_starting(r.consistency, "![Vaccines given together at the "), 5);
@@ -127,10 +135,26 @@ TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
     EXPECT_EQ(read_back(r.five_years).size(), 3u);
     EXPECT_EQ(count_starting(r.five_years, "![Penta 3 by month across years]"), 1);
     EXPECT_EQ(count_starting(r.five_years, "The highest Penta 3 total for this period was "), 1);
+
+    // In Word the five contact charts are native charts, each with its
+    // workbook; the Penta 3 lines stay a picture.
+    epi_clock::set_clock([] {
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 3;
+        t.tm_mday = 2;
+        return t;
+    });
+    const fs::path doc = epi_docx::Renderer().render(r.markdown, "Dunor", "en");
+    epi_clock::set_clock({});
+    corvane::legacy::epi_report::i18n::set_lang("en");
+    const auto native = corvane::testing::epi::sections2::native_charts(doc);
+    EXPECT_EQ(native.charts, 5);
+    EXPECT_EQ(native.workbooks, 5);
 }
 
 TEST(EpiSectionsDunorHome, JanuaryInFrench) {
-    const Run r = run("202601", "fr");
+    const SectionsRun r = sections_of("202601", "fr");
     EXPECT_EQ(count_starting(r.consistency, "![Vaccins administr\u00e9s ensemble au contact "), 5);
     expect_area_tables(r);
     EXPECT_EQ(tables_of(r.by_facility), 3);
@@ -143,7 +167,7 @@ TEST(EpiSectionsDunorHome, JanuaryInFrench) {
 }
 
 TEST(EpiSectionsDunorHome, TheYear2025InEnglish) {
-    const Run r = run("2025", "en");
+    const SectionsRun r = sections_of("2025", "en");
     EXPECT_EQ(count_starting(r.consistency, "![Vaccines given together at the "), 5);
     expect_area_tables(r);
     EXPECT_EQ(tables_of(r.by_facility), 3);
