@@ -111,6 +111,9 @@ Lines recommendations(const report_context::Context& ctx, const std::vector<Find
 Lines action_plan(const report_context::Context& ctx, const std::vector<FindingItem>& items);
 
 namespace detail {
+// Appends the lines; a paragraph is its text and one empty line.
+void append(Lines& lines, Lines more);
+void paragraph(Lines& lines, std::string text);
 // The text with its first character in its upper-case (lower-case) form,
 // the rest unchanged.
 std::string first_upper(std::string_view text);

@@ -35,12 +35,15 @@ constexpr FurtherCoverage FURTHER_COVERAGES[] = {
     {"MR2", "children aged 12 to 23 months", "enfants de 12 \u00e0 23 mois"},
 };
 
-void closing_paragraph(Lines& lines, std::string text) {
+}  // namespace
+
+void detail::append(Lines& lines, Lines more) {
+    for (auto& line : more) lines.push_back(std::move(line));
+}
+void detail::paragraph(Lines& lines, std::string text) {
     lines.push_back(std::move(text));
     lines.emplace_back();
 }
-
-}  // namespace
 
 Lines conclusion(const report_context::Context& ctx, const std::vector<FindingItem>& items) {
     Lines lines{"## 8. Conclusion", ""};
@@ -51,14 +54,14 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
     const Value first = formatting::coverage(penta1, target);
     const Value third = formatting::coverage(penta3, target);
     const std::string where = ctx.period_label() + ", " + ctx.scope_label();
-    closing_paragraph(lines, T("In " + where + " recorded " + num(penta1) + " Penta 1 doses and " + num(penta3) +
+    detail::paragraph(lines, T("In " + where + " recorded " + num(penta1) + " Penta 1 doses and " + num(penta3) +
                                    " Penta 3 doses against a target of " + num(target) + " surviving infants.",
                                "En " + where + " a enregistr\u00e9 " + num(penta1) + " doses de Penta 1 et " +
                                    num(penta3) + " doses de Penta 3 pour une cible de " + num(target) +
                                    " enfants survivants."));
     const std::string objective = detail::whole(epi_vocabulary::OBJECTIVE);
     if (first && third)
-        closing_paragraph(lines, T("That is a Penta 1 coverage of " + pct(first) + " and a Penta 3 coverage of " +
+        detail::paragraph(lines, T("That is a Penta 1 coverage of " + pct(first) + " and a Penta 3 coverage of " +
                                        pct(third) + ", against an objective of " + objective + "%.",
                                    "Soit une couverture Penta 1 de " + pct(first) + " et une couverture Penta 3 de " +
                                        pct(third) + ", pour un objectif de " + objective + " %."));
@@ -77,22 +80,22 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
                      label + " est \u00e0 " + pct(coverage) + " (" + num(doses) + " sur " + num(cohort) + " " +
                          std::string(entry.fr) + ")");
     }
-    if (!further.empty()) closing_paragraph(lines, further + ".");
+    if (!further.empty()) detail::paragraph(lines, further + ".");
 
     if (items.empty()) {
-        closing_paragraph(lines, T("No indicator in this review fell outside its acceptable range.",
+        detail::paragraph(lines, T("No indicator in this review fell outside its acceptable range.",
                                    "Aucun indicateur de cette revue ne sort de sa plage acceptable."));
         return lines;
     }
-    closing_paragraph(lines, T("This review identified the following:",
+    detail::paragraph(lines, T("This review identified the following:",
                                "Cette revue a identifi\u00e9 les \u00e9l\u00e9ments suivants :"));
     for (const auto& item : items) lines.push_back("- " + detail::first_upper(item.problem) + ".");
     lines.emplace_back();
     if (!model.is_complete())
-        closing_paragraph(lines, T("These figures are the sum of the months that reported. They understate the period.",
+        detail::paragraph(lines, T("These figures are the sum of the months that reported. They understate the period.",
                                    "Ces chiffres sont la somme des mois ayant rapport\u00e9. Ils sous-estiment la "
                                    "p\u00e9riode."));
-    closing_paragraph(lines, formatting::for_the_unit(
+    detail::paragraph(lines, formatting::for_the_unit(
                                  "add the local context behind these findings; the tool states what the data shows "
                                  "and does not attribute a cause",
                                  "ajouter le contexte local expliquant ces constats ; l'outil \u00e9nonce ce que "
@@ -103,7 +106,7 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
 Lines recommendations(const report_context::Context&, const std::vector<FindingItem>& items) {
     Lines lines{T("## 9. Recommendations", "## 9. Recommandations"), ""};
     if (items.empty()) {
-        closing_paragraph(lines, T("Maintain the present level of performance and reporting.",
+        detail::paragraph(lines, T("Maintain the present level of performance and reporting.",
                                    "Maintenir le niveau actuel de performance et de rapportage."));
         return lines;
     }
@@ -130,12 +133,11 @@ Lines action_plan(const report_context::Context& ctx, const std::vector<FindingI
     for (const auto& item : items)
         rows.push_back({detail::first_upper(item.problem), dash, item.action, item.who, dash, dash});
     if (rows.empty()) rows.emplace_back(6, dash);
-    for (auto& line : formatting::table({T("Problem", "Probl\u00e8me"), T("Cause", "Cause"), T("Action", "Action"),
+    detail::append(lines, formatting::table({T("Problem", "Probl\u00e8me"), T("Cause", "Cause"), T("Action", "Action"),
                                          T("Responsible", "Responsable"), T("Deadline", "\u00c9ch\u00e9ance"),
                                          T("Indicator", "Indicateur")},
-                                        rows, T("Action plan, " + ctx.period_label(), "Plan d'action, " + ctx.period_label())))
-        lines.push_back(std::move(line));
-    closing_paragraph(lines, formatting::for_the_unit(
+                                        rows, T("Action plan, " + ctx.period_label(), "Plan d'action, " + ctx.period_label())));
+    detail::paragraph(lines, formatting::for_the_unit(
                                  "agree the cause, the responsible officer and the deadline for each line in the "
                                  "review meeting",
                                  "convenir en r\u00e9union de revue de la cause, du responsable et de l'\u00e9ch\u00e9ance "

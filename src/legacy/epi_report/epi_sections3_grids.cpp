@@ -16,10 +16,6 @@ using i18n::T;
 
 namespace {
 
-void append_grid(Lines& lines, Lines grid) {
-    for (auto& line : grid) lines.push_back(std::move(line));
-}
-
 // A row: its name, then `cells` dashes.
 std::vector<std::string> dash_row(std::string name, int cells) {
     std::vector<std::string> row{std::move(name)};
@@ -55,14 +51,13 @@ Lines surveillance(const report_context::Context& ctx) {
         dash_row(T("Yellow fever", "Fi\u00e8vre jaune"), 5),
         dash_row(T("Neonatal tetanus", "T\u00e9tanos n\u00e9onatal"), 5),
     };
-    append_grid(lines, formatting::table(headers, rows,
+    detail::append(lines, formatting::table(headers, rows,
                                          T("Target disease surveillance, " + ctx.period_label(),
                                            "Surveillance des maladies cibles, " + ctx.period_label())));
-    lines.push_back(formatting::for_the_unit(
+    detail::paragraph(lines, formatting::for_the_unit(
         "complete the surveillance grid from the surveillance system and the laboratory results register",
         "compl\u00e9ter la grille de surveillance \u00e0 partir du syst\u00e8me de surveillance et du registre des "
         "r\u00e9sultats de laboratoire"));
-    lines.emplace_back();
     return lines;
 }
 
@@ -78,14 +73,13 @@ Lines outbreak(const report_context::Context& ctx) {
                                            T("Date notified", "Date de notification"), T("Response", "Riposte"),
                                            T("Outcome", "R\u00e9sultat")};
     std::vector<std::string> row(4, formatting::dash());
-    append_grid(lines, formatting::table(headers, {row},
+    detail::append(lines, formatting::table(headers, {row},
                                          T("Outbreaks and response, " + ctx.period_label(),
                                            "\u00c9pid\u00e9mies et riposte, " + ctx.period_label())));
-    lines.push_back(formatting::for_the_unit(
+    detail::paragraph(lines, formatting::for_the_unit(
         "record any outbreak notified in this period and the response mounted, or state that none was notified",
         "consigner toute \u00e9pid\u00e9mie notifi\u00e9e sur la p\u00e9riode et la riposte men\u00e9e, ou indiquer "
         "qu'aucune ne l'a \u00e9t\u00e9"));
-    lines.emplace_back();
     return lines;
 }
 

@@ -24,15 +24,6 @@ using i18n::T;
 
 namespace {
 
-// Appends lines, or a text and its empty line.
-void append_lines(Lines& lines, Lines more) {
-    for (auto& line : more) lines.push_back(std::move(line));
-}
-void write_text(Lines& lines, std::string text) {
-    lines.push_back(std::move(text));
-    lines.emplace_back();
-}
-
 Value cold_value(const epi_data::Model& model, std::string_view key) {
     const double* held = model.cold_chain.find(key);
     return held ? Value(*held) : std::nullopt;
@@ -41,7 +32,7 @@ Value cold_value(const epi_data::Model& model, std::string_view key) {
 void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const epi_data::Model& model = ctx.model;
     if (model.cold_chain.empty()) {
-        write_text(lines, T("No cold-chain data was reported for this period.",
+        detail::paragraph(lines, T("No cold-chain data was reported for this period.",
                             "Aucune donn\u00e9e de cha\u00eene du froid n'a \u00e9t\u00e9 rapport\u00e9e sur la "
                             "p\u00e9riode."));
         return;
@@ -49,7 +40,7 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     std::vector<std::vector<std::string>> rows;
     for (const auto& row : COLD_CHAIN_ROWS) rows.push_back({T(row.en, row.fr), num(cold_value(model, row.key))});
     const std::string where = ctx.scope_label() + ", " + ctx.period_label();
-    append_lines(lines, formatting::table({T("Measure", "\u00c9l\u00e9ment"), T("Value", "Valeur")}, rows,
+    detail::append(lines, formatting::table({T("Measure", "\u00c9l\u00e9ment"), T("Value", "Valeur")}, rows,
                                           T("Cold chain and injection safety, " + where,
                                             "Cha\u00eene du froid et s\u00e9curit\u00e9 des injections, " + where),
                                           narrative::src_dhis2(ctx)));
@@ -57,12 +48,12 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const Value total = cold_value(model, "cce_total");
     const Value working = cold_value(model, "cce_functional");
     if (const Value share = formatting::coverage(working, total)) {
-        write_text(lines, T(num(working) + " of " + num(total) + " approved cold-chain units were functional, " +
+        detail::paragraph(lines, T(num(working) + " of " + num(total) + " approved cold-chain units were functional, " +
                                 pct(share) + ".",
                             num(working) + " des " + num(total) +
                                 " \u00e9quipements homologu\u00e9s \u00e9taient fonctionnels, soit " + pct(share) + "."));
         if (*share > 100.0)
-            write_text(lines, T("More units were reported functional than approved, so the two counts do not "
+            detail::paragraph(lines, T("More units were reported functional than approved, so the two counts do not "
                                 "describe the same equipment.",
                                 "Plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s fonctionnels "
                                 "qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le m\u00eame parc."));
@@ -71,7 +62,7 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const Value low = cold_value(model, "temp_min");
     const Value high = cold_value(model, "temp_max");
     if (low || high) {
-        write_text(lines, T("Recorded temperatures ranged from " + num(low) + " C to " + num(high) +
+        detail::paragraph(lines, T("Recorded temperatures ranged from " + num(low) + " C to " + num(high) +
                                 " C. These are the lowest and highest single readings anywhere in the scope, not an "
                                 "average.",
                             "Les temp\u00e9ratures enregistr\u00e9es vont de " + num(low) + " C \u00e0 " + num(high) +
@@ -81,7 +72,7 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
         const Value alarms_high = cold_value(model, "alarms_high");
         if (alarms_low || alarms_high) {
             const double high_count = alarms_high ? std::trunc(*alarms_high) : 0.0;
-            write_text(lines,
+            detail::paragraph(lines,
                        T("Temperature alarms are a separate element from those readings: " + num(alarms_low) +
                              " below +2 C and " + num(alarms_high) + " " +
                              narrative::agree(high_count, "alarm", "alarms") +
@@ -92,10 +83,10 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
                              ". Un nombre d'alarmes n'est pas un relev\u00e9 de thermom\u00e8tre."));
         }
         if ((low && *low < 2.0) || (high && *high > 8.0)) {
-            write_text(lines, T("At least one reading fell outside the +2 C to +8 C range vaccines must be held in.",
+            detail::paragraph(lines, T("At least one reading fell outside the +2 C to +8 C range vaccines must be held in.",
                                 "Au moins un relev\u00e9 sort de la plage +2 C \u00e0 +8 C dans laquelle les vaccins "
                                 "doivent \u00eatre conserv\u00e9s."));
-            write_text(lines, formatting::for_the_unit(
+            detail::paragraph(lines, formatting::for_the_unit(
                                   "identify the facilities where the temperature left the safe range and state what "
                                   "was done with the vaccines held there",
                                   "identifier les formations o\u00f9 la temp\u00e9rature est sortie de la plage et "
@@ -107,7 +98,7 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const Value used = cold_value(model, "safety_boxes_used");
     const Value destroyed = cold_value(model, "safety_boxes_destroyed");
     if (used && destroyed && *used > *destroyed)
-        write_text(lines, T(num(*used - *destroyed) + " more safety boxes were used than destroyed.",
+        detail::paragraph(lines, T(num(*used - *destroyed) + " more safety boxes were used than destroyed.",
                             num(*used - *destroyed) +
                                 " bo\u00eetes de s\u00e9curit\u00e9 de plus ont \u00e9t\u00e9 utilis\u00e9es que "
                                 "d\u00e9truites."));
@@ -121,7 +112,7 @@ Value severity_of(const epi_data::States& severities, std::string_view which) {
 void adverse_events_part(const report_context::Context& ctx, Lines& lines) {
     const epi_data::Model& model = ctx.model;
     if (model.aefi.empty()) {
-        write_text(lines, T("No adverse event following immunisation was reported for this period.",
+        detail::paragraph(lines, T("No adverse event following immunisation was reported for this period.",
                             "Aucune manifestation adverse post-immunisation n'a \u00e9t\u00e9 notifi\u00e9e sur la "
                             "p\u00e9riode."));
         return;
@@ -149,7 +140,7 @@ void adverse_events_part(const report_context::Context& ctx, Lines& lines) {
         rows.push_back({aefi_label(entry.first), num(mild), severe_cell});
     }
     rows.push_back({"**Total**", num(mild_total), num(severe_total)});
-    append_lines(lines, formatting::table({T("Vaccine", "Vaccin"), T("Mild", "Non graves"), T("Severe", "Graves")},
+    detail::append(lines, formatting::table({T("Vaccine", "Vaccin"), T("Mild", "Non graves"), T("Severe", "Graves")},
                                           rows,
                                           T("Adverse events following immunisation, " + ctx.period_label(),
                                             "MAPI, " + ctx.period_label()),
@@ -166,7 +157,7 @@ void adverse_events_part(const report_context::Context& ctx, Lines& lines) {
     std::string named;
     for (const auto& key : keys) named += (named.empty() ? "" : ", ") + aefi_label(key);
     const double count = std::trunc(severe_total);
-    write_text(lines,
+    detail::paragraph(lines,
                T(num(severe_total) + " " +
                      narrative::agree(count, "severe adverse event was", "severe adverse events were") +
                      " reported, following " + named + ". Every severe event requires investigation.",
@@ -174,7 +165,7 @@ void adverse_events_part(const report_context::Context& ctx, Lines& lines) {
                      narrative::agree(count, "MAPI grave a \u00e9t\u00e9 notifi\u00e9e",
                                       "MAPI graves ont \u00e9t\u00e9 notifi\u00e9es") +
                      ", apr\u00e8s " + named + ". Toute MAPI grave doit \u00eatre investigu\u00e9e."));
-    write_text(lines, formatting::for_the_unit(
+    detail::paragraph(lines, formatting::for_the_unit(
                           "confirm that each severe adverse event above was investigated and state the outcome",
                           "confirmer que chaque MAPI grave ci-dessus a \u00e9t\u00e9 investigu\u00e9e et en indiquer "
                           "les conclusions"));
@@ -187,7 +178,7 @@ std::string stock_caption(const report_context::Context& ctx) {
 void stock_part(const report_context::Context& ctx, Lines& lines) {
     const epi_data::Model& model = ctx.model;
     if (model.stocks.empty()) {
-        write_text(lines, T("No stock movement was returned for this period. The stock section of the monthly report "
+        detail::paragraph(lines, T("No stock movement was returned for this period. The stock section of the monthly report "
                             "was not part of the import.",
                             "Aucun mouvement de stock n'a ete retourne pour cette periode. La section stocks du "
                             "rapport mensuel ne figurait pas dans l'import."));
@@ -197,12 +188,12 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
             row.resize(7, formatting::dash());
             rows.push_back(std::move(row));
         }
-        append_lines(lines, formatting::table({T("Antigen", "Antigene"), T("Opening stock", "Stock initial"),
+        detail::append(lines, formatting::table({T("Antigen", "Antigene"), T("Opening stock", "Stock initial"),
                                                T("Received", "Recu"), T("Used", "Utilise"),
                                                T("Closing stock", "Stock final"), T("Lost", "Perdu"),
                                                T("Stock-out days", "Jours de rupture")},
                                               rows, stock_caption(ctx)));
-        write_text(lines, formatting::for_the_unit("re-fetch the period so the stock section is included",
+        detail::paragraph(lines, formatting::for_the_unit("re-fetch the period so the stock section is included",
                                                    "relancer la recuperation pour inclure la section stocks"));
         return;
     }
@@ -219,11 +210,11 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
             if (!bucket) return std::nullopt;
             return epi_reference_tables::stock_record(*bucket);
         });
-    append_lines(lines, narrative::lead("Vaccine and injection material stock is presented in the table below, from "
+    detail::append(lines, narrative::lead("Vaccine and injection material stock is presented in the table below, from "
                                         "the monthly report's stock section.",
                                         "Les stocks de vaccins et de consommables sont presentes dans le tableau "
                                         "ci-dessous, a partir de la section stocks du rapport mensuel."));
-    append_lines(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
+    detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
     // Every vaccine a facility holds counts here, listed or not.
     base::OrderedMap<double> by_facility;
     for (const auto& [facility, store] : model.facility_stock) {
@@ -231,8 +222,8 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
         for (const auto& [vaccine, bucket] : store) days += bucket.flow("stockout_days").value_or(0.0);
         if (days != 0.0) by_facility.set(facility, days);
     }
-    append_lines(lines, findings::stock(held, ctx.month_count(), by_facility));
-    append_lines(lines, narrative::dhis2_source(ctx.period_label()));
+    detail::append(lines, findings::stock(held, ctx.month_count(), by_facility));
+    detail::append(lines, narrative::dhis2_source(ctx.period_label()));
 }
 
 }  // namespace
@@ -245,13 +236,13 @@ std::string aefi_label(std::string_view key) {
 
 Lines stocks(const report_context::Context& ctx) {
     Lines lines;
-    write_text(lines, T("## 5. Cold chain, injection safety and adverse events",
+    detail::paragraph(lines, T("## 5. Cold chain, injection safety and adverse events",
                         "## 5. Cha\u00eene du froid, s\u00e9curit\u00e9 des injections et MAPI"));
     cold_chain_part(ctx, lines);
-    write_text(lines, T("### 5.1 Adverse events following immunisation",
+    detail::paragraph(lines, T("### 5.1 Adverse events following immunisation",
                         "### 5.1 Manifestations adverses post-immunisation (MAPI)"));
     adverse_events_part(ctx, lines);
-    write_text(lines, T("### 5.2 Vaccine and injection material stock",
+    detail::paragraph(lines, T("### 5.2 Vaccine and injection material stock",
                         "### 5.2 Stocks de vaccins et de consommables"));
     stock_part(ctx, lines);
     return lines;
