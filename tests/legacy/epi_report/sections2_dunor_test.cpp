@@ -6,7 +6,6 @@
 // EPI Word renderer with the same-contact charts as native charts.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,14 +36,6 @@ namespace hand = corvane::testing::epi::sections2;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-std::tm sections_day() {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 3;
-    t.tm_mday = 2;
-    return t;
-}
 
 class EpiSectionsDunor : public EpiReportDeployment {
 protected:
@@ -101,7 +92,7 @@ TEST_F(EpiSectionsDunor, TheContactChartsBecomeNativeCharts) {
         sidecars += fs::exists(figs.folder() / (stem + ".json")) ? 1 : 0;
     }
     ASSERT_GT(sidecars, 0);
-    epi_clock::set_clock(sections_day);
+    epi_clock::set_clock(hand::cover_day);
     const fs::path md = corvane::testing::own_output_dir("epi") / "sections2_dunor_en.md";
     corvane::base::write_file_atomic(md, joined(lines));
     epi_docx::Renderer renderer;

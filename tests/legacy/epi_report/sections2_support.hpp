@@ -2,6 +2,7 @@
 // What the tests of the district sections 4.1.4 to 4.1.11 share: models
 // and denominators written by hand, a context over them with its own figure
 // folder, and the lines of several cases joined into one golden text.
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -122,6 +123,15 @@ inline Lines without_folder(Lines lines, const figures::Figures& figs) {
         for (auto at = line.find(folder); at != std::string::npos; at = line.find(folder))
             line.replace(at, folder.size(), "<figures>");
     return lines;
+}
+
+// The cover date of the documents these tests render: 2 April 2026.
+inline std::tm cover_day() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 3;
+    t.tm_mday = 2;
+    return t;
 }
 
 // The native charts of a Word document and the workbooks embedded for them.

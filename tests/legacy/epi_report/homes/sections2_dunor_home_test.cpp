@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,13 +137,7 @@ TEST(EpiSectionsDunorHome, TheQuarterInEnglish) {
 
     // In Word the five contact charts are native charts, each with its
     // workbook; the Penta 3 lines stay a picture.
-    epi_clock::set_clock([] {
-        std::tm t{};
-        t.tm_year = 2026 - 1900;
-        t.tm_mon = 3;
-        t.tm_mday = 2;
-        return t;
-    });
+    epi_clock::set_clock(corvane::testing::epi::sections2::cover_day);
     const fs::path doc = epi_docx::Renderer().render(r.markdown, "Dunor", "en");
     epi_clock::set_clock({});
     corvane::legacy::epi_report::i18n::set_lang("en");
