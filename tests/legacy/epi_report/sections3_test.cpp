@@ -15,6 +15,7 @@
 #include "legacy/epi_report/quality.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/sections2_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
@@ -97,12 +98,6 @@ targets::Targets scope_targets(std::vector<std::pair<std::string, double>> value
     return t;
 }
 
-// One golden page: each case's title line, then its lines.
-struct GoldenPage {
-    std::string text;
-    void add(const std::string& title, const Texts& lines) { text += "<!-- " + title + " -->\n" + joined(lines); }
-};
-
 s3::FindingItem item(std::string problem, std::string action, std::string who = "Data manager") {
     return {"completeness", std::move(problem), std::move(action), std::move(who)};
 }
@@ -168,7 +163,7 @@ std::vector<std::pair<std::string, Sections3Model>> stock_cases() {
 TEST(EpiSections3Stocks, GoldenInBothLanguages) {
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
-        GoldenPage page;
+        corvane::testing::epi::sections2::GoldenCases page;
         for (const auto& [title, hand] : stock_cases()) page.add(title, s3::stocks(context_of(hand.model, nullptr, lang)));
         expect_golden(page.text, std::string("sections3_stocks_") + lang + ".md");
     }
@@ -265,7 +260,7 @@ TEST(EpiSections3Grids, FourteenAndElevenLinesWithTheTwoYears) {
 TEST(EpiSections3Grids, GoldenInBothLanguages) {
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
-        GoldenPage page;
+        corvane::testing::epi::sections2::GoldenCases page;
         for (const char* period : {"2026Q1", "202511-202602"}) {
             const Sections3Model hand(period);
             const auto ctx = context_of(hand.model, nullptr, lang);
@@ -567,7 +562,7 @@ TEST(EpiSections3Closing, ConclusionSentences) {
 TEST(EpiSections3Closing, GoldenInBothLanguages) {
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
-        GoldenPage page;
+        corvane::testing::epi::sections2::GoldenCases page;
         quality::Findings found;
         found.no_denominator = {"AS One"};
         found.implausible = {{"AS Top", 180.0, 10}};

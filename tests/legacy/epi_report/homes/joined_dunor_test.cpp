@@ -8,7 +8,6 @@
 // python-docx opens it.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/quality.hpp"
 #include "legacy/epi_report/report_context.hpp"
+#include "legacy/epi_report/sections2_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "legacy/epi_report/tracers.hpp"
@@ -40,14 +40,6 @@ using corvane::testing::epi::ReportLanguage;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-std::tm report_day() {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 3;
-    t.tm_mday = 2;
-    return t;
-}
 
 template <typename Section>
 void append(Texts& lines, Section&& more) {
@@ -130,7 +122,7 @@ Rendered rendered_quarter(const fs::path& out, const std::string& stem) {
     ctx.figures = &figs;
     ctx.memo = &memo;
     ctx.history = epi::epi_report::build_history(memo, "Dunor", "2026Q1");
-    epi::epi_clock::set_clock(report_day);
+    epi::epi_clock::set_clock(corvane::testing::epi::sections2::cover_day);
     r.lines = district_report(ctx, t, found, cache);
     for (const auto& entry : fs::directory_iterator(figs.folder()))
         r.sidecars += entry.path().extension() == ".json" ? 1 : 0;
@@ -170,14 +162,10 @@ TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
     ASSERT_TRUE(fs::exists(doc));
 
     // The contact charts are native charts, each with its workbook.
-    int charts = 0, workbooks = 0;
-    for (const auto& name : corvane::testing::ooxml::zip_names(doc)) {
-        charts += name.starts_with("word/charts/chart") && name.ends_with(".xml") ? 1 : 0;
-        workbooks += name.starts_with("word/embeddings/") && name.ends_with(".xlsx") ? 1 : 0;
-    }
+    const auto native = corvane::testing::epi::sections2::native_charts(doc);
     EXPECT_EQ(sidecars, 5);
-    EXPECT_EQ(charts, sidecars);
-    EXPECT_EQ(workbooks, sidecars);
+    EXPECT_EQ(native.charts, sidecars);
+    EXPECT_EQ(native.workbooks, sidecars);
     // Every landscape marker opens a landscape section; every table of the
     // Markdown repeats its header row.
     corvane::testing::ooxml::Xml body(doc, "word/document.xml");
