@@ -515,3 +515,21 @@ TEST(EpiCoverageRules, AllValuesAbsentNameTheNineteenLabels) {
                                       "are measured against.");
     }
 }
+
+TEST(EpiCoverageRules, TablesShadeAbove100WhileChartsAndCommentaryDrawTheLineAt110) {
+    ReportLanguage language("en");
+    auto totals = every_antigen(0);
+    totals[0].second = 105;  // BCG: 105% of 100 live births a quarter
+    totals[8].second = 111;  // Penta 1: 111% of 100 surviving infants
+    const auto model = hand_model("2026Q1", totals);
+    const auto t = hand_targets({{"surviving_infants", 400}, {"live_births", 400}});
+    const Texts lines = sections::coverage_by_antigen(context(model, &t, "en"));
+    EXPECT_EQ(row_of(lines, "BCG")[3], "{{B}}105.0%");
+    EXPECT_EQ(row_of(lines, "Penta 1")[3], "{{B}}111.0%");
+    EXPECT_EQ(figures::coverage_band(105), figures::BAND_GREEN);
+    EXPECT_EQ(figures::coverage_band(111), figures::BAND_BLUE);
+    EXPECT_TRUE(has_start(lines, "1 antigens reached the 90% objective for this period and stayed at or under 110%: "
+                                 "BCG (105.0%)."));
+    EXPECT_TRUE(has_start(lines, "Above 110%, and therefore shaded as a problem rather than an achievement: Penta 1 "
+                                 "(111.0%)."));
+}
