@@ -362,9 +362,11 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
     const auto model = hand_model("2026Q1", {{"Penta1", 500}, {"Penta3", 450}},
                                   {{"AS Alpha", {{"Penta1", 100}, {"Penta3", 110}}},
                                    {"AS Beta", {{"Penta1", 0}, {"Penta3", 5}}},
-                                   {"AS Gamma", {{"Penta1", 40}}}});
+                                   {"AS Gamma", {{"Penta1", 40}}},
+                                   {"AS Nord | Est", {{"Penta1", 100}, {"Penta3", 50}}}});
     // Area targets that do not add up to the scope's.
-    const auto t = hand_targets({{"surviving_infants", 2400}}, {{"AS Alpha", 400}, {"AS Beta", 400}});
+    const auto t = hand_targets({{"surviving_infants", 2400}},
+                                {{"AS Alpha", 400}, {"AS Beta", 400}, {"AS Nord | Est", 400}});
     const Texts lines = sections::_coverage_by_area(context(model, &t, "en"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "#### Coverage by health area");
@@ -376,6 +378,12 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
                                                  "{{Y}}10.0%"}));
     const auto rows = read_back(lines);
     EXPECT_EQ(rows.back(), (Texts{"**Objective**", "", "", "90%", "", "90%", "<7%"}));
+    // A name holding "|" keeps one cell; a sentence holds it as it is.
+    EXPECT_EQ(row_of(lines, "AS Nord \u2223 Est"), (Texts{"AS Nord \u2223 Est", "100", "100", "{{G}}100.0%", "50",
+                                                          "{{Y}}50.0%", "{{R}}50.0%"}));
+    EXPECT_TRUE(has_start(lines, "1 dropout rate is above the limit: AS Nord | Est (SDOR 50.0% against a 7% "
+                                 "limit). "))
+        << coverage_text(lines);
     // The one negative rate is named; AS Beta's Penta 1 of 0 is skipped.
     EXPECT_TRUE(has_start(lines, "1 dropout rate is negative: AS Alpha (SDOR -10.0%). ")) << coverage_text(lines);
 }
