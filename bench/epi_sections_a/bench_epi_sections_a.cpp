@@ -7,9 +7,10 @@
 // cache (the CTest fixture's build/test-output/epi-homes/region/epi serves).
 // Untimed: the cache load and, per district, its 2025 model, its microplan
 // denominators and its history, each through one memo as the report build
-// makes them. Timed, the mean of N runs: for each district a figure writer
+// makes them; then one run of the sections (its time is printed apart). Timed, the mean of N runs: for each district a figure writer
 // of its own and the sections, with section 4.1.3's two charts (42 figures
-// for 21 districts), with each section's share. Targets: a run under
+// for 21 districts), with each section's share, then the same without a
+// figure writer. Targets: a run under
 // 0.5 s, and the peak resident memory of the timed runs under 200 MB above
 // what the inputs hold (the region's cache alone is about 190 MB). The
 // figures go to a scratch folder removed at the end.
@@ -123,8 +124,17 @@ int main(int argc, char** argv) {
         double slowest = 0;
         int drawn = 0;
         std::size_t lines = 0;
+        // One untimed run first: the font map of the first chart and each
+        // context's regional CIS look-up are made once per process and build.
+        const auto warm_start = Clock::now();
+        for (auto& ctx : contexts) {
+            figures::Figures writer(ctx.scope, "2025", "bench_" + ctx.scope + "_" + lang);
+            ctx.figures = &writer;
+            for (const auto& step : district_sections()) step.build(ctx);
+            ctx.figures = nullptr;
+        }
+        const double warm = seconds_since(warm_start);
         std::vector<Section> steps = district_sections();
-        const double before_mb = static_cast<double>(corvane::bench::status_kb("VmRSS:")) / 1024.0;
         corvane::bench::reset_peak();
         for (int run = 0; run < runs; ++run) {
             const auto start = Clock::now();
@@ -146,13 +156,22 @@ int main(int argc, char** argv) {
             if (seconds > slowest) slowest = seconds;
         }
         const double peak = static_cast<double>(corvane::bench::status_kb("VmHWM:")) / 1024.0;
-        const double grown = peak - before_mb;
+        const double grown = peak - inputs_mb;
         const double mean = total / runs;
+        // The same sections without a figure writer: what the two charts
+        // of each district cost is the difference.
+        const auto bare_start = Clock::now();
+        for (int run = 0; run < runs; ++run)
+            for (const auto& ctx : contexts)
+                for (const auto& step : district_sections()) step.build(ctx);
+        const double bare = seconds_since(bare_start) / runs;
         std::printf("-- %s: %zu lines, %d figures a run\n", lang, lines, drawn);
         for (const auto& step : steps) std::printf("  %-34s %9.1f ms\n", step.name, step.seconds / runs * 1000);
         std::printf("%-36s %9.3f s  (target 0.5 s)%s\n", "mean of a run, every district", mean,
                     mean < 0.5 ? "" : "  OVER");
+        std::printf("%-36s %9.3f s\n", "first run (untimed)", warm);
         std::printf("%-36s %9.3f s\n", "slowest run", slowest);
+        std::printf("%-36s %9.3f s\n", "mean of a run without figures", bare);
         std::printf("%-36s %9.0f MB, %.0f MB above the inputs (target 200 MB)%s\n", "peak resident, timed runs",
                     peak, grown, grown < 200 ? "" : "  OVER");
         over += (mean < 0.5 ? 0 : 1) + (grown < 200 ? 0 : 1);
