@@ -113,7 +113,8 @@ TEST(EpiSectionsDocument, DunorToSectionFourOneThreeRendersWhole) {
     ASSERT_EQ(doc.count("//w:body/w:p[.//pic:pic]"), 2);
     for (int i = 1; i <= 2; ++i) {
         const std::string picture = "(//w:body/w:p[.//pic:pic])[" + std::to_string(i) + "]";
-        EXPECT_NE(doc.str(picture + "/following-sibling::w:p[1]//w:instrText").find("SEQ Figure"), std::string::npos) << i;
+        EXPECT_NE(doc.str(picture + "/following-sibling::w:p[1]//w:instrText").find("SEQ Figure"), std::string::npos)
+            << i;
     }
 
     CORVANE_NATIVE_TOOLS_ONLY();

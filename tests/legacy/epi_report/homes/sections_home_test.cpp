@@ -32,8 +32,8 @@ namespace targets = corvane::legacy::epi_report::targets;
 namespace config = corvane::legacy::epi_report::epi_config;
 namespace ctxns = corvane::legacy::epi_report::report_context;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;
-using corvane::testing::epi::ReportLanguage;
 using corvane::testing::epi::read_back;
+using corvane::testing::epi::ReportLanguage;
 using Texts = std::vector<std::string>;
 
 namespace {
@@ -49,8 +49,10 @@ struct SectionsRun {
     Texts background, objectives, communication, completeness, sessions;
 
     SectionsRun(const std::shared_ptr<ingest::Cache>& cache, std::string scope_, std::string period_,
-        std::string_view source, std::string lang_)
-        : scope(std::move(scope_)), period(std::move(period_)), lang(std::move(lang_)),
+                std::string_view source, std::string lang_)
+        : scope(std::move(scope_)),
+          period(std::move(period_)),
+          lang(std::move(lang_)),
           model(epi_data::build(cache, scope, period)),
           denominators(targets::load(source, scope, std::string(period.substr(0, 4)))) {
         ReportLanguage language(lang.c_str());
@@ -84,8 +86,8 @@ bool fr(const SectionsRun& run) { return run.lang == "fr"; }
 // Section 1: both tables and the reporting sentence with a count.
 void background_shows_everything(const SectionsRun& run) {
     EXPECT_TRUE(has_line(run.background, fr(run) ? "*Table: Population cible, " : "*Table: Target population, "));
-    EXPECT_TRUE(has_line(run.background,
-                         fr(run) ? "*Table: Population cible par aire de sant\u00e9, " : "*Table: Target population by health area, "));
+    EXPECT_TRUE(has_line(run.background, fr(run) ? "*Table: Population cible par aire de sant\u00e9, "
+                                                 : "*Table: Target population by health area, "));
     const std::string reported =
         line_with(run.background, fr(run) ? " formations sanitaires ont rapport\u00e9" : " health facilities reported");
     ASSERT_FALSE(reported.empty());
@@ -95,9 +97,9 @@ void background_shows_everything(const SectionsRun& run) {
 // Section 3: the seven activity rows and the rumours request.
 void communication_shows_everything(const SectionsRun& run) {
     EXPECT_EQ(read_back(run.communication).size(), 8u);
-    EXPECT_TRUE(has_line(run.communication,
-                         fr(run) ? "**[\u00c0 compl\u00e9ter par le Service PEV : ajouter les rumeurs"
-                                 : "**[For the EPI Unit: add the rumours recorded"));
+    EXPECT_TRUE(has_line(run.communication, fr(run)
+                                                ? "**[\u00c0 compl\u00e9ter par le Service PEV : ajouter les rumeurs"
+                                                : "**[For the EPI Unit: add the rumours recorded"));
 }
 
 // Section 4.1.1: the grid, the awaiting and partial lists (the partial one
@@ -119,24 +121,25 @@ void completeness_shows_everything(const SectionsRun& run) {
     EXPECT_EQ(awaiting.find("(del)"), std::string::npos) << awaiting;
     if (run.model.months.size() > 1)
         EXPECT_FALSE(line_with(run.completeness, fr(run) ? " ont rapport\u00e9 certains mois et pas d'autres : "
-                                                          : " reported in some months and not others: ")
+                                                         : " reported in some months and not others: ")
                          .empty());
     const auto& total = rows.back();
     ASSERT_EQ(total.size(), 7u);
     EXPECT_NE(total[3].find(" / "), std::string::npos) << total[3];
     int over_basis = 0;
-    for (std::size_t r = facilities.size() + 3; r + 1 < rows.size(); ++r) over_basis += rows[r][3].find(" / ") != std::string::npos;
+    for (std::size_t r = facilities.size() + 3; r + 1 < rows.size(); ++r)
+        over_basis += rows[r][3].find(" / ") != std::string::npos;
     EXPECT_GT(over_basis, 0);
 }
 
 // Section 4.1.2: the table of every facility and both name lists.
 void sessions_show_everything(const SectionsRun& run) {
     EXPECT_EQ(read_back(run.sessions).size(), run.model.facility_names().size() + 2);
-    EXPECT_FALSE(line_with(run.sessions, fr(run) ? " moins de s\u00e9ances fixes que pr\u00e9vu : "
-                                                  : " fixed sessions than ")
-                     .empty());
+    EXPECT_FALSE(
+        line_with(run.sessions, fr(run) ? " moins de s\u00e9ances fixes que pr\u00e9vu : " : " fixed sessions than ")
+            .empty());
     EXPECT_FALSE(line_with(run.sessions, fr(run) ? " n'ont enregistr\u00e9 aucun plan de s\u00e9ances fixes : "
-                                                  : " recorded no fixed session plan at all: ")
+                                                 : " recorded no fixed session plan at all: ")
                      .empty());
 }
 
@@ -152,15 +155,18 @@ void every_block_shows_its_content(const SectionsRun& run) {
 }  // namespace
 
 TEST(EpiSectionsHome, DunorQuarterUnderTheMicroplan) {
-    every_block_shows_its_content(SectionsRun(corvane::testing::epi::dunor_cache(), "Dunor", "2026Q1", targets::MICROPLAN, "en"));
+    every_block_shows_its_content(
+        SectionsRun(corvane::testing::epi::dunor_cache(), "Dunor", "2026Q1", targets::MICROPLAN, "en"));
 }
 
 TEST(EpiSectionsHome, DunorJanuaryUnderTheCisPopulationInFrench) {
-    every_block_shows_its_content(SectionsRun(corvane::testing::epi::dunor_cache(), "Dunor", "202601", targets::CIS, "fr"));
+    every_block_shows_its_content(
+        SectionsRun(corvane::testing::epi::dunor_cache(), "Dunor", "202601", targets::CIS, "fr"));
 }
 
 TEST(EpiSectionsHome, DunorYear) {
-    every_block_shows_its_content(SectionsRun(corvane::testing::epi::dunor_cache(), "Dunor", "2025", targets::MICROPLAN, "en"));
+    every_block_shows_its_content(
+        SectionsRun(corvane::testing::epi::dunor_cache(), "Dunor", "2025", targets::MICROPLAN, "en"));
 }
 
 namespace {
@@ -168,8 +174,8 @@ namespace {
 // The districts of the tree that hold a closed or deleted facility, in
 // tree order.
 std::vector<std::string> districts_with_a_closed_facility() {
-    const auto tree = nlohmann::json::parse(
-        corvane::base::read_file(config::folders().METADATA / "orgunit_tree_LM.json"));
+    const auto tree =
+        nlohmann::json::parse(corvane::base::read_file(config::folders().METADATA / "orgunit_tree_LM.json"));
     std::map<std::string, const nlohmann::json*> by_id;
     for (const auto& unit : tree) by_id[unit.value("id", "")] = &unit;
     const auto parent_of = [&](const nlohmann::json& unit) -> const nlohmann::json* {
@@ -180,7 +186,8 @@ std::vector<std::string> districts_with_a_closed_facility() {
     std::vector<std::string> districts;
     for (const auto& unit : tree) {
         const std::string name = unit.value("name", "");
-        if (unit.value("level", 0) != 5 || (name.find("(Closed)") == std::string::npos && name.find("(del)") == std::string::npos))
+        if (unit.value("level", 0) != 5 ||
+            (name.find("(Closed)") == std::string::npos && name.find("(del)") == std::string::npos))
             continue;
         const nlohmann::json* area = parent_of(unit);
         const nlohmann::json* district = area ? parent_of(*area) : nullptr;
