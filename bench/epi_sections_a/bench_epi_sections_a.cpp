@@ -7,13 +7,14 @@
 // cache (the CTest fixture's build/test-output/epi-homes/region/epi serves).
 // Untimed: the cache load and, per district, its 2025 model, its microplan
 // denominators and its history, each through one memo as the report build
-// makes them; then one run of the sections (its time is printed apart). Timed, the mean of N runs: for each district a figure writer
-// of its own and the sections, with section 4.1.3's two charts (42 figures
-// for 21 districts), with each section's share, then the same without a
-// figure writer. Targets: a run under
-// 0.5 s, and the peak resident memory of the timed runs under 200 MB above
-// what the inputs hold (the region's cache alone is about 190 MB). The
-// figures go to a scratch folder removed at the end.
+// makes them; then one run of the sections (its time is printed apart).
+// Timed, the mean of N runs: for each district a figure writer of its own
+// and the sections, with section 4.1.3's two charts (42 figures for 21
+// districts), with each section's share; then the same without a figure
+// writer. Targets: a run under 0.5 s, and the peak resident memory of the
+// timed runs under 200 MB above what the inputs hold (the region's cache
+// alone is about 190 MB). The figures go to a scratch folder removed at
+// the end.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -66,9 +67,10 @@ struct Section {
 };
 
 std::vector<Section> district_sections() {
-    return {{"1 background", sections::background},     {"2 objectives", sections::objectives},
-            {"3 communication", sections::communication}, {"4.1.1 completeness", sections::completeness},
-            {"4.1.2 sessions", sections::sessions},         {"4.1.3 coverage (two charts)", sections::coverage_by_antigen}};
+    return {
+        {"1 background", sections::background},       {"2 objectives", sections::objectives},
+        {"3 communication", sections::communication}, {"4.1.1 completeness", sections::completeness},
+        {"4.1.2 sessions", sections::sessions},       {"4.1.3 coverage (two charts)", sections::coverage_by_antigen}};
 }
 
 }  // namespace
@@ -172,8 +174,8 @@ int main(int argc, char** argv) {
         std::printf("%-36s %9.3f s\n", "first run (untimed)", warm);
         std::printf("%-36s %9.3f s\n", "slowest run", slowest);
         std::printf("%-36s %9.3f s\n", "mean of a run without figures", bare);
-        std::printf("%-36s %9.0f MB, %.0f MB above the inputs (target 200 MB)%s\n", "peak resident, timed runs",
-                    peak, grown, grown < 200 ? "" : "  OVER");
+        std::printf("%-36s %9.0f MB, %.0f MB above the inputs (target 200 MB)%s\n", "peak resident, timed runs", peak,
+                    grown, grown < 200 ? "" : "  OVER");
         over += (mean < 0.5 ? 0 : 1) + (grown < 200 ? 0 : 1);
     }
     i18n::set_lang("en");

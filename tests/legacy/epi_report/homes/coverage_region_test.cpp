@@ -50,12 +50,12 @@ TEST(EpiCoverageRegionHome, ADistrictOfManyAreasShowsItsFiveLowest) {
         const auto rows = read_back(lines);
         ASSERT_EQ(rows.size(), 6u) << district;
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(rows[i + 1][0], ranked[i].second) << district;
-        EXPECT_EQ(lines[2], "*Table: Health areas with the lowest Penta 1 coverage, " + periods::label("2025", "en") + "*")
+        EXPECT_EQ(lines[2],
+                  "*Table: Health areas with the lowest Penta 1 coverage, " + periods::label("2025", "en") + "*")
             << district;
         EXPECT_EQ(lines[lines.size() - 2],
-                  "The 5 lowest of " + std::to_string(ranked.size()) +
-                      " health areas with a denominator are shown; " + std::to_string(ranked.size() - 5) +
-                      " are not listed here and appear in the table above.")
+                  "The 5 lowest of " + std::to_string(ranked.size()) + " health areas with a denominator are shown; " +
+                      std::to_string(ranked.size() - 5) + " are not listed here and appear in the table above.")
             << district;
     }
     EXPECT_GT(districts_seen, 0);
