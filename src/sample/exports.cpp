@@ -724,6 +724,21 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
     return touched;
 }
 
+// One Dunor facility never records its fixed-session plan: it gives doses
+// and writes the sessions it held, and the report lists it among the
+// facilities without a plan. The next reliable facility after the birth-dose
+// ones, so no other planting's facility changes.
+int dunor_without_fixed_plan() {
+    static const int facility = dunor_reliable(static_cast<std::size_t>(Plant::severe_aefi) + 3);
+    return facility;
+}
+
+void plant_no_fixed_plan(std::vector<std::vector<long>>& vals, int unit) {
+    const Register& r = register_elements();
+    if (unit != dunor_without_fixed_plan() || vals[r.sessions_fixed].empty()) return;
+    vals[r.sessions_fixed][r.planned] = UNWRITTEN;
+}
+
 // One Dunor health area records more Penta 3 than Penta 1 over 2026Q1, so
 // that the immunisation report has a negative dropout to list: the
 // district's third area (or the next one, round the district, that holds
@@ -928,6 +943,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
+        plant_no_fixed_plan(d.vals, fi);
         if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(mr1_element());
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));

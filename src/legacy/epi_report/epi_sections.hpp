@@ -25,6 +25,12 @@ namespace corvane::legacy::epi_report::epi_sections {
 
 using Lines = std::vector<std::string>;
 
+// Appends a block's lines to a section's.
+void append_lines(Lines& lines, Lines block);
+// Names from DHIS2 for a sentence: the first `limit` of them, each made safe
+// for a Markdown line, joined by ", " (no word on those left out).
+std::string sentence_names(const std::vector<std::string>& names, std::size_t limit);
+
 // The rules the sections apply facility by facility. Each reads the model
 // as it stands when called and keeps nothing.
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/unicode.hpp"
-#include "core/render/markdown.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/epi_sections.hpp"
@@ -36,20 +35,6 @@ std::optional<double> state_of(const epi_data::States* states, std::string_view 
 // Held over planned, in percent; none without both or for a plan of 0.
 std::optional<double> realisation_rate(const epi_data::States* states) {
     return formatting::coverage(state_of(states, "done"), state_of(states, "planned"));
-}
-
-void append_activity_lines(Lines& lines, Lines more) {
-    for (auto& line : more) lines.push_back(std::move(line));
-}
-
-// The first NAMED_FACILITIES names, each made safe for a sentence.
-std::string named_facilities(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < NAMED_FACILITIES; ++i) {
-        if (i) text += ", ";
-        text += core::render::markdown::line_safe(names[i]);
-    }
-    return text;
 }
 
 }  // namespace
@@ -83,8 +68,9 @@ Lines _realisation_commentary(const report_context::Context& ctx, const std::vec
     }
     const std::string names = shortfall_names(std::move(short_of_plan));
     return {T("Below 90% of plan: " + names + ".", "En dessous de 90 % du plan : " + names + "."), "",
-            formatting::for_the_unit("state why the activities named above fell short of their plan",
-                                     "indiquer pourquoi les activit\u00e9s cit\u00e9es ci-dessus n'ont pas atteint leur plan"),
+            formatting::for_the_unit(
+                "state why the activities named above fell short of their plan",
+                "indiquer pourquoi les activit\u00e9s cit\u00e9es ci-dessus n'ont pas atteint leur plan"),
             ""};
 }
 
@@ -92,8 +78,9 @@ Lines communication(const report_context::Context& ctx) {
     const std::vector<Activity> wanted = wanted_activities();
     Lines lines{T("## 3. Communication", "## 3. Communication"), ""};
     if (!communication_reported(ctx.model, wanted)) {
-        lines.push_back(T("No communication activity was reported for this period.",
-                          "Aucune activit\u00e9 de communication n'a \u00e9t\u00e9 rapport\u00e9e sur la p\u00e9riode."));
+        lines.push_back(
+            T("No communication activity was reported for this period.",
+              "Aucune activit\u00e9 de communication n'a \u00e9t\u00e9 rapport\u00e9e sur la p\u00e9riode."));
         lines.emplace_back();
         lines.push_back(formatting::for_the_unit(
             "confirm whether no activities were held or none were reported",
@@ -106,15 +93,16 @@ Lines communication(const report_context::Context& ctx) {
         headers.push_back(T(epi_vocabulary::ACTIVITY_HEADER_EN[i], epi_vocabulary::ACTIVITY_HEADER_FR[i]));
     const std::string scope = ctx.scope_label();
     const std::string period = ctx.period_label();
-    append_activity_lines(lines, formatting::table(headers, _activity_rows(ctx, wanted),
-                                                   T("Communication activities, " + scope + ", " + period,
-                                                     "Activit\u00e9s de communication, " + scope + ", " + period)));
-    append_activity_lines(lines, _realisation_commentary(ctx, wanted));
-    lines.push_back(T("Rumours recorded and managed are not carried by the monthly activity report and are kept in the "
-                      "district communication register, so they cannot be computed from the extract.",
-                      "Les rumeurs enregistr\u00e9es et g\u00e9r\u00e9es ne figurent pas dans le rapport mensuel "
-                      "d'activit\u00e9s et sont tenues dans le registre de communication du district ; elles ne "
-                      "peuvent pas \u00eatre calcul\u00e9es \u00e0 partir de l'extraction."));
+    append_lines(lines, formatting::table(headers, _activity_rows(ctx, wanted),
+                                          T("Communication activities, " + scope + ", " + period,
+                                            "Activit\u00e9s de communication, " + scope + ", " + period)));
+    append_lines(lines, _realisation_commentary(ctx, wanted));
+    lines.push_back(
+        T("Rumours recorded and managed are not carried by the monthly activity report and are kept in the "
+          "district communication register, so they cannot be computed from the extract.",
+          "Les rumeurs enregistr\u00e9es et g\u00e9r\u00e9es ne figurent pas dans le rapport mensuel "
+          "d'activit\u00e9s et sont tenues dans le registre de communication du district ; elles ne "
+          "peuvent pas \u00eatre calcul\u00e9es \u00e0 partir de l'extraction."));
     lines.emplace_back();
     lines.push_back(formatting::for_the_unit("add the rumours recorded and how each was managed",
                                              "ajouter les rumeurs enregistr\u00e9es et la mani\u00e8re dont chacune a "
@@ -137,15 +125,15 @@ Lines sessions(const report_context::Context& ctx) {
     std::vector<std::string> headers = grid.headers;
     headers.front() = T("Health facility", "Formation sanitaire");
     grid.rows.back().front() = base::to_upper(ctx.scope);
-    append_activity_lines(lines, narrative::lead("Sessions planned and held, by health facility, for the fixed strategy "
-                                                 "and for the advanced and mobile strategy.",
-                                                 "S\u00e9ances planifi\u00e9es et r\u00e9alis\u00e9es, par formation "
-                                                 "sanitaire, en strat\u00e9gie fixe puis en strat\u00e9gie avanc\u00e9e "
-                                                 "et mobile."));
+    append_lines(lines, narrative::lead("Sessions planned and held, by health facility, for the fixed strategy "
+                                        "and for the advanced and mobile strategy.",
+                                        "S\u00e9ances planifi\u00e9es et r\u00e9alis\u00e9es, par formation "
+                                        "sanitaire, en strat\u00e9gie fixe puis en strat\u00e9gie avanc\u00e9e "
+                                        "et mobile."));
     const std::string period = ctx.period_label();
-    append_activity_lines(lines, formatting::table(headers, grid.rows,
-                                                   T("Session planning by health facility, " + period,
-                                                     "Planification des s\u00e9ances par formation sanitaire, " + period)));
+    append_lines(lines, formatting::table(headers, grid.rows,
+                                          T("Session planning by health facility, " + period,
+                                            "Planification des s\u00e9ances par formation sanitaire, " + period)));
 
     std::vector<std::string> short_of_plan;
     std::vector<std::string> none_planned;
@@ -161,27 +149,26 @@ Lines sessions(const report_context::Context& ctx) {
     if (!short_of_plan.empty()) {
         const double n = static_cast<double>(short_of_plan.size());
         const std::string count = std::to_string(short_of_plan.size());
-        const std::string names = named_facilities(short_of_plan);
-        append_activity_lines(
-            lines, narrative::note(count + " " + narrative::agree(n, "facility", "facilities") +
-                                       " held fewer fixed sessions than " + narrative::agree(n, "it", "they") +
-                                       " planned: " + names + ".",
-                                   count + " " + narrative::agree(n, "formation", "formations") + " " +
-                                       narrative::agree(n, "a tenu", "ont tenu") +
-                                       " moins de s\u00e9ances fixes que pr\u00e9vu : " + names + "."));
+        const std::string names = sentence_names(short_of_plan, NAMED_FACILITIES);
+        append_lines(lines, narrative::note(count + " " + narrative::agree(n, "facility", "facilities") +
+                                                " held fewer fixed sessions than " + narrative::agree(n, "it", "they") +
+                                                " planned: " + names + ".",
+                                            count + " " + narrative::agree(n, "formation", "formations") + " " +
+                                                narrative::agree(n, "a tenu", "ont tenu") +
+                                                " moins de s\u00e9ances fixes que pr\u00e9vu : " + names + "."));
     }
     if (!none_planned.empty()) {
         const std::string count = std::to_string(none_planned.size());
-        const std::string names = named_facilities(none_planned);
-        append_activity_lines(lines, narrative::note(count + " recorded no fixed session plan at all: " + names + ".",
-                                                     count + " n'ont enregistr\u00e9 aucun plan de s\u00e9ances fixes : " +
-                                                         names + "."));
+        const std::string names = sentence_names(none_planned, NAMED_FACILITIES);
+        append_lines(
+            lines, narrative::note(count + " recorded no fixed session plan at all: " + names + ".",
+                                   count + " n'ont enregistr\u00e9 aucun plan de s\u00e9ances fixes : " + names + "."));
         lines.push_back(formatting::for_the_unit(
             "confirm whether these facilities plan no fixed sessions or did not record the plan",
             "confirmer si ces formations ne planifient aucune s\u00e9ance fixe ou n'ont pas saisi le plan"));
         lines.emplace_back();
     }
-    append_activity_lines(lines, narrative::dhis2_source(period));
+    append_lines(lines, narrative::dhis2_source(period));
     return lines;
 }
 

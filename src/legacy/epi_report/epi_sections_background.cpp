@@ -70,12 +70,9 @@ std::optional<double> scope_annual(const report_context::Context& ctx, std::stri
     return ctx.targets ? ctx.targets->get(field) : std::nullopt;
 }
 
-std::optional<double> background_area_annual(const report_context::Context& ctx, const std::string& area, std::string_view field) {
+std::optional<double> background_area_annual(const report_context::Context& ctx, const std::string& area,
+                                             std::string_view field) {
     return ctx.targets ? ctx.targets->area(area, field) : std::nullopt;
-}
-
-void append_section_lines(Lines& lines, Lines more) {
-    for (auto& line : more) lines.push_back(std::move(line));
 }
 
 }  // namespace
@@ -90,53 +87,55 @@ Lines background(const report_context::Context& ctx) {
 
     Lines lines{T("## 1. Background", "## 1. Contexte"), ""};
     const std::string year(targets::MICROPLAN_YEAR);
-    const std::string source = background_from_microplan(ctx)
-                                   ? T("the " + year + " microplan", "le microplan " + year)
-                                   : T("the CIS population dataset in DHIS2",
-                                       "le jeu de donn\u00e9es population CIS dans DHIS2");
+    const std::string source = background_from_microplan(ctx) ? T("the " + year + " microplan", "le microplan " + year)
+                                                              : T("the CIS population dataset in DHIS2",
+                                                                  "le jeu de donn\u00e9es population CIS dans DHIS2");
     lines.push_back(T("This report reviews the immunisation data of " + scope + " for " + period +
                           ". Denominators come from " + source + ".",
                       "Ce rapport passe en revue les donn\u00e9es de vaccination de " + scope + " pour " + period +
                           ". Les d\u00e9nominateurs proviennent de " + source + "."));
     lines.emplace_back();
     if (months > 1) {
-        lines.push_back(T("The period covers " + months_text + " months. Annual targets are prorated to " +
-                              months_text +
-                              "/12 of the year, so a coverage figure here is comparable with the objective for the "
-                              "same fraction of the year and not with an annual objective.",
-                          "La p\u00e9riode couvre " + months_text + " mois. Les cibles annuelles sont proratis\u00e9es \u00e0 " +
-                              months_text +
-                              "/12 de l'ann\u00e9e ; une couverture indiqu\u00e9e ici se compare donc \u00e0 l'objectif "
-                              "pour la m\u00eame fraction d'ann\u00e9e et non \u00e0 un objectif annuel."));
+        lines.push_back(
+            T("The period covers " + months_text + " months. Annual targets are prorated to " + months_text +
+                  "/12 of the year, so a coverage figure here is comparable with the objective for the "
+                  "same fraction of the year and not with an annual objective.",
+              "La p\u00e9riode couvre " + months_text + " mois. Les cibles annuelles sont proratis\u00e9es \u00e0 " +
+                  months_text +
+                  "/12 de l'ann\u00e9e ; une couverture indiqu\u00e9e ici se compare donc \u00e0 l'objectif "
+                  "pour la m\u00eame fraction d'ann\u00e9e et non \u00e0 un objectif annuel."));
         lines.emplace_back();
     }
 
     std::vector<std::vector<std::string>> rows;
     for (const PopulationRow& row : POPULATION_ROWS)
         rows.push_back({T(row.en, row.fr), num(scope_annual(ctx, row.field)), num(ctx.target(row.field))});
-    append_section_lines(lines, formatting::table({T("Population group", "Groupe de population"), T("Annual target", "Cible annuelle"),
-                                     T("Target for " + period, "Cible pour " + period)},
-                                    rows, T("Target population, " + scope + ", " + period,
-                                            "Population cible, " + scope + ", " + period),
-                                    narrative::src_targets(ctx)));
+    append_lines(
+        lines, formatting::table(
+                   {T("Population group", "Groupe de population"), T("Annual target", "Cible annuelle"),
+                    T("Target for " + period, "Cible pour " + period)},
+                   rows, T("Target population, " + scope + ", " + period, "Population cible, " + scope + ", " + period),
+                   narrative::src_targets(ctx)));
     if (months < 12) {
-        lines.push_back(T("The two population rows are counts of people alive, not annual cohorts, so they are not "
-                          "prorated and repeat unchanged in the period column.",
-                          "Les deux lignes de population sont des effectifs de personnes vivantes et non des cohortes "
-                          "annuelles ; elles ne sont pas proratis\u00e9es et se r\u00e9p\u00e8tent \u00e0 l'identique "
-                          "dans la colonne p\u00e9riode."));
+        lines.push_back(
+            T("The two population rows are counts of people alive, not annual cohorts, so they are not "
+              "prorated and repeat unchanged in the period column.",
+              "Les deux lignes de population sont des effectifs de personnes vivantes et non des cohortes "
+              "annuelles ; elles ne sont pas proratis\u00e9es et se r\u00e9p\u00e8tent \u00e0 l'identique "
+              "dans la colonne p\u00e9riode."));
         lines.emplace_back();
     }
     bool gap = false;
     for (std::string_view field : MICROPLAN_GAPS) gap = gap || !scope_annual(ctx, field);
     if (gap && background_from_microplan(ctx)) {
-        lines.push_back(T("The microplan workbook carries no pregnant-women column and no nine-year-old cohort. "
-                          "Tetanus and HPV are therefore reported as doses given, with no coverage. Selecting the CIS "
-                          "source supplies a pregnant-women denominator; it supplies no nine-year-old one.",
-                          "Le fichier du microplan ne comporte ni colonne \u00ab femmes enceintes \u00bb ni cohorte de "
-                          "neuf ans. Le t\u00e9tanos et le HPV sont donc rapport\u00e9s en doses administr\u00e9es, sans "
-                          "couverture. La source CIS fournit un d\u00e9nominateur pour les femmes enceintes ; elle n'en "
-                          "fournit pas pour les filles de neuf ans."));
+        lines.push_back(
+            T("The microplan workbook carries no pregnant-women column and no nine-year-old cohort. "
+              "Tetanus and HPV are therefore reported as doses given, with no coverage. Selecting the CIS "
+              "source supplies a pregnant-women denominator; it supplies no nine-year-old one.",
+              "Le fichier du microplan ne comporte ni colonne \u00ab femmes enceintes \u00bb ni cohorte de "
+              "neuf ans. Le t\u00e9tanos et le HPV sont donc rapport\u00e9s en doses administr\u00e9es, sans "
+              "couverture. La source CIS fournit un d\u00e9nominateur pour les femmes enceintes ; elle n'en "
+              "fournit pas pour les filles de neuf ans."));
         lines.emplace_back();
     }
 
@@ -146,12 +145,14 @@ Lines background(const report_context::Context& ctx) {
             area_rows.push_back({area, num(background_area_annual(ctx, area, "live_births")),
                                  num(background_area_annual(ctx, area, "surviving_infants")),
                                  num(ctx.area_target(area, "surviving_infants"))});
-        append_section_lines(lines, formatting::table({T("Health area", "Aire de sant\u00e9"), T("Live births", "Naissances vivantes"),
-                                         T("Surviving infants (year)", "Enfants survivants (ann\u00e9e)"),
-                                         T("Surviving infants (" + period + ")", "Enfants survivants (" + period + ")")},
-                                        area_rows, T("Target population by health area, " + period,
-                                                     "Population cible par aire de sant\u00e9, " + period),
-                                        narrative::src_targets(ctx)));
+        append_lines(lines,
+                     formatting::table({T("Health area", "Aire de sant\u00e9"), T("Live births", "Naissances vivantes"),
+                                        T("Surviving infants (year)", "Enfants survivants (ann\u00e9e)"),
+                                        T("Surviving infants (" + period + ")", "Enfants survivants (" + period + ")")},
+                                       area_rows,
+                                       T("Target population by health area, " + period,
+                                         "Population cible par aire de sant\u00e9, " + period),
+                                       narrative::src_targets(ctx)));
     }
 
     if (background_of_region(ctx)) {
@@ -161,7 +162,8 @@ Lines background(const report_context::Context& ctx) {
         lines.push_back(T("The region reported data from " + districts + " of " + tree + " health districts and " +
                               facilities + " health facilities in this period.",
                           "La r\u00e9gion a rapport\u00e9 des donn\u00e9es de " + districts + " sur " + tree +
-                              " districts de sant\u00e9 et de " + facilities + " formations sanitaires sur la p\u00e9riode."));
+                              " districts de sant\u00e9 et de " + facilities +
+                              " formations sanitaires sur la p\u00e9riode."));
     } else {
         const std::string area_count = std::to_string(areas.size());
         const std::string reporting = std::to_string(facilities_reporting(model));
@@ -180,7 +182,8 @@ Lines objectives(const report_context::Context& ctx) {
     lines.push_back(T("**General objective.** Review the immunisation data of " + scope + " for " + period +
                           " in order to improve performance and data quality.",
                       "**Objectif g\u00e9n\u00e9ral.** Passer en revue les donn\u00e9es de vaccination de " + scope +
-                          " pour " + period + " afin d'am\u00e9liorer la performance et la qualit\u00e9 des donn\u00e9es."));
+                          " pour " + period +
+                          " afin d'am\u00e9liorer la performance et la qualit\u00e9 des donn\u00e9es."));
     lines.emplace_back();
     lines.push_back(T("**Specific objectives.**", "**Objectifs sp\u00e9cifiques.**"));
     lines.emplace_back();
@@ -196,10 +199,10 @@ Lines objectives(const report_context::Context& ctx) {
         headers.push_back(epi_vocabulary::label_of(code));
         row.push_back(objective);
     }
-    append_section_lines(lines, formatting::table(headers, {row},
-                                    T("Coverage objective by antigen, " + period,
-                                      "Objectif de couverture par antig\u00e8ne, " + period),
-                                    narrative::src_targets(ctx)));
+    append_lines(lines, formatting::table(headers, {row},
+                                          T("Coverage objective by antigen, " + period,
+                                            "Objectif de couverture par antig\u00e8ne, " + period),
+                                          narrative::src_targets(ctx)));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
     return lines;

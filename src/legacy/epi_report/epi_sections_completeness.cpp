@@ -7,7 +7,6 @@
 
 #include "base/files.hpp"
 #include "base/unicode.hpp"
-#include "core/render/markdown.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/epi_sections.hpp"
@@ -25,23 +24,10 @@ namespace {
 // A sentence names at most this many partial reporters; its count stays whole.
 constexpr std::size_t NAMED_PARTIAL = 12;
 
-void append_completeness_lines(Lines& lines, Lines more) {
-    for (auto& line : more) lines.push_back(std::move(line));
-}
-
 // The month's name alone in the report language ("January", "janvier").
 std::string month_heading(const std::string& month, const std::string& lang) {
     const std::string label = periods::label(month, lang);
     return label.substr(0, label.find(' '));
-}
-
-std::string joined_names(const std::vector<std::string>& names, std::size_t limit) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < limit; ++i) {
-        if (i) text += ", ";
-        text += core::render::markdown::line_safe(names[i]);
-    }
-    return text;
 }
 
 }  // namespace
@@ -68,39 +54,41 @@ Lines completeness(const report_context::Context& ctx) {
         [](const std::string&, const std::string&) { return 1.0; });
     monthly.headers.front() = T("Health facility", "Formation sanitaire");
     monthly.rows.back().front() = total_label;
-    append_completeness_lines(
+    append_lines(
         lines, narrative::lead("One report is expected from each health facility each month. A cell reads 100% where "
                                "the facility reported and 0% where it did not.",
                                "Un rapport est attendu de chaque formation sanitaire chaque mois. Une cellule indique "
                                "100 % lorsque la formation a rapport\u00e9 et 0 % sinon."));
-    append_completeness_lines(lines, formatting::table(monthly.headers, monthly.rows,
-                                                       T("Completeness of reporting by health facility, " + period,
-                                                         "Compl\u00e9tude des rapports par formation sanitaire, " + period)));
+    append_lines(lines, formatting::table(monthly.headers, monthly.rows,
+                                          T("Completeness of reporting by health facility, " + period,
+                                            "Compl\u00e9tude des rapports par formation sanitaire, " + period)));
 
     const std::vector<std::string> awaiting = model.facilities_awaiting_confirmation(ctx.scope);
     if (!awaiting.empty()) {
         const double n = static_cast<double>(awaiting.size());
         const std::string count = std::to_string(awaiting.size());
-        const std::string names = joined_names(awaiting, awaiting.size());
+        const std::string names = sentence_names(awaiting, awaiting.size());
         using narrative::agree;
-        append_completeness_lines(
-            lines, narrative::note(count + " " + agree(n, "facility", "facilities") + " in the org unit tree " +
-                                       agree(n, "carries", "carry") + " no EPI data for this period and " +
-                                       agree(n, "is", "are") + " excluded from the table above: " + names + ".",
-                                   count + " " + agree(n, "formation", "formations") +
-                                       " de l'arbre des unit\u00e9s d'organisation " +
-                                       agree(n, "ne porte", "ne portent") +
-                                       " aucune donn\u00e9e PEV pour cette p\u00e9riode et " +
-                                       agree(n, "est exclue", "sont exclues") + " du tableau ci-dessus : " + names +
-                                       "."));
+        append_lines(lines, narrative::note(
+                                count + " " + agree(n, "facility", "facilities") + " in the org unit tree " +
+                                    agree(n, "carries", "carry") + " no EPI data for this period and " +
+                                    agree(n, "is", "are") + " excluded from the table above: " + names + ".",
+                                count + " " + agree(n, "formation", "formations") +
+                                    " de l'arbre des unit\u00e9s d'organisation " + agree(n, "ne porte", "ne portent") +
+                                    " aucune donn\u00e9e PEV pour cette p\u00e9riode et " +
+                                    agree(n, "est exclue", "sont exclues") + " du tableau ci-dessus : " + names + "."));
         const std::string file = base::path_text(epi_config::folders().NON_VACCINATING_FILE.filename());
         lines.push_back(formatting::for_the_unit(
             "confirm for each facility named above whether it vaccinates. A facility that does not vaccinate should "
-            "be added to " + file + " in the tool's data folder so it leaves every calculation; one that does "
-            "vaccinate owes its returns",
+            "be added to " +
+                file +
+                " in the tool's data folder so it leaves every calculation; one that does "
+                "vaccinate owes its returns",
             "confirmer pour chaque formation nomm\u00e9e ci-dessus si elle vaccine. Une formation qui ne vaccine pas "
-            "doit \u00eatre ajout\u00e9e \u00e0 " + file + " dans le dossier de donn\u00e9es de l'outil pour sortir "
-            "de tous les calculs ; celle qui vaccine doit ses rapports"));
+            "doit \u00eatre ajout\u00e9e \u00e0 " +
+                file +
+                " dans le dossier de donn\u00e9es de l'outil pour sortir "
+                "de tous les calculs ; celle qui vaccine doit ses rapports"));
         lines.emplace_back();
     }
 
@@ -109,11 +97,10 @@ Lines completeness(const report_context::Context& ctx) {
         if (_received(model, facility) < static_cast<int>(months.size())) partial.push_back(facility);
     if (!partial.empty()) {
         const std::string count = std::to_string(partial.size());
-        const std::string names = joined_names(partial, NAMED_PARTIAL);
-        append_completeness_lines(lines,
-                                  narrative::note(count + " reported in some months and not others: " + names + ".",
-                                                  count + " ont rapport\u00e9 certains mois et pas d'autres : " +
-                                                      names + "."));
+        const std::string names = sentence_names(partial, NAMED_PARTIAL);
+        append_lines(lines,
+                     narrative::note(count + " reported in some months and not others: " + names + ".",
+                                     count + " ont rapport\u00e9 certains mois et pas d'autres : " + names + "."));
     }
     lines.push_back(formatting::for_the_unit(
         "confirm whether a facility that did not report was closed, had no vaccine, or simply did not send its report",
@@ -127,18 +114,17 @@ Lines completeness(const report_context::Context& ctx) {
         [&model](const std::string& unit) { return _basis(model, unit); });
     summary.headers.front() = T("Health facility", "Formation sanitaire");
     summary.rows.back().front() = total_label;
-    append_completeness_lines(lines, formatting::table(summary.headers, summary.rows,
-                                                       T("Completeness and timeliness by health facility, " + period,
-                                                         "Compl\u00e9tude et promptitude par formation sanitaire, " +
-                                                             period)));
-    append_completeness_lines(
+    append_lines(lines, formatting::table(summary.headers, summary.rows,
+                                          T("Completeness and timeliness by health facility, " + period,
+                                            "Compl\u00e9tude et promptitude par formation sanitaire, " + period)));
+    append_lines(
         lines, narrative::note("One report is expected from each facility each month. The on-time count is capped at "
                                "the reports that facility sent, and the percentage is that count over the reports the "
                                "timeliness dataset expects.",
                                "Un rapport est attendu de chaque formation chaque mois. Le compte \u00e0 temps est "
                                "plafonn\u00e9 aux rapports envoy\u00e9s par la formation, et le pourcentage est ce "
                                "compte sur les rapports attendus par le jeu de donn\u00e9es de promptitude."));
-    append_completeness_lines(lines, narrative::dhis2_source(period));
+    append_lines(lines, narrative::dhis2_source(period));
     return lines;
 }
 

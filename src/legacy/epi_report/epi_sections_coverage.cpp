@@ -56,14 +56,11 @@ std::string coverage_picture_path(const std::filesystem::path& png) {
     return std::string(generic.begin(), generic.end());
 }
 
-void coverage_append(Lines& lines, Lines more) {
-    for (auto& line : more) lines.push_back(std::move(line));
-}
-
 }  // namespace
 
 Lines coverage_by_antigen(const Context& ctx) {
-    Lines lines{T("### 4.1.3 Immunisation coverage by antigen", "### 4.1.3 Couverture vaccinale par antig\u00e8ne"), ""};
+    Lines lines{T("### 4.1.3 Immunisation coverage by antigen", "### 4.1.3 Couverture vaccinale par antig\u00e8ne"),
+                ""};
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> labels;
     std::vector<Value> values;
@@ -72,38 +69,38 @@ Lines coverage_by_antigen(const Context& ctx) {
         const auto field = targets::denominator_name(code);
         const Value target = field ? ctx.target(*field) : std::nullopt;
         std::string label = epi_vocabulary::label_of(code);
-        rows.push_back({label, formatting::num(doses), formatting::num(target), formatting::coverage_cell(doses, target),
-                        coverage_objective_cell()});
+        rows.push_back({label, formatting::num(doses), formatting::num(target),
+                        formatting::coverage_cell(doses, target), coverage_objective_cell()});
         labels.push_back(std::move(label));
         values.push_back(formatting::coverage(doses, target));
     }
     const std::string scope_period = ctx.scope_label() + ", " + ctx.period_label();
-    coverage_append(lines, formatting::table({T("Antigen", "Antig\u00e8ne"), T("Doses given", "Doses administr\u00e9es"),
-                                              T("Target", "Cible"), T("Coverage", "Couverture"),
-                                              T("Objective", "Objectif")},
-                                             rows, T("Coverage by antigen, " + scope_period,
-                                                     "Couverture par antig\u00e8ne, " + scope_period),
-                                             narrative::src_both(ctx)));
+    append_lines(lines,
+                 formatting::table(
+                     {T("Antigen", "Antig\u00e8ne"), T("Doses given", "Doses administr\u00e9es"), T("Target", "Cible"),
+                      T("Coverage", "Couverture"), T("Objective", "Objectif")},
+                     rows, T("Coverage by antigen, " + scope_period, "Couverture par antig\u00e8ne, " + scope_period),
+                     narrative::src_both(ctx)));
     lines.push_back(formatting::colour_band_note());
     lines.emplace_back();
 
     if (ctx.figures) {
-        const auto png = ctx.figures->coverage_bars(labels, values,
-                                                    T("Coverage by antigen \u2014 " + scope_period,
-                                                      "Couverture par antig\u00e8ne \u2014 " + scope_period),
-                                                    epi_vocabulary::OBJECTIVE);
+        const auto png = ctx.figures->coverage_bars(
+            labels, values,
+            T("Coverage by antigen \u2014 " + scope_period, "Couverture par antig\u00e8ne \u2014 " + scope_period),
+            epi_vocabulary::OBJECTIVE);
         if (png)
-            coverage_append(lines, formatting::figure(coverage_picture_path(*png),
-                                                      T("Coverage by antigen, " + ctx.period_label(),
-                                                        "Couverture par antig\u00e8ne, " + ctx.period_label())));
+            append_lines(lines, formatting::figure(coverage_picture_path(*png),
+                                                   T("Coverage by antigen, " + ctx.period_label(),
+                                                     "Couverture par antig\u00e8ne, " + ctx.period_label())));
     }
 
-    coverage_append(lines, _coverage_commentary(ctx, labels, values));
-    coverage_append(lines, _hepb0_note(ctx));
-    coverage_append(lines, _district_movement(ctx));
-    coverage_append(lines, _coverage_by_area(ctx));
-    coverage_append(lines, _reference_coverage_matrix(ctx));
-    coverage_append(lines, _lowest_coverage_areas(ctx));
+    append_lines(lines, _coverage_commentary(ctx, labels, values));
+    append_lines(lines, _hepb0_note(ctx));
+    append_lines(lines, _district_movement(ctx));
+    append_lines(lines, _coverage_by_area(ctx));
+    append_lines(lines, _reference_coverage_matrix(ctx));
+    append_lines(lines, _lowest_coverage_areas(ctx));
     return lines;
 }
 
@@ -133,10 +130,10 @@ Lines _district_movement(const Context& ctx) {
     const std::string earlier_label = periods::label(earlier_code, ctx.lang);
     Lines lines;
     for (const auto& tracer : COVERAGE_TRACERS)
-        coverage_append(lines, findings::movement(current, earlier, tracer.antigen, tracer.subject_en,
-                                                  tracer.subject_fr, earlier_label));
+        append_lines(lines, findings::movement(current, earlier, tracer.antigen, tracer.subject_en, tracer.subject_fr,
+                                               earlier_label));
     if (lines.empty()) return {};
-    coverage_append(lines, findings::reporting_basis_changed(current, earlier, earlier_label));
+    append_lines(lines, findings::reporting_basis_changed(current, earlier, earlier_label));
     return lines;
 }
 
@@ -147,15 +144,15 @@ Lines _reference_coverage_matrix(const Context& ctx) {
     const auto grid = epi_reference_tables::district_coverage_grid(areas, helpers.value_of, helpers.target_of,
                                                                    base::to_upper(ctx.scope));
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
-    coverage_append(lines, formatting::table(grid.headers, grid.rows,
-                                             T("Vaccination coverages by health area, " + ctx.period_label(),
-                                               "Couvertures vaccinales par aire de sant\u00e9, " + ctx.period_label())));
+    append_lines(lines, formatting::table(grid.headers, grid.rows,
+                                          T("Vaccination coverages by health area, " + ctx.period_label(),
+                                            "Couvertures vaccinales par aire de sant\u00e9, " + ctx.period_label())));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
-    coverage_append(lines, _district_objective_note());
+    append_lines(lines, _district_objective_note());
     lines.push_back(formatting::colour_band_note());
     lines.emplace_back();
-    coverage_append(lines, narrative::dhis2_source(ctx.period_label()));
+    append_lines(lines, narrative::dhis2_source(ctx.period_label()));
     return lines;
 }
 
@@ -247,44 +244,44 @@ Lines _coverage_commentary(const Context&, const std::vector<std::string>& label
     if (!reached.empty()) {
         const std::string n = std::to_string(reached.size());
         const std::string names = _named_antigens(reached, true);
-        coverage_append(lines, narrative::note(n + " antigens reached the " + objective +
-                                                   "% objective for this period and stayed at or under " + line +
-                                                   "%: " + names + ".",
-                                               n + " antig\u00e8nes ont atteint l'objectif de " + objective +
-                                                   " % sur la p\u00e9riode et sont rest\u00e9s \u00e0 " + line +
-                                                   " % ou en dessous : " + names + "."));
+        append_lines(lines, narrative::note(n + " antigens reached the " + objective +
+                                                "% objective for this period and stayed at or under " + line +
+                                                "%: " + names + ".",
+                                            n + " antig\u00e8nes ont atteint l'objectif de " + objective +
+                                                " % sur la p\u00e9riode et sont rest\u00e9s \u00e0 " + line +
+                                                " % ou en dessous : " + names + "."));
     }
     if (!short_of.empty()) {
         const std::string n = std::to_string(short_of.size());
         const std::string names = _named_antigens(short_of, false);
-        coverage_append(lines, narrative::note(n + " fell short, lowest first: " + names + ".",
-                                               n + " sont rest\u00e9s en de\u00e7\u00e0, du plus faible au plus "
-                                                   "\u00e9lev\u00e9 : " +
-                                                   names + "."));
+        append_lines(lines, narrative::note(n + " fell short, lowest first: " + names + ".",
+                                            n +
+                                                " sont rest\u00e9s en de\u00e7\u00e0, du plus faible au plus "
+                                                "\u00e9lev\u00e9 : " +
+                                                names + "."));
     }
     if (!implausible.empty()) {
         const std::string names = _named_antigens(implausible, true);
-        coverage_append(
+        append_lines(
             lines,
-            narrative::note("Above " + line + "%, and therefore shaded as a problem rather than an achievement: " +
-                                names +
-                                ". A coverage this high means the doses counted and the population they are divided "
-                                "by do not describe the same children.",
-                            "Au-dessus de " + line +
-                                " %, et donc signal\u00e9s comme un probl\u00e8me et non comme une r\u00e9ussite : " +
-                                names +
-                                ". Une couverture aussi \u00e9lev\u00e9e signifie que les doses compt\u00e9es et la "
-                                "population au d\u00e9nominateur ne d\u00e9crivent pas les m\u00eames enfants."));
+            narrative::note(
+                "Above " + line + "%, and therefore shaded as a problem rather than an achievement: " + names +
+                    ". A coverage this high means the doses counted and the population they are divided "
+                    "by do not describe the same children.",
+                "Au-dessus de " + line +
+                    " %, et donc signal\u00e9s comme un probl\u00e8me et non comme une r\u00e9ussite : " + names +
+                    ". Une couverture aussi \u00e9lev\u00e9e signifie que les doses compt\u00e9es et la "
+                    "population au d\u00e9nominateur ne d\u00e9crivent pas les m\u00eames enfants."));
     }
     if (!absent.empty()) {
         std::string names;
         for (const auto& label : absent) names += (names.empty() ? "" : ", ") + label;
-        coverage_append(lines, narrative::note("No coverage is shown for " + names +
-                                                   " because the selected denominator source does not carry the "
-                                                   "population they are measured against.",
-                                               "Aucune couverture n'est pr\u00e9sent\u00e9e pour " + names +
-                                                   " car la source de d\u00e9nominateurs retenue ne comporte pas la "
-                                                   "population correspondante."));
+        append_lines(lines, narrative::note("No coverage is shown for " + names +
+                                                " because the selected denominator source does not carry the "
+                                                "population they are measured against.",
+                                            "Aucune couverture n'est pr\u00e9sent\u00e9e pour " + names +
+                                                " car la source de d\u00e9nominateurs retenue ne comporte pas la "
+                                                "population correspondante."));
     }
     return lines;
 }
@@ -312,36 +309,36 @@ Lines _coverage_by_area(const Context& ctx) {
         labels.push_back(area);
         values.push_back(formatting::coverage(one, target));
     }
-    rows.push_back(row_of("**Total**", ctx.target("surviving_infants"), ctx.model.total("Penta1"),
-                          ctx.model.total("Penta3")));
+    rows.push_back(
+        row_of("**Total**", ctx.target("surviving_infants"), ctx.model.total("Penta1"), ctx.model.total("Penta3")));
     const std::string objective = coverage_objective_cell();
     rows.push_back({T("**Objective**", "**Objectif**"), "", "", objective, "", objective,
                     "<" + coverage_whole(sdor_limit()) + "%"});
-    coverage_append(lines, formatting::table({T("Health area", "Aire de sant\u00e9"), T("Target", "Cible"),
-                                              T("Penta 1", "Penta 1"), T("Penta 1 coverage", "Couverture Penta 1"),
-                                              T("Penta 3", "Penta 3"), T("Penta 3 coverage", "Couverture Penta 3"),
-                                              T("Dropout", "Abandon")},
-                                             rows,
-                                             T("Penta 1 and Penta 3 by health area, " + ctx.period_label(),
-                                               "Penta 1 et Penta 3 par aire de sant\u00e9, " + ctx.period_label()),
-                                             narrative::src_both(ctx)));
+    append_lines(
+        lines, formatting::table({T("Health area", "Aire de sant\u00e9"), T("Target", "Cible"), T("Penta 1", "Penta 1"),
+                                  T("Penta 1 coverage", "Couverture Penta 1"), T("Penta 3", "Penta 3"),
+                                  T("Penta 3 coverage", "Couverture Penta 3"), T("Dropout", "Abandon")},
+                                 rows,
+                                 T("Penta 1 and Penta 3 by health area, " + ctx.period_label(),
+                                   "Penta 1 et Penta 3 par aire de sant\u00e9, " + ctx.period_label()),
+                                 narrative::src_both(ctx)));
 
     std::vector<findings::DropoutRow> dropouts;
     for (const auto& area : epi_reference_tables::areas_of(ctx))
         dropouts.push_back(
             {area, "SDOR", area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
-    coverage_append(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}));
+    append_lines(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}));
 
     if (ctx.figures) {
-        const auto png = ctx.figures->coverage_bars(labels, values,
-                                                    T("Penta 1 coverage by health area \u2014 " + ctx.period_label(),
-                                                      "Couverture Penta 1 par aire de sant\u00e9 \u2014 " +
-                                                          ctx.period_label()),
-                                                    epi_vocabulary::OBJECTIVE);
+        const auto png =
+            ctx.figures->coverage_bars(labels, values,
+                                       T("Penta 1 coverage by health area \u2014 " + ctx.period_label(),
+                                         "Couverture Penta 1 par aire de sant\u00e9 \u2014 " + ctx.period_label()),
+                                       epi_vocabulary::OBJECTIVE);
         if (png)
-            coverage_append(lines, formatting::figure(coverage_picture_path(*png),
-                                                      T("Penta 1 coverage by health area",
-                                                        "Couverture Penta 1 par aire de sant\u00e9")));
+            append_lines(
+                lines, formatting::figure(coverage_picture_path(*png), T("Penta 1 coverage by health area",
+                                                                         "Couverture Penta 1 par aire de sant\u00e9")));
     }
     return lines;
 }
@@ -358,11 +355,10 @@ Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
     const std::size_t chosen = std::min(show, ranked.size());
     const std::size_t omitted = ranked.size() - chosen;
     const std::string period = ctx.period_label();
-    const std::string title =
-        omitted > 0 ? T("Health areas with the lowest Penta 1 coverage, " + period,
-                        "Aires de sant\u00e9 \u00e0 plus faible couverture Penta 1, " + period)
-                    : T("Penta 1 coverage, all health areas, " + period,
-                        "Couverture Penta 1, toutes les aires de sant\u00e9, " + period);
+    const std::string title = omitted > 0 ? T("Health areas with the lowest Penta 1 coverage, " + period,
+                                              "Aires de sant\u00e9 \u00e0 plus faible couverture Penta 1, " + period)
+                                          : T("Penta 1 coverage, all health areas, " + period,
+                                              "Couverture Penta 1, toutes les aires de sant\u00e9, " + period);
     std::vector<std::string> headers{T("Health area", "Aire de sant\u00e9")};
     for (const std::string_view code : epi_vocabulary::DOSE_ORDER) headers.push_back(epi_vocabulary::label_of(code));
     std::vector<std::vector<std::string>> rows;
@@ -377,20 +373,20 @@ Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
         rows.push_back(std::move(row));
     }
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
-    coverage_append(lines, formatting::table(headers, rows, title, narrative::src_both(ctx)));
+    append_lines(lines, formatting::table(headers, rows, title, narrative::src_both(ctx)));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
     if (omitted > 0) {
         const std::string n = std::to_string(chosen);
         const std::string of = std::to_string(ranked.size());
         const std::string left = std::to_string(omitted);
-        coverage_append(lines, narrative::note("The " + n + " lowest of " + of +
-                                                   " health areas with a denominator are shown; " + left +
-                                                   " are not listed here and appear in the table above.",
-                                               "Les " + n + " aires les plus faibles sur " + of +
-                                                   " disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; " +
-                                                   left + " ne figurent pas ici et apparaissent dans le tableau "
-                                                          "ci-dessus."));
+        append_lines(lines,
+                     narrative::note("The " + n + " lowest of " + of + " health areas with a denominator are shown; " +
+                                         left + " are not listed here and appear in the table above.",
+                                     "Les " + n + " aires les plus faibles sur " + of +
+                                         " disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; " + left +
+                                         " ne figurent pas ici et apparaissent dans le tableau "
+                                         "ci-dessus."));
     }
     return lines;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/epi_sections.hpp"
 #include "legacy/epi_report/formatting.hpp"
@@ -27,15 +28,26 @@ constexpr Activity WANTED_ACTIVITIES[] = {
 
 }  // namespace
 
+void append_lines(Lines& lines, Lines block) {
+    for (auto& line : block) lines.push_back(std::move(line));
+}
+
+std::string sentence_names(const std::vector<std::string>& names, std::size_t limit) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < limit; ++i) {
+        if (i) text += ", ";
+        text += core::render::markdown::line_safe(names[i]);
+    }
+    return text;
+}
+
 int facilities_reporting(const epi_data::Model& model) {
     std::size_t busiest = 0;
     for (const auto& [month, names] : model.reporting_facilities) busiest = std::max(busiest, names.size());
     return static_cast<int>(busiest);
 }
 
-std::vector<Activity> wanted_activities() {
-    return {std::begin(WANTED_ACTIVITIES), std::end(WANTED_ACTIVITIES)};
-}
+std::vector<Activity> wanted_activities() { return {std::begin(WANTED_ACTIVITIES), std::end(WANTED_ACTIVITIES)}; }
 
 std::vector<const epi_data::States*> activity_entries(const epi_data::Model& model,
                                                       const std::vector<Activity>& wanted) {

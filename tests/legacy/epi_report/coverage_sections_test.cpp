@@ -51,7 +51,8 @@ std::string coverage_text(const Texts& lines, const figures::Figures* writer = n
     std::string text;
     for (auto line : lines) {
         if (!folder.empty())
-            if (const auto at = line.find(folder); at != std::string::npos) line.replace(at, folder.size(), "<FIGURES>");
+            if (const auto at = line.find(folder); at != std::string::npos)
+                line.replace(at, folder.size(), "<FIGURES>");
         text += line + "\n";
     }
     return text;
@@ -67,9 +68,10 @@ std::size_t count_start(const Texts& lines, const std::string& start) {
 
 // A model of Dunor made by hand: scope totals, health-area doses, the months
 // with data and the facilities that carried a dose.
-epi_data::Model hand_model(const std::string& period, const std::vector<std::pair<std::string, double>>& totals,
-                           const std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>>& areas = {},
-                           int months_with_data = 3, int facilities = 0) {
+epi_data::Model hand_model(
+    const std::string& period, const std::vector<std::pair<std::string, double>>& totals,
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>>& areas = {},
+    int months_with_data = 3, int facilities = 0) {
     std::vector<std::string> months;
     for (const char* m : {"01", "02", "03"}) months.push_back(period.substr(0, 4) + m);
     epi_data::Model model("Dunor", period, months);
@@ -155,13 +157,14 @@ TEST_F(EpiCoverageSection, DunorQuarterGolden) {
         // objective rows, the wide grid and the lowest areas.
         EXPECT_EQ(row_of(lines, "Yellow fever").size(), 5u);
         EXPECT_EQ(row_of(lines, "HepB 0"), (Texts{"HepB 0", DASH, DASH, DASH, "90%"}));
-        EXPECT_EQ(count_start(lines, "![" ), 2u);
+        EXPECT_EQ(count_start(lines, "!["), 2u);
         EXPECT_EQ(writer.count(), 2);
         EXPECT_EQ(count_start(lines, "[[PAGE:LANDSCAPE]]"), 2u);
         EXPECT_EQ(count_start(lines, "[[PAGE:PORTRAIT]]"), 2u);
         EXPECT_EQ(row_of(lines, "DUNOR").empty(), false);
-        EXPECT_EQ(row_of(lines, std::string(lang) == "fr" ? "**Objectif**" : "**Objective**"),
-                  (Texts{std::string(lang) == "fr" ? "**Objectif**" : "**Objective**", "", "", "90%", "", "90%", "<7%"}));
+        EXPECT_EQ(
+            row_of(lines, std::string(lang) == "fr" ? "**Objectif**" : "**Objective**"),
+            (Texts{std::string(lang) == "fr" ? "**Objectif**" : "**Objective**", "", "", "90%", "", "90%", "<7%"}));
         EXPECT_TRUE(has_start(lines, std::string(lang) == "fr" ? "Par rapport a " : "Against ")) << lang;
     }
 }
@@ -201,18 +204,20 @@ TEST_F(EpiCoverageSection, HandMadeCasesGolden) {
         add("no coverage", none);
 
         // Six health areas ranked, two of them tied.
-        const auto areas = hand_model(
-            "2026Q1", {{"Penta1", 300}, {"Penta3", 280}},
-            {{"AS Six", {{"Penta1", 95}, {"Penta3", 100}}},
-             {"AS Five", {{"Penta1", 20}, {"Penta3", 20}}},
-             {"AS Four", {{"Penta1", 0}, {"Penta3", 10}}},
-             {"AS Beta", {{"Penta1", 30}, {"Penta3", 25}}},
-             {"AS Alpha", {{"Penta1", 30}, {"Penta3", 29}}},
-             {"AS Seven", {{"Penta1", 40}}}});
-        const auto area_targets = hand_targets({{"surviving_infants", 1200}},
-                                               {{"AS Six", 400}, {"AS Five", 400}, {"AS Four", 400},
-                                                {"AS Beta", 400}, {"AS Alpha", 400}, {"AS Seven", 400},
-                                                {"AS Empty", std::nullopt}});
+        const auto areas = hand_model("2026Q1", {{"Penta1", 300}, {"Penta3", 280}},
+                                      {{"AS Six", {{"Penta1", 95}, {"Penta3", 100}}},
+                                       {"AS Five", {{"Penta1", 20}, {"Penta3", 20}}},
+                                       {"AS Four", {{"Penta1", 0}, {"Penta3", 10}}},
+                                       {"AS Beta", {{"Penta1", 30}, {"Penta3", 25}}},
+                                       {"AS Alpha", {{"Penta1", 30}, {"Penta3", 29}}},
+                                       {"AS Seven", {{"Penta1", 40}}}});
+        const auto area_targets = hand_targets({{"surviving_infants", 1200}}, {{"AS Six", 400},
+                                                                               {"AS Five", 400},
+                                                                               {"AS Four", 400},
+                                                                               {"AS Beta", 400},
+                                                                               {"AS Alpha", 400},
+                                                                               {"AS Seven", 400},
+                                                                               {"AS Empty", std::nullopt}});
         add("six ranked areas", sections::coverage_by_antigen(context(areas, &area_targets, lang, &writer)));
 
         // Against 2024, the nearest earlier year with data, then against a
@@ -259,7 +264,8 @@ TEST(EpiCoverageRules, TheHepB0NoteNeedsATotalAndTakesAZero) {
     EXPECT_TRUE(sections::_hepb0_note(context(many, nullptr, "en"))[0].starts_with("1,234.5 doses of HepB 0"));
     ReportLanguage french("fr");
     EXPECT_TRUE(sections::_hepb0_note(context(many, nullptr, "fr"))[0].starts_with(
-        "1\u202f234,5 doses de HepB 0 ont \u00e9t\u00e9 enregistr\u00e9es. Aucune couverture n'est pr\u00e9sent\u00e9e : "));
+        "1\u202f234,5 doses de HepB 0 ont \u00e9t\u00e9 enregistr\u00e9es. Aucune couverture n'est pr\u00e9sent\u00e9e "
+        ": "));
 }
 
 // ---------------------------------------------------------------------------
@@ -362,20 +368,29 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
     const auto model = hand_model("2026Q1", {{"Penta1", 500}, {"Penta3", 450}},
                                   {{"AS Alpha", {{"Penta1", 100}, {"Penta3", 110}}},
                                    {"AS Beta", {{"Penta1", 0}, {"Penta3", 5}}},
-                                   {"AS Gamma", {{"Penta1", 40}}}});
+                                   {"AS Gamma", {{"Penta1", 40}}},
+                                   {"AS Nord | Est", {{"Penta1", 100}, {"Penta3", 50}}}});
     // Area targets that do not add up to the scope's.
-    const auto t = hand_targets({{"surviving_infants", 2400}}, {{"AS Alpha", 400}, {"AS Beta", 400}});
+    const auto t =
+        hand_targets({{"surviving_infants", 2400}}, {{"AS Alpha", 400}, {"AS Beta", 400}, {"AS Nord | Est", 400}});
     const Texts lines = sections::_coverage_by_area(context(model, &t, "en"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "#### Coverage by health area");
-    EXPECT_EQ(row_of(lines, "AS Alpha"), (Texts{"AS Alpha", "100", "100", "{{G}}100.0%", "110", "{{B}}110.0%",
-                                                "{{B}}-10.0%"}));
+    EXPECT_EQ(row_of(lines, "AS Alpha"),
+              (Texts{"AS Alpha", "100", "100", "{{G}}100.0%", "110", "{{B}}110.0%", "{{B}}-10.0%"}));
     EXPECT_EQ(row_of(lines, "AS Beta")[6], DASH);  // Penta 1 of 0
     EXPECT_EQ(row_of(lines, "AS Gamma"), (Texts{"AS Gamma", DASH, "40", DASH, DASH, DASH, DASH}));
-    EXPECT_EQ(row_of(lines, "**Total**"), (Texts{"**Total**", "600", "500", "{{G}}83.3%", "450", "{{Y}}75.0%",
-                                                 "{{Y}}10.0%"}));
+    EXPECT_EQ(row_of(lines, "**Total**"),
+              (Texts{"**Total**", "600", "500", "{{G}}83.3%", "450", "{{Y}}75.0%", "{{Y}}10.0%"}));
     const auto rows = read_back(lines);
     EXPECT_EQ(rows.back(), (Texts{"**Objective**", "", "", "90%", "", "90%", "<7%"}));
+    // A name holding "|" keeps one cell; a sentence holds it as it is.
+    EXPECT_EQ(row_of(lines, "AS Nord \u2223 Est"),
+              (Texts{"AS Nord \u2223 Est", "100", "100", "{{G}}100.0%", "50", "{{Y}}50.0%", "{{R}}50.0%"}));
+    EXPECT_TRUE(has_start(lines,
+                          "1 dropout rate is above the limit: AS Nord | Est (SDOR 50.0% against a 7% "
+                          "limit). "))
+        << coverage_text(lines);
     // The one negative rate is named; AS Beta's Penta 1 of 0 is skipped.
     EXPECT_TRUE(has_start(lines, "1 dropout rate is negative: AS Alpha (SDOR -10.0%). ")) << coverage_text(lines);
 }
@@ -385,8 +400,9 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
 
 TEST(EpiCoverageRules, FiveOrFewerRankedAreasAreAllShownWithoutASentence) {
     ReportLanguage language("en");
-    const auto model = hand_model("2026Q1", {}, {{"AS B", {{"Penta1", 30}}}, {"AS A", {{"Penta1", 30}}},
-                                                 {"AS C", {{"Penta1", 50}}}, {"AS D", {{"BCG", 5}}}});
+    const auto model = hand_model(
+        "2026Q1", {},
+        {{"AS B", {{"Penta1", 30}}}, {"AS A", {{"Penta1", 30}}}, {"AS C", {{"Penta1", 50}}}, {"AS D", {{"BCG", 5}}}});
     const auto t = hand_targets({}, {{"AS A", 100}, {"AS B", 100}, {"AS C", 0}, {"AS D", 100}});
     const Texts lines = sections::_lowest_coverage_areas(context(model, &t, "en"));
     const auto rows = read_back(lines);
@@ -402,23 +418,28 @@ TEST(EpiCoverageRules, FiveOrFewerRankedAreasAreAllShownWithoutASentence) {
 TEST(EpiCoverageRules, SixRankedAreasShowFiveAndCountTheSixth) {
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
-        const auto model =
-            hand_model("2026Q1", {}, {{"AS F", {{"Penta1", 150}}}, {"AS E", {{"Penta1", 50}}}, {"AS D", {{"Penta1", 40}}},
-                                      {"AS c", {{"Penta1", 30}}}, {"AS C", {{"Penta1", 30}}}, {"AS A", {{"Penta1", 10}}}});
-        const auto t = hand_targets({}, {{"AS F", 100}, {"AS E", 100}, {"AS D", 100}, {"AS c", 100}, {"AS C", 100},
-                                         {"AS A", 100}});
+        const auto model = hand_model("2026Q1", {},
+                                      {{"AS F", {{"Penta1", 150}}},
+                                       {"AS E", {{"Penta1", 50}}},
+                                       {"AS D", {{"Penta1", 40}}},
+                                       {"AS c", {{"Penta1", 30}}},
+                                       {"AS C", {{"Penta1", 30}}},
+                                       {"AS A", {{"Penta1", 10}}}});
+        const auto t = hand_targets(
+            {}, {{"AS F", 100}, {"AS E", 100}, {"AS D", 100}, {"AS c", 100}, {"AS C", 100}, {"AS A", 100}});
         const Texts lines = sections::_lowest_coverage_areas(context(model, &t, lang));
         const auto rows = read_back(lines);
         ASSERT_EQ(rows.size(), 6u);
         Texts order;
         for (std::size_t i = 1; i < rows.size(); ++i) order.push_back(rows[i][0]);
         EXPECT_EQ(order, (Texts{"AS A", "AS C", "AS c", "AS D", "AS E"}));  // upper case first
-        EXPECT_EQ(lines[lines.size() - 2],
-                  std::string(lang) == "fr"
-                      ? "Les 5 aires les plus faibles sur 6 disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; "
-                        "1 ne figurent pas ici et apparaissent dans le tableau ci-dessus."
-                      : "The 5 lowest of 6 health areas with a denominator are shown; 1 are not listed here and "
-                        "appear in the table above.");
+        EXPECT_EQ(
+            lines[lines.size() - 2],
+            std::string(lang) == "fr"
+                ? "Les 5 aires les plus faibles sur 6 disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; "
+                  "1 ne figurent pas ici et apparaissent dans le tableau ci-dessus."
+                : "The 5 lowest of 6 health areas with a denominator are shown; 1 are not listed here and "
+                  "appear in the table above.");
     }
 }
 
@@ -455,13 +476,11 @@ TEST(EpiCoverageRules, TheCommentaryClassesEachCoverageOnce) {
     const auto model = hand_model("2026Q1", {});
     const auto ctx = context(model, nullptr, "en");
     EXPECT_TRUE(sections::_coverage_commentary(ctx, {}, {}).empty());
-    const Texts lines = sections::_coverage_commentary(
-        ctx, {"BCG", "HepB 0", "OPV 0", "OPV 1", "OPV 2", "OPV 3"}, {90.0, std::nullopt, 110.0, 110.01, 89.99, std::nullopt});
+    const Texts lines = sections::_coverage_commentary(ctx, {"BCG", "HepB 0", "OPV 0", "OPV 1", "OPV 2", "OPV 3"},
+                                                       {90.0, std::nullopt, 110.0, 110.01, 89.99, std::nullopt});
     EXPECT_EQ(lines, (Texts{"2 antigens reached the 90% objective for this period and stayed at or under 110%: OPV 0 "
                             "(110.0%), BCG (90.0%).",
-                            "",
-                            "1 fell short, lowest first: OPV 2 (90.0%).",
-                            "",
+                            "", "1 fell short, lowest first: OPV 2 (90.0%).", "",
                             "Above 110%, and therefore shaded as a problem rather than an achievement: OPV 1 (110.0%). "
                             "A coverage this high means the doses counted and the population they are divided by do "
                             "not describe the same children.",
@@ -482,12 +501,16 @@ TEST(EpiCoverageRules, TwelveReachedAntigensNameEightAndCountFour) {
         const Texts lines = sections::_coverage_commentary(context(model, nullptr, lang), labels_in_order(), values);
         ASSERT_GE(lines.size(), 4u);
         if (std::string(lang) == "fr") {
-            EXPECT_TRUE(lines[0].starts_with("12 antig\u00e8nes ont atteint l'objectif de 90 % sur la p\u00e9riode et "
-                                             "sont rest\u00e9s \u00e0 110 % ou en dessous : ")) << lines[0];
+            EXPECT_TRUE(
+                lines[0].starts_with("12 antig\u00e8nes ont atteint l'objectif de 90 % sur la p\u00e9riode et "
+                                     "sont rest\u00e9s \u00e0 110 % ou en dessous : "))
+                << lines[0];
             EXPECT_TRUE(lines[0].ends_with(", et 4 antig\u00e8nes de plus.")) << lines[0];
         } else {
-            EXPECT_TRUE(lines[0].starts_with("12 antigens reached the 90% objective for this period and stayed at or "
-                                             "under 110%: PCV 1 (102.0%), ")) << lines[0];
+            EXPECT_TRUE(
+                lines[0].starts_with("12 antigens reached the 90% objective for this period and stayed at or "
+                                     "under 110%: PCV 1 (102.0%), "))
+                << lines[0];
             EXPECT_TRUE(lines[0].ends_with(", and 4 antigens more.")) << lines[0];
             EXPECT_TRUE(lines[2].starts_with("7 fell short, lowest first: ")) << lines[2];
         }
@@ -514,4 +537,24 @@ TEST(EpiCoverageRules, AllValuesAbsentNameTheNineteenLabels) {
                                       " because the selected denominator source does not carry the population they "
                                       "are measured against.");
     }
+}
+
+TEST(EpiCoverageRules, TablesShadeAbove100WhileChartsAndCommentaryDrawTheLineAt110) {
+    ReportLanguage language("en");
+    auto totals = every_antigen(0);
+    totals[0].second = 105;  // BCG: 105% of 100 live births a quarter
+    totals[8].second = 111;  // Penta 1: 111% of 100 surviving infants
+    const auto model = hand_model("2026Q1", totals);
+    const auto t = hand_targets({{"surviving_infants", 400}, {"live_births", 400}});
+    const Texts lines = sections::coverage_by_antigen(context(model, &t, "en"));
+    EXPECT_EQ(row_of(lines, "BCG")[3], "{{B}}105.0%");
+    EXPECT_EQ(row_of(lines, "Penta 1")[3], "{{B}}111.0%");
+    EXPECT_EQ(figures::coverage_band(105), figures::BAND_GREEN);
+    EXPECT_EQ(figures::coverage_band(111), figures::BAND_BLUE);
+    EXPECT_TRUE(has_start(lines,
+                          "1 antigens reached the 90% objective for this period and stayed at or under 110%: "
+                          "BCG (105.0%)."));
+    EXPECT_TRUE(has_start(lines,
+                          "Above 110%, and therefore shaded as a problem rather than an achievement: Penta 1 "
+                          "(111.0%)."));
 }

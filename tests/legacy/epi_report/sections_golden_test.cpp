@@ -28,8 +28,8 @@ using Texts = std::vector<std::string>;
 namespace {
 
 // The six facilities of Dunor's tree.
-const std::vector<std::string> DUNOR_TREE{"CSI Alpha", "CSI Beta", "CSI Nord | Est", "CSI Delta", "CSI Epsilon",
-                                          "CSI Zeta"};
+const std::vector<std::string> DUNOR_TREE{"CSI Alpha", "CSI Beta",    "CSI Nord | Est",
+                                          "CSI Delta", "CSI Epsilon", "CSI Zeta"};
 
 // A model of Dunor's with doses at these facilities, reporting in these
 // months (by position in the period's months).
@@ -53,7 +53,7 @@ std::vector<std::string> months_of_2025() {
 // One dataset's counts over these months: each month expects `expected`
 // and counts `on_time` on time.
 corvane::base::OrderedMap<epi_data::Counts> dataset(const std::vector<std::string>& months, double expected,
-                                                     double on_time) {
+                                                    double on_time) {
     corvane::base::OrderedMap<epi_data::Counts> out;
     for (const auto& month : months) out.set(month, {{"expected", expected}, {"on_time_actual", on_time}});
     return out;
@@ -85,7 +85,8 @@ protected:
         return text;
     }
     static void expect_cases(const std::vector<Case>& cases, const Section& section, const std::string& stem) {
-        for (const char* lang : {"en", "fr"}) expect_golden(cases_text(cases, section, lang), stem + "_" + lang + ".md");
+        for (const char* lang : {"en", "fr"})
+            expect_golden(cases_text(cases, section, lang), stem + "_" + lang + ".md");
     }
 
     epi_data::Model model(const char* scope, const char* period) { return epi_data::build(cache_, scope, period); }
@@ -96,8 +97,8 @@ protected:
         targets::Targets t;
         t.source = std::string(targets::CIS);
         t.year = "2026";
-        t.scope = {{"live_births", 1200}, {"surviving_infants", 1100}, {"pregnant_women", 1300},
-                   {"children_12_23m", 1050}};
+        t.scope = {
+            {"live_births", 1200}, {"surviving_infants", 1100}, {"pregnant_women", 1300}, {"children_12_23m", 1050}};
         return t;
     }
 
@@ -156,15 +157,15 @@ TEST_F(EpiSectionsGolden, Communication) {
         const auto wanted = sections::wanted_activities();
         for (std::size_t i = 0; i < wanted.size(); ++i)
             activities.emplace_back(std::string(wanted[i].key),
-                                    epi_data::States{{"planned", plan_done[i].first}, {"done", plan_done[i].second},
+                                    epi_data::States{{"planned", plan_done[i].first},
+                                                     {"done", plan_done[i].second},
                                                      {"reached", 40.0 * static_cast<double>(i + 1)}});
         return with(std::move(activities));
     };
     const auto none = with({{"sessions_fixed", {{"planned", 12}, {"done", 10}}}});
     const auto zeros = with({{"talks_fixed", {{"planned", 0}, {"done", 0}}}});
     const auto one = with({{"village_meetings", {{"planned", 10}, {"done", 5}, {"reached", 250}}}});
-    const auto success =
-        all_seven({{10, 9}, {20, 20}, {8, 10}, {5, 5}, {30, 28}, {4, 4}, {2, 2}});
+    const auto success = all_seven({{10, 9}, {20, 20}, {8, 10}, {5, 5}, {30, 28}, {4, 4}, {2, 2}});
     const auto order = all_seven({{200, 91}, {10, 8}, {200, 91}, {5, 5}, {30, 28}, {4, 4}, {2, 2}});
     const auto near = all_seven({{2500, 2249}, {20, 20}, {8, 10}, {5, 5}, {30, 28}, {4, 4}, {2, 2}});
     const auto reached = with({{"home_visits", {{"reached", 480}}}});
@@ -188,19 +189,20 @@ TEST_F(EpiSectionsGolden, Completeness) {
     // second dataset expects more than its first and gives both figures;
     // CSI Zeta is not in the data.
     const auto year = months_of_2025();
-    epi_data::Model one_unconfirmed = dunor_by_hand(
-        "2025", year,
-        {{"CSI Alpha", {0, 3, 6, 9}}, {"CSI Beta", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-         {"CSI Nord | Est", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {"CSI Delta", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-         {"CSI Epsilon", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}});
+    epi_data::Model one_unconfirmed = dunor_by_hand("2025", year,
+                                                    {{"CSI Alpha", {0, 3, 6, 9}},
+                                                     {"CSI Beta", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                                                     {"CSI Nord | Est", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                                                     {"CSI Delta", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                                                     {"CSI Epsilon", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}});
     epi_data::entry(one_unconfirmed.facility_reporting_counts, "CSI ALPHA").set("dsRMA", dataset(year, 1, 1));
     auto& beta = epi_data::entry(one_unconfirmed.facility_reporting_counts, "CSI Beta");
     beta.set("dsSmall", dataset({"202501", "202502"}, 1, 1));
     beta.set("dsLarge", dataset(year, 1, 0.75));
     epi_data::entry(one_unconfirmed.facility_reporting_counts, "CSI Delta").set("dsRMA", dataset(year, 1, 1));
-    const epi_data::Model two_unconfirmed =
-        dunor_by_hand("2026Q1", quarter.months,
-                      {{"CSI Alpha", {0, 1, 2}}, {"CSI Beta", {0, 1, 2}}, {"CSI Delta", {0, 1, 2}}, {"CSI Zeta", {0, 1, 2}}});
+    const epi_data::Model two_unconfirmed = dunor_by_hand(
+        "2026Q1", quarter.months,
+        {{"CSI Alpha", {0, 1, 2}}, {"CSI Beta", {0, 1, 2}}, {"CSI Delta", {0, 1, 2}}, {"CSI Zeta", {0, 1, 2}}});
     // Fifteen partial reporters: the tree's six and nine more.
     std::vector<std::pair<std::string, std::vector<int>>> fifteen;
     for (const auto& name : DUNOR_TREE) fifteen.push_back({name, {0, 2}});
@@ -212,15 +214,16 @@ TEST_F(EpiSectionsGolden, Completeness) {
                   {"two unconfirmed, every month reported", &two_unconfirmed, &dunor},
                   {"fifteen partial reporters", &partial, &dunor}},
                  sections::completeness, "sections_completeness");
-    EXPECT_EQ(sections::completeness(context_of(empty, &dunor)), (Texts{"## 4. Vaccination performance", "",
-                                                                        "### 4.1.1 Completeness and timeliness of reporting", ""}));
+    EXPECT_EQ(sections::completeness(context_of(empty, &dunor)),
+              (Texts{"## 4. Vaccination performance", "", "### 4.1.1 Completeness and timeliness of reporting", ""}));
 }
 
 TEST_F(EpiSectionsGolden, Sessions) {
     const auto quarter = model("Dunor", "2026Q1");
     const targets::Targets dunor = microplan("Dunor");
     const epi_data::Model empty = dunor_by_hand("2026Q1", quarter.months, {});
-    const auto with_sessions = [&](int facilities, const std::function<void(epi_data::Model&, const std::string&, int)>& plan) {
+    const auto with_sessions = [&](int facilities,
+                                   const std::function<void(epi_data::Model&, const std::string&, int)>& plan) {
         std::vector<std::pair<std::string, std::vector<int>>> names;
         for (int n = 1; n <= facilities; ++n)
             names.push_back({(n % 4 == 0 ? "csi " : "CSI ") + std::string(n < 10 ? "0" : "") + std::to_string(n), {0}});

@@ -64,13 +64,18 @@ TEST(EpiSectionRules, EveryRuleAsItsCases) {
         {"not that month", [&] { EXPECT_EQ(sections::reported_in(m, "CSI Gamma", "202602"), 0); }},
         {"a month without entry", [&] { EXPECT_EQ(sections::reported_in(m, "CSI Alpha", "202603"), 0); }},
         {"letter case counts", [&] { EXPECT_EQ(sections::reported_in(m, "csi alpha", "202601"), 0); }},
-        {"months one each", [&] { EXPECT_EQ(sections::reported_months(m, "CSI Beta"), (std::vector<int>{1, 1})); }},
+        {"months one each",
+         [&] {
+             EXPECT_EQ(sections::reported_months(m, "CSI Beta"), (std::vector<int>{1, 1}));
+         }},
         {"received below months", [&] { EXPECT_EQ(sections::_received(m, "CSI Alpha"), 2); }},
         {"received none", [&] { EXPECT_EQ(sections::_received(m, "CSI Omega"), 0); }},
         {"expected is the months", [&] { EXPECT_EQ(sections::expected_reports(m), 3); }},
         // Reporting counts matched case-folded.
-        {"held ignores case", [&] { EXPECT_EQ(sections::_held(m, "CSI Alpha"), m.facility_reporting_counts.find("csi ALPHA")); }},
-        {"held empty as found", [&] {
+        {"held ignores case",
+         [&] { EXPECT_EQ(sections::_held(m, "CSI Alpha"), m.facility_reporting_counts.find("csi ALPHA")); }},
+        {"held empty as found",
+         [&] {
              const auto* held = sections::_held(m, "CSI Gamma");
              ASSERT_NE(held, nullptr);
              EXPECT_TRUE(held->empty());
@@ -84,7 +89,8 @@ TEST(EpiSectionRules, EveryRuleAsItsCases) {
         {"empty counts: no on time", [&] { EXPECT_EQ(sections::_on_time(m, "CSI Gamma"), std::nullopt); }},
         {"no counts: no basis", [&] { EXPECT_EQ(sections::_basis(m, "CSI Omega"), std::nullopt); }},
         // Section 4.1.2.
-        {"a session record", [&] {
+        {"a session record",
+         [&] {
              const auto fixed = sections::activity_of(m, "CSI Alpha", "sessions_fixed");
              ASSERT_NE(fixed.find("planned"), nullptr);
              EXPECT_EQ(*fixed.find("done"), 8);
@@ -93,13 +99,15 @@ TEST(EpiSectionRules, EveryRuleAsItsCases) {
         {"an empty entry", [&] { EXPECT_TRUE(sections::activity_of(m, "CSI Beta", "sessions_fixed").empty()); }},
         {"no entry", [&] { EXPECT_TRUE(sections::activity_of(m, "CSI Omega", "sessions_fixed").empty()); }},
         // Section 3.
-        {"nothing reported", [&] {
+        {"nothing reported",
+         [&] {
              epi_data::Model sessions_only = empty;
              sessions_only.activities.set("sessions_fixed", {{"planned", 4}});
              sessions_only.activities.set("talks_fixed", {});
              EXPECT_FALSE(sections::communication_reported(sessions_only, sections::wanted_activities()));
          }},
-        {"one entry is enough", [&] {
+        {"one entry is enough",
+         [&] {
              epi_data::Model one = empty;
              one.activities.set("advocacy_meetings", {{"reached", 0}});
              const auto entries = sections::activity_entries(one, sections::wanted_activities());
@@ -108,11 +116,13 @@ TEST(EpiSectionRules, EveryRuleAsItsCases) {
              EXPECT_NE(entries[6], nullptr);
              EXPECT_TRUE(sections::communication_reported(one, sections::wanted_activities()));
          }},
-        {"shortfalls lowest first, stable", [&] {
+        {"shortfalls lowest first, stable",
+         [&] {
              EXPECT_EQ(sections::shortfall_names({{"A", 45.5}, {"B", 80.0}, {"C", 45.5}}),
                        "A (45.5%), C (45.5%), B (80.0%)");
          }},
-        {"shortfalls in French", [&] {
+        {"shortfalls in French",
+         [&] {
              ReportLanguage fr("fr");
              EXPECT_EQ(sections::shortfall_names({{"A", 89.96}}), "A (90,0\u202f%)");
          }},

@@ -118,8 +118,7 @@ void check_run(const Run& run) {
     const auto area_rows = rows_between(lines, area_heading, landscape);
     ASSERT_EQ(area_rows.size(), model.area_names().size() + 3);
     EXPECT_EQ(area_rows[area_rows.size() - 2][0], "**Total**");
-    EXPECT_EQ(area_rows.back(),
-              (Texts{fr ? "**Objectif**" : "**Objective**", "", "", "90%", "", "90%", "<7%"}));
+    EXPECT_EQ(area_rows.back(), (Texts{fr ? "**Objectif**" : "**Objective**", "", "", "90%", "", "90%", "<7%"}));
     EXPECT_EQ(starting(lines, fr ? "![Couverture Penta 1 par aire" : "![Penta 1 coverage by health area"), 1u);
 
     // The wide grid on its landscape page, the district's total row last.
