@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -723,6 +724,21 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
     return touched;
 }
 
+// One Dunor facility never records its fixed-session plan: it gives doses
+// and writes the sessions it held, and the report lists it among the
+// facilities without a plan. The next reliable facility after the birth-dose
+// ones, so no other planting's facility changes.
+int dunor_without_fixed_plan() {
+    static const int facility = dunor_reliable(static_cast<std::size_t>(Plant::severe_aefi) + 3);
+    return facility;
+}
+
+void plant_no_fixed_plan(std::vector<std::vector<long>>& vals, int unit) {
+    const Register& r = register_elements();
+    if (unit != dunor_without_fixed_plan() || vals[r.sessions_fixed].empty()) return;
+    vals[r.sessions_fixed][r.planned] = UNWRITTEN;
+}
+
 // One Dunor health area records more Penta 3 than Penta 1 over 2026Q1, so
 // that the immunisation report has a negative dropout to list: the
 // district's third area (or the next one, round the district, that holds
@@ -786,6 +802,98 @@ bool plant_mr1_campaign(std::vector<std::vector<long>>& vals, int unit, int mont
     return true;
 }
 
+// ---- Dunor's 2026Q1 for the closing sections of the immunisation report
+//
+// Three plantings of the quarter, each on facilities named here, so that
+// the report's later sections have known content:
+//   - one facility records its Rota 1 at a sixth of its Penta 1 (the widest
+//     gap of the 6-week contact, Rota 1 the lower count);
+//   - two reporting facilities leave antigen columns blank: yellow fever and
+//     IPV 2 at the first, Rota 3 at the second;
+//   - the HPV vaccine is held at one facility alone, whose card runs below
+//     zero: 150 doses used against 40 held and 75 received, the closing
+//     balances 15, -15 and -35 (receipts missing from the return).
+constexpr int QUARTER_PLANT_FIRST = 202601;
+constexpr int QUARTER_PLANT_LAST = 202603;
+
+bool in_planted_quarter(int unit, int month) {
+    return month >= QUARTER_PLANT_FIRST && month <= QUARTER_PLANT_LAST && tree().units[unit].district == DUNOR;
+}
+
+// The facilities of the first two plantings: the reliable Dunor facilities
+// after the birth-dose picks.
+int dunor_rota_laggard() { return dunor_reliable(static_cast<std::size_t>(Plant::severe_aefi) + 3); }
+int dunor_blank_columns(std::size_t n) { return dunor_reliable(static_cast<std::size_t>(Plant::severe_aefi) + 4 + n); }
+
+// The HPV holder: the Dunor facility of the largest catchment that reports
+// the immunisation form in each month of the quarter.
+int dunor_hpv_holder(std::uint64_t seed) {
+    static std::mutex guard;
+    static std::map<std::uint64_t, int> held;
+    std::lock_guard lock(guard);
+    const auto found = held.find(seed);
+    if (found != held.end()) return found->second;
+    const auto& t = tree();
+    int best = -1;
+    for (int fi : t.facilities_of_district[DUNOR]) {
+        const OrgUnit& f = t.units[fi];
+        if (!eligible(f, "rma_iii") || f.closed) continue;
+        bool every_month = true;
+        for (int m = QUARTER_PLANT_FIRST; m <= QUARTER_PLANT_LAST; m = next_month(m))
+            every_month = every_month && reported(seed, f, m, "rma_iii");
+        if (every_month && (best < 0 || f.population > t.units[best].population)) best = fi;
+    }
+    held.emplace(seed, best);
+    return best;
+}
+
+std::size_t hpv_stock_element() {
+    static const std::size_t e = catalogue().find("rma_vaccine_stock_more", "12").value();
+    return e;
+}
+
+// The three plantings on one facility-month; returns the elements they
+// write, which the export then writes as they stand.
+std::set<std::size_t> plant_dunor_quarter(std::vector<std::vector<long>>& vals, std::vector<std::size_t>& elements,
+                                          int unit, int month, std::uint64_t seed) {
+    std::set<std::size_t> touched;
+    if (!in_planted_quarter(unit, month)) return touched;
+    const auto& cat = catalogue();
+    const Register& r = register_elements();
+    static const std::size_t rota1 = *cat.find("rma_epi", "40"), rota3 = *cat.find("rma_epi", "42");
+    static const std::size_t yf = *cat.find("rma_epi", "44"), ipv2 = *cat.find("rma_epi", "30");
+    if (unit == dunor_rota_laggard() && !vals[rota1].empty() && !vals[r.penta1].empty()) {
+        for (std::size_t c = 0; c < vals[rota1].size() && c < vals[r.penta1].size(); ++c)
+            if (vals[r.penta1][c] > 0) vals[rota1][c] = (vals[r.penta1][c] + 3) / 6;
+        touched.insert(rota1);
+        touched.insert(r.penta1);
+    }
+    if (unit == dunor_blank_columns(0)) {
+        vals[yf].clear();
+        vals[ipv2].clear();
+    }
+    if (unit == dunor_blank_columns(1)) vals[rota3].clear();
+    const std::size_t hpv = hpv_stock_element();
+    if (unit != dunor_hpv_holder(seed)) {
+        vals[hpv].clear();
+        return touched;
+    }
+    // opening, received, used, closing of each month; nothing lost.
+    static const long card[3][4] = {{40, 30, 55, 15}, {15, 20, 50, -15}, {-15, 25, 45, -35}};
+    const long* m = card[month - QUARTER_PLANT_FIRST];
+    const StockLines& sl = stock_lines();
+    std::vector<long> v(cat.elements[hpv].combos.size(), UNWRITTEN);
+    v[sl.opening] = m[0];
+    v[sl.received] = m[1];
+    v[sl.consumed] = m[2];
+    v[sl.closing] = m[3];
+    v[combo_of(hpv, "Nombre de jours de rupture")] = STORED_ZERO;
+    vals[hpv] = std::move(v);
+    if (std::find(elements.begin(), elements.end(), hpv) == elements.end()) elements.push_back(hpv);
+    touched.insert(hpv);
+    return touched;
+}
+
 }  // namespace
 
 namespace {
@@ -835,6 +943,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
+        plant_no_fixed_plan(d.vals, fi);
         if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(mr1_element());
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
@@ -858,6 +967,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
             d.pinned.insert(register_elements().penta1);
             d.pinned.insert(register_elements().penta3);
         }
+    for (auto& d : draws) d.pinned.merge(plant_dunor_quarter(d.vals, d.elements, d.unit, month, seed));
 
     DistrictMonth out;
     base::CsvWriter w(out.text, base::Quoting::minimal, "\n");

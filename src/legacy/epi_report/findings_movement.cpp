@@ -16,7 +16,7 @@ using formatting::pct;
 
 namespace {
 
-std::string str(std::string_view text) { return std::string(text); }
+std::string movement_text(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
@@ -31,8 +31,8 @@ Lines movement(const epi_data::Model* current, const epi_data::Model* earlier, s
     if (current->months_present.size() != earlier->months_present.size()) return {};
 
     const double change = (*now - *before) / *before * 100.0;
-    const std::string against_en = "Against " + str(earlier_label) + ", " + str(subject_en);
-    const std::string against_fr = "Par rapport a " + str(earlier_label) + ", " + str(subject_fr);
+    const std::string against_en = "Against " + movement_text(earlier_label) + ", " + movement_text(subject_en);
+    const std::string against_fr = "Par rapport a " + movement_text(earlier_label) + ", " + movement_text(subject_fr);
     const std::string totals_en = num(now) + " against " + num(before) + ".";
     const std::string totals_fr = num(now) + " contre " + num(before) + ".";
     // The level test reads the unrounded change: exactly 1 percent is a
