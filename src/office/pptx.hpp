@@ -193,6 +193,9 @@ struct TextParagraph {
     Align align = Align::inherit;
     std::optional<double> space_after;  // points
     std::optional<double> end_size;     // points, the end-of-paragraph mark
+    // Outline level 0..8 (ValueError outside); 0 is written as no level, as
+    // PptxParagraph::set_level writes it.
+    std::optional<int> level = std::nullopt;
 };
 // One cell of a table written by a SlideWriter.
 struct TableCellText {

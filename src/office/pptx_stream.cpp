@@ -88,8 +88,11 @@ void paragraphs(std::string& out, const std::vector<TextParagraph>& ps) {
     for (const TextParagraph& p : ps) {
         out += "<a:p>";
         const char* algn = pptx_detail::align_value(p.align);
-        if (algn || p.space_after) {
+        if (p.level && (*p.level < 0 || *p.level > 8))
+            throw base::ValueError("An outline level outside 0 to 8: " + std::to_string(*p.level));
+        if (algn || p.space_after || p.level) {
             out += "<a:pPr";
+            if (p.level && *p.level != 0) attr(out, "lvl", static_cast<long long>(*p.level));  // 0 as the DOM: none
             if (algn) attr(out, "algn", algn);
             if (p.space_after) {
                 out += "><a:spcAft><a:spcPts";
@@ -134,6 +137,25 @@ void body_properties(std::string& out, bool word_wrap, Anchor anchor, bool fit_s
     out += fit_shape ? "><a:spAutoFit/></a:bodyPr>" : "/>";
 }
 
+// A shape refused half-way (a colour, a level, a row of the wrong length)
+// leaves the slide as it was before the shape: the text written for it is
+// cut off again, so the slide still reads as XML.
+class StreamShapeRollback {
+public:
+    explicit StreamShapeRollback(std::string& body) : body_(body), size_(body.size()) {}
+    ~StreamShapeRollback() {
+        if (!kept_) body_.resize(size_);
+    }
+    StreamShapeRollback(const StreamShapeRollback&) = delete;
+    StreamShapeRollback& operator=(const StreamShapeRollback&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    std::string& body_;
+    std::size_t size_;
+    bool kept_ = false;
+};
+
 void check_size(Emu v, const char* what) {
     if (v < 0) throw base::ValueError(std::string("A negative ") + what + ": " + std::to_string(v));
 }
@@ -150,6 +172,7 @@ void SlideWriter::rectangle(Emu left, Emu top, Emu width, Emu height, std::strin
     check_size(width, "width");
     check_size(height, "height");
     std::string& o = body_;
+    StreamShapeRollback rollback(o);
     open_shape(o, next_id(), "Rectangle", "<p:cNvSpPr/>");
     xfrm(o, left, top, width, height);
     o += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
@@ -164,6 +187,7 @@ void SlideWriter::rectangle(Emu left, Emu top, Emu width, Emu height, std::strin
          "<a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef>"
          "<a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>"
          "<p:txBody><a:bodyPr rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/></a:p></p:txBody></p:sp>";
+    rollback.keep();
 }
 
 void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::vector<TextParagraph>& text,
@@ -171,6 +195,7 @@ void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::
     check_size(width, "width");
     check_size(height, "height");
     std::string& o = body_;
+    StreamShapeRollback rollback(o);
     open_shape(o, next_id(), "TextBox", "<p:cNvSpPr txBox=\"1\"/>");
     xfrm(o, left, top, width, height);
     o += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>";
@@ -178,6 +203,7 @@ void SlideWriter::text_box(Emu left, Emu top, Emu width, Emu height, const std::
     o += "<a:lstStyle/>";
     paragraphs(o, text);
     o += "</p:txBody></p:sp>";
+    rollback.keep();
 }
 
 void SlideWriter::picture(const std::filesystem::path& image, Emu left, Emu top, std::optional<Emu> width,
@@ -207,6 +233,7 @@ void SlideWriter::table(Emu left, Emu top, const std::vector<Emu>& widths, const
     }
     const int id = next_id();
     std::string& o = body_;
+    StreamShapeRollback rollback(o);
     o += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr";
     attr(o, "id", id);
     o += " name=\"Table ";
@@ -273,6 +300,7 @@ void SlideWriter::table(Emu left, Emu top, const std::vector<Emu>& widths, const
         o += "</a:tr>";
     }
     o += "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    rollback.keep();
 }
 
 void SlideWriter::chart(const BarChart& chart, Emu left, Emu top, Emu width, Emu height) {

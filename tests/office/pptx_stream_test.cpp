@@ -136,3 +136,68 @@ TEST(PptxStream, Refusals) {
     EXPECT_THROW(w.picture("/nowhere/none.png", 0, 0, std::nullopt, 10), ValueError);
     EXPECT_THROW(prs.add_slide_writer(40), ValueError);
 }
+
+// Outline levels as PptxParagraph::set_level writes them: level 0 is no
+// attribute, 1 to 8 an lvl, anything else refused.
+TEST(PptxStream, ParagraphOutlineLevels) {
+    struct Case {
+        std::optional<int> level;
+        const char* lvl;  // the attribute read back, "" for none
+        bool has_ppr;
+    };
+    const Case cases[] = {{std::nullopt, "", false}, {0, "", true}, {1, "1", true}, {3, "3", true}, {8, "8", true}};
+    Presentation prs;
+    SlideWriter& w = prs.add_slide_writer();
+    std::vector<TextParagraph> ps;
+    for (const Case& c : cases) {
+        TextParagraph p;
+        p.runs = {{"entry", style(14)}};
+        p.level = c.level;
+        ps.push_back(p);
+    }
+    w.text_box(0, 0, 100, 100, ps);
+    const fs::path file = t::own_output_dir("office/stream") / "levels.pptx";
+    prs.save(file);
+    Xml slide(file, "ppt/slides/slide1.xml");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string p = "(//a:p)[" + std::to_string(i + 1) + "]";
+        EXPECT_EQ(slide.str(p + "/a:pPr/@lvl"), cases[i].lvl) << i;
+        EXPECT_EQ(slide.count(p + "/a:pPr"), cases[i].has_ppr ? 1 : 0) << i;
+    }
+    for (int bad : {-1, 9}) {
+        TextParagraph p;
+        p.level = bad;
+        EXPECT_THROW(w.text_box(0, 0, 10, 10, {p}), ValueError) << bad;
+    }
+}
+
+// A shape refused half-way leaves nothing of itself on the slide: the
+// shapes before and after it are read back, and the slide stays XML.
+TEST(PptxStream, RefusedShapeLeavesTheSlideWhole) {
+    Presentation prs;
+    SlideWriter& w = prs.add_slide_writer();
+    w.rectangle(0, 0, 10, 10, "112233");
+    TextParagraph bad_level;
+    bad_level.runs = {{"x", style(12)}};
+    bad_level.level = 12;
+    EXPECT_THROW(w.text_box(0, 0, 10, 10, {bad_level}), ValueError);
+    TextParagraph bad_colour;
+    bad_colour.runs = {{"x", style(12)}};
+    bad_colour.runs[0].style.colour = "nohex!";
+    EXPECT_THROW(w.text_box(0, 0, 10, 10, {bad_colour}), ValueError);
+    TableCellText good;
+    TableCellText odd;
+    odd.fill = "zz0000";
+    EXPECT_THROW(w.table(0, 0, {10, 10}, {10}, {{good, odd}}), ValueError);
+    EXPECT_THROW(w.table(0, 0, {10, 10}, {10, 10}, {{good, good}, {good}}), ValueError);
+    EXPECT_THROW(w.rectangle(0, 0, 10, 10, "112233", "line?"), ValueError);
+    TextParagraph after;
+    after.runs = {{"after", style(12)}};
+    w.text_box(0, 0, 10, 10, {after});
+    const fs::path file = t::own_output_dir("office/stream") / "refused.pptx";
+    prs.save(file);
+    Xml slide(file, "ppt/slides/slide1.xml");
+    EXPECT_EQ(slide.count("//p:sp"), 2);
+    EXPECT_EQ(slide.count("//p:graphicFrame"), 0);
+    EXPECT_EQ(slide.str("//p:sp[2]//a:t"), "after");
+}

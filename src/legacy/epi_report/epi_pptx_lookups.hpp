@@ -26,28 +26,13 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
+#include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/report_context.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
-using report_context::Context;
 using Value = std::optional<double>;
-
-// ---------------------------------------------------------------------------
-// Deck units the look-ups stand on
-
-// Whether the deck is the regional one: the scope upper-cased is REGION or
-// LOWMARCH (nothing trimmed).
-bool is_regional(const Context& ctx);
-// The rows of every grid: the districts of the region, or the district's
-// health areas.
-std::vector<std::string> _districts(const Context& ctx);
-// The rows of the grids kept per facility: the districts again on the
-// regional deck, the district's vaccinating facilities on a district deck.
-std::vector<std::string> _facility_units(const Context& ctx);
-// How many facilities of a district a report is expected from.
-int _vaccinating_of(const Context& ctx, std::string_view district);
 
 // ---------------------------------------------------------------------------
 // On time, monthly and the Penta 3 objective

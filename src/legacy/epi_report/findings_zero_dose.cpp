@@ -19,7 +19,7 @@ using formatting::pct;
 
 namespace {
 
-std::string zero_dose_text(std::string_view text) { return std::string(text); }
+std::string zero_dose_str(std::string_view text) { return std::string(text); }
 
 // A whole number, the exact half going to the even neighbour.
 long long zero_dose_whole(double value) { return static_cast<long long>(base::round_half_even(value, 0)); }
@@ -31,7 +31,7 @@ std::string plain(double value) { return base::format_fixed(value, 0); }
 // "; and 2 more" / ", and 2 more" after a list cut at `shown` entries.
 std::string remainder(std::size_t total, std::size_t shown, std::string_view joiner) {
     if (total <= shown) return {};
-    return zero_dose_text(joiner) + "and " + std::to_string(total - shown) + " more";
+    return zero_dose_str(joiner) + "and " + std::to_string(total - shown) + " more";
 }
 
 struct Shortfall {
@@ -90,9 +90,9 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             const std::string count = std::to_string(top);
             add(narrative::note(
                 concentration + " of them are in " + count + " " +
-                    narrative::agree(static_cast<double>(top), unit_en, zero_dose_text(unit_en) + "s") + ": " + named +
+                    narrative::agree(static_cast<double>(top), unit_en, zero_dose_str(unit_en) + "s") + ": " + named +
                     ". A shortfall this concentrated is a smaller problem to work on than the total makes it look.",
-                concentration + " d'entre eux se trouvent dans " + count + " " + zero_dose_text(unit_fr) + "(s) : " + named +
+                concentration + " d'entre eux se trouvent dans " + count + " " + zero_dose_str(unit_fr) + "(s) : " + named +
                     ". Un deficit aussi concentre est un probleme plus circonscrit que le total ne le laisse croire."));
         }
 
@@ -109,10 +109,10 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             const std::string count = std::to_string(worst.size());
             const std::string limit = plain(ZERO_DOSE_LIMIT);
             add(narrative::note(
-                count + " " + narrative::agree(static_cast<double>(worst.size()), unit_en, zero_dose_text(unit_en) + "s") +
+                count + " " + narrative::agree(static_cast<double>(worst.size()), unit_en, zero_dose_str(unit_en) + "s") +
                     " missed more than " + limit + "% of their target, the line above which the cell is shaded red: " +
                     listed + ".",
-                count + " " + zero_dose_text(unit_fr) + "(s) manquent plus de " + limit +
+                count + " " + zero_dose_str(unit_fr) + "(s) manquent plus de " + limit +
                     " % de leur cible, seuil au-dela duquel la cellule est en rouge : " + listed + "."));
         }
     }
@@ -123,11 +123,11 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
         const std::string names = _named(over);
         const std::string count = std::to_string(over.size());
         add(narrative::note(
-            count + " " + narrative::agree(static_cast<double>(over.size()), unit_en, zero_dose_text(unit_en) + "s") +
+            count + " " + narrative::agree(static_cast<double>(over.size()), unit_en, zero_dose_str(unit_en) + "s") +
                 " recorded more Penta 1 than their target and are left out of that count rather than subtracted from "
                 "it: " +
                 names + ". Letting a negative remainder cancel a real shortfall elsewhere would understate the total.",
-            count + " " + zero_dose_text(unit_fr) +
+            count + " " + zero_dose_str(unit_fr) +
                 "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du decompte plutot que "
                 "soustraites : " +
                 names + ". Laisser un reste negatif compenser un deficit reel ailleurs sous-estimerait le total."));

@@ -1,0 +1,130 @@
+// The deck's frame and its fixed slides: the presentation and its blank
+// layout, text boxes, headings and notes, the cover, section dividers, the
+// plan and bullet lists.
+#include <system_error>
+
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_pptx.hpp"
+#include "legacy/epi_report/formatting.hpp"
+
+namespace corvane::legacy::epi_report::epi_pptx {
+
+namespace {
+
+office::RunStyle deck_run_style(double size, std::string_view font, std::string_view colour) {
+    office::RunStyle style;
+    style.size = size;
+    style.font = std::string(font);
+    style.colour = std::string(colour);
+    return style;
+}
+
+// One paragraph holding one run.
+office::TextParagraph deck_paragraph(std::string_view text, const office::RunStyle& style,
+                                     office::Align align = office::Align::inherit) {
+    office::TextParagraph p;
+    p.runs.push_back({std::string(text), style});
+    p.align = align;
+    return p;
+}
+
+}  // namespace
+
+const std::vector<std::string>& SERIES_COLOURS() {
+    static const std::vector<std::string> colours = [] {
+        std::vector<std::string> out;
+        for (char grade : {'G', 'B', 'R', 'Y'}) out.emplace_back(formatting::GRADE_FILL.at(grade));
+        out.emplace_back("7030A0");
+        return out;
+    }();
+    return colours;
+}
+
+Deck::Deck() : prs(SLIDE_W, SLIDE_H), crest(epi_config::folders().ASSETS / "kolvara_logo.png") {}
+
+Slide& Deck::_slide() { return prs.add_slide_writer(blank); }
+
+void Deck::_text(Slide& slide, std::string_view text, Emu top, double size, const TextLook& look) {
+    office::RunStyle style = deck_run_style(size, look.font, look.colour);
+    style.bold = look.bold;
+    style.italic = look.italic;
+    slide.text_box(MARGIN, top, FULL_WIDTH, look.height, {deck_paragraph(text, style, look.align)},
+                   office::Anchor::top, true);
+}
+
+void Deck::_heading(Slide& slide, std::string_view title) {
+    _text(slide, title, office::inches(0.35), 28, {.colour = ACCENT, .bold = true, .height = office::inches(0.95)});
+}
+
+void Deck::_note(Slide& slide, std::string_view text, Emu top, std::string_view colour, double size) {
+    _text(slide, text, top, size, {.colour = colour, .height = office::inches(0.8), .italic = true});
+}
+
+const std::filesystem::path& Deck::save(const std::filesystem::path& path) {
+    prs.save(path);
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Fixed slides
+
+void Deck::title(std::string_view title, std::string_view region, std::string_view period,
+                 std::optional<std::string_view> generated) {
+    Slide& slide = _slide();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(crest, ec))
+        slide.picture(crest, MARGIN, office::inches(0.45), std::nullopt, office::inches(1.05));
+    const office::Align centre = office::Align::center;
+    _text(slide, title, office::inches(1.9), 48,
+          {.font = TITLE_FONT, .colour = ACCENT, .bold = true, .align = centre, .height = office::inches(2.4)});
+    _text(slide, region, office::inches(4.3), 32, {.colour = INK, .bold = true, .align = centre});
+    _text(slide, period, office::inches(5.2), 24, {.colour = MUTED, .align = centre});
+    if (generated && !generated->empty())
+        _text(slide, *generated, office::inches(6.2), 12, {.colour = MUTED, .align = centre, .italic = true});
+}
+
+void Deck::section(std::string_view number, std::string_view title) {
+    Slide& slide = _slide();
+    const office::Align centre = office::Align::center;
+    _text(slide, number, office::inches(2.6), 24, {.colour = MUTED, .bold = true, .align = centre});
+    _text(slide, title, office::inches(3.2), 36,
+          {.colour = ACCENT, .bold = true, .align = centre, .height = office::inches(1.6)});
+}
+
+void Deck::outline(std::string_view title, const std::vector<std::pair<int, std::string>>& entries) {
+    Slide& slide = _slide();
+    _heading(slide, title);
+    // Indents come from the outline level alone, as the default text style
+    // indents each level: no bullets, margins or leading spaces.
+    std::vector<office::TextParagraph> paragraphs;
+    paragraphs.reserve(entries.size());
+    for (const auto& [level, text] : entries) {
+        const double size = level == 0 ? 20 : level == 1 ? 16 : 14;
+        office::RunStyle style = deck_run_style(size, BODY_FONT, level == 0 ? ACCENT : INK);
+        style.bold = level == 0;
+        office::TextParagraph p = deck_paragraph(text, style);
+        p.level = level;
+        p.space_after = level == 0 ? 6.0 : 2.0;
+        paragraphs.push_back(std::move(p));
+    }
+    slide.text_box(MARGIN, office::inches(1.25), FULL_WIDTH, office::inches(5.6), paragraphs, office::Anchor::top,
+                   true);
+}
+
+void Deck::bullets(std::string_view title, const std::vector<std::string>& items) {
+    Slide& slide = _slide();
+    _heading(slide, title);
+    // The bullet is part of each line's text; a long list is the caller's
+    // to split over slides.
+    std::vector<office::TextParagraph> paragraphs;
+    paragraphs.reserve(items.size());
+    for (const std::string& item : items) {
+        office::TextParagraph p = deck_paragraph("\u2022  " + item, deck_run_style(20, BODY_FONT, INK));
+        p.space_after = 10.0;
+        paragraphs.push_back(std::move(p));
+    }
+    slide.text_box(MARGIN, office::inches(1.5), FULL_WIDTH, office::inches(5.2), paragraphs, office::Anchor::top,
+                   true);
+}
+
+}  // namespace corvane::legacy::epi_report::epi_pptx
