@@ -306,3 +306,20 @@ TEST_F(EpiDeckSlides, ASingleMonthTrendSaysSo) {
     EXPECT_NE(texts.find("La periode ne couvre qu un mois : aucune tendance a lire.  |  Source : "), std::string::npos)
         << texts;
 }
+
+// ---------------------------------------------------------------------------
+// The deck's one reading of the tree
+
+TEST_F(EpiDeckSlides, TheTreeReadOnceAnswersAsTheLookUps) {
+    corvane::testing::epi::put(config::folders().NON_VACCINATING_FILE, R"(["csi p2"])");
+    const config::TreeFacilities tree;
+    for (const char* district : {"Dunor", "District Dunor", "DUNOR ", "Hollin", ""}) {
+        EXPECT_EQ(tree.facilities_of(district), config::facilities_of(district)) << district;
+        EXPECT_EQ(tree.facilities_by_ownership(district), config::facilities_by_ownership(district)) << district;
+    }
+    EXPECT_EQ(tree.facilities_of("Dunor"), 14);
+    pptx::Deck deck;
+    deck.tree();
+    deck.tree();
+    EXPECT_EQ(deck.tree_reads, 1);
+}
