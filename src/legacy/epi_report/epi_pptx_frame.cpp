@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_docx.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/formatting.hpp"
 
@@ -40,7 +41,7 @@ const std::vector<std::string>& SERIES_COLOURS() {
     return colours;
 }
 
-Deck::Deck() : prs(SLIDE_W, SLIDE_H), crest(epi_config::folders().ASSETS / "kolvara_logo.png") {}
+Deck::Deck() : prs(SLIDE_W, SLIDE_H), crest(epi_config::folders().ASSETS / epi_docx::kCrestFile) {}
 
 Slide& Deck::_slide() { return prs.add_slide_writer(blank); }
 

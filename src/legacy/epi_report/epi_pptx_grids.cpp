@@ -142,7 +142,7 @@ Slide& Deck::chart(std::string_view title, const std::vector<std::string>& categ
         for (const std::string& colour : *options.colours) {
             std::string_view hex = colour;
             while (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
-            palette.emplace_back(hex);
+            palette.push_back(office::rgb_hex(hex));  // ValueError for a text that is no colour
         }
     } else {
         palette = SERIES_COLOURS();
