@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ bool shows_figures(const Rows& rows) {
             if (rows[r][c] != DECK_DASH && !rows[r][c].empty()) return true;
     return false;
 }
+
+// What a test's name shows of its case (not the pointers' bytes).
+void PrintTo(const DeckCase& c, std::ostream* out) { *out << deck_case_name(c); }
 
 class EpiDeckHome : public ::testing::TestWithParam<DeckCase> {};
 
