@@ -18,11 +18,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "../support/measure.hpp"
-#include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
@@ -31,6 +29,7 @@
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/homes/deck_support.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;
@@ -62,26 +61,8 @@ Drawn draw_slides(const epi_data::Model& model, const targets::Targets& denomina
                              .lang = "en",
                              .history = {}};
     pptx::Deck deck;
-    if (!pptx::is_regional(ctx)) {
-        deck.total_label = corvane::base::to_upper(scope);
-        deck.unit_header = "HEALTH AREA";
-        deck.facility_header = "HEALTH FACILITY";
-        const auto names = model.facility_names();
-        deck.facility_names = std::set<std::string>(names.begin(), names.end());
-    }
-    pptx::_context(deck, ctx, "2026 microplan");
-    if (pptx::is_regional(ctx)) pptx::_service_offer(deck, ctx);
-    pptx::_completeness(deck, ctx);
-    pptx::_strategy_slides(deck, ctx);
-    pptx::_talks_slide(deck, ctx);
-    for (auto antigen : pptx::VARIABLE_ANTIGENS) pptx::_variable_completeness(deck, ctx, antigen);
-    for (auto antigen : pptx::TREND_ANTIGENS) pptx::_trend(deck, ctx, antigen);
-    pptx::_hpv_slide(deck, ctx);
-    pptx::_pregnant_women_slide(deck, ctx);
-    pptx::_malaria_slide(deck, ctx);
-    pptx::_unvaccinated_slide(deck, ctx);
-    pptx::_vaccine_management_slides(deck, ctx);
-    pptx::_other_activities_slide(deck);
+    corvane::testing::epi::set_district_labels(deck, ctx);
+    corvane::testing::epi::draw_first_slides(deck, ctx, "2026 microplan", false);
     return {deck.slide_count(), deck.tree_reads, ctx.regional_cis_loaded->loads};
 }
 

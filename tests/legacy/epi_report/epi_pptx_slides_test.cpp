@@ -14,6 +14,7 @@
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_pptx_lookups.hpp"
 #include "legacy/epi_report/epi_pptx_slides.hpp"
+#include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/ingest_support.hpp"
 #include "legacy/epi_report/periods.hpp"
 #include "legacy/epi_report/targets.hpp"
@@ -49,16 +50,7 @@ struct SavedSlide {
     int number;
     ooxml::Xml xml() const { return ooxml::Xml(file, "ppt/slides/slide" + std::to_string(number) + ".xml"); }
     // The table's cell texts, row by row.
-    Rows rows() const {
-        const ooxml::Xml x = xml();
-        Rows out;
-        for (xmlNodePtr tr : x.nodes("//a:tbl/a:tr")) {
-            std::vector<std::string> row;
-            for (xmlNodePtr tc : x.nodes("a:tc", tr)) row.push_back(x.str("string(.)", tc));
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
+    Rows rows() const { return corvane::testing::epi::table_rows(xml()); }
     // The solid fill of one body cell ("" for none).
     std::string fill(int row, int column) const {
         return xml().str("string(//a:tbl/a:tr[" + std::to_string(row + 1) + "]/a:tc[" + std::to_string(column + 1) +

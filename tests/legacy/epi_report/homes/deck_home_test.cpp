@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_pptx_slides.hpp"
 #include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/homes/deck_rows.hpp"
+#include "legacy/epi_report/homes/deck_support.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/targets.hpp"
@@ -60,34 +61,12 @@ fs::path write_test_deck(const DeckCase& c, pptx::Deck& deck) {
     const auto ctx = t::epi::context_of(model, &denominators, c.lang);
     const std::string source = c.source == std::string(targets::MICROPLAN) ? i18n::T("2026 microplan", "microplan 2026")
                                                                             : i18n::T("CIS population", "population CIS");
-    if (!pptx::is_regional(ctx)) {
-        deck.total_label = corvane::base::to_upper(ctx.scope);
-        deck.unit_header = i18n::T("HEALTH AREA", "AIRE DE SANTE");
-        deck.facility_header = i18n::T("HEALTH FACILITY", "FORMATION SANITAIRE");
-        const auto names = model.facility_names();
-        deck.facility_names = std::set<std::string>(names.begin(), names.end());
-    }
+    t::epi::set_district_labels(deck, ctx);
     deck.title(i18n::T("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"),
                corvane::base::to_upper(ctx.scope_label()), ctx.period_label(), source);
     deck.outline("Plan", {{0, i18n::T("I. CONTEXT", "I. CONTEXTE")},
                           {0, i18n::T("VACCINATION SERVICE OFFER", "OFFRE DE SERVICE DE VACCINATION")}});
-    pptx::_context(deck, ctx, source);
-    deck.section("II", i18n::T("Vaccination service offer", "Offre de service de vaccination"));
-    if (pptx::is_regional(ctx)) pptx::_service_offer(deck, ctx);
-    pptx::_completeness(deck, ctx);
-    pptx::_strategy_slides(deck, ctx);
-    pptx::_talks_slide(deck, ctx);
-    for (auto antigen : pptx::VARIABLE_ANTIGENS) pptx::_variable_completeness(deck, ctx, antigen);
-    for (auto antigen : pptx::TREND_ANTIGENS) pptx::_trend(deck, ctx, antigen);
-    deck.section("III", i18n::T("Performance analysis", "Analyse de la performance"));
-    pptx::_hpv_slide(deck, ctx);
-    pptx::_pregnant_women_slide(deck, ctx);
-    pptx::_malaria_slide(deck, ctx);
-    pptx::_unvaccinated_slide(deck, ctx);
-    deck.section("V", i18n::T("Vaccine management", "Gestion des vaccins"));
-    pptx::_vaccine_management_slides(deck, ctx);
-    deck.section("VI", i18n::T("Other vaccination activities", "Autres activites de vaccination"));
-    pptx::_other_activities_slide(deck);
+    t::epi::draw_first_slides(deck, ctx, source, true);
     const fs::path file = t::own_output_dir("epi/deck") / (deck_case_name(c) + ".pptx");
     deck.save(file);
     i18n::set_lang("en");
@@ -100,15 +79,7 @@ ooxml::Xml slide_xml(const fs::path& file, std::size_t number) {
 
 std::string slide_title(const ooxml::Xml& x) { return x.str("string((//p:sp)[1]//a:t)"); }
 
-Rows slide_rows(const ooxml::Xml& x) {
-    Rows out;
-    for (xmlNodePtr tr : x.nodes("//a:tbl/a:tr")) {
-        std::vector<std::string> row;
-        for (xmlNodePtr tc : x.nodes("a:tc", tr)) row.push_back(x.str("string(.)", tc));
-        out.push_back(std::move(row));
-    }
-    return out;
-}
+Rows slide_rows(const ooxml::Xml& x) { return t::epi::table_rows(x); }
 
 // Slide number (from 1) of the first slide whose title starts so; 0 for none.
 std::size_t find_slide(const fs::path& file, std::size_t count, const std::string& title) {
