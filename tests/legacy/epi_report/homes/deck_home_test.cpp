@@ -12,8 +12,10 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/files.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_pptx_slides.hpp"
@@ -211,4 +213,16 @@ TEST(EpiDeckHomeConversion, TheRegionalAndTheDunorDeckConvert) {
     ASSERT_TRUE(pdfs[0] && pdfs[1]) << log;
     EXPECT_EQ(t::pdf_page_count(*pdfs[0]), static_cast<int>(region_deck.slide_count()));
     EXPECT_EQ(t::pdf_page_count(*pdfs[1]), static_cast<int>(dunor_deck.slide_count()));
+    // Pictures of the regional context slide, completeness chart and first
+    // trend table, kept beside the PDFs.
+    const fs::path pictures = t::own_output_dir("epi/deck/png");
+    for (const auto& [page, stem] : {std::pair{3, "context"}, std::pair{6, "completeness-chart"},
+                                     std::pair{15, "trend-penta1"}}) {
+        const std::string n = std::to_string(page);
+        const auto r = t::run_command("pdftoppm -png -r 60 -singlefile -f " + n + " -l " + n + " " +
+                                      t::shell_quote(corvane::base::path_text(*pdfs[0])) + " " +
+                                      t::shell_quote(corvane::base::path_text(pictures / stem)));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(fs::exists(pictures / (std::string(stem) + ".png"))) << stem;
+    }
 }
