@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -189,6 +190,23 @@ std::string facility_ownership(std::optional<std::string_view> name);
 // "public", "private", "confessional" always, lists in tree order (names as
 // the tree holds them, non-vaccinating ones included).
 base::OrderedMap<std::vector<std::string>> facilities_by_ownership(std::string_view district_name);
+
+// The tree's facilities of every district, read in one pass: what
+// facilities_of and facilities_by_ownership give for a district name (the
+// same answers), for a caller that asks for many districts.
+class TreeFacilities {
+public:
+    TreeFacilities();
+    int facilities_of(std::string_view district_name) const;
+    base::OrderedMap<std::vector<std::string>> facilities_by_ownership(std::string_view district_name) const;
+
+private:
+    struct District {
+        int expected = 0;
+        base::OrderedMap<std::vector<std::string>> by_ownership{{"public", {}}, {"private", {}}, {"confessional", {}}};
+    };
+    std::map<std::string, District, std::less<>> by_district_;  // folded district name -> facilities
+};
 
 // ---------------------------------------------------------------------------
 // Classifiers

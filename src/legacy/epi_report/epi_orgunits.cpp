@@ -413,4 +413,27 @@ base::OrderedMap<std::vector<std::string>> facilities_by_ownership(std::string_v
     return out;
 }
 
+TreeFacilities::TreeFacilities() {
+    const auto tree = read_indexed_tree();
+    const std::set<std::string> excluded = non_vaccinating();
+    for (const Unit& u : tree->units) {
+        if (!has_level(u, 5) || closed_or_deleted(u) || !u.id) continue;
+        const auto district = district_of(*tree, *u.id);
+        if (!district || district->empty()) continue;
+        District& held = by_district_[base::casefold(*district)];
+        held.by_ownership.find(facility_ownership(u.name_as_text))->push_back(u.name_as_text);
+        if (excluded.count(folded_name(u.name_as_text)) == 0) ++held.expected;
+    }
+}
+
+int TreeFacilities::facilities_of(std::string_view district_name) const {
+    const auto found = by_district_.find(wanted_district(district_name));
+    return found == by_district_.end() ? 0 : found->second.expected;
+}
+
+base::OrderedMap<std::vector<std::string>> TreeFacilities::facilities_by_ownership(std::string_view district_name) const {
+    const auto found = by_district_.find(wanted_district(district_name));
+    return found == by_district_.end() ? District{}.by_ownership : found->second.by_ownership;
+}
+
 }  // namespace corvane::legacy::epi_report::epi_config

@@ -25,6 +25,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +35,10 @@
 
 #include "office/pptx.hpp"
 #include "legacy/epi_report/report_context.hpp"
+
+namespace corvane::legacy::epi_report::epi_config {
+class TreeFacilities;
+}
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -128,6 +133,13 @@ public:
     // The crest the cover shows when a file stands there: the assets
     // folder's kolvara_logo.png unless told otherwise.
     std::filesystem::path crest;
+    // The antigen the trend slide's monthly look-up answers for: each trend
+    // slide sets it just before it makes its look-up (_monthly_of).
+    std::string monthly_antigen;
+    // The org-unit tree's facilities, read at the first call for this deck
+    // and kept with it; tree_reads counts the reads.
+    const epi_config::TreeFacilities& tree();
+    int tree_reads = 0;
 
     // A new slide on the blank layout, after the last one.
     Slide& _slide();
@@ -167,6 +179,9 @@ public:
     const std::filesystem::path& save(const std::filesystem::path& path);
 
     std::size_t slide_count() const { return prs.slide_count(); }
+
+private:
+    std::shared_ptr<const epi_config::TreeFacilities> tree_;
 };
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,7 @@ const targets::Targets* Context::regional_cis() const {
     std::call_once(held.once, [&] {
         if (targets && targets->source == targets::CIS) return;
         try {
+            ++held.loads;
             held.targets = targets::load_cis("REGION", periods::year_of(period));
         } catch (const std::exception&) {
             // An unreadable extract leaves the run's own denominators alone.

@@ -56,6 +56,7 @@ namespace report_context {
 struct RegionalCis {
     std::once_flag once;
     std::optional<targets::Targets> targets;
+    int loads = 0;  // how many times the extract was read (at most once)
 };
 
 // The models and denominators one build has made, each made once: a model

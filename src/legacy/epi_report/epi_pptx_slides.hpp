@@ -1,0 +1,63 @@
+#pragma once
+// The first slide builders of the EPI performance deck: the context slide,
+// the service offer, completeness and timeliness, variable completeness,
+// trends, and the grid slides the deck's driver draws between them
+// (strategies, health talks, HPV, pregnant women, malaria vaccine,
+// unvaccinated children, vaccine management and the other activities' gap
+// slide).
+//
+//   epi_pptx::Deck deck;
+//   epi_pptx::_context(deck, ctx, "2026 microplan");
+//   for (auto antigen : epi_pptx::TREND_ANTIGENS) epi_pptx::_trend(deck, ctx, antigen);
+//
+// Each builder appends its slides to the deck in the reference deck's order
+// and returns nothing; it catches no error. Every figure comes from the
+// context; a missing one stays missing (a dash, no bar), never zero.
+#include <string_view>
+
+#include "legacy/epi_report/epi_pptx.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
+
+namespace corvane::legacy::epi_report::epi_pptx {
+
+// ---- the driver's grids
+
+// The facilities of a unit a report is expected from, for the strategy
+// grids: a district's vaccinating facilities on the regional deck (the one
+// rule of the context slide), 1 for each facility of a district deck.
+epi_reference_tables::CountOf _vaccinating_count(const Context& ctx);
+// The surviving-infant target of a whole year from the period's share.
+epi_reference_tables::UnitValue _yearly_target(const Context& ctx);
+
+// Fixed, then outreach strategy (two slides).
+void _strategy_slides(Deck& deck, const Context& ctx);
+void _talks_slide(Deck& deck, const Context& ctx);
+void _hpv_slide(Deck& deck, const Context& ctx);
+void _pregnant_women_slide(Deck& deck, const Context& ctx);
+void _malaria_slide(Deck& deck, const Context& ctx);
+void _unvaccinated_slide(Deck& deck, const Context& ctx);
+// One slide per page of the vaccine-management grid.
+void _vaccine_management_slides(Deck& deck, const Context& ctx);
+// The gap slide of the other vaccination activities.
+void _other_activities_slide(Deck& deck);
+
+// ---- context and service offer
+
+// The scope's counts, the items only the microplan holds, and the period's
+// targets split between fixed and advanced strategy. `source` is printed
+// as given.
+void _context(Deck& deck, const Context& ctx, std::string_view source);
+// Facilities held and vaccinating by district and ownership (regional
+// deck).
+void _service_offer(Deck& deck, const Context& ctx);
+
+// ---- reporting
+
+// The completeness and timeliness chart, then its table.
+void _completeness(Deck& deck, const Context& ctx);
+// One antigen's variable filled among the reporting facilities, by month.
+void _variable_completeness(Deck& deck, const Context& ctx, std::string_view antigen);
+// One antigen's doses by month, the months far from a unit's median red.
+void _trend(Deck& deck, const Context& ctx, std::string_view antigen);
+
+}  // namespace corvane::legacy::epi_report::epi_pptx
