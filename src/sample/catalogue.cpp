@@ -185,14 +185,18 @@ std::vector<Family> make_families() {
           {"4", "TDR_Nombre de jours de rupture", 0.3},
           {"5", "Ocytocine_Nombre de jours de rupture", 0.4}},
          true},
+        // Revenue and expenditure under the form's own line names; they keep
+        // the UIDs (and so the values) of their earlier names
+        // ("Recettes_Consultations", "Dépenses_Personnel", ...).
         {"rma_revenue", "rma_i", "RMA2026_8.4.1_", "default", F::monthly, S::flat, "",
-         {{"1", "Recettes_Consultations", 21000.0},
-          {"2", "Recettes_Médicaments", 46000.0},
-          {"3", "Recettes_Hospitalisations", 9000.0}}},
+         {{"1", "Consultations", 21000.0, -1, 0, "JNrRoCI4Vku"},
+          {"2", "Pharmacie", 46000.0, -1, 0, "gw7L3M1xo0X"},
+          {"3", "Hospitalisation", 9000.0, -1, 0, "B3td2oUAadS"}}},
         {"rma_expenditure", "rma_i", "RMA2026_8.4.2_", "default", F::monthly, S::flat, "",
-         {{"1", "Dépenses_Personnel", 30000.0},
-          {"2", "Dépenses_Médicaments", 38000.0},
-          {"3", "Dépenses_Fonctionnement", 7000.0}}},
+         {{"1", "Salaires payé par la FOSA", 30000.0, -1, 0, "E9mp2Di6Wam"},
+          {"2", "Médicament et réactifs de laboratoires", 38000.0, -1, 0, "gVmn4ZRlnkd"},
+          {"3", "Fonctionnement (Eau, électricité, Fournitures et petits matériels, …)", 7000.0, -1, 0,
+           "FB61DL7nvHB"}}},
         // Staff in post per category, named as the district tool's staff
         // table names them.
         {"rma_staff", "rma_i", "RMA2026_9.1_", "staff", F::monthly, S::flat, "",
@@ -429,6 +433,7 @@ std::vector<Family> make_families() {
     all.push_back({"rma_tb_treatment", "rma_i", "RMA2026_5.6_", "default", F::monthly, S::flat, "",
                    {{"1", "Nombre de patients TB mis sous traitement", 0.06}}});
     for (auto& fam : hiv_ncd_families()) all.push_back(std::move(fam));
+    for (auto& fam : finance_families()) all.push_back(std::move(fam));
     return all;
 }
 
