@@ -77,6 +77,21 @@ std::vector<ComboSet> make_combo_sets() {
     sets.push_back({"talks",
                     "Activités (planifiées, réalisées, sensibilisées)",
                     {{"Planifiées", 0.52}, {"Réalisées", 0.48}, {"Sensibilisées", 11.0}}});
+    // The tracer medicines' stock: the measures of a month and its days
+    // without stock (the first at about one day in three facility-months,
+    // the second at about five days a facility-month).
+    sets.push_back({"tracer_stock",
+                    "Mouvements de stock (médicaments traceurs)",
+                    {{"Stock au début du mois", 1.0},
+                     {"Quantité consommée", 0.6},
+                     {"Stock à la fin du mois", 0.95},
+                     {"Nombre de jours de rupture", 0.008}}});
+    sets.push_back({"tracer_stock_short",
+                    "Mouvements de stock (médicaments traceurs en tension)",
+                    {{"Stock au début du mois", 1.0},
+                     {"Quantité consommée", 0.8},
+                     {"Stock à la fin du mois", 0.5},
+                     {"Nombre de jours de rupture", 0.125}}});
     return sets;
 }
 
@@ -434,6 +449,7 @@ std::vector<Family> make_families() {
                    {{"1", "Nombre de patients TB mis sous traitement", 0.06}}});
     for (auto& fam : hiv_ncd_families()) all.push_back(std::move(fam));
     for (auto& fam : finance_families()) all.push_back(std::move(fam));
+    for (auto& fam : resource_families()) all.push_back(std::move(fam));
     return all;
 }
 
@@ -489,6 +505,8 @@ const std::vector<Dataset>& datasets() {
         }
         out.push_back({"camp_llin", fetch_all::CAMPAIGN_DATASETS[0], "CAMP MILDA - Distribution de masse des moustiquaires"});
         out.push_back({"pnlt_cohort", fetch_all::PNLT_DATASETS[0], "PNLT - Cohortes trimestrielles de traitement de la tuberculose"});
+        out.push_back({"camp_ntd_lf", fetch_all::CAMPAIGN_DATASETS[2], "MTN - Traitement de masse de la filariose lymphatique"});
+        out.push_back({"camp_ntd_sth", fetch_all::CAMPAIGN_DATASETS[5], "MTN - Déparasitage de masse (géohelminthiases)"});
         return out;
     }();
     return all;

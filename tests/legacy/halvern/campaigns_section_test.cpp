@@ -88,7 +88,7 @@ TEST_F(HalvernCampaignsSection, DatasetBranchGoldenInBothLanguages) {
     exports();
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
-        const report::Lines lines = run({CAMP_MR1}, "2026Q1", lang == "fr" ? "T1 2026" : "Q1 2026");
+        const report::Lines lines = run({CAMP_MR1}, "2026Q1", "Q1 2026");
         expect_golden_lines(lines, lang == "fr" ? "campaigns_datasets_fr.md" : "campaigns_datasets.md");
         // Three campaigns: both bed-net rows share their elements; twelve
         // filariasis elements show the eight largest.
@@ -126,7 +126,7 @@ TEST_F(HalvernCampaignsSection, RoutineBranchGoldenInBothLanguages) {
     months("2026Q1", {{CAMP_MR1, {10, 1040, 12}}, {CAMP_OPV, {5, 5, 30}}, {CAMP_BCG, {8, 9, 10}}});
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
-        const report::Lines lines = run({CAMP_MR1, CAMP_OPV, CAMP_BCG}, "2026Q1", lang == "fr" ? "T1 2026" : "Q1 2026");
+        const report::Lines lines = run({CAMP_MR1, CAMP_OPV, CAMP_BCG}, "2026Q1", "Q1 2026");
         expect_golden_lines(lines, lang == "fr" ? "campaigns_routine_fr.md" : "campaigns_routine.md");
     }
 }
