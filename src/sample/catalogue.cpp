@@ -77,6 +77,21 @@ std::vector<ComboSet> make_combo_sets() {
     sets.push_back({"talks",
                     "Activités (planifiées, réalisées, sensibilisées)",
                     {{"Planifiées", 0.52}, {"Réalisées", 0.48}, {"Sensibilisées", 11.0}}});
+    // The tracer medicines' stock: the measures of a month and its days
+    // without stock (the first at about one day in three facility-months,
+    // the second at about five days a facility-month).
+    sets.push_back({"tracer_stock",
+                    "Mouvements de stock (médicaments traceurs)",
+                    {{"Stock au début du mois", 1.0},
+                     {"Quantité consommée", 0.6},
+                     {"Stock à la fin du mois", 0.95},
+                     {"Nombre de jours de rupture", 0.008}}});
+    sets.push_back({"tracer_stock_short",
+                    "Mouvements de stock (médicaments traceurs en tension)",
+                    {{"Stock au début du mois", 1.0},
+                     {"Quantité consommée", 0.8},
+                     {"Stock à la fin du mois", 0.5},
+                     {"Nombre de jours de rupture", 0.125}}});
     return sets;
 }
 
@@ -233,14 +248,18 @@ std::vector<Family> make_families() {
           {"4", "TDR_Nombre de jours de rupture", 0.3},
           {"5", "Ocytocine_Nombre de jours de rupture", 0.4}},
          true},
+        // Revenue and expenditure under the form's own line names; they keep
+        // the UIDs (and so the values) of their earlier names
+        // ("Recettes_Consultations", "Dépenses_Personnel", ...).
         {"rma_revenue", "rma_i", "RMA2026_8.4.1_", "default", F::monthly, S::flat, "",
-         {{"1", "Recettes_Consultations", 21000.0},
-          {"2", "Recettes_Médicaments", 46000.0},
-          {"3", "Recettes_Hospitalisations", 9000.0}}},
+         {{"1", "Consultations", 21000.0, -1, 0, "JNrRoCI4Vku"},
+          {"2", "Pharmacie", 46000.0, -1, 0, "gw7L3M1xo0X"},
+          {"3", "Hospitalisation", 9000.0, -1, 0, "B3td2oUAadS"}}},
         {"rma_expenditure", "rma_i", "RMA2026_8.4.2_", "default", F::monthly, S::flat, "",
-         {{"1", "Dépenses_Personnel", 30000.0},
-          {"2", "Dépenses_Médicaments", 38000.0},
-          {"3", "Dépenses_Fonctionnement", 7000.0}}},
+         {{"1", "Salaires payé par la FOSA", 30000.0, -1, 0, "E9mp2Di6Wam"},
+          {"2", "Médicament et réactifs de laboratoires", 38000.0, -1, 0, "gVmn4ZRlnkd"},
+          {"3", "Fonctionnement (Eau, électricité, Fournitures et petits matériels, …)", 7000.0, -1, 0,
+           "FB61DL7nvHB"}}},
         // Staff in post per category, named as the district tool's staff
         // table names them.
         {"rma_staff", "rma_i", "RMA2026_9.1_", "staff", F::monthly, S::flat, "",
@@ -487,6 +506,8 @@ std::vector<Family> make_families() {
     all.push_back({"pnlt_42_relapses", "pnlt_cohort", "PNLT_4.2_TB_R_", "default", F::quarterly, S::flat, "hospital",
                    {{"", "Cohorte_Rechutes (cas confirmés bactériologiquement)", 0.35}}});
     all.back().until_month = 202512;
+    for (auto& fam : finance_families()) all.push_back(std::move(fam));
+    for (auto& fam : resource_families()) all.push_back(std::move(fam));
     return all;
 }
 
@@ -542,6 +563,8 @@ const std::vector<Dataset>& datasets() {
         }
         out.push_back({"camp_llin", fetch_all::CAMPAIGN_DATASETS[0], "CAMP MILDA - Distribution de masse des moustiquaires"});
         out.push_back({"pnlt_cohort", fetch_all::PNLT_DATASETS[0], "PNLT - Cohortes trimestrielles de traitement de la tuberculose"});
+        out.push_back({"camp_ntd_lf", fetch_all::CAMPAIGN_DATASETS[2], "MTN - Traitement de masse de la filariose lymphatique"});
+        out.push_back({"camp_ntd_sth", fetch_all::CAMPAIGN_DATASETS[5], "MTN - Déparasitage de masse (géohelminthiases)"});
         return out;
     }();
     return all;

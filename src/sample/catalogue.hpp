@@ -81,6 +81,13 @@ std::vector<Family> rh_families();
 // report, in catalogue order (appended after every other family).
 std::vector<Family> hiv_ncd_families();
 
+// The finance lines of the monthly report beyond the first revenue and
+// expenditure lines (appended after every other family).
+std::vector<Family> finance_families();
+// The tracer medicines' stock lines, the hospitals' blood-safety lines and
+// the two yearly mass drug administrations (resource_families.cpp).
+std::vector<Family> resource_families();
+
 struct ComboShare {
     std::string_view name;
     double share;

@@ -794,9 +794,18 @@ std::size_t mr1_element() {
     return mr1;
 }
 
+// Cresswold's measles-rubella round of February 2026, given the same way;
+// the district keeps no campaign export, so its report finds the round in
+// the routine doses.
+const int CRESSWOLD = district_index("Cresswold");
+constexpr int CRESSWOLD_MR1_CAMPAIGN_MONTH = 202602;
+
 bool plant_mr1_campaign(std::vector<std::vector<long>>& vals, int unit, int month) {
     const std::size_t mr1 = mr1_element();
-    if (month != DUNOR_MR1_CAMPAIGN_MONTH || tree().units[unit].district != DUNOR || vals[mr1].empty()) return false;
+    const int district = tree().units[unit].district;
+    const bool campaign = (district == DUNOR && month == DUNOR_MR1_CAMPAIGN_MONTH) ||
+                          (district == CRESSWOLD && month == CRESSWOLD_MR1_CAMPAIGN_MONTH);
+    if (!campaign || vals[mr1].empty()) return false;
     for (long& v : vals[mr1])
         if (v > 0) v *= 4;
     return true;
@@ -1320,7 +1329,8 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             for (int di : districts) {
                 const std::string unit(ref::DISTRICTS[di].uid);
                 const std::string tail = std::to_string(y) + "_" + legacy_key(ref::DISTRICTS[di].name) + ".csv";
-                if (o.campaigns) {
+                // Cresswold's teams enter no campaign dataset.
+                if (o.campaigns && di != CRESSWOLD) {
                     const std::string text = values_answer(camp, std::to_string(y), unit, o.seed);
                     s.values += rows_of(text);
                     write_text("CAMP_" + tail, text);

@@ -153,7 +153,9 @@ TEST(SampleCatalogue, BundleDatasetsAndElementNames) {
             ++per_dataset[ds["id"].get<std::string>()];
         }
     }
-    EXPECT_EQ(bundle["dataSets"].size(), ref::DATASETS.size() + 2);
+    // Beyond the reference datasets: the bed-net campaign, the two mass drug
+    // administrations and the TB cohorts.
+    EXPECT_EQ(bundle["dataSets"].size(), ref::DATASETS.size() + 4);
     for (auto uid : ref::RMA_DATASETS) EXPECT_GT(per_dataset[std::string(uid)], 10u) << uid;
     EXPECT_GT(per_dataset[std::string(ref::dataset_uid("population"))], 0u);
     std::set<std::string> combo_names;
@@ -379,9 +381,10 @@ TEST(SampleExports, FilesPassTheReadersAndTheNameGrammar) {
             pos = end == std::string::npos ? text.size() : end + 1;
         }
     }
-    // 21 districts of LM_ and CORVANE_GAS_, 21 weekly files, 21 campaign and
-    // 21 TB cohort files, rates, one population file, the manifest.
-    EXPECT_EQ(files, 21u * 2 + 21 + 21 * 2 + 3);
+    // 21 districts of LM_ and CORVANE_GAS_, 21 weekly files, 20 campaign
+    // files (Cresswold enters no campaign dataset) and 21 TB cohort files,
+    // rates, one population file, the manifest.
+    EXPECT_EQ(files, 21u * 2 + 21 + 20 + 21 + 3);
     EXPECT_EQ(listed, files - 1);  // the manifest lists every file but itself
     EXPECT_GT(blanks, 0);
     EXPECT_GT(deleted, 0);

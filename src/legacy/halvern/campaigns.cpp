@@ -9,7 +9,6 @@
 #include "base/regex.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/programme_files.hpp"
-#include "legacy/halvern/tree_files.hpp"
 
 namespace corvane::legacy::halvern::campaigns {
 
@@ -41,7 +40,10 @@ std::vector<fs::path> candidate_files(const std::string& key, const std::string&
         if (auto file = pf::file_if_present(root / base::path_from(folder), "CAMP_" + folder + "_" + key + ".csv"))
             take(*file);
     }
-    for (const fs::path& file : list_matching(root / "_campaigns", "CAMP_", "_" + key + ".csv")) take(file);
+    // The shared folder holds every year's export: only the period's year
+    // belongs to the report.
+    if (pf::literal_name_part(year))
+        if (auto file = pf::file_if_present(root / "_campaigns", "CAMP_" + year + "_" + key + ".csv")) take(*file);
     return out;
 }
 

@@ -9,9 +9,9 @@
 //       ... c.campaign_label, c.rows[0].element_name, c.rows[0].total, c.rows[0].facilities
 //
 // Files, in this order, each read once: <ROOT>/<period>/CAMP_<period>_<key>.csv,
-// <ROOT>/<year>/CAMP_<year>_<key>.csv, then <ROOT>/_campaigns/CAMP_*_<key>.csv
-// in code-point order of the names (every year there counts); <key> is the
-// district's name with blanks as "_". Rows are not filtered by period.
+// <ROOT>/<year>/CAMP_<year>_<key>.csv, then <ROOT>/_campaigns/CAMP_<year>_<key>.csv
+// (the shared folder's other years stay out); <key> is the district's name
+// with blanks as "_". Rows are not filtered by period.
 // Nothing is cached or written.
 #include <array>
 #include <cstddef>

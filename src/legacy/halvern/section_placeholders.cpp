@@ -4,15 +4,6 @@
 
 namespace corvane::legacy::halvern::report {
 
-Lines campaigns_section(const Json&, const std::string&, const std::string&, const std::string&, Figures&, Trend&) {
-    return {};
-}
-Lines uhc_section(const Json&, Figures&, const std::string&) { return {}; }
-Lines drugs_section(const Json&, const Json&, int, Figures&, Trend&, const PrevDoc&, const std::string&,
-                    const std::string&) {
-    return {};
-}
-Lines blood_section(const Json&, Figures&, const std::string&) { return {}; }
 Lines finance_section(const std::vector<Json>&, Figures&, const std::string&, const PrevDoc&) { return {}; }
 Lines recommendations(const Json&, const Json&, int, const std::vector<std::string>&, const Json&) { return {}; }
 

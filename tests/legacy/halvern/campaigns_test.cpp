@@ -102,15 +102,21 @@ TEST_F(HalvernCampaigns, WhichFilesCount) {
     write("2024/CAMP_2024_Dunor.csv", std::string(HEADER) + row("milda", "ou1", "1"));
     write("2024Q1/CAMP_2024Q1_Dunor.csv", std::string(HEADER) + row("milda", "ou2", "10"));
     write("202403/CAMP_202403_Dunor.csv", std::string(HEADER) + row("milda", "ou3", "100"));
+    // The shared folder gives the period's year only: 2023 stays out of
+    // 2024, and another district's file out of Dunor's.
     write("_campaigns/CAMP_2023_Dunor.csv", std::string(HEADER) + row("milda", "ou4", "1000", "", "2023"));
+    write("_campaigns/CAMP_2024_Dunor.csv", std::string(HEADER) + row("milda", "ou8", "20000"));
     write("_campaigns/CAMP_2024_North_Dunor.csv", std::string(HEADER) + row("milda", "ou5", "10000"));
     write("_campaigns/CAMP_2024_Dunorx.csv", std::string(HEADER) + row("milda", "ou6", "100000"));
     write("_campaigns/CAMP_2024_Ash_Vale.csv", std::string(HEADER) + row("milda", "ou7", "1000000"));
     auto total = [](const std::vector<campaigns::Campaign>& list) { return list.empty() ? 0 : list[0].rows[0].total; };
-    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "2024")), 11001);
-    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "2024Q1")), 11011);
-    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "202403")), 11101);
-    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "2025")), 11000);
+    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "2024")), 20001);
+    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "2024Q1")), 20011);
+    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "202403")), 20101);
+    EXPECT_DOUBLE_EQ(total(campaigns::load("Dunor", "2023")), 1000);
+    EXPECT_TRUE(campaigns::load("Dunor", "2025").empty());
+    EXPECT_TRUE(campaigns::load("North Dunor", "2023").empty());
+    EXPECT_DOUBLE_EQ(total(campaigns::load("North Dunor", "2024")), 10000);
     EXPECT_DOUBLE_EQ(total(campaigns::load("Ash Vale", "2024")), 1000000);
     for (const char* name : {"*", "*Dunor", "Ash_Vale/../Dunor", "..", "Dun?r"}) {
         SCOPED_TRACE(name);

@@ -255,6 +255,8 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
         check_hiv_and_ncd_sections(lines, fr);
         check_tb_and_causes_sections(lines, fr);
         check_surveillance_section(lines, fr);
+        // Sections 7b and 17 to 19.
+        check_resource_sections(lines, fr);
 
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.
@@ -316,4 +318,22 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     EXPECT_EQ(count_starting(tb, "| Treatment outcome | Cases | Share |"), 1u);
     t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
                                                "halvern/program-region", 2);
+}
+
+TEST(HalvernRegionHome, ProgramFindsCresswoldsCampaignInItsRoutineDoses) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ProgramRun run;
+    run.copy(t::halvern::region_sample(), Q1_2026);
+    const auto r = run({"Cresswold", "2026Q1", "en"});
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    // No campaign export: section 7b reads the routine doses and finds
+    // February's measles-rubella round.
+    const auto camp =
+        section_body(t::halvern::file_lines(run.data() / "reports" / "District_Cresswold_2026Q1.md"), "7b.");
+    ASSERT_FALSE(camp.empty());
+    EXPECT_TRUE(camp.front().starts_with("The dedicated mass-campaign datasets")) << camp.front();
+    EXPECT_EQ(count_starting(camp, "Likely supplementary campaign activity was detected in **Feb**"), 1u);
+    EXPECT_EQ(count_starting(camp, "| Antigen | Campaign month | Doses that month | Typical month | Surge |"), 1u);
+    EXPECT_EQ(count_starting(camp, "| Measles/RR | Feb | "), 1u);
+    EXPECT_TRUE(camp.back().starts_with("[TO BE UPDATED BY THE DISTRICT TEAM: list the supplementary campaigns"));
 }

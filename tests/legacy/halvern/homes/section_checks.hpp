@@ -33,3 +33,6 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr);
 void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr);
 // Section 11 (weekly surveillance).
 void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
+// Sections 7b (supplementary campaigns), 17 (universal health coverage), 18
+// (essential drugs) and 19 (blood safety).
+void check_resource_sections(const std::vector<std::string>& lines, bool fr);
