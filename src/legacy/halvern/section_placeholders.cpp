@@ -18,7 +18,5 @@ Lines drugs_section(const Json&, const Json&, int, Figures&, Trend&, const PrevD
     return {};
 }
 Lines blood_section(const Json&, Figures&, const std::string&) { return {}; }
-Lines finance_section(const std::vector<Json>&, Figures&, const std::string&, const PrevDoc&) { return {}; }
-Lines recommendations(const Json&, const Json&, int, const std::vector<std::string>&, const Json&) { return {}; }
 
 }  // namespace corvane::legacy::halvern::report
