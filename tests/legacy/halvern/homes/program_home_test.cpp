@@ -255,6 +255,7 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
         check_hiv_and_ncd_sections(lines, fr);
         check_tb_and_causes_sections(lines, fr);
         check_surveillance_section(lines, fr);
+        check_finance_and_recommendations(lines, fr);
 
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.

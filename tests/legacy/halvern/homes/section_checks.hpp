@@ -33,3 +33,5 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr);
 void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr);
 // Section 11 (weekly surveillance).
 void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
+// Section 20 (health financing) and the recommendations.
+void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr);
