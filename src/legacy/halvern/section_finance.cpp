@@ -68,7 +68,7 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
 }
 
 // The map's items by amount, largest first, equal amounts in map order.
-charts::Items ranked_items(const FacilityMap& map) {
+charts::Items finance_ranked(const FacilityMap& map) {
     charts::Items items(map.begin(), map.end());
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return items;
@@ -132,7 +132,7 @@ std::string balance_sentence(double state_sal, double op_spent, double bal) {
 }
 
 // The first `n` items with their names as the report shows them.
-charts::Items shown_items(const charts::Items& items, std::size_t n) {
+charts::Items finance_chart_items(const charts::Items& items, std::size_t n) {
     charts::Items out;
     for (std::size_t i = 0; i < items.size() && i < n; ++i)
         out.emplace_back(finance_display(items[i].first), items[i].second);
@@ -151,7 +151,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     const double loans = value_or_zero(sums.rev, LOANS_KEY);
     const double earned = sum(sums.rev) - loans;
     const double spent = sum(sums.exp);
-    const charts::Items top_r = ranked_items(sums.rev);
+    const charts::Items top_r = finance_ranked(sums.rev);
 
     std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel)};
     if (loans != 0)
@@ -165,7 +165,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     }
     Lines out{paragraph(sentences)};
 
-    const charts::Items rev_items = shown_items(top_r, FINANCE_CHART_ITEMS);
+    const charts::Items rev_items = finance_chart_items(top_r, FINANCE_CHART_ITEMS);
     add_figure(figs, out, T("Facility revenue by source, " + plabel, "Recettes des formations par source, " + plabel),
                [&](const fs::path& png) {
                    return charts::top_causes(
@@ -173,7 +173,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
                        png);
                });
     if (!sums.exp.empty()) {
-        const charts::Items exp_items = shown_items(ranked_items(sums.exp), FINANCE_CHART_ITEMS);
+        const charts::Items exp_items = finance_chart_items(finance_ranked(sums.exp), FINANCE_CHART_ITEMS);
         add_figure(figs, out,
                    T("Facility expenditure by category, " + plabel,
                      "Dépenses des formations par catégorie, " + plabel),
