@@ -35,6 +35,12 @@ struct RankedAction {
 // The percentage as the actions write it: no decimals.
 std::string action_pct(double x) { return i18n::fpct(x, 0); }
 
+// 100 x part / whole; none when the whole is 0.
+std::optional<double> action_rate(double part, double whole) {
+    if (whole == 0) return std::nullopt;
+    return 100.0 * part / whole;
+}
+
 }  // namespace
 
 Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
@@ -42,14 +48,14 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     const Json& ind = indicators(doc);
     const auto best = [&](const base::Regex& rx) { return rows_total(ind, rx); };
     const auto all = [&](const base::Regex& rx) { return rows_total_all(ind, rx); };
-    const auto cov = [&](const base::Regex& rx, std::string_view band) -> std::optional<double> {
-        const double target = period_target(dpop, band, months);
-        if (target == 0) return std::nullopt;
-        return 100.0 * best(rx) / target;
+    const auto cov = [&](const base::Regex& rx, std::string_view band) {
+        return action_rate(best(rx), period_target(dpop, band, months));
     };
 
     std::vector<RankedAction> recs;
-    const auto fire = [&](int rank, const std::string& en, const std::string& fr) { recs.push_back({rank, T(en, fr)}); };
+    const auto fire = [&](int rank, const std::string& en, const std::string& fr) {
+        recs.push_back({rank, T(en, fr)});
+    };
 
     if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND); anc4 && *anc4 < 50)
         fire(1,
@@ -87,28 +93,20 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  " des femmes enceintes attendues.");
 
     const double sevconf = all(MAL_SEVCONF_RX());
-    const double conf = all(MAL_SIMPLEPOS_RX()) + sevconf;
-    if (conf != 0) {
-        const double sv = 100.0 * sevconf / conf;
-        if (sv > 30)
-            fire(1,
-                 "Address the high share of severe malaria (" + action_pct(sv) +
-                     " of confirmed cases) with earlier diagnosis, prompt referral and community awareness.",
-                 "Réduire la part élevée du paludisme grave (" + action_pct(sv) +
-                     " des cas confirmés) par un diagnostic plus précoce, une référence rapide et la sensibilisation "
-                     "communautaire.");
-    }
+    if (const auto sv = action_rate(sevconf, all(MAL_SIMPLEPOS_RX()) + sevconf); sv && *sv > 30)
+        fire(1,
+             "Address the high share of severe malaria (" + action_pct(*sv) +
+                 " of confirmed cases) with earlier diagnosis, prompt referral and community awareness.",
+             "Réduire la part élevée du paludisme grave (" + action_pct(*sv) +
+                 " des cas confirmés) par un diagnostic plus précoce, une référence rapide et la sensibilisation "
+                 "communautaire.");
 
-    const double liveb = best(LIVEB_FAC_RX());
-    if (liveb != 0) {
-        const double cr = 100.0 * best(CIVREG_RX()) / liveb;
-        if (cr < 80)
-            fire(2,
-                 "Systematise birth declaration at maternities — only " + action_pct(cr) +
-                     " of facility live births are declared to the civil registry.",
-                 "Systématiser la déclaration des naissances aux maternités — seules " + action_pct(cr) +
-                     " des naissances vivantes en formation sont déclarées à l'état civil.");
-    }
+    if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX())); cr && *cr < 80)
+        fire(2,
+             "Systematise birth declaration at maternities — only " + action_pct(*cr) +
+                 " of facility live births are declared to the civil registry.",
+             "Systématiser la déclaration des naissances aux maternités — seules " + action_pct(*cr) +
+                 " des naissances vivantes en formation sont déclarées à l'état civil.");
 
     std::size_t silent = 0;
     if (profile.is_object())
@@ -124,25 +122,19 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  " formations non rapportantes et rétablir leur rapportage mensuel pour compléter le tableau du "
                  "district.");
 
-    const double tb_treat = all(TB_TREAT_RX());
-    if (tb_treat != 0) {
-        const double ht = 100.0 * all(TB_HIVTEST_RX()) / tb_treat;
-        if (ht < 90)
-            fire(3, "Enforce systematic HIV testing of TB patients (currently " + action_pct(ht) + ", below the 90% target).",
-                 "Rendre systématique le test VIH des patients tuberculeux (actuellement " + action_pct(ht) +
-                     ", sous la cible de 90 %).");
-    }
+    if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX())); ht && *ht < 90)
+        fire(3,
+             "Enforce systematic HIV testing of TB patients (currently " + action_pct(*ht) +
+                 ", below the 90% target).",
+             "Rendre systématique le test VIH des patients tuberculeux (actuellement " + action_pct(*ht) +
+                 ", sous la cible de 90 %).");
 
-    const double lbw = best(LBW_RX());
-    if (lbw != 0) {
-        const double kp = 100.0 * best(KMC_RX()) / lbw;
-        if (kp < 50)
-            fire(3,
-                 "Promote Kangaroo Mother Care — only " + action_pct(kp) +
-                     " of low-birth-weight newborns benefit from it.",
-                 "Promouvoir la méthode Kangourou — seuls " + action_pct(kp) +
-                     " des nouveau-nés de faible poids de naissance en bénéficient.");
-    }
+    if (const auto kp = action_rate(best(KMC_RX()), best(LBW_RX())); kp && *kp < 50)
+        fire(3,
+             "Promote Kangaroo Mother Care — only " + action_pct(*kp) +
+                 " of low-birth-weight newborns benefit from it.",
+             "Promouvoir la méthode Kangourou — seuls " + action_pct(*kp) +
+                 " des nouveau-nés de faible poids de naissance en bénéficient.");
 
     // The report has no annex: the issues meant are those its sections flag.
     fire(4,

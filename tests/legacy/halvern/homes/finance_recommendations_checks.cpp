@@ -29,8 +29,9 @@ void check_finance_and_recommendations(const std::vector<std::string>& lines, bo
     // The previous month's balance is neither revenue nor expenditure.
     EXPECT_EQ(para.find(fr ? "Solde mois" : "Previous-month balance"), std::string::npos) << para;
     for (std::size_t i = 1; i < body.size(); ++i) EXPECT_TRUE(body[i].starts_with("![Figure ")) << body[i];
-    EXPECT_NE(body[3].find(fr ? ": Recettes totales par formation sanitaire, " : ": Total revenue per health facility, "),
-              std::string::npos)
+    EXPECT_NE(
+        body[3].find(fr ? ": Recettes totales par formation sanitaire, " : ": Total revenue per health facility, "),
+        std::string::npos)
         << body[3];
 
     // The recommendations: several actions, numbered from 1, the
