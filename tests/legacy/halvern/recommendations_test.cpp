@@ -200,3 +200,20 @@ TEST_F(HalvernRecommendations, FrenchTextsInTheSameOrder) {
     };
     EXPECT_EQ(recs, expected);
 }
+
+TEST_F(HalvernRecommendations, EveryRuleGoldenInBothLanguages) {
+    // Every rule fires: ten actions by urgency, the meeting last.
+    const std::vector<Json> rows{
+        row(ANC4, {{ALPHA, 100}}),    row(PENTA1, {{ALPHA, 1000}}),  row(PENTA3, {{ALPHA, 500}, {BETA, 2.5}}),
+        row(SEVCONF, {{ALPHA, 40}}),  row(SIMPLE_RDT, {{ALPHA, 60}}), row(TB_TREAT, {{ALPHA, 10}}),
+        row(TB_HIVTEST, {{ALPHA, 5}}), row(LIVEB, {{ALPHA, 100}}),    row(CIV, {{ALPHA, 10}}),
+        row(LBW, {{ALPHA, 10}}),      row(KMC, {{ALPHA, 1}}),         row(TPI3, {{ALPHA, 125}}),
+    };
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto recs = run(rows, bands({{EXPECTED, 4000}, {INFANTS, 4000}}), 3, {ALPHA, BETA},
+                              profile_of({ALPHA, BETA, GAMMA, DELTA}));
+        ASSERT_EQ(recs.size(), 10u) << lang;
+        expect_golden_lines(recs, lang == "fr" ? "recommendations_fr.md" : "recommendations.md");
+    }
+}
