@@ -135,8 +135,29 @@ std::uint64_t seed_of(std::uint64_t seed, std::string_view a, std::string_view b
     return mix(mix(mix(seed, fnv1a(a)), fnv1a(b)), fnv1a(c));
 }
 
+namespace {
+
+// One private clinic of the client district (its last) sends no monthly
+// report in the first quarter of 2026, so that the district report asks for
+// the status of a silent facility.
+bool silent_in_first_quarter(const OrgUnit& f, int month) {
+    if (f.district != DUNOR || month < 202601 || month > 202603) return false;
+    static const OrgUnit* silent = [] {
+        const Tree& t = tree();
+        const OrgUnit* last = nullptr;
+        for (int fi : t.facilities_of_district[static_cast<std::size_t>(DUNOR)])
+            if (t.units[static_cast<std::size_t>(fi)].kind == FacilityKind::private_clinic)
+                last = &t.units[static_cast<std::size_t>(fi)];
+        return last;
+    }();
+    return &f == silent;
+}
+
+}  // namespace
+
 bool reported(std::uint64_t seed, const OrgUnit& f, int month, std::string_view dataset) {
     if (!expected(f, dataset, month)) return false;
+    if (silent_in_first_quarter(f, month)) return false;
     const std::string m = std::to_string(month);
     // The client district's hospital never misses the month of the known
     // figure.
@@ -944,7 +965,8 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
                 for (std::size_t e = r.first; e < r.last; ++e) d.elements.push_back(e);
             }
         }
-        if (draws_malaria && malaria_form::writes(f, month, seed, reported(seed, f, month, "rma_i"), known_malaria))
+        if (draws_malaria && !silent_in_first_quarter(f, month) &&
+            malaria_form::writes(f, month, seed, reported(seed, f, month, "rma_i"), known_malaria))
             malaria_form::draw(cat, f, month, population_in(f, month / 100), seed, d.vals, d.elements);
         if (d.elements.empty()) continue;
         if (!gives_malaria_vaccine(district)) drop_malaria_vaccine(d.vals);

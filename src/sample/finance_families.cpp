@@ -18,11 +18,12 @@ std::vector<Family> finance_families() {
           {"6", "Emprunts", 2500.0}}},
         {"rma_expenditure_more", "rma_i", "RMA2026_8.4.2_", "default", F::monthly, S::flat, "",
          {{"4", "Salaires payé par l’Etat", 26000.0}}},
-        // Equipment bought by the hospitals and medical centres: districts
-        // whose hospitals serve much of the population spend more than
-        // their facilities earn.
+        // Equipment the hospitals and medical centres buy, the same amount
+        // whatever their size: districts with several of them for few
+        // inhabitants spend more than their facilities earn.
         {"rma_investments", "rma_i", "RMA2026_8.4.2_", "default", F::monthly, S::flat, "hospital",
-         {{"5", "Investissements", 20000.0}}},
+         {{"5", "Investissements", 400000.0}},
+         true},
     };
 }
 

@@ -68,4 +68,19 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
 Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
                       const Json& profile);
 
+// One finding of the data-quality checks: what is wrong (English in both
+// languages), what it is about and the offending number, as plain texts (a
+// table that shows them passes them through cell_safe).
+struct QualityAlert {
+    std::string issue;
+    std::string where;
+    std::string value;
+    bool operator==(const QualityAlert&) const = default;
+};
+// The findings of the plausibility checks over one district's document:
+// implausibly large counts (the 15 largest), antigen coverage above 120% of
+// the period's target, far more third than first pentavalent doses at a
+// facility, more positive malaria rapid tests than tests done; in that order.
+std::vector<QualityAlert> data_quality_alerts(const Json& doc, const Json& dpop, int months);
+
 }  // namespace corvane::legacy::halvern::report

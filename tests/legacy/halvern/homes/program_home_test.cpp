@@ -257,6 +257,8 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
         check_surveillance_section(lines, fr);
         // Sections 7b and 17 to 19.
         check_resource_sections(lines, fr);
+        // Section 20 and the recommendations.
+        check_finance_and_recommendations(lines, fr);
 
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.

@@ -36,3 +36,5 @@ void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
 // Sections 7b (supplementary campaigns), 17 (universal health coverage), 18
 // (essential drugs) and 19 (blood safety).
 void check_resource_sections(const std::vector<std::string>& lines, bool fr);
+// Section 20 (health financing) and the recommendations.
+void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr);
