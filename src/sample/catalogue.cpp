@@ -487,6 +487,7 @@ std::vector<Family> make_families() {
     all.push_back({"pnlt_42_relapses", "pnlt_cohort", "PNLT_4.2_TB_R_", "default", F::quarterly, S::flat, "hospital",
                    {{"", "Cohorte_Rechutes (cas confirmés bactériologiquement)", 0.35}}});
     all.back().until_month = 202512;
+    for (auto& fam : regional_families()) all.push_back(std::move(fam));
     return all;
 }
 

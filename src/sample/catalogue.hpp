@@ -81,6 +81,10 @@ std::vector<Family> rh_families();
 // report, in catalogue order (appended after every other family).
 std::vector<Family> hiv_ncd_families();
 
+// The lines only the regional activity report reads (civil registration,
+// the health voucher), appended after every other family.
+std::vector<Family> regional_families();
+
 struct ComboShare {
     std::string_view name;
     double share;
