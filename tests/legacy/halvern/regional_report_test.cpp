@@ -130,6 +130,16 @@ TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
     }
 }
 
+TEST_F(RegionalReport, RevenueOfOneDistrictDrawsNoChart) {
+    // The month: key coverage of BCG alone, two section charts, and revenue
+    // reported by Dunor alone.
+    namespace charts = halvern::charts;
+    const auto lines = build("202601", std::nullopt, "en");
+    const double bars2 = charts::barh_facilities_height(2);
+    expect_figure_pictures(figure_lines(lines), {{"key coverage", 3.0}, {"7", bars2}, {"13", bars2}}, "202601",
+                           "REGION", 0);
+}
+
 TEST_F(RegionalReport, WithoutCoverageBandsTheFirstSectionChartIsFigureOne) {
     const auto lines = build("2025", std::nullopt, "en");
     const auto figures = figure_lines(lines);
