@@ -326,11 +326,12 @@ namespace {
 std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, const fs::path& md, bool fr) {
     EXPECT_EQ(r.status, 0) << r.output << r.errors;
     EXPECT_EQ(r.errors, "");
+    // The regional report's line comes last (after the districts' with ALL).
     const auto printed = lines_starting(r.output, "report: ");
-    EXPECT_EQ(printed.size(), 1u) << r.output;
+    EXPECT_FALSE(printed.empty()) << r.output;
     if (!printed.empty()) {
-        EXPECT_TRUE(printed[0].starts_with("report: " + path_text(md) + " (")) << printed[0];
-        EXPECT_TRUE(printed[0].ends_with(" lines)")) << printed[0];
+        EXPECT_TRUE(printed.back().starts_with("report: " + path_text(md) + " (")) << printed.back();
+        EXPECT_TRUE(printed.back().ends_with(" lines)")) << printed.back();
     }
     fs::path docx = md;
     docx.replace_extension(".docx");
@@ -416,8 +417,15 @@ TEST(HalvernRegionHome, ProgramBuildsTheRegionalQuarterInBothLanguages) {
     const fs::path reports = run.data() / "reports";
     const auto fr = run({"REGION", "2026Q1", "fr"});
     const auto fr_lines = expect_regional_quarter(fr, reports / "REGION_2026Q1_fr.md", true);
-    const auto en = run({"REGION", "2026Q1", "en"});
+    // ALL: every district's report, then the regional one.
+    const auto en = run({"ALL", "2026Q1", "en"});
     expect_regional_quarter(en, reports / "REGION_2026Q1.md", false);
+    std::size_t district_reports = 0;
+    for (const auto& e : fs::directory_iterator(reports)) {
+        const std::string name = path_text(e.path().filename());
+        district_reports += name.starts_with("District_") && name.ends_with("_2026Q1.docx");
+    }
+    EXPECT_EQ(district_reports, 21u);
     // Last: natively only, it skips the rest of a test.
     const int pictures =
         static_cast<int>(std::count_if(fr_lines.begin(), fr_lines.end(),
