@@ -83,6 +83,33 @@ void expect_quarter_run(const t::CommandResult& r, const fs::path& md) {
     EXPECT_TRUE(fs::exists(docx));
 }
 
+// The figure lines of a report in order, numbered from 1 without a gap,
+// each naming its picture in figures/<stem>/ under `reports`, which exists;
+// their number.
+int expect_figure_lines(const std::vector<std::string>& lines, const fs::path& reports, const std::string& stem) {
+    int figures = 0;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("![Figure ")) continue;
+        ++figures;
+        const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
+        EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
+        EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
+        EXPECT_TRUE(fs::exists(reports / "figures" / stem / file)) << line;
+    }
+    return figures;
+}
+
+// One picture per figure line in the Word document, in order, besides the
+// letterhead's crest.
+void expect_word_pictures(const t::ooxml::Xml& body, int figures) {
+    std::vector<std::string> pictures;
+    for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
+        if (name.starts_with("fig")) pictures.push_back(name);
+    EXPECT_EQ(pictures.size(), static_cast<std::size_t>(figures));
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        EXPECT_EQ(pictures[k], corvane::legacy::halvern::report::figure_file_name(static_cast<int>(k) + 1));
+}
+
 }  // namespace
 
 TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
@@ -258,24 +285,10 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
 
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.
-        int figures = 0;
-        for (const std::string& line : lines) {
-            if (!line.starts_with("![Figure ")) continue;
-            ++figures;
-            const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
-            EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
-            EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
-            EXPECT_TRUE(fs::exists(run.data() / "reports" / "figures" / stem / file)) << line;
-        }
+        const int figures = expect_figure_lines(lines, run.data() / "reports", stem);
         const fs::path docx = run.data() / "reports" / (stem + ".docx");
         t::ooxml::Xml body(docx, "word/document.xml");
-        // One picture per figure line, in order, besides the letterhead's crest.
-        std::vector<std::string> pictures;
-        for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
-            if (name.starts_with("fig")) pictures.push_back(name);
-        ASSERT_EQ(pictures.size(), static_cast<std::size_t>(figures));
-        for (int k = 1; k <= figures; ++k)
-            EXPECT_EQ(pictures[static_cast<std::size_t>(k - 1)], corvane::legacy::halvern::report::figure_file_name(k));
+        expect_word_pictures(body, figures);
         // Every graded cell of the Markdown is shaded in its colour.
         for (const auto& [marker, fill] : {std::pair<std::string_view, std::string_view>{"{{G}}", "C6EFCE"},
                                            {"{{Y}}", "FFEB9C"},
@@ -379,22 +392,10 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
 
     // Figures numbered without a gap, one picture each in the Word document,
     // in order; the headings, the population table and the bold totals.
-    int figures = 0;
-    for (const std::string& line : lines) {
-        if (!line.starts_with("![Figure ")) continue;
-        ++figures;
-        const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
-        EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
-        EXPECT_TRUE(line.ends_with("](figures/" + path_text(md.stem()) + "/" + file + ")")) << line;
-    }
+    const int figures = expect_figure_lines(lines, md.parent_path(), path_text(md.stem()));
     EXPECT_GE(figures, 16);
     t::ooxml::Xml body(docx, "word/document.xml");
-    std::vector<std::string> pictures;
-    for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
-        if (name.starts_with("fig")) pictures.push_back(name);
-    EXPECT_EQ(pictures.size(), static_cast<std::size_t>(figures));
-    for (std::size_t k = 0; k < pictures.size(); ++k)
-        EXPECT_EQ(pictures[k], corvane::legacy::halvern::report::figure_file_name(static_cast<int>(k) + 1));
+    expect_word_pictures(body, figures);
     for (const char* heading : {"3. SOINS PRÉNATALS (CPN)", "19. SÉCURITÉ TRANSFUSIONNELLE", "21. PARTENAIRES",
                                 "Aperçu de la population par district"})
         if (fr) EXPECT_NE(body.text().find(heading), std::string::npos) << heading;
