@@ -508,6 +508,7 @@ std::vector<Family> make_families() {
     all.back().until_month = 202512;
     for (auto& fam : finance_families()) all.push_back(std::move(fam));
     for (auto& fam : resource_families()) all.push_back(std::move(fam));
+    for (auto& fam : regional_families()) all.push_back(std::move(fam));
     return all;
 }
 

@@ -87,6 +87,9 @@ std::vector<Family> finance_families();
 // The tracer medicines' stock lines, the hospitals' blood-safety lines and
 // the two yearly mass drug administrations (resource_families.cpp).
 std::vector<Family> resource_families();
+// The lines only the regional activity report reads (civil registration,
+// the health voucher), appended after every other family.
+std::vector<Family> regional_families();
 
 struct ComboShare {
     std::string_view name;

@@ -17,6 +17,7 @@
 #include "legacy/halvern/make_docx.hpp"
 #include "legacy/halvern/parse.hpp"
 #include "legacy/halvern/readiness.hpp"
+#include "legacy/halvern/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sweep.hpp"
 #include "legacy/halvern/tree_files.hpp"
@@ -150,11 +151,12 @@ void run_district(std::string_view district, std::string_view period, const std:
     render_docx(report_name(district, period, lang), out);
 }
 
-void run_region(std::string_view period, const std::optional<std::string>&, std::string_view, std::ostream&) {
-    // The regional report joins here, then render_docx of REGION_<period>.md.
-    throw Stop("the regional report (REGION_" + std::string(period) +
-               ") cannot be built by this version of halvern; build a district's report instead, e.g. " +
-               rerun_command(DEFAULT_SCOPE, period));
+void run_region(std::string_view period, const std::optional<std::string>& prev, std::string_view lang,
+                std::ostream& out) {
+    std::optional<std::string_view> previous;
+    if (prev) previous = *prev;
+    regional_report::main(period, previous, lang, out);
+    render_docx(report_name("REGION", period, lang), out);
 }
 
 void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {

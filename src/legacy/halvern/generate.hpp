@@ -45,8 +45,8 @@ std::string emit_fetch_script(std::string_view district, std::string_view period
 // rewrite and its Word document.
 void run_district(std::string_view district, std::string_view period, const std::optional<std::string>& prev,
                   std::string_view lang = "en", std::ostream& out = std::cout);
-// The regional report. This version of halvern has no regional report
-// builder yet: Stop with a message that says so.
+// The regional report (REGION_<period>), then its prose rewrite and its
+// Word document. Stop when the period has no regional document.
 void run_region(std::string_view period, const std::optional<std::string>& prev, std::string_view lang = "en",
                 std::ostream& out = std::cout);
 // The prose rewrite of DATA()/reports/<md_name> in place, then its Word

@@ -43,7 +43,7 @@ std::string fmt_value(const Json& v) {
 }
 
 // A band of a band map through fmt, the dash when the map has no such band.
-std::string band_value(const Json& bands, std::string_view band) {
+std::string intro_band_value(const Json& bands, std::string_view band) {
     auto it = bands.find(band);
     return it == bands.end() ? fmt_value(nullptr) : fmt_value(*it);
 }
@@ -63,7 +63,7 @@ std::string sentence_pct(double v) {
     return i18n::is_fr() ? i18n::fnum(v, 1) + " %" : base::format_fixed(v, 1) + "%";
 }
 
-double total_of(const Json& entry) { return entry.at("total").get<double>(); }
+double intro_total_of(const Json& entry) { return entry.at("total").get<double>(); }
 
 }  // namespace
 
@@ -164,11 +164,11 @@ void introduction(Context& ctx) {
         for (std::size_t at; (at = shown.find("AS ")) != std::string::npos;) shown.erase(at, 3);
         std::string row = "| " + base::cell_safe(shown);
         const Json& bands = (*ha)[area];
-        for (std::string_view band : BANDS) row += " | " + (bands.is_object() ? band_value(bands, band) : fmt_value(nullptr));
+        for (std::string_view band : BANDS) row += " | " + (bands.is_object() ? intro_band_value(bands, band) : fmt_value(nullptr));
         L.push_back(row + " |");
     }
     std::string district_row = "| **" + base::cell_safe(ctx.dname) + " " + T("HD", "DS") + "**";
-    for (std::string_view band : BANDS) district_row += " | **" + band_value(ctx.dpop, band) + "**";
+    for (std::string_view band : BANDS) district_row += " | **" + intro_band_value(ctx.dpop, band) + "**";
     L.push_back(district_row + " |");
 }
 
@@ -177,14 +177,14 @@ void human_resources(Context& ctx) {
     auto in_post = [&](const Json& entry) {
         const std::string element = entry.at("element").get<std::string>();
         return STAFF_RX().match(element) && inpost_rx.contains(entry.at("category").get<std::string>()) &&
-               total_of(entry) != 0;
+               intro_total_of(entry) != 0;
     };
     auto staff_by_cat = [&](const Json& d) {
         FacilityMap cats;
         for (const Json& entry : indicators(d))
             if (in_post(entry)) {
                 const std::string c = disp(entry.at("element").get<std::string>());
-                cats.set(c, value_or_zero(cats, c) + total_of(entry));
+                cats.set(c, value_or_zero(cats, c) + intro_total_of(entry));
             }
         return cats;
     };
@@ -246,7 +246,7 @@ void completeness_and_timeliness(Context& ctx) {
     if (!mar.comp) {
         std::size_t nonzero = 0;
         for (const Json& entry : indicators(ctx.doc))
-            if (total_of(entry) != 0) ++nonzero;
+            if (intro_total_of(entry) != 0) ++nonzero;
         const std::string n_facs = count(ctx.facs.size());
         L.push_back(T("**" + n_facs + "** facilities transmitted data for " + ctx.plabel + " (" +
                           i18n::fnum(nonzero) +
@@ -364,7 +364,7 @@ void key_coverage(Context& ctx) {
         L.push_back("");
     }
     for (const Json& entry : indicators(ctx.doc))
-        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && total_of(entry) != 0)
+        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && intro_total_of(entry) != 0)
             ctx.finance.push_back(entry);
 }
 

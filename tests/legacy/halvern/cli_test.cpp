@@ -260,18 +260,44 @@ TEST_F(HalvernCommandLine, RegionWideScopesWithoutDataSayHowToFetch) {
     }
 }
 
-TEST_F(HalvernCommandLine, TheRegionalReportIsNotBuiltYet) {
+TEST_F(HalvernCommandLine, TheRegionalReportNeedsItsRegionalDocument) {
     with_documents();
-    // REGION stops at once; ALL builds its districts first.
+    // REGION stops at once, writing nothing; ALL builds its districts first.
     const auto region = run({"REGION", "2026Q1"});
     EXPECT_EQ(region.status, 1);
-    EXPECT_NE(region.errors.find("regional report"), std::string::npos) << region.errors;
+    EXPECT_EQ(region.errors, "missing REGION.json for 2026Q1 \u2014 run parse first\n");
     EXPECT_FALSE(fs::exists(reports()));
     const auto all = run({"ALL", "2026Q1", "fr"});
     EXPECT_EQ(all.status, 1);
     EXPECT_EQ(all.errors, region.errors);
     EXPECT_TRUE(fs::exists(reports() / "District_Dunor_2026Q1_fr.docx"));
+    EXPECT_FALSE(fs::exists(reports() / "REGION_2026Q1_fr.md"));
+    EXPECT_FALSE(fs::exists(reports() / "figures" / "REGION_2026Q1_fr"));
     EXPECT_EQ(all.output.find("Done."), std::string::npos);
+}
+
+TEST_F(HalvernCommandLine, RegionAndAllWriteTheRegionalReportAndItsWordDocument) {
+    with_documents();
+    for (const char* period : {"2026Q1", "2025Q4"}) {
+        fs::create_directories(data() / period / "out");
+        fs::copy(t::halvern::fixtures() / "region" / "tree" / period / "out" / "REGION.json",
+                 data() / period / "out" / "REGION.json");
+    }
+    struct Case {
+        std::vector<std::string> words;
+        std::string stem;
+    };
+    for (const Case& c : {Case{{"REGION", "2026Q1", "fr"}, "REGION_2026Q1_fr"}, Case{{"ALL", "2026Q1"}, "REGION_2026Q1"}}) {
+        SCOPED_TRACE(c.stem);
+        const auto r = run(c.words);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const fs::path md = reports() / (c.stem + ".md");
+        EXPECT_NE(r.output.find("report: " + path_text(md) + " ("), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::exists(reports() / (c.stem + ".docx")));
+        EXPECT_TRUE(fs::exists(reports() / "figures" / c.stem / "fig01.png"));
+        EXPECT_NE(r.output.find("Done."), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists(reports() / "District_Dunor_2026Q1.docx"));
 }
 
 TEST_F(HalvernCommandLine, AFailureIsReportedAsAnError) {

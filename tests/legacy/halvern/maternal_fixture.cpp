@@ -97,16 +97,16 @@ std::map<std::string, std::string> figure_pictures(const fs::path& dir) {
     return out;
 }
 
-fs::path MaternalTree::figure_dir(const std::string& period) {
+fs::path MaternalTree::figure_dir(const std::string& period, const std::string& stem) {
     return legacy::halvern::apppaths::data("reports") / "figures" /
-           ("District_Dunor_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));
+           (stem + "_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));
 }
 
 void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure_lines,
                                           const std::vector<std::pair<std::string, double>>& kinds,
-                                          const std::string& period) {
+                                          const std::string& period, const std::string& stem, int max_width) {
     ASSERT_EQ(figure_lines.size(), kinds.size());
-    const fs::path dir = figure_dir(period);
+    const fs::path dir = figure_dir(period, stem);
     const std::string rel = "](figures/" + base::path_text(dir.filename()) + "/";
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
@@ -115,7 +115,7 @@ void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure
         const auto info = plot::png_info(dir / file);
         ASSERT_TRUE(info.dpi.has_value()) << kinds[i].first;
         EXPECT_NEAR(*info.dpi, 150, 0.5) << kinds[i].first;
-        EXPECT_LE(info.width, 990) << kinds[i].first;
+        if (max_width > 0) EXPECT_LE(info.width, max_width) << kinds[i].first;
         // Cropped to the drawing: its kind's height less a few pixels of
         // white margin.
         const double drawn = kinds[i].second * 150;

@@ -112,9 +112,9 @@ protected:
     // golden/sections/<name>.
     void expect_golden_lines(const report::Lines& lines, const std::string& name) const;
 
-    // The figure folder of District_Dunor and this period in the language
-    // in force.
-    static std::filesystem::path figure_dir(const std::string& period);
+    // The figure folder of District_Dunor (or another report stem) and this
+    // period in the language in force.
+    static std::filesystem::path figure_dir(const std::string& period, const std::string& stem = "District_Dunor");
 
     // The lines holding `text`.
     static std::size_t holding(const report::Lines& lines, const std::string& text) {
@@ -127,9 +127,12 @@ protected:
     // 1, each naming its picture, which is 150 dpi, at most 990 px wide and
     // as high as its kind draws (`kinds`: a name and the height in inches)
     // less a few pixels of white margin; the folder holds no other picture.
+    // `max_width` 0 leaves the width unchecked (a title longer than the
+    // plot widens its picture).
     static void expect_figure_pictures(const std::vector<std::string>& figure_lines,
                                        const std::vector<std::pair<std::string, double>>& kinds,
-                                       const std::string& period);
+                                       const std::string& period, const std::string& stem = "District_Dunor",
+                                       int max_width = 990);
 
     // expect_figure_pictures over the figure lines of several sections of
     // 2026Q1, in order.

@@ -83,6 +83,33 @@ void expect_quarter_run(const t::CommandResult& r, const fs::path& md) {
     EXPECT_TRUE(fs::exists(docx));
 }
 
+// The figure lines of a report in order, numbered from 1 without a gap,
+// each naming its picture in figures/<stem>/ under `reports`, which exists;
+// their number.
+int expect_figure_lines(const std::vector<std::string>& lines, const fs::path& reports, const std::string& stem) {
+    int figures = 0;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("![Figure ")) continue;
+        ++figures;
+        const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
+        EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
+        EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
+        EXPECT_TRUE(fs::exists(reports / "figures" / stem / file)) << line;
+    }
+    return figures;
+}
+
+// One picture per figure line in the Word document, in order, besides the
+// letterhead's crest.
+void expect_word_pictures(const t::ooxml::Xml& body, int figures) {
+    std::vector<std::string> pictures;
+    for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
+        if (name.starts_with("fig")) pictures.push_back(name);
+    EXPECT_EQ(pictures.size(), static_cast<std::size_t>(figures));
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        EXPECT_EQ(pictures[k], corvane::legacy::halvern::report::figure_file_name(static_cast<int>(k) + 1));
+}
+
 }  // namespace
 
 TEST(HalvernDunorHome, ProgramBuildsTheQuarterInFrenchFromTheExports) {
@@ -262,24 +289,10 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
 
         // Every figure line in report order, numbered without a gap, names
         // its picture, one per line in the Word document.
-        int figures = 0;
-        for (const std::string& line : lines) {
-            if (!line.starts_with("![Figure ")) continue;
-            ++figures;
-            const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
-            EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
-            EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
-            EXPECT_TRUE(fs::exists(run.data() / "reports" / "figures" / stem / file)) << line;
-        }
+        const int figures = expect_figure_lines(lines, run.data() / "reports", stem);
         const fs::path docx = run.data() / "reports" / (stem + ".docx");
         t::ooxml::Xml body(docx, "word/document.xml");
-        // One picture per figure line, in order, besides the letterhead's crest.
-        std::vector<std::string> pictures;
-        for (const std::string& name : body.strs("//w:drawing//wp:docPr/@name"))
-            if (name.starts_with("fig")) pictures.push_back(name);
-        ASSERT_EQ(pictures.size(), static_cast<std::size_t>(figures));
-        for (int k = 1; k <= figures; ++k)
-            EXPECT_EQ(pictures[static_cast<std::size_t>(k - 1)], corvane::legacy::halvern::report::figure_file_name(k));
+        expect_word_pictures(body, figures);
         // Every graded cell of the Markdown is shaded in its colour.
         for (const auto& [marker, fill] : {std::pair<std::string_view, std::string_view>{"{{G}}", "C6EFCE"},
                                            {"{{Y}}", "FFEB9C"},
@@ -338,4 +351,108 @@ TEST(HalvernRegionHome, ProgramFindsCresswoldsCampaignInItsRoutineDoses) {
     EXPECT_EQ(count_starting(camp, "| Antigen | Campaign month | Doses that month | Typical month | Surge |"), 1u);
     EXPECT_EQ(count_starting(camp, "| Measles/RR | Feb | "), 1u);
     EXPECT_TRUE(camp.back().starts_with("[TO BE UPDATED BY THE DISTRICT TEAM: list the supplementary campaigns"));
+}
+
+namespace {
+
+// The regional report of a quarter as a run of REGION writes it: the
+// printed line, its figures, the sections with data as paragraph, chart and
+// a league table of every district and the total.
+std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, const fs::path& md, bool fr) {
+    EXPECT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.errors, "");
+    // The regional report's line comes last (after the districts' with ALL).
+    const auto printed = lines_starting(r.output, "report: ");
+    EXPECT_FALSE(printed.empty()) << r.output;
+    if (!printed.empty()) {
+        EXPECT_TRUE(printed.back().starts_with("report: " + path_text(md) + " (")) << printed.back();
+        EXPECT_TRUE(printed.back().ends_with(" lines)")) << printed.back();
+    }
+    fs::path docx = md;
+    docx.replace_extension(".docx");
+    EXPECT_TRUE(fs::exists(docx));
+    const auto lines = t::halvern::file_lines(md);
+    EXPECT_TRUE(fs::exists(md.parent_path() / "figures" / md.stem() / "fig01.png"));
+    // Kept to be read afterwards.
+    fs::copy_file(md, t::output_dir("halvern/program-region-report") / md.filename(),
+                  fs::copy_options::overwrite_existing);
+
+    // The population table: the districts the sample's population exports
+    // hold (Thornwick and Upper Wendle are planted missing), then the region.
+    const auto at = std::find(lines.begin(), lines.end(),
+                              fr ? "### Aperçu de la population par district" : "### District population overview");
+    EXPECT_NE(at, lines.end());
+    std::size_t rows = 0;
+    if (at != lines.end())
+        for (auto it = at + 3; it != lines.end() && it->starts_with("| "); ++it) ++rows;
+    EXPECT_EQ(rows, 20u);
+
+    // Sections 3 to 19 but 7b: paragraph, district chart, 21 districts and
+    // the total. The sample carries no monthly file of the weekly datasets
+    // (11) yet: it gives the no-data line.
+    for (const char* key : {"11."})
+        EXPECT_EQ(section_body(lines, key),
+                  std::vector<std::string>{fr ? "_Aucune donnée non nulle rapportée dans DHIS2 pour cette période._"
+                                              : "_No non-zero data reported in DHIS2 for this period._"})
+            << key;
+    for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "7.", "8.", "9.", "10.", "12.", "13.", "14.", "15.",
+                            "16.", "17.", "18.", "19."}) {
+        SCOPED_TRACE(key);
+        const auto body = section_body(lines, key);
+        if (body.size() < 3) {
+            ADD_FAILURE() << "no data";
+            continue;
+        }
+        EXPECT_TRUE(body[0].starts_with("**")) << body[0];
+        EXPECT_TRUE(body[1].starts_with("![Figure ")) << body[1];
+        EXPECT_EQ(count_starting(body, "| "), 1u + 21u + 1u);  // header, districts, total
+        EXPECT_EQ(count_starting(body, "|---|"), 1u);
+        EXPECT_TRUE(body.back().starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"));
+    }
+    EXPECT_EQ(section_body(lines, "7b.").size(), 1u);
+    EXPECT_EQ(lines.back(), "|   |   |   |   |   |   |");
+
+    // Figures numbered without a gap, one picture each in the Word document,
+    // in order; the headings, the population table and the bold totals.
+    const int figures = expect_figure_lines(lines, md.parent_path(), path_text(md.stem()));
+    EXPECT_GE(figures, 16);
+    t::ooxml::Xml body(docx, "word/document.xml");
+    expect_word_pictures(body, figures);
+    for (const char* heading : {"3. SOINS PRÉNATALS (CPN)", "19. SÉCURITÉ TRANSFUSIONNELLE", "21. PARTENAIRES",
+                                "Aperçu de la population par district"})
+        if (fr) EXPECT_NE(body.text().find(heading), std::string::npos) << heading;
+    EXPECT_EQ(body.count(std::string("//w:tbl[.//w:t[.='") + (fr ? "Population totale" : "Total population") +
+                         "']]/w:tr"),
+              21);
+    const std::string total = fr ? "TOTAL RÉGION" : "REGION TOTAL";
+    EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), 16 + 1);  // sections and finance
+    return lines;
+}
+
+}  // namespace
+
+TEST(HalvernRegionHome, ProgramBuildsTheRegionalQuarterInBothLanguages) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ProgramRun run;
+    std::vector<std::string> folders = Q4_2025;
+    folders.insert(folders.end(), Q1_2026.begin(), Q1_2026.end());
+    run.copy(t::halvern::region_sample(), folders);
+    const fs::path reports = run.data() / "reports";
+    const auto fr = run({"REGION", "2026Q1", "fr"});
+    const auto fr_lines = expect_regional_quarter(fr, reports / "REGION_2026Q1_fr.md", true);
+    // ALL: every district's report, then the regional one.
+    const auto en = run({"ALL", "2026Q1", "en"});
+    expect_regional_quarter(en, reports / "REGION_2026Q1.md", false);
+    std::size_t district_reports = 0;
+    for (const auto& e : fs::directory_iterator(reports)) {
+        const std::string name = path_text(e.path().filename());
+        district_reports += name.starts_with("District_") && name.ends_with("_2026Q1.docx");
+    }
+    EXPECT_EQ(district_reports, 21u);
+    // Last: natively only, it skips the rest of a test.
+    const int pictures =
+        static_cast<int>(std::count_if(fr_lines.begin(), fr_lines.end(),
+                                       [](const std::string& l) { return l.starts_with("![Figure "); }));
+    t::halvern::expect_word_documents_readable({reports / "REGION_2026Q1_fr.docx"}, "halvern/program-region-report",
+                                               pictures);
 }
