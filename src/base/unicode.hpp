@@ -34,6 +34,14 @@ std::vector<std::string> split_whitespace(std::string_view text);
 // unassigned character).
 bool is_printable(char32_t c);
 
+// True for a text of one or more ASCII digits and nothing else.
+inline bool is_ascii_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // Decodes the UTF-8 sequence that starts at text[i] into cp and returns its
 // length in bytes, or 0 when the bytes there are no valid sequence (an
 // overlong form, a surrogate, a truncated or stray byte).

@@ -128,10 +128,6 @@ private:
     bool done_ = false;
 };
 
-bool all_digits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A plain decimal number: sign, digits with an optional point and fraction
 // (one side may be empty, not both), an optional exponent.
 bool plain_decimal(std::string_view s) {
@@ -154,7 +150,7 @@ bool plain_decimal(std::string_view s) {
 }
 
 std::optional<std::string> month_of(std::string_view period) {
-    if (period.size() == 6 && all_digits(period)) return std::string(period);
+    if (period.size() == 6 && base::is_ascii_digits(period)) return std::string(period);
     return periods::month_of_week(period);
 }
 

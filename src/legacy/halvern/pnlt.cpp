@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::string_view SET_MARKER = "PNLT_4.2_TB_R";
 
-bool all_digits(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> outcome(std::string_view coc_name) {
@@ -74,7 +67,7 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
 
 std::optional<Cohort> load(const std::string& district, std::string_view period) {
     const std::string_view head = period.substr(0, 4);
-    if (!all_digits(head)) return std::nullopt;
+    if (!base::is_ascii_digits(head)) return std::nullopt;
     const int y = std::stoi(std::string(head));
     for (int year = y; year >= y - 2; --year) {
         if (auto cohort = load_year(district, std::to_string(year))) {

@@ -29,16 +29,12 @@ constexpr std::array<std::string_view, 13> MONTH_NAME_EN = {
     "",     "January", "February",  "March",   "April",    "May",      "June",
     "July", "August",  "September", "October", "November", "December"};
 
-bool all_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The month number of characters 5 and 6 of a month code; a code without a
 // month name (00, 13, letters) stops the run with a message rather than
 // read past the month tables.
 int month_number(std::string_view period) {
     const std::string_view digits = period.size() >= 6 ? period.substr(4, 2) : std::string_view{};
-    const int m = all_digits(digits) ? (digits[0] - '0') * 10 + (digits[1] - '0') : 0;
+    const int m = base::is_ascii_digits(digits) ? (digits[0] - '0') * 10 + (digits[1] - '0') : 0;
     if (m < 1 || m > 12)
         throw Stop("unrecognised period '" + std::string(period) + "' (use YYYYMM, YYYY, YYYYQn or YYYYSn)");
     return m;
@@ -108,9 +104,9 @@ void write_report(Context& ctx, std::ostream& out) {
 }  // namespace
 
 PeriodKind period_kind(std::string_view period) {
-    if (period.size() == 4 && all_digits(period)) return PeriodKind::annual;
-    if (period.size() == 6 && all_digits(period.substr(0, 4)) && (period[4] == 'Q' || period[4] == 'S') &&
-        all_digits(period.substr(5)))
+    if (period.size() == 4 && base::is_ascii_digits(period)) return PeriodKind::annual;
+    if (period.size() == 6 && base::is_ascii_digits(period.substr(0, 4)) && (period[4] == 'Q' || period[4] == 'S') &&
+        base::is_ascii_digits(period.substr(5)))
         return PeriodKind::part_year;
     return PeriodKind::month;
 }

@@ -7,6 +7,7 @@
 #include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/report_tools.hpp"
 #include "legacy/halvern/tree_files.hpp"
@@ -101,10 +102,6 @@ std::optional<Json> load_period_doc(std::string_view district_file, std::string_
 
 namespace {
 
-bool all_digits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string two_digits(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
 
 // The month's value of the plain series: the selected totals summed.
@@ -120,11 +117,11 @@ double summed(const Json& doc, const Select& selected) {
 
 std::vector<std::string> Trend::months_of(std::string_view period) {
     std::vector<std::string> out;
-    if (period.size() == 4 && all_digits(period)) {
+    if (period.size() == 4 && base::is_ascii_digits(period)) {
         for (int m = 1; m <= 12; ++m) out.push_back(std::string(period) + two_digits(m));
         return out;
     }
-    if (period.size() != 6 || !all_digits(period.substr(0, 4))) return out;
+    if (period.size() != 6 || !base::is_ascii_digits(period.substr(0, 4))) return out;
     const std::string year(period.substr(0, 4));
     const char kind = period[4];
     const char digit = period[5];
