@@ -70,6 +70,9 @@ Value _rate(const base::OrderedMap<epi_data::Percents>& mapping, std::string_vie
 // the districts that expect reports have an entry.
 using Completeness = std::map<std::string, double, std::less<>>;
 Completeness _counted_completeness(const Context& ctx);
+// District (as the model's facility map spells it) -> facility-months that
+// carried data; a facility without a district counts nowhere.
+std::map<std::string, int, std::less<>> _received_by_district(const epi_data::Model& model);
 
 // `rows` rows of `columns` dashes.
 std::vector<std::vector<std::string>> _blank(int rows, int columns);
