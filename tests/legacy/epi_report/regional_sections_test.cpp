@@ -358,11 +358,15 @@ TEST_F(EpiRegionalSections, StockColumnsAndStockOutDays) {
     own.district("Dunor", "surviving_infants", 10).district("Hollin", "surviving_infants", 10);
     const Lines lines = regional::_logistics(context(m.model, &own.t));
     EXPECT_EQ(*row_of(lines, "Dunor"), (Row{"Dunor", EM, EM, EM, "40", EM, EM, EM, EM, EM, "0", EM}));
-    EXPECT_TRUE(holds(lines, "Hollin"));
     EXPECT_EQ(lines.back(), "[[PAGE:PORTRAIT]]");
     EXPECT_EQ(lines[0], "## 7. Vaccine, cold-chain and logistics management");
-    const auto text = joined(lines);
-    EXPECT_NE(text.find("Hollin"), std::string::npos);
+    // HepB0 has no column, but its stock-out days name the district.
+    EXPECT_TRUE(holds(lines, "the stock-out falls most heavily on Hollin"));
+    EXPECT_EQ(*row_of(lines, "Hollin"), (Row{"Hollin", EM, EM, EM, EM, EM, EM, EM, EM, EM, EM, EM}));
+    // Days summing to 0 keep a district out.
+    hepb.flows.set("stockout_days", 0);
+    epi_data::entry(m.model.district_stock, "Hollin").set("HepB0", hepb);
+    EXPECT_FALSE(holds(regional::_logistics(context(m.model, &own.t)), "falls most heavily"));
 }
 
 // ----------------------------------------------------------- sections 9 to 11
