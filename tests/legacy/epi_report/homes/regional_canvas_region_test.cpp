@@ -104,7 +104,16 @@ struct CanvasRun {
     }
 };
 
-void expect_canvas(const fmt::Lines& lines, const std::string& what) {
+// The closing balances the model holds under the district grid's columns.
+std::size_t held_balances(const epi_data::Model& model) {
+    std::size_t held = 0;
+    for (const auto& [district, stock] : model.district_stock)
+        for (const char* key : {"BCG", "OPV", "Penta", "PCV", "Rota", "MR", "YF", "IPV", "HPV", "Malaria", "Td"})
+            if (const auto* bucket = stock.find(key); bucket && bucket->closing) ++held;
+    return held;
+}
+
+void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, const std::string& what) {
     SCOPED_TRACE(what);
     const auto rows = t::epi::read_back(between(lines, "### 6.2.1", "### 6.2.2"));
     // 6.2.1: areas of each of the three districts, and no other district.
@@ -128,7 +137,9 @@ void expect_canvas(const fmt::Lines& lines, const std::string& what) {
     std::size_t balances = 0;
     for (std::size_t r = 1; r < stock.size(); ++r)
         for (std::size_t c = 1; c < stock[r].size(); ++c) balances += stock[r][c] != fmt::DASH ? 1 : 0;
-    EXPECT_GT(balances, 0u);
+    // A district's balance stands only where every facility's card squares
+    // over the period; each one the model holds is printed.
+    EXPECT_EQ(balances, balances_held);
     const auto cold = t::epi::read_back(between(lines, "*Table: General status", "*Table: Cold-chain equipment"));
     ASSERT_EQ(cold.size(), 7u);
     for (std::size_t r = 1; r < cold.size(); ++r) EXPECT_NE(cold[r][1], fmt::DASH) << cold[r][0];
@@ -159,7 +170,7 @@ TEST(EpiRegionCanvas, SectionsSixToElevenCarryTheHomeFigures) {
         for (const std::string_view source : {targets::MICROPLAN, targets::CIS}) {
             CanvasRun run(period, source);
             const auto lines = run.sections(period);
-            expect_canvas(lines, period + " " + std::string(source));
+            expect_canvas(lines, held_balances(run.memo.model("REGION", period)), period + " " + std::string(source));
             if (period == "2026S1" && source == targets::MICROPLAN) {
                 const fs::path md = t::own_output_dir("epi/regional-canvas") / "regional_canvas_2026S1.md";
                 fmt::Lines doc{"# Regional EPI report", ""};
