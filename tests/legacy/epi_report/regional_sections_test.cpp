@@ -199,7 +199,11 @@ TEST_F(EpiRegionalSections, AreaLookUpsMatchNamesExactly) {
     HandTargets exact;
     exact.district("Dunor", "surviving_infants", 80).area("Dunor", "AS Alpha", "surviving_infants", 40);
     const auto same = joined(regional::_vaccination(context(m.model, &exact.t)));
-    EXPECT_NE(lower, same);
+    // 10 doses against 40 * 3 / 12: AS Alpha at 100%, once filed under Dunor.
+    EXPECT_NE(same.find("- 1/1 HA had coverages between 80%-100% (100.0%)"), std::string::npos);
+    EXPECT_NE(same.find("found in: Dunor (1 HA)"), std::string::npos);
+    EXPECT_EQ(lower.find("- 1/1 HA"), std::string::npos);
+    EXPECT_NE(lower.find("- 0/0 HA had coverages between 80%-100%"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- 6.1.8 years
