@@ -66,6 +66,14 @@ void activity(epi_data::Activities& activities, const std::string& key, double p
     states.set("done", done);
 }
 
+// The lines from the first starting with `from` to the next starting with `to`.
+Lines between(const Lines& lines, const std::string& from, const std::string& to) {
+    const auto begin = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(from); });
+    const auto end = std::find_if(begin == lines.end() ? begin : begin + 1, lines.end(),
+                                  [&](const auto& l) { return l.starts_with(to); });
+    return {begin, end};
+}
+
 // A regional model written by hand.
 struct RegionModel {
     explicit RegionModel(const std::string& period = "2026Q1")
@@ -144,11 +152,19 @@ TEST_F(EpiRegionalSections, CisFillsEveryFieldTheChosenSourceLacks) {
     const Lines lines = regional::_vaccination(ctx);
     // Dunor's pregnant women from CIS: 480 * 3 / 12 = 120 against 30 Td2.
     EXPECT_TRUE(holds(lines, "*The pregnant-women target is taken from the CIS population dataset"));
-    const auto hollin = row_of(lines, "hollin");
-    ASSERT_TRUE(hollin);
-    const auto text = joined(lines);
-    EXPECT_NE(text.find("120"), std::string::npos);
-    EXPECT_NE(text.find("200"), std::string::npos);  // Hollin's 800 * 3 / 12 from CIS
+    const auto women = read_back(between(lines, "### 6.1.4", "### 6.1.5"));
+    ASSERT_EQ(women.size(), 4u);
+    // The district the chosen source lacks takes every field from CIS, a
+    // stored 0 included; the names match whatever their letter case.
+    EXPECT_EQ(women[1][0], "Dunor");
+    EXPECT_EQ(women[1][1], "120");
+    EXPECT_EQ(women[1][3], "30");
+    EXPECT_EQ(women[2][0], "hollin");
+    EXPECT_EQ(women[2][1], "0");
+    const auto unvaccinated = read_back(between(lines, "### 6.1.5", "### 6.1.6"));
+    ASSERT_EQ(unvaccinated.size(), 4u);
+    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "10"}));
+    EXPECT_EQ(unvaccinated[2], (Row{"hollin", "200", "50", "150"}));
 }
 
 TEST_F(EpiRegionalSections, CisNoteOnlyWhenAFigureCameFromIt) {
