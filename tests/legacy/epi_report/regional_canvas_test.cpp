@@ -3,7 +3,9 @@
 // Markdown of the whole body for three districts in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_regional.hpp"
 #include "legacy/epi_report/figures.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/periods.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/report_support.hpp"
@@ -525,11 +528,23 @@ TEST(EpiRegionalBody, GoldenInBothLanguagesAndTheSameForEitherSource) {
     const ThreeDistricts fixture;
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
-        const auto ctx = hand_context(fixture.hand.model, &fixture.t, lang, nullptr, targets::Targets{});
+        // The build's cache holds no earlier year: nothing is read from disk.
+        ctxns::Memo memo(std::make_shared<corvane::legacy::epi_report::ingest_epi::Cache>());
+        auto ctx = hand_context(fixture.hand.model, &fixture.t, lang, nullptr, targets::Targets{});
+        ctx.memo = &memo;
         const auto body = reg::build(ctx, "microplan");
         EXPECT_EQ(body, reg::build(ctx, "cis"));
         ASSERT_FALSE(body.empty());
         EXPECT_TRUE(body.front().starts_with("## 1. "));
+        EXPECT_EQ(std::count_if(body.begin(), body.end(), [](const std::string& line) { return line.starts_with("## 7."); }),
+                  1);
+        // Landscape from 6.1 to 6.2.2 and again in section 7 after its first grid.
+        Texts markers;
+        for (const auto& line : body)
+            if (line.starts_with("[[PAGE:") || line.starts_with("## ")) markers.push_back(line.substr(0, 6));
+        EXPECT_EQ(markers, (Texts{"## 1. ", "## 2. ", "## 3. ", "## 4. ", "## 5. ", "## 6. ", "[[PAGE", "[[PAGE", "## 7. ",
+                                  "[[PAGE", "[[PAGE", "## 8. ", "## 9. ", "## 10.", "## 11."}))
+            << joined(markers);
         expect_golden(joined(body), std::string("regional_canvas_") + lang + ".md");
     }
 }
