@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -266,6 +267,13 @@ TEST_F(EpiRegionalYears, CacheWinsAndHistoryFillsTheRest) {
     // its null month among its two; 2023 and 2022 are not added.
     EXPECT_EQ(years_note(),
               "Regional Penta 3 doses by year: 2024 10 over 2 months, 2025 10 over 1 month, 2026 70 over 2 months.");
+}
+
+TEST_F(EpiRegionalYears, ReadsTheCacheTheBuildHolds) {
+    import_years();
+    // The build's cache stands even once the file is gone.
+    std::filesystem::remove(cache());
+    EXPECT_EQ(years_note(), "Regional Penta 3 doses by year: 2025 0 over 1 month, 2026 70 over 2 months.");
 }
 
 TEST_F(EpiRegionalYears, MalformedHistoryCountsAsEmpty) {
