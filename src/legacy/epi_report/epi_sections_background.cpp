@@ -87,13 +87,14 @@ Lines background(const report_context::Context& ctx) {
 
     Lines lines{T("## 1. Background", "## 1. Contexte"), ""};
     const std::string year(targets::MICROPLAN_YEAR);
-    const std::string source = background_from_microplan(ctx) ? T("the " + year + " microplan", "le microplan " + year)
+    // "de" + "le" contracts to "du" in French.
+    const std::string source = background_from_microplan(ctx) ? T("the " + year + " microplan", "du microplan " + year)
                                                               : T("the CIS population dataset in DHIS2",
-                                                                  "le jeu de donn\u00e9es population CIS dans DHIS2");
+                                                                  "du jeu de donn\u00e9es population CIS dans DHIS2");
     lines.push_back(T("This report reviews the immunisation data of " + scope + " for " + period +
                           ". Denominators come from " + source + ".",
                       "Ce rapport passe en revue les donn\u00e9es de vaccination de " + scope + " pour " + period +
-                          ". Les d\u00e9nominateurs proviennent de " + source + "."));
+                          ". Les d\u00e9nominateurs proviennent " + source + "."));
     lines.emplace_back();
     if (months > 1) {
         lines.push_back(
