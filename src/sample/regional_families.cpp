@@ -13,7 +13,7 @@ std::vector<Family> regional_families() {
     using S = Season;
     return {
         {"rma_civil_registry", "rma_i", "RMA2026_3.5_", "default", F::monthly, S::flat, "",
-         {{"1", "Nombre de naissances vivantes déclarées au centre d'état civil", 2.1}}},
+         {{"1", "Nombre de naissances déclarées au centre d'état civil", 2.1}}},
         {"rma_health_voucher", "rma_i", "RMA2026_8.5_", "default", F::monthly, S::flat, "",
          {{"1", "Nombre de bénéficiaires du chèque santé pris en charge", 0.6}}},
     };

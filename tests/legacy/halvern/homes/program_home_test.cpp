@@ -395,8 +395,9 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
                   std::vector<std::string>{fr ? "_Aucune donnée non nulle rapportée dans DHIS2 pour cette période._"
                                               : "_No non-zero data reported in DHIS2 for this period._"})
             << key;
-    for (const char* key : {"3.", "4.", "5.", "6.", "6b.", "7.", "8.", "9.", "10.", "12.", "13.", "14.", "15.",
-                            "16.", "17.", "18.", "19."}) {
+    const std::vector<std::string> with_data = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "8.",  "9.", "10.",
+                                                "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19."};
+    for (const std::string& key : with_data) {
         SCOPED_TRACE(key);
         const auto body = section_body(lines, key);
         if (body.size() < 3) {
@@ -425,7 +426,8 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
                          "']]/w:tr"),
               21);
     const std::string total = fr ? "TOTAL RÉGION" : "REGION TOTAL";
-    EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), 16 + 1);  // sections and finance
+    // The sections' league tables and the finance table.
+    EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), static_cast<int>(with_data.size()) + 1);
     return lines;
 }
 
