@@ -55,6 +55,7 @@ const targets::Targets* Context::regional_cis() const {
     RegionalCis& held = *regional_cis_loaded;
     std::call_once(held.once, [&] {
         if (targets && targets->source == targets::CIS) return;
+        ++held.reads;
         try {
             held.targets = targets::load_cis("REGION", periods::year_of(period));
         } catch (const std::exception&) {

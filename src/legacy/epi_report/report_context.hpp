@@ -56,6 +56,7 @@ namespace report_context {
 struct RegionalCis {
     std::once_flag once;
     std::optional<targets::Targets> targets;
+    int reads = 0;  // how often the extract was read for it (at most once)
 };
 
 // The models and denominators one build has made, each made once: a model

@@ -548,3 +548,17 @@ TEST(EpiRegionalBody, GoldenInBothLanguagesAndTheSameForEitherSource) {
         expect_golden(joined(body), std::string("regional_canvas_") + lang + ".md");
     }
 }
+
+TEST(EpiRegionalBody, TheCisRecordIsReadOncePerBuild) {
+    const ThreeDistricts fixture;
+    ctxns::Memo memo(std::make_shared<corvane::legacy::epi_report::ingest_epi::Cache>());
+    auto ctx = context_of(fixture.hand.model, &fixture.t);
+    ctx.memo = &memo;
+    reg::build(ctx, "microplan");
+    EXPECT_EQ(ctx.regional_cis_loaded->reads, 1);
+    const auto cis = district_targets({{"Dunor", "surviving_infants", 400}}, targets::CIS);
+    auto under_cis = context_of(fixture.hand.model, &cis);
+    under_cis.memo = &memo;
+    reg::build(under_cis, "cis");
+    EXPECT_EQ(under_cis.regional_cis_loaded->reads, 0);
+}
