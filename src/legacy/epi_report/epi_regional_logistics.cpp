@@ -228,14 +228,14 @@ Lines _communication(const Context& ctx) {
                                                                   {"Planned", "Planifi\u00e9"},
                                                                   {"Completed", "R\u00e9alis\u00e9"},
                                                                   {"Achievement", "R\u00e9alisation"}});
-    static constexpr std::array<std::pair<std::string_view, Bilingual>, 3> specs{{
+    static constexpr std::array<std::pair<std::string_view, Bilingual>, 3> activity_grids{{
         {"talks_fixed", {"Educational talks during fixed sessions", "Causeries lors des s\u00e9ances fixes"}},
         {"talks_outreach",
          {"Educational talks during outreach/mobile sessions",
           "Causeries lors des strat\u00e9gies avanc\u00e9es/mobiles"}},
         {"advocacy_meetings", {"Advocacy meetings", "R\u00e9unions de plaidoyer"}},
     }};
-    for (const auto& [key, caption] : specs) {
+    for (const auto& [key, caption] : activity_grids) {
         const ActivityTriple activity = _activity(model, key);
         grid_of(activity_headers, activity.planned, activity.done, activity.rate, T(caption.en, caption.fr));
     }
