@@ -38,6 +38,7 @@ namespace regional = corvane::legacy::epi_report::epi_regional;
 namespace ctxns = corvane::legacy::epi_report::report_context;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace t = corvane::testing;
+using corvane::testing::epi::rows_under_caption;
 using Texts = std::vector<std::string>;
 
 namespace {
@@ -76,20 +77,6 @@ struct RegionalBuild {
     int cis_reads = 0;
 };
 
-// The rows under the caption line that starts with `caption`, header left out.
-std::vector<Texts> rows_after(const Texts& lines, std::string_view caption) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].starts_with("*Table: " + std::string(caption))) continue;
-        Texts block;
-        for (std::size_t j = i + 1; j < lines.size() && lines[j].starts_with("|"); ++j) block.push_back(lines[j]);
-        auto rows = t::epi::read_back(block);
-        if (!rows.empty()) rows.erase(rows.begin());
-        return rows;
-    }
-    ADD_FAILURE() << "no table " << caption;
-    return {};
-}
-
 }  // namespace
 
 TEST(EpiRegionalCanvasHome, SectionsOneAndFiveCarryWhatDhis2Holds) {
@@ -104,11 +91,11 @@ TEST(EpiRegionalCanvasHome, SectionsOneAndFiveCarryWhatDhis2Holds) {
                       1);
             // The CIS record is read once in a microplan build, never in a CIS one.
             EXPECT_EQ(run.cis_reads, source == targets::CIS ? 0 : 1);
-            const auto framework = rows_after(run.body, "Programme performance framework, ");
+            const auto framework = rows_under_caption(run.body, "Programme performance framework, ");
             ASSERT_EQ(framework.size(), 7u);
             for (std::size_t r = 0; r < 6; ++r)
                 for (std::size_t c = 4; c < 8; ++c) EXPECT_NE(framework[r][c], EM) << "row " << r + 1 << " column " << c + 1;
-            const auto aefi = rows_after(run.body, "AEFI by severity and antigen, ");
+            const auto aefi = rows_under_caption(run.body, "AEFI by severity and antigen, ");
             EXPECT_GE(aefi.size(), 12u);
             EXPECT_TRUE(std::any_of(aefi.begin(), aefi.end(), [](const Texts& row) { return row[3] != EM; }));
             // The sample's severe events fall in 2026.
@@ -116,7 +103,7 @@ TEST(EpiRegionalCanvasHome, SectionsOneAndFiveCarryWhatDhis2Holds) {
                 EXPECT_TRUE(std::any_of(aefi.begin(), aefi.end(),
                                         [](const Texts& row) { return row[2].starts_with("{{R}}"); }))
                     << "a severe event";
-            const auto districts = rows_after(run.body, "Data completeness and timeliness, ");
+            const auto districts = rows_under_caption(run.body, "Data completeness and timeliness, ");
             EXPECT_GE(districts.size(), t::epi::region_districts().size());
             for (const auto& row : districts) {
                 EXPECT_NE(row[1], EM) << row[0];
