@@ -141,14 +141,14 @@ Lines _management(const Context& ctx) {
 
 namespace {
 
-struct DiseaseSpec {
+struct DiseaseGrid {
     std::string_view en;
     std::string_view fr;
     std::array<std::pair<std::string_view, std::string_view>, 5> measures;
 };
 
-const std::array<DiseaseSpec, 4>& disease_specs() {
-    static const std::array<DiseaseSpec, 4> specs{{
+const std::array<DiseaseGrid, 4>& disease_grids() {
+    static const std::array<DiseaseGrid, 4> grids{{
         {"AFP", "AFP",
          {{{"Expected AFP cases", "Cas PFA attendus"},
            {"Reported", "Notifi\u00e9s"},
@@ -174,7 +174,7 @@ const std::array<DiseaseSpec, 4>& disease_specs() {
            {"Deaths", "D\u00e9c\u00e8s"},
            {"Districts affected", "Districts touch\u00e9s"}}}},
     }};
-    return specs;
+    return grids;
 }
 
 }  // namespace
@@ -191,12 +191,12 @@ Lines _surveillance(const Context& ctx) {
                 ""};
     const std::string source = narrative::src_unit();
     const std::string label = ctx.period_label();
-    for (const auto& spec : disease_specs()) {
+    for (const auto& disease_grid : disease_grids()) {
         std::vector<std::string> headers{T("Period", "P\u00e9riode")};
-        for (const auto& [en, fr] : spec.measures) headers.push_back(T(en, fr));
+        for (const auto& [en, fr] : disease_grid.measures) headers.push_back(T(en, fr));
         auto row = _blank(1, 6).front();
         row[0] = label;
-        const std::string disease = T(spec.en, spec.fr);
+        const std::string disease = T(disease_grid.en, disease_grid.fr);
         regional_append(lines, formatting::table(headers, {row},
                                                  T("Investigation of " + disease + " cases", "Investigation des cas de " + disease),
                                                  source));

@@ -30,6 +30,7 @@ namespace figures = corvane::legacy::epi_report::figures;
 namespace ctxns = corvane::legacy::epi_report::report_context;
 using corvane::testing::epi::context_of;
 using corvane::testing::epi::read_back;
+using corvane::testing::epi::rows_under_caption;
 using corvane::testing::epi::ReportLanguage;
 using corvane::testing::epi::report::expect_golden;
 using corvane::testing::epi::sections2::hand_context;
@@ -102,20 +103,6 @@ std::string joined(const Texts& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
     return text;
-}
-
-// The rows of the table whose caption line starts with `caption`.
-std::vector<Texts> table_after(const Texts& lines, std::string_view caption) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].starts_with("*Table: " + std::string(caption))) continue;
-        Texts block;
-        for (std::size_t j = i + 1; j < lines.size() && lines[j].starts_with("|"); ++j) block.push_back(lines[j]);
-        auto rows = read_back(block);
-        if (!rows.empty()) rows.erase(rows.begin());  // the header
-        return rows;
-    }
-    ADD_FAILURE() << "no table " << caption;
-    return {};
 }
 
 // The three-district fixture the golden pages and the body checks share.
@@ -286,7 +273,7 @@ TEST(EpiRegionalFramework, CasesOfTheSevenRows) {
     for (const auto& c : cases) {
         const auto t = district_targets(c.targets);
         const auto lines = reg::_framework(context_of(c.hand.model, &t));
-        const auto rows = table_after(lines, "Programme performance framework");
+        const auto rows = rows_under_caption(lines, "Programme performance framework");
         ASSERT_EQ(rows.size(), 7u) << c.name;
         EXPECT_EQ(Texts(rows[c.row].begin() + 4, rows[c.row].end()), c.cells) << c.name;
     }
@@ -296,7 +283,7 @@ TEST(EpiRegionalFramework, FrenchKeepsTheObjectiveAndTheEnglishNote) {
     ReportLanguage fr("fr");
     const auto lines = reg::_framework(context_of(RegionModel().model, nullptr, "fr"));
     EXPECT_EQ(lines[0], "## 1. Cadre de performance du programme");
-    const auto rows = table_after(lines, "Cadre de performance du programme, ");
+    const auto rows = rows_under_caption(lines, "Cadre de performance du programme, ");
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0][0], "Vaccination");
     EXPECT_EQ(rows[3][1], "MR 2");
@@ -312,12 +299,12 @@ TEST(EpiRegionalGrids, ManagementShapes) {
     hand.dose("F1", "hollin", "A", "202601", "BCG", 1);
     const auto t = district_targets({{"Alder", "surviving_infants", 1}, {"hollin", "surviving_infants", 1}});
     const auto lines = reg::_management(context_of(hand.model, &t));
-    const auto recommendations = table_after(lines, "Status of recommendations and action points");
+    const auto recommendations = rows_under_caption(lines, "Status of recommendations and action points");
     ASSERT_EQ(recommendations.size(), 9u);
     EXPECT_EQ(recommendations[8][0], "9");
     EXPECT_EQ(recommendations[8][6], "\u2014");
-    EXPECT_EQ(table_after(lines, "Implementation of the annual work plan, ").size(), 12u);
-    const auto visits = table_after(lines, "Site visits by district actors");
+    EXPECT_EQ(rows_under_caption(lines, "Implementation of the annual work plan, ").size(), 12u);
+    const auto visits = rows_under_caption(lines, "Site visits by district actors");
     ASSERT_EQ(visits.size(), 2u);
     EXPECT_EQ(visits[0], (Texts{"Alder", "\u2014", "\u2014", "\u2014"}));
     EXPECT_EQ(visits[1][0], "hollin");
@@ -330,11 +317,11 @@ TEST(EpiRegionalGrids, ManagementShapes) {
 
 TEST(EpiRegionalGrids, SurveillanceShapesAndFrenchCaptions) {
     const auto lines = reg::_surveillance(context_of(RegionModel().model, nullptr));
-    const auto afp = table_after(lines, "Investigation of AFP cases");
+    const auto afp = rows_under_caption(lines, "Investigation of AFP cases");
     ASSERT_EQ(afp.size(), 1u);
     EXPECT_EQ(afp[0].size(), 6u);
     EXPECT_EQ(afp[0][0], "Quarter 1 2026");
-    const auto outbreaks = table_after(lines, "Response to VPD outbreaks");
+    const auto outbreaks = rows_under_caption(lines, "Response to VPD outbreaks");
     ASSERT_EQ(outbreaks.size(), 6u);
     EXPECT_EQ(outbreaks[0].size(), 7u);
     ReportLanguage fr("fr");
@@ -367,7 +354,7 @@ TEST(EpiRegionalAefi, RowOrderAndTheNote) {
                      "recorded as severe. The investigation column is not carried by the monthly report."});
     for (const auto& c : cases) {
         const auto lines = reg::_aefi_reporting(context_of(c.hand.model, nullptr));
-        const auto rows = table_after(lines, "AEFI by severity and antigen, ");
+        const auto rows = rows_under_caption(lines, "AEFI by severity and antigen, ");
         Texts labels;
         for (const auto& row : rows) labels.push_back(row[0]);
         Texts expected{"BCG", "HPV", "IPV", "MR", "Malaria", "OPV", "PCV 13", "Penta", "Rota", "Td", "Vitamin A", "Yellow fever"};
@@ -406,7 +393,7 @@ TEST(EpiRegionalAefi, DistrictRowsCapAndChooseTheOnTimePair) {
     epi_data::entry(hand.model.reporting_facilities, "202603").insert(hand.model.intern("Outside"));
     hand.model.facility_district.set("Outside", "Mirebank");
     const auto lines = reg::_aefi_reporting(context_of(hand.model, nullptr));
-    const auto rows = table_after(lines, "Data completeness and timeliness, ");
+    const auto rows = rows_under_caption(lines, "Data completeness and timeliness, ");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (Texts{"Dunor", "3", "2", "2 / 6", "1", "{{R}}66.7%", "{{R}}33.3%"}));
     EXPECT_EQ(rows[1], (Texts{"Hollin", "6", "3", "\u2014", "3", "{{R}}50.0%", "\u2014"}));
@@ -425,7 +412,7 @@ TEST(EpiRegionalAefi, OverReportingIsGreenAndTheFigureIsDrawn) {
     auto ctx = context_of(hand.model, nullptr);
     ctx.figures = &writer;
     const auto lines = reg::_aefi_reporting(ctx);
-    const auto rows = table_after(lines, "Data completeness and timeliness, ");
+    const auto rows = rows_under_caption(lines, "Data completeness and timeliness, ");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][4], "0");
     EXPECT_EQ(rows[0][5], "{{G}}200.0%");
@@ -547,4 +534,18 @@ TEST(EpiRegionalBody, GoldenInBothLanguagesAndTheSameForEitherSource) {
             << joined(markers);
         expect_golden(joined(body), std::string("regional_canvas_") + lang + ".md");
     }
+}
+
+TEST(EpiRegionalBody, TheCisRecordIsReadOncePerBuild) {
+    const ThreeDistricts fixture;
+    ctxns::Memo memo(std::make_shared<corvane::legacy::epi_report::ingest_epi::Cache>());
+    auto ctx = context_of(fixture.hand.model, &fixture.t);
+    ctx.memo = &memo;
+    reg::build(ctx, "microplan");
+    EXPECT_EQ(ctx.regional_cis_loaded->loads, 1);
+    const auto cis = district_targets({{"Dunor", "surviving_infants", 400}}, targets::CIS);
+    auto under_cis = context_of(fixture.hand.model, &cis);
+    under_cis.memo = &memo;
+    reg::build(under_cis, "cis");
+    EXPECT_EQ(under_cis.regional_cis_loaded->loads, 0);
 }

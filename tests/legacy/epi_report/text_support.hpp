@@ -2,7 +2,10 @@
 // What the EPI report's text tests share: the report language set for one
 // scope, a report context over a model, and a table read back the way the
 // Word writer reads it.
+#include <gtest/gtest.h>
+
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,22 @@ inline std::vector<std::vector<std::string>> read_back(const std::vector<std::st
         if (!markdown::is_separator(cells)) rows.push_back(std::move(cells));
     }
     return rows;
+}
+
+// The body rows (header left out) of the table whose caption line begins
+// "*Table: " + `caption`; none, with a test failure, when no table has it.
+inline std::vector<std::vector<std::string>> rows_under_caption(const std::vector<std::string>& lines,
+                                                                std::string_view caption) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with("*Table: " + std::string(caption))) continue;
+        std::vector<std::string> block;
+        for (std::size_t j = i + 1; j < lines.size() && lines[j].starts_with("|"); ++j) block.push_back(lines[j]);
+        auto rows = read_back(block);
+        if (!rows.empty()) rows.erase(rows.begin());
+        return rows;
+    }
+    ADD_FAILURE() << "no table " << caption;
+    return {};
 }
 
 }  // namespace corvane::testing::epi
