@@ -64,12 +64,13 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
         std::sort(held.begin(), held.end());
         const auto* latest = *ctx.history.find(held.back());
         const auto* earlier = *ctx.history.find(held[held.size() - 2]);
-        const Value now = latest ? latest->total("Penta1") : std::nullopt;
-        const Value before = earlier ? earlier->total("Penta1") : std::nullopt;
-        if (now && before && *now != 0 && *before != 0) {
-            const double change = (*now - *before) / *before * 100.0;
+        // An absent total counts as 0, which gives no comparison.
+        const double now = latest ? latest->total("Penta1").value_or(0.0) : 0.0;
+        const double before = earlier ? earlier->total("Penta1").value_or(0.0) : 0.0;
+        if (now != 0 && before != 0) {
+            const double change = (now - before) / before * 100.0;
             const std::string way = change < 0 ? T("fewer", "de moins") : T("more", "de plus");
-            const std::string difference = formatting::num(std::fabs(*now - *before));
+            const std::string difference = formatting::num(std::fabs(now - before));
             const std::string earlier_label = periods::label(held[held.size() - 2], ctx.lang);
             const std::string size = formatting::pct(std::fabs(change));
             points.push_back(T("That is " + difference + " " + way + " first doses than " + earlier_label + ", a change of " +

@@ -238,10 +238,12 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     const double cured = value_or_zero(oc, "Cured");
     const double completed = value_or_zero(oc, "Completed");
     const double cohort = tbo->cohort_all != 0 ? tbo->cohort_all : sum(oc);
-    const std::optional<double> tsr =
-        cohort != 0 ? std::optional<double>(100.0 * (cured + completed) / cohort) : std::nullopt;
-    const std::optional<double> cure =
-        tbo->cohort_bact != 0 ? std::optional<double>(100.0 * tbo->cured_bact / tbo->cohort_bact) : std::nullopt;
+    // Each rate only over a cohort of cases (plain doubles: optionals here
+    // draw a false "maybe uninitialized" from the optimiser).
+    const bool has_tsr = cohort != 0;
+    const double tsr = has_tsr ? 100.0 * (cured + completed) / cohort : 0.0;
+    const bool has_cure = tbo->cohort_bact != 0;
+    const double cure = has_cure ? 100.0 * tbo->cured_bact / tbo->cohort_bact : 0.0;
     const std::string cyr = tbo->year != 0 ? std::to_string(tbo->year) : "";
 
     std::vector<std::string> s2;
@@ -251,20 +253,20 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                                      " cohort — the most recent with evaluated outcomes),",
                                  "D'après les données de cohorte trimestrielles du PNLT (cohorte " + cyr +
                                      " — la plus récente avec résultats évalués),"));
-    if (cure)
-        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases) was **" + fpct(*cure, 0) + "** (" +
+    if (has_cure)
+        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases) was **" + fpct(cure, 0) + "** (" +
                            fmt(tbo->cured_bact) + " cured of a " + fmt(tbo->cohort_bact) + "-case cohort)",
-                       "le **taux de guérison** (cas confirmés bactériologiquement) était de **" + fpct(*cure, 0) +
+                       "le **taux de guérison** (cas confirmés bactériologiquement) était de **" + fpct(cure, 0) +
                            "** (" + fmt(tbo->cured_bact) + " guéris sur une cohorte de " + fmt(tbo->cohort_bact) +
                            " cas)"));
-    if (tsr)
-        s2.push_back(T(std::string(cure ? "and " : "") +
-                           "the **treatment success rate** (cured + completed, all forms) was **" + fpct(*tsr, 0) +
+    if (has_tsr)
+        s2.push_back(T(std::string(has_cure ? "and " : "") +
+                           "the **treatment success rate** (cured + completed, all forms) was **" + fpct(tsr, 0) +
                            "** against the 90% End-TB target.",
-                       std::string(cure ? "et " : "") +
+                       std::string(has_cure ? "et " : "") +
                            "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes) était de "
                            "**" +
-                           fpct(*tsr, 0) + "** contre la cible End-TB de 90 %."));
+                           fpct(tsr, 0) + "** contre la cible End-TB de 90 %."));
     out.push_back(paragraph(s2));
     if (oc.empty()) return;
 
