@@ -184,6 +184,10 @@ private:
     std::shared_ptr<const epi_config::TreeFacilities> tree_;
 };
 
+// Equal parts of `total` that add up to it exactly (the last takes the
+// rest): the column widths and row heights of a table.
+std::vector<Emu> equal_parts(Emu total, std::size_t count);
+
 // ---------------------------------------------------------------------------
 // Source lines
 

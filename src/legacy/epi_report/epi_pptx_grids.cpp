@@ -35,14 +35,13 @@ bool grid_bracketed(std::string_view text) {
 // never a second slide.
 double grid_font_size(std::size_t rows) { return rows <= 10 ? 12 : rows <= 16 ? 10 : 8; }
 
-// Equal parts of `total` that add up to it exactly (the last takes the rest).
-std::vector<Emu> grid_equal_parts(Emu total, std::size_t count) {
+}  // namespace
+
+std::vector<Emu> equal_parts(Emu total, std::size_t count) {
     std::vector<Emu> parts(count, total / static_cast<Emu>(count));
     parts.back() += total - parts.front() * static_cast<Emu>(count);
     return parts;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Cells and grids
@@ -109,8 +108,8 @@ Slide& Deck::table(std::string_view title, const std::vector<std::string>& heade
         }
     }
     if (columns > 0)
-        slide.table(MARGIN, office::inches(1.35), grid_equal_parts(FULL_WIDTH, columns),
-                    grid_equal_parts(height, rows.size() + 1), cells);
+        slide.table(MARGIN, office::inches(1.35), equal_parts(FULL_WIDTH, columns),
+                    equal_parts(height, rows.size() + 1), cells);
 
     if (const auto line = _with_source(notes.note, notes.source); line && !line->empty())
         _note(slide, *line, office::inches(6.5));

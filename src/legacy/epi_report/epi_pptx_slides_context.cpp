@@ -84,13 +84,6 @@ office::TextParagraph context_line(std::string text, std::string_view colour) {
     return p;
 }
 
-// Equal shares of a length that add up to it.
-std::vector<Emu> context_parts(Emu total, std::size_t count) {
-    std::vector<Emu> parts(count, total / static_cast<Emu>(count));
-    parts.back() += total - parts.front() * static_cast<Emu>(count);
-    return parts;
-}
-
 }  // namespace
 
 void _context(Deck& deck, const Context& ctx, std::string_view source) {
@@ -159,8 +152,8 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
         deck._cell(cells[r + 1][2], total ? formatting::num(*total * (1 - FIXED_SHARE), 0) : formatting::dash(), 10);
         deck._cell(cells[r + 1][3], formatting::num(total, 0), 10);
     }
-    slide.table(office::inches(8.3), office::inches(1.3), context_parts(office::inches(4.5), 4),
-                context_parts(office::inches(2.28), cells.size()), cells);
+    slide.table(office::inches(8.3), office::inches(1.3), equal_parts(office::inches(4.5), 4),
+                equal_parts(office::inches(2.28), cells.size()), cells);
 }
 
 void _service_offer(Deck& deck, const Context& ctx) {
