@@ -78,12 +78,7 @@ struct SavedDeck {
                                  std::to_string(column + 1) + "]/a:tcPr/a:solidFill/a:srgbClr/@val)");
     }
     // Every text of a slide, paragraph after paragraph.
-    std::string texts(int number) const {
-        const ooxml::Xml x = slide(number);
-        std::string out;
-        for (xmlNodePtr p : x.nodes("//a:p")) out += x.str("string(.)", p) + "\n";
-        return out;
-    }
+    std::string texts(int number) const { return corvane::testing::epi::slide_paragraphs(slide(number)); }
 };
 
 SavedDeck save_deck(pptx::Deck& deck, const std::string& name) {
