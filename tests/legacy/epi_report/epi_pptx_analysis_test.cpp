@@ -547,3 +547,26 @@ TEST_F(EpiDeckAnalysis, SameContactWithoutAUnitSaysSo) {
     EXPECT_EQ(save_deck(deck, "same-contact-none").texts(1),
               "Vaccines administered simultaneously at the birth contact\nNo data was returned for this period.\n");
 }
+
+TEST_F(EpiDeckAnalysis, SameContactTiesGoToTheEarlierUnitAndTheFirstAntigen) {
+    auto m = analysis_model("REGION", "202601");
+    // Equal spreads of 25%: Alder comes first; its two lowest counts are
+    // equal, and PCV 1 comes first in the group.
+    for (const char* unit : {"Birch", "Alder"}) {
+        epi_data::entry(m.districts, unit).set("Penta1", 100);
+        epi_data::entry(m.districts, unit).set("PCV1", 75);
+        epi_data::entry(m.districts, unit).set("OPV1", 75);
+    }
+    const auto ctx = context_of(m, nullptr);
+    pptx::Deck deck;
+    pptx::_simultaneous(deck, ctx, {"Penta1", "PCV1", "OPV1", "Rota1"}, "6-week contact");
+    const SavedDeck saved = save_deck(deck, "same-contact-ties");
+    EXPECT_EQ(saved.chart(1).strs("//c:ser/c:tx//c:v"), (Names{"Penta 1", "PCV 1", "OPV 1", "Rota 1"}));
+    EXPECT_EQ(saved.chart(1).strs("//c:ser/c:spPr/a:solidFill/a:srgbClr/@val"),
+              (Names{"00B050", "00B0F0", "FF0000", "FFFF00"}));
+    const std::string texts = saved.texts(1);
+    EXPECT_TRUE(has(texts, "Alder differs by 25% between antigens given at the same visit. PCV 1 is the lower count."))
+        << texts;
+    EXPECT_TRUE(has(texts, "25% gap\n")) << texts;
+    EXPECT_EQ(saved.slide(1).str(ARROW + "/p:spPr/a:xfrm/a:off/@x"), std::to_string(1051560 + 10363200 / 4 - 128016));
+}
