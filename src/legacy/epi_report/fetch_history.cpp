@@ -13,6 +13,7 @@
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_fetch.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 
 namespace corvane::embedded {
@@ -108,7 +109,7 @@ fs::path build_page(std::string_view antigen, const std::optional<std::vector<st
     const std::string script = _script(antigen, years, elements);
     const fs::path folder = epi_config::folders().FETCH_SCRIPTS;
     const std::string stem = "history_" + std::string(antigen) + "_" + joined_years(years, "-");
-    base::write_file_atomic(folder / base::path_from(stem + ".js"), base::text_file_line_ends(script));
+    epi_fetch::write_text_file(folder / base::path_from(stem + ".js"), script);
 
     const std::string page = base::fill(embedded::EPI_HISTORY_HTML,
                                         {{"__HREF__", fetch::bookmarklet_href(script)},
@@ -118,7 +119,7 @@ fs::path build_page(std::string_view antigen, const std::optional<std::vector<st
                                          {"__ELEMENTS__", element_items(elements)},
                                          {"__HOST__", fetch::html_escape(fetch::detail::dhis_host())}});
     const fs::path file = folder / base::path_from(stem + ".html");
-    base::write_file_atomic(file, base::text_file_line_ends(page));
+    epi_fetch::write_text_file(file, page);
     return file;
 }
 
