@@ -287,4 +287,74 @@ TEST_F(EpiHistoryImport, AntigenOfTheFileName) {
     for (const auto& c : cases) EXPECT_EQ(history::antigen_of_file(c.name), c.antigen) << c.name;
 }
 
+// ---------------------------------------------------------------- the program
+
+// corvane-epi-fetch with the shipped catalogue, a scratch home and EPI tool
+// home.
+class EpiHistoryProgram : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(tmp_.path() / "home"); }
+    corvane::testing::CommandResult run(const std::vector<std::string>& args) {
+        const std::string home = base::path_text(tmp_.path() / "home");
+        return corvane::testing::run_program(
+            corvane::testing::program_path("corvane-epi-fetch"), args,
+            {{"HOME", home}, {"USERPROFILE", home}, {"CORVANE_EPI_HOME", base::path_text(epi_home())}});
+    }
+    fs::path scripts() const { return tmp_.path() / "home" / "LM-EPI-Reports" / "data" / "fetch_scripts"; }
+    fs::path epi_home() const { return tmp_.path() / "epi-home"; }
+    corvane::testing::TempDir tmp_{"epi-history-program"};
+};
+
+TEST_F(EpiHistoryProgram, CommandLines) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* output;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"bookmark", 0, "fetch_EPI_any.html\n"},
+             {"history", 0, "history_Penta3_2023.html\n"},
+             {"history MR1 2023 2024", 0, "history_MR1_2023-2024.html\n"},
+             {"history Penta3 2023&x=y", 1,
+              "corvane-epi-fetch: error: Not a year: '2023&x=y'. Give four digits, such as 2023.\n"},
+             {"history Penta3 ../2023", 1, "corvane-epi-fetch: error: Not a year: '../2023'."},
+             {"history Penta3 23", 1, "corvane-epi-fetch: error: Not a year: '23'."},
+             {"history Nothing", 1, "corvane-epi-fetch: error: no routine data element found for Nothing\n"},
+             {"bookmark extra", 2, ""},
+             {"history-import", 2, ""},
+             {"history-import /x.csv", 1, "corvane-epi-fetch: error: Not a history file: 'x.csv'."},
+         }) {
+        const auto r = run(corvane::testing::words(c.args));
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_TRUE(fs::is_regular_file(scripts() / "fetch_EPI_any.js"));
+    EXPECT_TRUE(fs::is_regular_file(scripts() / "history_MR1_2023-2024.js"));
+    // The refused years wrote nothing of their own.
+    for (const auto& entry : fs::directory_iterator(scripts()))
+        EXPECT_FALSE(holds(base::path_text(entry.path().filename()), "x=y")) << entry.path();
+}
+
+// A saved file goes into history.json of the EPI tool home's parsed cache,
+// where the desktop program's regional builds read it.
+TEST_F(EpiHistoryProgram, HistoryImportWritesTheToolHomesHistory) {
+    const fs::path downloads = tmp_.path() / "Downloads";
+    fs::create_directories(downloads);
+    // The shipped Penta 3 element, routine and nomadic combinations.
+    const std::string lines = "dx,pe,ou,co,value\n"
+                              "U8EHdlMRDfm,202301,vB7KUdDWdM8,EOIvoPnlsRo,30\n"
+                              "U8EHdlMRDfm,202301,i0qx020vorw,V7vtYlzSVUR,12\n"
+                              "U8EHdlMRDfm,202301,i0qx020vorw,uCWCJIT1iP9,500\n"
+                              "U8EHdlMRDfm,202402,vB7KUdDWdM8,EOIvoPnlsRo,8";
+    base::write_file_atomic(downloads / "HISTORY_Penta3_2023-2024.csv", lines);
+    const auto r = run({"history-import", base::path_text(downloads / "HISTORY_Penta3_2023-2024.csv")});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Penta3 2023: 42 over 1 month\nPenta3 2024: 8 over 1 month\n"), std::string::npos)
+        << r.output;
+    const fs::path file = epi_home() / "data" / "parsed" / "history.json";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(base::read_file(file), R"({"Penta3": {"2023": {"_months": {"1": 42}}, "2024": {"_months": {"2": 8}}}})");
+    EXPECT_TRUE(fs::is_directory(epi_home() / "data" / "raw"));
+}
+
 }  // namespace
