@@ -48,9 +48,9 @@ TEST_F(EpiBookmark, WritesTheScriptAndItsPage) {
     const fs::path page = bookmark::build_universal_page();
     EXPECT_EQ(page, scripts() / "fetch_EPI_any.html");
     const std::string script = base::read_file(scripts() / "fetch_EPI_any.js");
-    EXPECT_EQ(script, bookmark::universal_script());
-    // Written as filled, not trimmed.
-    EXPECT_TRUE(script.starts_with("\n"));
+    // Written as filled, not trimmed, in the platform's text mode.
+    EXPECT_EQ(script, base::text_file_line_ends(bookmark::universal_script()));
+    EXPECT_TRUE(script.starts_with(base::TEXT_LINE_END));
     for (const char* token : {"__CHOOSE__", "__KEEP__", "__SCOPE__", "__PERIOD__", "__MONTHS__", "__POP_YEAR__",
                               "__OU__", "__AREAS__", "__RMA_Q__", "__GAS_Q__", "__POP_Q__", "__RATE_DX__",
                               "__WANT_POPULATION__", "__HOST__", "__ALL_OU__", "__ALL_AREAS__"})
@@ -113,7 +113,7 @@ TEST_F(EpiBookmark, BuildingAgainReplacesBothFiles) {
     put(scripts() / "fetch_EPI_any.js", "old");
     put(scripts() / "fetch_EPI_any.html", "old");
     bookmark::build_universal_page();
-    EXPECT_EQ(base::read_file(scripts() / "fetch_EPI_any.js"), bookmark::universal_script());
+    EXPECT_EQ(base::read_file(scripts() / "fetch_EPI_any.js"), base::text_file_line_ends(bookmark::universal_script()));
     EXPECT_NE(base::read_file(scripts() / "fetch_EPI_any.html"), "old");
 }
 
