@@ -1,5 +1,6 @@
-// bench-fetch: how long the three bookmark scripts take to build, and the
-// estimate of the whole-region year that browser_run.mjs fetches.
+// bench-fetch: how long the three bookmark scripts take to build, how long
+// the EPI fetch pages take to write (into a scratch EPI data folder), and
+// the estimate of the whole-region year that browser_run.mjs fetches.
 //
 //   bench-fetch [ROUNDS]
 //
@@ -21,10 +22,18 @@
 #include "core/dhis2/reference_probe.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/periods.hpp"
+#include "legacy/epi_report/epi_bookmark.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_fetch.hpp"
+#include "legacy/epi_report/fetch_history.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "products/fetch_reads.hpp"
+
+#include "../support/region_tree.hpp"
 
 namespace fetch = corvane::core::dhis2::fetch;
 namespace fetch_all = corvane::core::dhis2::fetch_all;
+namespace epi = corvane::legacy::epi_report;
 
 namespace {
 
@@ -46,11 +55,20 @@ int main(int argc, char** argv) {
         {"fetch_any (fetch-all)", [] { return fetch_all::build_script(corvane::products::fetch_reads()); }},
         {"fetch_any (chooser)", fetch::build_universal_script},
         {"reference_probe", corvane::core::dhis2::reference_probe::build_script},
+        // The EPI pages as the program writes them: script, then page.
+        {"EPI page REGION 2026Q1", [] { return corvane::base::read_file(epi::epi_fetch::build_page("REGION", "2026Q1")); }},
+        {"EPI bookmark", [] { return corvane::base::read_file(epi::epi_bookmark::build_universal_page()); }},
+        {"EPI history", [] { return corvane::base::read_file(epi::fetch_history::build_page()); }},
     };
+    // The EPI pages go to a scratch data folder, removed at the end.
+    const auto epi_saved = epi::epi_config::folders();
+    const auto epi_scratch = corvane::bench::scratch_folder("", "bench-fetch-epi");
+    epi::epi_config::set_folders(epi::epi_config::folders_for(epi_saved.HERE, epi_scratch));
     {
         const auto t0 = std::chrono::steady_clock::now();
         const auto& catalogue = corvane::core::dhis2::metadata::load();
         corvane::core::indicators::registry::readable_ids(catalogue.elements);
+        epi::ingest_epi::metadata();
         std::printf("catalogue and definitions read, readable ids classified: %.1f ms\n",
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -63,6 +81,9 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         std::printf("%-24s %9zu %9.1f %9.1f %9.1f\n", s.name, bytes, cold, times[times.size() / 2], times.back());
     }
+    epi::epi_config::set_folders(epi_saved);
+    std::error_code ignored;
+    corvane::base::remove_tree(epi_scratch, ignored);
     // The run browser_run.mjs makes: the region, 2025, malaria, RH and EPI.
     int weeks = 0;
     const auto months = corvane::core::periods::months_for("2025");

@@ -255,12 +255,16 @@ std::optional<std::string> stock_for(std::optional<std::string_view> element_nam
     return *vaccine;
 }
 
-std::optional<std::string> stock_measure(std::optional<std::string_view> category_name) {
-    // Lower-cased, decomposed, combining marks dropped: "Quantité reçue" and
-    // "QUANTITE RECUE" read alike, and a no-break space becomes a space.
+std::string plain_lower(std::string_view text) {
     std::string folded;
-    for (char32_t c : base::to_u32(base::normalize_nfkd(base::to_lower(text_of(category_name)))))
+    for (char32_t c : base::to_u32(base::normalize_nfkd(base::to_lower(text))))
         if (u_getCombiningClass(static_cast<UChar32>(c)) == 0) base::append_utf8(folded, c);
+    return folded;
+}
+
+std::optional<std::string> stock_measure(std::optional<std::string_view> category_name) {
+    // "Quantité reçue" and "QUANTITE RECUE" read alike.
+    const std::string folded = plain_lower(text_of(category_name));
     for (const auto& [token, key] : STOCK_MEASURES())
         if (folded.find(token) != std::string::npos) return key;
     return std::nullopt;

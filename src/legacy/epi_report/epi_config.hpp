@@ -282,6 +282,10 @@ std::optional<std::string> activity_state(std::optional<std::string_view> catego
 std::optional<std::string> aefi_severity(std::optional<std::string_view> category_name);
 // The vaccine of a stock element, or none.
 std::optional<std::string> stock_for(std::optional<std::string_view> element_name);
+// A name as the name tests read it: lower-cased, decomposed (NFKD) and
+// without its combining marks, so that "Vulnérable" reads "vulnerable" and
+// a no-break space a space.
+std::string plain_lower(std::string_view text);
 // The movement a stock category names (lower-cased, NFKD, combining marks
 // dropped, then the first token found), or none.
 std::optional<std::string> stock_measure(std::optional<std::string_view> category_name);

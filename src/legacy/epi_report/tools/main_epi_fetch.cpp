@@ -5,6 +5,9 @@
 //
 //   corvane-epi-fetch page REGION 2026Q1 --population
 //   corvane-epi-fetch import ~/Downloads/EPI_202601_Dunor_part1.csv ~/Downloads/rates_202601_Dunor.csv
+//   corvane-epi-fetch bookmark
+//   corvane-epi-fetch history Penta3 2023 2024
+//   corvane-epi-fetch history-import ~/Downloads/HISTORY_Penta3_2023-2024.csv
 //
 // One function per command. A malformed command line exits 2; any other
 // failure prints "corvane-epi-fetch: error: ..." and exits 1.
@@ -22,8 +25,11 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/paths.hpp"
+#include "base/pytext.hpp"
+#include "legacy/epi_report/epi_bookmark.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_fetch.hpp"
+#include "legacy/epi_report/fetch_history.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 
 namespace fs = std::filesystem;
@@ -107,6 +113,61 @@ void add_import(CLI::App& app, std::vector<Command>& commands) {
     commands.push_back({sub, [files] { return run_import(*files); }});
 }
 
+// ------------------------------------------------------------ bookmark
+
+void add_bookmark(CLI::App& app, std::vector<Command>& commands) {
+    CLI::App* sub = app.add_subcommand("bookmark", "Write the universal bookmark, which asks for the scope and the "
+                                                   "period each time it is clicked (prints the page's path)");
+    commands.push_back({sub, [] {
+                            std::cout << corvane::base::path_text(epi::epi_bookmark::build_universal_page()) << "\n";
+                            return 0;
+                        }});
+}
+
+// ------------------------------------------------------------ history
+
+struct HistoryArgs {
+    std::string antigen = "Penta3";
+    std::vector<std::string> years;
+};
+
+int run_history(const HistoryArgs& a) {
+    std::cout << corvane::base::path_text(epi::fetch_history::build_page(a.antigen, a.years)) << "\n";
+    return 0;
+}
+
+void add_history(CLI::App& app, std::vector<Command>& commands) {
+    auto args = std::make_shared<HistoryArgs>();
+    CLI::App* sub = app.add_subcommand("history", "Write the EPI history fetch of one antigen over whole years "
+                                                  "(prints the page's path)");
+    sub->add_option("antigen", args->antigen, "the antigen key (Penta3 when not given)");
+    sub->add_option("years", args->years, "four-digit years (2023 when none is given)");
+    commands.push_back({sub, [args] { return run_history(*args); }});
+}
+
+int run_history_import(const std::vector<std::string>& files) {
+    point_at_epi_home();
+    const auto years = epi::fetch_history::import_files(paths_of(files));
+    const fs::path written = epi::epi_config::folders().PARSED / "history.json";
+    if (years.empty()) {
+        std::cout << "no routine dose in these files; " << corvane::base::path_text(written) << " is unchanged\n";
+        return 0;
+    }
+    for (const auto& year : years)
+        std::cout << year.antigen << " " << year.year << ": " << corvane::base::format_general(year.total, 15) << " over "
+                  << year.months << " month" << (year.months == 1 ? "" : "s") << "\n";
+    std::cout << "written to " << corvane::base::path_text(written) << "\n";
+    return 0;
+}
+
+void add_history_import(CLI::App& app, std::vector<Command>& commands) {
+    auto files = std::make_shared<std::vector<std::string>>();
+    CLI::App* sub = app.add_subcommand("history-import", "The history import: the files the EPI history fetch "
+                                                         "saved, into history.json of the EPI tool home");
+    sub->add_option("files", *files, "the saved HISTORY_<antigen>_<years>.csv files")->required();
+    commands.push_back({sub, [files] { return run_history_import(*files); }});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +183,9 @@ int main(int argc, char** argv) {
     std::vector<Command> commands;
     add_page(app, commands);
     add_import(app, commands);
+    add_bookmark(app, commands);
+    add_history(app, commands);
+    add_history_import(app, commands);
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> args = corvane::base::program_arguments(argc, argv);
