@@ -70,8 +70,9 @@ class Sample {
   close() { this.child.stdin.end(); }
 }
 
-// options: bin (the build's bin folder), username, fault(request) giving
-// { status } or { login: true } or { empty: true } or nothing, loginFrom
+// options: bin (the build's bin folder), username, fault(url, number) giving
+// { status } or { login: true } or { empty: true } or { hang: true } (no
+// answer ever) or nothing, loginFrom
 // (the 1-based API request number from which every answer is a login page),
 // delayMs (added to every data answer), reshape(text, url) (rewrites every
 // CSV answer, the same way for the same request), chunkBytes (CSV answers
@@ -115,6 +116,11 @@ export async function startFake(options) {
       const fault = (options.fault && options.fault(url, number)) || {};
       if ((options.loginFrom && number && number >= options.loginFrom) || fault.login) return send(200, 'text/html', LOGIN);
       if (fault.status) return send(fault.status, 'text/plain', 'fault');
+      if (fault.hang) {
+        // Never answered; the client's abort ends it.
+        res.on('close', () => { if (api) fake.inFlight--; });
+        return;
+      }
       if (options.delayMs) await new Promise((r) => setTimeout(r, options.delayMs));
       if (route === '/api/me') {
         return send(200, 'application/json', JSON.stringify({ id: 'xE7jOejl9FI', username: options.username ?? 'district_officer' }));
@@ -131,9 +137,14 @@ export async function startFake(options) {
         const dims = {};
         for (const d of url.searchParams.getAll('dimension')) {
           const cut = d.indexOf(':');
-          dims[d.slice(0, cut)] = d.slice(cut + 1).split(';');
+          if (cut < 0) dims[d] = [];
+          else dims[d.slice(0, cut)] = d.slice(cut + 1).split(';');
         }
-        const body = await sample.ask({ kind: 'rates', dx: dims.dx || [], pe: dims.pe || [], ou: dims.ou || [] });
+        // Data elements (items without a point), by combination with
+        // dimension=co: district totals; else reporting-rate items.
+        const dx = dims.dx || [];
+        const totals = 'co' in dims || dx.some((item) => !item.includes('.'));
+        const body = await sample.ask({ kind: totals ? 'totals' : 'rates', dx, pe: dims.pe || [], ou: dims.ou || [], co: 'co' in dims });
         return send(200, 'text/csv', body);
       }
       if (route === '/api/dataElements.json') {
@@ -158,6 +169,7 @@ export async function startFake(options) {
   fake.origin = `http://127.0.0.1:${fake.port}`;
   fake.close = async () => {
     sample.close();
+    server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
   };
   return fake;
