@@ -110,8 +110,9 @@ __CHOOSE__
       }
     };
 
-    // The header, then the rows of the elements the report reads.
-    var keep = function (text) {
+    // The header, then the rows of the elements the report reads (of every
+    // element with `every`).
+    var keep = function (text, every) {
       if (!text) return "";
       var lines = text.split("\n");
       var out = [lines[0]];
@@ -119,7 +120,7 @@ __CHOOSE__
         const line = lines[i];
         const comma = line.indexOf(",");
         if (comma < 1) continue;
-        if (KEEP.has(line.slice(0, comma))) out.push(line);
+        if (every || KEEP.has(line.slice(0, comma))) out.push(line);
       }
       return out.length > 1 ? out.join("\n") : "";
     };
@@ -164,12 +165,12 @@ __CHOOSE__
 
     // One org unit, one dataset group, one period; a district that fails is
     // asked again health area by health area.
-    var pull = async function (query, ouId, label, period) {
+    var pull = async function (query, ouId, label, period, every) {
       var routine = function (unit) {
         return "/api/dataValueSets.csv?" + query + "&period=" + period + "&orgUnit=" + unit + "&children=true";
       };
       try {
-        return keep(await get(routine(ouId)));
+        return keep(await get(routine(ouId)), every);
       } catch (err) {
         var areas = owns(AREAS, ouId) ? AREAS[ouId] : {};
         var areaIds = Object.keys(areas);
@@ -182,7 +183,7 @@ __CHOOSE__
         var failed = 0;
         for (let i = 0; i < areaIds.length; i++) {
           try {
-            texts.push(keep(await get(routine(areaIds[i]))));
+            texts.push(keep(await get(routine(areaIds[i])), every));
           } catch (e) {
             failed++;
             missing.push(label + " / " + areas[areaIds[i]] + " " + period);
@@ -276,7 +277,9 @@ __CHOOSE__
       var population = [];
       for (let p = 0; p < ids.length; p++) {
         log("CIS population " + (p + 1) + "/" + ids.length + " " + OU[ids[p]]);
-        population.push(await pull(POP_Q, ids[p], OU[ids[p]], POP_YEAR));
+        // Every row: the report reads none of the population elements by
+        // name, so the keep list would leave the file empty.
+        population.push(await pull(POP_Q, ids[p], OU[ids[p]], POP_YEAR, true));
         await sleep(PAUSE_MS);
       }
       download(merge(population), "POPULATION_" + POP_YEAR + "_" + SCOPE + ".csv");
