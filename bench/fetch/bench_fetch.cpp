@@ -1,19 +1,24 @@
-// bench-fetch: how long the three bookmark scripts take to build, and the
-// estimate of the whole-region year that browser_run.mjs fetches.
+// bench-fetch: how long the three bookmark scripts and the three EPI fetch
+// pages take to build, and the estimate of the whole-region year that
+// browser_run.mjs fetches.
 //
 //   bench-fetch [ROUNDS]
 //
 // First the catalogue and the definitions are read (what every script reads
 // once per process), then each script is built once cold and ROUNDS times
 // more (default 20); the median and the slowest of those are printed, in
-// milliseconds.
+// milliseconds. The EPI pages (the fixed run of REGION 2026Q1 with its
+// script, the universal bookmark, the Penta3 history of 2023 and 2024) are
+// written, files included, into a scratch EPI data root removed at the end.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/files.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/metadata.hpp"
@@ -21,10 +26,16 @@
 #include "core/dhis2/reference_probe.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/periods.hpp"
+#include "legacy/epi_report/epi_bookmark.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_fetch.hpp"
+#include "legacy/epi_report/fetch_history.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "products/fetch_reads.hpp"
 
 namespace fetch = corvane::core::dhis2::fetch;
 namespace fetch_all = corvane::core::dhis2::fetch_all;
+namespace epi = corvane::legacy::epi_report;
 
 namespace {
 
@@ -62,6 +73,43 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) times.push_back(ms_of(s.build, bytes));
         std::sort(times.begin(), times.end());
         std::printf("%-24s %9zu %9.1f %9.1f %9.1f\n", s.name, bytes, cold, times[times.size() / 2], times.back());
+    }
+    {
+        // The EPI pages write their files: into a scratch data root.
+        const std::filesystem::path root = std::filesystem::temp_directory_path() / "bench-fetch-epi";
+        const auto folders = epi::epi_config::folders();
+        epi::epi_config::set_folders(epi::epi_config::folders_for(folders.HERE, root));
+        const auto t0 = std::chrono::steady_clock::now();
+        epi::ingest_epi::metadata();
+        std::printf("EPI catalogue read: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        struct Page {
+            const char* name;
+            std::function<std::filesystem::path()> build;
+        };
+        const Page pages[] = {
+            {"EPI page REGION 2026Q1", [] { return epi::epi_fetch::build_page("REGION", "2026Q1"); }},
+            {"EPI bookmark", epi::epi_bookmark::build_universal_page},
+            {"EPI history Penta3", [] { return epi::fetch_history::build_page("Penta3", std::vector<std::string>{"2023", "2024"}); }},
+        };
+        std::printf("%-24s %9s %9s %9s %9s   (page and script bytes)\n", "EPI page", "bytes", "cold ms", "median", "slowest");
+        for (const auto& p : pages) {
+            std::filesystem::path page;
+            const auto timed = [&] {
+                const auto t = std::chrono::steady_clock::now();
+                page = p.build();
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+            };
+            const double cold = timed();
+            std::vector<double> times;
+            for (int i = 0; i < rounds; ++i) times.push_back(timed());
+            std::sort(times.begin(), times.end());
+            const std::size_t bytes = corvane::base::read_file(page).size() +
+                                      corvane::base::read_file(std::filesystem::path(page).replace_extension(".js")).size();
+            std::printf("%-24s %9zu %9.1f %9.1f %9.1f\n", p.name, bytes, cold, times[times.size() / 2], times.back());
+        }
+        epi::epi_config::set_folders(folders);
+        std::filesystem::remove_all(root);
     }
     // The run browser_run.mjs makes: the region, 2025, malaria, RH and EPI.
     int weeks = 0;

@@ -39,12 +39,16 @@ export function withComments(text, url) {
 const PAGE = '<!doctype html><html><head><title>DHIS2</title></head><body><h1>DHIS2 dashboard</h1></body></html>';
 const LOGIN = '<!doctype html><html><body><form>Log in</form></body></html>';
 
-// One long-lived generator process answering one request a line.
+// One long-lived generator process answering one request a line, one at a
+// time; busyMs is the time it spent answering (from a request, or the
+// answer before it when that came later, to its answer).
 class Sample {
   constructor(bin) {
     this.child = spawn(path.join(bin, 'corvane-sample'), ['serve'], { stdio: ['pipe', 'pipe', 'inherit'] });
     this.queue = [];
     this.buffer = Buffer.alloc(0);
+    this.busyMs = 0;
+    this.lastAnswer = 0;
     this.child.stdout.on('data', (chunk) => {
       this.buffer = Buffer.concat([this.buffer, chunk]);
       this.drain();
@@ -58,12 +62,16 @@ class Sample {
       if (this.buffer.length < nl + 1 + size) return;
       const body = this.buffer.subarray(nl + 1, nl + 1 + size).toString('utf8');
       this.buffer = this.buffer.subarray(nl + 1 + size);
-      this.queue.shift()(body);
+      const { resolve, sent } = this.queue.shift();
+      const now = performance.now();
+      this.busyMs += now - Math.max(sent, this.lastAnswer);
+      this.lastAnswer = now;
+      resolve(body);
     }
   }
   ask(request) {
     return new Promise((resolve) => {
-      this.queue.push(resolve);
+      this.queue.push({ resolve, sent: performance.now() });
       this.child.stdin.write(JSON.stringify(request) + '\n');
     });
   }
@@ -167,6 +175,8 @@ export async function startFake(options) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   fake.port = server.address().port;
   fake.origin = `http://127.0.0.1:${fake.port}`;
+  // The generator's time answering so far, in milliseconds.
+  fake.servingMs = () => sample.busyMs;
   fake.close = async () => {
     sample.close();
     server.closeAllConnections();
