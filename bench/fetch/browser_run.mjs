@@ -22,7 +22,9 @@
 //    generator answers one request at a time) plus the script's pauses
 //    (400 ms after each batch of five districts). With the requests (the
 //    session check apart), the files and the tab's largest JS heap, sampled
-//    every 250 ms.
+//    every 250 ms (garbage not yet collected included); then a second run
+//    collecting garbage before each sample, for the largest heap the run
+//    holds.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -33,12 +35,15 @@ const MB = 1024 * 1024;
 
 // The tab's largest JS heap, sampled every `everyMs` (a second unless
 // given); with `phaseOf` (a function run in the tab naming the run's
-// phase), the largest per phase too.
-async function heapWatch(page, phaseOf, everyMs = 1000) {
+// phase), the largest per phase too. With `live`, garbage is collected
+// before each sample: the largest heap the run holds.
+async function heapWatch(page, phaseOf, everyMs = 1000, live = false) {
   let peak = 0, stop = false;
   const phases = new Map();
+  const cdp = live ? await page.target().createCDPSession() : null;
   const loop = (async () => {
     while (!stop) {
+      if (cdp) await cdp.send('HeapProfiler.collectGarbage').catch(() => null);
       const m = await page.metrics().catch(() => null);
       if (m) {
         peak = Math.max(peak, m.JSHeapUsedSize);
@@ -135,7 +140,9 @@ async function year() {
   }
 }
 
-async function epi() {
+// One run of the region's semester; with `live`, the heap sampled after a
+// collection (the run then takes longer, and its time is not reported).
+async function epi(live = false) {
   const period = '2026S1';
   const href = linkOf(writeEpiPage(scratch('bench-epi-'), ['page', 'REGION', period]));
   const fake = await startFake({ bin: BIN });
@@ -144,7 +151,7 @@ async function epi() {
   try {
     const page = await browser.newPage();
     await page.goto(fake.origin + '/dhis-web-dashboard/');
-    const done = await heapWatch(page, null, 250);
+    const done = await heapWatch(page, null, 250, live);
     const t0 = Date.now();
     await runBookmark(page, href);
     const log = await until('the EPI run', async () => {
@@ -167,6 +174,10 @@ async function epi() {
     const pauses = Math.ceil(21 / 5) * 0.4;
     const over = (serving) => `${serving.toFixed(1)} s + pauses ${pauses.toFixed(1)} s = ${(serving + pauses).toFixed(1)} s, ` +
       `+${((seconds / (serving + pauses) - 1) * 100).toFixed(1)} %`;
+    if (live) {
+      console.log(`  the largest heap the run holds (collected before each sample): ${(peak / MB).toFixed(1)} MB`);
+      return;
+    }
     console.log(`EPI fetch REGION ${period}: ${requests} requests, ${files} files, ${seconds.toFixed(1)} s, ` +
                 `heap peak ${(peak / MB).toFixed(1)} MB, in flight at most ${fake.maxInFlight}`);
     console.log(`  the fake serving (a request in flight): ${over(inFlight / 1000)}`);
@@ -185,4 +196,7 @@ const PERIOD = at > 0 ? process.argv[at + 1] : '2025';
 const only = ['--probe-only', '--year-only', '--epi-only'].find((f) => process.argv.includes(f));
 if (!only || only === '--probe-only') await probe();
 if (!only || only === '--year-only') await year();
-if (!only || only === '--epi-only') await epi();
+if (!only || only === '--epi-only') {
+  await epi();
+  await epi(true);
+}
