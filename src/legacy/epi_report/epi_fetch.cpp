@@ -42,15 +42,9 @@ json epi_fetch_names_json(const Names& names) {
     return out;
 }
 
-// "dataSet=<uid>" for each dataset, joined by "&".
 template <class Uids>
-std::string epi_fetch_dataset_query(const Uids& uids) {
-    std::string out;
-    for (std::string_view uid : uids) {
-        if (!out.empty()) out += "&";
-        out.append("dataSet=").append(uid);
-    }
-    return out;
+std::vector<std::string_view> epi_fetch_uids(const Uids& uids) {
+    return {uids.begin(), uids.end()};
 }
 
 // The (name, id) pairs a run selects, in configuration order.
@@ -127,16 +121,7 @@ std::vector<std::string> keep_list() {
     return out;
 }
 
-std::string rate_items() {
-    std::string out;
-    for (std::string_view uid : epi_config::RATE_DATASETS) {
-        for (std::string_view metric : epi_config::RATE_METRICS) {
-            if (!out.empty()) out += ";";
-            out.append(uid).append(".").append(metric);
-        }
-    }
-    return out;
-}
+std::string rate_items() { return fetch::rate_dx(epi_fetch_uids(epi_config::RATE_DATASETS)); }
 
 std::string run_label(std::string_view scope, const Only& only) {
     return fetch::scope_key(scope) + (fetch_is_region(scope) && fetch_narrows(only) ? "_resume" : "");
@@ -165,8 +150,8 @@ base::Tokens script_tokens(const ScriptRun& run, std::string_view chooser) {
         {"__POP_YEAR__", base::py_json_dumps(run.pop_year)},
         {"__OU__", base::py_json_dumps(epi_fetch_names_json(run.targets.ou))},
         {"__AREAS__", base::py_json_dumps(areas)},
-        {"__RMA_Q__", base::py_json_dumps(epi_fetch_dataset_query(epi_config::RMA_DATASETS))},
-        {"__GAS_Q__", base::py_json_dumps(epi_fetch_dataset_query(epi_config::GAS_DATASETS))},
+        {"__RMA_Q__", base::py_json_dumps(fetch::dataset_query(epi_fetch_uids(epi_config::RMA_DATASETS)))},
+        {"__GAS_Q__", base::py_json_dumps(fetch::dataset_query(epi_fetch_uids(epi_config::GAS_DATASETS)))},
         {"__POP_Q__", base::py_json_dumps("dataSet=" + std::string(epi_config::dataset_uid("population")))},
         {"__RATE_DX__", base::py_json_dumps(rate_items())},
         {"__WANT_POPULATION__", run.population ? "true" : "false"},
