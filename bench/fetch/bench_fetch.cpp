@@ -1,24 +1,20 @@
-// bench-fetch: how long the three bookmark scripts and the three EPI fetch
-// pages take to build, and the estimate of the whole-region year that
-// browser_run.mjs fetches.
+// bench-fetch: how long the three bookmark scripts take to build, how long
+// the EPI fetch pages take to write (into a scratch EPI data folder), and
+// the estimate of the whole-region year that browser_run.mjs fetches.
 //
 //   bench-fetch [ROUNDS]
 //
 // First the catalogue and the definitions are read (what every script reads
 // once per process), then each script is built once cold and ROUNDS times
 // more (default 20); the median and the slowest of those are printed, in
-// milliseconds. The EPI pages (the fixed run of REGION 2026Q1 with its
-// script, the universal bookmark, the Penta3 history of 2023 and 2024) are
-// written, files included, into a scratch EPI data root removed at the end.
+// milliseconds.
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "base/files.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/metadata.hpp"
@@ -32,6 +28,8 @@
 #include "legacy/epi_report/fetch_history.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "products/fetch_reads.hpp"
+
+#include "../support/region_tree.hpp"
 
 namespace fetch = corvane::core::dhis2::fetch;
 namespace fetch_all = corvane::core::dhis2::fetch_all;
@@ -57,11 +55,20 @@ int main(int argc, char** argv) {
         {"fetch_any (fetch-all)", [] { return fetch_all::build_script(corvane::products::fetch_reads()); }},
         {"fetch_any (chooser)", fetch::build_universal_script},
         {"reference_probe", corvane::core::dhis2::reference_probe::build_script},
+        // The EPI pages as the program writes them: script, then page.
+        {"EPI page REGION 2026Q1", [] { return corvane::base::read_file(epi::epi_fetch::build_page("REGION", "2026Q1")); }},
+        {"EPI bookmark", [] { return corvane::base::read_file(epi::epi_bookmark::build_universal_page()); }},
+        {"EPI history", [] { return corvane::base::read_file(epi::fetch_history::build_page()); }},
     };
+    // The EPI pages go to a scratch data folder, removed at the end.
+    const auto epi_saved = epi::epi_config::folders();
+    const auto epi_scratch = corvane::bench::scratch_folder("", "bench-fetch-epi");
+    epi::epi_config::set_folders(epi::epi_config::folders_for(epi_saved.HERE, epi_scratch));
     {
         const auto t0 = std::chrono::steady_clock::now();
         const auto& catalogue = corvane::core::dhis2::metadata::load();
         corvane::core::indicators::registry::readable_ids(catalogue.elements);
+        epi::ingest_epi::metadata();
         std::printf("catalogue and definitions read, readable ids classified: %.1f ms\n",
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -74,43 +81,9 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         std::printf("%-24s %9zu %9.1f %9.1f %9.1f\n", s.name, bytes, cold, times[times.size() / 2], times.back());
     }
-    {
-        // The EPI pages write their files: into a scratch data root.
-        const std::filesystem::path root = std::filesystem::temp_directory_path() / "bench-fetch-epi";
-        const auto folders = epi::epi_config::folders();
-        epi::epi_config::set_folders(epi::epi_config::folders_for(folders.HERE, root));
-        const auto t0 = std::chrono::steady_clock::now();
-        epi::ingest_epi::metadata();
-        std::printf("EPI catalogue read: %.1f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        struct Page {
-            const char* name;
-            std::function<std::filesystem::path()> build;
-        };
-        const Page pages[] = {
-            {"EPI page REGION 2026Q1", [] { return epi::epi_fetch::build_page("REGION", "2026Q1"); }},
-            {"EPI bookmark", epi::epi_bookmark::build_universal_page},
-            {"EPI history Penta3", [] { return epi::fetch_history::build_page("Penta3", std::vector<std::string>{"2023", "2024"}); }},
-        };
-        std::printf("%-24s %9s %9s %9s %9s   (page and script bytes)\n", "EPI page", "bytes", "cold ms", "median", "slowest");
-        for (const auto& p : pages) {
-            std::filesystem::path page;
-            const auto timed = [&] {
-                const auto t = std::chrono::steady_clock::now();
-                page = p.build();
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-            };
-            const double cold = timed();
-            std::vector<double> times;
-            for (int i = 0; i < rounds; ++i) times.push_back(timed());
-            std::sort(times.begin(), times.end());
-            const std::size_t bytes = corvane::base::read_file(page).size() +
-                                      corvane::base::read_file(std::filesystem::path(page).replace_extension(".js")).size();
-            std::printf("%-24s %9zu %9.1f %9.1f %9.1f\n", p.name, bytes, cold, times[times.size() / 2], times.back());
-        }
-        epi::epi_config::set_folders(folders);
-        std::filesystem::remove_all(root);
-    }
+    epi::epi_config::set_folders(epi_saved);
+    std::error_code ignored;
+    corvane::base::remove_tree(epi_scratch, ignored);
     // The run browser_run.mjs makes: the region, 2025, malaria, RH and EPI.
     int weeks = 0;
     const auto months = corvane::core::periods::months_for("2025");

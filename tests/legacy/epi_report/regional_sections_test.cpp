@@ -16,6 +16,7 @@
 #include "base/files.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_regional.hpp"
+#include "legacy/epi_report/fetch_history.hpp"
 #include "legacy/epi_report/quality.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/report_support.hpp"
@@ -25,6 +26,7 @@
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace regional = corvane::legacy::epi_report::epi_regional;
+namespace fetch_history = corvane::legacy::epi_report::fetch_history;
 namespace quality = corvane::legacy::epi_report::quality;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace ctxns = corvane::legacy::epi_report::report_context;
@@ -267,6 +269,21 @@ TEST_F(EpiRegionalYears, CacheWinsAndHistoryFillsTheRest) {
     // its null month among its two; 2023 and 2022 are not added.
     EXPECT_EQ(years_note(),
               "Regional Penta 3 doses by year: 2024 10 over 2 months, 2025 10 over 1 month, 2026 70 over 2 months.");
+}
+
+TEST_F(EpiRegionalYears, HistoryImportAddsTheEarlierYears) {
+    import_years();
+    std::string lines;
+    for (const char* year : {"2023", "2024"})
+        for (int m = 1; m <= 12; ++m)
+            lines += std::string(corvane::testing::epi::report::PENTA3) + "," + year + (m < 10 ? "0" : "") +
+                     std::to_string(m) + ",dDunor00001," + corvane::testing::epi::FIXE + "," +
+                     (year == std::string("2023") ? "10" : "20") + "\n";
+    const auto saved = file("HISTORY_Penta3_2023-2024.csv",
+                            "Data,Period,Organisation unit,Category option combo,Value\n" + lines);
+    EXPECT_EQ(fetch_history::import_files({saved}).size(), 2u);
+    EXPECT_EQ(years_note(), "Regional Penta 3 doses by year: 2023 120 over 12 months, 2024 240 over 12 months, "
+                            "2025 0 over 1 month, 2026 70 over 2 months.");
 }
 
 TEST_F(EpiRegionalYears, ReadsTheCacheTheBuildHolds) {
