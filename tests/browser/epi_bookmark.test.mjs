@@ -4,8 +4,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, writeEpiPage } from './harness.mjs';
+import { scratch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, writeEpiPage } from './harness.mjs';
 
 const LOG = 'lmepi-log';
 const user = scratch('epi-bookmark-user-');
@@ -35,9 +34,7 @@ async function ended(page) {
 test('the page links its script; the dialog lists the region then the districts sorted; refused periods; a quiet cancel', async () => {
   assert.equal(PAGE.endsWith('fetch_EPI_any.html'), true);
   assert.ok(linkIsScript(HREF, SCRIPT), 'the link is the script');
-  const fake = await startFake({ bin: BIN });
-  const browser = await launch(scratch('dl-'));
-  try {
+  await withFakeBrowser({}, async ({ fake, browser }) => {
     const page = await open(browser, fake);
     const options = await page.$$eval('#lmScope option', (os) => os.map((o) => [o.value, o.textContent, o.selected]));
     assert.deepEqual(options[0], ['REGION', 'Whole region (21 districts)', true]);
@@ -60,18 +57,13 @@ test('the page links its script; the dialog lists the region then the districts 
     assert.equal(await page.evaluate((id) => document.getElementById(id).parentElement.textContent, LOG), 'LM EPI fetch');
     await new Promise((r) => setTimeout(r, 500));
     assert.equal(apiCount(fake), 0);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('Enter with 2026q1 and blanks: the whole region in configuration order, the quarter\'s months', async () => {
   // Empty answers keep the region's run short: only the rates file comes.
-  const fake = await startFake({ bin: BIN, fault: (url) => (url.pathname.endsWith('dataValueSets.csv') ? { empty: true } : null) });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  const empty = (url) => (url.pathname.endsWith('dataValueSets.csv') ? { empty: true } : null);
+  await withFakeBrowser({ fault: empty }, async ({ fake, dir, browser }) => {
     const page = await open(browser, fake);
     await page.type('#lmPeriod', '  2026q1 ');
     await page.keyboard.press('Enter');
@@ -89,19 +81,13 @@ test('Enter with 2026q1 and blanks: the whole region in configuration order, the
     assert.deepEqual([...months], ['202601', '202602', '202603']);
     assert.equal(fake.requests.filter((r) => r.path.includes('dataValueSets.csv') && r.path.includes('period=2026&')).length, 0);
     assert.match(log, /SAVED 1 file\(s\) in/);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('a district with a hyphen, January, with population, the tab under /dhis/: every request starts with /dhis', async () => {
   const [id, name] = DISTRICTS.find(([, n]) => n.includes('-'));
   const key = name.replace(/[ -]/g, '_');
-  const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({}, async ({ fake, dir, browser }) => {
     const page = await open(browser, fake, '/dhis');
     await page.select('#lmScope', name);
     await page.click('#lmPop');
@@ -116,8 +102,5 @@ test('a district with a hyphen, January, with population, the tab under /dhis/: 
     for (const p of api) assert.ok(p.startsWith('/dhis/api/'), p);
     assert.ok(api.some((p) => p.includes(`orgUnit=${id}&`) && p.includes('period=2026&')), 'the population of the district');
     assert.match(log, /SAVED 3 file\(s\) in/);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });

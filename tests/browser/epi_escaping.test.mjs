@@ -8,8 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, linkOf, linkIsScript, bookmarkTab, until, logText } from './harness.mjs';
+import { BIN, scratch, launch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, logText } from './harness.mjs';
 
 const LOG = 'lmepi-log';
 const DUNOR = 'vB7KUdDWdM8';
@@ -69,24 +68,17 @@ test('each page links its own script and shows the address as typed; from disk t
 });
 
 test('the fixed run names the lost areas as typed, adding no element', async () => {
-  const fake = await startFake({ bin: BIN, fault: faults });
-  const browser = await launch(scratch('dl-'));
-  try {
+  await withFakeBrowser({ fault: faults }, async ({ fake, browser }) => {
     const page = await bookmarkTab(browser, fake, linkOf(FIXED), { scale: 100 });
     const log = await ended(page);
     assert.ok(log.includes('3 health area(s) still missing in Dunor'), log);
     assert.ok(log.includes('\n' + MISSING + '\n'), log);
     await nothingAdded(page);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('the universal bookmark: Dunor from the list, the lost areas named as typed, no element added', async () => {
-  const fake = await startFake({ bin: BIN, fault: faults });
-  const browser = await launch(scratch('dl-'));
-  try {
+  await withFakeBrowser({ fault: faults }, async ({ fake, browser }) => {
     const page = await bookmarkTab(browser, fake, linkOf(UNIVERSAL), { scale: 100 });
     await page.waitForSelector('#lmPeriod');
     await page.select('#lmScope', 'Dunor');
@@ -95,25 +87,17 @@ test('the universal bookmark: Dunor from the list, the lost areas named as typed
     const log = await ended(page);
     assert.ok(log.includes('\n' + MISSING + '\n'), log);
     await nothingAdded(page);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('the history script of the fixture runs', async () => {
-  const fake = await startFake({ bin: BIN, fault: () => ({ status: 500 }) });
-  const browser = await launch(scratch('dl-'));
-  try {
+  await withFakeBrowser({ fault: () => ({ status: 500 }) }, async ({ fake, browser }) => {
     const page = await bookmarkTab(browser, fake, linkOf(HISTORY));
     const text = await until('the history run', () => page.evaluate(() => document.body.innerText.includes('nothing was returned; nothing saved')), 60000);
     assert.ok(text);
     assert.equal(await page.$$eval('img', (e) => e.length), 0);
     assert.equal(fake.requests.filter((r) => r.path.startsWith('/api/analytics.csv?')).length, 1);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('years that are no years are refused before anything is written', () => {

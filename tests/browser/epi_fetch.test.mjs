@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { startFake, VALUES_HEADER } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads, writeEpiPage } from './harness.mjs';
+import { VALUES_HEADER } from './dhis2_fake.mjs';
+import { BIN, scratch, launch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads, writeEpiPage } from './harness.mjs';
 
 const LOG = 'lmepi-log';
 const DUNOR = 'vB7KUdDWdM8';
@@ -75,10 +75,7 @@ const routinePath = (query, period, unit) => `/api/dataValueSets.csv?${query}&pe
 
 test('Dunor, January 2026, with population: the part, rates and population files, the summary, the import', async () => {
   assert.ok(linkIsScript(DUNOR_POP.href, DUNOR_POP.js), 'the link is the script');
-  const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({}, async ({ fake, dir, browser }) => {
     const { page, log } = await run(browser, fake, DUNOR_POP.href);
     const names = await downloads(dir, 3);
     assert.deepEqual(names, ['EPI_202601_Dunor_part1.csv', 'POPULATION_2026_Dunor.csv', 'rates_202601_Dunor.csv']);
@@ -138,17 +135,11 @@ test('Dunor, January 2026, with population: the part, rates and population files
       v.category.includes('0-11 mois') && !v.category.includes('nomade'));
     assert.ok(penta1.length > 1);
     assert.equal(penta1.reduce((sum, v) => sum + v.value, 0), 230);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('REGION, first quarter: five batch files in configuration order, five districts in flight, one rates request', async () => {
-  const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({}, async ({ fake, dir, browser }) => {
     const { page, log } = await run(browser, fake, REGION.href);
     const parts = [1, 2, 3, 4, 5].map((n) => `EPI_2026Q1_REGION_part${n}.csv`);
     assert.deepEqual(await downloads(dir, 6), [...parts, 'rates_2026Q1_REGION.csv']);
@@ -203,19 +194,13 @@ test('REGION, first quarter: five batch files in configuration order, five distr
       const firstStart = Math.min(...batches[b].flatMap(([id]) => byDistrict.get(id).map((r) => r.start)));
       assert.ok(firstStart - lastEnd >= 390, `batch ${b + 1} started ${firstStart - lastEnd} ms after the last`);
     }
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('a batch in which no district returned rows writes no file and takes no number', async () => {
   const silent = new Set(DISTRICTS.slice(5, 10).map(([id]) => id));
-  const fake = await startFake({ bin: BIN, fault: (url) =>
-    url.pathname.endsWith('dataValueSets.csv') && silent.has(url.searchParams.get('orgUnit')) ? { empty: true } : null });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({ fault: (url) =>
+    url.pathname.endsWith('dataValueSets.csv') && silent.has(url.searchParams.get('orgUnit')) ? { empty: true } : null }, async ({ fake, dir, browser }) => {
     const { page, log } = await run(browser, fake, RESUME.href);
     assert.deepEqual(Object.keys(RESUME.ou), DISTRICTS.slice(0, 11).map(([id]) => id));
     const names = ['EPI_202601_REGION_resume_part1.csv', 'EPI_202601_REGION_resume_part2.csv', 'rates_202601_REGION_resume.csv'];
@@ -227,10 +212,7 @@ test('a batch in which no district returned rows writes no file and takes no num
     assert.equal(texts.filter((t) => t.startsWith('SAVED EPI_')).length, 2);
     assert.doesNotMatch(log, /nothing to save|part3/);
     assert.match(log, /SAVED 3 file\(s\) in/);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('a 500 on the district-month: split by health area and recovered; a lost area named in missing', async () => {
@@ -238,14 +220,11 @@ test('a 500 on the district-month: split by health area and recovered; a lost ar
   assert.ok(areas.length > 1);
   const [lostId, lostName] = areas[1];
   // Both groups fail at the district; the management form fails in one area too.
-  const fake = await startFake({ bin: BIN, fault: (url) => {
+  await withFakeBrowser({ fault: (url) => {
     const ou = url.searchParams.get('orgUnit');
     if (ou === DUNOR && (isRma(url) || isGas(url))) return { status: 500 };
     return ou === lostId && isGas(url) ? { status: 500 } : null;
-  } });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  } }, async ({ fake, dir, browser }) => {
     const { page } = await run(browser, fake, DUNOR_ONLY.href);
     assert.deepEqual(await downloads(dir, 2), ['EPI_202601_Dunor_part1.csv', 'rates_202601_Dunor.csv']);
     const shown = await lines(page);
@@ -270,18 +249,12 @@ test('a 500 on the district-month: split by health area and recovered; a lost ar
     for (const p of rmaAreas) expected.push(...kept(await served(fake, p), DUNOR_ONLY.keep));
     for (const [id] of areas) if (id !== lostId) expected.push(...kept(await served(fake, routinePath(DUNOR_ONLY.gas, '202601', id)), DUNOR_ONLY.keep));
     assert.equal(part, [VALUES_HEADER, ...expected].join('\n'));
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('a login page from request 4 on: retries after 2 s and 4 s, then the rates named in missing', async () => {
   // 1 the session, 2 and 3 Dunor's two groups, 4 the rates.
-  const fake = await startFake({ bin: BIN, loginFrom: 4, username: '' });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({ loginFrom: 4, username: '' }, async ({ fake, dir, browser }) => {
     const { page } = await run(browser, fake, DUNOR_ONLY.href);
     assert.deepEqual(await downloads(dir, 1), ['EPI_202601_Dunor_part1.csv']);
     const shown = await lines(page);
@@ -300,18 +273,12 @@ test('a login page from request 4 on: retries after 2 s and 4 s, then the rates 
     const gaps = [attempts[1].start - attempts[0].end, attempts[2].start - attempts[1].end];
     assert.ok(gaps[0] >= 1990 && gaps[0] < 3000, `first wait ${gaps[0]} ms`);
     assert.ok(gaps[1] >= 3990 && gaps[1] < 5000, `second wait ${gaps[1]} ms`);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('a request that never answers: "no answer within 240 seconds", then split by health area', async () => {
-  const fake = await startFake({ bin: BIN, fault: (url) =>
-    isRma(url) && url.searchParams.get('orgUnit') === DUNOR ? { hang: true } : null });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({ fault: (url) =>
+    isRma(url) && url.searchParams.get('orgUnit') === DUNOR ? { hang: true } : null }, async ({ fake, dir, browser }) => {
     // The 240 s limit of an attempt fires after 300 ms.
     const { page, log } = await run(browser, fake, DUNOR_ONLY.href, { limitMs: 300 });
     assert.deepEqual(await downloads(dir, 2), ['EPI_202601_Dunor_part1.csv', 'rates_202601_Dunor.csv']);
@@ -323,17 +290,11 @@ test('a request that never answers: "no answer within 240 seconds", then split b
       `  splitting Dunor into ${Object.keys(DUNOR_ONLY.areas[DUNOR]).length} health areas`]);
     assert.ok(texts.includes('  recovered Dunor by health area'));
     assert.doesNotMatch(log, /did not come through/);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('logged out: the session check meets the login page, the could-not-reach line, nothing fetched', async () => {
-  const fake = await startFake({ bin: BIN, loginFrom: 1 });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({ loginFrom: 1 }, async ({ fake, dir, browser }) => {
     const { page } = await run(browser, fake, DUNOR_ONLY.href);
     const shown = await lines(page);
     assert.deepEqual(shown.map((l) => l.text).slice(1), ['checking DHIS2 session ...',
@@ -343,10 +304,7 @@ test('logged out: the session check meets the login page, the could-not-reach li
     assert.equal(shown[shown.length - 1].colour, 'rgb(255, 154, 154)');
     assert.deepEqual(apiPaths(fake), Array(3).fill('/api/me?fields=id,username'));
     assert.deepEqual(fs.readdirSync(dir), []);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('clicked on its page from disk: the red line naming the DHIS2 host, no request', async () => {

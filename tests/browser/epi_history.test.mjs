@@ -6,8 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { startFake } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, linkOf, linkIsScript, bookmarkTab, until, downloads, startedDownloads, writeEpiPage } from './harness.mjs';
+import { BIN, scratch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, downloads, startedDownloads, writeEpiPage } from './harness.mjs';
 
 const user = scratch('epi-history-user-');
 const PAGE = writeEpiPage(user, ['history', 'Penta3', '2023', '2024']);
@@ -40,10 +39,7 @@ test('Penta3, 2023 and 2024: two requests of exactly four parameters, one file w
   assert.ok(linkIsScript(HREF, SCRIPT), 'the link is the script');
   assert.deepEqual(Object.keys(P), ['ANTIGEN', 'YEARS', 'DX', 'OU']);
   assert.equal(Object.keys(P.OU).length, 21);
-  const fake = await startFake({ bin: BIN });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({}, async ({ fake, dir, browser }) => {
     const page = await bookmarkTab(browser, fake, HREF);
     const shown = await ended(page);
     assert.deepEqual(await downloads(dir, 1), [FILE]);
@@ -89,17 +85,11 @@ test('Penta3, 2023 and 2024: two requests of exactly four parameters, one file w
       assert.ok(total > 0, year);
       assert.match(out, new RegExp(`^Penta3 ${year}: ${total} over 12 months$`, 'm'), out);
     }
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('a year answered with 500: the other year saved, "still missing: 2023"', async () => {
-  const fake = await startFake({ bin: BIN, fault: (url) => (yearOf(url) === '2023' ? { status: 500 } : null) });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({ fault: (url) => (yearOf(url) === '2023' ? { status: 500 } : null) }, async ({ fake, dir, browser }) => {
     const page = await bookmarkTab(browser, fake, HREF);
     const shown = await ended(page);
     assert.deepEqual(await downloads(dir, 1), [FILE]);
@@ -112,17 +102,11 @@ test('a year answered with 500: the other year saved, "still missing: 2023"', as
     assert.equal(header, HEADER);
     assert.ok(rows.length > 0 && rows.every((r) => r.split(',')[1].startsWith('2024')));
     assert.equal(texts[texts.length - 2], `SAVED ${FILE} (${rows.length} rows)`);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });
 
 test('every year failed under /dhis/: requests to /dhis/api, nothing saved', async () => {
-  const fake = await startFake({ bin: BIN, fault: () => ({ status: 500 }) });
-  const dir = scratch('dl-');
-  const browser = await launch(dir);
-  try {
+  await withFakeBrowser({ fault: () => ({ status: 500 }) }, async ({ fake, dir, browser }) => {
     const page = await bookmarkTab(browser, fake, HREF, { prefix: '/dhis' });
     const shown = await ended(page);
     const api = fake.requests.map((r) => r.path).filter((p) => p.includes('/api/'));
@@ -133,8 +117,5 @@ test('every year failed under /dhis/: requests to /dhis/api, nothing saved', asy
     assert.equal(shown.at(-1).colour, RED);
     await new Promise((r) => setTimeout(r, 500));
     assert.deepEqual(fs.readdirSync(dir), []);
-  } finally {
-    await browser.close();
-    await fake.close();
-  }
+  });
 });

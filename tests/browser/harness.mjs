@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import { startFake } from './dhis2_fake.mjs';
 
 export const BIN = process.env.CORVANE_BIN;
 const CHROMIUM = process.env.CORVANE_CHROMIUM || '/usr/bin/chromium';
@@ -152,6 +153,21 @@ export async function launch(downloads) {
 export function writeEpiPage(home, args) {
   return execFileSync(path.join(BIN, 'corvane-epi-fetch'), args, { env: { ...process.env, HOME: home, USERPROFILE: home } })
     .toString().trim();
+}
+
+// Runs `body({ fake, dir, browser })` with the DHIS2 fake started with
+// `options` (the build's bin folder added) and a browser whose downloads
+// land in the scratch folder `dir`; both are closed afterwards.
+export async function withFakeBrowser(options, body) {
+  const fake = await startFake({ bin: BIN, ...options });
+  const dir = scratch('dl-');
+  const browser = await launch(dir);
+  try {
+    return await body({ fake, dir, browser });
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
 }
 
 // Writes the pages into a data home of their own with corvane-fetch.
