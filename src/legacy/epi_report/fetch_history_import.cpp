@@ -1,6 +1,7 @@
 // The history import: saved history files summed by month into
 // history.json.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -26,6 +27,17 @@ namespace {
 // Antigen -> year -> month (1 to 12) -> the region's routine doses.
 using HistoryTotals = std::map<std::string, std::map<std::string, std::map<int, double>>>;
 
+// One kept value: its year, month and figure.
+struct HistoryValue {
+    std::string year;
+    int month = 0;
+    double value = 0;
+};
+// Antigen -> (element, period, org unit, combination) -> the value. A value
+// met again (a year asked twice, two files over one year) is one value: the
+// later replaces it rather than adding to it.
+using HistoryValues = std::map<std::string, std::map<std::array<std::string, 4>, HistoryValue>>;
+
 // The year and month of an analytics period "YYYYMM"; none for another code.
 std::optional<std::pair<std::string, int>> history_period(std::string_view code) {
     if (code.size() != 6 || !base::is_ascii_digits(code)) return std::nullopt;
@@ -34,15 +46,15 @@ std::optional<std::pair<std::string, int>> history_period(std::string_view code)
     return std::pair{std::string(code.substr(0, 4)), month};
 }
 
-// One file's kept lines added to the totals of its antigen.
-void add_history_file(const fs::path& file, HistoryTotals& totals) {
+// One file's kept lines added to the values of its antigen.
+void add_history_file(const fs::path& file, HistoryValues& values) {
     const std::string name = base::path_text(file.filename());
     const auto antigen = antigen_of_file(name);
     if (!antigen)
         throw base::ValueError("Not a history file: '" + name +
                                "'. The history fetch saves HISTORY_<antigen>_<years>.csv.");
     const auto& catalogue = ingest_epi::metadata();
-    auto& by_year = totals[*antigen];
+    auto& kept = values[*antigen];
     const std::string text = base::read_file(file);
     const auto records = base::read_csv(base::strip_bom(text));
     // The first line is the analytics header, whatever its headings.
@@ -59,7 +71,7 @@ void add_history_file(const fs::path& file, HistoryTotals& totals) {
                                                                             : std::string_view(r[3]);
         if (epi_config::indicator_for(element->second) != *antigen) continue;
         if (!epi_config::counts_as_routine(*antigen, element->second, combo_name)) continue;
-        by_year[period->first][period->second] += *value;
+        kept[{r[0], r[1], r[2], r[3]}] = HistoryValue{period->first, period->second, *value};
     }
 }
 
@@ -87,8 +99,11 @@ std::optional<std::string> antigen_of_file(std::string_view file_name) {
 }
 
 std::vector<ImportedYear> import_files(const std::vector<fs::path>& files) {
+    HistoryValues values;
+    for (const auto& file : files) add_history_file(file, values);
     HistoryTotals totals;
-    for (const auto& file : files) add_history_file(file, totals);
+    for (const auto& [antigen, kept] : values)
+        for (const auto& [key, v] : kept) totals[antigen][v.year][v.month] += v.value;
 
     const fs::path target = epi_config::folders().PARSED / "history.json";
     json document = json::object();

@@ -572,8 +572,11 @@ TEST_F(EpiFetchProgram, ImportedDownloadsGiveTheKnownFigure) {
         ++rate_lines;
     }
     ASSERT_GT(rate_lines, 0);
-    const std::string population = kept(
-        corvane::sample::values_answer({std::string(config::dataset_uid("population"))}, "2026", dunor), keep);
+    // The population answer is saved whole (the report reads none of its
+    // elements by name).
+    const std::string population =
+        merged({corvane::sample::values_answer({std::string(config::dataset_uid("population"))}, "2026", dunor)});
+    ASSERT_NE(population.find('\n'), std::string::npos);
 
     const fs::path downloads = tmp_.path() / "Downloads";
     fs::create_directories(downloads);
@@ -582,7 +585,6 @@ TEST_F(EpiFetchProgram, ImportedDownloadsGiveTheKnownFigure) {
              {"EPI_202601_Dunor_part1.csv", part1},
              {"rates_202601_Dunor.csv", rates},
              {"POPULATION_2026_Dunor.csv", population}}) {
-        if (text.empty()) continue;
         corvane::base::write_file_atomic(downloads / name, text);
         args.push_back(corvane::base::path_text(downloads / name));
     }

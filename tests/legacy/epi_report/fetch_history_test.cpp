@@ -246,6 +246,18 @@ TEST_F(EpiHistoryImport, SumsTheRoutineLinesOfTheRegionByMonth) {
               R"({"Penta3":{"2023":{"_months":{"1":15,"12":7.5}},"2024":{"_months":{"1":20}}}})");
 }
 
+TEST_F(EpiHistoryImport, AValueMetTwiceCountsOnce) {
+    // A year asked twice in one fetch, and two fetches over one year.
+    const std::string line = "p3Routine01,202301,dDunor00001,coFixe00001,10\n";
+    const fs::path twice = saved("HISTORY_Penta3_2023-2023.csv", line + line);
+    const fs::path other = saved("HISTORY_Penta3_2022-2023.csv",
+                                 "p3Routine01,202301,dDunor00001,coFixe00001,12\n"
+                                 "p3Routine01,202301,dEcluse0001,coFixe00001,3\n");
+    history::import_files({twice, other});
+    // The later file's 12 replaces the 10; Ecluse's 3 is another value.
+    EXPECT_EQ(history_json().dump(), R"({"Penta3":{"2023":{"_months":{"1":15}}}})");
+}
+
 TEST_F(EpiHistoryImport, KeepsOtherAntigensAndYearsAndReplacesTheYearsRead) {
     fs::create_directories(parsed());
     base::write_file_atomic(parsed() / "history.json",
