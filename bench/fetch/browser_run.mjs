@@ -1,7 +1,7 @@
 // The fetch builders' whole-region runs in headless Chromium against the
 // DHIS2 fake of the browser tests (answers of corvane-sample serve):
 //
-//   CORVANE_BIN=build/release/bin node bench/fetch/browser_run.mjs [--probe-only | --year-only] [--period P]
+//   CORVANE_BIN=build/release/bin node bench/fetch/browser_run.mjs [--probe-only | --year-only | --epi-only] [--period P]
 //
 // 1. The reference probe of the whole region: every readable id and every
 //    facility, timed in the tab from the click to its SAVED line.
@@ -16,21 +16,34 @@
 //    manifest. With the requests made, the files written and the tab's
 //    largest JS heap (used size, garbage not yet collected included),
 //    sampled every second, over the whole run and by phase.
+// 3. The EPI fetch script of the region for 2026S1 (corvane-epi-fetch page
+//    REGION 2026S1), the fake serving the full exports: timed from the
+//    bookmark to its summary, beside the fake's own serving time (its
+//    generator answers one request at a time) plus the script's pauses
+//    (400 ms after each batch of five districts). With the requests (the
+//    session check apart), the files and the tab's largest JS heap, sampled
+//    every 250 ms (garbage not yet collected included); then a second run
+//    collecting garbage before each sample, for the largest heap the run
+//    holds.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startFake } from '../../tests/browser/dhis2_fake.mjs';
-import { BIN, scratch, launch, writePages, linkOf, bookmarkTab, until, logText } from '../../tests/browser/harness.mjs';
+import { BIN, scratch, launch, writePages, writeEpiPage, linkOf, bookmarkTab, runBookmark, until, logText } from '../../tests/browser/harness.mjs';
 
 const MB = 1024 * 1024;
 
-// The tab's largest JS heap, sampled every second; with `phaseOf` (a
-// function run in the tab naming the run's phase), the largest per phase too.
-async function heapWatch(page, phaseOf) {
+// The tab's largest JS heap, sampled every `everyMs` (a second unless
+// given); with `phaseOf` (a function run in the tab naming the run's
+// phase), the largest per phase too. With `live`, garbage is collected
+// before each sample: the largest heap the run holds.
+async function heapWatch(page, phaseOf, everyMs = 1000, live = false) {
   let peak = 0, stop = false;
   const phases = new Map();
+  const cdp = live ? await page.target().createCDPSession() : null;
   const loop = (async () => {
     while (!stop) {
+      if (cdp) await cdp.send('HeapProfiler.collectGarbage').catch(() => null);
       const m = await page.metrics().catch(() => null);
       if (m) {
         peak = Math.max(peak, m.JSHeapUsedSize);
@@ -39,7 +52,7 @@ async function heapWatch(page, phaseOf) {
           if (phase) phases.set(phase, Math.max(phases.get(phase) || 0, m.JSHeapUsedSize));
         }
       }
-      await new Promise((r) => setTimeout(r, 1000));
+      await new Promise((r) => setTimeout(r, everyMs));
     }
   })();
   return async () => { stop = true; await loop; return { peak, phases }; };
@@ -127,7 +140,63 @@ async function year() {
   }
 }
 
+// One run of the region's semester; with `live`, the heap sampled after a
+// collection (the run then takes longer, and its time is not reported).
+async function epi(live = false) {
+  const period = '2026S1';
+  const href = linkOf(writeEpiPage(scratch('bench-epi-'), ['page', 'REGION', period]));
+  const fake = await startFake({ bin: BIN });
+  const dir = scratch('bench-dl-');
+  const browser = await launch(dir);
+  try {
+    const page = await browser.newPage();
+    await page.goto(fake.origin + '/dhis-web-dashboard/');
+    const done = await heapWatch(page, null, 250, live);
+    const t0 = Date.now();
+    await runBookmark(page, href);
+    const log = await until('the EPI run', async () => {
+      const text = await logText(page, 'lmepi-log');
+      return /If fewer files arrived|Nothing was saved|Could not reach DHIS2/.test(text) ? text : null;
+    }, 3600 * 1000, 50);
+    const seconds = (Date.now() - t0) / 1000;
+    const { peak } = await done();
+    const files = Number((/SAVED (\d+) file\(s\)/.exec(log) || [0, 0])[1]);
+    const requests = fake.requests.filter((r) => r.path.includes('/api/') && !r.path.startsWith('/api/me')).length;
+    // Serving, two ways: the generator answering, and any request of the
+    // run in flight at the fake (from its arrival to the end of its answer).
+    const generating = fake.servingMs() / 1000;
+    let inFlight = 0, until_ = 0;
+    for (const r of fake.requests.filter((q) => q.path.includes('/api/')).sort((a, b) => a.start - b.start)) {
+      if (r.start > until_) inFlight += r.end - r.start;
+      else if (r.end > until_) inFlight += r.end - until_;
+      until_ = Math.max(until_, r.end);
+    }
+    const pauses = Math.ceil(21 / 5) * 0.4;
+    const over = (serving) => `${serving.toFixed(1)} s + pauses ${pauses.toFixed(1)} s = ${(serving + pauses).toFixed(1)} s, ` +
+      `+${((seconds / (serving + pauses) - 1) * 100).toFixed(1)} %`;
+    if (live) {
+      console.log(`  the largest heap the run holds (collected before each sample): ${(peak / MB).toFixed(1)} MB`);
+      return;
+    }
+    console.log(`EPI fetch REGION ${period}: ${requests} requests, ${files} files, ${seconds.toFixed(1)} s, ` +
+                `heap peak ${(peak / MB).toFixed(1)} MB, in flight at most ${fake.maxInFlight}`);
+    console.log(`  the fake serving (a request in flight): ${over(inFlight / 1000)}`);
+    console.log(`  the fake's generator answering: ${over(generating)}`);
+    const missing = /(\d+) request\(s\) did not come through/.exec(log);
+    console.log('  did not come through: ' + (missing ? missing[1] : 0));
+  } finally {
+    await browser.close();
+    await fake.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 const at = process.argv.indexOf('--period');
 const PERIOD = at > 0 ? process.argv[at + 1] : '2025';
-if (!process.argv.includes('--year-only')) await probe();
-if (!process.argv.includes('--probe-only')) await year();
+const only = ['--probe-only', '--year-only', '--epi-only'].find((f) => process.argv.includes(f));
+if (!only || only === '--probe-only') await probe();
+if (!only || only === '--year-only') await year();
+if (!only || only === '--epi-only') {
+  await epi();
+  await epi(true);
+}

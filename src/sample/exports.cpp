@@ -1647,6 +1647,66 @@ std::string rates_answer(const std::vector<std::string>& items, const std::vecto
     return out;
 }
 
+std::string totals_answer(const std::vector<std::string>& elements, const std::vector<std::string>& periods,
+                          const std::vector<std::string>& orgunits, bool by_combo, std::uint64_t seed) {
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    std::string out = by_combo ? "Data,Period,Organisation unit,Category option combo,Value\n"
+                               : "Data,Period,Organisation unit,Value\n";
+    std::unordered_map<std::string, std::size_t> by_uid;
+    for (std::size_t i = 0; i < cat.elements.size(); ++i) by_uid.emplace(cat.elements[i].uid, i);
+    // The elements asked for that the catalogue knows, in the order asked,
+    // and the datasets whose district export carries them.
+    std::vector<std::size_t> asked;
+    std::vector<std::string> keys;
+    for (const auto& uid : elements) {
+        auto it = by_uid.find(uid);
+        if (it == by_uid.end() || std::find(asked.begin(), asked.end(), it->second) != asked.end()) continue;
+        asked.push_back(it->second);
+        const std::string key(cat.elements[it->second].family->dataset);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    std::unordered_map<std::string, std::size_t> wanted;
+    for (std::size_t k = 0; k < asked.size(); ++k) wanted.emplace(cat.elements[asked[k]].uid, k);
+    std::unordered_map<std::string, std::size_t> combo_index;
+    for (std::size_t c = 0; c < cat.combos.size(); ++c) combo_index.emplace(cat.combos[c].uid, c);
+    base::CsvWriter w(out, base::Quoting::minimal, "\n");
+    for (const auto& ou : orgunits) {
+        auto found = unit_index().find(ou);
+        if (found == unit_index().end() || t.units[found->second].level != 3) continue;
+        const int district = t.units[found->second].district;
+        for (const auto& pe : periods) {
+            if (pe.size() != 6 || pe.find_first_not_of("0123456789") != std::string::npos) continue;
+            const int month = std::stoi(pe);
+            if (!valid_month(month) || keys.empty()) continue;
+            const std::string text = district_month(district, month, seed, keys).text;
+            // Live rows with a number, a row repeated for the same key once.
+            std::set<std::string> seen;
+            std::vector<std::map<std::size_t, long>> sums(asked.size());
+            base::CsvReader r(text);
+            r.next();  // the header
+            while (r.next()) {
+                if (r.size() < 11 || r[10] == "true" || r[5].empty()) continue;
+                auto e = wanted.find(std::string(r[0]));
+                auto c = combo_index.find(std::string(r[3]));
+                if (e == wanted.end() || c == combo_index.end() ||
+                    !seen.insert(std::string(r[0]) + ',' + std::string(r[2]) + ',' + std::string(r[3])).second)
+                    continue;
+                sums[e->second][by_combo ? c->second : 0] += std::stol(std::string(r[5]));
+            }
+            for (std::size_t k = 0; k < asked.size(); ++k)
+                for (const auto& [combo, value] : sums[k]) {
+                    w.field(cat.elements[asked[k]].uid).field(pe).field(ou);
+                    if (by_combo) w.field(cat.combos[combo].uid);
+                    w.field(std::to_string(value));
+                    w.end_row();
+                }
+        }
+    }
+    w.flush();
+    return out;
+}
+
 namespace {
 
 // What the server says of an element beyond the shipped catalogue: DHIS2

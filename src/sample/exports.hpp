@@ -129,6 +129,16 @@ std::string values_answer(const std::vector<std::string>& dataset_uids, const st
                           const std::string& orgunit, std::uint64_t seed = 1);
 std::string rates_answer(const std::vector<std::string>& items, const std::vector<std::string>& periods,
                          const std::vector<std::string>& orgunits, std::uint64_t seed = 1);
+// /api/analytics.csv of data elements (UIDs) over months and districts:
+// each district's total of what dataValueSets.csv gives for its month (live
+// rows with a number, a repeated row once), by category option combination
+// when `by_combo` (dimension=co). Columns in the order dx, pe, ou, co, then
+// the value (header "Data,Period,Organisation unit,Category option
+// combo,Value"; without the combination when not by combination); one row
+// per element, month, district (and combination) that holds a value. Other
+// org units and periods give no row.
+std::string totals_answer(const std::vector<std::string>& elements, const std::vector<std::string>& periods,
+                          const std::vector<std::string>& orgunits, bool by_combo, std::uint64_t seed = 1);
 
 // The server's element metadata of the ids it knows ({"dataElements": [...]}
 // with id, name, zeroIsSignificant, aggregationType, valueType; unknown ids

@@ -177,6 +177,11 @@ int main(int argc, char** argv) {
                 } else if (request.at("kind") == "values") {
                     answer = values_answer(request.at("datasets").get<std::vector<std::string>>(),
                                            request.value("period", ""), request.value("orgunit", ""), serve_seed);
+                } else if (request.at("kind") == "totals") {
+                    answer = totals_answer(request.at("dx").get<std::vector<std::string>>(),
+                                           request.at("pe").get<std::vector<std::string>>(),
+                                           request.at("ou").get<std::vector<std::string>>(),
+                                           request.value("co", false), serve_seed);
                 } else {
                     answer = rates_answer(request.at("dx").get<std::vector<std::string>>(),
                                           request.at("pe").get<std::vector<std::string>>(),

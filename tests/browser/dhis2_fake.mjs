@@ -39,12 +39,16 @@ export function withComments(text, url) {
 const PAGE = '<!doctype html><html><head><title>DHIS2</title></head><body><h1>DHIS2 dashboard</h1></body></html>';
 const LOGIN = '<!doctype html><html><body><form>Log in</form></body></html>';
 
-// One long-lived generator process answering one request a line.
+// One long-lived generator process answering one request a line, one at a
+// time; busyMs is the time it spent answering (from a request, or the
+// answer before it when that came later, to its answer).
 class Sample {
   constructor(bin) {
     this.child = spawn(path.join(bin, 'corvane-sample'), ['serve'], { stdio: ['pipe', 'pipe', 'inherit'] });
     this.queue = [];
     this.buffer = Buffer.alloc(0);
+    this.busyMs = 0;
+    this.lastAnswer = 0;
     this.child.stdout.on('data', (chunk) => {
       this.buffer = Buffer.concat([this.buffer, chunk]);
       this.drain();
@@ -58,20 +62,25 @@ class Sample {
       if (this.buffer.length < nl + 1 + size) return;
       const body = this.buffer.subarray(nl + 1, nl + 1 + size).toString('utf8');
       this.buffer = this.buffer.subarray(nl + 1 + size);
-      this.queue.shift()(body);
+      const { resolve, sent } = this.queue.shift();
+      const now = performance.now();
+      this.busyMs += now - Math.max(sent, this.lastAnswer);
+      this.lastAnswer = now;
+      resolve(body);
     }
   }
   ask(request) {
     return new Promise((resolve) => {
-      this.queue.push(resolve);
+      this.queue.push({ resolve, sent: performance.now() });
       this.child.stdin.write(JSON.stringify(request) + '\n');
     });
   }
   close() { this.child.stdin.end(); }
 }
 
-// options: bin (the build's bin folder), username, fault(request) giving
-// { status } or { login: true } or { empty: true } or nothing, loginFrom
+// options: bin (the build's bin folder), username, fault(url, number) giving
+// { status } or { login: true } or { empty: true } or { hang: true } (no
+// answer ever) or nothing, loginFrom
 // (the 1-based API request number from which every answer is a login page),
 // delayMs (added to every data answer), reshape(text, url) (rewrites every
 // CSV answer, the same way for the same request), chunkBytes (CSV answers
@@ -115,6 +124,11 @@ export async function startFake(options) {
       const fault = (options.fault && options.fault(url, number)) || {};
       if ((options.loginFrom && number && number >= options.loginFrom) || fault.login) return send(200, 'text/html', LOGIN);
       if (fault.status) return send(fault.status, 'text/plain', 'fault');
+      if (fault.hang) {
+        // Never answered; the client's abort ends it.
+        res.on('close', () => { if (api) fake.inFlight--; });
+        return;
+      }
       if (options.delayMs) await new Promise((r) => setTimeout(r, options.delayMs));
       if (route === '/api/me') {
         return send(200, 'application/json', JSON.stringify({ id: 'xE7jOejl9FI', username: options.username ?? 'district_officer' }));
@@ -131,9 +145,14 @@ export async function startFake(options) {
         const dims = {};
         for (const d of url.searchParams.getAll('dimension')) {
           const cut = d.indexOf(':');
-          dims[d.slice(0, cut)] = d.slice(cut + 1).split(';');
+          if (cut < 0) dims[d] = [];
+          else dims[d.slice(0, cut)] = d.slice(cut + 1).split(';');
         }
-        const body = await sample.ask({ kind: 'rates', dx: dims.dx || [], pe: dims.pe || [], ou: dims.ou || [] });
+        // Data elements (items without a point), by combination with
+        // dimension=co: district totals; else reporting-rate items.
+        const dx = dims.dx || [];
+        const totals = 'co' in dims || dx.some((item) => !item.includes('.'));
+        const body = await sample.ask({ kind: totals ? 'totals' : 'rates', dx, pe: dims.pe || [], ou: dims.ou || [], co: 'co' in dims });
         return send(200, 'text/csv', body);
       }
       if (route === '/api/dataElements.json') {
@@ -156,8 +175,11 @@ export async function startFake(options) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   fake.port = server.address().port;
   fake.origin = `http://127.0.0.1:${fake.port}`;
+  // The generator's time answering so far, in milliseconds.
+  fake.servingMs = () => sample.busyMs;
   fake.close = async () => {
     sample.close();
+    server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
   };
   return fake;

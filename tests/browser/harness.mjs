@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import { startFake } from './dhis2_fake.mjs';
 
 export const BIN = process.env.CORVANE_BIN;
 const CHROMIUM = process.env.CORVANE_CHROMIUM || '/usr/bin/chromium';
@@ -146,6 +147,29 @@ export async function launch(downloads) {
   return browser;
 }
 
+// Writes an EPI fetch page with corvane-epi-fetch (ARGS: the command and
+// its arguments) into the EPI data of the user folder `home`; returns the
+// page's path as the program prints it.
+export function writeEpiPage(home, args) {
+  return execFileSync(path.join(BIN, 'corvane-epi-fetch'), args, { env: { ...process.env, HOME: home, USERPROFILE: home } })
+    .toString().trim();
+}
+
+// Runs `body({ fake, dir, browser })` with the DHIS2 fake started with
+// `options` (the build's bin folder added) and a browser whose downloads
+// land in the scratch folder `dir`; both are closed afterwards.
+export async function withFakeBrowser(options, body) {
+  const fake = await startFake({ bin: BIN, ...options });
+  const dir = scratch('dl-');
+  const browser = await launch(dir);
+  try {
+    return await body({ fake, dir, browser });
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+}
+
 // Writes the pages into a data home of their own with corvane-fetch.
 export function writePages(home, args = []) {
   return execFileSync(path.join(BIN, 'corvane-fetch'), args, { env: { ...process.env, CORVANE_HOME: home } }).toString();
@@ -176,7 +200,9 @@ export async function runBookmark(page, href) {
 // A new tab on the fake's DHIS2 page with the bookmark run in it; `scale`
 // first shortens the retry back-off (scaleLongTimers). The tab notes each
 // download as it starts (the click on its hidden link): startedDownloads.
-export async function bookmarkTab(browser, fake, href, { prefix = '', scale = 0 } = {}) {
+// `limitMs` makes the request time limit fire after that many milliseconds
+// (shortRequestLimit).
+export async function bookmarkTab(browser, fake, href, { prefix = '', scale = 0, limitMs = 0 } = {}) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
     window.__downloads = [];
@@ -187,6 +213,7 @@ export async function bookmarkTab(browser, fake, href, { prefix = '', scale = 0 
     };
   });
   if (scale) await scaleLongTimers(page, scale);
+  if (limitMs) await shortRequestLimit(page, limitMs);
   await page.goto(fake.origin + prefix + '/dhis-web-dashboard/');
   await runBookmark(page, href);
   return page;
@@ -207,8 +234,10 @@ export async function until(what, test, ms = 60000, step = 100) {
   }
 }
 
-export async function logText(page) {
-  return page.evaluate(() => { const e = document.getElementById('corvane-log'); return e ? e.innerText : ''; });
+// The text of the tab's log list (the fetch-all and one-run bookmarks'
+// corvane-log, unless another id is named).
+export async function logText(page, id = 'corvane-log') {
+  return page.evaluate((list) => { const e = document.getElementById(list); return e ? e.innerText : ''; }, id);
 }
 
 // The downloads once `count` have arrived and none is still being written.
@@ -218,6 +247,15 @@ export async function downloads(dir, count, ms = 30000) {
     if (names.some((n) => n.endsWith('.crdownload'))) return null;
     return names.length >= count ? names.sort() : null;
   }, ms);
+}
+
+// Makes the tab's request time limit (a timer of `limitMs` or more, the
+// 240 s of a request attempt) fire after `ms`; every other timer stays.
+export async function shortRequestLimit(page, ms, limitMs = 240000) {
+  await page.evaluateOnNewDocument((short, limit) => {
+    const original = window.setTimeout.bind(window);
+    window.setTimeout = (fn, wait, ...rest) => original(fn, wait >= limit ? short : wait, ...rest);
+  }, ms, limitMs);
 }
 
 // Makes the tab's retry back-off (2 and 4 seconds) short, divided by

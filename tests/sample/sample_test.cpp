@@ -536,6 +536,67 @@ TEST(SampleAnswers, ValuesAndRatesOfAnyUnitAndPeriod) {
               rates_answer({"CU76ZDS1fYv.REPORTING_RATE"}, {"202601"}, {std::string(dunor.uid)}).size());
 }
 
+// Analytics of data elements: each district's month totals what its
+// dataValueSets answer holds (live rows with a number, a repeated row once),
+// by combination with dimension=co or summed over them; the client
+// district's routine Penta 1 doses of January 2026 are the known figure; a
+// month long before the exports is answered too; an element, unit or period
+// outside gives the header alone.
+TEST(SampleAnswers, DistrictTotalsOfElementsByMonth) {
+    const auto dunor = ref::DISTRICTS[5];
+    const std::string penta1 = "UHA9SPKdEP3", penta3 = "U8EHdlMRDfm";
+    const auto& cat = catalogue();
+    std::map<std::string, std::string> combo_name;
+    for (const auto& c : cat.combos) combo_name[c.uid] = c.name;
+    // What the district's month adds up to, element -> combination -> sum.
+    const auto served = [&](const std::string& period) {
+        const std::vector<std::string> rma{"uMHYwNtFfLy", "m6NgYco0pWd", "kjcYuq9TbbQ"};
+        std::map<std::string, std::map<std::string, long>> out;
+        std::set<std::string> seen;
+        const auto rows = corvane::base::read_csv(values_answer(rma, period, std::string(dunor.uid)));
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const auto& r = rows[i];
+            if (r.size() < 11 || (r[0] != penta1 && r[0] != penta3) || r[10] == "true" || r[5].empty()) continue;
+            if (!seen.insert(r[0] + "," + r[2] + "," + r[3]).second) continue;
+            out[r[0]][r[3]] += std::stol(r[5]);
+        }
+        return out;
+    };
+    for (const std::string period : {"202601", "202303"}) {
+        const auto want = served(period);
+        ASSERT_EQ(want.size(), 2u) << period;
+        const auto rows = corvane::base::read_csv(totals_answer({penta1, penta3}, {period}, {std::string(dunor.uid)}, true));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"Data", "Period", "Organisation unit", "Category option combo", "Value"}));
+        std::map<std::string, std::map<std::string, long>> got;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), 5u);
+            EXPECT_EQ(rows[i][1], period);
+            EXPECT_EQ(rows[i][2], dunor.uid);
+            EXPECT_TRUE(got[rows[i][0]].emplace(rows[i][3], std::stol(rows[i][4])).second) << "one row a combination";
+        }
+        EXPECT_EQ(got, want) << period;
+        // Without the combinations: one row an element, their sum.
+        const auto summed = corvane::base::read_csv(totals_answer({penta3}, {period}, {std::string(dunor.uid)}, false));
+        ASSERT_EQ(summed.size(), 2u);
+        EXPECT_EQ(summed[0], (std::vector<std::string>{"Data", "Period", "Organisation unit", "Value"}));
+        long total = 0;
+        for (const auto& [combo, v] : want.at(penta3)) total += v;
+        EXPECT_EQ(summed[1], (std::vector<std::string>{penta3, period, std::string(dunor.uid), std::to_string(total)}));
+    }
+    long routine = 0;
+    const auto january = served("202601");
+    for (const auto& [combo, v] : january.at(penta1)) {
+        const std::string& name = combo_name.at(combo);
+        if (name.find("0-11 mois") != std::string::npos && name.find("nomade") == std::string::npos) routine += v;
+    }
+    EXPECT_EQ(routine, KNOWN_PENTA1);
+    const std::string header = "Data,Period,Organisation unit,Category option combo,Value\n";
+    EXPECT_EQ(totals_answer({"nosuchelem"}, {"202601"}, {std::string(dunor.uid)}, true), header);
+    EXPECT_EQ(totals_answer({penta1}, {"2026Q1"}, {std::string(dunor.uid)}, true), header);
+    EXPECT_EQ(totals_answer({penta1}, {"202601"}, {tree().units[tree().facilities_of_district[5][0]].id}, true), header);
+}
+
 // ---- The RH register and its planted cases ------------------------------------
 
 namespace {

@@ -140,18 +140,22 @@ __CHOOSE__
       return out.join("\n");
     };
 
+    // Counted, not split: a batch's text runs to tens of megabytes.
     var rows = function (text) {
       var t = (text || "").trim();
-      if (!t) return 0;
-      return Math.max(0, t.split("\n").length - 1);
+      var n = 0;
+      for (let at = t.indexOf("\n"); at >= 0; at = t.indexOf("\n", at + 1)) n++;
+      return n;
     };
 
     // The link stays attached and the address alive for 30 s: a detached
     // link, or an address revoked at once, loses the download in some
     // browsers.
+    // A text, or a blob already made (a batch file).
     var download = function (text, name) {
-      if (!text || !text.trim()) return false;
-      var url = URL.createObjectURL(new Blob([text], { type: "text/csv" }));
+      var blob = text instanceof Blob ? text : null;
+      if (!blob && (!text || !text.trim())) return false;
+      var url = URL.createObjectURL(blob || new Blob([text], { type: "text/csv" }));
       var a = document.createElement("a");
       a.href = url;
       a.download = name;
@@ -196,9 +200,13 @@ __CHOOSE__
       }
     };
 
+    // A district's months: the header of its first month with rows, and
+    // each month's rows as a blob of its own ("\n" and the rows). A month is
+    // encoded as it arrives, while the other districts are being answered,
+    // and leaves the tab's heap; the batch file only joins the blobs.
     var oneDistrict = async function (id) {
       var name = OU[id];
-      var months = [];
+      var months = { header: null, blobs: [], rows: 0 };
       for (let m = 0; m < MONTHS.length; m++) {
         const month = MONTHS[m];
         const t0 = Date.now();
@@ -206,18 +214,27 @@ __CHOOSE__
         const gas = await pull(GAS_Q, id, name, month);
         const text = merge([rma, gas]);
         log("  " + name + " " + month + ": " + rows(text) + " rows in " + Math.round((Date.now() - t0) / 1000) + "s");
-        if (text) months.push(text);
+        if (text) {
+          const nl = text.indexOf("\n");
+          if (months.header === null) months.header = text.slice(0, nl);
+          months.blobs.push(new Blob(["\n" + text.slice(nl + 1)]));
+          months.rows += rows(text);
+        }
       }
-      return merge(months);
+      return months.header === null ? null : months;
     };
 
     var flushBatch = function () {
       if (!gathered.length) return;
       part++;
-      var text = merge(gathered);
+      var parts = [gathered[0].header], count = 0;
+      for (let i = 0; i < gathered.length; i++) {
+        parts = parts.concat(gathered[i].blobs);
+        count += gathered[i].rows;
+      }
       gathered = [];
       var name = "EPI_" + PERIOD + "_" + SCOPE + "_part" + part + ".csv";
-      if (download(text, name)) log("SAVED " + name + " (" + batchFrom + ", " + rows(text) + " rows)", GREEN);
+      if (download(new Blob(parts, { type: "text/csv" }), name)) log("SAVED " + name + " (" + batchFrom + ", " + count + " rows)", GREEN);
       else log("nothing to save for " + name, AMBER);
     };
 
