@@ -13,6 +13,8 @@
 // Each builder appends its slides to the deck in the reference deck's order
 // and returns nothing; it catches no error. Every figure comes from the
 // context; a missing one stays missing (a dash, no bar), never zero.
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "legacy/epi_report/epi_pptx.hpp"
@@ -59,5 +61,19 @@ void _completeness(Deck& deck, const Context& ctx);
 void _variable_completeness(Deck& deck, const Context& ctx, std::string_view antigen);
 // One antigen's doses by month, the months far from a unit's median red.
 void _trend(Deck& deck, const Context& ctx, std::string_view antigen);
+
+// ---- SWOT and actions
+
+// The strengths, weaknesses, opportunities and threats the run's Penta 3
+// coverage and reporting show, for the EPI Unit to accept or replace.
+void _swot(Deck& deck, const Context& ctx);
+// Every correction the run's figures name, seven bullets to a slide.
+void _priority_actions(Deck& deck, const Context& ctx);
+// The report's data-quality problems, eight rows to a slide; no slide when
+// there is none. `parsed` gives the ranking its earlier months.
+void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed);
+// A problem's figures as a slide cell shows them: whole up to SLIDE_FIGURES
+// characters, else its leading parts (the first always) and how many more.
+std::string _short_figures(std::string_view text);
 
 }  // namespace corvane::legacy::epi_report::epi_pptx
