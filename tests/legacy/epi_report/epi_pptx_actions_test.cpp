@@ -5,20 +5,26 @@
 // figures cell. Each deck is saved and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/files.hpp"
 #include "legacy/epi_report/dq_ranking.hpp"
 #include "legacy/epi_report/epi_contacts.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_pptx_lookups.hpp"
+#include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_pptx_slides.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/ingest_support.hpp"
 #include "legacy/epi_report/periods.hpp"
+#include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "support/ooxml.hpp"
@@ -593,4 +599,251 @@ TEST(EpiDeckShortFigures, CutAtAPartBoundary) {
     for (int i = 0; i < 90; ++i) accented += "\u00e9";
     EXPECT_EQ(pptx::_short_figures(accented), accented);
     EXPECT_EQ(pptx::_short_figures(accented + "; x"), accented + ", and 1 more");
+}
+
+// ---------------------------------------------------------------------------
+// The whole deck
+
+namespace {
+
+class EpiDeckBuild : public corvane::testing::epi::report::EpiReportDeployment {
+protected:
+    void SetUp() override {
+        EpiReportDeployment::SetUp();
+        usual_workbook();
+        cache_ = import_all();
+    }
+    std::shared_ptr<ingest::Cache> cache_;
+};
+
+// One deck of the small deployment for 2026Q1: the path and the result.
+struct BuiltDeck {
+    std::filesystem::path file;
+    pptx::BuildResult result;
+};
+
+BuiltDeck build_deck(const std::shared_ptr<ingest::Cache>& cache, const std::string& scope, const std::string& lang,
+                     const std::string& name, bool with_cache = true,
+                     std::optional<std::string_view> draft_note = std::nullopt) {
+    const ReportLanguage language(lang.c_str());
+    corvane::legacy::epi_report::report_context::Memo memo(cache);
+    const epi_data::Model& model = memo.model(scope, "2026Q1");
+    const targets::Targets t = targets::load(targets::MICROPLAN, scope, "2026");
+    auto ctx = context_of(model, &t, lang);
+    ctx.memo = &memo;
+    const auto file = corvane::testing::own_output_dir("epi/deck-build") / (name + ".pptx");
+    const std::string source = lang == "en" ? "2026 microplan" : "microplan 2026";
+    pptx::BuildResult result = pptx::build(ctx, source, file, with_cache ? cache : nullptr, draft_note);
+    return {file, std::move(result)};
+}
+
+// The first text of every slide: its heading (a divider's number, the
+// cover's title).
+Texts deck_headings(const SavedDeck& saved, bool draft) {
+    Texts out;
+    for (std::size_t n = 1; n <= saved.slides; ++n) {
+        const Texts texts = saved.texts(n);
+        const std::size_t first = draft && n > 1 ? 1 : 0;
+        out.push_back(texts.size() > first ? texts[first] : "");
+    }
+    return out;
+}
+
+// The headings a deck of the small deployment shows, in order: each entry
+// the beginning of one slide's heading.
+Texts expected_headings(bool regional, bool en, bool problems) {
+    const auto t = [en](const char* english, const char* french) { return std::string(en ? english : french); };
+    Texts out = {t("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"),
+                 t("Plan", "Plan"), t("Context", "Contexte"), "II",
+                 t("Vaccination service offer", "Offre de service de vaccination")};
+    // The divider's title is its second text; the service offer follows it
+    // on the regional deck only.
+    out.pop_back();
+    if (regional) out.push_back(t("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"));
+    out.push_back(t("Completeness and timeliness by ", "Completude et promptitude par "));
+    out.push_back(t("Completeness and Timeliness of ", "Completude et promptitude, "));
+    out.push_back(t("Rate of Implementation of Fixed", "Taux de mise en oeuvre des strategies fixes"));
+    out.push_back(t("Rate of Implementation of Outreach", "Taux de mise en oeuvre des strategies avancees"));
+    out.push_back(t("Communication: health talks", "Communication : causeries"));
+    for (const char* label : {"Penta 1", "Penta 3", "MR 1", "MR 2"})
+        out.push_back(t("Completeness of variables ", "Completude des variables ") + label);
+    for (const char* label : {"Penta 1", "Penta 3", "MR 1", "MR 2"})
+        out.push_back(t("Trend analysis ", "Analyse de tendance ") + label);
+    out.push_back("III");
+    out.push_back(t("Performance of Routine Vaccination by ", "Performance de la vaccination systematique par "));
+    out.push_back(t("HPV Vaccination", "Vaccination HPV"));
+    out.push_back(t("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"));
+    out.push_back(t("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"));
+    out.push_back(t("Children Not Vaccinated with Penta 1", "Enfants non vaccines au Penta 1"));
+    for (const char* label : {"Penta 1", "Penta 3", "MR 1", "MR 2"})
+        out.push_back(t("Vaccine equity, ", "Equite vaccinale, ") + label);
+    out.push_back(t("Tracer vaccines: doses", "Vaccins traceurs : doses"));
+    out.push_back(t("Tracer vaccines: coverage", "Vaccins traceurs : couverture"));
+    out.push_back("IV");
+    const std::vector<std::pair<const char*, const char*>> contacts = {{"birth contact", "contact de la naissance"},
+                                                                       {"6-week contact", "contact de 6 semaines"},
+                                                                       {"10-week contact", "contact de 10 semaines"},
+                                                                       {"14-week contact", "contact de 14 semaines"},
+                                                                       {"9-month contact", "contact de 9 mois"}};
+    for (const auto& [english, french] : contacts)
+        out.push_back(en ? "Vaccines administered simultaneously at the " + std::string(english)
+                         : "Vaccins administres simultanement au " + std::string(french));
+    out.push_back("V");
+    const std::size_t pages = corvane::legacy::epi_report::epi_reference_tables::MANAGEMENT_PAGES().size();
+    for (std::size_t i = 0; i < pages; ++i) out.push_back(t("Vaccine and Input Management ", "Gestion des vaccins et intrants "));
+    out.push_back("VI");
+    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuyes"));
+    out.push_back(t("SWOT analysis", "Analyse SWOT"));
+    out.push_back(t("Priority actions", "Actions prioritaires"));
+    if (problems)
+        out.push_back(regional ? t("Priority actions: data quality problems by district and month",
+                                   "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par district et par mois")
+                               : t("Priority actions: data quality problems by facility and month",
+                                   "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par formation et par mois"));
+    out.push_back(t("THANK YOU", "MERCI"));
+    return out;
+}
+
+// Each heading begins with its expected entry, one for one; a group that
+// runs over more slides than expected (priority actions or problems) is
+// matched by the next entries' beginnings.
+void expect_deck_order(const Texts& headings, const Texts& expected) {
+    std::size_t e = 0;
+    for (std::size_t h = 0; h < headings.size(); ++h) {
+        ASSERT_LT(e, expected.size()) << "slide " << h + 1 << " extra: " << headings[h];
+        if (headings[h].starts_with(expected[e])) {
+            ++e;
+            continue;
+        }
+        // A further page of the group before.
+        ASSERT_GT(e, 0u) << headings[h];
+        EXPECT_TRUE(headings[h].starts_with(expected[e - 1].substr(0, 16)) &&
+                    (expected[e - 1].starts_with("Priority") || expected[e - 1].starts_with("Actions")))
+            << "slide " << h + 1 << ": " << headings[h] << " where " << expected[e] << " was due";
+    }
+    EXPECT_EQ(e, expected.size()) << "missing from " << (e < expected.size() ? expected[e] : "");
+}
+
+// The XML parts of the saved file whose names begin so.
+std::size_t deck_parts(const std::filesystem::path& file, const std::string& prefix) {
+    std::size_t parts = 0;
+    for (const auto& name : ooxml::zip_names(file))
+        if (name.starts_with(prefix) && name.ends_with(".xml")) ++parts;
+    return parts;
+}
+
+}  // namespace
+
+TEST_F(EpiDeckBuild, TheDeckInTheReferenceOrder) {
+    struct OrderCase {
+        const char* scope;
+        const char* lang;
+        bool with_cache;
+    };
+    for (const OrderCase& c : {OrderCase{"REGION", "en", true}, OrderCase{"Dunor", "en", true},
+                               OrderCase{"REGION", "fr", true}, OrderCase{"Dunor", "fr", false}}) {
+        const std::string name = std::string("order-") + c.scope + "-" + c.lang;
+        const BuiltDeck built = build_deck(cache_, c.scope, c.lang, name, c.with_cache);
+        const SavedDeck saved{built.file, built.result.slides};
+        EXPECT_EQ(built.result.pptx, corvane::base::path_text(built.file));
+        EXPECT_EQ(built.result.slides, deck_parts(built.file, "ppt/slides/slide")) << name;
+        EXPECT_EQ(static_cast<std::size_t>(built.result.charts), deck_parts(built.file, "ppt/charts/chart")) << name;
+        EXPECT_GE(built.result.gaps, 1u);
+        const bool regional = c.scope == std::string("REGION");
+        const bool en = c.lang == std::string("en");
+        expect_deck_order(deck_headings(saved, false), expected_headings(regional, en, c.with_cache));
+
+        // The cover, the plan and the closing slide.
+        const Texts cover = saved.texts(1);
+        const std::string region = regional ? "LOWMARCH REGION" : "DUNOR HEALTH DISTRICT";
+        ASSERT_EQ(cover.size(), 4u) << name;
+        EXPECT_EQ(cover[1], region);
+        EXPECT_EQ(cover[3], en ? "Denominator source: 2026 microplan. Generated from the DHIS2 import."
+                               : "Source des denominateurs : microplan 2026. Genere depuis l'import DHIS2.");
+        const Texts closing = saved.texts(saved.slides);
+        EXPECT_EQ(closing, (Texts{en ? "THANK YOU" : "MERCI", region, cover[2]}));
+        const Texts plan = saved.texts(2);
+        ASSERT_EQ(plan.size(), 17u);
+        EXPECT_EQ(plan[1], en ? "I. CONTEXT" : "I. CONTEXTE");
+        EXPECT_EQ(plan[15], en ? "VI. ANALYSIS OF ROUTINE DATA FROM OTHER VACCINATION ACTIVITIES (FPP, PAVIR)"
+                               : "VI. ANALYSE DES DONNEES DE ROUTINE DES AUTRES ACTIVITES (FPP, PAVIR)");
+        EXPECT_EQ(plan[16], en ? "VII. SWOT ANALYSIS" : "VII. ANALYSE SWOT");
+        const ooxml::Xml plan_xml = saved.xml(2);
+        EXPECT_EQ(plan_xml.str("string(//a:p[a:r/a:t='" + std::string(en ? "Equity PENTA 1" : "Equite PENTA 1") +
+                               "']/a:pPr/@lvl)"),
+                  "2");
+        // The dividers: the number, then the title.
+        const Texts headings = deck_headings(saved, false);
+        const auto at = [&](const char* number) {
+            const auto found = std::find(headings.begin(), headings.end(), number);
+            return found == headings.end() ? Texts{} : saved.texts(static_cast<std::size_t>(found - headings.begin()) + 1);
+        };
+        EXPECT_EQ(at("II"), (Texts{"II", en ? "Vaccination service offer" : "Offre de service de vaccination"}));
+        EXPECT_EQ(at("VI"), (Texts{"VI", en ? "Other vaccination activities" : "Autres activites de vaccination"}));
+    }
+}
+
+namespace {
+
+// A text as an XPath literal: in double quotes when it holds an apostrophe.
+std::string xpath_text(const std::string& text) {
+    return text.find('\'') == std::string::npos ? "'" + text + "'" : "\"" + text + "\"";
+}
+
+// The top of the shape holding this text.
+double shape_top(const ooxml::Xml& xml, const std::string& text) {
+    return xml.number("number(//p:sp[.//a:t=" + xpath_text(text) + "]/p:spPr/a:xfrm/a:off/@y)");
+}
+
+}  // namespace
+
+TEST_F(EpiDeckBuild, ADraftCarriesItsLineOnEverySlide) {
+    struct DraftCase {
+        const char* scope;
+        const char* lang;
+        const char* note;
+    };
+    for (const DraftCase& c :
+         {DraftCase{"Dunor", "en", "DRAFT \u2014 no data for March 2026. Percentages understate the period."},
+          DraftCase{"REGION", "fr", "PROJET \u2014 aucune donn\u00e9e pour mars 2026. Les pourcentages sous-estiment la p\u00e9riode."}}) {
+        const std::string name = std::string(c.scope) + "-" + c.lang;
+        const BuiltDeck plain = build_deck(cache_, c.scope, c.lang, "plain-" + name);
+        const BuiltDeck empty = build_deck(cache_, c.scope, c.lang, "empty-" + name, true, "");
+        const BuiltDeck draft = build_deck(cache_, c.scope, c.lang, "draft-" + name, true, c.note);
+        ASSERT_EQ(draft.result.slides, plain.result.slides);
+        ASSERT_EQ(empty.result.slides, plain.result.slides);
+        EXPECT_EQ(draft.result.charts, plain.result.charts);
+        const SavedDeck plain_deck{plain.file, plain.result.slides};
+        const SavedDeck empty_deck{empty.file, empty.result.slides};
+        const SavedDeck draft_deck{draft.file, draft.result.slides};
+        // Without a note (or with an empty one) the deck is unchanged.
+        for (std::size_t n = 1; n <= plain_deck.slides; ++n)
+            EXPECT_EQ(empty_deck.xml(n).text(), plain_deck.xml(n).text()) << n;
+        EXPECT_EQ(deck_headings(draft_deck, true), deck_headings(plain_deck, false));
+
+        const std::string note(c.note);
+        const std::string run = "//a:r[a:t='" + note + "']";
+        for (std::size_t n = 1; n <= draft_deck.slides; ++n) {
+            const ooxml::Xml xml = draft_deck.xml(n);
+            EXPECT_EQ(plain_deck.xml(n).count(run), 0) << n;
+            ASSERT_EQ(xml.count(run), 1) << name << " slide " << n;
+            EXPECT_EQ(xml.str("string(" + run + "/a:rPr/@b)"), "1");
+            EXPECT_EQ(xml.str("string(" + run + "/a:rPr/@sz)"), "1000");
+            EXPECT_EQ(xml.str("string(" + run + "/a:rPr/a:solidFill/a:srgbClr/@val)"), "C00000");
+            EXPECT_EQ(xml.str("string(//a:p[a:r/a:t='" + note + "']/a:pPr/@algn)"), "ctr");
+            const Texts texts = draft_deck.texts(n);
+            const double y = shape_top(xml, note);
+            if (n == 1) {
+                // Under the period line, above the source line.
+                const Texts plain_cover = plain_deck.texts(1);
+                EXPECT_GT(y, shape_top(xml, plain_cover[2])) << name;
+                EXPECT_LT(y, shape_top(xml, plain_cover[3])) << name;
+            } else {
+                // Above the heading (a divider's number, the closing title).
+                ASSERT_GE(texts.size(), 2u) << n;
+                EXPECT_EQ(texts.front(), note) << n;
+                EXPECT_LT(y, shape_top(xml, texts[1])) << n;
+            }
+        }
+    }
 }
