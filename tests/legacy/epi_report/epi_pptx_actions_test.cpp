@@ -38,6 +38,7 @@ namespace dq_ranking = corvane::legacy::epi_report::dq_ranking;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace ooxml = corvane::testing::ooxml;
 using corvane::testing::epi::context_of;
+using corvane::testing::epi::deck_headings;
 using corvane::testing::epi::ReportLanguage;
 using Rows = std::vector<std::vector<std::string>>;
 using Texts = std::vector<std::string>;
@@ -637,93 +638,6 @@ BuiltDeck build_deck(const std::shared_ptr<ingest::Cache>& cache, const std::str
     return {file, std::move(result)};
 }
 
-// The first text of every slide: its heading (a divider's number, the
-// cover's title).
-Texts deck_headings(const SavedDeck& saved, bool draft) {
-    Texts out;
-    for (std::size_t n = 1; n <= saved.slides; ++n) {
-        const Texts texts = saved.texts(n);
-        const std::size_t first = draft && n > 1 ? 1 : 0;
-        out.push_back(texts.size() > first ? texts[first] : "");
-    }
-    return out;
-}
-
-// The headings a deck of the small deployment shows, in order: each entry
-// the beginning of one slide's heading.
-Texts expected_headings(bool regional, bool en, bool problems) {
-    const auto t = [en](const char* english, const char* french) { return std::string(en ? english : french); };
-    Texts out = {t("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"),
-                 t("Plan", "Plan"), t("Context", "Contexte"), "II",
-                 t("Vaccination service offer", "Offre de service de vaccination")};
-    // The divider's title is its second text; the service offer follows it
-    // on the regional deck only.
-    out.pop_back();
-    if (regional) out.push_back(t("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"));
-    out.push_back(t("Completeness and timeliness by ", "Completude et promptitude par "));
-    out.push_back(t("Completeness and Timeliness of ", "Completude et promptitude, "));
-    out.push_back(t("Rate of Implementation of Fixed", "Taux de mise en oeuvre des strategies fixes"));
-    out.push_back(t("Rate of Implementation of Outreach", "Taux de mise en oeuvre des strategies avancees"));
-    out.push_back(t("Communication: health talks", "Communication : causeries"));
-    for (const char* label : {"Penta 1", "Penta 3", "MR 1", "MR 2"})
-        out.push_back(t("Completeness of variables ", "Completude des variables ") + label);
-    for (const char* label : {"Penta 1", "Penta 3", "MR 1", "MR 2"})
-        out.push_back(t("Trend analysis ", "Analyse de tendance ") + label);
-    out.push_back("III");
-    out.push_back(t("Performance of Routine Vaccination by ", "Performance de la vaccination systematique par "));
-    out.push_back(t("HPV Vaccination", "Vaccination HPV"));
-    out.push_back(t("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"));
-    out.push_back(t("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"));
-    out.push_back(t("Children Not Vaccinated with Penta 1", "Enfants non vaccines au Penta 1"));
-    for (const char* label : {"Penta 1", "Penta 3", "MR 1", "MR 2"})
-        out.push_back(t("Vaccine equity, ", "Equite vaccinale, ") + label);
-    out.push_back(t("Tracer vaccines: doses", "Vaccins traceurs : doses"));
-    out.push_back(t("Tracer vaccines: coverage", "Vaccins traceurs : couverture"));
-    out.push_back("IV");
-    const std::vector<std::pair<const char*, const char*>> contacts = {{"birth contact", "contact de la naissance"},
-                                                                       {"6-week contact", "contact de 6 semaines"},
-                                                                       {"10-week contact", "contact de 10 semaines"},
-                                                                       {"14-week contact", "contact de 14 semaines"},
-                                                                       {"9-month contact", "contact de 9 mois"}};
-    for (const auto& [english, french] : contacts)
-        out.push_back(en ? "Vaccines administered simultaneously at the " + std::string(english)
-                         : "Vaccins administres simultanement au " + std::string(french));
-    out.push_back("V");
-    const std::size_t pages = corvane::legacy::epi_report::epi_reference_tables::MANAGEMENT_PAGES().size();
-    for (std::size_t i = 0; i < pages; ++i) out.push_back(t("Vaccine and Input Management ", "Gestion des vaccins et intrants "));
-    out.push_back("VI");
-    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuyes"));
-    out.push_back(t("SWOT analysis", "Analyse SWOT"));
-    out.push_back(t("Priority actions", "Actions prioritaires"));
-    if (problems)
-        out.push_back(regional ? t("Priority actions: data quality problems by district and month",
-                                   "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par district et par mois")
-                               : t("Priority actions: data quality problems by facility and month",
-                                   "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par formation et par mois"));
-    out.push_back(t("THANK YOU", "MERCI"));
-    return out;
-}
-
-// Each heading begins with its expected entry, one for one; a group that
-// runs over more slides than expected (priority actions or problems) is
-// matched by the next entries' beginnings.
-void expect_deck_order(const Texts& headings, const Texts& expected) {
-    std::size_t e = 0;
-    for (std::size_t h = 0; h < headings.size(); ++h) {
-        ASSERT_LT(e, expected.size()) << "slide " << h + 1 << " extra: " << headings[h];
-        if (headings[h].starts_with(expected[e])) {
-            ++e;
-            continue;
-        }
-        // A further page of the group before.
-        ASSERT_GT(e, 0u) << headings[h];
-        EXPECT_TRUE(headings[h].starts_with(expected[e - 1].substr(0, 16)) &&
-                    (expected[e - 1].starts_with("Priority") || expected[e - 1].starts_with("Actions")))
-            << "slide " << h + 1 << ": " << headings[h] << " where " << expected[e] << " was due";
-    }
-    EXPECT_EQ(e, expected.size()) << "missing from " << (e < expected.size() ? expected[e] : "");
-}
-
 // The XML parts of the saved file whose names begin so.
 std::size_t deck_parts(const std::filesystem::path& file, const std::string& prefix) {
     std::size_t parts = 0;
@@ -751,7 +665,8 @@ TEST_F(EpiDeckBuild, TheDeckInTheReferenceOrder) {
         EXPECT_GE(built.result.gaps, 1u);
         const bool regional = c.scope == std::string("REGION");
         const bool en = c.lang == std::string("en");
-        expect_deck_order(deck_headings(saved, false), expected_headings(regional, en, c.with_cache));
+        const Texts headings = deck_headings(saved.file, saved.slides, false);
+        corvane::testing::epi::expect_deck_order(headings, corvane::testing::epi::deck_order(regional, en, c.with_cache));
 
         // The cover, the plan and the closing slide.
         const Texts cover = saved.texts(1);
@@ -773,7 +688,6 @@ TEST_F(EpiDeckBuild, TheDeckInTheReferenceOrder) {
                                "']/a:pPr/@lvl)"),
                   "2");
         // The dividers: the number, then the title.
-        const Texts headings = deck_headings(saved, false);
         const auto at = [&](const char* number) {
             const auto found = std::find(headings.begin(), headings.end(), number);
             return found == headings.end() ? Texts{} : saved.texts(static_cast<std::size_t>(found - headings.begin()) + 1);
@@ -819,7 +733,8 @@ TEST_F(EpiDeckBuild, ADraftCarriesItsLineOnEverySlide) {
         // Without a note (or with an empty one) the deck is unchanged.
         for (std::size_t n = 1; n <= plain_deck.slides; ++n)
             EXPECT_EQ(empty_deck.xml(n).text(), plain_deck.xml(n).text()) << n;
-        EXPECT_EQ(deck_headings(draft_deck, true), deck_headings(plain_deck, false));
+        EXPECT_EQ(deck_headings(draft_deck.file, draft_deck.slides, true),
+                  deck_headings(plain_deck.file, plain_deck.slides, false));
 
         const std::string note(c.note);
         const std::string run = "//a:r[a:t='" + note + "']";
