@@ -762,3 +762,16 @@ TEST_F(EpiDeckBuild, ADraftCarriesItsLineOnEverySlide) {
         }
     }
 }
+
+TEST_F(EpiDeckActions, AFailedBuildLeavesTheFileAsItWas) {
+    // No microplan workbook here: the tracer slides cannot load the years'
+    // denominators, and the build stops there.
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    auto m = actions_model("Dunor", "202601");
+    actions_facility(m, "CSI Nord", "Dunor", 1);
+    const auto file = corvane::testing::own_output_dir("epi/deck-actions") / "failed.pptx";
+    corvane::testing::epi::put(file, "the deck before");
+    EXPECT_ANY_THROW(pptx::build(context_of(m, &t), "2026 microplan", file, nullptr));
+    EXPECT_EQ(corvane::base::read_file(file), "the deck before");
+}
