@@ -89,7 +89,8 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
     out.push_back(t("SWOT analysis", "Analyse SWOT"));
     out.push_back(t("Priority actions", "Actions prioritaires"));
     if (problems)
-        out.push_back(t("Priority actions: data quality problems by ", "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par "));
+        out.push_back(t("Priority actions: data quality problems by ",
+                        "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par "));
     out.push_back(t("THANK YOU", "MERCI"));
     return out;
 }
