@@ -13,6 +13,7 @@
 // Each builder appends its slides to the deck in the reference deck's order
 // and returns nothing; it catches no error. Every figure comes from the
 // context; a missing one stays missing (a dash, no bar), never zero.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@
 
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
+
+namespace corvane::legacy::epi_report::dq_ranking {
+struct ProblemTable;
+}
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -84,5 +89,23 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
 // chart just drawn on `slide`; nothing without an index or categories.
 void _point_at(Deck& deck, Slide& slide, const std::vector<std::string>& categories, std::optional<int> index,
                std::string_view caption);
+
+// ---- SWOT and actions
+
+// The strengths, weaknesses, opportunities and threats the run's Penta 3
+// coverage and reporting show, for the EPI Unit to accept or replace.
+void _swot(Deck& deck, const Context& ctx);
+// Every correction the run's figures name, seven bullets to a slide.
+void _priority_actions(Deck& deck, const Context& ctx);
+// The report's data-quality problems, eight rows to a slide; no slide when
+// there is none. `parsed` gives the ranking its earlier months.
+void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed);
+// The same slides over a problem table already made.
+void _problem_slides(Deck& deck, const Context& ctx, const dq_ranking::ProblemTable& table);
+// " (2/3)" behind the title of page 2 of 3; nothing when there is one page.
+std::string _page_suffix(std::size_t page, std::size_t pages);
+// A problem's figures as a slide cell shows them: whole up to SLIDE_FIGURES
+// characters, else its leading parts (the first always) and how many more.
+std::string _short_figures(std::string_view text);
 
 }  // namespace corvane::legacy::epi_report::epi_pptx
