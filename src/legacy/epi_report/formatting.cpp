@@ -99,7 +99,10 @@ std::string pct(Value value, int dec) {
 
 Value coverage(Value doses, Value target) {
     if (!doses || !target || *target == 0) return std::nullopt;
-    return *doses / *target * 100.0;
+    // Scaled before the division, so that a share that is exactly a whole
+    // percentage (11 000 doses against 10 000) is that percentage and not the
+    // next number above it, which a bound such as 110 would call exceeded.
+    return *doses * 100.0 / *target;
 }
 
 namespace {

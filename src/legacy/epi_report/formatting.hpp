@@ -95,7 +95,8 @@ extern const std::map<char, Ink> GRADE_INK;
 std::string num(Value value, std::optional<int> dec = std::nullopt);
 // fpct of a value already in percent; DASH when absent.
 std::string pct(Value value, int dec = 1);
-// doses / target * 100; absent when either is absent or the target is 0.
+// doses as a percentage of target (doses * 100 / target, so an exact
+// percentage stays exact); absent when either is absent or the target is 0.
 Value coverage(Value doses, Value target);
 
 std::string coverage_cell(Value doses, Value target, int dec = 1);

@@ -176,7 +176,7 @@ void coverage_doses(epi_data::Model& m, const std::vector<CoverageCase>& cases) 
 TEST_F(EpiDeckActions, TheSwotCountsCoverageAtItsBounds) {
     const std::vector<CoverageCase> cases = {
         {"Ambel", 7500},            // the objective exactly: strong, and weak below 80
-        {"Brune", 10999},           // just under 110: strong, not over
+        {"Brune", 11000},           // 110.0 exactly: strong, not over
         {"Corra", 7700},            // between the objective and 80: strong and weak
         {"Delve", 8000},            // 80.0: strong, not weak
         {"Erso", 7496},             // 74.96: not strong, weak
@@ -346,7 +346,7 @@ TEST_F(EpiDeckActions, CoverageActionsAtTheirBounds) {
     const std::vector<CoverageCase> cases = {
         {"Ambel", 11040},  // 110.4: implausible, printed 110
         {"Brune", 10999},  // just under 110: nothing
-        {"Bryn", 11000},   // 11,000 of 10,000 computes a hair above 110 (1.1 has no exact binary form)
+        {"Bryn", 11000},   // 110.0 exactly: nothing (the share is scaled before it is divided)
         {"Corra", 4960},   // 49.6: below half, printed 50
         {"Delve", 5000},   // 50.0: nothing
         {"Erso", 7000, false},
@@ -360,7 +360,6 @@ TEST_F(EpiDeckActions, CoverageActionsAtTheirBounds) {
     ASSERT_EQ(b.items.size(), 1u);
     EXPECT_EQ(b.items[0],
               (Texts{"Ambel: Penta 3 at 110%. Doses and denominator do not describe the same children; validate both.",
-                     "Bryn: Penta 3 at 110%. Doses and denominator do not describe the same children; validate both.",
                      "Corra: Penta 3 at 50%, below half the objective. Agree a catch-up plan.",
                      "Erso: no denominator, so no coverage can be calculated. Confirm the target with the microplan."}));
     const ReportLanguage french("fr");
@@ -369,7 +368,7 @@ TEST_F(EpiDeckActions, CoverageActionsAtTheirBounds) {
     const Bullets fr = read_bullets(save_actions(fr_deck, "actions-coverage-fr"));
     EXPECT_EQ(fr.items[0][0],
               "Ambel : Penta 3 a 110%. Doses et denominateur ne decrivent pas les memes enfants ; valider les deux.");
-    EXPECT_EQ(fr.items[0][2], "Corra : Penta 3 a 50%, sous la moitie de l objectif. Convenir d un plan de rattrapage.");
+    EXPECT_EQ(fr.items[0][1], "Corra : Penta 3 a 50%, sous la moitie de l objectif. Convenir d un plan de rattrapage.");
 }
 
 TEST_F(EpiDeckActions, ReportingActionsBelowEighty) {
