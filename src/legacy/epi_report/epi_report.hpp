@@ -132,4 +132,21 @@ Generated generate(std::shared_ptr<ingest_epi::Cache> parsed, std::string_view s
                    bool allow_draft = false, const std::vector<std::string>& outputs = DEFAULT_OUTPUTS,
                    Timings* timings = nullptr);
 
+// ---- the steps, for the tests
+
+// The output stem: LM_EPI_ + _slug(scope) + "_" + period + "_" + source +
+// "_" + lang, FIXTURE_ in front for self-test data; every piece through
+// base::safe_file_part, so no value reaches another folder.
+std::string _stem(std::string_view scope, std::string_view period, std::string_view source, std::string_view lang,
+                  bool fixture);
+// The note that marks a build over missing months (each named by its
+// label in `lang`) or, when no month is missing, over missing
+// district-months (six named, then how many more) as a draft; none when
+// nothing is missing. Without `allow_draft`, MissingMonths with the month
+// codes, or with "<district> <YYYYMM>" per pair, instead.
+std::optional<std::string> _draft_note(const epi_data::Model& model, std::string_view lang, bool allow_draft);
+// The regional canvas with `ranking` before its first line that starts
+// with "## 7." (at its end when none does).
+std::vector<std::string> _with_ranking(std::vector<std::string> canvas, std::vector<std::string> ranking);
+
 }  // namespace corvane::legacy::epi_report::epi_report
