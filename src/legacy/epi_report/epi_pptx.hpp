@@ -39,6 +39,9 @@
 namespace corvane::legacy::epi_report::epi_config {
 class TreeFacilities;
 }
+namespace corvane::legacy::epi_report::ingest_epi {
+struct Cache;
+}
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -130,6 +133,10 @@ public:
     std::optional<std::string> unit_header;
     std::optional<std::string> facility_header;
     std::optional<std::set<std::string>> facility_names;
+    // A draft's note, set before the first slide: one bold red line under
+    // the cover's period line and centred above every other slide's
+    // heading. None (or empty) on a deck that is no draft.
+    std::optional<std::string> draft_note;
     // The crest the cover shows when a file stands there: the assets
     // folder's kolvara_logo.png unless told otherwise.
     std::filesystem::path crest;
@@ -239,5 +246,30 @@ int _vaccinating_of(const Context& ctx, std::string_view district);
 // The period's months (YYYYMM) and, at the same places, their names without
 // the year in the report language.
 std::pair<std::vector<std::string>, std::vector<std::string>> _month_labels(const Context& ctx);
+
+// ---------------------------------------------------------------------------
+// The whole deck
+
+// What a written deck holds.
+struct BuildResult {
+    std::string pptx;        // the path written, as text
+    std::size_t slides = 0;  // slides in the saved file
+    int charts = 0;          // native charts drawn
+    std::size_t gaps = 0;    // gap slides
+};
+
+// Writes the performance deck of one run to `out_path`, its slides in the
+// reference deck's order: cover, plan, context, then every builder of the
+// deck, the data-quality problem slides only when `parsed` is given (an
+// empty cache is given), and the closing slide. `source` names the run's
+// denominators in the report language, for the cover and the context
+// slide. A non-empty `draft_note` marks every slide of a draft: one bold
+// red line under the cover's period line and centred above the heading of
+// every other slide; without one the deck carries no mark. Nothing is
+// caught: a failing builder or save reaches the caller and leaves no file
+// (the file is written only at the end).
+BuildResult build(const Context& ctx, std::string_view source, const std::filesystem::path& out_path,
+                  const std::shared_ptr<ingest_epi::Cache>& parsed = nullptr,
+                  std::optional<std::string_view> draft_note = std::nullopt);
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

@@ -43,7 +43,16 @@ const std::vector<std::string>& SERIES_COLOURS() {
 
 Deck::Deck() : prs(SLIDE_W, SLIDE_H), crest(epi_config::folders().ASSETS / epi_docx::kCrestFile) {}
 
-Slide& Deck::_slide() { return prs.add_slide_writer(blank); }
+Slide& Deck::_slide() {
+    // The cover (the first slide) carries a draft's mark under its period
+    // line instead, drawn by title().
+    const bool cover = prs.slide_count() == 0;
+    Slide& slide = prs.add_slide_writer(blank);
+    if (!cover && draft_note && !draft_note->empty())
+        _text(slide, *draft_note, office::inches(0.02), 10,
+              {.colour = RED, .bold = true, .align = office::Align::center, .height = office::inches(0.33)});
+    return slide;
+}
 
 void Deck::_text(Slide& slide, std::string_view text, Emu top, double size, const TextLook& look) {
     office::RunStyle style = deck_run_style(size, look.font, look.colour);
@@ -71,6 +80,7 @@ const std::filesystem::path& Deck::save(const std::filesystem::path& path) {
 
 void Deck::title(std::string_view title, std::string_view region, std::string_view period,
                  std::optional<std::string_view> generated) {
+    const bool cover = prs.slide_count() == 0;
     Slide& slide = _slide();
     std::error_code ec;
     if (std::filesystem::is_regular_file(crest, ec))
@@ -80,6 +90,9 @@ void Deck::title(std::string_view title, std::string_view region, std::string_vi
           {.font = TITLE_FONT, .colour = ACCENT, .bold = true, .align = centre, .height = office::inches(2.4)});
     _text(slide, region, office::inches(4.3), 32, {.colour = INK, .bold = true, .align = centre});
     _text(slide, period, office::inches(5.2), 24, {.colour = MUTED, .align = centre});
+    if (cover && draft_note && !draft_note->empty())
+        _text(slide, *draft_note, office::inches(5.75), 10,
+              {.colour = RED, .bold = true, .align = centre, .height = office::inches(0.4)});
     if (generated && !generated->empty())
         _text(slide, *generated, office::inches(6.2), 12, {.colour = MUTED, .align = centre, .italic = true});
 }
