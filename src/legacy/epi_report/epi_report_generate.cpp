@@ -237,8 +237,13 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
         out.docx = base::path_text(renderer.render(markdown, scope, lang, draft_note));
     }
     if (wants(outputs, "pptx")) {
-        // DECK-STEP (awaiting the deck builder)
-        (void)deck_source_label(source);
+        const std::optional<std::string_view> deck_note =
+            draft_note ? std::optional<std::string_view>(*draft_note) : std::nullopt;
+        const epi_pptx::BuildResult deck = epi_pptx::build(
+            ctx, deck_source_label(source), reports / base::path_from(stem + ".pptx"), parsed, deck_note);
+        out.pptx = deck.pptx;
+        out.slides = static_cast<int>(deck.slides);
+        out.deck_charts = deck.charts;
     }
     out.figures = drawn.count();
     out.scope = std::string(scope);
