@@ -58,6 +58,21 @@ Texts slide_runs(const fs::path& pptx, int number) {
     return ooxml::Xml(pptx, "ppt/slides/slide" + std::to_string(number) + ".xml").strs("//a:t");
 }
 
+// Some table row between the line that starts with `from` and the next
+// heading of its level or above carries a figure.
+bool shows_figures(const Texts& lines, const std::string& from) {
+    const std::size_t start = index_of(lines, from);
+    const std::string level = from.substr(0, from.find(' ') + 1);
+    for (std::size_t i = start + 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("#") && line.find(' ') <= level.size() - 1) break;
+        if (!line.starts_with("|") || line.starts_with("|---") || line.starts_with("| ---")) continue;
+        for (std::size_t c = line.find('|', 1); c != std::string::npos && c + 1 < line.size(); c = line.find('|', c + 1))
+            if (line.find_first_of("0123456789", c) < line.find('|', c + 1)) return true;
+    }
+    return false;
+}
+
 // The district report: its 24 builders' openings in order, each once; the
 // ranking and the problems the two parts after section 11's last.
 void expect_district_order(const Texts& lines, const std::string& what) {
@@ -82,6 +97,9 @@ void expect_district_order(const Texts& lines, const std::string& what) {
     EXPECT_EQ(parts.back(), "### 11." + std::to_string(parts.size()) + " Data quality problems by facility and month")
         << what;
     EXPECT_EQ(index_of(lines, "### 6.3 "), lines.size()) << what;
+    // The sections DHIS2 feeds carry its figures.
+    for (const char* section : {"### 4.1.1 ", "### 4.1.3 ", "### 4.1.9 ", "### 4.1.10 ", "### 4.1.12 "})
+        EXPECT_TRUE(shows_figures(lines, section)) << what << ": " << section;
 }
 
 // The regional body: 6.3, 6.4 and 6.5 in order, right before section 7.
@@ -104,6 +122,8 @@ void expect_regional_order(const Texts& lines, bool fr, const std::string& what)
     EXPECT_EQ(count_of(lines, "## 11."), 1) << what;
     EXPECT_EQ(index_of(lines, "### 4.1.1 "), lines.size()) << what;
     EXPECT_EQ(index_of(lines, "### 11.1 "), lines.size()) << what;
+    for (const char* section : {"### 6.3 ", "### 6.5 "})
+        EXPECT_TRUE(shows_figures(lines, section)) << what << ": " << section;
 }
 
 // The document: fields refreshed on opening, the three lists, a SEQ field
