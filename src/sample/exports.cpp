@@ -542,13 +542,16 @@ long doses_used(const Element& el, long received, const OrgUnit& f, std::string_
 // level, or less its excess, so the stock holds near its level year after
 // year. The delivery stays within bounds that keep the doses used between
 // 0.53 and 1.43 times those received. A card starts in STOCK_ORIGIN at its
-// level; a month without the facility's immunisation form moves nothing.
-// The export's own irregularities (and the planted doses used) break the
-// identity of a few cards.
+// level; a month without the facility's immunisation form moves nothing,
+// and the facility still enters the card's balances that month, so that a
+// district's balances, summed over its facilities, add up over any period.
+// Every card adds up: the export writes its lines without irregularities,
+// and a balance of zero as a typed zero. The planted doses used are a
+// month whose delivery fell short, met from the stock held.
 constexpr int STOCK_ORIGIN = 202301;
 
 struct StockMonth {
-    long opening = 0, received = 0, lost = 0, closing = 0;
+    long opening = 0, received = 0, used = 0, lost = 0, closing = 0;
 };
 
 struct StockLines {
@@ -579,6 +582,15 @@ const StockLines& stock_lines() {
     return lines;
 }
 
+// Whether the facility's Penta card carries the planted doses used in the
+// month.
+bool short_delivery(const OrgUnit& f, std::size_t element, int month) {
+    if (element != register_elements().stock_penta) return false;
+    const auto& units = tree().units;
+    const auto m = planted(Plant::doses_used_over, static_cast<int>(&f - units.data()));
+    return m && *m == month;
+}
+
 // The card of one facility and stock line (index into stock_lines()) in a
 // month; the cards are kept for the process, each run on as far as asked.
 StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t seed) {
@@ -602,7 +614,7 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
     };
     long level = card.empty() ? rng.count(reorder_level(origin / 100)) : card.back().closing;
     for (; at <= month; at = next_month(at)) {
-        StockMonth m{level, 0, 0, level};
+        StockMonth m{level, 0, 0, 0, level};
         if (reported(seed, f, at, "rma_iii") && family_fits(fam, f) && carried_in(fam, at)) {
             const std::string period = std::to_string(at);
             std::vector<long> drawn;
@@ -612,10 +624,15 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
             const long used = sl.tied[k] ? doses_used(el, usual, f, period, seed) : drawn[sl.consumed];
             Rng delivery(seed_of(seed, f.id, period, el.uid + "-delivery"));
             const double wanted = usual * (0.8 + 0.4 * delivery.uniform()) + reorder_level(at / 100) - level;
-            const long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
+            long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
+            // A fifth of the doses used came in; the rest left the stock.
+            if (short_delivery(f, e, at)) in = std::max(1L, used / 5);
+            // No card gives more doses than it holds.
+            const long out = std::min(used, level + in);
             m.received = in;
-            m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - used));
-            m.closing = std::max(0L, level + in - used - m.lost);
+            m.used = out;
+            m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - out));
+            m.closing = level + in - out - m.lost;
         }
         card.push_back(m);
         level = m.closing;
@@ -625,18 +642,48 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
     return card[i];
 }
 
-// The month's openings, losses and closings of the facility's stock lines.
-void chain_stock(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month, std::uint64_t seed) {
+long balance_cell(long level) { return level == 0 ? STORED_ZERO : level; }
+
+// The month's card on the facility's stock lines: openings, receipts, doses
+// used, losses and closings. Returns the lines written, which the export
+// writes as they stand.
+std::set<std::size_t> chain_stock(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month, std::uint64_t seed) {
     const StockLines& sl = stock_lines();
+    std::set<std::size_t> written;
     for (std::size_t k = 0; k < sl.elements.size(); ++k) {
         auto& v = vals[sl.elements[k]];
         if (v.empty()) continue;
         const StockMonth m = stock_month(f, k, month, seed);
-        v[sl.opening] = m.opening;
+        v[sl.opening] = balance_cell(m.opening);
         v[sl.received] = m.received;
+        v[sl.consumed] = m.used;
         v[sl.lost] = m.lost;
-        v[sl.closing] = m.closing;
+        v[sl.closing] = balance_cell(m.closing);
+        written.insert(sl.elements[k]);
     }
+    return written;
+}
+
+// The card's balances of a month whose immunisation form the facility did
+// not send: nothing moved, the opening is the closing.
+std::set<std::size_t> stock_balances(std::vector<std::vector<long>>& vals, std::vector<std::size_t>& elements,
+                                     const OrgUnit& f, int month, std::uint64_t seed, bool malaria_vaccine) {
+    const auto& cat = catalogue();
+    const StockLines& sl = stock_lines();
+    static const std::size_t malaria_line = cat.find("rma_vaccine_stock_more", "14").value();
+    std::set<std::size_t> written;
+    for (std::size_t k = 0; k < sl.elements.size(); ++k) {
+        const std::size_t e = sl.elements[k];
+        const Family& fam = *cat.elements[e].family;
+        if (!family_fits(fam, f) || !carried_in(fam, month) || (e == malaria_line && !malaria_vaccine)) continue;
+        const StockMonth m = stock_month(f, k, month, seed);
+        vals[e].assign(cat.elements[e].combos.size(), UNWRITTEN);
+        vals[e][sl.opening] = balance_cell(m.opening);
+        vals[e][sl.closing] = balance_cell(m.closing);
+        elements.push_back(e);
+        written.insert(e);
+    }
+    return written;
 }
 
 // ---- the malaria vaccine
@@ -725,10 +772,8 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
         touched.insert(r.boxes_used);
         touched.insert(r.boxes_destroyed);
     }
-    if (auto m = at(Plant::doses_used_over); m && *m == month && has(r.stock_penta)) {
-        vals[r.stock_penta][r.consumed] = std::max(20L, vals[r.stock_penta][r.received] * 5);
-        touched.insert(r.stock_penta);
-    }
+    // The doses used five times those received: the card carries it.
+    if (auto m = at(Plant::doses_used_over); m && *m == month && has(r.stock_penta)) touched.insert(r.stock_penta);
     if (auto m = at(Plant::frozen); m && *m == month && has(r.temp_min)) {
         vals[r.temp_min][0] = -3;
         touched.insert(r.temp_min);
@@ -955,8 +1000,12 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     for (int fi : t.facilities_of_district[district]) {
         const OrgUnit& f = t.units[fi];
         FacilityDraw d{fi, std::vector<std::vector<long>>(cat.elements.size()), {}, {}};
+        bool card_only = false;
         for (const auto& ds : datasets) {
-            if (!reported(seed, f, month, ds)) continue;
+            if (!reported(seed, f, month, ds)) {
+                card_only = card_only || (ds == "rma_iii" && expected(f, ds, month) && !silent_in_first_quarter(f, month));
+                continue;
+            }
             for (const auto& r : ranges) {
                 if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f) ||
                     r.family->malaria_form || !carried_in(*r.family, month))
@@ -968,16 +1017,19 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         if (draws_malaria && !silent_in_first_quarter(f, month) &&
             malaria_form::writes(f, month, seed, reported(seed, f, month, "rma_i"), known_malaria))
             malaria_form::draw(cat, f, month, population_in(f, month / 100), seed, d.vals, d.elements);
-        if (d.elements.empty()) continue;
+        if (d.elements.empty() && !card_only) continue;
         if (!gives_malaria_vaccine(district)) drop_malaria_vaccine(d.vals);
         follow_register(d.vals, f, period, seed);
-        chain_stock(d.vals, f, month, seed);
+        std::set<std::size_t> cards = chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
+        d.pinned.merge(cards);
         plant_no_fixed_plan(d.vals, fi);
         if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(mr1_element());
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
+        if (card_only)
+            d.pinned.merge(stock_balances(d.vals, d.elements, f, month, seed, gives_malaria_vaccine(district)));
         draws.push_back(std::move(d));
     }
     std::set<std::size_t> pinned;
@@ -1162,7 +1214,45 @@ std::set<std::size_t> plant_surveillance_week(std::vector<std::vector<long>>& va
     return touched;
 }
 
+// One district's rows of the weekly forms for one week, from the facilities
+// that sent them. `vals` is scratch space of one row per element.
+std::uint64_t week_rows(base::CsvWriter& w, int district, const Week& wk, std::uint64_t seed,
+                        std::vector<std::vector<long>>& vals) {
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    static const std::vector<Range> ranges = family_ranges();
+    const int y = wk.month / 100, mo = wk.month % 100;
+    const long entry_day = days_from_civil(y, mo, 1) + 25;
+    std::uint64_t n = 0;
+    for (int fi : t.facilities_of_district[district]) {
+        const OrgUnit& f = t.units[fi];
+        if (!weekly_reported(seed, f, wk.code, wk.month)) continue;
+        std::vector<std::size_t> elements;
+        for (const auto& r : ranges) {
+            if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
+            draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), seed, vals);
+            for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+        }
+        auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, seed);
+        planted.merge(plant_surveillance_week(vals, fi, wk.code, wk.month, seed));
+        n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, seed, planted);
+    }
+    return n;
+}
+
 }  // namespace
+
+std::string weekly_month_export(int district, int month, std::uint64_t seed) {
+    if (district < 0 || static_cast<std::size_t>(district) >= tree().facilities_of_district.size())
+        throw base::ValueError("no district " + std::to_string(district));
+    std::string text(DATA_VALUE_HEADER);
+    text.push_back('\n');
+    base::CsvWriter w(text, base::Quoting::minimal, "\n");
+    std::vector<std::vector<long>> vals(catalogue().elements.size());
+    for (const auto& wk : weeks_of(month, month)) week_rows(w, district, wk, seed, vals);
+    w.flush();
+    return text;
+}
 
 Summary write_exports(const Options& o, const fs::path& dir, const std::function<void(const std::string&)>& progress) {
     if (!valid_month(o.first_month) || !valid_month(o.last_month) || o.first_month > o.last_month)
@@ -1303,7 +1393,6 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             }
 
     if (o.weekly) {
-        static const std::vector<Range> ranges = family_ranges();
         const auto weeks = weeks_of(o.first_month, o.last_month);
         for (int di : districts) {
             const std::string name = "MAPEWK_" + legacy_key(ref::DISTRICTS[di].name) + "_" + period + ".csv";
@@ -1312,23 +1401,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             out.stream() << DATA_VALUE_HEADER << '\n';
             std::uint64_t n = 0;
             std::vector<std::vector<long>> vals(cat.elements.size());
-            for (const auto& wk : weeks) {
-                int y = wk.month / 100, mo = wk.month % 100;
-                const long entry_day = days_from_civil(y, mo, 1) + 25;
-                for (int fi : t.facilities_of_district[di]) {
-                    const OrgUnit& f = t.units[fi];
-                    if (!weekly_reported(o.seed, f, wk.code, wk.month)) continue;
-                    std::vector<std::size_t> elements;
-                    for (const auto& r : ranges) {
-                        if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
-                        draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), o.seed, vals);
-                        for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
-                    }
-                    auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, o.seed);
-                    planted.merge(plant_surveillance_week(vals, fi, wk.code, wk.month, o.seed));
-                    n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, o.seed, planted);
-                }
-            }
+            for (const auto& wk : weeks) n += week_rows(w, di, wk, o.seed, vals);
             w.flush();
             s.values += n;
             done(name, out.close());
