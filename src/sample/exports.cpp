@@ -544,7 +544,8 @@ long doses_used(const Element& el, long received, const OrgUnit& f, std::string_
 // 0.53 and 1.43 times those received. A card starts in STOCK_ORIGIN at its
 // level; a month without the facility's immunisation form moves nothing,
 // and the facility still enters the card's balances that month, so that a
-// district's balances, summed over its facilities, add up over any period.
+// district's balances, summed over its facilities, add up over any period
+// (a facility that closes ends its card at zero, the rest written off).
 // Every card adds up: the export writes its lines without irregularities,
 // and a balance of zero as a typed zero. The planted doses used are a
 // month whose delivery fell short, met from the stock held.
@@ -615,6 +616,7 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
     long level = card.empty() ? rng.count(reorder_level(origin / 100)) : card.back().closing;
     for (; at <= month; at = next_month(at)) {
         StockMonth m{level, 0, 0, 0, level};
+        const bool closing_down = f.closed && next_month(at) == *f.closed;
         if (reported(seed, f, at, "rma_iii") && family_fits(fam, f) && carried_in(fam, at)) {
             const std::string period = std::to_string(at);
             std::vector<long> drawn;
@@ -633,6 +635,12 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
             m.used = out;
             m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - out));
             m.closing = level + in - out - m.lost;
+        }
+        // A facility that closes writes off what its card still holds in
+        // its last month.
+        if (closing_down) {
+            m.lost += m.closing;
+            m.closing = 0;
         }
         card.push_back(m);
         level = m.closing;
@@ -665,7 +673,8 @@ std::set<std::size_t> chain_stock(std::vector<std::vector<long>>& vals, const Or
 }
 
 // The card's balances of a month whose immunisation form the facility did
-// not send: nothing moved, the opening is the closing.
+// not send: nothing moved, the opening is the closing (but for the doses
+// written off in the month before the facility closes).
 std::set<std::size_t> stock_balances(std::vector<std::vector<long>>& vals, std::vector<std::size_t>& elements,
                                      const OrgUnit& f, int month, std::uint64_t seed, bool malaria_vaccine) {
     const auto& cat = catalogue();
@@ -679,6 +688,7 @@ std::set<std::size_t> stock_balances(std::vector<std::vector<long>>& vals, std::
         const StockMonth m = stock_month(f, k, month, seed);
         vals[e].assign(cat.elements[e].combos.size(), UNWRITTEN);
         vals[e][sl.opening] = balance_cell(m.opening);
+        if (m.lost != 0) vals[e][sl.lost] = m.lost;
         vals[e][sl.closing] = balance_cell(m.closing);
         elements.push_back(e);
         written.insert(e);
@@ -932,6 +942,10 @@ std::size_t hpv_stock_element() {
 std::set<std::size_t> plant_dunor_quarter(std::vector<std::vector<long>>& vals, std::vector<std::size_t>& elements,
                                           int unit, int month, std::uint64_t seed) {
     std::set<std::size_t> touched;
+    // The HPV card of the quarter is the district's only one that year: its
+    // balances, summed over the district, add up over any period.
+    if (tree().units[unit].district == DUNOR && month > QUARTER_PLANT_LAST && month / 100 == QUARTER_PLANT_LAST / 100)
+        vals[hpv_stock_element()].clear();
     if (!in_planted_quarter(unit, month)) return touched;
     const auto& cat = catalogue();
     const Register& r = register_elements();
