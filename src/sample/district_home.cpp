@@ -42,32 +42,28 @@ std::vector<std::string> write_district_home(const Options& options, const fs::p
     } else {
         districts.push_back(district_index(*name));
     }
-    const auto month_file = [](std::string_view prefix, int month, int d) {
-        return std::string(prefix) + std::to_string(month) + "_" +
-               core::dhis2::fetch_all::legacy_key(ref::DISTRICTS[static_cast<std::size_t>(d)].name) + ".csv";
+    // One file a district and month of [first, last], in the month's folder.
+    const auto write_months = [&](std::string_view prefix, int first, int last, auto&& text_of) {
+        for (int month = first; month <= last; month = next_month(month)) {
+            const fs::path dir = district_home / std::to_string(month);
+            fs::create_directories(dir);
+            for (int d : districts) {
+                const std::string file =
+                    std::string(prefix) + std::to_string(month) + "_" +
+                    core::dhis2::fetch_all::legacy_key(ref::DISTRICTS[static_cast<std::size_t>(d)].name) + ".csv";
+                base::write_file_atomic(dir / file, text_of(d, month));
+                placed.push_back(file);
+            }
+        }
     };
     // The weekly surveillance forms of each month of the fetch range, as the
     // tree's own month exports (the intake's fetch files do not carry them).
     if (options.weekly)
-        for (int month = options.first_month; month <= options.last_month; month = next_month(month)) {
-            const fs::path dir = district_home / std::to_string(month);
-            fs::create_directories(dir);
-            for (int d : districts) {
-                const std::string file = month_file("LMWK_", month, d);
-                base::write_file_atomic(dir / file, weekly_month_export(d, month, options.seed));
-                placed.push_back(file);
-            }
-        }
+        write_months("LMWK_", options.first_month, options.last_month,
+                     [&](int d, int month) { return weekly_month_export(d, month, options.seed); });
     // The months before the fetch range, one district-month at a time.
-    for (int month = HISTORY_FIRST_MONTH; month <= HISTORY_LAST_MONTH; month = next_month(month)) {
-        const fs::path dir = district_home / std::to_string(month);
-        fs::create_directories(dir);
-        for (int d : districts) {
-            const std::string file = month_file("LM_", month, d);
-            base::write_file_atomic(dir / file, history_export(d, month, options.seed));
-            placed.push_back(file);
-        }
-    }
+    write_months("LM_", HISTORY_FIRST_MONTH, HISTORY_LAST_MONTH,
+                 [&](int d, int month) { return history_export(d, month, options.seed); });
     return placed;
 }
 

@@ -543,12 +543,14 @@ long doses_used(const Element& el, long received, const OrgUnit& f, std::string_
 // year. The delivery stays within bounds that keep the doses used between
 // 0.53 and 1.43 times those received. A card starts in STOCK_ORIGIN at its
 // level; a month without the facility's immunisation form moves nothing,
-// and the facility still enters the card's balances that month, so that a
-// district's balances, summed over its facilities, add up over any period
-// (a facility that closes ends its card at zero, the rest written off).
+// and the facility still enters the card's balances that month (they come
+// with the management form's export), so that a district's balances,
+// summed over its facilities, add up over any period (a facility that
+// closes ends its card at zero, the rest written off).
 // Every card adds up: the export writes its lines without irregularities,
-// and a balance of zero as a typed zero. The planted doses used are a
-// month whose delivery fell short, met from the stock held.
+// and a balance of zero as a typed zero. The planted doses used, five times
+// those received, take the card below zero; the deliveries that follow
+// bring it back.
 constexpr int STOCK_ORIGIN = 202301;
 
 struct StockMonth {
@@ -585,7 +587,7 @@ const StockLines& stock_lines() {
 
 // Whether the facility's Penta card carries the planted doses used in the
 // month.
-bool short_delivery(const OrgUnit& f, std::size_t element, int month) {
+bool overused_penta(const OrgUnit& f, std::size_t element, int month) {
     if (element != register_elements().stock_penta) return false;
     const auto& units = tree().units;
     const auto m = planted(Plant::doses_used_over, static_cast<int>(&f - units.data()));
@@ -626,15 +628,22 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
             const long used = sl.tied[k] ? doses_used(el, usual, f, period, seed) : drawn[sl.consumed];
             Rng delivery(seed_of(seed, f.id, period, el.uid + "-delivery"));
             const double wanted = usual * (0.8 + 0.4 * delivery.uniform()) + reorder_level(at / 100) - level;
-            long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
-            // A fifth of the doses used came in; the rest left the stock.
-            if (short_delivery(f, e, at)) in = std::max(1L, used / 5);
-            // No card gives more doses than it holds.
-            const long out = std::min(used, level + in);
+            const long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
+            // No card gives more doses than it holds, but for the planted
+            // month of five times the doses received, which leaves the card
+            // below zero.
+            const bool overused = overused_penta(f, e, at);
+            const long out = overused ? std::max(20L, in * 5) : std::min(used, std::max(0L, level) + in);
             m.received = in;
             m.used = out;
-            m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - out));
+            m.lost = overused ? 0 : std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - out));
             m.closing = level + in - out - m.lost;
+            // The two balances below zero that the export's cells cannot
+            // hold: two more doses came in.
+            if (m.closing == UNWRITTEN || m.closing == STORED_ZERO) {
+                m.received += 2;
+                m.closing += 2;
+            }
         }
         // A facility that closes writes off what its card still holds in
         // its last month.
@@ -782,7 +791,7 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
         touched.insert(r.boxes_used);
         touched.insert(r.boxes_destroyed);
     }
-    // The doses used five times those received: the card carries it.
+    // The doses used five times those received: the card carries them.
     if (auto m = at(Plant::doses_used_over); m && *m == month && has(r.stock_penta)) touched.insert(r.stock_penta);
     if (auto m = at(Plant::frozen); m && *m == month && has(r.temp_min)) {
         vals[r.temp_min][0] = -3;
@@ -1002,6 +1011,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     const bool known = district == DUNOR && month == KNOWN_MONTH &&
                        std::find(datasets.begin(), datasets.end(), "rma_iii") != datasets.end();
     const bool draws_malaria = std::find(datasets.begin(), datasets.end(), "rma_i") != datasets.end();
+    const bool enters_cards = std::find(datasets.begin(), datasets.end(), "gas_pev") != datasets.end();
     const bool known_malaria = draws_malaria && district == DUNOR && month == malaria_form::KNOWN_MONTH;
 
     struct FacilityDraw {
@@ -1014,12 +1024,12 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     for (int fi : t.facilities_of_district[district]) {
         const OrgUnit& f = t.units[fi];
         FacilityDraw d{fi, std::vector<std::vector<long>>(cat.elements.size()), {}, {}};
-        bool card_only = false;
+        // A facility that did not send its immunisation form enters its
+        // stock card's balances on the management form's export.
+        const bool card_only = enters_cards && expected(f, "rma_iii", month) && !silent_in_first_quarter(f, month) &&
+                               !reported(seed, f, month, "rma_iii");
         for (const auto& ds : datasets) {
-            if (!reported(seed, f, month, ds)) {
-                card_only = card_only || (ds == "rma_iii" && expected(f, ds, month) && !silent_in_first_quarter(f, month));
-                continue;
-            }
+            if (!reported(seed, f, month, ds)) continue;
             for (const auto& r : ranges) {
                 if (r.family->dataset != ds || r.family->frequency != Frequency::monthly || !family_fits(*r.family, f) ||
                     r.family->malaria_form || !carried_in(*r.family, month))
@@ -1229,9 +1239,11 @@ std::set<std::size_t> plant_surveillance_week(std::vector<std::vector<long>>& va
 }
 
 // One district's rows of the weekly forms for one week, from the facilities
-// that sent them. `vals` is scratch space of one row per element.
+// that sent them (with `month_export`, as the month's export holds them:
+// without the clinic that sends nothing in the quarter it is silent). `vals`
+// is scratch space of one row per element.
 std::uint64_t week_rows(base::CsvWriter& w, int district, const Week& wk, std::uint64_t seed,
-                        std::vector<std::vector<long>>& vals) {
+                        std::vector<std::vector<long>>& vals, bool month_export) {
     const auto& cat = catalogue();
     const auto& t = tree();
     static const std::vector<Range> ranges = family_ranges();
@@ -1240,7 +1252,8 @@ std::uint64_t week_rows(base::CsvWriter& w, int district, const Week& wk, std::u
     std::uint64_t n = 0;
     for (int fi : t.facilities_of_district[district]) {
         const OrgUnit& f = t.units[fi];
-        if (!weekly_reported(seed, f, wk.code, wk.month)) continue;
+        if (!weekly_reported(seed, f, wk.code, wk.month) || (month_export && silent_in_first_quarter(f, wk.month)))
+            continue;
         std::vector<std::size_t> elements;
         for (const auto& r : ranges) {
             if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
@@ -1263,7 +1276,7 @@ std::string weekly_month_export(int district, int month, std::uint64_t seed) {
     text.push_back('\n');
     base::CsvWriter w(text, base::Quoting::minimal, "\n");
     std::vector<std::vector<long>> vals(catalogue().elements.size());
-    for (const auto& wk : weeks_of(month, month)) week_rows(w, district, wk, seed, vals);
+    for (const auto& wk : weeks_of(month, month)) week_rows(w, district, wk, seed, vals, true);
     w.flush();
     return text;
 }
@@ -1415,7 +1428,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             out.stream() << DATA_VALUE_HEADER << '\n';
             std::uint64_t n = 0;
             std::vector<std::vector<long>> vals(cat.elements.size());
-            for (const auto& wk : weeks) n += week_rows(w, di, wk, o.seed, vals);
+            for (const auto& wk : weeks) n += week_rows(w, di, wk, o.seed, vals, false);
             w.flush();
             s.values += n;
             done(name, out.close());
