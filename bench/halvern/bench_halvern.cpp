@@ -6,15 +6,19 @@
 // child process) with its district tree under the scratch folder; a tree
 // given is copied, not changed. The tree gets the reference bundle and its
 // denominators as a start of halvern gives them, and no indicator document
-// of 2025. Then, in this process, the steps `halvern DATA ALL 2025` takes:
+// of 2025. Then, in this process, the steps `halvern DATA ALL 2025 en`
+// takes:
 //   cold: the 12 months of 2025 parsed, the year merged, then the 21
-//         district reports, each Markdown then its Word document (the prose
-//         rewrite in between, off without its settings file);
-//   warm: the same 21 reports again, the documents now in place.
-// Reported: the wall time of each stage, the totals, the slowest district
-// and the peak resident memory of this process. Targets: cold under 10 s,
-// warm under 4 s, peak memory under 256 MB; the exit status is 1 when one
-// is missed.
+//         district reports and the regional one, each Markdown (its
+//         sections and charts) then its Word document (the prose rewrite in
+//         between, off without its settings file);
+//   warm: the same 22 reports again, the months and the year now parsed
+//         and merged (the documents found, timed apart).
+// Reported: the wall time of each stage (the documents read, the Markdown
+// with its charts, the Word conversion), the totals, the figures of each
+// report, the slowest district and the peak resident memory of this
+// process. Targets: cold under 15 s, warm under 8 s, peak memory under
+// 512 MB; the exit status is 1 when one is missed.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -33,6 +37,7 @@
 #include "legacy/halvern/generate.hpp"
 #include "legacy/halvern/make_docx.hpp"
 #include "legacy/halvern/readiness.hpp"
+#include "legacy/halvern/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/setup_tool.hpp"
 #include "legacy/halvern/sweep.hpp"
@@ -47,47 +52,95 @@ namespace {
 const std::string YEAR = "2025";
 
 struct Reports {
-    double markdown = 0, word = 0;
+    double reading = 0, markdown = 0, word = 0;
     double slowest = 0;  // one district's Markdown and Word together
     std::string slowest_name;
     int count = 0;
+    std::vector<std::pair<std::string, int>> figures;  // report, its pictures
 };
 
-// Each district's report of the year as run_district makes it: the
-// Markdown, the prose rewrite of the file, its Word document.
+// The pictures a report drew: the PNG files of its figure folder.
+int figures_of(const fs::path& md) {
+    const fs::path dir = md.parent_path() / "figures" / md.stem();
+    int n = 0;
+    if (fs::is_directory(dir))
+        for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png" ? 1 : 0;
+    return n;
+}
+
+// The period's document of one report read as the report reads it (the
+// reports read it again themselves).
+double reading_time(const std::string& file) {
+    const auto start = Clock::now();
+    const auto doc = halvern::report::load_period_doc(file, YEAR);
+    const double seconds = seconds_since(start);
+    if (!doc) std::fprintf(stderr, "no document of %s for %s\n", file.c_str(), YEAR.c_str());
+    return seconds;
+}
+
+void add_report(Reports& r, const std::string& name, const fs::path& md, double markdown, double word) {
+    r.markdown += markdown;
+    r.word += word;
+    if (markdown + word > r.slowest) {
+        r.slowest = markdown + word;
+        r.slowest_name = name;
+    }
+    r.figures.emplace_back(name, figures_of(md));
+    ++r.count;
+}
+
+// The prose rewrite of a report file, then its Word document.
+double word_time(const fs::path& md, std::ostream& log) {
+    const auto start = Clock::now();
+    halvern::ai_narrative::enhance_file(md, log);
+    halvern::make_docx::main(corvane::base::path_text(md), "", log);
+    return seconds_since(start);
+}
+
+// What `ALL` makes of the year: each district's report as run_district
+// makes it, then the regional one as run_region does.
 Reports build_reports(const std::optional<std::string>& prev, std::ostream& log) {
     Reports r;
     std::optional<std::string_view> previous;
     if (prev) previous = *prev;
     for (const std::string& district : halvern::generate::district_files(YEAR)) {
+        r.reading += reading_time(district);
         const fs::path md = halvern::apppaths::data("reports", district + "_" + YEAR + ".md");
-        auto start = Clock::now();
+        const auto start = Clock::now();
         halvern::report::main(district, YEAR, previous, "en", log);
         const double markdown = seconds_since(start);
-        start = Clock::now();
-        halvern::ai_narrative::enhance_file(md, log);
-        halvern::make_docx::main(corvane::base::path_text(md), "", log);
-        const double word = seconds_since(start);
-        r.markdown += markdown;
-        r.word += word;
-        if (markdown + word > r.slowest) {
-            r.slowest = markdown + word;
-            r.slowest_name = district;
-        }
-        ++r.count;
+        add_report(r, district, md, markdown, word_time(md, log));
     }
+    r.reading += reading_time("REGION");
+    const fs::path md = halvern::apppaths::data("reports", "REGION_" + YEAR + ".md");
+    const auto start = Clock::now();
+    halvern::regional_report::main(YEAR, previous, "en", log);
+    const double markdown = seconds_since(start);
+    add_report(r, "REGION", md, markdown, word_time(md, log));
     return r;
 }
 
 void print_reports(const char* run, const Reports& r) {
-    std::printf("  %s: %d Markdown reports %.3f s, %d Word conversions %.3f s (slowest %s, %.3f s)\n", run, r.count,
-                r.markdown, r.count, r.word, r.slowest_name.c_str(), r.slowest);
+    std::printf("  %s: %d reports; documents read %.3f s, Markdown with charts %.3f s, Word conversions %.3f s "
+                "(slowest %s, %.3f s)\n",
+                run, r.count, r.reading, r.markdown, r.word, r.slowest_name.c_str(), r.slowest);
+}
+
+void print_figures(const Reports& r) {
+    std::string line = "  figures per report:";
+    int total = 0;
+    for (const auto& [name, n] : r.figures) {
+        line += " " + name + " " + std::to_string(n) + ",";
+        total += n;
+    }
+    line.back() = '\n';
+    std::printf("%s  figures in all: %d\n", line.c_str(), total);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Times the district tool's 21 district reports of a whole region's year"};
+    CLI::App app{"Times the district tool's 21 district reports and the regional one of a whole region's year"};
     std::string tree_arg, work_arg;
     bool keep = false, show_log = false;
     app.add_option("--tree", tree_arg, "a whole-region district tree already written (it is copied, not changed)");
@@ -144,16 +197,17 @@ int main(int argc, char** argv) {
     const double warm_peak = corvane::bench::status_kb("VmHWM:") / 1024.0;
 
     if (show_log) std::cout << log.str();
-    std::printf("cold: %.3f s (target 10 s)\n", cold_total);
+    std::printf("cold: %.3f s (target 15 s)\n", cold_total);
     std::printf("  12 months of %s parsed: %.3f s\n", YEAR.c_str(), parsed);
     std::printf("  %s merged: %.3f s\n", YEAR.c_str(), merged);
     print_reports("reports", cold);
-    std::printf("  peak resident memory: %.1f MB (target 256 MB)\n", cold_peak);
-    std::printf("warm: %.3f s (target 4 s)\n", warm_total);
+    std::printf("  peak resident memory: %.1f MB (target 512 MB)\n", cold_peak);
+    std::printf("warm: %.3f s (target 8 s)\n", warm_total);
     std::printf("  documents of %s found: %.3f s\n", YEAR.c_str(), found);
     print_reports("reports", warm);
-    std::printf("  peak resident memory: %.1f MB (target 256 MB)\n", warm_peak);
+    print_figures(warm);
+    std::printf("  peak resident memory: %.1f MB (target 512 MB)\n", warm_peak);
     if (!keep) fs::remove_all(work);
-    const bool met = cold_total < 10 && warm_total < 4 && cold_peak < 256 && warm_peak < 256;
-    return met && cold.count == 21 && warm.count == 21 ? 0 : 1;
+    const bool met = cold_total < 15 && warm_total < 8 && cold_peak < 512 && warm_peak < 512;
+    return met && cold.count == 22 && warm.count == 22 ? 0 : 1;
 }

@@ -92,6 +92,12 @@ std::vector<ComboSet> make_combo_sets() {
                      {"Quantité consommée", 0.8},
                      {"Stock à la fin du mois", 0.5},
                      {"Nombre de jours de rupture", 0.125}}});
+    // Defaulter tracing: the children lost to follow-up are those the
+    // facility plans to trace, the children found (and the zero-dose
+    // children met) those its search reached. One option each, so every
+    // line keeps its figure.
+    sets.push_back({"tracing_planned", "Recherche active (à rechercher)", {{"Planifiées", 1.0}}});
+    sets.push_back({"tracing_done", "Recherche active (réalisée)", {{"Réalisées", 1.0}}});
     return sets;
 }
 
@@ -110,7 +116,7 @@ std::vector<Family> epi_families() {
                        {"22", "Nombre de réunions de plaidoyer", 0.5}},
                       true};
     activities.from_month = 202601;
-    Family defaulters{"rma_epi_defaulters_2026", "rma_iii", "RMA2026_4.1_", "default", F::monthly, S::flat, "",
+    Family defaulters{"rma_epi_defaulters_2026", "rma_iii", "RMA2026_4.1_", "tracing_done", F::monthly, S::flat, "",
                       {{"6", "Nombre d'enfants perdus de vue récupérés (0-11 mois)", 1.1},
                        {"7", "Nombre d'enfants zéro dose (0-11 mois)", 0.8},
                        {"8", "Nombre d'enfants zéro dose récupérés (0-11 mois)", 0.5},
@@ -126,7 +132,7 @@ std::vector<Family> epi_families() {
                      {{"14", "Nombre de MAPI notifiées après la vitamine A", 0.01}}};
     aefi_2026.from_month = 202601;
     return {
-        {"rma_epi_defaulters_24_59", "rma_iii", "RMA2024_4.1_", "default", F::monthly, S::flat, "",
+        {"rma_epi_defaulters_24_59", "rma_iii", "RMA2024_4.1_", "tracing_planned", F::monthly, S::flat, "",
          {{"13", "Nombre d'enfants perdus de vue (24-59 mois)", 0.5}},
          true},
         std::move(activities),
@@ -291,7 +297,7 @@ std::vector<Family> make_families() {
           {"4", "Nombre de Causeries Educatives en séance de vaccination (stratégie avancée)", 2.0, -1, 0,
            "KOPgGr5GRe3"}},
          true},
-        {"rma_epi_defaulters", "rma_iii", "RMA2024_4.1_", "default", F::monthly, S::flat, "",
+        {"rma_epi_defaulters", "rma_iii", "RMA2024_4.1_", "tracing_planned", F::monthly, S::flat, "",
          {{"5", "Nombre d'enfants perdus de vue (0-11 mois)", 1.6},
           {"9", "Nombre d'enfants perdus de vue (12-23 mois)", 0.9}},
          true},

@@ -542,13 +542,19 @@ long doses_used(const Element& el, long received, const OrgUnit& f, std::string_
 // level, or less its excess, so the stock holds near its level year after
 // year. The delivery stays within bounds that keep the doses used between
 // 0.53 and 1.43 times those received. A card starts in STOCK_ORIGIN at its
-// level; a month without the facility's immunisation form moves nothing.
-// The export's own irregularities (and the planted doses used) break the
-// identity of a few cards.
+// level; a month without the facility's immunisation form moves nothing,
+// and the facility still enters the card's balances that month (they come
+// with the management form's export), so that a district's balances,
+// summed over its facilities, add up over any period (a facility that
+// closes ends its card at zero, the rest written off).
+// Every card adds up: the export writes its lines without irregularities,
+// and a balance of zero as a typed zero. The planted doses used, five times
+// those received, take the card below zero; the deliveries that follow
+// bring it back.
 constexpr int STOCK_ORIGIN = 202301;
 
 struct StockMonth {
-    long opening = 0, received = 0, lost = 0, closing = 0;
+    long opening = 0, received = 0, used = 0, lost = 0, closing = 0;
 };
 
 struct StockLines {
@@ -579,6 +585,15 @@ const StockLines& stock_lines() {
     return lines;
 }
 
+// Whether the facility's Penta card carries the planted doses used in the
+// month.
+bool overused_penta(const OrgUnit& f, std::size_t element, int month) {
+    if (element != register_elements().stock_penta) return false;
+    const auto& units = tree().units;
+    const auto m = planted(Plant::doses_used_over, static_cast<int>(&f - units.data()));
+    return m && *m == month;
+}
+
 // The card of one facility and stock line (index into stock_lines()) in a
 // month; the cards are kept for the process, each run on as far as asked.
 StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t seed) {
@@ -602,7 +617,8 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
     };
     long level = card.empty() ? rng.count(reorder_level(origin / 100)) : card.back().closing;
     for (; at <= month; at = next_month(at)) {
-        StockMonth m{level, 0, 0, level};
+        StockMonth m{level, 0, 0, 0, level};
+        const bool closing_down = f.closed && next_month(at) == *f.closed;
         if (reported(seed, f, at, "rma_iii") && family_fits(fam, f) && carried_in(fam, at)) {
             const std::string period = std::to_string(at);
             std::vector<long> drawn;
@@ -613,9 +629,27 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
             Rng delivery(seed_of(seed, f.id, period, el.uid + "-delivery"));
             const double wanted = usual * (0.8 + 0.4 * delivery.uniform()) + reorder_level(at / 100) - level;
             const long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
+            // No card gives more doses than it holds, but for the planted
+            // month of five times the doses received, which leaves the card
+            // below zero.
+            const bool overused = overused_penta(f, e, at);
+            const long out = overused ? std::max(20L, in * 5) : std::min(used, std::max(0L, level) + in);
             m.received = in;
-            m.lost = std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - used));
-            m.closing = std::max(0L, level + in - used - m.lost);
+            m.used = out;
+            m.lost = overused ? 0 : std::clamp(drawn[sl.lost], 0L, std::max(0L, level + in - out));
+            m.closing = level + in - out - m.lost;
+            // The two balances below zero that the export's cells cannot
+            // hold: two more doses came in.
+            if (m.closing == UNWRITTEN || m.closing == STORED_ZERO) {
+                m.received += 2;
+                m.closing += 2;
+            }
+        }
+        // A facility that closes writes off what its card still holds in
+        // its last month.
+        if (closing_down) {
+            m.lost += m.closing;
+            m.closing = 0;
         }
         card.push_back(m);
         level = m.closing;
@@ -625,18 +659,50 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
     return card[i];
 }
 
-// The month's openings, losses and closings of the facility's stock lines.
-void chain_stock(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month, std::uint64_t seed) {
+long balance_cell(long level) { return level == 0 ? STORED_ZERO : level; }
+
+// The month's card on the facility's stock lines: openings, receipts, doses
+// used, losses and closings. Returns the lines written, which the export
+// writes as they stand.
+std::set<std::size_t> chain_stock(std::vector<std::vector<long>>& vals, const OrgUnit& f, int month, std::uint64_t seed) {
     const StockLines& sl = stock_lines();
+    std::set<std::size_t> written;
     for (std::size_t k = 0; k < sl.elements.size(); ++k) {
         auto& v = vals[sl.elements[k]];
         if (v.empty()) continue;
         const StockMonth m = stock_month(f, k, month, seed);
-        v[sl.opening] = m.opening;
+        v[sl.opening] = balance_cell(m.opening);
         v[sl.received] = m.received;
+        v[sl.consumed] = m.used;
         v[sl.lost] = m.lost;
-        v[sl.closing] = m.closing;
+        v[sl.closing] = balance_cell(m.closing);
+        written.insert(sl.elements[k]);
     }
+    return written;
+}
+
+// The card's balances of a month whose immunisation form the facility did
+// not send: nothing moved, the opening is the closing (but for the doses
+// written off in the month before the facility closes).
+std::set<std::size_t> stock_balances(std::vector<std::vector<long>>& vals, std::vector<std::size_t>& elements,
+                                     const OrgUnit& f, int month, std::uint64_t seed, bool malaria_vaccine) {
+    const auto& cat = catalogue();
+    const StockLines& sl = stock_lines();
+    static const std::size_t malaria_line = cat.find("rma_vaccine_stock_more", "14").value();
+    std::set<std::size_t> written;
+    for (std::size_t k = 0; k < sl.elements.size(); ++k) {
+        const std::size_t e = sl.elements[k];
+        const Family& fam = *cat.elements[e].family;
+        if (!family_fits(fam, f) || !carried_in(fam, month) || (e == malaria_line && !malaria_vaccine)) continue;
+        const StockMonth m = stock_month(f, k, month, seed);
+        vals[e].assign(cat.elements[e].combos.size(), UNWRITTEN);
+        vals[e][sl.opening] = balance_cell(m.opening);
+        if (m.lost != 0) vals[e][sl.lost] = m.lost;
+        vals[e][sl.closing] = balance_cell(m.closing);
+        elements.push_back(e);
+        written.insert(e);
+    }
+    return written;
 }
 
 // ---- the malaria vaccine
@@ -725,10 +791,8 @@ std::set<std::size_t> plant_faults(std::vector<std::vector<long>>& vals, int uni
         touched.insert(r.boxes_used);
         touched.insert(r.boxes_destroyed);
     }
-    if (auto m = at(Plant::doses_used_over); m && *m == month && has(r.stock_penta)) {
-        vals[r.stock_penta][r.consumed] = std::max(20L, vals[r.stock_penta][r.received] * 5);
-        touched.insert(r.stock_penta);
-    }
+    // The doses used five times those received: the card carries them.
+    if (auto m = at(Plant::doses_used_over); m && *m == month && has(r.stock_penta)) touched.insert(r.stock_penta);
     if (auto m = at(Plant::frozen); m && *m == month && has(r.temp_min)) {
         vals[r.temp_min][0] = -3;
         touched.insert(r.temp_min);
@@ -887,6 +951,10 @@ std::size_t hpv_stock_element() {
 std::set<std::size_t> plant_dunor_quarter(std::vector<std::vector<long>>& vals, std::vector<std::size_t>& elements,
                                           int unit, int month, std::uint64_t seed) {
     std::set<std::size_t> touched;
+    // The HPV card of the quarter is the district's only one that year: its
+    // balances, summed over the district, add up over any period.
+    if (tree().units[unit].district == DUNOR && month > QUARTER_PLANT_LAST && month / 100 == QUARTER_PLANT_LAST / 100)
+        vals[hpv_stock_element()].clear();
     if (!in_planted_quarter(unit, month)) return touched;
     const auto& cat = catalogue();
     const Register& r = register_elements();
@@ -943,6 +1011,7 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     const bool known = district == DUNOR && month == KNOWN_MONTH &&
                        std::find(datasets.begin(), datasets.end(), "rma_iii") != datasets.end();
     const bool draws_malaria = std::find(datasets.begin(), datasets.end(), "rma_i") != datasets.end();
+    const bool enters_cards = std::find(datasets.begin(), datasets.end(), "gas_pev") != datasets.end();
     const bool known_malaria = draws_malaria && district == DUNOR && month == malaria_form::KNOWN_MONTH;
 
     struct FacilityDraw {
@@ -955,6 +1024,10 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
     for (int fi : t.facilities_of_district[district]) {
         const OrgUnit& f = t.units[fi];
         FacilityDraw d{fi, std::vector<std::vector<long>>(cat.elements.size()), {}, {}};
+        // A facility that did not send its immunisation form enters its
+        // stock card's balances on the management form's export.
+        const bool card_only = enters_cards && expected(f, "rma_iii", month) && !silent_in_first_quarter(f, month) &&
+                               !reported(seed, f, month, "rma_iii");
         for (const auto& ds : datasets) {
             if (!reported(seed, f, month, ds)) continue;
             for (const auto& r : ranges) {
@@ -968,16 +1041,19 @@ DistrictMonth district_month(int district, int month, std::uint64_t seed, const 
         if (draws_malaria && !silent_in_first_quarter(f, month) &&
             malaria_form::writes(f, month, seed, reported(seed, f, month, "rma_i"), known_malaria))
             malaria_form::draw(cat, f, month, population_in(f, month / 100), seed, d.vals, d.elements);
-        if (d.elements.empty()) continue;
+        if (d.elements.empty() && !card_only) continue;
         if (!gives_malaria_vaccine(district)) drop_malaria_vaccine(d.vals);
         follow_register(d.vals, f, period, seed);
-        chain_stock(d.vals, f, month, seed);
+        std::set<std::size_t> cards = chain_stock(d.vals, f, month, seed);
         sum_receipts(d.vals, f, month, seed);
         d.pinned = plant_faults(d.vals, fi, month);
+        d.pinned.merge(cards);
         plant_no_fixed_plan(d.vals, fi);
         if (plant_mr1_campaign(d.vals, fi, month)) d.pinned.insert(mr1_element());
         rh_register::follow_register(d.vals, f, month, seed);
         d.pinned.merge(rh_register::plant_month(d.vals, d.elements, fi, month, seed));
+        if (card_only)
+            d.pinned.merge(stock_balances(d.vals, d.elements, f, month, seed, gives_malaria_vaccine(district)));
         draws.push_back(std::move(d));
     }
     std::set<std::size_t> pinned;
@@ -1162,7 +1238,48 @@ std::set<std::size_t> plant_surveillance_week(std::vector<std::vector<long>>& va
     return touched;
 }
 
+// One district's rows of the weekly forms for one week, from the facilities
+// that sent them (with `month_export`, as the month's export holds them:
+// without the clinic that sends nothing in the quarter it is silent). `vals`
+// is scratch space of one row per element.
+std::uint64_t week_rows(base::CsvWriter& w, int district, const Week& wk, std::uint64_t seed,
+                        std::vector<std::vector<long>>& vals, bool month_export) {
+    const auto& cat = catalogue();
+    const auto& t = tree();
+    static const std::vector<Range> ranges = family_ranges();
+    const int y = wk.month / 100, mo = wk.month % 100;
+    const long entry_day = days_from_civil(y, mo, 1) + 25;
+    std::uint64_t n = 0;
+    for (int fi : t.facilities_of_district[district]) {
+        const OrgUnit& f = t.units[fi];
+        if (!weekly_reported(seed, f, wk.code, wk.month) || (month_export && silent_in_first_quarter(f, wk.month)))
+            continue;
+        std::vector<std::size_t> elements;
+        for (const auto& r : ranges) {
+            if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
+            draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), seed, vals);
+            for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
+        }
+        auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, seed);
+        planted.merge(plant_surveillance_week(vals, fi, wk.code, wk.month, seed));
+        n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, seed, planted);
+    }
+    return n;
+}
+
 }  // namespace
+
+std::string weekly_month_export(int district, int month, std::uint64_t seed) {
+    if (district < 0 || static_cast<std::size_t>(district) >= tree().facilities_of_district.size())
+        throw base::ValueError("no district " + std::to_string(district));
+    std::string text(DATA_VALUE_HEADER);
+    text.push_back('\n');
+    base::CsvWriter w(text, base::Quoting::minimal, "\n");
+    std::vector<std::vector<long>> vals(catalogue().elements.size());
+    for (const auto& wk : weeks_of(month, month)) week_rows(w, district, wk, seed, vals, true);
+    w.flush();
+    return text;
+}
 
 Summary write_exports(const Options& o, const fs::path& dir, const std::function<void(const std::string&)>& progress) {
     if (!valid_month(o.first_month) || !valid_month(o.last_month) || o.first_month > o.last_month)
@@ -1303,7 +1420,6 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             }
 
     if (o.weekly) {
-        static const std::vector<Range> ranges = family_ranges();
         const auto weeks = weeks_of(o.first_month, o.last_month);
         for (int di : districts) {
             const std::string name = "MAPEWK_" + legacy_key(ref::DISTRICTS[di].name) + "_" + period + ".csv";
@@ -1312,23 +1428,7 @@ Summary write_exports(const Options& o, const fs::path& dir, const std::function
             out.stream() << DATA_VALUE_HEADER << '\n';
             std::uint64_t n = 0;
             std::vector<std::vector<long>> vals(cat.elements.size());
-            for (const auto& wk : weeks) {
-                int y = wk.month / 100, mo = wk.month % 100;
-                const long entry_day = days_from_civil(y, mo, 1) + 25;
-                for (int fi : t.facilities_of_district[di]) {
-                    const OrgUnit& f = t.units[fi];
-                    if (!weekly_reported(o.seed, f, wk.code, wk.month)) continue;
-                    std::vector<std::size_t> elements;
-                    for (const auto& r : ranges) {
-                        if (r.family->frequency != Frequency::weekly || !carried_in(*r.family, wk.month)) continue;
-                        draw_family(cat, r.first, *r.family, f, wk.code, mo, population_in(f, y), o.seed, vals);
-                        for (std::size_t e = r.first; e < r.last; ++e) elements.push_back(e);
-                    }
-                    auto planted = rh_register::plant_week(vals, fi, wk.code, wk.month, o.seed);
-                    planted.merge(plant_surveillance_week(vals, fi, wk.code, wk.month, o.seed));
-                    n += emit_values(w, cat, elements, vals, f, wk.code, entry_day, o.seed, planted);
-                }
-            }
+            for (const auto& wk : weeks) n += week_rows(w, di, wk, o.seed, vals, false);
             w.flush();
             s.values += n;
             done(name, out.close());

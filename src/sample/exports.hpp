@@ -63,6 +63,11 @@ std::string period_code(int first_month, int last_month);
 // the identifiers' DATASETS): what LM_ and CORVANE_GAS_ files hold.
 std::string monthly_export(int district, int month, std::uint64_t seed, const std::vector<std::string>& datasets);
 
+// One district's weekly surveillance values of the weeks of a month (each
+// week in the month of its Thursday), as a dataValueSets text: what the
+// district tool's LMWK_ month files hold.
+std::string weekly_month_export(int district, int month, std::uint64_t seed);
+
 // Brings the cells to add up to `target`, keeping their shares: each is
 // scaled and the remainders go, largest first, one by one. All zero: the
 // first takes the whole target. No cell: nothing.

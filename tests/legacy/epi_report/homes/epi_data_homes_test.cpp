@@ -131,7 +131,7 @@ TEST_F(EpiModelOnTheRegion, HollinsAndYarrowsNamesakesStayApart) {
     EXPECT_EQ(region.area(area_name + " (Yarrow)", "Penta1"), y.area(area_name, "Penta1"));
 }
 
-TEST_F(EpiModelOnTheRegion, ABrokenStockCardShowsItsFlowsWithoutLevels) {
+TEST_F(EpiModelOnTheRegion, StockCardsShowTheirLevelsWhereTheyAddUp) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     auto parsed = cache();
     const d::Model m = d::build(parsed, "REGION", "202601");
@@ -172,8 +172,9 @@ TEST_F(EpiModelOnTheRegion, ABrokenStockCardShowsItsFlowsWithoutLevels) {
             EXPECT_EQ(bucket->flow("received"), line("received"));
         }
     }
-    EXPECT_GT(held, broken);
-    EXPECT_GT(broken, 0u);
+    // The sample's cards all add up.
+    EXPECT_GT(held, 1000u);
+    EXPECT_EQ(broken, 0u);
 }
 
 }  // namespace

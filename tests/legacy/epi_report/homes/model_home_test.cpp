@@ -130,7 +130,7 @@ TEST(EpiModelHomes, KnownFigureOfOtherSeeds) {
     }
 }
 
-TEST(EpiModelHomes, DunorStockCardsRunOnAndMostAddUp) {
+TEST(EpiModelHomes, DunorStockCardsRunOnAndAddUp) {
     const auto cache = cache_of(t::epi::epi_dunor_home());
     int hold = 0, broken = 0;
     for (const char* period : {"202601", "202602", "2026Q1"}) {
@@ -140,8 +140,8 @@ TEST(EpiModelHomes, DunorStockCardsRunOnAndMostAddUp) {
         hold += h;
         broken += b;
     }
-    EXPECT_GE(broken, 1);
-    EXPECT_GT(hold, 10 * broken);
+    EXPECT_EQ(broken, 0);
+    EXPECT_GT(hold, 100);
     // A month's closing is the next month's opening, on the cards that add
     // up in both months.
     const auto january = epi_data::build(cache, "Dunor", "202601");
@@ -166,8 +166,8 @@ TEST(EpiModelHomes, DunorImmunisationLinesOfEveryStore) {
     // Activities planned, held and reached.
     for (const char* state : {"planned", "done"}) EXPECT_NE(m.activities.at("sessions_fixed").find(state), nullptr) << state;
     EXPECT_NE(m.activities.at("talks_fixed").find("reached"), nullptr);
-    // Defaulters of the three age bands.
-    for (const char* key : {"lost_0_11_total", "lost_12_23_total", "lost_24_59_total"})
+    // Defaulters of the three age bands, to trace; the children found.
+    for (const char* key : {"lost_0_11_planned", "lost_12_23_planned", "lost_24_59_planned", "found_0_11_done"})
         EXPECT_NE(m.defaulters.find(key), nullptr) << key;
     // One fridge froze in January.
     const auto january = epi_data::build(cache, "Dunor", "202601");
@@ -219,6 +219,6 @@ TEST(EpiModelHomes, RegionKnownFigureAndSampleLines) {
     // A broken stock card shows its flows and no levels.
     const auto february = epi_data::build(cache, "REGION", "202602");
     const auto [hold, broken] = check_cards(february, *cache);
-    EXPECT_GE(broken, 1);
-    EXPECT_GT(hold, 10 * broken);
+    EXPECT_EQ(broken, 0);
+    EXPECT_GT(hold, 100);
 }

@@ -2,8 +2,9 @@
 // for REGION 2026S1 and 2025 under both denominator sources: the grids and
 // figures of 6.1 (6.1.8 with the years a history.json adds), the malaria
 // vaccine areas of its three districts, the district stock and cold-chain
-// totals of 7, the regional totals of 8 and the plan of 9. One document is
-// rendered through the EPI Word renderer.
+// totals of 7, the regional totals of 8 and the plan of 9. The half-year's
+// document under each source is rendered through the EPI Word renderer,
+// opened by python-docx and converted by LibreOffice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,7 +114,7 @@ std::size_t held_balances(const epi_data::Model& model) {
     return held;
 }
 
-void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, const std::string& what) {
+void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, bool found_carried, const std::string& what) {
     SCOPED_TRACE(what);
     const auto rows = t::epi::read_back(between(lines, "### 6.2.1", "### 6.2.2"));
     // 6.2.1: areas of each of the three districts, and no other district.
@@ -138,8 +139,19 @@ void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, const std
     for (std::size_t r = 1; r < stock.size(); ++r)
         for (std::size_t c = 1; c < stock[r].size(); ++c) balances += stock[r][c] != fmt::DASH ? 1 : 0;
     // A district's balance stands only where every facility's card squares
-    // over the period; each one the model holds is printed.
+    // over the period; each one the model holds is printed. The sample's
+    // cards all square: every district shows its balances, the malaria
+    // vaccine's in its three districts only.
     EXPECT_EQ(balances, balances_held);
+    EXPECT_EQ(stock.size(), 22u);
+    const auto vap = static_cast<std::size_t>(std::find(stock[0].begin(), stock[0].end(), "VAP") - stock[0].begin());
+    ASSERT_LT(vap, stock[0].size());
+    for (std::size_t r = 1; r < stock.size(); ++r) {
+        SCOPED_TRACE(stock[r][0]);
+        const bool gives_vap = stock[r][0] == "Dunor" || stock[r][0] == "Hollin" || stock[r][0] == "Mirebank";
+        for (std::size_t c = 1; c < stock[r].size(); ++c)
+            EXPECT_EQ(stock[r][c] != fmt::DASH, c != vap || gives_vap) << stock[0][c];
+    }
     const auto cold = t::epi::read_back(between(lines, "*Table: General status", "*Table: Cold-chain equipment"));
     ASSERT_EQ(cold.size(), 7u);
     for (std::size_t r = 1; r < cold.size(); ++r) EXPECT_NE(cold[r][1], fmt::DASH) << cold[r][0];
@@ -154,6 +166,15 @@ void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, const std
     EXPECT_EQ(talks.back()[0], "Regional total");
     EXPECT_NE(talks.back()[2], fmt::DASH);
     EXPECT_EQ(talks[1][1], fmt::DASH);
+    // The children to trace, and from 2026 (the form's new line) those
+    // found and the achievement.
+    const auto tracing = t::epi::read_back(between(lines, "*Table: Children lost to follow-up", "**"));
+    ASSERT_EQ(tracing.size(), 23u);
+    EXPECT_EQ(tracing.back()[0], "Regional total");
+    EXPECT_NE(tracing.back()[1], fmt::DASH);
+    EXPECT_EQ(tracing.back()[2] != fmt::DASH, found_carried);
+    EXPECT_EQ(tracing.back()[3] != fmt::DASH, found_carried);
+    for (std::size_t r = 1; r + 1 < tracing.size(); ++r) EXPECT_EQ(tracing[r][1], fmt::DASH) << tracing[r][0];
 
     // Section 9: a plan of district rows.
     const auto plan = t::epi::read_back(between(lines, "## 9.", "## 10."));
@@ -161,18 +182,73 @@ void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, const std
     EXPECT_NE(plan[1][0], fmt::DASH);
 }
 
+std::string pdf_page_text(const fs::path& pdf, int page) {
+    return t::run_command("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                          t::shell_quote(pdf.string()) + " -")
+        .output;
+}
+
+// The first page, from `from` on, whose text holds `heading`; 0 for none.
+int page_holding(const fs::path& pdf, int pages, int from, const std::string& heading) {
+    for (int page = from; page <= pages; ++page)
+        if (pdf_page_text(pdf, page).find(heading) != std::string::npos) return page;
+    return 0;
+}
+
+// Opened by python-docx, converted by LibreOffice, and the pages of
+// sections 6 and 7 kept as pictures beside the documents.
+void expect_converted(const std::vector<fs::path>& documents) {
+    CORVANE_NATIVE_TOOLS_ONLY();
+    const std::string check = "import docx,sys\n"
+                              "from docx.enum.section import WD_ORIENT\n"
+                              "for p in sys.argv[1:]:\n"
+                              "    d = docx.Document(p)\n"
+                              "    assert len(d.tables) > 20 and len(d.inline_shapes) >= 5, p\n"
+                              "    assert any(s.orientation == WD_ORIENT.LANDSCAPE for s in d.sections), p\n"
+                              "print('ok')\n";
+    EXPECT_EQ(t::run_python(check, documents), "ok\n");
+    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    const fs::path kept = t::own_output_dir("epi/regional-canvas/converted");
+    std::string log;
+    const auto pdfs = t::soffice_convert_all(documents, "pdf", kept, &log);
+    ASSERT_EQ(pdfs.size(), documents.size());
+    for (std::size_t i = 0; i < pdfs.size(); ++i) {
+        SCOPED_TRACE(documents[i].filename().string());
+        ASSERT_TRUE(pdfs[i]) << log;
+        const int pages = t::pdf_page_count(*pdfs[i]);
+        ASSERT_GT(pages, 3);
+        const int six = page_holding(*pdfs[i], pages, 1, "6. Vaccination performance");
+        const int seven = page_holding(*pdfs[i], pages, std::max(six, 1), "7. Vaccine, cold-chain and logistics");
+        const int eight = page_holding(*pdfs[i], pages, std::max(seven, 1), "8. Communication and social mobilisation");
+        ASSERT_GT(six, 0);
+        ASSERT_GT(seven, six);
+        ASSERT_GE(eight, seven);
+        const fs::path png = kept / "png" / documents[i].stem();
+        fs::create_directories(png.parent_path());
+        t::run_command("pdftoppm -png -r 40 -f " + std::to_string(six) + " -l " + std::to_string(eight) + " " +
+                       t::shell_quote(pdfs[i]->string()) + " " + t::shell_quote(png.string()));
+        std::size_t pictures = 0;
+        for (const auto& entry : fs::directory_iterator(png.parent_path()))
+            pictures += entry.path().filename().string().starts_with(png.filename().string()) ? 1 : 0;
+        EXPECT_EQ(pictures, static_cast<std::size_t>(eight - six + 1));
+    }
+}
+
 }  // namespace
 
 TEST(EpiRegionCanvas, SectionsSixToElevenCarryTheHomeFigures) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     corvane::legacy::epi_report::i18n::set_lang("en");
+    std::vector<fs::path> documents;
     for (const std::string period : {"2026S1", "2025"})
         for (const std::string_view source : {targets::MICROPLAN, targets::CIS}) {
             CanvasRun run(period, source);
             const auto lines = run.sections(period);
-            expect_canvas(lines, held_balances(run.memo.model("REGION", period)), period + " " + std::string(source));
-            if (period == "2026S1" && source == targets::MICROPLAN) {
-                const fs::path md = t::own_output_dir("epi/regional-canvas") / "regional_canvas_2026S1.md";
+            expect_canvas(lines, held_balances(run.memo.model("REGION", period)), period == "2026S1",
+                          period + " " + std::string(source));
+            if (period == "2026S1") {
+                const fs::path md = t::own_output_dir("epi/regional-canvas") /
+                                    ("regional_canvas_2026S1_" + std::string(source) + ".md");
                 fmt::Lines doc{"# Regional EPI report", ""};
                 doc.insert(doc.end(), lines.begin(), lines.end());
                 corvane::base::write_file_atomic(md, canvas_text(doc));
@@ -182,7 +258,9 @@ TEST(EpiRegionCanvas, SectionsSixToElevenCarryTheHomeFigures) {
                 t::ooxml::Xml xml(docx, "word/document.xml");
                 EXPECT_GE(xml.count("//w:drawing"), 5);
                 EXPECT_GE(xml.count("//w:pgSz[@w:orient='landscape']"), 2);
+                documents.push_back(docx);
             }
             fs::remove_all(run.writer.folder());
         }
+    expect_converted(documents);
 }

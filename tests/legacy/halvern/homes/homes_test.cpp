@@ -154,15 +154,23 @@ TEST(HalvernDunorHome, TheIntakeWritesTheSameTreeButForThePlantedPopulation) {
     auto intake = files_of(scratch.path() / "district");
     auto home = files_of(sample / "district");
     // The months before the fetch range are the tree's own (kept from
-    // earlier fetches), as are its population files.
-    const auto tree_only = [](const std::string& name) {
+    // earlier fetches), as are its population files and the weekly forms'
+    // month exports, which no fetch file carries.
+    const auto weekly_month = [](const std::string& name) {
+        return fs::path(name).filename().string().starts_with("LMWK_");
+    };
+    const auto tree_only = [&](const std::string& name) {
         const std::string folder = path_text(*fs::path(name).begin());
-        return fs::path(name).filename().string().starts_with("POPULATION_") ||
+        return fs::path(name).filename().string().starts_with("POPULATION_") || weekly_month(name) ||
                (folder.size() == 6 && folder < std::to_string(corvane::sample::HISTORY_LAST_MONTH + 1));
     };
     std::size_t compared = 0;
-    std::size_t history = 0;
+    std::size_t history = 0, weekly_months = 0;
     for (const auto& [name, bytes] : home) {
+        if (weekly_month(name)) {
+            ++weekly_months;
+            continue;
+        }
         if (tree_only(name)) {
             history += !fs::path(name).filename().string().starts_with("POPULATION_");
             continue;
@@ -175,6 +183,7 @@ TEST(HalvernDunorHome, TheIntakeWritesTheSameTreeButForThePlantedPopulation) {
         if (!fs::path(name).filename().string().starts_with("POPULATION_")) EXPECT_TRUE(home.count(name)) << name;
     EXPECT_GT(compared, 18u);
     EXPECT_EQ(history, 36u);
+    EXPECT_EQ(weekly_months, 18u);
 }
 
 TEST(HalvernDunorHome, MonthsParseQuarterAndYearMergeDenominatorsBuild) {

@@ -388,15 +388,9 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
     EXPECT_EQ(rows, 20u);
 
     // Sections 3 to 19 but 7b: paragraph, district chart, 21 districts and
-    // the total. The sample carries no monthly file of the weekly datasets
-    // (11) yet: it gives the no-data line.
-    for (const char* key : {"11."})
-        EXPECT_EQ(section_body(lines, key),
-                  std::vector<std::string>{fr ? "_Aucune donnée non nulle rapportée dans DHIS2 pour cette période._"
-                                              : "_No non-zero data reported in DHIS2 for this period._"})
-            << key;
+    // the total (11 from the weekly datasets' month files).
     const std::vector<std::string> with_data = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "8.",  "9.", "10.",
-                                                "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19."};
+                                                "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19."};
     for (const std::string& key : with_data) {
         SCOPED_TRACE(key);
         const auto body = section_body(lines, key);
