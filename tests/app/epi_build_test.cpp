@@ -17,6 +17,7 @@
 #include "core/periods.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_report.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "support/support.hpp"
 
 namespace a = corvane::app::actions;
@@ -315,4 +316,66 @@ TEST(Catalogue, TheImmunisationReportIsThirdWithItsPopulationSources) {
     EXPECT_EQ(epi.period_kind, "any");
     EXPECT_EQ(epi.formats, (std::vector<std::string>{"docx", "pptx"}));
     EXPECT_EQ(a::saved_product("epi"), "epi");
+}
+
+// The build over the real driver, on a cache of the sample's Dunor January
+// and March 2026 alone: February is missing.
+TEST(EpiBuildOnACache, AMissingMonthIsRefusedThenBuiltAsADraft) {
+    TempDir root("app-epi-cache");
+    ScopedEnv home("CORVANE_HOME", path_text(root.path() / "home"));
+    ScopedEnv epi_home("CORVANE_EPI_HOME", path_text(root.path() / "epi"));
+    const epi_config::Folders saved = epi_config::folders();
+    const fs::path downloads = root.path() / "downloads";
+    const auto r = corvane::testing::run_program(
+        corvane::testing::program_path("corvane-sample"),
+        corvane::testing::words("exports --out " + path_text(downloads) +
+                                " --scope Dunor --from 202601 --to 202603 --no-gas --no-weekly --no-population "
+                                "--no-manifest"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    epi_config::redirect_parsed(root.path() / "epi" / "data" / "parsed");
+    corvane::legacy::epi_report::ingest_epi::import_paths(
+        {downloads / "LM_202601_Dunor.csv", downloads / "LM_202603_Dunor.csv"}, false);
+
+    const a::Product& epi = a::product("epi");
+    for (const char* lang : {"en", "fr"}) {
+        try {
+            epi.build({"Dunor", "2026Q1", lang, false, "docx", "cis"});
+            ADD_FAILURE() << lang << ": no refusal";
+        } catch (const periods::IncompletePeriod& e) {
+            EXPECT_EQ(e.gaps(), (periods::Gaps{{"202602", {"not imported"}}})) << lang;
+            EXPECT_EQ(std::string(e.what()), e.message(lang));
+            EXPECT_NE(e.message(lang).find(std::string(lang) == "fr" ? "f\u00e9vrier 2026 : 1 district(s) manquant(s)"
+                                                                      : "February 2026: 1 missing"),
+                      std::string::npos)
+                << e.message(lang);
+        }
+    }
+    EXPECT_FALSE(fs::exists(root.path() / "home" / "reports" / "LM_EPI_Dunor_2026Q1_cis_en.md"));
+
+    // As a draft: the document, then the deck.
+    const a::BuildResult word = epi.build({"Dunor", "2026Q1", "en", true, "docx", "cis"});
+    const fs::path reports = root.path() / "home" / "reports";
+    EXPECT_EQ(word.markdown, reports / "LM_EPI_Dunor_2026Q1_cis_en.md");
+    EXPECT_EQ(word.docx, reports / "LM_EPI_Dunor_2026Q1_cis_en.docx");
+    ASSERT_TRUE(word.docx && fs::is_regular_file(*word.docx));
+    EXPECT_FALSE(word.pptx);
+    EXPECT_EQ(word.slides, 0);
+    EXPECT_EQ(word.draft, true);
+    EXPECT_TRUE(word.findings.has_value());
+    ASSERT_TRUE(word.notes && !word.notes->empty());
+    EXPECT_EQ(word.notes->front(), "Denominators: CIS population (DHIS2).");
+
+    const a::BuildResult deck = epi.build({"Dunor", "2026Q1", "fr", true, "pptx", "microplan"});
+    EXPECT_FALSE(deck.docx);
+    ASSERT_TRUE(deck.pptx && fs::is_regular_file(*deck.pptx));
+    EXPECT_EQ(*deck.pptx, reports / "LM_EPI_Dunor_2026Q1_microplan_fr.pptx");
+    EXPECT_GT(deck.slides.value_or(0), 1);
+    EXPECT_EQ(deck.draft, true);
+    EXPECT_EQ(deck.notes, (std::vector<std::string>{"D\u00e9nominateurs : Microplan 2026."}));
+
+    // A month the cache holds whole is no draft.
+    const a::BuildResult january = epi.build({"Dunor", "202601", "en", false, "docx", std::nullopt});
+    EXPECT_EQ(january.draft, false);
+    EXPECT_EQ(january.docx, reports / "LM_EPI_Dunor_202601_microplan_en.docx");
+    epi_config::set_folders(saved);
 }
