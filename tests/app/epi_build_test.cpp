@@ -30,6 +30,25 @@ using corvane::base::path_text;
 using corvane::testing::ScopedEnv;
 using corvane::testing::TempDir;
 
+namespace {
+
+// The message of the refusal `step` throws: a ValueError that is no
+// incomplete period, so that no draft is offered for it. "(no refusal)" or
+// "(an incomplete period)" otherwise.
+template <class F>
+std::string plain_refusal(F&& step) {
+    try {
+        step();
+        return "(no refusal)";
+    } catch (const periods::IncompletePeriod&) {
+        return "(an incomplete period)";
+    } catch (const corvane::base::ValueError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
 TEST(EpiGaps, MonthsAndDistrictsOfTheRefusal) {
     struct Case {
         const char* name;
@@ -65,14 +84,7 @@ TEST(EpiGaps, AnEntryOfNeitherShapeRefusesTheWholeList) {
     for (const auto& months : refused) {
         std::string all;
         for (std::size_t i = 0; i < months.size(); ++i) all += (i ? ", " : "") + months[i];
-        try {
-            a::epi_gaps(months);
-            ADD_FAILURE() << all << ": no refusal";
-        } catch (const periods::IncompletePeriod&) {
-            ADD_FAILURE() << all << ": an incomplete period";
-        } catch (const corvane::base::ValueError& e) {
-            EXPECT_EQ(std::string(e.what()), "months with no data: " + all);
-        }
+        EXPECT_EQ(plain_refusal([&] { a::epi_gaps(months); }), "months with no data: " + all);
     }
 }
 
@@ -275,14 +287,7 @@ TEST_F(EpiBuild, AnIncompletePeriodIsOfferedAsADraftInTheReportLanguage) {
     // A refusal the build cannot read is passed on as its own refusal, with
     // no draft to offer.
     refusal = std::vector<std::string>{"202607", "July 2026"};
-    try {
-        build("microplan");
-        ADD_FAILURE() << "no refusal";
-    } catch (const periods::IncompletePeriod&) {
-        ADD_FAILURE() << "an incomplete period";
-    } catch (const corvane::base::ValueError& e) {
-        EXPECT_EQ(std::string(e.what()), "months with no data: 202607, July 2026");
-    }
+    EXPECT_EQ(plain_refusal([&] { build("microplan"); }), "months with no data: 202607, July 2026");
 }
 
 TEST_F(EpiBuild, OtherFailuresOfTheDriverReachTheCallerUnchanged) {
@@ -290,14 +295,8 @@ TEST_F(EpiBuild, OtherFailuresOfTheDriverReachTheCallerUnchanged) {
                               const std::vector<std::string>&) -> epi_report::Generated {
         throw corvane::base::ValueError("No imported data covers 202601 for Dunor. Fetch and import it first.");
     });
-    try {
-        build("microplan");
-        ADD_FAILURE() << "no failure";
-    } catch (const periods::IncompletePeriod&) {
-        ADD_FAILURE() << "an incomplete period";
-    } catch (const corvane::base::ValueError& e) {
-        EXPECT_EQ(std::string(e.what()), "No imported data covers 202601 for Dunor. Fetch and import it first.");
-    }
+    EXPECT_EQ(plain_refusal([&] { build("microplan"); }),
+              "No imported data covers 202601 for Dunor. Fetch and import it first.");
     // The places set before the driver ran stay.
     EXPECT_EQ(epi_config::folders().PARSED, root.path() / "epi" / "data" / "parsed");
 }
