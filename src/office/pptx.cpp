@@ -123,30 +123,6 @@ void check_length(Emu v, const char* what) {
     if (v < 0) throw ValueError(std::string("A negative ") + what + ": " + std::to_string(v));
 }
 
-const char* preset_name(ShapeKind k) {
-    switch (k) {
-        case ShapeKind::rect: return "rect";
-        case ShapeKind::round_rect: return "roundRect";
-        case ShapeKind::down_arrow: return "downArrow";
-        case ShapeKind::ellipse: return "ellipse";
-        case ShapeKind::right_arrow: return "rightArrow";
-        case ShapeKind::triangle: return "triangle";
-    }
-    return "rect";
-}
-
-const char* shape_base_name(ShapeKind k) {
-    switch (k) {
-        case ShapeKind::rect: return "Rectangle";
-        case ShapeKind::round_rect: return "Rounded Rectangle";
-        case ShapeKind::down_arrow: return "Down Arrow";
-        case ShapeKind::ellipse: return "Oval";
-        case ShapeKind::right_arrow: return "Right Arrow";
-        case ShapeKind::triangle: return "Isosceles Triangle";
-    }
-    return "Shape";
-}
-
 std::string xfrm(Emu x, Emu y, Emu w, Emu h, const std::string& attrs = {}) {
     return "<a:xfrm" + attrs + "><a:off x=\"" + emu_text(x) + "\" y=\"" + emu_text(y) + "\"/><a:ext cx=\"" + emu_text(w) +
            "\" cy=\"" + emu_text(h) + "\"/></a:xfrm>";

@@ -220,6 +220,10 @@ public:
     std::size_t number() const;  // from 1
     // A rectangle with a solid fill or none, an outline colour or none.
     void rectangle(Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line = {});
+    // The same for any preset shape (a down arrow, an ellipse, ...), its
+    // text empty.
+    void shape(ShapeKind kind, Emu left, Emu top, Emu width, Emu height, std::string_view fill,
+               std::string_view line = {});
     void text_box(Emu left, Emu top, Emu width, Emu height, const std::vector<TextParagraph>& paragraphs,
                   Anchor anchor = Anchor::top, bool word_wrap = true);
     // As PptxSlide::add_picture.

@@ -101,4 +101,28 @@ std::string chart_frame_xml(int id, std::string_view rel_id, Emu left, Emu top, 
            xfrm_xml("p:xfrm", left, top, width, height) + chart_graphic_xml(rel_id) + "</p:graphicFrame>";
 }
 
+const char* preset_name(ShapeKind k) {
+    switch (k) {
+        case ShapeKind::rect: return "rect";
+        case ShapeKind::round_rect: return "roundRect";
+        case ShapeKind::down_arrow: return "downArrow";
+        case ShapeKind::ellipse: return "ellipse";
+        case ShapeKind::right_arrow: return "rightArrow";
+        case ShapeKind::triangle: return "triangle";
+    }
+    return "rect";
+}
+
+const char* shape_base_name(ShapeKind k) {
+    switch (k) {
+        case ShapeKind::rect: return "Rectangle";
+        case ShapeKind::round_rect: return "Rounded Rectangle";
+        case ShapeKind::down_arrow: return "Down Arrow";
+        case ShapeKind::ellipse: return "Oval";
+        case ShapeKind::right_arrow: return "Right Arrow";
+        case ShapeKind::triangle: return "Isosceles Triangle";
+    }
+    return "Shape";
+}
+
 }  // namespace corvane::office::pptx_detail

@@ -21,6 +21,10 @@ std::string clean_text(std::string_view text);
 // The DrawingML value of an anchor or an alignment; nullptr for inherit.
 const char* anchor_value(Anchor a);
 const char* align_value(Align a);
+// A preset shape's DrawingML geometry ("downArrow") and the name the
+// office programs give its shapes ("Down Arrow").
+const char* preset_name(ShapeKind kind);
+const char* shape_base_name(ShapeKind kind);
 // A picture's size: both given, one given and the other by the image's
 // proportions, or neither and the image's own size at its resolution.
 std::pair<Emu, Emu> picture_size(const ImageInfo& info, std::optional<Emu> width, std::optional<Emu> height);

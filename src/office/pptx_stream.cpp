@@ -169,13 +169,20 @@ std::size_t SlideWriter::number() const { return PptxSlide(owner_, part_).number
 int SlideWriter::next_id() { return ++last_id_; }
 
 void SlideWriter::rectangle(Emu left, Emu top, Emu width, Emu height, std::string_view fill, std::string_view line) {
+    shape(ShapeKind::rect, left, top, width, height, fill, line);
+}
+
+void SlideWriter::shape(ShapeKind kind, Emu left, Emu top, Emu width, Emu height, std::string_view fill,
+                        std::string_view line) {
     check_size(width, "width");
     check_size(height, "height");
     std::string& o = body_;
     StreamShapeRollback rollback(o);
-    open_shape(o, next_id(), "Rectangle", "<p:cNvSpPr/>");
+    open_shape(o, next_id(), pptx_detail::shape_base_name(kind), "<p:cNvSpPr/>");
     xfrm(o, left, top, width, height);
-    o += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+    o += "<a:prstGeom prst=\"";
+    o += pptx_detail::preset_name(kind);
+    o += "\"><a:avLst/></a:prstGeom>";
     if (fill.empty()) o += "<a:noFill/>";
     else solid(o, fill);
     o += "<a:ln>";

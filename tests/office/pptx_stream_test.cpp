@@ -201,3 +201,25 @@ TEST(PptxStream, RefusedShapeLeavesTheSlideWhole) {
     EXPECT_EQ(slide.count("//p:graphicFrame"), 0);
     EXPECT_EQ(slide.str("//p:sp[2]//a:t"), "after");
 }
+
+// A preset shape written as text reads back as the DOM's add_shape makes
+// it: its geometry, its name, its fill and outline, an empty text.
+TEST(PptxStream, PresetShapes) {
+    Presentation prs;
+    SlideWriter& w = prs.add_slide_writer();
+    w.shape(ShapeKind::down_arrow, 1441704, 1371600, 256032, 685800, "C00000");
+    w.shape(ShapeKind::ellipse, 0, 0, 10, 10, "", "112233");
+    EXPECT_THROW(w.shape(ShapeKind::triangle, 0, 0, -1, 10, ""), ValueError);
+    const fs::path file = t::own_output_dir("office/stream") / "presets.pptx";
+    prs.save(file);
+    Xml slide(file, "ppt/slides/slide1.xml");
+    EXPECT_EQ(slide.count("//p:sp"), 2);
+    EXPECT_EQ(slide.strs("//p:sp/p:spPr/a:prstGeom/@prst"), (std::vector<std::string>{"downArrow", "ellipse"}));
+    EXPECT_EQ(slide.str("(//p:sp)[1]/p:nvSpPr/p:cNvPr/@name"), "Down Arrow 1");
+    EXPECT_EQ(slide.str("(//p:sp)[1]/p:spPr/a:xfrm/a:off/@x"), "1441704");
+    EXPECT_EQ(slide.str("(//p:sp)[1]/p:spPr/a:solidFill/a:srgbClr/@val"), "C00000");
+    EXPECT_EQ(slide.count("(//p:sp)[1]/p:spPr/a:ln/a:noFill"), 1);
+    EXPECT_EQ(slide.str("(//p:sp)[1]/p:txBody"), "");
+    EXPECT_EQ(slide.count("(//p:sp)[2]/p:spPr/a:noFill"), 1);
+    EXPECT_EQ(slide.str("(//p:sp)[2]/p:spPr/a:ln/a:solidFill/a:srgbClr/@val"), "112233");
+}

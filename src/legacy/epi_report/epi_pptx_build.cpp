@@ -93,7 +93,10 @@ BuildResult build(const Context& ctx, std::string_view source, const std::filesy
 
     deck.section("VI", T("Other vaccination activities", "Autres activites de vaccination"));
     _other_activities_slide(deck);
-    (void)parsed;
+    _swot(deck, ctx);
+    _priority_actions(deck, ctx);
+    // Only a missing cache drops the problem slides; an empty one is read.
+    if (parsed) _problem_slides(deck, ctx, parsed);
 
     deck.title(T("THANK YOU", "MERCI"), region, period, std::nullopt);
     deck.save(out_path);

@@ -13,7 +13,11 @@
 // Each builder appends its slides to the deck in the reference deck's order
 // and returns nothing; it catches no error. Every figure comes from the
 // context; a missing one stays missing (a dash, no bar), never zero.
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
@@ -59,5 +63,41 @@ void _completeness(Deck& deck, const Context& ctx);
 void _variable_completeness(Deck& deck, const Context& ctx, std::string_view antigen);
 // One antigen's doses by month, the months far from a unit's median red.
 void _trend(Deck& deck, const Context& ctx, std::string_view antigen);
+
+// ---- analysis
+
+// Reporting completeness, the coverage of every routine antigen and the
+// three dropout rates per unit, under the objectives and above the pooled
+// total.
+void _performance(Deck& deck, const Context& ctx);
+// One antigen's health areas counted per coverage band, one stacked column
+// per district (the district alone on a district deck).
+void _equity(Deck& deck, const Context& ctx, std::string_view antigen);
+// The tracer vaccines' doses, then their coverage, against the same period
+// of earlier years (two slides).
+void _tracers(Deck& deck, const Context& ctx);
+// The doses of one contact's antigens side by side per unit; the unit whose
+// counts disagree the most is named, and pointed at when the gap is wide.
+// `label` is the contact's name in the report language.
+void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string>& antigens,
+                   std::string_view label);
+// A red down arrow and its caption over category `index` (from 0) of the
+// chart just drawn on `slide`; nothing without an index or categories.
+void _point_at(Deck& deck, Slide& slide, const std::vector<std::string>& categories, std::optional<int> index,
+               std::string_view caption);
+
+// ---- SWOT and actions
+
+// The strengths, weaknesses, opportunities and threats the run's Penta 3
+// coverage and reporting show, for the EPI Unit to accept or replace.
+void _swot(Deck& deck, const Context& ctx);
+// Every correction the run's figures name, seven bullets to a slide.
+void _priority_actions(Deck& deck, const Context& ctx);
+// The report's data-quality problems, eight rows to a slide; no slide when
+// there is none. `parsed` gives the ranking its earlier months.
+void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed);
+// A problem's figures as a slide cell shows them: whole up to SLIDE_FIGURES
+// characters, else its leading parts (the first always) and how many more.
+std::string _short_figures(std::string_view text);
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

@@ -207,7 +207,7 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
                                 .figures = &drawn,
                                 .scope = std::string(scope),
                                 .period = std::string(period),
-                                .lang = std::string(lang),
+                                .lang = language,
                                 .history = std::move(history),
                                 .memo = &memo};
 
