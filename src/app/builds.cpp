@@ -107,7 +107,8 @@ BuildResult epi(const BuildRequest& request) {
     namespace epi_report = legacy::epi_report::epi_report;
     namespace targets = legacy::epi_report::targets;
     smoke::epi_tool();
-    // One EPI home for the whole build, however the environment moves.
+    // The EPI home is read once: every place of this build lies under the
+    // same one, even if the environment changes meanwhile.
     const std::filesystem::path home = core::paths::epi_home();
     const std::filesystem::path data = home / "data";
     epi_config::redirect_parsed(data / "parsed");
