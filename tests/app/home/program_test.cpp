@@ -116,9 +116,7 @@ TEST(Program, SmokeFromAProgramFolderOfAnyName) {
     const fs::path data = root / path_from("Données");
     fs::create_directories(data / "home");
     fs::copy_file(fs::path(CORVANE_APP_HOME) / "corvane.db", data / "home" / "corvane.db");
-    fs::create_directories(data / "epi" / "data");
-    fs::copy(fs::path(CORVANE_APP_EPI_HOME) / "data" / "parsed", data / "epi" / "data" / "parsed",
-             fs::copy_options::recursive);
+    corvane::testing::copy_dunor_epi_cache(data / "epi");
     const fs::path copied = folder / program().filename();
     const fs::path out = data / "smoke.txt";
     const auto r = run_program(copied, {"--smoke", path_text(out)},
