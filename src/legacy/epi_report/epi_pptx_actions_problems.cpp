@@ -59,8 +59,13 @@ std::string _short_figures(std::string_view text) {
 }
 
 void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed) {
-    dq_ranking::ProblemTable table = dq_ranking::problem_table(ctx, parsed);
-    if (table.rows.empty()) return;
+    // The ranking runs only now, when the deck asks for its problems.
+    _problem_slides(deck, ctx, dq_ranking::problem_table(ctx, parsed));
+}
+
+void _problem_slides(Deck& deck, const Context& ctx, const dq_ranking::ProblemTable& problems) {
+    if (problems.rows.empty()) return;
+    dq_ranking::ProblemTable table = problems;
     const bool regional = is_regional(ctx);
     if (!regional)
         for (std::vector<std::string>& row : table.rows)

@@ -1,24 +1,119 @@
-// The analysis slides of the EPI performance deck: routine performance,
-// vaccine equity, the tracer vaccines across years and the antigens given
-// at one contact.
-#include <stdexcept>
+// The deck's analysis slides: routine performance by unit, vaccine equity
+// by coverage band, and the tracer vaccines against earlier years.
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "legacy/epi_report/epi_pptx_lookups.hpp"
 #include "legacy/epi_report/epi_pptx_slides.hpp"
+#include "legacy/epi_report/formatting.hpp"
+#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/tracers.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
-void _performance(Deck&, const Context&) { throw std::logic_error("_performance: not built yet"); }
+namespace {
 
-void _equity(Deck&, const Context&, std::string_view) { throw std::logic_error("_equity: not built yet"); }
+namespace ref = epi_reference_tables;
+using i18n::T;
 
-void _tracers(Deck&, const Context&) { throw std::logic_error("_tracers: not built yet"); }
-
-void _simultaneous(Deck&, const Context&, const std::vector<std::string>&, std::string_view) {
-    throw std::logic_error("_simultaneous: not built yet");
+// (home district, area name) of every health area the denominators hold:
+// an area without a home district has the empty one, an area without a
+// name is named by its key.
+std::vector<std::pair<std::string, std::string>> equity_area_rows(const Context& ctx) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!ctx.targets) return rows;
+    for (const auto& [key, area] : ctx.targets->areas)
+        rows.emplace_back(area.district, area.name.empty() ? key : area.name);
+    return rows;
 }
 
-void _point_at(Deck&, Slide&, const std::vector<std::string>&, std::optional<int>, std::string_view) {
-    throw std::logic_error("_point_at: not built yet");
+// The sentences of the tracers' coverage slide joined into one note.
+std::optional<std::string> tracer_note(const std::vector<std::string>& sentences) {
+    if (sentences.empty()) return std::nullopt;
+    std::string note = sentences.front();
+    for (std::size_t i = 1; i < sentences.size(); ++i) note += " " + sentences[i];
+    return note;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Routine performance
+
+void _performance(Deck& deck, const Context& ctx) {
+    const GridHelpers grid_of = _grid_helpers(ctx);
+    const ref::Grid grid = ref::routine_performance_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                         grid_of.completeness_of, _period_completeness(ctx));
+    const std::string title_word = unit_words(ctx)[1];
+    deck.table(T("Performance of Routine Vaccination by " + title_word,
+                 "Performance de la vaccination systematique par " + title_word),
+               grid.headers, grid.rows, {.note = formatting::colour_band_note(), .source = _src_both(ctx)});
+}
+
+// ---------------------------------------------------------------------------
+// Vaccine equity
+
+void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
+    const auto field = targets::denominator_name(antigen);
+    const std::string code(antigen);
+    const ref::EquityColumns columns =
+        ref::equity_columns(ctx.scope, equity_area_rows(ctx), _districts(ctx), is_regional(ctx));
+
+    // An area's coverage over its own denominator; an area without one is
+    // counted in no band, never as a coverage of 0.
+    const ref::UnitValue coverage_of = [&](const std::string& area) -> Value {
+        if (!field || field->empty()) return std::nullopt;
+        return formatting::coverage(ctx.model.area(area, code), ctx.area_target(area, *field));
+    };
+
+    Series series;
+    for (const auto& band : ref::EQUITY_BANDS) series.emplace_back(std::string(band.label), std::vector<Value>{});
+    int total = 0;
+    for (const std::string& column : columns.labels) {
+        const std::vector<std::string>* areas = columns.areas.find(column);
+        const ref::BandCounts counts = ref::band_counts(areas ? *areas : std::vector<std::string>{}, coverage_of);
+        for (auto& [label, values] : series) {
+            const int* count = counts.find(label);
+            const int n = count ? *count : 0;
+            values.emplace_back(static_cast<double>(n));
+            total += n;
+        }
+    }
+    const auto band_sum = [&](std::size_t band) {
+        int sum = 0;
+        for (const Value& value : series[band].second) sum += static_cast<int>(*value);
+        return sum;
+    };
+    const std::string low = std::to_string(band_sum(0));
+    const std::string over = std::to_string(band_sum(ref::EQUITY_BANDS.size() - 1));
+    const std::string of = "/" + std::to_string(total);
+
+    const std::string label = ref::label_of(antigen);
+    deck.chart(T("Vaccine equity, " + label, "Equite vaccinale, " + label), columns.labels, series,
+               {.kind = office::BarGrouping::stacked,
+                .note = T(low + of + " health areas below 50%; " + over + of +
+                              " above 100%, which is a denominator to validate.",
+                          low + of + " aires en deca de 50 % ; " + over + of +
+                              " au-dessus de 100 %, denominateur a valider."),
+                .colours = std::vector<std::string>(ref::EQUITY_COLOURS.begin(), ref::EQUITY_COLOURS.end())});
+}
+
+// ---------------------------------------------------------------------------
+// Tracer vaccines
+
+void _tracers(Deck& deck, const Context& ctx) {
+    const std::string period = ctx.period_label();
+    const tracers::DoseTable doses = tracers::dose_table(ctx);
+    deck.table(T("Tracer vaccines: doses, " + period + " and earlier years",
+                 "Vaccins traceurs : doses, " + period + " et ann\u00e9es pr\u00e9c\u00e9dentes"),
+               doses.header, doses.rows, {.source = _src_dhis2(ctx)});
+    const tracers::CoverageTable coverage = tracers::coverage_table(ctx);
+    deck.table(T("Tracer vaccines: coverage, " + period + " and earlier years",
+                 "Vaccins traceurs : couverture, " + period + " et ann\u00e9es pr\u00e9c\u00e9dentes"),
+               coverage.header, coverage.rows,
+               {.note = tracer_note(tracers::notes(ctx, coverage.borrowed)), .source = _src_both(ctx)});
 }
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

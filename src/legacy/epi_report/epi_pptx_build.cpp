@@ -45,6 +45,12 @@ std::vector<std::pair<int, std::string>> plan_entries() {
     };
 }
 
+// "birth contact" / "contact de la naissance": the group's phrase in the
+// report language, placed as each language places it.
+std::string contact_label(const epi_contacts::ContactGroup& group) {
+    return T(group.phrase + " contact", "contact " + group.phrase);
+}
+
 // A district deck's labels, set before its first slide.
 void label_district_deck(Deck& deck, const Context& ctx) {
     deck.total_label = base::to_upper(ctx.scope);
@@ -81,12 +87,17 @@ BuildResult build(const Context& ctx, std::string_view source, const std::filesy
     for (const auto antigen : TREND_ANTIGENS) _trend(deck, ctx, antigen);
 
     deck.section("III", T("Performance analysis", "Analyse de la performance"));
+    _performance(deck, ctx);
     _hpv_slide(deck, ctx);
     _pregnant_women_slide(deck, ctx);
     _malaria_slide(deck, ctx);
     _unvaccinated_slide(deck, ctx);
+    for (const auto antigen : EQUITY_ANTIGENS) _equity(deck, ctx, antigen);
+    _tracers(deck, ctx);
 
     deck.section("IV", T("Vaccines administered at the same contact", "Vaccins administres au meme contact"));
+    for (const epi_contacts::ContactGroup& group : epi_contacts::SAME_CONTACT())
+        _simultaneous(deck, ctx, group.antigens, contact_label(group));
 
     deck.section("V", T("Vaccine management", "Gestion des vaccins"));
     _vaccine_management_slides(deck, ctx);

@@ -22,6 +22,10 @@
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 
+namespace corvane::legacy::epi_report::dq_ranking {
+struct ProblemTable;
+}
+
 namespace corvane::legacy::epi_report::epi_pptx {
 
 // ---- the driver's grids
@@ -96,6 +100,8 @@ void _priority_actions(Deck& deck, const Context& ctx);
 // The report's data-quality problems, eight rows to a slide; no slide when
 // there is none. `parsed` gives the ranking its earlier months.
 void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed);
+// The same slides over a problem table already made.
+void _problem_slides(Deck& deck, const Context& ctx, const dq_ranking::ProblemTable& table);
 // A problem's figures as a slide cell shows them: whole up to SLIDE_FIGURES
 // characters, else its leading parts (the first always) and how many more.
 std::string _short_figures(std::string_view text);

@@ -98,7 +98,7 @@ inline const std::vector<std::string> DEFAULT_OUTPUTS{"docx", "pptx"};
 // not need it).
 struct Timings {
     double load_seconds = 0;    // reading the parsed cache
-    double model_seconds = 0;   // the run's model, its history and the other models the memo made
+    double model_seconds = 0;   // every model the build's memo made: the run's, its history's, the sections'
     double total_seconds = 0;   // the whole call
     int models_built = 0;       // models the build's memo made
 };

@@ -174,18 +174,16 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
     epi_config::ensure_dirs();
     const std::string language = i18n::set_lang(lang);
 
-    auto clock = Clock::now();
+    const auto loading = Clock::now();
     const std::shared_ptr<ingest_epi::Cache> parsed = load();
-    spent.load_seconds = seconds_since(clock);
+    spent.load_seconds = seconds_since(loading);
     const bool fixture = parsed->fixture;
 
     // One memo per build: the run's model, its history and every model or
     // denominator a section asks for again are made once.
     report_context::Memo memo(parsed);
-    clock = Clock::now();
     const std::shared_ptr<const epi_data::Model> held = memo.shared_model(scope, period);
     const epi_data::Model& model = *held;
-    spent.model_seconds = seconds_since(clock);
 
     if (model.months_present.empty())
         throw base::ValueError("No imported data covers " + std::string(period) + " for " + std::string(scope) +
@@ -198,9 +196,7 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
     const std::string stem = _stem(scope, period, source, lang, fixture);
     figures::Figures drawn(scope, period, stem);
 
-    clock = Clock::now();
     History history = build_history(memo, scope, period);
-    spent.model_seconds += seconds_since(clock);
     report_context::Context ctx{.model = model,
                                 .targets = &target_set,
                                 .findings = &findings,
@@ -260,6 +256,7 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
     out.areas = static_cast<int>(model.area_names().size());
     out.facilities = static_cast<int>(model.facility_names().size());
 
+    spent.model_seconds = memo.model_seconds();
     spent.models_built = memo.models_built();
     spent.total_seconds = seconds_since(started);
     if (timings) *timings = spent;

@@ -1,5 +1,6 @@
 #include "legacy/epi_report/report_context.hpp"
 
+#include <chrono>
 #include <exception>
 
 #include "base/unicode.hpp"
@@ -16,7 +17,9 @@ const epi_data::Model& Memo::model(std::string_view scope, std::string_view peri
 std::shared_ptr<const epi_data::Model> Memo::shared_model(std::string_view scope, std::string_view period) {
     std::pair<std::string, std::string> key{std::string(scope), std::string(period)};
     if (auto held = models_.find(key); held != models_.end()) return held->second;
+    const auto start = std::chrono::steady_clock::now();
     auto built = std::make_shared<const epi_data::Model>(epi_data::build(parsed_, scope, period));
+    model_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return models_.emplace(std::move(key), std::move(built)).first->second;
 }
 

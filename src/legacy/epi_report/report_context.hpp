@@ -78,11 +78,14 @@ public:
     // How many models were built, denominators loaded, so far.
     int models_built() const { return static_cast<int>(models_.size()); }
     int targets_loaded() const { return static_cast<int>(targets_.size()); }
+    // The seconds the models took to build, so far.
+    double model_seconds() const { return model_seconds_; }
 
 private:
     std::shared_ptr<ingest_epi::Cache> parsed_;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const epi_data::Model>> models_;
     std::map<std::tuple<std::string, std::string, std::string>, targets::Targets> targets_;
+    double model_seconds_ = 0;
 };
 
 struct Context {

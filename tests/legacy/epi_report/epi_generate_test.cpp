@@ -19,6 +19,7 @@
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_data.hpp"
 #include "legacy/epi_report/epi_report.hpp"
+#include "legacy/epi_report/generate_support.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/report_support.hpp"
@@ -34,6 +35,11 @@ namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace report = corvane::testing::epi::report;
 namespace ooxml = corvane::testing::ooxml;
 using Texts = std::vector<std::string>;
+using corvane::testing::epi::generated::index_of;
+using corvane::testing::epi::generated::markdown_lines;
+using corvane::testing::epi::generated::parts_named;
+
+std::string header_texts(const fs::path& docx) { return corvane::testing::epi::generated::header_parts(docx); }
 
 namespace {
 
@@ -41,39 +47,6 @@ const Texts kNoRenderings{};
 const Texts kWord{"docx"};
 
 std::string read_text(const fs::path& path) { return corvane::base::read_file(path); }
-
-Texts lines_of(const std::string& text) {
-    Texts lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Every header part of a Word document, joined.
-std::string header_texts(const fs::path& docx) {
-    std::string all;
-    for (const auto& name : ooxml::zip_names(docx))
-        if (name.starts_with("word/header")) all += ooxml::zip_entry(docx, name);
-    return all;
-}
-
-int slide_parts(const fs::path& pptx) {
-    int n = 0;
-    for (const auto& name : ooxml::zip_names(pptx))
-        n += name.starts_with("ppt/slides/slide") && name.ends_with(".xml") ? 1 : 0;
-    return n;
-}
-
-std::size_t index_of(const Texts& lines, const std::string& start) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].starts_with(start)) return i;
-    return lines.size();
-}
 
 class EpiGenerate : public report::EpiReportDeployment {
 protected:
@@ -338,7 +311,7 @@ TEST_F(EpiGenerate, TheDeckAloneUnderTheCisSource) {
         EXPECT_FALSE(built.docx) << lang;
         ASSERT_TRUE(built.pptx) << lang;
         EXPECT_EQ(fs::path(*built.pptx), reports() / (stem + ".pptx"));
-        EXPECT_EQ(built.slides, slide_parts(*built.pptx)) << lang;
+        EXPECT_EQ(built.slides, parts_named(*built.pptx, "ppt/slides/slide")) << lang;
         EXPECT_GT(built.slides, 28) << lang;
         const std::string texts = ooxml::slide_texts(*built.pptx);
         EXPECT_NE(texts.find(lang == std::string("en") ? "Denominator source: CIS population."
@@ -376,7 +349,7 @@ TEST_F(EpiGenerate, CisSourceNamesTheYearThatStoodIn) {
 TEST_F(EpiGenerate, DistrictRankingIsNumberedAfterSectionElevensParts) {
     import_all();
     const auto built = epi_report::generate("Dunor", "2026Q1", "en", "microplan", false, kNoRenderings);
-    const Texts lines = lines_of(read_text(built.markdown));
+    const Texts lines = markdown_lines(built.markdown);
     const std::size_t eleven = index_of(lines, "## 11. ");
     ASSERT_LT(eleven, lines.size());
     Texts parts;
@@ -398,7 +371,7 @@ TEST_F(EpiGenerate, RegionalRankingStandsBeforeSectionSeven) {
     // The scope in its own letter case builds the regional form.
     const auto built = epi_report::generate("region", "2025Q3", "en", "microplan", false, kNoRenderings);
     EXPECT_EQ(fs::path(built.markdown).filename(), "LM_EPI_region_2025Q3_microplan_en.md");
-    const Texts lines = lines_of(read_text(built.markdown));
+    const Texts lines = markdown_lines(built.markdown);
     const std::size_t ranking = index_of(lines, "### 6.3 Data quality ranking by district");
     const std::size_t problems = index_of(lines, "### 6.4 Data quality problems by district and month");
     const std::size_t tracers = index_of(lines, "### 6.5 Tracer vaccines compared with previous years");

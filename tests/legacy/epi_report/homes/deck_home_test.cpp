@@ -5,10 +5,15 @@
 // completeness, trend and coverage grids, written to
 // build/test-output/epi/deck/ and read back by XPath. LibreOffice converts
 // the regional and the Dunor deck (English, microplan), one page a slide.
+// The whole deck as the report build writes it: Dunor's second quarter in
+// both languages (LibreOffice converts the English one) and the region's
+// first half-year, in the reference deck's order, under
+// build/test-output/epi/deck-whole/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -24,6 +29,7 @@
 #include "legacy/epi_report/homes/deck_support.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "support/ooxml.hpp"
@@ -225,4 +231,95 @@ TEST(EpiDeckHomeConversion, TheRegionalAndTheDunorDeckConvert) {
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(fs::exists(pictures / (std::string(stem) + ".png"))) << stem;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The whole deck, as the report build writes it
+
+namespace {
+
+struct WholeDeck {
+    fs::path file;
+    pptx::BuildResult result;
+};
+
+// The deck of one scope, period, language and source, handed the home's
+// cache, written to build/test-output/epi/deck-whole/.
+WholeDeck write_whole_deck(const std::shared_ptr<corvane::legacy::epi_report::ingest_epi::Cache>& cache,
+                           const DeckCase& c, const char* period) {
+    const t::epi::ReportLanguage language(c.lang);
+    corvane::legacy::epi_report::report_context::Memo memo(cache);
+    const epi_data::Model& model = memo.model(c.scope, period);
+    const targets::Targets denominators = targets::load(c.source, c.scope, "2026");
+    auto ctx = t::epi::context_of(model, &denominators, c.lang);
+    ctx.memo = &memo;
+    const std::string source = c.source == std::string(targets::MICROPLAN) ? i18n::T("2026 microplan", "microplan 2026")
+                                                                            : i18n::T("CIS population", "population CIS");
+    const fs::path file = t::own_output_dir("epi/deck-whole") / (deck_case_name(c) + "-" + period + ".pptx");
+    pptx::BuildResult result = pptx::build(ctx, source, file, cache);
+    return {file, std::move(result)};
+}
+
+// The deck holds its rows in order, its counts are the file's, and every
+// grid the sample feeds shows figures.
+void expect_whole_deck(const WholeDeck& deck, const DeckCase& c) {
+    const bool region = c.scope == std::string("REGION");
+    const std::size_t count = deck.result.slides;
+    std::size_t slide_parts = 0;
+    std::size_t chart_parts = 0;
+    for (const auto& name : ooxml::zip_names(deck.file)) {
+        if (!name.ends_with(".xml")) continue;
+        slide_parts += name.starts_with("ppt/slides/slide") ? 1 : 0;
+        chart_parts += name.starts_with("ppt/charts/chart") ? 1 : 0;
+    }
+    EXPECT_EQ(count, slide_parts);
+    EXPECT_EQ(static_cast<std::size_t>(deck.result.charts), chart_parts);
+    EXPECT_GE(deck.result.gaps, 1u);
+    const auto headings = t::epi::deck_headings(deck.file, count, false);
+    const bool problems = find_slide(deck.file, count, c.lang == std::string("fr") ? "Actions prioritaires : probl"
+                                                                                  : "Priority actions: data") != 0;
+    t::epi::expect_deck_order(headings, t::epi::deck_order(region, c.lang == std::string("en"), problems));
+    for (std::size_t n = 1; n <= count; ++n) {
+        const auto x = slide_xml(deck.file, n);
+        if (x.count("//a:tbl") == 0) continue;
+        EXPECT_TRUE(shows_figures(slide_rows(x))) << deck_case_name(c) << " slide " << n << ": " << slide_title(x);
+    }
+    // The same-contact and equity charts carry the sample's doses.
+    EXPECT_GE(deck.result.charts, 10) << deck_case_name(c);
+}
+
+}  // namespace
+
+TEST(EpiWholeDeckHome, DunorInBothLanguagesAndLibreOfficeOpensIt) {
+    const auto cache = t::epi::dunor_cache();
+    const WholeDeck english = write_whole_deck(cache, {"Dunor", "en", "cis"}, "2026Q2");
+    expect_whole_deck(english, {"Dunor", "en", "cis"});
+    const WholeDeck french = write_whole_deck(cache, {"Dunor", "fr", "microplan"}, "2026Q2");
+    expect_whole_deck(french, {"Dunor", "fr", "microplan"});
+
+    CORVANE_NATIVE_TOOLS_ONLY();
+    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    std::string log;
+    const auto pdfs = t::soffice_convert_all({english.file}, "pdf", t::own_output_dir("epi/deck-whole/pdf"), &log);
+    ASSERT_EQ(pdfs.size(), 1u);
+    ASSERT_TRUE(pdfs[0]) << log;
+    EXPECT_EQ(t::pdf_page_count(*pdfs[0]), static_cast<int>(english.result.slides));
+    // The SWOT page, kept beside the PDF.
+    const std::size_t swot = find_slide(english.file, english.result.slides, "SWOT analysis");
+    ASSERT_NE(swot, 0u);
+    const fs::path picture = t::own_output_dir("epi/deck-whole/png") / "swot";
+    const std::string n = std::to_string(swot);
+    const auto r = t::run_command("pdftoppm -png -r 60 -singlefile -f " + n + " -l " + n + " " +
+                                  t::shell_quote(corvane::base::path_text(*pdfs[0])) + " " +
+                                  t::shell_quote(corvane::base::path_text(picture)));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(picture.parent_path() / "swot.png"));
+}
+
+TEST(EpiWholeDeckHome, TheRegionsHalfYear) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const DeckCase c{"REGION", "en", "microplan"};
+    const WholeDeck deck = write_whole_deck(t::epi::home_cache(t::epi::epi_region_home()), c, "2026S1");
+    expect_whole_deck(deck, c);
+    EXPECT_NE(find_slide(deck.file, deck.result.slides, "Vaccination Service Offer by HD"), 0u);
 }

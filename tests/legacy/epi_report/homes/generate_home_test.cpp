@@ -21,6 +21,7 @@
 #include "base/files.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_report.hpp"
+#include "legacy/epi_report/generate_support.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "support/ooxml.hpp"
@@ -33,6 +34,10 @@ namespace epi_report = corvane::legacy::epi_report::epi_report;
 namespace i18n = corvane::legacy::epi_report::i18n;
 namespace ooxml = corvane::testing::ooxml;
 using Texts = std::vector<std::string>;
+using corvane::testing::epi::generated::count_of;
+using corvane::testing::epi::generated::index_of;
+using corvane::testing::epi::generated::markdown_lines;
+using corvane::testing::epi::generated::parts_named;
 
 namespace {
 
@@ -48,40 +53,24 @@ std::string name_of(const Build& b) {
     return std::string(b.scope) + " " + b.period + " " + b.lang + " " + b.source + (b.draft ? " draft" : "");
 }
 
-Texts lines_of(const std::string& text) {
-    Texts lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::size_t index_of(const Texts& lines, const std::string& start, std::size_t from = 0) {
-    for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].starts_with(start)) return i;
-    return lines.size();
-}
-
-long count_of(const Texts& lines, const std::string& start) {
-    long n = 0;
-    for (const auto& line : lines) n += line.starts_with(start) ? 1 : 0;
-    return n;
-}
-
-int parts_named(const fs::path& package, const std::string& prefix) {
-    int n = 0;
-    for (const auto& name : ooxml::zip_names(package))
-        n += name.starts_with(prefix) && name.ends_with(".xml") ? 1 : 0;
-    return n;
-}
-
 // The texts of one slide, each run one item.
 Texts slide_runs(const fs::path& pptx, int number) {
     return ooxml::Xml(pptx, "ppt/slides/slide" + std::to_string(number) + ".xml").strs("//a:t");
+}
+
+// Some table row between the line that starts with `from` and the next
+// heading of its level or above carries a figure.
+bool shows_figures(const Texts& lines, const std::string& from) {
+    const std::size_t start = index_of(lines, from);
+    const std::string level = from.substr(0, from.find(' ') + 1);
+    for (std::size_t i = start + 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("#") && line.find(' ') <= level.size() - 1) break;
+        if (!line.starts_with("|") || line.starts_with("|---") || line.starts_with("| ---")) continue;
+        for (std::size_t c = line.find('|', 1); c != std::string::npos && c + 1 < line.size(); c = line.find('|', c + 1))
+            if (line.find_first_of("0123456789", c) < line.find('|', c + 1)) return true;
+    }
+    return false;
 }
 
 // The district report: its 24 builders' openings in order, each once; the
@@ -108,6 +97,9 @@ void expect_district_order(const Texts& lines, const std::string& what) {
     EXPECT_EQ(parts.back(), "### 11." + std::to_string(parts.size()) + " Data quality problems by facility and month")
         << what;
     EXPECT_EQ(index_of(lines, "### 6.3 "), lines.size()) << what;
+    // The sections DHIS2 feeds carry its figures.
+    for (const char* section : {"### 4.1.1 ", "### 4.1.3 ", "### 4.1.9 ", "### 4.1.10 ", "### 4.1.12 "})
+        EXPECT_TRUE(shows_figures(lines, section)) << what << ": " << section;
 }
 
 // The regional body: 6.3, 6.4 and 6.5 in order, right before section 7.
@@ -130,6 +122,8 @@ void expect_regional_order(const Texts& lines, bool fr, const std::string& what)
     EXPECT_EQ(count_of(lines, "## 11."), 1) << what;
     EXPECT_EQ(index_of(lines, "### 4.1.1 "), lines.size()) << what;
     EXPECT_EQ(index_of(lines, "### 11.1 "), lines.size()) << what;
+    for (const char* section : {"### 6.3 ", "### 6.5 "})
+        EXPECT_TRUE(shows_figures(lines, section)) << what << ": " << section;
 }
 
 // The document: fields refreshed on opening, the three lists, a SEQ field
@@ -155,9 +149,7 @@ void expect_document(const fs::path& docx, const Texts& lines, const std::option
     EXPECT_EQ(body.count(captions + "[.//w:instrText[contains(., 'SEQ ')]]"), tables + figures) << what;
     EXPECT_EQ(body.count("//w:sectPr[w:pgSz/@w:orient='landscape']"), count_of(lines, "[[PAGE:LANDSCAPE]]")) << what;
     EXPECT_GT(count_of(lines, "[[PAGE:LANDSCAPE]]"), 0) << what;
-    std::string headers;
-    for (const auto& name : ooxml::zip_names(docx))
-        if (name.starts_with("word/header")) headers += ooxml::zip_entry(docx, name);
+    const std::string headers = corvane::testing::epi::generated::header_parts(docx);
     if (banner)
         EXPECT_NE(headers.find(*banner), std::string::npos) << what;
     else
@@ -253,7 +245,7 @@ TEST(EpiGenerateHome, EveryBuildOfTheRegionHome) {
         EXPECT_GT(built.figures, 0) << what;
         EXPECT_GT(built.areas, 0) << what;
         EXPECT_GT(built.facilities, 0) << what;
-        const Texts lines = lines_of(corvane::base::read_file(built.markdown));
+        const Texts lines = markdown_lines(built.markdown);
         if (regional)
             expect_regional_order(lines, fr, what);
         else
