@@ -1,6 +1,7 @@
 // The real window on a virtual screen: size, the framed summary, the
 // language switch, Generate through the Generate button, a refused period,
-// the bookmark, the close handler, and screenshots.
+// the bookmark, the close handler, the immunisation report with its
+// population box and its draft, and screenshots.
 #include <gtest/gtest.h>
 
 #include <tcl.h>
