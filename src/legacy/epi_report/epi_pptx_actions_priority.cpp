@@ -46,7 +46,8 @@ void facilities_without_data(const Context& ctx, std::vector<std::string>& actio
         for (const auto& [district, waiting] : actions_by_code(ctx.model.facilities_awaiting_by_district())) {
             const double n = static_cast<double>(waiting.size());
             const std::string count = std::to_string(waiting.size());
-            actions.push_back(T(district + ": " + count + " " + narrative::agree(n, "facility carries", "facilities carry") +
+            actions.push_back(T(district + ": " + count + " " +
+                                    narrative::agree(n, "facility carries", "facilities carry") +
                                     " no EPI data and " + narrative::agree(n, "is", "are") +
                                     " excluded from its figures. Confirm which of them vaccinate; the halvern report "
                                     "names them.",
@@ -120,7 +121,8 @@ void contact_actions(const std::vector<std::string>& facility_units, const epi_c
         if (!instruction.empty())
             instruction.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(instruction.front())));
         const std::string spread = action_percent(gap->spread);
-        actions.push_back(T(gap->unit + ": " + spread + "% gap at the " + group.phrase + " contact. " + instruction + ".",
+        actions.push_back(T(gap->unit + ": " + spread + "% gap at the " + group.phrase + " contact. " + instruction +
+                                ".",
                             gap->unit + " : ecart de " + spread + "% au contact " + group.phrase +
                                 ". Ouvrir le pointage et le registre de ce contact. La ou " + low +
                                 " a ete administre sans etre enregistre, saisir ces doses. La ou " + low +
@@ -159,9 +161,10 @@ void _priority_actions(Deck& deck, const Context& ctx) {
     const std::vector<std::string> units = _districts(ctx);
     const std::vector<std::string> facility_units = _facility_units(ctx);
     // A district deck compares its facilities' own doses.
+    const epi_data::Model& model = ctx.model;
     const epi_contacts::CountOf contact_value =
         is_regional(ctx) ? epi_contacts::CountOf(grid.value_of)
-                         : epi_contacts::CountOf([&model = ctx.model](const std::string& unit, const std::string& antigen) {
+                         : epi_contacts::CountOf([&model](const std::string& unit, const std::string& antigen) {
                                return model.facility(unit, antigen);
                            });
 
@@ -177,11 +180,12 @@ void _priority_actions(Deck& deck, const Context& ctx) {
 
     const std::size_t pages = (actions.size() + ACTIONS_PER_SLIDE - 1) / ACTIONS_PER_SLIDE;
     for (std::size_t page = 0; page < pages; ++page) {
-        const std::string suffix =
-            pages > 1 ? " (" + std::to_string(page + 1) + "/" + std::to_string(pages) + ")" : std::string();
+        const std::string suffix = _page_suffix(page + 1, pages);
         const auto begin = actions.begin() + static_cast<std::ptrdiff_t>(page * ACTIONS_PER_SLIDE);
-        const auto end = actions.begin() + static_cast<std::ptrdiff_t>(std::min(actions.size(), (page + 1) * ACTIONS_PER_SLIDE));
-        deck.bullets(T("Priority actions" + suffix, "Actions prioritaires" + suffix), std::vector<std::string>(begin, end));
+        const auto end =
+            actions.begin() + static_cast<std::ptrdiff_t>(std::min(actions.size(), (page + 1) * ACTIONS_PER_SLIDE));
+        deck.bullets(T("Priority actions" + suffix, "Actions prioritaires" + suffix),
+                     std::vector<std::string>(begin, end));
     }
 }
 

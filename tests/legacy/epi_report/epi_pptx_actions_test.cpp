@@ -453,7 +453,8 @@ TEST_F(EpiDeckActions, PentaOneAgainstPentaUsedPerFacility) {
     use_tree({{"Dunor", {"CSI Alpha", "CSI Beta", "CSI Gamma", "CSI Quiet"}}});
     targets::Targets t;
     t.source = std::string(targets::MICROPLAN);
-    t.areas.set(targets::join_key("AS Nord"), targets::Area{.values = {{"surviving_infants", 1200}}, .name = "AS Nord", .district = "Dunor"});
+    t.areas.set(targets::join_key("AS Nord"),
+                targets::Area{.values = {{"surviving_infants", 1200}}, .name = "AS Nord", .district = "Dunor"});
     auto m = actions_model("Dunor", "202601");
     epi_data::entry(m.health_areas, "AS Nord").set("Penta3", 75);
     const auto facility = [&](const std::string& name, double penta1, double penta2, double used) {
@@ -719,7 +720,9 @@ TEST_F(EpiDeckBuild, ADraftCarriesItsLineOnEverySlide) {
     };
     for (const DraftCase& c :
          {DraftCase{"Dunor", "en", "DRAFT \u2014 no data for March 2026. Percentages understate the period."},
-          DraftCase{"REGION", "fr", "PROJET \u2014 aucune donn\u00e9e pour mars 2026. Les pourcentages sous-estiment la p\u00e9riode."}}) {
+          DraftCase{"REGION", "fr",
+                    "PROJET \u2014 aucune donn\u00e9e pour mars 2026. Les pourcentages sous-estiment la "
+                    "p\u00e9riode."}}) {
         const std::string name = std::string(c.scope) + "-" + c.lang;
         const BuiltDeck plain = build_deck(cache_, c.scope, c.lang, "plain-" + name);
         const BuiltDeck empty = build_deck(cache_, c.scope, c.lang, "empty-" + name, true, "");
@@ -761,4 +764,17 @@ TEST_F(EpiDeckBuild, ADraftCarriesItsLineOnEverySlide) {
             }
         }
     }
+}
+
+TEST_F(EpiDeckActions, AFailedBuildLeavesTheFileAsItWas) {
+    // No microplan workbook here: the tracer slides cannot load the years'
+    // denominators, and the build stops there.
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    auto m = actions_model("Dunor", "202601");
+    actions_facility(m, "CSI Nord", "Dunor", 1);
+    const auto file = corvane::testing::own_output_dir("epi/deck-actions") / "failed.pptx";
+    corvane::testing::epi::put(file, "the deck before");
+    EXPECT_ANY_THROW(pptx::build(context_of(m, &t), "2026 microplan", file, nullptr));
+    EXPECT_EQ(corvane::base::read_file(file), "the deck before");
 }

@@ -78,12 +78,7 @@ struct SavedDeck {
                                  std::to_string(column + 1) + "]/a:tcPr/a:solidFill/a:srgbClr/@val)");
     }
     // Every text of a slide, paragraph after paragraph.
-    std::string texts(int number) const {
-        const ooxml::Xml x = slide(number);
-        std::string out;
-        for (xmlNodePtr p : x.nodes("//a:p")) out += x.str("string(.)", p) + "\n";
-        return out;
-    }
+    std::string texts(int number) const { return corvane::testing::epi::slide_paragraphs(slide(number)); }
 };
 
 SavedDeck save_deck(pptx::Deck& deck, const std::string& name) {
@@ -551,4 +546,27 @@ TEST_F(EpiDeckAnalysis, SameContactWithoutAUnitSaysSo) {
     EXPECT_EQ(deck.charts, 0);
     EXPECT_EQ(save_deck(deck, "same-contact-none").texts(1),
               "Vaccines administered simultaneously at the birth contact\nNo data was returned for this period.\n");
+}
+
+TEST_F(EpiDeckAnalysis, SameContactTiesGoToTheEarlierUnitAndTheFirstAntigen) {
+    auto m = analysis_model("REGION", "202601");
+    // Equal spreads of 25%: Alder comes first; its two lowest counts are
+    // equal, and PCV 1 comes first in the group.
+    for (const char* unit : {"Birch", "Alder"}) {
+        epi_data::entry(m.districts, unit).set("Penta1", 100);
+        epi_data::entry(m.districts, unit).set("PCV1", 75);
+        epi_data::entry(m.districts, unit).set("OPV1", 75);
+    }
+    const auto ctx = context_of(m, nullptr);
+    pptx::Deck deck;
+    pptx::_simultaneous(deck, ctx, {"Penta1", "PCV1", "OPV1", "Rota1"}, "6-week contact");
+    const SavedDeck saved = save_deck(deck, "same-contact-ties");
+    EXPECT_EQ(saved.chart(1).strs("//c:ser/c:tx//c:v"), (Names{"Penta 1", "PCV 1", "OPV 1", "Rota 1"}));
+    EXPECT_EQ(saved.chart(1).strs("//c:ser/c:spPr/a:solidFill/a:srgbClr/@val"),
+              (Names{"00B050", "00B0F0", "FF0000", "FFFF00"}));
+    const std::string texts = saved.texts(1);
+    EXPECT_TRUE(has(texts, "Alder differs by 25% between antigens given at the same visit. PCV 1 is the lower count."))
+        << texts;
+    EXPECT_TRUE(has(texts, "25% gap\n")) << texts;
+    EXPECT_EQ(saved.slide(1).str(ARROW + "/p:spPr/a:xfrm/a:off/@x"), std::to_string(1051560 + 10363200 / 4 - 128016));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A saved deck slide's table read back row by row, and the slides of a
-// whole deck checked against the reference deck's order.
+// A saved deck slide's table read back row by row, its texts, and the
+// slides of a whole deck checked against the reference deck's order.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -22,6 +22,13 @@ inline std::vector<std::vector<std::string>> table_rows(const ooxml::Xml& slide)
         for (xmlNodePtr tc : slide.nodes("a:tc", tr)) row.push_back(slide.str("string(.)", tc));
         out.push_back(std::move(row));
     }
+    return out;
+}
+
+// Every paragraph's text of a slide, each followed by a line feed.
+inline std::string slide_paragraphs(const ooxml::Xml& slide) {
+    std::string out;
+    for (xmlNodePtr p : slide.nodes("//a:p")) out += slide.str("string(.)", p) + "\n";
     return out;
 }
 
@@ -82,7 +89,8 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
     out.push_back(t("SWOT analysis", "Analyse SWOT"));
     out.push_back(t("Priority actions", "Actions prioritaires"));
     if (problems)
-        out.push_back(t("Priority actions: data quality problems by ", "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par "));
+        out.push_back(t("Priority actions: data quality problems by ",
+                        "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par "));
     out.push_back(t("THANK YOU", "MERCI"));
     return out;
 }

@@ -11,6 +11,7 @@
 // python-docx opens every document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_report.hpp"
 #include "legacy/epi_report/generate_support.hpp"
+#include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "support/ooxml.hpp"
@@ -75,7 +77,7 @@ bool shows_figures(const Texts& lines, const std::string& from) {
 
 // The district report: its 24 builders' openings in order, each once; the
 // ranking and the problems the two parts after section 11's last.
-void expect_district_order(const Texts& lines, const std::string& what) {
+void expect_district_order(const Texts& lines, bool single_month, const std::string& what) {
     const Texts headings{"## 1. ",      "## 2. ",      "## 3. ",      "## 4. ",      "### 4.1.1 ",  "### 4.1.2 ",
                          "### 4.1.3 ",  "### 4.1.4 ",  "### 4.1.5 ",  "### 4.1.6 ",  "### 4.1.7 ",  "### 4.1.8 ",
                          "### 4.1.9 ",  "### 4.1.10 ", "### 4.1.11 ", "### 4.1.12 ", "## 5. ",      "## 6. ",
@@ -98,8 +100,10 @@ void expect_district_order(const Texts& lines, const std::string& what) {
         << what;
     EXPECT_EQ(index_of(lines, "### 6.3 "), lines.size()) << what;
     // The sections DHIS2 feeds carry its figures.
+    // (Within a single month there is no month-by-month table.)
     for (const char* section : {"### 4.1.1 ", "### 4.1.3 ", "### 4.1.9 ", "### 4.1.10 ", "### 4.1.12 "})
-        EXPECT_TRUE(shows_figures(lines, section)) << what << ": " << section;
+        if (!(single_month && section == std::string("### 4.1.10 ")))
+            EXPECT_TRUE(shows_figures(lines, section)) << what << ": " << section;
 }
 
 // The regional body: 6.3, 6.4 and 6.5 in order, right before section 7.
@@ -156,9 +160,8 @@ void expect_document(const fs::path& docx, const Texts& lines, const std::option
         EXPECT_EQ(headers.find("DRAFT"), std::string::npos) << what;
 }
 
-// The deck: its rows in the reference order (the service offer on the
-// regional deck only), the counts the build returned, the draft line on
-// every slide of a draft and on no other.
+// The deck: its rows in the reference order, the counts the build
+// returned, the draft line on every slide of a draft and on no other.
 void expect_deck(const fs::path& pptx, const epi_report::Generated& built, bool regional, bool fr,
                  const std::optional<std::string>& banner, const std::string& what) {
     const int slides = parts_named(pptx, "ppt/slides/slide");
@@ -167,49 +170,17 @@ void expect_deck(const fs::path& pptx, const epi_report::Generated& built, bool 
     EXPECT_GT(built.deck_charts, 0) << what;
     std::vector<Texts> runs;
     for (int n = 1; n <= slides; ++n) runs.push_back(slide_runs(pptx, n));
-    const auto first_slide = [&](const std::string& start) {
-        for (std::size_t n = 0; n < runs.size(); ++n)
-            for (const auto& text : runs[n])
-                if (text.starts_with(start)) return static_cast<int>(n) + 1;
-        return 0;
-    };
-    // Row by row: cover, plan, context, divider II, service offer,
-    // completeness, variable completeness, trend, dividers III to VI,
-    // priority actions, closing slide.
-    struct Row {
-        int row;
-        const char* en;
-        const char* fr;
-    };
-    const std::vector<Row> rows{
-        {1, "PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"},
-        {2, "Plan", "Plan"},
-        {3, "Context", "Contexte"},
-        {4, "Vaccination service offer", "Offre de service de vaccination"},
-        {5, "Vaccination Service Offer by HD", "Offre de service de vaccination par DS"},
-        {6, "Completeness and timeliness by", "Completude et promptitude par"},
-        {9, "Completeness of variables ", "Completude des variables "},
-        {10, "Trend analysis ", "Analyse de tendance "},
-        {11, "Performance analysis", "Analyse de la performance"},
-        {19, "Vaccines administered at the same contact", "Vaccins administres au meme contact"},
-        {21, "Vaccine management", "Gestion des vaccins"},
-        {23, "Other vaccination activities", "Autres activites de vaccination"},
-        {26, "Priority actions", "Actions prioritaires"},
-        {28, "THANK YOU", "MERCI"},
-    };
-    int last = 0;
-    for (const auto& row : rows) {
-        const int at = first_slide(fr ? row.fr : row.en);
-        if (row.row == 5 && !regional) {
-            EXPECT_EQ(at, 0) << what << ": a service offer on a district deck";
-            continue;
-        }
-        EXPECT_GT(at, last) << what << ": row " << row.row << " out of order";
-        last = at;
+    // Rows 1 to 28 in the reference order, the service offer on the
+    // regional deck only.
+    const Texts headings = t::epi::deck_headings(pptx, static_cast<std::size_t>(slides), banner.has_value());
+    const std::string problems = fr ? "Actions prioritaires : probl\u00e8mes de qualit\u00e9 par "
+                                    : "Priority actions: data quality problems by ";
+    const bool any_problems =
+        std::any_of(headings.begin(), headings.end(), [&](const std::string& h) { return h.starts_with(problems); });
+    {
+        SCOPED_TRACE(what);
+        t::epi::expect_deck_order(headings, t::epi::deck_order(regional, !fr, any_problems));
     }
-    EXPECT_EQ(first_slide(fr ? "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE" : "PERFORMANCE OF ROUTINE VACCINATION"), 1)
-        << what;
-    EXPECT_EQ(first_slide(fr ? "MERCI" : "THANK YOU"), slides) << what;
     int marked = 0;
     for (const auto& texts : runs)
         for (const auto& text : texts) marked += banner && text == *banner ? 1 : 0;
@@ -249,7 +220,7 @@ TEST(EpiGenerateHome, EveryBuildOfTheRegionHome) {
         if (regional)
             expect_regional_order(lines, fr, what);
         else
-            expect_district_order(lines, what);
+            expect_district_order(lines, b.period == std::string("202601"), what);
         std::optional<std::string> banner;
         if (b.draft) {
             EXPECT_EQ(built.months_absent, Texts{"202607"}) << what;
