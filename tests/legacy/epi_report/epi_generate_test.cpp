@@ -39,14 +39,18 @@ using corvane::testing::epi::generated::index_of;
 using corvane::testing::epi::generated::markdown_lines;
 using corvane::testing::epi::generated::parts_named;
 
-std::string header_texts(const fs::path& docx) { return corvane::testing::epi::generated::header_parts(docx); }
-
 namespace {
+
+// The written files' paths come back as UTF-8 text.
+fs::path path_of(const std::string& utf8) { return corvane::base::path_from(utf8); }
+std::string header_texts(const std::string& docx) {
+    return corvane::testing::epi::generated::header_parts(path_of(docx));
+}
 
 const Texts kNoRenderings{};
 const Texts kWord{"docx"};
 
-std::string read_text(const fs::path& path) { return corvane::base::read_file(path); }
+std::string read_text(const std::string& utf8) { return corvane::base::read_file(path_of(utf8)); }
 
 class EpiGenerate : public report::EpiReportDeployment {
 protected:
@@ -243,9 +247,9 @@ TEST_F(EpiGenerate, FixtureDataCarriesTheBannerAndItsOwnStem) {
     const auto complete = epi_report::generate(cache, "Dunor", "2026Q1", "en", "microplan", false, kWord);
     EXPECT_TRUE(complete.fixture);
     EXPECT_TRUE(complete.draft);
-    EXPECT_EQ(fs::path(complete.markdown).filename(), "FIXTURE_LM_EPI_Dunor_2026Q1_microplan_en.md");
+    EXPECT_EQ(path_of(complete.markdown).filename(), "FIXTURE_LM_EPI_Dunor_2026Q1_microplan_en.md");
     ASSERT_TRUE(complete.docx);
-    EXPECT_EQ(fs::path(*complete.docx).filename(), "FIXTURE_LM_EPI_Dunor_2026Q1_microplan_en.docx");
+    EXPECT_EQ(path_of(*complete.docx).filename(), "FIXTURE_LM_EPI_Dunor_2026Q1_microplan_en.docx");
     EXPECT_NE(header_texts(*complete.docx).find(banner), std::string::npos);
     EXPECT_EQ(header_texts(*complete.docx).find("DRAFT"), std::string::npos);
     // Never in the Markdown.
@@ -262,7 +266,7 @@ TEST_F(EpiGenerate, FixtureDataCarriesTheBannerAndItsOwnStem) {
     for (const auto& name : report_files()) EXPECT_TRUE(name.starts_with("FIXTURE_LM_EPI_")) << name;
     // In French.
     const auto french = epi_report::generate(cache, "Dunor", "2026Q1", "fr", "cis", false, kWord);
-    EXPECT_EQ(fs::path(french.markdown).filename(), "FIXTURE_LM_EPI_Dunor_2026Q1_cis_fr.md");
+    EXPECT_EQ(path_of(french.markdown).filename(), "FIXTURE_LM_EPI_Dunor_2026Q1_cis_fr.md");
     ASSERT_TRUE(french.docx);
     EXPECT_NE(header_texts(*french.docx).find("DONN\u00c9ES DE TEST. Ces chiffres sont fictifs."), std::string::npos);
 }
@@ -275,7 +279,7 @@ TEST_F(EpiGenerate, WithoutRenderingsOnlyTheMarkdownIsWritten) {
         fs::remove_all(reports());
         const auto built = epi_report::generate("Dunor", "2026Q1", "en", "microplan", false, outputs);
         EXPECT_EQ(report_files(), Texts{"LM_EPI_Dunor_2026Q1_microplan_en.md"});
-        EXPECT_EQ(fs::path(built.markdown), reports() / "LM_EPI_Dunor_2026Q1_microplan_en.md");
+        EXPECT_EQ(path_of(built.markdown), reports() / "LM_EPI_Dunor_2026Q1_microplan_en.md");
         EXPECT_FALSE(built.docx);
         EXPECT_FALSE(built.pptx);
         EXPECT_EQ(built.slides, 0);
@@ -310,10 +314,10 @@ TEST_F(EpiGenerate, TheDeckAloneUnderTheCisSource) {
         EXPECT_EQ(report_files(), (Texts{stem + ".md", stem + ".pptx"})) << lang;
         EXPECT_FALSE(built.docx) << lang;
         ASSERT_TRUE(built.pptx) << lang;
-        EXPECT_EQ(fs::path(*built.pptx), reports() / (stem + ".pptx"));
-        EXPECT_EQ(built.slides, parts_named(*built.pptx, "ppt/slides/slide")) << lang;
+        EXPECT_EQ(path_of(*built.pptx), reports() / (stem + ".pptx"));
+        EXPECT_EQ(built.slides, parts_named(path_of(*built.pptx), "ppt/slides/slide")) << lang;
         EXPECT_GT(built.slides, 28) << lang;
-        const std::string texts = ooxml::slide_texts(*built.pptx);
+        const std::string texts = ooxml::slide_texts(path_of(*built.pptx));
         EXPECT_NE(texts.find(lang == std::string("en") ? "Denominator source: CIS population."
                                                        : "Source des denominateurs : population CIS."),
                   std::string::npos)
@@ -327,8 +331,9 @@ TEST_F(EpiGenerate, ADraftDeckCarriesTheNote) {
     import_all();
     const auto built = epi_report::generate("Dunor", "2026S1", "en", "microplan", true, Texts{"pptx"});
     ASSERT_TRUE(built.pptx);
-    const std::string texts = ooxml::slide_texts(*built.pptx);
-    const std::string note = "DRAFT \u2014 no data for April 2026, May 2026, June 2026. Percentages understate the period.";
+    const std::string texts = ooxml::slide_texts(path_of(*built.pptx));
+    const std::string note =
+        "DRAFT \u2014 no data for April 2026, May 2026, June 2026. Percentages understate the period.";
     std::size_t marks = 0;
     for (std::size_t at = texts.find(note); at != std::string::npos; at = texts.find(note, at + 1)) ++marks;
     EXPECT_EQ(marks, static_cast<std::size_t>(built.slides));
@@ -349,7 +354,7 @@ TEST_F(EpiGenerate, CisSourceNamesTheYearThatStoodIn) {
 TEST_F(EpiGenerate, DistrictRankingIsNumberedAfterSectionElevensParts) {
     import_all();
     const auto built = epi_report::generate("Dunor", "2026Q1", "en", "microplan", false, kNoRenderings);
-    const Texts lines = markdown_lines(built.markdown);
+    const Texts lines = markdown_lines(path_of(built.markdown));
     const std::size_t eleven = index_of(lines, "## 11. ");
     ASSERT_LT(eleven, lines.size());
     Texts parts;
@@ -370,8 +375,8 @@ TEST_F(EpiGenerate, RegionalRankingStandsBeforeSectionSeven) {
     import_all();
     // The scope in its own letter case builds the regional form.
     const auto built = epi_report::generate("region", "2025Q3", "en", "microplan", false, kNoRenderings);
-    EXPECT_EQ(fs::path(built.markdown).filename(), "LM_EPI_region_2025Q3_microplan_en.md");
-    const Texts lines = markdown_lines(built.markdown);
+    EXPECT_EQ(path_of(built.markdown).filename(), "LM_EPI_region_2025Q3_microplan_en.md");
+    const Texts lines = markdown_lines(path_of(built.markdown));
     const std::size_t ranking = index_of(lines, "### 6.3 Data quality ranking by district");
     const std::size_t problems = index_of(lines, "### 6.4 Data quality problems by district and month");
     const std::size_t tracers = index_of(lines, "### 6.5 Tracer vaccines compared with previous years");
@@ -398,7 +403,9 @@ TEST(EpiGenerateSteps, RankingGoesBeforeTheFirstSectionSeven) {
          {"## 6. S", "", "### 6.3 R", "", "### 6.5 T", "## 7. L", "", "## 8. M"}},
         {"without section 7", {"## 6. S", "", "## 8. M"}, {"## 6. S", "", "## 8. M", "### 6.3 R", "", "### 6.5 T"}},
         {"the first of two", {"## 7. A", "## 7. B"}, {"### 6.3 R", "", "### 6.5 T", "## 7. A", "## 7. B"}},
-        {"a heading that only looks alike", {"### 7.1 X", "## 7 Y"}, {"### 7.1 X", "## 7 Y", "### 6.3 R", "", "### 6.5 T"}},
+        {"a heading that only looks alike",
+         {"### 7.1 X", "## 7 Y"},
+         {"### 7.1 X", "## 7 Y", "### 6.3 R", "", "### 6.5 T"}},
         {"an empty canvas", {}, ranking},
     };
     for (const auto& c : cases) EXPECT_EQ(epi_report::_with_ranking(c.canvas, ranking), c.joined) << c.name;
@@ -447,9 +454,9 @@ TEST_F(EpiGenerate, SourceAndLanguageFromOutsideStayInTheReportsFolder) {
             const auto built = epi_report::generate("Dunor", "202601", as_source ? "en" : bad,
                                                     as_source ? bad : "microplan", false, kWord);
             const std::string what = std::string(bad) + (as_source ? " as source" : " as language");
-            EXPECT_EQ(fs::path(built.markdown).parent_path(), reports()) << what;
+            EXPECT_EQ(path_of(built.markdown).parent_path(), reports()) << what;
             ASSERT_TRUE(built.docx) << what;
-            EXPECT_EQ(fs::path(*built.docx).parent_path(), reports()) << what;
+            EXPECT_EQ(path_of(*built.docx).parent_path(), reports()) << what;
             EXPECT_EQ(report_files().size(), 2u) << what;
             // The run's figure folder lies directly under the figure folder.
             for (const auto& entry : fs::directory_iterator(figures())) EXPECT_TRUE(entry.is_directory()) << what;
@@ -472,16 +479,16 @@ TEST_F(EpiGenerate, ALockedDocumentReachesTheCallerAndEarlierFilesStay) {
     const std::string before = read_text(*first.docx);
     corvane::base::write_file_atomic(reports() / ".~lock.LM_EPI_Dunor_202601_microplan_en.docx#",
                                      "someone,host,01.01.2026 10:00,\n");
-    fs::remove(first.markdown);
+    fs::remove(path_of(first.markdown));
     try {
         epi_report::generate("Dunor", "202601", "en", "microplan");
         ADD_FAILURE() << "a locked document was replaced";
     } catch (const corvane::office::FileLockedError& e) {
-        EXPECT_EQ(e.path(), fs::path(*first.docx));
+        EXPECT_EQ(e.path(), path_of(*first.docx));
     }
     // The Markdown was written again; the document stays as it was; no deck
     // and no other name.
-    EXPECT_TRUE(fs::exists(first.markdown));
+    EXPECT_TRUE(fs::exists(path_of(first.markdown)));
     EXPECT_EQ(read_text(*first.docx), before);
     EXPECT_EQ(report_files(), (Texts{".~lock.LM_EPI_Dunor_202601_microplan_en.docx#",
                                      "LM_EPI_Dunor_202601_microplan_en.docx", "LM_EPI_Dunor_202601_microplan_en.md"}));

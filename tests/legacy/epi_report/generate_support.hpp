@@ -4,6 +4,7 @@
 // Word document and the parts of a package.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/files.hpp"
@@ -13,14 +14,17 @@ namespace corvane::testing::epi::generated {
 
 using Texts = std::vector<std::string>;
 
-// The file's lines, split at LF (no empty line after the last newline).
+// The file's lines, split at LF, a CR before it dropped (the Markdown is a
+// text file: CR LF on Windows); no empty line after the last newline.
 inline Texts markdown_lines(const std::filesystem::path& file) {
     const std::string text = base::read_file(file);
     Texts lines;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
+        std::string line = text.substr(start, end - start);
+        if (end != std::string::npos && line.ends_with('\r')) line.pop_back();
+        lines.push_back(std::move(line));
         if (end == std::string::npos) break;
         start = end + 1;
     }

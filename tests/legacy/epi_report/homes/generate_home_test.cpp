@@ -69,7 +69,9 @@ bool shows_figures(const Texts& lines, const std::string& from) {
         const std::string& line = lines[i];
         if (line.starts_with("#") && line.find(' ') <= level.size() - 1) break;
         if (!line.starts_with("|") || line.starts_with("|---") || line.starts_with("| ---")) continue;
-        for (std::size_t c = line.find('|', 1); c != std::string::npos && c + 1 < line.size(); c = line.find('|', c + 1))
+        // A digit in a cell after the first.
+        for (std::size_t c = line.find('|', 1); c != std::string::npos && c + 1 < line.size();
+             c = line.find('|', c + 1))
             if (line.find_first_of("0123456789", c) < line.find('|', c + 1)) return true;
     }
     return false;
@@ -108,13 +110,15 @@ void expect_district_order(const Texts& lines, bool single_month, const std::str
 
 // The regional body: 6.3, 6.4 and 6.5 in order, right before section 7.
 void expect_regional_order(const Texts& lines, bool fr, const std::string& what) {
-    const std::size_t ranking = index_of(lines, fr ? "### 6.3 Classement de la qualit\u00e9 des donn\u00e9es par district"
-                                                   : "### 6.3 Data quality ranking by district");
+    const std::size_t ranking =
+        index_of(lines, fr ? "### 6.3 Classement de la qualit\u00e9 des donn\u00e9es par district"
+                           : "### 6.3 Data quality ranking by district");
     const std::size_t problems =
         index_of(lines, fr ? "### 6.4 Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par district et par mois"
                            : "### 6.4 Data quality problems by district and month");
-    const std::size_t tracers = index_of(lines, fr ? "### 6.5 Vaccins traceurs compar\u00e9s aux ann\u00e9es pr\u00e9c\u00e9dentes"
-                                                   : "### 6.5 Tracer vaccines compared with previous years");
+    const std::size_t tracers =
+        index_of(lines, fr ? "### 6.5 Vaccins traceurs compar\u00e9s aux ann\u00e9es pr\u00e9c\u00e9dentes"
+                           : "### 6.5 Tracer vaccines compared with previous years");
     const std::size_t seven = index_of(lines, "## 7.");
     EXPECT_LT(index_of(lines, "## 6."), ranking) << what;
     EXPECT_LT(ranking, problems) << what;
@@ -273,8 +277,9 @@ TEST(EpiGenerateHome, EveryBuildOfTheRegionHome) {
     fs::create_directories(pictures);
     for (std::size_t i = 0; i < pdfs.size(); ++i) {
         const std::string stem = corvane::base::path_text(inputs[i].stem());
-        const auto r = t::run_command("pdftoppm -png -r 50 -f 1 -l 3 " + t::shell_quote(corvane::base::path_text(*pdfs[i])) +
-                                      " " + t::shell_quote(corvane::base::path_text(pictures / stem)));
+        const auto r = t::run_command("pdftoppm -png -r 50 -f 1 -l 3 " +
+                                      t::shell_quote(corvane::base::path_text(*pdfs[i])) + " " +
+                                      t::shell_quote(corvane::base::path_text(pictures / stem)));
         EXPECT_EQ(r.status, 0) << r.output;
     }
     int pngs = 0;
