@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/inbox.hpp"
+#include "core/periods.hpp"
 #include "core/store/db.hpp"
 #include "core/store/importer.hpp"
 #include "products/rh/data.hpp"
@@ -185,6 +186,15 @@ const std::filesystem::path& DISTRICT_TOOL();
 // slide count; no Word document.
 BuildResult deck_from_markdown(const std::filesystem::path& markdown, std::string_view lang, std::string_view footer,
                                std::string_view scope, const std::vector<std::string>& skip = {});
+
+// What the immunisation report's refusal of an incomplete period names,
+// month by month: a bare month code ("202602", spaces around it allowed)
+// is a month with no imported data at all ("not imported"), "<district>
+// <YYYYMM>" a district that sent nothing that month (its words joined by
+// one blank). Each month's list keeps the refusal's order. Any other entry
+// is refused as a whole: a ValueError "months with no data: " followed by
+// every entry, unchanged, joined by ", ".
+core::periods::Gaps epi_gaps(const std::vector<std::string>& months);
 
 // ---- Period and scope checks ----------------------------------------------
 

@@ -4,7 +4,17 @@
 // files written before it stay.
 #include "app/builds.hpp"
 
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "app/smoke.hpp"
+#include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/unicode.hpp"
+#include "core/paths.hpp"
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/targets.hpp"
 #include "core/render/slides.hpp"
 #include "products/malaria/document.hpp"
 #include "products/malaria/review.hpp"
@@ -70,7 +80,92 @@ BuildResult rh_review(const BuildRequest& request) {
     return out;
 }
 
+namespace {
+
+EpiDriver& epi_driver_seam() {
+    static EpiDriver driver;
+    return driver;
+}
+
+}  // namespace
+
+void set_epi_driver(EpiDriver driver) { epi_driver_seam() = std::move(driver); }
+
+std::vector<std::string> epi_notes(const legacy::epi_report::epi_report::Generated& result, std::string_view lang) {
+    const std::string name = source_label(result.source, lang);
+    std::vector<std::string> lines{T(lang, "Denominators: " + name + ".", "D\u00e9nominateurs : " + name + ".")};
+    const std::string& year = result.population_year_substituted;
+    if (!year.empty())
+        lines.push_back(T(lang, "No CIS population is held for this year; the " + year + " population was used.",
+                          "Aucune population CIS n'est disponible pour cette ann\u00e9e ; celle de " + year +
+                              " a \u00e9t\u00e9 utilis\u00e9e."));
+    return lines;
+}
+
+BuildResult epi(const BuildRequest& request) {
+    namespace epi_config = legacy::epi_report::epi_config;
+    namespace epi_report = legacy::epi_report::epi_report;
+    namespace targets = legacy::epi_report::targets;
+    smoke::epi_tool();
+    // The EPI home is read once: every place of this build lies under the
+    // same one, even if the environment changes meanwhile.
+    const std::filesystem::path home = core::paths::epi_home();
+    const std::filesystem::path data = home / "data";
+    epi_config::redirect_parsed(data / "parsed");
+    // The list's place first: redirecting the reports seeds it there when
+    // it is missing, and never overwrites one that stands.
+    epi_config::set_non_vaccinating_file(data / "non_vaccinating.json");
+    epi_config::redirect_reports(core::paths::reports_dir());
+
+    const std::string_view source = request.source.value_or("") == targets::CIS ? targets::CIS : targets::MICROPLAN;
+    const EpiDriver& seam = epi_driver_seam();
+    epi_report::Generated made;
+    try {
+        const std::vector<std::string> outputs{request.fmt};
+        made = seam ? seam(request.scope, request.period, request.lang, source, request.draft, outputs)
+                    : epi_report::generate(request.scope, request.period, request.lang, source, request.draft,
+                                           outputs);
+    } catch (const epi_report::MissingMonths& refusal) {
+        // The window offers a draft for this one refusal; an entry of
+        // neither shape is refused by epi_gaps instead.
+        throw core::periods::IncompletePeriod(epi_gaps(refusal.months), request.lang);
+    }
+    if (made.markdown.empty()) throw std::runtime_error("the EPI report build wrote no Markdown file");
+
+    BuildResult out;
+    out.markdown = base::path_from(made.markdown);
+    if (made.docx) out.docx = base::path_from(*made.docx);
+    if (made.pptx) out.pptx = base::path_from(*made.pptx);
+    out.slides = made.slides;
+    out.draft = made.draft;
+    out.findings = made.findings;
+    out.notes = epi_notes(made, request.lang);
+    return out;
+}
+
 }  // namespace builds
+
+core::periods::Gaps epi_gaps(const std::vector<std::string>& months) {
+    const auto is_month = [](std::string_view word) {
+        return word.size() == 6 && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    core::periods::Gaps gaps;
+    for (const auto& entry : months) {
+        std::vector<std::string> words = base::split_whitespace(entry);
+        if (words.size() >= 2 && is_month(words.back())) {
+            std::string district = words.front();
+            for (std::size_t i = 1; i + 1 < words.size(); ++i) district += " " + words[i];
+            gaps[words.back()].push_back(std::move(district));
+        } else if (words.size() == 1 && is_month(words.front())) {
+            gaps[words.front()].push_back("not imported");
+        } else {
+            std::string all;
+            for (std::size_t i = 0; i < months.size(); ++i) all += (i ? ", " : "") + months[i];
+            throw base::ValueError("months with no data: " + all);
+        }
+    }
+    return gaps;
+}
 
 BuildResult deck_from_markdown(const std::filesystem::path& markdown, std::string_view lang, std::string_view footer,
                                std::string_view scope, const std::vector<std::string>& skip) {

@@ -3,12 +3,14 @@
 // build contract of actions.hpp.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/actions.hpp"
+#include "legacy/epi_report/epi_report.hpp"
 #include "products/rh/variables.hpp"
 
 namespace corvane::app::actions::builds {
@@ -73,5 +75,35 @@ std::filesystem::path to_reports(const std::filesystem::path& made);
 // this run wrote counts. Refused, with the program's last words, when it
 // fails, does not finish within the launch's limit or writes no document.
 BuildResult halvern(const BuildRequest& request);
+
+// ---- The immunisation (EPI) report, built in-process by its own modules ----
+
+// The EPI report's driver as the build calls it: scope, period, language,
+// denominator source, whether a draft is allowed, the renderings wanted.
+using EpiDriver = std::function<legacy::epi_report::epi_report::Generated(
+    std::string_view scope, std::string_view period, std::string_view lang, std::string_view source,
+    bool allow_draft, const std::vector<std::string>& outputs)>;
+// Seam for tests: the driver the build calls. Set on the main thread before
+// any build runs; an empty function restores epi_report::generate.
+void set_epi_driver(EpiDriver driver);
+
+// The immunisation report. Points the EPI modules at this program's places
+// (their parsed cache at data/parsed and their list of facilities that do
+// not vaccinate at data/non_vaccinating.json, both under the EPI home, and
+// their reports at the reports folder, which also seeds the list once from
+// the shipped one), then builds the one document asked for from the cache
+// with the microplan denominators, or the CIS population for the source
+// "cis" exactly. The modules keep those places for the rest of the process.
+// A period the cache does not hold in full is refused as
+// core::periods::IncompletePeriod worded in the report language (unless
+// `draft`, which builds a watermarked draft, "draft" true); every other
+// failure reaches the caller unchanged. The result holds markdown, docx
+// and pptx as written, slides, draft, findings and the denominator notes.
+BuildResult epi(const BuildRequest& request);
+
+// The status panel's lines on a report's denominators, in `lang`: which
+// source it used ("Denominators: CIS population (DHIS2)."), then, when
+// another year's CIS population stood in, which year.
+std::vector<std::string> epi_notes(const legacy::epi_report::epi_report::Generated& result, std::string_view lang);
 
 }  // namespace corvane::app::actions::builds

@@ -48,6 +48,8 @@ const std::vector<Product>& PRODUCTS() {
             "Sant\u00e9 de la reproduction : revue de la performance et de la qualit\u00e9 des donn\u00e9es",
             builds::rh_review);
         add("malaria_review", "Malaria data review", "Revue des donn\u00e9es de paludisme", builds::malaria_review);
+        add("epi", "Immunisation report (EPI)", "Rapport de vaccination (PEV)", builds::epi);
+        for (const auto& source : EPI_SOURCES) out.back().sources.emplace_back(source.key);
         // The district program reads a month, quarter, semester or year only.
         add("halvern", "Full district health report", "Rapport sanitaire complet du district", builds::halvern);
         out.back().ranges = false;

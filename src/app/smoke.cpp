@@ -54,6 +54,9 @@ const std::vector<BuildRow>& BUILDS() {
                 out.push_back({p.key, "Dunor", "202606", "pptx", std::nullopt});
             } else if (p.key == "malaria_review") {
                 out.push_back({p.key, "Dunor", "202511", "docx", std::nullopt});
+            } else if (p.key == "epi") {
+                out.push_back({p.key, "Dunor", "202601", "docx", "microplan"});
+                out.push_back({p.key, "Dunor", "2026Q2", "pptx", "cis"});
             } else if (p.key == "halvern") {
                 out.push_back({p.key, "Dunor", "202601", "docx", std::nullopt});
             }

@@ -127,15 +127,18 @@ TEST(Catalogue, ProductDefaultsAndShippedEntries) {
         EXPECT_FALSE(entry.regional_only || entry.district_only) << entry.key;
         EXPECT_EQ(entry.period_kind, "any") << entry.key;
         EXPECT_EQ(entry.formats, (std::vector<std::string>{"docx", "pptx"})) << entry.key;
-        EXPECT_TRUE(entry.sources.empty()) << entry.key;
+        const std::vector<std::string> sources =
+            entry.key == "epi" ? std::vector<std::string>{"microplan", "cis"} : std::vector<std::string>{};
+        EXPECT_EQ(entry.sources, sources) << entry.key;
     }
-    ASSERT_EQ(a::PRODUCTS().size(), 3u);
+    ASSERT_EQ(a::PRODUCTS().size(), 4u);
     EXPECT_EQ(a::PRODUCTS()[0].key, "rh_review");
     EXPECT_EQ(a::PRODUCTS()[0].label("en"), "Reproductive health: performance and data quality review");
     EXPECT_EQ(a::PRODUCTS()[0].label("fr"),
               "Sant\u00e9 de la reproduction : revue de la performance et de la qualit\u00e9 des donn\u00e9es");
     EXPECT_EQ(a::PRODUCTS()[1].key, "malaria_review");
     EXPECT_EQ(a::PRODUCTS()[1].label("fr"), "Revue des donn\u00e9es de paludisme");
+    EXPECT_EQ(a::PRODUCTS()[2].key, "epi");
     EXPECT_EQ(a::PRODUCTS().back().key, "halvern");
     EXPECT_EQ(a::PRODUCTS().back().label("en"), "Full district health report");
     EXPECT_EQ(a::PRODUCTS().back().label("fr"), "Rapport sanitaire complet du district");

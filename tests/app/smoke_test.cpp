@@ -281,7 +281,10 @@ TEST(SmokeChecks, ShippedListStartsWithResources) {
     std::vector<std::string> names;
     for (const auto& row : smoke::BUILDS()) names.push_back(row.name());
     EXPECT_EQ(names, (std::vector<std::string>{"rh_review Dunor 202606 docx", "rh_review Dunor 202606 pptx",
-                                                "malaria_review Dunor 202511 docx", "halvern Dunor 202601 docx"}));
+                                                "malaria_review Dunor 202511 docx", "epi Dunor 202601 docx",
+                                                "epi Dunor 2026Q2 pptx", "halvern Dunor 202601 docx"}));
+    EXPECT_EQ(smoke::BUILDS()[3].source, "microplan");
+    EXPECT_EQ(smoke::BUILDS()[4].source, "cis");
     const std::string detail = smoke::resources();
     EXPECT_TRUE(detail.find(" programme definitions, ") != std::string::npos) << detail;
     EXPECT_TRUE(detail.ends_with(" RH variables")) << detail;

@@ -5,6 +5,7 @@
 # the ASCII folder it was installed to, and writes nothing into itself.
 #   -DBUILD_DIR= -DWORK_DIR= -DWINE_EXEC= -DWINE_PREFIX= -DOBJDUMP=
 #   -DDUNOR_STORE= (the store of the Dunor sample home)
+#   -DDUNOR_EPI_CACHE= (the EPI report's parsed cache of the Dunor sample home)
 #   -DSMOKE_DIR= (the data home of the checks from the non-ASCII folder: its
 #   documents lie where the native test writes those of the same run, for
 #   the comparison of the Windows build's documents with the native ones)
@@ -107,8 +108,8 @@ file(GLOB kept "${WORK_DIR}/Users/Hélène/CORVANE/raw/*/*.csv")
 if(NOT kept)
   message(FATAL_ERROR "corvane-import.exe kept no raw copy under ${home}/raw: ${out}")
 endif()
-# The packaged checks, from either folder, on a copy of the Dunor store in a
-# data home under a non-ASCII name: every check passes.
+# The packaged checks, from either folder, on a copy of the Dunor store and
+# EPI cache in a data home under a non-ASCII name: every check passes.
 file(REMOVE_RECURSE "${SMOKE_DIR}")
 foreach(run "Corvane été|${folder}|${SMOKE_DIR}/Données" "ASCII|${WORK_DIR}/prefix|${WORK_DIR}/ascii/Données")
   string(REPLACE "|" ";" run "${run}")
@@ -117,6 +118,8 @@ foreach(run "Corvane été|${folder}|${SMOKE_DIR}/Données" "ASCII|${WORK_DIR}/p
   list(GET run 2 data)
   file(MAKE_DIRECTORY "${data}/home")
   file(COPY_FILE "${DUNOR_STORE}" "${data}/home/corvane.db")
+  file(MAKE_DIRECTORY "${data}/epi/data")
+  file(COPY "${DUNOR_EPI_CACHE}" DESTINATION "${data}/epi/data")
   set(ENV{CORVANE_HOME} "Z:${data}/home")
   set(ENV{CORVANE_DISTRICT_HOME} "Z:${data}/district")
   set(ENV{CORVANE_EPI_HOME} "Z:${data}/epi")
@@ -133,10 +136,9 @@ foreach(run "Corvane été|${folder}|${SMOKE_DIR}/Données" "ASCII|${WORK_DIR}/p
   list(LENGTH verdicts checks)
   string(REGEX MATCHALL "\nPASS  " passed "${result}")
   list(LENGTH passed passes)
-  # The data home holds no EPI cache and no district tree: the known figure
-  # and the district report say so and are skipped.
-  string(REGEX MATCHALL "\nSKIP  (known figure: no EPI data at |halvern [^:]*: no district data for )"
-         skipped "${result}")
+  # The data home holds no district tree: the district report says so and
+  # is skipped.
+  string(REGEX MATCHALL "\nSKIP  halvern [^:]*: no district data for " skipped "${result}")
   list(LENGTH skipped skips)
   math(EXPR answered "${passes} + ${skips}")
   if(NOT rc EQUAL 0 OR checks LESS 5 OR NOT answered EQUAL checks OR NOT result MATCHES "\nALL PASSED\n$")

@@ -243,3 +243,44 @@ TEST(Builds, DistrictReportByHalvern) {
     }
     fs::remove_all(district);
 }
+
+// The immunisation report on the Dunor home's EPI cache: the packaged
+// checks' two rows, read back; the deck holds the slides it counts.
+TEST(Builds, EpiDocumentAndDeckOnTheDunorCache) {
+    const fs::path home = dunor_home_copy("builds-epi");
+    const fs::path epi = corvane::testing::dunor_epi_home_copy("builds-epi-home");
+    ScopedEnv corvane_home("CORVANE_HOME", corvane::base::path_text(home));
+    ScopedEnv epi_home("CORVANE_EPI_HOME", corvane::base::path_text(epi));
+    const a::Product& item = a::product("epi");
+    const fs::path reports = home / "reports";
+
+    const a::BuildResult word = item.build({"Dunor", "202601", "en", false, "docx", "microplan"});
+    EXPECT_EQ(word.markdown, reports / "LM_EPI_Dunor_202601_microplan_en.md");
+    ASSERT_TRUE(word.docx && fs::is_regular_file(*word.docx));
+    EXPECT_EQ(*word.docx, reports / "LM_EPI_Dunor_202601_microplan_en.docx");
+    EXPECT_FALSE(word.pptx);
+    EXPECT_EQ(word.draft, false);
+    EXPECT_EQ(word.notes, (std::vector<std::string>{"Denominators: Microplan 2026."}));
+    EXPECT_TRUE(word.findings.has_value());
+    EXPECT_EQ(python_docx_fails(*word.docx), "");
+    EXPECT_TRUE(fs::exists(epi / "data" / "non_vaccinating.json"));
+
+    const a::BuildResult deck = item.build({"Dunor", "2026Q2", "fr", false, "pptx", "cis"});
+    ASSERT_TRUE(deck.pptx && fs::is_regular_file(*deck.pptx));
+    EXPECT_EQ(*deck.pptx, reports / "LM_EPI_Dunor_2026Q2_cis_fr.pptx");
+    EXPECT_FALSE(deck.docx);
+    EXPECT_EQ(deck.draft, false);
+    ASSERT_TRUE(deck.notes && !deck.notes->empty());
+    EXPECT_EQ(deck.notes->front(), "D\u00e9nominateurs : Population CIS (DHIS2).");
+    int slides = 0;
+    for (const auto& name : corvane::testing::ooxml::zip_names(*deck.pptx))
+        if (name.starts_with("ppt/slides/slide") && name.ends_with(".xml")) ++slides;
+    EXPECT_EQ(deck.slides, slides);
+    EXPECT_GT(slides, 1);
+
+    // The packaged checks' rows.
+    const auto& rows = corvane::app::smoke::BUILDS();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_TRUE(corvane::app::smoke::build_check(item, rows[3]).starts_with("LM_EPI_Dunor_202601_microplan_en.docx, "));
+    EXPECT_TRUE(corvane::app::smoke::build_check(item, rows[4]).starts_with("LM_EPI_Dunor_2026Q2_cis_en.pptx, "));
+}

@@ -31,4 +31,21 @@ inline std::filesystem::path dunor_district_home_copy(const std::string& name) {
     return home;
 }
 
+// The parsed cache of the Dunor sample home's EPI home (fed by the intake)
+// copied into the EPI home `home`, at data/parsed.
+inline void copy_dunor_epi_cache(const std::filesystem::path& home) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home / "data");
+    fs::copy(fs::path(CORVANE_APP_EPI_HOME) / "data" / "parsed", home / "data" / "parsed", fs::copy_options::recursive);
+}
+
+// A copy of that EPI home for one test: a build seeds its list of
+// facilities that do not vaccinate there.
+inline std::filesystem::path dunor_epi_home_copy(const std::string& name) {
+    const std::filesystem::path home = output_dir("app") / name;
+    std::filesystem::remove_all(home);
+    copy_dunor_epi_cache(home);
+    return home;
+}
+
 }  // namespace corvane::testing

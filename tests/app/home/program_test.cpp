@@ -43,11 +43,13 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     const fs::path out = dir.path() / "smoke.txt";
     // The district program builds on a copy of the sample's district tree.
     const fs::path district = corvane::testing::dunor_district_home_copy("program-smoke-district");
+    // The EPI report builds on a copy of the EPI cache the intake fed.
+    const fs::path epi = corvane::testing::dunor_epi_home_copy("program-smoke-epi");
     const auto r = run_program(program(), {"--smoke", path_text(out)},
                                {{"DISPLAY", std::nullopt},
                                 {"CORVANE_HOME", path_text(home)},
                                 {"CORVANE_DISTRICT_HOME", path_text(district)},
-                                {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
+                                {"CORVANE_EPI_HOME", path_text(epi)}});
     ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
     const auto lines = lines_of(out);
     ASSERT_GE(lines.size(), 3u);
@@ -57,14 +59,19 @@ TEST(Program, SmokeOnTheDunorHomeAllPasses) {
     EXPECT_EQ(lines[2], "PASS  window imports: Tk 8.6");
     EXPECT_TRUE(lines[3].starts_with("PASS  EPI fetch lines: ")) << lines[3];
     EXPECT_TRUE(lines[3].ends_with(" EPI elements read")) << lines[3];
-    // The home holds no EPI cache: the known figure cannot be checked.
-    EXPECT_EQ(lines[4], "SKIP  known figure: no EPI data at " + path_text(dir.path() / "epi" / "data" / "parsed"));
+    EXPECT_EQ(lines[4], "PASS  known figure: Dunor Penta 1 January 2026 = 230");
     // One row per product build, in the table's order, then the verdict.
     const auto& rows = corvane::app::smoke::BUILDS();
     ASSERT_EQ(lines.size(), 6 + rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_TRUE(lines[5 + i].starts_with("PASS  " + rows[i].name() + ": ")) << lines[5 + i];
     }
+    // The immunisation report's two rows, after the malaria review's.
+    EXPECT_TRUE(lines[8].starts_with("PASS  epi Dunor 202601 docx: LM_EPI_Dunor_202601_microplan_en.docx, "))
+        << lines[8];
+    EXPECT_TRUE(lines[9].starts_with("PASS  epi Dunor 2026Q2 pptx: LM_EPI_Dunor_2026Q2_cis_en.pptx, ")) << lines[9];
+    EXPECT_TRUE(lines[9].ends_with(" KB")) << lines[9];
+    EXPECT_TRUE(fs::exists(home / "reports" / "LM_EPI_Dunor_2026Q2_cis_en.pptx"));
     EXPECT_EQ(lines.back(), "ALL PASSED");
 }
 
@@ -74,11 +81,12 @@ TEST(Program, SmokeSkipsTheDistrictReportOnAnEmptyDistrictHome) {
     TempDir dir("app-program");
     fs::create_directories(dir.path() / "district");
     const fs::path out = dir.path() / "smoke.txt";
+    const fs::path epi = corvane::testing::dunor_epi_home_copy("program-smoke-empty-district-epi");
     const auto r = run_program(program(), {"--smoke", path_text(out)},
                                {{"DISPLAY", std::nullopt},
                                 {"CORVANE_HOME", path_text(home)},
                                 {"CORVANE_DISTRICT_HOME", path_text(dir.path() / "district")},
-                                {"CORVANE_EPI_HOME", path_text(dir.path() / "epi")}});
+                                {"CORVANE_EPI_HOME", path_text(epi)}});
     ASSERT_EQ(r.status, 0) << r.output << (fs::exists(out) ? corvane::base::read_file(out) : "(no result file)");
     const auto lines = lines_of(out);
     const std::string skipped =
@@ -102,9 +110,13 @@ TEST(Program, SmokeFromAProgramFolderOfAnyName) {
     fs::create_directories(folder);
     fs::copy_file(program(), folder / program().filename());
     fs::copy(program().parent_path() / "corvane", folder / "corvane", fs::copy_options::recursive);
+    // The immunisation report's resources lie in the program folder itself.
+    for (const char* part : {"metadata", "assets", "references", "orgunits_2026.json"})
+        fs::copy(program().parent_path() / part, folder / part, fs::copy_options::recursive);
     const fs::path data = root / path_from("Données");
     fs::create_directories(data / "home");
     fs::copy_file(fs::path(CORVANE_APP_HOME) / "corvane.db", data / "home" / "corvane.db");
+    corvane::testing::copy_dunor_epi_cache(data / "epi");
     const fs::path copied = folder / program().filename();
     const fs::path out = data / "smoke.txt";
     const auto r = run_program(copied, {"--smoke", path_text(out)},
@@ -120,9 +132,8 @@ TEST(Program, SmokeFromAProgramFolderOfAnyName) {
     // Its district home is empty: the district report is skipped.
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         const bool district = i >= 5 && rows[i - 5].key == "halvern";
-        EXPECT_TRUE(lines[i].starts_with(i == 4      ? "SKIP  known figure: "
-                                         : district ? "SKIP  halvern Dunor 202601 docx: no district data for "
-                                                    : "PASS  "))
+        EXPECT_TRUE(lines[i].starts_with(district ? "SKIP  halvern Dunor 202601 docx: no district data for "
+                                                  : "PASS  "))
             << lines[i];
     }
     EXPECT_EQ(lines.back(), "ALL PASSED");

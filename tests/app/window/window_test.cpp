@@ -1,6 +1,7 @@
 // The real window on a virtual screen: size, the framed summary, the
 // language switch, Generate through the Generate button, a refused period,
-// the bookmark, the close handler, and screenshots.
+// the bookmark, the close handler, the immunisation report with its
+// population box and its draft, and screenshots.
 #include <gtest/gtest.h>
 
 #include <tcl.h>
@@ -14,6 +15,7 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/paths.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace w = corvane::app::window;
@@ -366,4 +368,67 @@ TEST(Window, MalariaReviewOnTheDunorHomeReadsTheWaitingFetchFiles) {
     EXPECT_TRUE(fs::exists(corvane::core::paths::fetch_dir() / "fetch_any.js"));
     ASSERT_EQ(f.browsed.size(), 1u);
     EXPECT_EQ(f.browsed[0], corvane::base::file_uri(page));
+}
+
+// The immunisation report in the window on the Dunor home, its EPI home a
+// copy of the cache the intake fed: third in the product list, with its
+// population box; a Word document under the CIS population; then a period
+// whose last month the cache lacks, offered and built as a draft.
+TEST(Window, ImmunisationReportWithItsSourceBoxThenADraftOfAnIncompletePeriod) {
+    const fs::path epi = output_dir("app") / "window-epi-home";
+    fs::remove_all(epi);
+    fs::create_directories(epi / "data");
+    fs::copy(fs::path(CORVANE_APP_EPI_HOME) / "data" / "parsed", epi / "data" / "parsed", fs::copy_options::recursive);
+    ScopedEnv epi_env("CORVANE_EPI_HOME", corvane::base::path_text(epi));
+    Fixture f;
+    EXPECT_EQ(f.eval("lindex [.body.c0.card.grid.product cget -values] 2"), "Immunisation report (EPI)");
+    f.eval(".body.c0.card.grid.product set {Immunisation report (EPI)}; ::corvane::product; update");
+    EXPECT_EQ(f.eval("winfo ismapped .body.c0.card.grid.source"), "1");
+    EXPECT_EQ(f.eval(".body.c0.card.grid.source cget -values"), "{Microplan 2026} {CIS population (DHIS2)}");
+    f.eval(".body.c0.card.grid.source set {CIS population (DHIS2)}; ::corvane::source");
+    f.eval("set ::corvane::v(scope) Dunor; set ::corvane::v(period) 202601; set ::corvane::v(period_to) {};"
+           "set ::corvane::v(output) docx; set ::corvane::v(report_lang) English; set ::corvane::v(draft) 0");
+    std::string before = f.log();
+    f.generate_pressing_ctrl_g();
+    ASSERT_FALSE(f.window->core().busy());
+    std::string log = f.log().substr(before.size() - 1);
+    const fs::path reports = f.home.path() / "reports";
+    const fs::path word = reports / "LM_EPI_Dunor_202601_cis_en.docx";
+    EXPECT_NE(log.find("Building: Immunisation report (EPI), Dunor, 202601 ...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nDenominators: CIS population (DHIS2).\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Word document: " + corvane::base::path_text(word) + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DRAFT"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_regular_file(word));
+    ASSERT_EQ(f.opened.size(), 1u);
+    EXPECT_EQ(f.opened[0], word);
+
+    // May to July 2026: the sample holds no July. The question, answered
+    // yes, builds the draft.
+    f.eval("set ::corvane::v(period) 202605; set ::corvane::v(period_to) 202607; set ::boxes {}; set ::answer yes");
+    before = f.log();
+    f.generate_pressing_ctrl_g();
+    for (int i = 0; i < 3000 && f.window->core().busy(); ++i) f.pump(20);
+    f.pump(50);
+    log = f.log().substr(before.size() - 1);
+    ASSERT_EQ(f.eval("llength $::boxes"), "1") << log;
+    const std::string question = f.eval("lindex $::boxes 0");
+    EXPECT_NE(question.find("July 2026: 1 missing"), std::string::npos) << question;
+    EXPECT_NE(question.find("Build it as a draft, watermarked on every page?"), std::string::npos) << question;
+    EXPECT_NE(log.find("DRAFT: the period is incomplete; the document is watermarked on every page.\n"),
+              std::string::npos)
+        << log;
+    const fs::path draft = reports / "LM_EPI_Dunor_202605-202607_cis_en.docx";
+    EXPECT_NE(log.find("Word document: " + corvane::base::path_text(draft) + "\n"), std::string::npos) << log;
+    ASSERT_TRUE(fs::is_regular_file(draft)) << log;
+    ASSERT_EQ(f.opened.size(), 2u);
+    EXPECT_EQ(f.opened[1], draft);
+    // The banner names the month without data.
+    std::string parts;
+    for (const auto& name : corvane::testing::ooxml::zip_names(draft))
+        if (name.starts_with("word/") && name.ends_with(".xml"))
+            parts += corvane::testing::ooxml::Xml(draft, name).str("string(/)") + "\n";
+    EXPECT_NE(parts.find("DRAFT \u2014 no data for July 2026. Percentages understate the period."), std::string::npos);
+    // The first document stays.
+    EXPECT_TRUE(fs::is_regular_file(word));
 }
