@@ -7,9 +7,11 @@
 // Without --home the sample home is written and imported under
 // build/bench-app/home by corvane-sample and corvane-import beside this
 // program (its inbox is left in place), and the EPI report's cache of the
-// same files is fed into build/bench-app/epi by corvane-intake, run on a
-// scratch copy of the inbox and the store. With --home, the EPI home is the
-// one CORVANE_EPI_HOME names, if any.
+// same files is fed into build/bench-app/epi, and the district tool's data
+// tree into build/bench-app/district, by corvane-intake, run on a scratch
+// copy of the inbox and the store. With --home, the EPI home and the
+// district tree are the ones CORVANE_EPI_HOME and CORVANE_DISTRICT_HOME
+// name, if any.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -66,17 +68,20 @@ int main(int argc, char** argv) {
         // The intake moves what it reads and imports it into its own store,
         // so it runs on copies; its user folder is scratch too.
         const fs::path epi = home.parent_path() / "epi";
+        const fs::path district = home.parent_path() / "district";
         const fs::path scratch = home.parent_path() / "intake";
         fs::remove_all(epi);
+        fs::remove_all(district);
         fs::remove_all(scratch);
         fs::create_directories(scratch / "user");
         fs::copy(home / "inbox", scratch / "inbox", fs::copy_options::recursive);
         fs::copy_file(home / "corvane.db", scratch / "corvane.db");
         run_or_die("CORVANE_HOME='" + scratch.string() + "' CORVANE_EPI_HOME='" + epi.string() +
-                   "' CORVANE_DISTRICT_HOME='" + (scratch / "district").string() + "' HOME='" +
+                   "' CORVANE_DISTRICT_HOME='" + district.string() + "' HOME='" +
                    (scratch / "user").string() + "' '" + (bin / "corvane-intake").string() + "' >/dev/null");
         fs::remove_all(scratch);
         setenv("CORVANE_EPI_HOME", epi.c_str(), 1);
+        setenv("CORVANE_DISTRICT_HOME", district.c_str(), 1);
         std::cout << fmt::format("sample home written and imported in {:.1f} s\n", seconds_since(start));
     }
     setenv("CORVANE_HOME", home.c_str(), 1);
