@@ -776,4 +776,7 @@ TEST_F(EpiDeckActions, AFailedBuildLeavesTheFileAsItWas) {
     corvane::testing::epi::put(file, "the deck before");
     EXPECT_ANY_THROW(pptx::build(context_of(m, &t), "2026 microplan", file, nullptr));
     EXPECT_EQ(corvane::base::read_file(file), "the deck before");
+    // The stand-in is no package: it does not stay among the decks the
+    // tests leave for a reader to check.
+    std::filesystem::remove(file);
 }
