@@ -72,12 +72,12 @@ std::tm fixed_day() {
 // The pictures and sidecars the fixture names, beside its copies: fig01 with
 // a good sidecar, fig02 with a broken one, fig03 without, fig04 under a
 // folder whose name holds a parenthesis; fig99 is missing.
-void lay_out_figures() {
+void lay_out_figures(const fs::path& dir) {
     const fs::path picture = corvane::testing::source_dir() / "assets" / "kolvara_logo.png";
-    for (const char* name : {"fig01.png", "fig02.png", "fig03.png"}) copy_over(picture, out_dir() / "figures" / name);
-    copy_over(picture, out_dir() / corvane::base::path_from("Health (2026)") / "fig04.png");
-    copy_over(fixture_dir() / "fig01.json", out_dir() / "figures" / "fig01.json");
-    copy_over(fixture_dir() / "fig02.json", out_dir() / "figures" / "fig02.json");
+    for (const char* name : {"fig01.png", "fig02.png", "fig03.png"}) copy_over(picture, dir / "figures" / name);
+    copy_over(picture, dir / corvane::base::path_from("Health (2026)") / "fig04.png");
+    copy_over(fixture_dir() / "fig01.json", dir / "figures" / "fig01.json");
+    copy_over(fixture_dir() / "fig02.json", dir / "figures" / "fig02.json");
 }
 
 // The crest folder in force for the object's life.
@@ -116,8 +116,12 @@ const fs::path& rendered(const Variant& v) {
     static std::map<std::string, fs::path> done;
     auto it = done.find(v.name);
     if (it != done.end()) return it->second;
-    lay_out_figures();
-    const fs::path md = out_dir() / (v.name + ".md");
+    // A folder of the test's own: the processes that render one variant for
+    // different tests side by side never replace a file another one reads
+    // (which Windows refuses).
+    const fs::path dir = corvane::testing::own_output_dir("epi/docx");
+    lay_out_figures(dir);
+    const fs::path md = dir / (v.name + ".md");
     copy_over(fixture_dir() / "report.md", md);
     return done.emplace(v.name, render(md, v.scope, v.lang, v.draft, v.crest)).first->second;
 }
