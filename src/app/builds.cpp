@@ -146,9 +146,7 @@ BuildResult epi(const BuildRequest& request) {
 }  // namespace builds
 
 core::periods::Gaps epi_gaps(const std::vector<std::string>& months) {
-    const auto is_month = [](std::string_view word) {
-        return word.size() == 6 && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
+    const auto is_month = [](std::string_view word) { return word.size() == 6 && base::is_ascii_digits(word); };
     core::periods::Gaps gaps;
     for (const auto& entry : months) {
         std::vector<std::string> words = base::split_whitespace(entry);

@@ -366,8 +366,7 @@ void write_regional_report(const RegionRun& run, std::ostream& out) {
 
 std::string period_label(std::string_view period) {
     const std::string year(period.substr(0, std::min<std::size_t>(4, period.size())));
-    const bool digits = std::all_of(period.begin(), period.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (period.size() == 6 && digits) return std::string(period.substr(4, 2)) + "/" + year;
+    if (period.size() == 6 && base::is_ascii_digits(period)) return std::string(period.substr(4, 2)) + "/" + year;
     if (period.size() == 4) return T("YEAR " + std::string(period), "ANNÉE " + std::string(period));
     return std::string(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
 }

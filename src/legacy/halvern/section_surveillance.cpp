@@ -49,12 +49,9 @@ int thursday_month(const std::string& week) {
 // for a year, which keeps every week of the year's data, and for a code of
 // no other kind.
 std::optional<std::set<int>> kept_week_months(const std::string& period) {
-    const auto digits = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (period.size() == 4 && digits(period)) return std::nullopt;
+    if (period.size() == 4 && base::is_ascii_digits(period)) return std::nullopt;
     std::vector<std::string> months = Trend::months_of(period);
-    if (months.empty() && period.size() == 6 && digits(period)) months.push_back(period);
+    if (months.empty() && period.size() == 6 && base::is_ascii_digits(period)) months.push_back(period);
     if (months.empty()) return std::nullopt;
     std::set<int> out;
     for (const std::string& m : months) out.insert(std::stoi(m));
