@@ -1,6 +1,6 @@
 // bench-halvern: the district tool's reports of a whole region's year.
 //
-//   bench-halvern [--tree DIR] [--work DIR] [--keep] [--log]
+//   bench-halvern [--tree DIR] [--work DIR] [--threads N] [--keep] [--log]
 //
 // Without --tree, corvane-sample writes the whole-region sample home (a
 // child process) with its district tree under the scratch folder; a tree
@@ -14,9 +14,13 @@
 //         between, off without its settings file);
 //   warm: the same 22 reports again, the months and the year now parsed
 //         and merged (the documents found, timed apart).
-// Reported: the wall time of each stage (the documents read, the Markdown
-// with its charts, the Word conversion), the totals, the figures of each
-// report, the slowest district and the peak resident memory of this
+// The reports are built as `ALL` builds them, on the pipeline's worker
+// threads (--threads N sets their number; 0, the default, is the
+// pipeline's own choice).
+// Reported: the wall time of the reports together and, summed over the
+// threads, the time of each stage (the documents read, the Markdown with
+// its charts, the Word conversion), the totals, the figures of each
+// report, the slowest report and the peak resident memory of this
 // process. Targets: cold under 15 s, warm under 8 s, peak memory under
 // 512 MB; the exit status is 1 when one is missed.
 #include <cstdio>
@@ -52,8 +56,9 @@ namespace {
 const std::string YEAR = "2025";
 
 struct Reports {
-    double reading = 0, markdown = 0, word = 0;
-    double slowest = 0;  // one district's Markdown and Word together
+    double wall = 0;                    // the reports together
+    double reading = 0, markdown = 0, word = 0;  // summed over the threads
+    double slowest = 0;  // one report's Markdown and Word together
     std::string slowest_name;
     int count = 0;
     std::vector<std::pair<std::string, int>> figures;  // report, its pictures
@@ -78,17 +83,6 @@ double reading_time(const std::string& file) {
     return seconds;
 }
 
-void add_report(Reports& r, const std::string& name, const fs::path& md, double markdown, double word) {
-    r.markdown += markdown;
-    r.word += word;
-    if (markdown + word > r.slowest) {
-        r.slowest = markdown + word;
-        r.slowest_name = name;
-    }
-    r.figures.emplace_back(name, figures_of(md));
-    ++r.count;
-}
-
 // The prose rewrite of a report file, then its Word document.
 double word_time(const fs::path& md, std::ostream& log) {
     const auto start = Clock::now();
@@ -97,33 +91,60 @@ double word_time(const fs::path& md, std::ostream& log) {
     return seconds_since(start);
 }
 
+// One report's stages, written by the thread that built it.
+struct Timed {
+    std::string name;
+    fs::path md;
+    double reading = 0, markdown = 0, word = 0;
+};
+
 // What `ALL` makes of the year: each district's report as run_district
-// makes it, then the regional one as run_region does.
+// makes it, then the regional one as run_region does, each job timed in
+// its stages, all run as the pipeline runs them.
 Reports build_reports(const std::optional<std::string>& prev, std::ostream& log) {
-    Reports r;
     std::optional<std::string_view> previous;
     if (prev) previous = *prev;
-    for (const std::string& district : halvern::generate::district_files(YEAR)) {
-        r.reading += reading_time(district);
-        const fs::path md = halvern::apppaths::data("reports", district + "_" + YEAR + ".md");
-        const auto start = Clock::now();
-        halvern::report::main(district, YEAR, previous, "en", log);
-        const double markdown = seconds_since(start);
-        add_report(r, district, md, markdown, word_time(md, log));
+    std::vector<halvern::generate::ReportJob> jobs = halvern::generate::region_jobs(YEAR, prev, "en");
+    const std::vector<std::string> districts = halvern::generate::district_files(YEAR);
+    std::vector<Timed> timed(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        Timed& t = timed[i];
+        t.name = i < districts.size() ? districts[i] : "REGION";
+        t.md = halvern::apppaths::data("reports", t.name + "_" + YEAR + ".md");
+        jobs[i].build = [&t, previous](std::ostream& out) {
+            t.reading = reading_time(t.name);
+            const auto start = Clock::now();
+            if (t.name == "REGION")
+                halvern::regional_report::main(YEAR, previous, "en", out);
+            else
+                halvern::report::main(t.name, YEAR, previous, "en", out);
+            t.markdown = seconds_since(start);
+            t.word = word_time(t.md, out);
+        };
     }
-    r.reading += reading_time("REGION");
-    const fs::path md = halvern::apppaths::data("reports", "REGION_" + YEAR + ".md");
+    Reports r;
     const auto start = Clock::now();
-    halvern::regional_report::main(YEAR, previous, "en", log);
-    const double markdown = seconds_since(start);
-    add_report(r, "REGION", md, markdown, word_time(md, log));
+    halvern::generate::run_jobs(jobs, "en", log);
+    r.wall = seconds_since(start);
+    for (const Timed& t : timed) {
+        r.reading += t.reading;
+        r.markdown += t.markdown;
+        r.word += t.word;
+        if (t.markdown + t.word > r.slowest) {
+            r.slowest = t.markdown + t.word;
+            r.slowest_name = t.name;
+        }
+        r.figures.emplace_back(t.name, figures_of(t.md));
+        ++r.count;
+    }
     return r;
 }
 
 void print_reports(const char* run, const Reports& r) {
-    std::printf("  %s: %d reports; documents read %.3f s, Markdown with charts %.3f s, Word conversions %.3f s "
-                "(slowest %s, %.3f s)\n",
-                run, r.count, r.reading, r.markdown, r.word, r.slowest_name.c_str(), r.slowest);
+    std::printf("  %s: %d reports in %.3f s on %u threads; summed over the threads: documents read %.3f s, "
+                "Markdown with charts %.3f s, Word conversions %.3f s (slowest %s, %.3f s)\n",
+                run, r.count, r.wall, halvern::generate::report_workers(), r.reading, r.markdown, r.word,
+                r.slowest_name.c_str(), r.slowest);
 }
 
 void print_figures(const Reports& r) {
@@ -143,8 +164,10 @@ int main(int argc, char** argv) {
     CLI::App app{"Times the district tool's 21 district reports and the regional one of a whole region's year"};
     std::string tree_arg, work_arg;
     bool keep = false, show_log = false;
+    unsigned threads = 0;
     app.add_option("--tree", tree_arg, "a whole-region district tree already written (it is copied, not changed)");
     app.add_option("--work", work_arg, "scratch folder (default: a new one under the temporary folder)");
+    app.add_option("--threads", threads, "worker threads of the reports (0: the pipeline's choice)");
     app.add_flag("--keep", keep, "leave the scratch folder in place");
     app.add_flag("--log", show_log, "print what the steps printed");
     CLI11_PARSE(app, argc, argv);
@@ -159,6 +182,7 @@ int main(int argc, char** argv) {
     // As a start of halvern: the bundle, then the denominators step that
     // ends the sweep of Downloads (not swept here: it is the user's).
     halvern::apppaths::set_DATA(tree);
+    halvern::generate::set_report_workers(threads);
     std::ostringstream log;
     halvern::setup_tool::copy_bundle(halvern::setup_tool::SRC(), halvern::apppaths::META(), true, log);
     auto start = Clock::now();

@@ -48,9 +48,9 @@ PangoContext* measuring_context() {
     struct Holder {
         PangoContext* context;
         Holder() {
-            // The shipped fonts through fontconfig on every system: pango's
-            // default map is the Win32 one on Windows.
-            PangoFontMap* map = base::fonts::shared_font_map();
+            // The shipped fonts through fontconfig on every system (pango's
+            // default map is the Win32 one on Windows), in this thread's map.
+            PangoFontMap* map = base::fonts::thread_font_map();
             context = pango_font_map_create_context(map);
             pango_cairo_context_set_resolution(context, 72.0);
             pango_cairo_context_set_font_options(context, font_options());

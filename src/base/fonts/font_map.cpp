@@ -206,14 +206,17 @@ PangoFontMap* make_font_map(FcConfig* config) {
     return map;
 }
 
-PangoFontMap* shared_font_map() {
-    static PangoFontMap* map = [] {
-        FcConfig* config = make_config({shipped_font_dir()});
-        PangoFontMap* m = make_font_map(config);
-        FcConfigDestroy(config);  // the map holds its own reference
-        return m;
-    }();
-    return map;
+PangoFontMap* thread_font_map() {
+    static FcConfig* const config = make_config({shipped_font_dir()});
+    struct Own {
+        PangoFontMap* map = make_font_map(config);
+        Own() = default;
+        Own(const Own&) = delete;
+        Own& operator=(const Own&) = delete;
+        ~Own() { g_object_unref(map); }
+    };
+    thread_local const Own own;
+    return own.map;
 }
 
 }  // namespace corvane::base::fonts

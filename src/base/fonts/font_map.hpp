@@ -5,7 +5,7 @@
 // measurements therefore never depend on the fonts a machine has installed,
 // nor on pango's Windows back end.
 //
-//   PangoContext* c = pango_font_map_create_context(base::fonts::shared_font_map());
+//   PangoContext* c = pango_font_map_create_context(base::fonts::thread_font_map());
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,8 +40,11 @@ std::optional<std::string> font_copies(const std::filesystem::path& dir, const s
 // caller owns it (g_object_unref), `config` stays the caller's.
 PangoFontMap* make_font_map(FcConfig* config);
 
-// The program's font map over the shipped fonts, made on first use; shared
-// by every thread, never freed.
-PangoFontMap* shared_font_map();
+// The calling thread's font map over the shipped fonts, made on its first
+// use there and released when the thread ends. pango's font maps are not
+// to be used from two threads at once, so each thread has its own; the
+// fontconfig configuration behind them (thread-safe) is made once, on first
+// use, and never freed.
+PangoFontMap* thread_font_map();
 
 }  // namespace corvane::base::fonts

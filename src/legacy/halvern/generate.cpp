@@ -1,9 +1,16 @@
 #include "legacy/halvern/generate.hpp"
 
+#include <libxml/parser.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "base/files.hpp"
 #include "base/process.hpp"
@@ -14,6 +21,7 @@
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/denominators.hpp"
 #include "legacy/halvern/fetch_request.hpp"
+#include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/make_docx.hpp"
 #include "legacy/halvern/parse.hpp"
 #include "legacy/halvern/readiness.hpp"
@@ -65,7 +73,109 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep) 
     return out;
 }
 
+unsigned& report_workers_setting() {
+    static unsigned count = 0;
+    return count;
+}
+
+// Calls task(i) once for each i below n, lowest first taken first, on the
+// calling thread and up to `threads` - 1 more (all joined before this
+// returns), until `stop` is set. The tasks catch their own failures. When
+// no more threads can be started, the ones there are do the work.
+template <class Task>
+void each_index(std::size_t n, unsigned threads, const std::atomic<bool>& stop, const Task& task) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < n;) task(i);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(threads, n);
+    try {
+        while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Whether a report's period document (present, not an empty map) and its
+// previous period's, when it has one, can be read.
+bool documents_readable(const std::string& stem, const std::string& period, const std::optional<std::string>& prev) {
+    const auto doc = report::load(stem, period);
+    if (!doc || doc->empty()) return false;
+    if (prev && !prev->empty()) report::load(stem, *prev);
+    return true;
+}
+
+// A job for every report, each one's printed lines and failure.
+struct JobResult {
+    std::ostringstream printed;
+    std::exception_ptr failure;
+};
+
 }  // namespace
+
+void set_report_workers(unsigned count) { report_workers_setting() = count; }
+
+unsigned report_workers() {
+    if (report_workers_setting() > 0) return report_workers_setting();
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+std::vector<ReportJob> region_jobs(std::string_view period_view, const std::optional<std::string>& prev,
+                                   std::string_view lang_view) {
+    const std::string period(period_view), lang(lang_view);
+    std::vector<ReportJob> jobs;
+    for (const std::string& d : district_files(period))
+        jobs.push_back({[d, period, prev] { return documents_readable(d, period, prev); },
+                        [d, period, prev, lang](std::ostream& out) { run_district(d, period, prev, lang, out); }});
+    jobs.push_back({[period, prev] { return documents_readable("REGION", period, prev); },
+                    [period, prev, lang](std::ostream& out) { run_region(period, prev, lang, out); }});
+    return jobs;
+}
+
+void run_jobs(const std::vector<ReportJob>& jobs, std::string_view lang, std::ostream& out) {
+    // What the workers share is made here first: the language, and
+    // libxml2's global state (the Word documents), which must be started on
+    // one thread before others use it.
+    i18n::set_lang(lang);
+    xmlInitParser();
+    const unsigned threads = report_workers();
+
+    std::vector<char> ready(jobs.size(), 0);
+    const std::atomic<bool> never{false};
+    each_index(jobs.size(), threads, never, [&](std::size_t i) {
+        try {
+            ready[i] = jobs[i].ready() ? 1 : 0;
+        } catch (...) {
+            ready[i] = 0;
+        }
+    });
+
+    for (std::size_t begin = 0; begin < jobs.size();) {
+        const auto unready = std::find(ready.begin() + std::ptrdiff_t(begin), ready.end(), 0);
+        const std::size_t end = std::size_t(unready - ready.begin());
+        std::vector<JobResult> results(end - begin);
+        std::atomic<bool> failed{false};
+        each_index(results.size(), threads, failed, [&](std::size_t i) {
+            try {
+                jobs[begin + i].build(results[i].printed);
+            } catch (...) {
+                results[i].failure = std::current_exception();
+                failed = true;
+            }
+        });
+        // The jobs are taken in order: all before a failed one have been
+        // built.
+        for (JobResult& result : results) {
+            out << result.printed.str();
+            if (result.failure) std::rethrow_exception(result.failure);
+        }
+        if (end == jobs.size()) break;
+        jobs[end].build(out);
+        begin = end + 1;
+    }
+}
 
 std::string console_command(const std::vector<std::string>& words) {
 #ifdef _WIN32
@@ -216,8 +326,7 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
     }
 
     if (upper == "ALL") {
-        for (const std::string& d : district_files(period)) run_district(d, period, prev, lang, out);
-        run_region(period, prev, lang, out);
+        run_jobs(region_jobs(period, prev, lang), lang, out);
     } else if (upper == "REGION") {
         run_region(period, prev, lang, out);
     } else {

@@ -12,6 +12,7 @@
 // caught here: a refused period or an unknown district is a Stop, any other
 // failure reaches the entry, and what was written before it stays for the
 // next run. Every step reads the disk afresh.
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -52,6 +53,40 @@ void run_region(std::string_view period, const std::optional<std::string>& prev,
 // The prose rewrite of DATA()/reports/<md_name> in place, then its Word
 // document beside it.
 void render_docx(std::string_view md_name, std::ostream& out = std::cout);
+
+// One report of a region-wide run. `ready` reads the documents the report
+// starts from and tells whether they can be read (false, not an exception,
+// when they cannot); `build` writes the report, printing on the stream it
+// is given.
+struct ReportJob {
+    std::function<bool()> ready;
+    std::function<void(std::ostream&)> build;
+};
+
+// What `ALL` builds: every district's report, then the regional one, each
+// with its prose rewrite and Word document (run_district, run_region).
+std::vector<ReportJob> region_jobs(std::string_view period, const std::optional<std::string>& prev,
+                                   std::string_view lang);
+
+// Builds the jobs on up to report_workers() threads (joined before this
+// returns) and prints what each printed, in job order, as one thread
+// building them in turn would; the files are the same as such a run
+// writes. The jobs before the first that is not `ready` are built side by
+// side; that one is then built alone, on this thread (it fails as it would
+// in turn: none after it is built then; else the rest go on the same way).
+// A job that fails otherwise stops the taking of further jobs; what the
+// jobs before it printed is printed, then its failure is thrown (jobs after
+// it that were already under way finish; their lines are dropped). The
+// report language `lang` of every job is set here before any worker
+// starts; the other settings they share (the data home) are the caller's
+// to make before: the workers only read them.
+void run_jobs(const std::vector<ReportJob>& jobs, std::string_view lang, std::ostream& out = std::cout);
+
+// The threads run_jobs uses: 0 (the start) for one per core the machine
+// reports, at most 4; 1 builds every report on the calling thread. Set on
+// the main thread, never while reports are being built.
+void set_report_workers(unsigned count);
+unsigned report_workers();
 
 // A command as the user would type it into this system's console: the
 // words joined by blanks, each quoted only when it needs to be (double

@@ -59,7 +59,10 @@ std::string to_french(const std::string& english) {
 
 std::string set_lang(std::optional<std::string_view> lang) {
     std::string text = base::to_lower(lang ? *lang : std::string_view("None"));
-    lang_state() = text.rfind("fr", 0) == 0 ? "fr" : "en";
+    const std::string_view wanted = text.rfind("fr", 0) == 0 ? "fr" : "en";
+    // Read, not written, when it is already in force (reports built side by
+    // side each set the one language of their run).
+    if (lang_state() != wanted) lang_state() = wanted;
     return lang_state();
 }
 

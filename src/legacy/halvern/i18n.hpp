@@ -8,8 +8,10 @@
 //
 // Numbers: English 58,181 / 35.3 / 35.3% (percentages ungrouped); French
 // 58 181 / 35,3 / 35,3 % with U+00A0 for every gap. Rounding is exact on the
-// double's binary value, ties to even. The state has no lock: one build at a
-// time, on one thread.
+// double's binary value, ties to even. The state has no lock: it is set on
+// the main thread before builds run side by side on worker threads, all in
+// that language, and setting the language already in force writes nothing,
+// so their own set_lang calls only read it.
 #include <concepts>
 #include <map>
 #include <optional>

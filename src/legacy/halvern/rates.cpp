@@ -1,5 +1,7 @@
 #include "legacy/halvern/rates.hpp"
 
+#include <mutex>
+
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "legacy/halvern/apppaths.hpp"
@@ -16,6 +18,12 @@ namespace {
 std::optional<RateMap>& cache() {
     static std::optional<RateMap> value;
     return value;
+}
+
+// Reports built side by side read the one map: the first reads the files.
+std::mutex& cache_lock() {
+    static std::mutex lock;
+    return lock;
 }
 
 void read_rate_file(const fs::path& file, RateMap& into) {
@@ -56,6 +64,7 @@ const DatasetMap& district_map(const std::string& district) {
 }  // namespace
 
 const RateMap& load() {
+    const std::lock_guard<std::mutex> hold(cache_lock());
     if (!cache()) {
         RateMap read;
         for (const fs::path& file : list_matching(apppaths::META(), "reporting_rates_", ".csv"))
@@ -65,7 +74,10 @@ const RateMap& load() {
     return *cache();
 }
 
-void forget() { cache().reset(); }
+void forget() {
+    const std::lock_guard<std::mutex> hold(cache_lock());
+    cache().reset();
+}
 
 RateSummary aggregate(const DatasetMap& per_ds, const std::set<std::string>& periods,
                       std::span<const std::string_view> datasets) {
