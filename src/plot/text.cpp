@@ -27,10 +27,63 @@ struct DescriptionDeleter {
     void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };
 
+// What one thread measures and draws with: its own font map over the
+// shipped fonts (pango's maps are not to be shared between threads), a
+// measuring context on it (72 units per inch, unhinted), and the font
+// descriptions and measurements it has made.
+struct ThreadText {
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+    std::map<std::tuple<std::string, double, bool>, std::unique_ptr<PangoFontDescription, DescriptionDeleter>>
+        descriptions;
+    // Layout passes measure the same labels again and again.
+    std::map<std::tuple<std::string, std::string, double, bool>, TextExtent> extents;
+
+    ThreadText() {
+        // The shipped fonts through fontconfig on every system: pango's
+        // default map is the Win32 one on Windows.
+        map = base::fonts::new_shipped_font_map();
+        context = pango_font_map_create_context(map);
+        pango_cairo_context_set_resolution(context, 72.0);
+        pango_cairo_context_set_font_options(context, font_options());
+        pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ThreadText(const ThreadText&) = delete;
+    ThreadText& operator=(const ThreadText&) = delete;
+    ~ThreadText() {
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+};
+
+// The thread's state is reached through a plain pointer: with mingw's
+// emulated thread-local storage a thread-local object's destructor runs
+// after its storage is gone, so none is given one there.
+thread_local ThreadText* thread_text_state = nullptr;
+
+#ifndef _WIN32
+// Elsewhere the state goes when its thread ends.
+struct ThreadTextRelease {
+    ThreadTextRelease() = default;
+    ThreadTextRelease(const ThreadTextRelease&) = delete;
+    ThreadTextRelease& operator=(const ThreadTextRelease&) = delete;
+    ~ThreadTextRelease() { release_thread_text(); }
+};
+#endif
+
+ThreadText& thread_text() {
+    if (!thread_text_state) {
+#ifndef _WIN32
+        thread_local const ThreadTextRelease release;
+#endif
+        thread_text_state = new ThreadText;
+    }
+    return *thread_text_state;
+}
+
 // Font descriptions are built once per thread for each family, size and weight.
 PangoFontDescription* description(const Font& font) {
-    thread_local std::map<std::tuple<std::string, double, bool>, std::unique_ptr<PangoFontDescription, DescriptionDeleter>>
-        cache;
+    auto& cache = thread_text().descriptions;
     auto key = std::make_tuple(font.family, font.size, font.bold);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
@@ -43,24 +96,7 @@ PangoFontDescription* description(const Font& font) {
     return d;
 }
 
-// A measuring context of this thread: 72 units per inch, unhinted.
-PangoContext* measuring_context() {
-    struct Holder {
-        PangoContext* context;
-        Holder() {
-            // The shipped fonts through fontconfig on every system (pango's
-            // default map is the Win32 one on Windows), in this thread's map.
-            PangoFontMap* map = base::fonts::thread_font_map();
-            context = pango_font_map_create_context(map);
-            pango_cairo_context_set_resolution(context, 72.0);
-            pango_cairo_context_set_font_options(context, font_options());
-            pango_context_set_round_glyph_positions(context, FALSE);
-        }
-        ~Holder() { g_object_unref(context); }
-    };
-    thread_local Holder holder;
-    return holder.context;
-}
+PangoContext* measuring_context() { return thread_text().context; }
 
 PangoAlignment pango_align(TextAlign align) {
     switch (align) {
@@ -80,9 +116,13 @@ TextExtent measure_uncached(const std::string& text, const Font& font);
 
 }  // namespace
 
+void release_thread_text() {
+    delete thread_text_state;
+    thread_text_state = nullptr;
+}
+
 TextExtent measure_text(const std::string& text, const Font& font) {
-    // Layout passes measure the same labels again and again.
-    thread_local std::map<std::tuple<std::string, std::string, double, bool>, TextExtent> cache;
+    auto& cache = thread_text().extents;
     auto key = std::make_tuple(text, font.family, font.size, font.bold);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() > 20000) cache.clear();

@@ -34,4 +34,11 @@ void draw_text(cairo_t* cr, const std::string& text, const Font& font, TextAlign
 // Sets the font options used for every text (grey antialiasing, no hinting).
 void set_text_options(cairo_t* cr);
 
+// Each thread measures and draws through a font map, a context and caches
+// of its own, made on its first text. This releases the calling thread's
+// (a later text makes them again). A thread that ends releases them itself,
+// except on Windows, where a worker thread that drew calls this before it
+// ends (else they stay until the program ends).
+void release_thread_text();
+
 }  // namespace corvane::plot

@@ -206,17 +206,9 @@ PangoFontMap* make_font_map(FcConfig* config) {
     return map;
 }
 
-PangoFontMap* thread_font_map() {
+PangoFontMap* new_shipped_font_map() {
     static FcConfig* const config = make_config({shipped_font_dir()});
-    struct Own {
-        PangoFontMap* map = make_font_map(config);
-        Own() = default;
-        Own(const Own&) = delete;
-        Own& operator=(const Own&) = delete;
-        ~Own() { g_object_unref(map); }
-    };
-    thread_local const Own own;
-    return own.map;
+    return make_font_map(config);
 }
 
 }  // namespace corvane::base::fonts

@@ -5,7 +5,8 @@
 // measurements therefore never depend on the fonts a machine has installed,
 // nor on pango's Windows back end.
 //
-//   PangoContext* c = pango_font_map_create_context(base::fonts::thread_font_map());
+//   PangoFontMap* map = base::fonts::new_shipped_font_map();
+//   PangoContext* c = pango_font_map_create_context(map);
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,11 +41,10 @@ std::optional<std::string> font_copies(const std::filesystem::path& dir, const s
 // caller owns it (g_object_unref), `config` stays the caller's.
 PangoFontMap* make_font_map(FcConfig* config);
 
-// The calling thread's font map over the shipped fonts, made on its first
-// use there and released when the thread ends. pango's font maps are not
-// to be used from two threads at once, so each thread has its own; the
-// fontconfig configuration behind them (thread-safe) is made once, on first
-// use, and never freed.
-PangoFontMap* thread_font_map();
+// A new font map over the shipped fonts; the caller owns it
+// (g_object_unref). pango's font maps are not to be used from two threads
+// at once, so each thread takes its own; the fontconfig configuration
+// behind them (thread-safe) is made once, on first use, and never freed.
+PangoFontMap* new_shipped_font_map();
 
 }  // namespace corvane::base::fonts

@@ -29,6 +29,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sweep.hpp"
 #include "legacy/halvern/tree_files.hpp"
+#include "plot/text.hpp"
 
 namespace corvane::legacy::halvern::generate {
 
@@ -91,7 +92,12 @@ void each_index(std::size_t n, unsigned threads, const std::atomic<bool>& stop, 
     std::vector<std::thread> helpers;
     const std::size_t wanted = std::min<std::size_t>(threads, n);
     try {
-        while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
+        while (helpers.size() + 1 < wanted)
+            helpers.emplace_back([&work] {
+                work();
+                // Windows keeps a thread's text state unless it is let go.
+                plot::release_thread_text();
+            });
     } catch (const std::system_error&) {
     }
     work();
