@@ -13,6 +13,7 @@
 #include "base/pytext.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
+#include "plot/text.hpp"
 
 namespace corvane::app::window {
 
@@ -279,7 +280,13 @@ void Core::start(std::function<std::function<void()>()> job) {
     set_busy(true);
     // The worker co-owns the queue alone: a worker that outlives the window
     // still has a queue to put its outcome on.
-    base::start_detached([queue = outcomes_, job = std::move(job)] { queue->put(job()); });
+    // A build draws its charts' text through this thread's own font map,
+    // which Windows keeps past the thread's end unless it is let go.
+    base::start_detached([queue = outcomes_, job = std::move(job)] {
+        auto outcome = job();
+        plot::release_thread_text();
+        queue->put(std::move(outcome));
+    });
 }
 
 void Core::drain() {
