@@ -174,8 +174,9 @@ private:
 // cache's key that holds something of another shape refuses the file.
 class CacheReader {
 public:
-    CacheReader(Cache& cache, std::string source, bool lists_only)
-        : cache_(cache), source_(std::move(source)), lists_only_(lists_only) {}
+    // `total` is the text's length in bytes, when known (else 0).
+    CacheReader(Cache& cache, std::string source, bool lists_only, const detail::JsonEvents& events, std::size_t total)
+        : cache_(cache), source_(std::move(source)), lists_only_(lists_only), events_(events), total_(total) {}
 
     bool null() { return scalar(Scalar::null); }
     bool boolean(bool b) { return scalar(b ? Scalar::yes : Scalar::no); }
@@ -236,9 +237,11 @@ public:
         if (in_ == In::start) return in_ = In::cache, true;
         if (in_ == In::rows) {
             if (member_ == Member::values) {
+                make_room(cache_.values);
                 cache_.values.emplace_back();
                 fields_.fill(ABSENT);
             } else {
+                make_room(cache_.rates);
                 cache_.rates.emplace_back();
             }
             has_value_ = false;
@@ -267,6 +270,12 @@ public:
     bool end_array() {
         if (skip_ > 0) return --skip_, true;
         const bool list = in_ == In::list;
+        if (in_ == In::rows) {
+            // No room beyond the rows: a region's rows are most of what a
+            // report holds.
+            if (member_ == Member::values) cache_.values.shrink_to_fit();
+            else cache_.rates.shrink_to_fit();
+        }
         in_ = In::cache;
         // available() needs the two lists alone.
         if (list && lists_only_ && (key_ == "months" || key_ == "districts") && ++lists_read_ == 2) return false;
@@ -285,6 +294,8 @@ public:
             if (list_ != nullptr) list_->clear();
             if (k == "values" && !lists_only_) cache_.values.clear();
             if (k == "rates" && !lists_only_) cache_.rates.clear();
+            rows_from_ = events_.offset();
+            estimated_ = false;
             member_ = list_ != nullptr            ? Member::list
                       : lists_only_               ? Member::unused
                       : k == "values"             ? Member::values
@@ -316,6 +327,21 @@ private:
         Name name = ABSENT;
         bool held = false;
     };
+
+    // Rows are as many as their bytes so far say the rest of the text holds:
+    // once a list has a few thousand, room for that many is made at once,
+    // rather than doubling (a region's rows would stand twice in memory
+    // while they move, and leave up to half as much room unused).
+    template <class Row>
+    void make_room(std::vector<Row>& rows) {
+        if (rows.size() < rows.capacity() || rows.size() < 4096 || estimated_ || total_ == 0) return;
+        estimated_ = true;
+        const std::size_t read = events_.offset() - rows_from_;
+        if (read == 0 || total_ <= events_.offset()) return;
+        const double per_byte = static_cast<double>(rows.size()) / static_cast<double>(read);
+        const auto expected = static_cast<std::size_t>(per_byte * static_cast<double>(total_ - rows_from_) * 1.01);
+        if (expected > rows.size()) rows.reserve(expected + 1024);
+    }
 
     // A value row's groups, from the fields read; rows that follow one
     // another mostly share them.
@@ -395,6 +421,10 @@ private:
     Cache& cache_;
     std::string source_;
     bool lists_only_;
+    const detail::JsonEvents& events_;
+    std::size_t total_;
+    std::size_t rows_from_ = 0;  // where the current list of rows began
+    bool estimated_ = false;     // its room made from that estimate
     In in_ = In::start;
     Member member_ = Member::unused;
     int skip_ = 0;  // depth inside a value stepped over
@@ -416,10 +446,11 @@ private:
     int lists_read_ = 0;
 };
 
-Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& source, bool lists_only) {
+Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& source, bool lists_only,
+                std::size_t total) {
     Cache cache;
-    CacheReader reader(cache, source, lists_only);
     detail::JsonEvents events(refill, source);
+    CacheReader reader(cache, source, lists_only, events, total);
     events.run(reader);
     reader.finish();
     return cache;
@@ -447,7 +478,7 @@ Cache read_cache(std::string_view text, std::string_view source) {
         at += n;
         return n;
     };
-    return read_from(refill, std::string(source), false);
+    return read_from(refill, std::string(source), false, text.size());
 }
 
 fs::path cache_file() { return detail::parsed_folder() / "epi_values.json"; }
@@ -462,7 +493,9 @@ Cache read_cache_file(const fs::path& file, bool lists_only) {
         if (in.bad()) throw std::system_error(EIO, std::generic_category(), base::path_text(file));
         return static_cast<std::size_t>(in.gcount());
     };
-    return read_from(refill, base::path_text(file), lists_only);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return read_from(refill, base::path_text(file), lists_only, ec ? 0 : static_cast<std::size_t>(size));
 }
 
 }  // namespace detail

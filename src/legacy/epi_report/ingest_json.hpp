@@ -51,6 +51,9 @@ public:
         buffer_.resize(1 << 20);
     }
 
+    // Bytes of the text read so far.
+    std::size_t offset() const { return consumed_ + pos_; }
+
     template <class Handler>
     void run(Handler& h) {
         enum Ctx : char { OBJECT, ARRAY };
