@@ -21,6 +21,7 @@
 #include "legacy/epi_report/ingest_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/ingest_json.hpp"
+#include "legacy/epi_report/ingest_splice.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi {
 
@@ -29,10 +30,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::array<std::string_view, 9> VALUE_FIELDS{"element_id", "element", "category", "orgunit_id", "facility",
-                                                       "health_area", "district", "period", "month"};
-constexpr std::array<std::string_view, 7> RATE_FIELDS{"dataset", "metric", "period", "orgunit_id",
-                                                      "facility", "health_area", "district"};
+constexpr const auto& VALUE_FIELDS = detail::CACHE_VALUE_FIELDS;
+constexpr const auto& RATE_FIELDS = detail::CACHE_RATE_FIELDS;
 
 std::array<Name, 9> fields_of(const ValueRow& r) {
     return {r.element_id, r.element, r.category, r.orgunit_id, r.facility, r.health_area, r.district, r.period, r.month};
@@ -69,38 +68,33 @@ public:
         }
         raw("]");
     }
+    // The rows of a list; `ahead` writes rows of its own before them.
     template <class Row, std::size_t N>
-    void rows(const char* key, const std::vector<Row>& rows, const std::array<std::string_view, N>& fields) {
+    void rows(const char* key, const std::vector<Row>& rows, const std::array<std::string_view, N>& fields,
+              const detail::RowsBefore& ahead) {
         key_of(key);
         raw("[");
+        bool after = false;
+        if (ahead) {
+            flush();
+            after = ahead(sink_);
+        }
         // What comes before each field's text: `{"element_id": `, then
         // `, "element": ` and so on.
         std::array<std::string, N> before;
         for (std::size_t f = 0; f < N; ++f) before[f] = std::string(f == 0 ? "{\"" : ", \"") + std::string(fields[f]) + "\": ";
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0) buffer_.append(", ");
+            if (i > 0 || after) buffer_.append(", ");
             const auto names = fields_of(rows[i]);
             for (std::size_t f = 0; f < N; ++f) {
                 buffer_.append(before[f]);
                 buffer_.append(escaped(names[f]));
             }
             buffer_.append(", \"value\": ");
-            number(rows[i].value);
+            detail::append_cache_number(buffer_, rows[i].value);
             raw("}");
         }
         raw("]");
-    }
-    // A float as the scripting tools wrote it; whole figures below 10^16
-    // (nearly every value) are their digits and ".0", written directly.
-    void number(double v) {
-        if (v == std::trunc(v) && std::fabs(v) < 1e16 && !(v == 0 && std::signbit(v))) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
-            raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-            raw(".0");
-        } else {
-            raw(base::float_repr(v));
-        }
     }
     void flush() {
         if (!buffer_.empty()) sink_(buffer_);
@@ -359,16 +353,36 @@ Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& sou
 
 }  // namespace
 
-void write_cache(const Cache& cache, const std::function<void(std::string_view)>& sink) {
+namespace detail {
+
+void append_cache_number(std::string& out, double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e16 && !(v == 0 && std::signbit(v))) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        out.append(".0");
+    } else {
+        out.append(base::float_repr(v));
+    }
+}
+
+void write_cache_after(const Cache& cache, const Sink& sink, const RowsBefore& values_before,
+                       const RowsBefore& rates_before) {
     Writer w(cache.names, sink);
     w.text_list("scopes", cache.scopes);
     w.text_list("bundle_periods", cache.bundle_periods);
     w.text_list("months", cache.months);
     w.text_list("districts", cache.districts);
-    w.rows("values", cache.values, VALUE_FIELDS);
-    w.rows("rates", cache.rates, RATE_FIELDS);
+    w.rows("values", cache.values, VALUE_FIELDS, values_before);
+    w.rows("rates", cache.rates, RATE_FIELDS, rates_before);
     w.raw("}");
     w.flush();
+}
+
+}  // namespace detail
+
+void write_cache(const Cache& cache, const std::function<void(std::string_view)>& sink) {
+    detail::write_cache_after(cache, sink, nullptr, nullptr);
 }
 
 Cache read_cache(std::string_view text, std::string_view source) {
