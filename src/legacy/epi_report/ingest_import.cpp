@@ -41,10 +41,9 @@ struct Quad {
 // The keys met so far among an import's rows: the positions of their rows
 // in a table by open addressing, at most half full, rather than a node for
 // each of a region's two million rows.
-template <class Row>
+template <class Row, class KeyOf>
 class KeysSeen {
 public:
-    using KeyOf = Quad (*)(const Row&);
     KeysSeen(const std::vector<Row>& rows, KeyOf key_of)
         : rows_(rows), key_of_(key_of), slots_(std::bit_ceil(std::max<std::size_t>(16, rows.size() * 2)), 0) {}
 
@@ -75,7 +74,6 @@ private:
     std::vector<std::uint32_t> slots_;  // row position + 1; 0 is free
 };
 
-Quad value_key(const ValueRow& r) { return {r.element_id, r.category, r.orgunit_id, r.month}; }
 Quad rate_key(const RateRow& r) { return {r.dataset, r.metric, r.period, r.orgunit_id}; }
 
 // The text as the import reads a file: undecodable bytes replaced, every CR
@@ -129,13 +127,16 @@ void read_header(std::string_view text, std::set<std::string>& scopes, std::set<
     }
 }
 
-std::vector<std::string> sorted_distinct(const Names& names, const std::vector<ValueRow>& rows, Name ValueRow::*field) {
+std::vector<std::string> sorted_distinct(const Cache& cache, const std::vector<ValueRow>& rows,
+                                         Name (Cache::*field)(const ValueRow&) const) {
     std::unordered_set<Name> seen;
-    for (const ValueRow& r : rows)
-        if (r.*field != ABSENT && !names.text(r.*field).empty()) seen.insert(r.*field);
+    for (const ValueRow& r : rows) {
+        const Name n = (cache.*field)(r);
+        if (n != ABSENT && !cache.text(n).empty()) seen.insert(n);
+    }
     std::vector<std::string> out;
     out.reserve(seen.size());
-    for (Name n : seen) out.emplace_back(names.text(n));
+    for (Name n : seen) out.emplace_back(cache.text(n));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -261,13 +262,15 @@ Incoming read_incoming(const std::vector<fs::path>& paths, bool keep_raw, Names&
 // What an import's rows replace among the cached ones.
 class Replaced {
 public:
-    Replaced(const Names& names, const std::vector<ValueRow>& values, const std::vector<RateRow>& rates) : names_(names) {
+    Replaced(const Cache& cache, const std::vector<ValueRow>& values, const std::vector<RateRow>& rates)
+        : names_(cache.names) {
         for (const ValueRow& r : values) {
-            if (has_month(r.month)) month_keys_.insert(pair_key(r.month, r.district));
-            else period_keys_.insert(pair_key(r.period, r.district));
+            const Name month = cache.month(r), district = cache.district(r);
+            if (has_month(month)) month_keys_.insert(pair_key(month, district));
+            else period_keys_.insert(pair_key(cache.period(r), district));
         }
         for (const RateRow& r : rates)
-            if (r.period != ABSENT && !names.text(r.period).empty()) rate_keys_.insert(pair_key(r.period, r.district));
+            if (r.period != ABSENT && !names_.text(r.period).empty()) rate_keys_.insert(pair_key(r.period, r.district));
     }
     // A cached value row by its (month, district), or by its (period,
     // district) when it has no month.
@@ -285,8 +288,11 @@ private:
 
 // Of an import's value rows sharing a key, the last wins; the winners keep
 // their order.
-std::vector<ValueRow> value_winners(const std::vector<ValueRow>& incoming) {
-    KeysSeen<ValueRow> seen(incoming, value_key);
+std::vector<ValueRow> value_winners(const Cache& cache, const std::vector<ValueRow>& incoming) {
+    const auto value_key = [&cache](const ValueRow& r) -> Quad {
+        return {cache.element_id(r), r.category, cache.orgunit_id(r), cache.month(r)};
+    };
+    KeysSeen<ValueRow, decltype(value_key)> seen(incoming, value_key);
     std::vector<ValueRow> winners;
     for (std::size_t i = incoming.size(); i-- > 0;)
         if (seen.insert(i)) winners.push_back(incoming[i]);
@@ -295,7 +301,7 @@ std::vector<ValueRow> value_winners(const std::vector<ValueRow>& incoming) {
 }
 // Of its rate rows sharing a key, the first.
 std::vector<RateRow> rate_winners(const std::vector<RateRow>& incoming) {
-    KeysSeen<RateRow> seen(incoming, rate_key);
+    KeysSeen<RateRow, Quad (*)(const RateRow&)> seen(incoming, rate_key);
     std::vector<RateRow> winners;
     for (std::size_t i = 0; i < incoming.size(); ++i)
         if (seen.insert(i)) winners.push_back(incoming[i]);
@@ -350,8 +356,8 @@ void write_through(const fs::path& file, const Cache& cache, const detail::RowsB
 void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
                    const std::set<std::string>& districts_seen, ImportStats& stats) {
     Cache& cache = previous.cache;
-    const Replaced replaced(cache.names, incoming.values, incoming.rates);
-    cache.values = value_winners(incoming.values);
+    const Replaced replaced(cache, incoming.values, incoming.rates);
+    cache.values = value_winners(cache, incoming.values);
     cache.rates = rate_winners(incoming.rates);
     // A month or a district of the previous rows stays in the header: all
     // of its rows replaced, this import holds some of its rows.
@@ -377,7 +383,7 @@ void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
         });
     NamesMet facilities(cache.names);
     for (Name f : old.facilities_kept()) facilities.add(f);
-    for (const ValueRow& r : cache.values) facilities.add(r.facility);
+    for (const ValueRow& r : cache.values) facilities.add(cache.facility(r));
     stats.rows = old.values_kept() + static_cast<std::int64_t>(cache.values.size());
     stats.rate_rows = old.rates_kept() + static_cast<std::int64_t>(cache.rates.size());
     stats.facilities = facilities.count();
@@ -387,14 +393,14 @@ void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
 // The merge with the previous cache read whole.
 void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, ImportStats& stats) {
     Cache& cache = previous.cache;
-    const Replaced replaced(cache.names, incoming.values, incoming.rates);
+    const Replaced replaced(cache, incoming.values, incoming.rates);
     NamesMet months(cache.names), districts(cache.names), facilities(cache.names);
     std::vector<ValueRow> values;
-    std::vector<ValueRow> winners = value_winners(incoming.values);
+    std::vector<ValueRow> winners = value_winners(cache, incoming.values);
     incoming.values = {};
     values.reserve(cache.values.size() + winners.size());
     for (const ValueRow& r : cache.values)
-        if (!replaced.value(r.month, r.district, r.period)) values.push_back(r);
+        if (!replaced.value(cache.month(r), cache.district(r), cache.period(r))) values.push_back(r);
     values.insert(values.end(), winners.begin(), winners.end());
     winners = {};
     cache.values = std::move(values);
@@ -406,9 +412,9 @@ void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, I
     cache.rates = std::move(rates);
 
     for (const ValueRow& r : cache.values) {
-        months.add(r.month);
-        districts.add(r.district);
-        facilities.add(r.facility);
+        months.add(cache.month(r));
+        districts.add(cache.district(r));
+        facilities.add(cache.facility(r));
     }
     cache.months = months.sorted();
     cache.districts = districts.sorted();
@@ -423,11 +429,13 @@ void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, I
 
 // What this import brings, before any merge: its months and the districts
 // its value rows name.
-std::set<std::string> read_brought(const Names& names, const Incoming& incoming, ImportStats& stats) {
+std::set<std::string> read_brought(const Cache& cache, const Incoming& incoming, ImportStats& stats) {
     std::set<std::string> districts_seen;
-    for (const ValueRow& r : incoming.values)
-        if (r.district != ABSENT && !names.text(r.district).empty()) districts_seen.emplace(names.text(r.district));
-    stats.imported_months = sorted_distinct(names, incoming.values, &ValueRow::month);
+    for (const ValueRow& r : incoming.values) {
+        const Name district = cache.district(r);
+        if (district != ABSENT && !cache.text(district).empty()) districts_seen.emplace(cache.text(district));
+    }
+    stats.imported_months = sorted_distinct(cache, incoming.values, &Cache::month);
     return districts_seen;
 }
 
@@ -441,7 +449,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
 
     ImportStats stats;
     Incoming incoming = read_incoming(paths, keep_raw, previous.cache.names, stats);
-    std::set<std::string> districts_seen = read_brought(previous.cache.names, incoming, stats);
+    std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
     bool merged = false;
     if (previous.splicer) {
         try {
@@ -453,7 +461,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
             read_previous_whole(file, previous);
             stats = ImportStats{};
             incoming = read_incoming(paths, false, previous.cache.names, stats);
-            districts_seen = read_brought(previous.cache.names, incoming, stats);
+            districts_seen = read_brought(previous.cache, incoming, stats);
         }
     }
     if (!merged) {
