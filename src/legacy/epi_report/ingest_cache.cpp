@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -67,12 +68,6 @@ namespace {
 constexpr const auto& VALUE_FIELDS = detail::CACHE_VALUE_FIELDS;
 constexpr const auto& RATE_FIELDS = detail::CACHE_RATE_FIELDS;
 
-std::array<Name, 9> fields_of(const Names& names, const ValueRow& r) {
-    const RowElement& e = names.element_group(r.element_group);
-    const RowUnit& u = names.unit_group(r.unit_group);
-    const RowPeriod& p = names.period_group(r.period_group);
-    return {e.element_id, e.element, r.category, u.orgunit_id, u.facility, u.health_area, u.district, p.period, p.month};
-}
 std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
     return {r.dataset, r.metric, r.period, r.orgunit_id, r.facility, r.health_area, r.district};
 }
@@ -124,10 +119,20 @@ public:
         for (std::size_t f = 0; f < N; ++f) before[f] = std::string(f == 0 ? "{\"" : ", \"") + std::string(fields[f]) + "\": ";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (i > 0 || after) buffer_.append(", ");
-            const auto names = fields_of(names_, rows[i]);
-            for (std::size_t f = 0; f < N; ++f) {
-                buffer_.append(before[f]);
-                buffer_.append(escaped(names[f]));
+            if constexpr (std::is_same_v<Row, ValueRow>) {
+                // A value row's groups, each written once in full and
+                // copied after.
+                const ValueRow& r = rows[i];
+                buffer_.append(group_text(elements_, r.element_group, before, 0, 2));
+                buffer_.append(escaped(r.category));
+                buffer_.append(group_text(units_, r.unit_group, before, 3, 7));
+                buffer_.append(group_text(periods_, r.period_group, before, 7, 9));
+            } else {
+                const auto names = fields_of(names_, rows[i]);
+                for (std::size_t f = 0; f < N; ++f) {
+                    buffer_.append(before[f]);
+                    buffer_.append(escaped(names[f]));
+                }
             }
             buffer_.append(", \"value\": ");
             detail::append_cache_number(buffer_, rows[i].value);
@@ -141,7 +146,26 @@ public:
     }
 
 private:
-    static constexpr std::size_t CHUNK = 1 << 20;
+    static constexpr std::size_t CHUNK = 8u << 20;
+
+    // The text of a value row's fields [from, to) for its group `g`, and,
+    // for a group that ends before the category, the category's key.
+    template <std::size_t N>
+    const std::string& group_text(std::vector<std::string>& texts, Group g, const std::array<std::string, N>& before,
+                                  std::size_t from, std::size_t to) {
+        if (g >= texts.size()) texts.resize(g + 1u);
+        std::string& held = texts[g];
+        if (held.empty()) {
+            const RowElement& e = names_.element_group(from == 0 ? g : 0);
+            const RowUnit& u = names_.unit_group(from == 3 ? g : 0);
+            const RowPeriod& p = names_.period_group(from == 7 ? g : 0);
+            const std::array<Name, 9> fields{e.element_id, e.element, ABSENT, u.orgunit_id, u.facility,
+                                             u.health_area, u.district, p.period, p.month};
+            for (std::size_t f = from; f < to; ++f) held.append(before[f]).append(escaped(fields[f]));
+            if (to == 2) held.append(before[2]);
+        }
+        return held;
+    }
 
     void key_of(const char* key) {
         raw(first_ ? "{\"" : ", \"");
@@ -158,6 +182,7 @@ private:
     const Names& names_;
     const std::function<void(std::string_view)>& sink_;
     std::vector<std::string> escaped_;
+    std::vector<std::string> elements_, units_, periods_;  // the text of each group met, by index
     std::string buffer_;
     bool first_ = true;
 };
