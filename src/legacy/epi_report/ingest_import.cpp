@@ -5,6 +5,12 @@
 // when its period is no month or week; a rate row the cached rates of its
 // (period, district), so that one district's fetch leaves the other
 // districts' rates alone.
+//
+// A previous cache in the writer's form (the one every import leaves) is
+// not read into rows: the rows it keeps are copied from its file as they
+// stand while the new file is written, which is most of a one-month import
+// into a region's eighteen months. Any other is read whole, as the rewrite
+// of the same rows gives the same bytes.
 #include <algorithm>
 #include <bit>
 #include <fstream>
