@@ -12,9 +12,9 @@
 // and the sections, with section 4.1.3's two charts (42 figures for 21
 // districts), with each section's share; then the same without a figure
 // writer. Targets: a run under 0.5 s, and the peak resident memory of the
-// timed runs under 200 MB above what the inputs hold (the region's cache
-// alone is about 190 MB). The figures go to a scratch folder removed at
-// the end.
+// process, inputs included, under 200 MB (the region's cache is about
+// 90 MB of it, the districts' models about 70 MB). The figures go to a
+// scratch folder removed at the end.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
         std::printf("%-36s %9.3f s\n", "first run (untimed)", warm);
         std::printf("%-36s %9.3f s\n", "slowest run", slowest);
         std::printf("%-36s %9.3f s\n", "mean of a run without figures", bare);
-        std::printf("%-36s %9.0f MB, %.0f MB above the inputs (target 200 MB)%s\n", "peak resident, timed runs", peak,
-                    grown, grown < 200 ? "" : "  OVER");
-        over += (mean < 0.5 ? 0 : 1) + (grown < 200 ? 0 : 1);
+        std::printf("%-36s %9.0f MB (target 200 MB), %.0f MB above the inputs%s\n", "peak resident, timed runs", peak,
+                    grown, peak < 200 ? "" : "  OVER");
+        over += (mean < 0.5 ? 0 : 1) + (peak < 200 ? 0 : 1);
     }
     i18n::set_lang("en");
     return over;

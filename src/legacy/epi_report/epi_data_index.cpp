@@ -46,8 +46,13 @@ ingest::Cache::MonthIndex index_of(const ingest::Cache& parsed) {
     // The rows of a facility's month come together: the lists of the row
     // before serve most rows.
     const ingest::ValueRow* last = nullptr;
-    ingest::Cache::Places* month_list = nullptr;
-    ingest::Cache::Places* district_list = nullptr;
+    ingest::Cache::Runs* month_list = nullptr;
+    ingest::Cache::Runs* district_list = nullptr;
+    // A place onto the end of a list: the run it closes grows.
+    const auto add = [](ingest::Cache::Runs& runs, std::uint32_t at) {
+        if (!runs.empty() && runs.back().end == at) ++runs.back().end;
+        else runs.push_back({at, at + 1});
+    };
     for (std::size_t i = 0; i < parsed.values.size(); ++i) {
         const ingest::ValueRow& row = parsed.values[i];
         const auto at = static_cast<std::uint32_t>(i);
@@ -64,9 +69,14 @@ ingest::Cache::MonthIndex index_of(const ingest::Cache& parsed) {
             }
         }
         last = &row;
-        month_list->push_back(at);
-        district_list->push_back(at);
+        add(*month_list, at);
+        add(*district_list, at);
     }
+    // The lists stay while the cache lives: no room beyond their runs.
+    for (auto& [month, runs] : index.months) runs.shrink_to_fit();
+    for (auto& [month, districts] : index.districts)
+        for (auto& [district, runs] : districts) runs.shrink_to_fit();
+    index.undated.shrink_to_fit();
     return index;
 }
 
@@ -93,18 +103,19 @@ const ingest::Cache::MonthIndex& month_index(ingest::Cache& parsed) {
 
 std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months) {
     const ingest::Cache::MonthIndex& index = month_index(parsed);
-    std::vector<const ingest::Cache::Places*> lists;
+    std::vector<const ingest::Cache::Runs*> lists;
     std::size_t total = 0;
     for (const std::string& month : months) {
         auto found = index.months.find(month);
         if (found == index.months.end()) continue;
         lists.push_back(&found->second);
-        total += found->second.size();
+        for (const ingest::Cache::Run& run : found->second) total += run.end - run.begin;
     }
     std::vector<const ingest::ValueRow*> out;
     out.reserve(total);
     for (const auto* list : lists)
-        for (std::uint32_t at : *list) out.push_back(&parsed.values[at]);
+        for (const ingest::Cache::Run& run : *list)
+            for (std::uint32_t at = run.begin; at < run.end; ++at) out.push_back(&parsed.values[at]);
     return out;
 }
 
@@ -118,17 +129,19 @@ std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::
     }
     std::vector<const ingest::ValueRow*> out;
     const ingest::Cache::MonthIndex& index = month_index(parsed);
-    ingest::Cache::Places month_rows;
+    ingest::Cache::Runs month_runs;
     for (const std::string& month : months) {
         auto found = index.districts.find(month);
         if (found == index.districts.end()) continue;
         // Two district texts may fold to the scope: their rows are taken
-        // together, in cache order.
-        month_rows.clear();
-        for (const auto& [district, places] : found->second)
-            if (relevant.district(parsed, district)) month_rows.insert(month_rows.end(), places.begin(), places.end());
-        std::sort(month_rows.begin(), month_rows.end());
-        for (std::uint32_t at : month_rows) out.push_back(&parsed.values[at]);
+        // together, in cache order (the runs of two districts never overlap).
+        month_runs.clear();
+        for (const auto& [district, runs] : found->second)
+            if (relevant.district(parsed, district)) month_runs.insert(month_runs.end(), runs.begin(), runs.end());
+        std::sort(month_runs.begin(), month_runs.end(),
+                  [](const ingest::Cache::Run& a, const ingest::Cache::Run& b) { return a.begin < b.begin; });
+        for (const ingest::Cache::Run& run : month_runs)
+            for (std::uint32_t at = run.begin; at < run.end; ++at) out.push_back(&parsed.values[at]);
     }
     return out;
 }

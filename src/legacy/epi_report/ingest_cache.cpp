@@ -66,6 +66,7 @@ Group Names::group(const RowPeriod& fields) {
 namespace {
 
 constexpr const auto& VALUE_FIELDS = detail::CACHE_VALUE_FIELDS;
+constexpr std::string_view VALUE_KEY = "value";
 constexpr const auto& RATE_FIELDS = detail::CACHE_RATE_FIELDS;
 
 std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
@@ -74,9 +75,6 @@ std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
 // A value row's fields as read, in the file's order, before they are
 // grouped into the row.
 using ValueFields = std::array<Name, 9>;
-std::array<Name*, 9> slots_of(ValueFields& f) {
-    return {&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]};
-}
 std::array<Name*, 7> slots_of(RateRow& r) {
     return {&r.dataset, &r.metric, &r.period, &r.orgunit_id, &r.facility, &r.health_area, &r.district};
 }
@@ -193,8 +191,9 @@ private:
 // cache's key that holds something of another shape refuses the file.
 class CacheReader {
 public:
-    CacheReader(Cache& cache, std::string source, bool lists_only)
-        : cache_(cache), source_(std::move(source)), lists_only_(lists_only) {}
+    // `total` is the text's length in bytes, when known (else 0).
+    CacheReader(Cache& cache, std::string source, bool lists_only, const detail::JsonEvents& events, std::size_t total)
+        : cache_(cache), source_(std::move(source)), lists_only_(lists_only), events_(events), total_(total) {}
 
     bool null() { return scalar(Scalar::null); }
     bool boolean(bool b) { return scalar(b ? Scalar::yes : Scalar::no); }
@@ -204,20 +203,32 @@ public:
         if (skip_ > 0 || in_ != In::row) return {};
         const std::size_t next = static_cast<std::size_t>(field_index_ + 1);
         const std::size_t fields = member_ == Member::values ? VALUE_FIELDS.size() : RATE_FIELDS.size();
-        if (next == fields) return "value";
+        if (next == fields) return VALUE_KEY;
         if (next > fields) return {};
         return member_ == Member::values ? VALUE_FIELDS[next] : RATE_FIELDS[next];
     }
 
-    // Within a row, the text a field held in the row before.
+    // Within a row, the bytes of the text the field likely holds: the one
+    // it held the last time it followed the same text in the row before and
+    // the same text in the field before (an export lists the elements and
+    // categories of every facility in one order; a row's element name goes
+    // with its UID, its facility with its org unit; and the unit, period
+    // and month of a row mostly follow themselves), else the text it held in
+    // the row before.
     const std::string* expected_string() {
         pending_ = false;
         if (skip_ > 0 || in_ != In::row || field_ == nullptr) return nullptr;
         const Last& last = last_of();
-        return last.held ? &last.raw : nullptr;
+        if (!last.held) return nullptr;
+        const Guess& guess = guess_of(last.name);
+        Name likely = guess.held && guess.before == beside() && guess.last == last.name ? guess.name : last.name;
+        if (!has_raw(likely)) likely = last.name;
+        if (!has_raw(likely)) return nullptr;
+        likely_ = likely;
+        return &raw_of_[likely];
     }
     bool same_string() {
-        *field_ = last_of().name;
+        *field_ = met(likely_);
         return true;
     }
     // Within a row, bytes the field held in an earlier row.
@@ -226,11 +237,7 @@ public:
         auto& seen = seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)];
         const auto it = seen.find(raw);
         if (it == seen.end()) return false;
-        Last& last = last_of();
-        last.raw.assign(raw);
-        last.name = it->second;
-        last.held = true;
-        *field_ = it->second;
+        *field_ = met(it->second);
         return true;
     }
     void raw_string(std::string_view raw) {
@@ -255,9 +262,11 @@ public:
         if (in_ == In::start) return in_ = In::cache, true;
         if (in_ == In::rows) {
             if (member_ == Member::values) {
+                make_room(cache_.values);
                 cache_.values.emplace_back();
                 fields_.fill(ABSENT);
             } else {
+                make_room(cache_.rates);
                 cache_.rates.emplace_back();
             }
             has_value_ = false;
@@ -286,6 +295,12 @@ public:
     bool end_array() {
         if (skip_ > 0) return --skip_, true;
         const bool list = in_ == In::list;
+        if (in_ == In::rows) {
+            // No room beyond the rows: a region's rows are most of what a
+            // report holds.
+            if (member_ == Member::values) cache_.values.shrink_to_fit();
+            else cache_.rates.shrink_to_fit();
+        }
         in_ = In::cache;
         // available() needs the two lists alone.
         if (list && lists_only_ && (key_ == "months" || key_ == "districts") && ++lists_read_ == 2) return false;
@@ -304,6 +319,8 @@ public:
             if (list_ != nullptr) list_->clear();
             if (k == "values" && !lists_only_) cache_.values.clear();
             if (k == "rates" && !lists_only_) cache_.rates.clear();
+            rows_from_ = events_.offset();
+            estimated_ = false;
             member_ = list_ != nullptr            ? Member::list
                       : lists_only_               ? Member::unused
                       : k == "values"             ? Member::values
@@ -311,12 +328,18 @@ public:
                       : k == "fixture"            ? Member::fixture
                                                   : Member::unused;
         } else if (in_ == In::row) {
-            value_key_ = k == "value";
+            field_ = nullptr;
+            if (k.data() == VALUE_KEY.data()) {
+                // The key the reader offered after a row's last field.
+                field_index_ = -1;
+                value_key_ = true;
+                return true;
+            }
             field_index_ = member_ == Member::values ? index_of(k, VALUE_FIELDS, field_index_ + 1)
                                                       : index_of(k, RATE_FIELDS, field_index_ + 1);
-            field_ = nullptr;
+            value_key_ = field_index_ < 0 && k == VALUE_KEY;
             if (field_index_ >= 0) {
-                field_ = member_ == Member::values ? slots_of(fields_)[field_index_]
+                field_ = member_ == Member::values ? &fields_[static_cast<std::size_t>(field_index_)]
                                                    : slots_of(cache_.rates.back())[field_index_];
             }
         }
@@ -331,10 +354,31 @@ private:
     enum class Scalar { null, yes, no, text, other };
     enum class Member { unused, list, values, rates, fixture };
     struct Last {
-        std::string raw;  // the bytes between the quotes, when `held`
-        Name name = ABSENT;
+        Name name = ABSENT;  // the field's text in the row before, when `held`
         bool held = false;
     };
+    struct Guess {
+        Name before = ABSENT, last = ABSENT;  // beside() and the row before's text
+        Name name = ABSENT;                   // what the field held after them
+        bool held = false;
+    };
+    static constexpr int GUESS_BITS = 12;
+    using Guesses = std::vector<Guess>;
+
+    // Rows are as many as their bytes so far say the rest of the text holds:
+    // once a list has a few thousand, room for that many is made at once,
+    // rather than doubling (a region's rows would stand twice in memory
+    // while they move, and leave up to half as much room unused).
+    template <class Row>
+    void make_room(std::vector<Row>& rows) {
+        if (rows.size() < rows.capacity() || rows.size() < 4096 || estimated_ || total_ == 0) return;
+        estimated_ = true;
+        const std::size_t read = events_.offset() - rows_from_;
+        if (read == 0 || total_ <= events_.offset()) return;
+        const double per_byte = static_cast<double>(rows.size()) / static_cast<double>(read);
+        const auto expected = static_cast<std::size_t>(per_byte * static_cast<double>(total_ - rows_from_) * 1.01);
+        if (expected > rows.size()) rows.reserve(expected + 1024);
+    }
 
     // A value row's groups, from the fields read; rows that follow one
     // another mostly share them.
@@ -358,31 +402,62 @@ private:
 
     // The field named `k`, looked for first where the cache's order puts
     // the next key (`expected`), then among them all.
+    // (A key the reader offered as expected is that field's own text.)
     template <std::size_t N>
     static int index_of(std::string_view k, const std::array<std::string_view, N>& fields, int expected) {
-        if (expected >= 0 && expected < static_cast<int>(N) && fields[static_cast<std::size_t>(expected)] == k)
-            return expected;
+        if (expected >= 0 && expected < static_cast<int>(N)) {
+            const std::string_view want = fields[static_cast<std::size_t>(expected)];
+            if (k.data() == want.data() || want == k) return expected;
+        }
         for (std::size_t f = 0; f < N; ++f)
             if (fields[f] == k) return static_cast<int>(f);
         return -1;
     }
 
-    // Rows that follow one another mostly share their facility, area,
-    // district, period and month: a field's text whose bytes are those the
-    // same field held in the row before takes that row's name, neither
-    // decoded nor looked up again.
+    // A field's text whose bytes are those expected (above) takes their
+    // name, neither decoded nor looked up again.
     Last& last_of() { return last_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)]; }
-    Name intern_field(const std::string& text) {
+    bool has_raw(Name name) const { return name < raw_held_.size() && raw_held_[name]; }
+    // The text of the field before in this row; for a row's first field,
+    // the category (or metric) of the row before.
+    Name beside() const {
+        const std::size_t m = member_ == Member::values ? 0 : 1;
+        const auto f = static_cast<std::size_t>(field_index_);
+        return current_[m][f > 0 ? f - 1 : (m == 0 ? 2 : 1)];
+    }
+    // The guess for the field after `last` and beside(): a slot of a table
+    // by their hash, a later pair taking the slot of an earlier one.
+    Guess& guess_of(Name last) {
+        const std::size_t m = member_ == Member::values ? 0 : 1;
+        const auto f = static_cast<std::size_t>(field_index_);
+        std::uint64_t x = ((static_cast<std::uint64_t>(beside()) << 32) | last) * 0x9E3779B97F4A7C15ull;
+        return guesses_[m][f][static_cast<std::size_t>(x >> (64 - GUESS_BITS))];
+    }
+    // The field holds `name`.
+    Name met(Name name) {
         Last& last = last_of();
-        last.name = cache_.names.intern(text);
-        last.held = pending_;
+        if (last.held) guess_of(last.name) = {beside(), last.name, name, true};
+        last = {name, true};
+        current_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)] = name;
+        return name;
+    }
+    Name intern_field(const std::string& text) {
+        const Name name = cache_.names.intern(text);
         if (pending_) {
-            seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)].emplace(pending_raw_,
-                                                                                                  last.name);
-            last.raw.swap(pending_raw_);
+            // The bytes as the file wrote them, decoded whole: the text's
+            // from now on (equal bytes are the same text wherever they stand).
+            seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)].emplace(pending_raw_, name);
+            if (!has_raw(name)) {
+                if (raw_of_.size() <= name) {
+                    raw_of_.resize(cache_.names.size());
+                    raw_held_.resize(cache_.names.size(), 0);
+                }
+                raw_of_[name].swap(pending_raw_);
+                raw_held_[name] = 1;
+            }
         }
         pending_ = false;
-        return last.name;
+        return met(name);
     }
 
     std::string where() const { return in_ == In::start ? "a parsed cache" : "\"" + key_ + "\""; }
@@ -414,6 +489,10 @@ private:
     Cache& cache_;
     std::string source_;
     bool lists_only_;
+    const detail::JsonEvents& events_;
+    std::size_t total_;
+    std::size_t rows_from_ = 0;  // where the current list of rows began
+    bool estimated_ = false;     // its room made from that estimate
     In in_ = In::start;
     Member member_ = Member::unused;
     int skip_ = 0;  // depth inside a value stepped over
@@ -426,6 +505,17 @@ private:
     LastGroup<RowUnit> last_unit_;
     LastGroup<RowPeriod> last_period_;
     std::array<std::array<Last, 9>, 2> last_;
+    // For each field, its guesses, and its text in the row being read.
+    std::array<std::array<Guesses, 9>, 2> guesses_ = [] {
+        std::array<std::array<Guesses, 9>, 2> all;
+        for (auto& member : all)
+            for (auto& field : member) field.resize(std::size_t{1} << GUESS_BITS);
+        return all;
+    }();
+    std::array<std::array<Name, 9>, 2> current_{};
+    std::vector<std::string> raw_of_;  // a name's bytes as the file wrote them, where `raw_held_`
+    std::vector<char> raw_held_;
+    Name likely_ = ABSENT;  // the name whose bytes expected_string offered
     // Each field's texts as the file wrote them, and their names.
     std::array<std::array<base::TextMap<Name>, 9>, 2> seen_;
     std::string pending_raw_;  // the bytes of the text being decoded
@@ -435,10 +525,11 @@ private:
     int lists_read_ = 0;
 };
 
-Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& source, bool lists_only) {
+Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& source, bool lists_only,
+                std::size_t total) {
     Cache cache;
-    CacheReader reader(cache, source, lists_only);
     detail::JsonEvents events(refill, source);
+    CacheReader reader(cache, source, lists_only, events, total);
     events.run(reader);
     reader.finish();
     return cache;
@@ -486,7 +577,7 @@ Cache read_cache(std::string_view text, std::string_view source) {
         at += n;
         return n;
     };
-    return read_from(refill, std::string(source), false);
+    return read_from(refill, std::string(source), false, text.size());
 }
 
 fs::path cache_file() { return detail::parsed_folder() / "epi_values.json"; }
@@ -501,7 +592,9 @@ Cache read_cache_file(const fs::path& file, bool lists_only) {
         if (in.bad()) throw std::system_error(EIO, std::generic_category(), base::path_text(file));
         return static_cast<std::size_t>(in.gcount());
     };
-    return read_from(refill, base::path_text(file), lists_only);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return read_from(refill, base::path_text(file), lists_only, ec ? 0 : static_cast<std::size_t>(size));
 }
 
 }  // namespace detail

@@ -230,15 +230,22 @@ struct Cache {
 
     // Places in `values` or `rates`, ascending (cache order).
     using Places = std::vector<std::uint32_t>;
+    // Places begin to end - 1 in `values`; runs of a list ascending (the
+    // rows of one month and district mostly stand together, one import's).
+    struct Run {
+        std::uint32_t begin = 0, end = 0;
+        bool operator==(const Run&) const = default;
+    };
+    using Runs = std::vector<Run>;
     // The rows of each month, by their place in `values`, and the same rows
     // by month and district (a district's report reads only its own): built
     // by the EPI model's first request for some months, rebuilt when the
     // number of rows has changed since, and never written to the cache file.
     struct MonthIndex {
-        std::size_t len = 0;                                    // rows `values` held when it was built
-        base::TextMap<Places> months;                           // month text -> rows, in cache order
-        Places undated;                                         // rows without a month
-        base::TextMap<std::unordered_map<Name, Places>> districts;  // month text -> district -> rows
+        std::size_t len = 0;                                      // rows `values` held when it was built
+        base::TextMap<Runs> months;                               // month text -> rows, in cache order
+        Places undated;                                           // rows without a month
+        base::TextMap<std::unordered_map<Name, Runs>> districts;  // month text -> district -> rows
     };
     std::optional<MonthIndex> month_index;
     // The rate rows by period and district, by their place in `rates`: made

@@ -223,7 +223,7 @@ TEST_F(EpiBuild, TheMonthIndexIsBuiltOnceAndRebuiltForNewRows) {
     ASSERT_TRUE(cache->month_index);
     EXPECT_EQ(cache->month_index->len, cache->values.size());
     // A mark in the index survives a second build: it was reused.
-    cache->month_index->months.emplace("209901", std::vector<std::uint32_t>{});
+    cache->month_index->months.emplace("209901", ingest::Cache::Runs{});
     epi_data::build(cache, "Dunor", "2026Q1");
     EXPECT_TRUE(cache->month_index->months.contains("209901"));
     // A row more in the cache: the index is made again, and holds it.

@@ -93,7 +93,7 @@ TEST_F(EpiMonthIndex, BuiltOnceWhileTheCountStaysAndRebuiltOnANewCount) {
     auto cache = sample();
     d::rows_for(*cache, {"202601"});
     // A mark on the stored index: a second call that rebuilt it would lose it.
-    cache->month_index->months["marker"] = {0};
+    cache->month_index->months["marker"] = {{0, 1}};
     EXPECT_EQ(values(d::rows_for(*cache, {"202602"})), std::vector<double>{11});
     EXPECT_EQ(values(d::rows_for(*cache, {"marker"})), std::vector<double>{10});
     // Rows replaced in place by as many others: the stored index serves on.

@@ -458,6 +458,37 @@ TEST(EpiCacheText, RepeatedFieldTextsReadAsDecoded) {
                  corvane::base::ValueError);
 }
 
+// The reader guesses a field's text from the rows before (the order an
+// export lists its elements and categories in); a guess that fails, as
+// when a facility lists them otherwise or lacks one, must cost nothing but
+// time.
+TEST(EpiCacheText, RowsInAnotherOrderThanTheRowsBeforeReadAsWritten) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"e1", "c1"}, {"e1", "c2"}, {"e2", "c1"}, {"e3", "c1"},  // the first facility
+        {"e1", "c1"}, {"e1", "c2"}, {"e2", "c1"}, {"e3", "c1"},  // the same order
+        {"e1", "c2"}, {"e1", "c1"}, {"e3", "c1"}, {"e2", "c1"},  // another
+        {"e1", "c1"}, {"e3", "c1"}, {"e2", "c2"}, {"e2", "c1"}};  // one left out, one added
+    std::string text = R"({"values": [)";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string facility = "f" + std::to_string(i / 4);
+        text += (i > 0 ? ", " : "") + std::string(R"({"element_id": ")") + rows[i].first + R"(", "element": "name )" +
+                rows[i].first + R"(", "category": ")" + rows[i].second + R"(", "facility": ")" + facility +
+                R"(", "value": )" + std::to_string(i) + "}";
+    }
+    text += "]}";
+    const auto cache = ingest::read_cache(text, "t");
+    ASSERT_EQ(cache.values.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = cache.values[i];
+        EXPECT_EQ(cache.text(cache.element_id(row)), rows[i].first);
+        EXPECT_EQ(cache.text(cache.element(row)), "name " + rows[i].first);
+        EXPECT_EQ(cache.text(row.category), rows[i].second);
+        EXPECT_EQ(cache.text(cache.facility(row)), "f" + std::to_string(i / 4));
+        EXPECT_EQ(row.value, static_cast<double>(i));
+    }
+}
+
 TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
     ingest::Cache cache;
     json expected = {{"scopes", json::array()}, {"bundle_periods", json::array()}, {"months", json::array()},
