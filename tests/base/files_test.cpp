@@ -28,6 +28,22 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_THROW(write_file_atomic(dir.path() / "no" / "such" / "folder.txt", "x"), std::system_error);
 }
 
+// A file written in many pieces, sent to the disk as it grows, holds every
+// piece in order.
+TEST(Files, AtomicWriteInPiecesPastTheWritebackStep) {
+    corvane::testing::TempDir dir;
+    const auto target = dir.path() / "big.bin";
+    std::string expected;
+    write_file_atomic(target, [&](const ByteSink& sink) {
+        for (int i = 0; i < 48; ++i) {
+            const std::string piece(1u << 20 | static_cast<unsigned>(i), static_cast<char>('a' + i % 26));
+            expected += piece;
+            sink(piece);
+        }
+    });
+    EXPECT_TRUE(read_file(target) == expected);
+}
+
 // A folder goes with all it holds, a link in it removed and never followed;
 // a folder that keeps a name whose removal was reported done is left with
 // an error instead of being listed again and again.
