@@ -170,6 +170,27 @@ inline constexpr std::string_view FILE_MARKER = "#### FILE: ";
 // fails.
 base::OrderedMap<std::string> split_bundle(std::string_view text);
 
+// A section's body as bundle_sections hands it out: a view into the
+// bundle's text where its lines stand there already joined by single LFs (a
+// bundle's usual form), else a text of its own.
+class SectionBody {
+public:
+    explicit SectionBody(std::string_view in_text) : view_(in_text) {}
+    explicit SectionBody(std::string own) : own_(std::move(own)), owned_(true) {}
+    std::string_view text() const { return owned_ ? std::string_view(own_) : view_; }
+    // Whether the body is a view into the text it was split from.
+    bool is_view() const { return !owned_; }
+
+private:
+    std::string_view view_;
+    std::string own_;
+    bool owned_ = false;
+};
+
+// The sections split_bundle gives, without copying the bodies that stand
+// whole in the text: the views hold while `text` does.
+base::OrderedMap<SectionBody> bundle_sections(std::string_view text);
+
 // ---------------------------------------------------------------- the cache
 
 // Defined by the EPI model, which alone reads it.

@@ -276,3 +276,40 @@ TEST(EpiBundle, EveryLineBreak) {
     // A tab is no line break.
     EXPECT_EQ(ingest::split_bundle("#### FILE: a.csv\tx\ny")[0].first, "a.csv\tx");
 }
+
+// The import reads bodies in place: a body whose lines the text joins by
+// single LFs is a view into it, any other a text of its own, and either
+// reads as split_bundle's.
+TEST(EpiBundle, BodiesReadInPlace) {
+    struct Case {
+        std::string text;
+        std::vector<bool> views;
+    } cases[] = {
+        {"#### LM-EPI-BUNDLE scope=Dunor\n#### FILE: a.csv\nh\n1\n#### FILE: b.csv\nh\n2", {true, true}},
+        {"#### FILE: a.csv\n\n#### FILE: b.csv\n\n\n", {true, true}},
+        {"#### FILE: a.csv\nh\r\n1\n", {false}},
+        {"#### FILE: a.csv\nh\r1\n#### FILE: b.csv\r\nh\n2\r\n", {false, true}},
+        {"#### FILE: a.csv\nh\v1\n", {false}},
+        {"#### FILE: a.csv\nh\xE2\x80\xA8" "1\n#### FILE: b.csv\nh\xE2\x80\x99" "1\n", {false, true}},
+        {"#### FILE: a.csv\n1\n#### LM-EPI-BUNDLE period=2026\n2\n", {false}},
+        {"#### FILE: a.csv\n1\n#### FILE: b.csv\n2\n#### FILE: a.csv\n3\n", {true, true}},
+        {"#### FILE: a.csv\n1\n#### FILE: b.csv\n2\n#### FILE: a.csv\n3\r4\n", {false, true}},
+    };
+    for (const auto& c : cases) {
+        const auto split = ingest::split_bundle(c.text);
+        const auto sections = ingest::bundle_sections(c.text);
+        ASSERT_EQ(sections.size(), split.size()) << c.text;
+        ASSERT_EQ(sections.size(), c.views.size()) << c.text;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const auto& [name, body] = sections[i];
+            EXPECT_EQ(name, split[i].first) << c.text;
+            EXPECT_EQ(body.text(), split[i].second) << c.text;
+            EXPECT_EQ(body.is_view(), c.views[i]) << c.text << " " << name;
+            if (body.is_view()) {
+                EXPECT_GE(body.text().data(), c.text.data());
+                EXPECT_LE(body.text().data() + body.text().size(), c.text.data() + c.text.size());
+            }
+        }
+    }
+    EXPECT_TRUE(ingest::bundle_sections("a,b\n1,2\n").empty());
+}
