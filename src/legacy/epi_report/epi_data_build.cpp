@@ -46,13 +46,14 @@ public:
     // The number of the antigen of a counted dose row (one that passes the
     // routine rule), or -1.
     int counted(const ingest::ValueRow& row) {
-        const int number = antigen(row.element);
+        const ingest::Name element = cache_.element(row);
+        const int number = antigen(element);
         if (number < 0) return -1;
-        const std::uint64_t key = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
+        const std::uint64_t key = (static_cast<std::uint64_t>(element) << 32) | row.category;
         auto found = memo_.routine.find(key);
         if (found == memo_.routine.end())
             found = memo_.routine
-                        .emplace(key, epi_config::counts_as_routine(name(number), cache_.maybe(row.element),
+                        .emplace(key, epi_config::counts_as_routine(name(number), cache_.maybe(element),
                                                                     cache_.maybe(row.category)))
                         .first;
         return found->second ? number : -1;
@@ -182,9 +183,9 @@ void assign(base::OrderedMap<std::string>& map, std::string_view key, std::strin
 // they would row by row.
 class Place {
 public:
-    bool holds(const ingest::ValueRow& row) const {
-        return opened_ && row.facility == facility_ && row.orgunit_id == orgunit_ && row.health_area == area_ &&
-               row.district == district_ && row.month == month_;
+    // (One unit group is one facility, org unit, health area and district.)
+    bool holds(const ingest::Cache& cache, const ingest::ValueRow& row) const {
+        return opened_ && row.unit_group == unit_ && cache.month(row) == month_;
     }
 
     void add(int antigen, double value) { sums_.add(antigen, value); }
@@ -198,19 +199,19 @@ public:
         using Level = DoseMaps::Level;
         // The next facility of the same district (health area) and month
         // fills the same sets: their places are kept.
-        const bool same_district = opened_ && row.district == district_ && row.month == month_;
+        const ingest::RowUnit& unit = cache.unit_of(row);
+        const bool same_district = opened_ && unit.district == district_ && cache.month(row) == month_;
         if (!same_district) district_at_.clear();
-        if (!same_district || row.health_area != area_) area_at_.clear();
+        if (!same_district || unit.health_area != area_) area_at_.clear();
         opened_ = true;
-        facility_ = row.facility;
-        orgunit_ = row.orgunit_id;
-        area_ = row.health_area;
-        district_ = row.district;
-        month_ = row.month;
-        const std::string_view month = cache.text(row.month);
+        unit_ = row.unit_group;
+        area_ = unit.health_area;
+        district_ = unit.district;
+        month_ = cache.month(row);
+        const std::string_view month = cache.text(month_);
         const std::string_view facility = model.keys.facility(cache, row);
         const std::string_view area = model.keys.area(cache, row);
-        const std::string_view district = cache.text(row.district);
+        const std::string_view district = cache.text(district_);
         const std::string_view member = model.intern(facility);
         slots_.clear();
         slots_.push_back(maps.slot(Level::scope));
@@ -264,8 +265,8 @@ public:
 
 private:
     bool opened_ = false;
-    ingest::Name facility_ = ingest::ABSENT, orgunit_ = ingest::ABSENT, area_ = ingest::ABSENT,
-                 district_ = ingest::ABSENT, month_ = ingest::ABSENT;
+    ingest::Group unit_ = 0;
+    ingest::Name area_ = ingest::ABSENT, district_ = ingest::ABSENT, month_ = ingest::ABSENT;
     std::string_view member_;  // the facility key, as the model's sets hold it
     std::vector<std::size_t> slots_;  // the maps of the place
     base::OrderedMap<NameSet>* district_filled_ = nullptr;
@@ -307,13 +308,13 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
     for (const ingest::ValueRow* row : in_scope) {
         const int antigen = doses.counted(*row);
         if (antigen < 0) {
-            if (doses.antigen(row->element) < 0)
+            if (doses.antigen(cache.element(*row)) < 0)
                 other_rows.collect(*row);
             continue;  // a dose row outside the routine rule counts nowhere
         }
-        if (!at.holds(*row)) {
+        if (!at.holds(cache, *row)) {
             at.open(model, maps, cache, *row, doses);
-            seen_months.emplace(cache.text(row->month));
+            seen_months.emplace(cache.text(cache.month(*row)));
         }
         at.add(antigen, row->value);
     }
@@ -330,7 +331,7 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
         // every row of the months with a district.)
         std::unordered_set<std::uint64_t> pairs;  // month name << 32 | district name
         for (const ingest::ValueRow* row : in_scope)
-            pairs.insert((static_cast<std::uint64_t>(row->month) << 32) | row->district);
+            pairs.insert((static_cast<std::uint64_t>(cache.month(*row)) << 32) | cache.district(*row));
         std::map<std::string_view, std::set<std::string_view>> seen_by_month;
         for (const std::uint64_t pair : pairs) {
             const std::string_view district = cache.text(static_cast<ingest::Name>(pair & 0xffffffffu));
@@ -359,7 +360,7 @@ std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view a
     for (const ingest::ValueRow* row : rows_for(parsed, months_of_year(parsed, year))) {
         const int key = doses.counted(*row);
         if (key < 0 || doses.name(key) != antigen) continue;
-        const std::string_view month = parsed.text(row->month);
+        const std::string_view month = parsed.text(parsed.month(*row));
         const auto digit = [](char c) { return c >= '0' && c <= '9'; };
         if (month.size() < 6 || !digit(month[4]) || !digit(month[5]))
             throw base::ValueError("not a month: " + std::string(month));
@@ -378,7 +379,7 @@ base::OrderedMap<double> year_totals(ingest::Cache& parsed, std::string_view ant
     if (months.empty()) return totals;
     Classes doses(parsed);
     for (const ingest::ValueRow* row : rows_for(parsed, months)) {
-        const std::string_view district = parsed.text(row->district);
+        const std::string_view district = parsed.text(parsed.district(*row));
         if (district.empty()) continue;
         const int key = doses.counted(*row);
         if (key < 0 || doses.name(key) != antigen) continue;

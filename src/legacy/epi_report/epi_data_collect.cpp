@@ -74,10 +74,11 @@ detail::NonDoseClasses& OtherRows::classes() {
 void OtherRows::collect(const ingest::ValueRow& row) {
     detail::NonDoseClasses& c = classes();
     auto& by_names = shared_ ? shared_->by_names : own_by_names_;
-    const std::uint64_t names = (static_cast<std::uint64_t>(row.element) << 32) | row.category;
+    const ingest::Name element = cache_.element(row);
+    const std::uint64_t names = (static_cast<std::uint64_t>(element) << 32) | row.category;
     auto found = by_names.find(names);
     if (found == by_names.end())
-        found = by_names.emplace(names, std::pair{&c.element(cache_.text(row.element)), &c.category(cache_.text(row.category))})
+        found = by_names.emplace(names, std::pair{&c.element(cache_.text(element)), &c.category(cache_.text(row.category))})
                     .first;
     file(row, *found->second.first, *found->second.second);
 }
@@ -88,15 +89,16 @@ void OtherRows::collect(const ingest::ValueRow& row, std::string_view element, s
 }
 
 void OtherRows::meet(const ingest::ValueRow& row, const Element& element) {
-    if (met_ && row.facility == facility_ && row.orgunit_id == orgunit_ && row.district == district_ &&
+    const ingest::RowUnit& unit = cache_.unit_of(row);
+    if (met_ && unit.facility == facility_ && unit.orgunit_id == orgunit_ && unit.district == district_ &&
         &element == element_)
         return;
     met_ = true;
-    facility_ = row.facility;
-    orgunit_ = row.orgunit_id;
-    district_ = row.district;
+    facility_ = unit.facility;
+    orgunit_ = unit.orgunit_id;
+    district_ = unit.district;
     element_ = &element;
-    district_text_ = cache_.text(row.district);
+    district_text_ = cache_.text(unit.district);
     facility_key_ = model_.keys.facility(cache_, row);
     buckets_.fill(nullptr);
     states_.fill(nullptr);
@@ -141,10 +143,10 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
                 return;
             }
             // The run's rows are of one month, mostly: its slots are found once.
-            if (month_levels_[2] == nullptr || row.month != levels_month_) {
-                levels_month_ = row.month;
+            if (month_levels_[2] == nullptr || cache_.month(row) != levels_month_) {
+                levels_month_ = cache_.month(row);
                 for (std::size_t i = 0; i < buckets.size(); ++i)
-                    month_levels_[i] = buckets[i] ? &detail::month_levels(*buckets[i], cache_.text(row.month)) : nullptr;
+                    month_levels_[i] = buckets[i] ? &detail::month_levels(*buckets[i], cache_.text(levels_month_)) : nullptr;
             }
             for (MonthLevels* slot : month_levels_)
                 if (slot) detail::add_level(*slot, *movement, value);

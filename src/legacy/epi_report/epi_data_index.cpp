@@ -51,13 +51,17 @@ ingest::Cache::MonthIndex index_of(const ingest::Cache& parsed) {
     for (std::size_t i = 0; i < parsed.values.size(); ++i) {
         const ingest::ValueRow& row = parsed.values[i];
         const auto at = static_cast<std::uint32_t>(i);
-        if (row.month == ingest::ABSENT) {
+        const ingest::Name month = parsed.month(row);
+        if (month == ingest::ABSENT) {
             index.undated.push_back(at);
             continue;
         }
-        if (last == nullptr || row.month != last->month || row.district != last->district) {
-            month_list = &month_rows[row.month];
-            district_list = &month_districts[row.month][row.district];
+        if (last == nullptr || row.period_group != last->period_group || row.unit_group != last->unit_group) {
+            const ingest::Name district = parsed.district(row);
+            if (last == nullptr || month != parsed.month(*last) || district != parsed.district(*last)) {
+                month_list = &month_rows[month];
+                district_list = &month_districts[month][district];
+            }
         }
         last = &row;
         month_list->push_back(at);
@@ -150,16 +154,16 @@ std::vector<const ingest::RateRow*> rate_rows_for(ingest::Cache& parsed, const s
 }
 
 bool _relevant(const ingest::Cache& parsed, const ingest::ValueRow& row, std::string_view scope) {
-    if (base::to_upper(scope) == "REGION") return row.district != ingest::ABSENT;
-    return base::casefold(parsed.text(row.district)) == base::casefold(scope);
+    if (base::to_upper(scope) == "REGION") return parsed.district(row) != ingest::ABSENT;
+    return base::casefold(parsed.text(parsed.district(row))) == base::casefold(scope);
 }
 
 ScopeTest::ScopeTest(std::string_view scope)
     : region_(base::to_upper(scope) == "REGION"), folded_(region_ ? std::string() : base::casefold(scope)) {}
 
 bool ScopeTest::operator()(const ingest::Cache& parsed, const ingest::ValueRow& row) {
-    if (region_) return row.district != ingest::ABSENT;
-    return district(parsed, row.district);
+    if (region_) return parsed.district(row) != ingest::ABSENT;
+    return district(parsed, parsed.district(row));
 }
 
 bool ScopeTest::district(const ingest::Cache& parsed, ingest::Name name) {

@@ -48,17 +48,16 @@ UnitKeys::UnitKeys(const ingest::Cache& cache, const std::vector<const ingest::V
     const ingest::ValueRow* last = nullptr;
     for (const ingest::ValueRow* row : rows) {
         // The rows of a facility's month come together: one is enough.
-        if (last && row->facility == last->facility && row->orgunit_id == last->orgunit_id &&
-            row->health_area == last->health_area && row->district == last->district)
-            continue;
+        if (last && row->unit_group == last->unit_group) continue;
         last = row;
-        if (row->facility != ingest::ABSENT && !cache.text(row->facility).empty()) {
-            const ingest::Name id = cache.text(row->orgunit_id).empty() ? ingest::ABSENT : row->orgunit_id;
-            const Unit unit{row->facility, row->district, id};
+        const ingest::RowUnit& u = cache.unit_of(*row);
+        if (u.facility != ingest::ABSENT && !cache.text(u.facility).empty()) {
+            const ingest::Name id = cache.text(u.orgunit_id).empty() ? ingest::ABSENT : u.orgunit_id;
+            const Unit unit{u.facility, u.district, id};
             facilities.meet(identity(unit), unit);
         }
-        if (row->health_area != ingest::ABSENT && !cache.text(row->health_area).empty()) {
-            const Unit unit{row->health_area, row->district, ingest::ABSENT};
+        if (u.health_area != ingest::ABSENT && !cache.text(u.health_area).empty()) {
+            const Unit unit{u.health_area, u.district, ingest::ABSENT};
             areas.meet(identity(unit), unit);
         }
     }
@@ -109,7 +108,8 @@ std::string_view UnitKeys::facility_key(const ingest::Cache& cache, ingest::Name
 }
 
 std::string_view UnitKeys::facility(const ingest::Cache& cache, const ingest::ValueRow& row) const {
-    return facility_key(cache, row.facility, row.orgunit_id, row.district);
+    const ingest::RowUnit& u = cache.unit_of(row);
+    return facility_key(cache, u.facility, u.orgunit_id, u.district);
 }
 
 std::string_view UnitKeys::facility(const ingest::Cache& cache, const ingest::RateRow& row) const {
@@ -117,9 +117,10 @@ std::string_view UnitKeys::facility(const ingest::Cache& cache, const ingest::Ra
 }
 
 std::string_view UnitKeys::area(const ingest::Cache& cache, const ingest::ValueRow& row) const {
-    const std::string_view name = cache.text(row.health_area);
+    const ingest::RowUnit& u = cache.unit_of(row);
+    const std::string_view name = cache.text(u.health_area);
     if (area_names_.empty() || name.empty()) return name;
-    auto found = area_by_place_.find(place(row.health_area, row.district));
+    auto found = area_by_place_.find(place(u.health_area, u.district));
     return found == area_by_place_.end() ? name : std::string_view(found->second);
 }
 

@@ -27,6 +27,40 @@ namespace corvane::legacy::epi_report::ingest_epi {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
+// ---------------------------------------------------------------- groups
+
+namespace {
+
+std::uint64_t packed_pair(Name a, Name b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
+
+template <class Fields, class Index>
+Group group_in(std::vector<Fields>& table, Index& index, const typename Index::key_type& key, const Fields& fields) {
+    if (fields == Fields{}) return 0;
+    const auto [it, added] = index.try_emplace(key, static_cast<Group>(table.size()));
+    if (added) table.push_back(fields);
+    return it->second;
+}
+
+}  // namespace
+
+std::size_t Names::UnitKeyHash::operator()(const RowUnit& u) const noexcept {
+    std::uint64_t x = packed_pair(u.orgunit_id, u.facility) * 0x9E3779B97F4A7C15ull ^ packed_pair(u.health_area, u.district);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return static_cast<std::size_t>(x);
+}
+
+Group Names::group(const RowElement& fields) {
+    return group_in(elements_, element_index_, packed_pair(fields.element_id, fields.element), fields);
+}
+Group Names::group(const RowUnit& fields) { return group_in(units_, unit_index_, fields, fields); }
+Group Names::group(const RowPeriod& fields) {
+    return group_in(periods_, period_index_, packed_pair(fields.period, fields.month), fields);
+}
+
+// ---------------------------------------------------------------- the file
+
 namespace {
 
 constexpr std::array<std::string_view, 9> VALUE_FIELDS{"element_id", "element", "category", "orgunit_id", "facility",
@@ -34,15 +68,20 @@ constexpr std::array<std::string_view, 9> VALUE_FIELDS{"element_id", "element", 
 constexpr std::array<std::string_view, 7> RATE_FIELDS{"dataset", "metric", "period", "orgunit_id",
                                                       "facility", "health_area", "district"};
 
-std::array<Name, 9> fields_of(const ValueRow& r) {
-    return {r.element_id, r.element, r.category, r.orgunit_id, r.facility, r.health_area, r.district, r.period, r.month};
+std::array<Name, 9> fields_of(const Names& names, const ValueRow& r) {
+    const RowElement& e = names.element_group(r.element_group);
+    const RowUnit& u = names.unit_group(r.unit_group);
+    const RowPeriod& p = names.period_group(r.period_group);
+    return {e.element_id, e.element, r.category, u.orgunit_id, u.facility, u.health_area, u.district, p.period, p.month};
 }
-std::array<Name, 7> fields_of(const RateRow& r) {
+std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
     return {r.dataset, r.metric, r.period, r.orgunit_id, r.facility, r.health_area, r.district};
 }
-std::array<Name*, 9> slots_of(ValueRow& r) {
-    return {&r.element_id, &r.element, &r.category, &r.orgunit_id, &r.facility,
-            &r.health_area, &r.district, &r.period, &r.month};
+// A value row's fields as read, in the file's order, before they are
+// grouped into the row.
+using ValueFields = std::array<Name, 9>;
+std::array<Name*, 9> slots_of(ValueFields& f) {
+    return {&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]};
 }
 std::array<Name*, 7> slots_of(RateRow& r) {
     return {&r.dataset, &r.metric, &r.period, &r.orgunit_id, &r.facility, &r.health_area, &r.district};
@@ -79,7 +118,7 @@ public:
         for (std::size_t f = 0; f < N; ++f) before[f] = std::string(f == 0 ? "{\"" : ", \"") + std::string(fields[f]) + "\": ";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (i > 0) buffer_.append(", ");
-            const auto names = fields_of(rows[i]);
+            const auto names = fields_of(names_, rows[i]);
             for (std::size_t f = 0; f < N; ++f) {
                 buffer_.append(before[f]);
                 buffer_.append(escaped(names[f]));
@@ -196,8 +235,12 @@ public:
         if (skip_ > 0 || stepping_over()) return ++skip_, true;
         if (in_ == In::start) return in_ = In::cache, true;
         if (in_ == In::rows) {
-            if (member_ == Member::values) cache_.values.emplace_back();
-            else cache_.rates.emplace_back();
+            if (member_ == Member::values) {
+                cache_.values.emplace_back();
+                fields_.fill(ABSENT);
+            } else {
+                cache_.rates.emplace_back();
+            }
             has_value_ = false;
             return in_ = In::row, true;
         }
@@ -207,6 +250,7 @@ public:
         if (skip_ > 0) return --skip_, true;
         if (in_ == In::row) {
             if (!has_value_) refuse("a row of \"" + key_ + "\" without a number under \"value\"");
+            if (member_ == Member::values) group_row(cache_.values.back());
             return in_ = In::rows, true;
         }
         in_ = In::done;
@@ -253,7 +297,7 @@ public:
                                                       : index_of(k, RATE_FIELDS, field_index_ + 1);
             field_ = nullptr;
             if (field_index_ >= 0) {
-                field_ = member_ == Member::values ? slots_of(cache_.values.back())[field_index_]
+                field_ = member_ == Member::values ? slots_of(fields_)[field_index_]
                                                    : slots_of(cache_.rates.back())[field_index_];
             }
         }
@@ -272,6 +316,26 @@ private:
         Name name = ABSENT;
         bool held = false;
     };
+
+    // A value row's groups, from the fields read; rows that follow one
+    // another mostly share them.
+    template <class Fields>
+    struct LastGroup {
+        Fields fields;
+        Group group = 0;
+    };
+    template <class Fields>
+    Group group_of(const Fields& fields, LastGroup<Fields>& last) {
+        if (!(fields == last.fields)) last = {fields, cache_.names.group(fields)};
+        return last.group;
+    }
+    void group_row(ValueRow& row) {
+        const ValueFields& f = fields_;
+        row.element_group = group_of(RowElement{f[0], f[1]}, last_element_);
+        row.category = f[2];
+        row.unit_group = group_of(RowUnit{f[3], f[4], f[5], f[6]}, last_unit_);
+        row.period_group = group_of(RowPeriod{f[7], f[8]}, last_period_);
+    }
 
     // The field named `k`, looked for first where the cache's order puts
     // the next key (`expected`), then among them all.
@@ -338,6 +402,10 @@ private:
     std::vector<std::string>* list_ = nullptr;
     Name* field_ = nullptr;
     int field_index_ = -1;
+    ValueFields fields_{};
+    LastGroup<RowElement> last_element_;
+    LastGroup<RowUnit> last_unit_;
+    LastGroup<RowPeriod> last_period_;
     std::array<std::array<Last, 9>, 2> last_;
     // Each field's texts as the file wrote them, and their names.
     std::array<std::array<base::TextMap<Name>, 9>, 2> seen_;

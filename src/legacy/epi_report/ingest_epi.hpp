@@ -41,6 +41,29 @@ namespace corvane::legacy::epi_report::ingest_epi {
 using Name = std::uint32_t;
 inline constexpr Name ABSENT = 0;
 
+// The fields value rows repeat, in groups held once: an element's UID and
+// name, an org unit's UID, name, health area and district, a period and its
+// month. A row names each group by index into a table of its `Names`.
+struct RowElement {
+    Name element_id = ABSENT;  // the data element UID
+    Name element = ABSENT;     // its catalogue name, else the UID
+    bool operator==(const RowElement&) const = default;
+};
+struct RowUnit {
+    Name orgunit_id = ABSENT;
+    Name facility = ABSENT;     // the org unit's own name, else its UID
+    Name health_area = ABSENT;  // absent outside the tree
+    Name district = ABSENT;     // absent outside the tree
+    bool operator==(const RowUnit&) const = default;
+};
+struct RowPeriod {
+    Name period = ABSENT;  // the export's code, unchanged (may be empty)
+    Name month = ABSENT;   // YYYYMM; absent for a period neither month nor ISO week
+    bool operator==(const RowPeriod&) const = default;
+};
+// Index of a group in its table; 0 is the group of absent fields.
+using Group = std::uint32_t;
+
 class Names {
 public:
     Names();
@@ -59,25 +82,43 @@ public:
     }
     std::size_t size() const { return texts_.size(); }
 
+    // A group's index, the same for equal fields.
+    Group group(const RowElement& fields);
+    Group group(const RowUnit& fields);
+    Group group(const RowPeriod& fields);
+    const RowElement& element_group(Group g) const { return elements_[g]; }
+    const RowUnit& unit_group(Group g) const { return units_[g]; }
+    const RowPeriod& period_group(Group g) const { return periods_[g]; }
+    std::size_t elements() const { return elements_.size(); }
+    std::size_t units() const { return units_.size(); }
+    std::size_t periods() const { return periods_.size(); }
+
 private:
     std::deque<std::string> texts_;
     std::unordered_map<std::string_view, Name> index_;
+    std::vector<RowElement> elements_ = std::vector<RowElement>(1);
+    std::vector<RowUnit> units_ = std::vector<RowUnit>(1);
+    std::vector<RowPeriod> periods_ = std::vector<RowPeriod>(1);
+    // Each group's fields packed into one key.
+    std::unordered_map<std::uint64_t, Group> element_index_;
+    std::unordered_map<std::uint64_t, Group> period_index_;
+    struct UnitKeyHash {
+        std::size_t operator()(const RowUnit& u) const noexcept;
+    };
+    std::unordered_map<RowUnit, Group, UnitKeyHash> unit_index_;
 };
 
 // ---------------------------------------------------------------- rows
 
-// One value of a dataValueSets export. The fields, in this order, are the
-// keys of a row in the cache file.
+// One value of a dataValueSets export: its element, org unit and period as
+// groups of its `Names` (read through the accessors of `Cache`), its
+// category and its number. The fields of the three groups, the category
+// between element and org unit, are the keys of a row in the cache file.
 struct ValueRow {
-    Name element_id = ABSENT;   // the data element UID
-    Name element = ABSENT;      // its catalogue name, else the UID
-    Name category = ABSENT;     // the combination's name, else its UID, "default" when none
-    Name orgunit_id = ABSENT;
-    Name facility = ABSENT;     // the org unit's own name, else its UID
-    Name health_area = ABSENT;  // absent outside the tree
-    Name district = ABSENT;     // absent outside the tree
-    Name period = ABSENT;       // the export's code, unchanged (may be empty)
-    Name month = ABSENT;        // YYYYMM; absent for a period neither month nor ISO week
+    Group element_group = 0;
+    Group unit_group = 0;
+    Group period_group = 0;
+    Name category = ABSENT;  // the combination's name, else its UID, "default" when none
     double value = 0;
 };
 
@@ -236,6 +277,19 @@ struct Cache {
 
     std::string_view text(Name name) const { return names.text(name); }
     std::optional<std::string_view> maybe(Name name) const { return names.maybe(name); }
+
+    // A value row's fields.
+    const RowElement& element_of(const ValueRow& r) const { return names.element_group(r.element_group); }
+    const RowUnit& unit_of(const ValueRow& r) const { return names.unit_group(r.unit_group); }
+    const RowPeriod& period_of(const ValueRow& r) const { return names.period_group(r.period_group); }
+    Name element_id(const ValueRow& r) const { return element_of(r).element_id; }
+    Name element(const ValueRow& r) const { return element_of(r).element; }
+    Name orgunit_id(const ValueRow& r) const { return unit_of(r).orgunit_id; }
+    Name facility(const ValueRow& r) const { return unit_of(r).facility; }
+    Name health_area(const ValueRow& r) const { return unit_of(r).health_area; }
+    Name district(const ValueRow& r) const { return unit_of(r).district; }
+    Name period(const ValueRow& r) const { return period_of(r).period; }
+    Name month(const ValueRow& r) const { return period_of(r).month; }
 };
 
 // load_parsed before any import: the cache file does not exist.

@@ -38,10 +38,9 @@ struct Quad {
 // The keys met so far among an import's rows: the positions of their rows
 // in a table by open addressing, at most half full, rather than a node for
 // each of a region's two million rows.
-template <class Row>
+template <class Row, class KeyOf>
 class KeysSeen {
 public:
-    using KeyOf = Quad (*)(const Row&);
     KeysSeen(const std::vector<Row>& rows, KeyOf key_of)
         : rows_(rows), key_of_(key_of), slots_(std::bit_ceil(std::max<std::size_t>(16, rows.size() * 2)), 0) {}
 
@@ -72,7 +71,6 @@ private:
     std::vector<std::uint32_t> slots_;  // row position + 1; 0 is free
 };
 
-Quad value_key(const ValueRow& r) { return {r.element_id, r.category, r.orgunit_id, r.month}; }
 Quad rate_key(const RateRow& r) { return {r.dataset, r.metric, r.period, r.orgunit_id}; }
 
 // The text as the import reads a file: undecodable bytes replaced, every CR
@@ -126,13 +124,16 @@ void read_header(std::string_view text, std::set<std::string>& scopes, std::set<
     }
 }
 
-std::vector<std::string> sorted_distinct(const Names& names, const std::vector<ValueRow>& rows, Name ValueRow::*field) {
+std::vector<std::string> sorted_distinct(const Cache& cache, const std::vector<ValueRow>& rows,
+                                         Name (Cache::*field)(const ValueRow&) const) {
     std::unordered_set<Name> seen;
-    for (const ValueRow& r : rows)
-        if (r.*field != ABSENT && !names.text(r.*field).empty()) seen.insert(r.*field);
+    for (const ValueRow& r : rows) {
+        const Name n = (cache.*field)(r);
+        if (n != ABSENT && !cache.text(n).empty()) seen.insert(n);
+    }
     std::vector<std::string> out;
     out.reserve(seen.size());
-    for (Name n : seen) out.emplace_back(names.text(n));
+    for (Name n : seen) out.emplace_back(cache.text(n));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -233,27 +234,32 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     std::unordered_set<std::uint64_t> month_keys, period_keys;
     std::set<std::string> districts_seen;
     for (const ValueRow& r : incoming) {
-        if (r.month != ABSENT && !names.text(r.month).empty()) {
-            month_keys.insert(pair_key(r.month, r.district));
+        const Name month = cache.month(r), district = cache.district(r);
+        if (month != ABSENT && !names.text(month).empty()) {
+            month_keys.insert(pair_key(month, district));
         } else {
-            period_keys.insert(pair_key(r.period, r.district));
+            period_keys.insert(pair_key(cache.period(r), district));
         }
-        if (r.district != ABSENT && !names.text(r.district).empty()) districts_seen.emplace(names.text(r.district));
+        if (district != ABSENT && !names.text(district).empty()) districts_seen.emplace(names.text(district));
     }
-    stats.imported_months = sorted_distinct(names, incoming, &ValueRow::month);
+    stats.imported_months = sorted_distinct(cache, incoming, &Cache::month);
 
     // Values: the cached rows of other pairs, then this import's rows, the
     // last of each key winning, in their order.
     std::vector<ValueRow> values;
     values.reserve(cache.values.size() + incoming.size());
     for (const ValueRow& r : cache.values) {
-        const bool has_month = r.month != ABSENT && !names.text(r.month).empty();
-        const bool replaced = has_month ? month_keys.count(pair_key(r.month, r.district)) > 0
-                                        : period_keys.count(pair_key(r.period, r.district)) > 0;
+        const Name month = cache.month(r), district = cache.district(r);
+        const bool has_month = month != ABSENT && !names.text(month).empty();
+        const bool replaced = has_month ? month_keys.count(pair_key(month, district)) > 0
+                                        : period_keys.count(pair_key(cache.period(r), district)) > 0;
         if (!replaced) values.push_back(r);
     }
     {
-        KeysSeen<ValueRow> seen(incoming, value_key);
+        const auto value_key = [&cache](const ValueRow& r) -> Quad {
+            return {cache.element_id(r), r.category, cache.orgunit_id(r), cache.month(r)};
+        };
+        KeysSeen<ValueRow, decltype(value_key)> seen(incoming, value_key);
         std::vector<ValueRow> winners;
         for (std::size_t i = incoming.size(); i-- > 0;)
             if (seen.insert(i)) winners.push_back(incoming[i]);
@@ -271,14 +277,14 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     for (const RateRow& r : cache.rates)
         if (!rate_keys.count(pair_key(r.period, r.district))) rates.push_back(r);
     {
-        KeysSeen<RateRow> seen(incoming_rates, rate_key);
+        KeysSeen<RateRow, Quad (*)(const RateRow&)> seen(incoming_rates, rate_key);
         for (std::size_t i = 0; i < incoming_rates.size(); ++i)
             if (seen.insert(i)) rates.push_back(incoming_rates[i]);
     }
     cache.rates = std::move(rates);
 
-    cache.months = sorted_distinct(names, cache.values, &ValueRow::month);
-    cache.districts = sorted_distinct(names, cache.values, &ValueRow::district);
+    cache.months = sorted_distinct(cache, cache.values, &Cache::month);
+    cache.districts = sorted_distinct(cache, cache.values, &Cache::district);
     cache.scopes = union_of(cache.scopes, scopes);
     cache.bundle_periods = union_of(cache.bundle_periods, bundle_periods);
     cache.fixture = false;
@@ -295,8 +301,10 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     stats.months = cache.months;
     stats.districts = cache.districts;
     std::unordered_set<Name> facilities;
-    for (const ValueRow& r : cache.values)
-        if (r.facility != ABSENT && !names.text(r.facility).empty()) facilities.insert(r.facility);
+    for (const ValueRow& r : cache.values) {
+        const Name facility = cache.facility(r);
+        if (facility != ABSENT && !names.text(facility).empty()) facilities.insert(facility);
+    }
     stats.facilities = static_cast<std::int64_t>(facilities.size());
     std::vector<std::string> region = detail::district_names();
     std::sort(region.begin(), region.end());

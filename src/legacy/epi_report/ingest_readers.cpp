@@ -158,6 +158,7 @@ std::optional<std::string> month_of(std::string_view period) {
 struct UnitNames {
     Name orgunit_id, facility, health_area, district;
     std::optional<std::string> district_text;
+    Group group = 0;  // the four names' group
 };
 
 class UnitMemo {
@@ -172,6 +173,7 @@ public:
         UnitNames n{names_.intern(orgunit_id),
                     names_.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
                     names_.intern_or_absent(area), names_.intern_or_absent(district), district};
+        n.group = names_.group(RowUnit{n.orgunit_id, n.facility, n.health_area, n.district});
         return memo_.emplace(std::string(orgunit_id), std::move(n)).first->second;
     }
 
@@ -180,24 +182,24 @@ private:
     base::TextMap<UnitNames> memo_;
 };
 
-// A period's name and that of its month, for the period of the record
-// before (an export's records mostly share it).
+// The group of a period's name and that of its month, for the period of the
+// record before (an export's records mostly share it).
 class Periods {
 public:
     explicit Periods(Names& names) : names_(names) {}
-    std::pair<Name, Name> of(std::string_view period) {
+    Group group_of(std::string_view period) {
         if (!held_ || period != last_) {
             last_.assign(period);
-            names_of_ = {names_.intern(period), names_.intern_or_absent(month_of(period))};
+            group_ = names_.group(RowPeriod{names_.intern(period), names_.intern_or_absent(month_of(period))});
             held_ = true;
         }
-        return names_of_;
+        return group_;
     }
 
 private:
     Names& names_;
     std::string last_;
-    std::pair<Name, Name> names_of_{ABSENT, ABSENT};
+    Group group_ = 0;
     bool held_ = false;
 };
 
@@ -234,7 +236,7 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
     ExportRows rows(text);
     UnitMemo units(names);
     struct Element {
-        Name id, name;
+        Group group;
         bool readable;
     };
     base::TextMap<Element> elements;
@@ -256,8 +258,8 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
         if (e == elements.end()) {
             auto named = meta.elements.find(element_id);
             const std::string_view name = named == meta.elements.end() ? element_id : std::string_view(named->second);
-            e = elements.emplace(std::string(element_id), Element{names.intern(element_id), names.intern(name), is_readable(name)})
-                    .first;
+            const Group group = names.group(RowElement{names.intern(element_id), names.intern(name)});
+            e = elements.emplace(std::string(element_id), Element{group, is_readable(name)}).first;
         }
         if (!e->second.readable) continue;
         const std::string_view orgunit_id = rows.column(orgunit_column);
@@ -277,14 +279,10 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
         }
         const UnitNames& unit = units.of(orgunit_id);
         ValueRow row;
-        row.element_id = e->second.id;
-        row.element = e->second.name;
+        row.element_group = e->second.group;
         row.category = c->second;
-        row.orgunit_id = unit.orgunit_id;
-        row.facility = unit.facility;
-        row.health_area = unit.health_area;
-        row.district = unit.district;
-        std::tie(row.period, row.month) = periods.of(period);
+        row.unit_group = unit.group;
+        row.period_group = periods.group_of(period);
         row.value = *value;
         out.push_back(row);
     }

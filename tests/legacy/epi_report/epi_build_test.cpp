@@ -228,7 +228,7 @@ TEST_F(EpiBuild, TheMonthIndexIsBuiltOnceAndRebuiltForNewRows) {
     EXPECT_TRUE(cache->month_index->months.contains("209901"));
     // A row more in the cache: the index is made again, and holds it.
     for (const auto& row : cache->values)
-        if (cache->text(row.month) == "202601") {
+        if (cache->text(cache->month(row)) == "202601") {
             const ingest::ValueRow copy = row;
             cache->values.push_back(copy);
             break;

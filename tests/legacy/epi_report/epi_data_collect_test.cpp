@@ -74,11 +74,15 @@ TEST_F(EpiCollector, AnActivityWithoutDistrictOrFacility) {
     // The import names every unit (its UID outside the tree): rows without
     // a facility are made here.
     ASSERT_EQ(cache_->values.size(), 3u);
-    ASSERT_EQ(cache_->values[0].district, ingest::ABSENT);
-    cache_->values[1].facility = ingest::ABSENT;
-    cache_->values[2].facility = cache_->names.intern("");
-    cache_->values[2].district = cache_->names.intern("");
-    for (const auto& row : cache_->values) d::_collect_other(m, row, cache_->text(row.element), cache_->text(row.category));
+    ASSERT_EQ(cache_->district(cache_->values[0]), ingest::ABSENT);
+    ingest::RowUnit second = cache_->unit_of(cache_->values[1]);
+    second.facility = ingest::ABSENT;
+    cache_->values[1].unit_group = cache_->names.group(second);
+    ingest::RowUnit third = cache_->unit_of(cache_->values[2]);
+    third.facility = third.district = cache_->names.intern("");
+    cache_->values[2].unit_group = cache_->names.group(third);
+    for (const auto& row : cache_->values)
+        d::_collect_other(m, row, cache_->text(cache_->element(row)), cache_->text(row.category));
     // Without district: facility and scope; without facility: district and
     // scope; with neither: the scope alone.
     EXPECT_EQ(at(m.facility_activities.find("fOutside001"), "sessions_fixed", "done"), optional<double>(1.0));

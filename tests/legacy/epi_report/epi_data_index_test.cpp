@@ -67,7 +67,7 @@ TEST_F(EpiMonthIndex, RowsWithoutAMonthComeForNoMonthSet) {
     auto cache = sample();
     std::set<std::string> every;
     for (const auto& row : cache->values)
-        if (row.month != ingest::ABSENT) every.insert(std::string(cache->text(row.month)));
+        if (cache->month(row) != ingest::ABSENT) every.insert(std::string(cache->text(cache->month(row))));
     every.insert("");
     every.insert("2026Q1");
     const auto rows = d::rows_for(*cache, every);
@@ -97,7 +97,7 @@ TEST_F(EpiMonthIndex, BuiltOnceWhileTheCountStaysAndRebuiltOnANewCount) {
     EXPECT_EQ(values(d::rows_for(*cache, {"202602"})), std::vector<double>{11});
     EXPECT_EQ(values(d::rows_for(*cache, {"marker"})), std::vector<double>{10});
     // Rows replaced in place by as many others: the stored index serves on.
-    cache->values[1].month = cache->values[0].month;
+    cache->values[1].period_group = cache->values[0].period_group;
     EXPECT_EQ(values(d::rows_for(*cache, {"202602"})), std::vector<double>{11});
     // A row added: the count differs, the index is rebuilt.
     ingest::ValueRow added = cache->values[0];

@@ -130,7 +130,7 @@ TEST_F(EpiStockCards, DistrictLevelsSumTheFacilitiesOfEachMonthAndSettleApart) {
                       card(t::GAMMA, "202602", {"5", "", "", "", "5"}));
     d::Model m = model_of(cache_, "Dunor", {"202601", "202602"});
     for (const auto* row : in_scope(*cache_, "Dunor", m.months))
-        d::_collect_other(m, *row, cache_->text(row->element), cache_->text(row->category));
+        d::_collect_other(m, *row, cache_->text(cache_->element(*row)), cache_->text(row->category));
     const d::StockBucket* district = bucket(m.district_stock.find("Dunor"), "Penta");
     ASSERT_NE(district, nullptr);
     ASSERT_TRUE(district->months.has_value());
@@ -174,7 +174,7 @@ TEST_F(EpiStockCards, ARowWithoutAMonthIsTheFirstMonth) {
                       card(t::ALPHA, "202603", {"", "", "", "", "30"}));
     d::Model m = model_of(cache_, "Dunor", QUARTER);
     for (const auto& row : cache_->values)
-        d::_collect_other(m, row, cache_->text(row.element), cache_->text(row.category));
+        d::_collect_other(m, row, cache_->text(cache_->element(row)), cache_->text(row.category));
     d::_finish_stocks(m);
     const d::StockBucket* b = bucket(&m.stocks, "Penta");
     ASSERT_NE(b, nullptr);

@@ -128,20 +128,20 @@ protected:
     // through the non-dose collector, then the stocks settled.
     static void collect(model_ns::Model& model, const std::shared_ptr<ingest::Cache>& cache) {
         for (const ingest::ValueRow* row : in_scope(*cache, model.scope, model.months))
-            if (!config::indicator_for(cache->text(row->element)))
-                model_ns::_collect_other(model, *row, cache->text(row->element), cache->text(row->category));
+            if (!config::indicator_for(cache->text(cache->element(*row))))
+                model_ns::_collect_other(model, *row, cache->text(cache->element(*row)), cache->text(row->category));
         model_ns::_finish_stocks(model);
     }
     // The facility dose maps and reporting sets a model gets from its dose
     // rows (what the lists read).
     static void add_doses(model_ns::Model& model, const std::shared_ptr<ingest::Cache>& cache) {
         for (const ingest::ValueRow* row : in_scope(*cache, model.scope, model.months)) {
-            const auto antigen = config::indicator_for(cache->text(row->element));
+            const auto antigen = config::indicator_for(cache->text(cache->element(*row)));
             if (!antigen) continue;
             const std::string key(model.keys.facility(*cache, *row));
             model_ns::_add(model_ns::entry(model.facilities, key), *antigen, row->value);
-            model.facility_district.set(key, std::string(cache->text(row->district)));
-            model_ns::entry(model.reporting_facilities, cache->text(row->month)).insert(model.intern(key));
+            model.facility_district.set(key, std::string(cache->text(cache->district(*row))));
+            model_ns::entry(model.reporting_facilities, cache->text(cache->month(*row))).insert(model.intern(key));
         }
     }
 };

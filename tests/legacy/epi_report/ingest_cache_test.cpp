@@ -36,8 +36,8 @@ protected:
         const auto cache = ingest::load_parsed();
         std::vector<std::string> out;
         for (const auto& r : cache.values)
-            out.push_back(std::string(cache.text(r.element_id)) + " " + std::string(cache.text(r.orgunit_id)) + " " +
-                          std::string(cache.text(r.period)) + " " + std::to_string(static_cast<int>(r.value)));
+            out.push_back(std::string(cache.text(cache.element_id(r))) + " " + std::string(cache.text(cache.orgunit_id(r))) +
+                          " " + std::string(cache.text(cache.period(r))) + " " + std::to_string(static_cast<int>(r.value)));
         return out;
     }
     std::vector<std::string> held_rates() {
@@ -140,6 +140,50 @@ TEST_F(EpiCache, SameFileTwiceHoldsTheSameRows) {
     import({a});
     EXPECT_EQ(held(), once);
     EXPECT_EQ(held().size(), 3u);
+}
+
+// Rows hold their element, unit and period as groups shared with the rows
+// alike: rows of one org unit whose names differ (a unit renamed or moved
+// between fetches) keep each their own through a read, a merge and a write.
+TEST_F(EpiCache, RowsOfOneUnitKeepTheirOwnNamesThroughAMerge) {
+    const auto row = [](const char* facility, const char* area, const char* district, const char* month, int value) {
+        return std::string(R"({"element_id": "elPenta1001", "element": "Penta 1", "category": "default", )") +
+               R"("orgunit_id": "fAlpha00001", "facility": )" + facility + R"(, "health_area": )" + area +
+               R"(, "district": )" + district + R"(, "period": )" + month + R"(, "month": )" + month +
+               R"(, "value": )" + std::to_string(value) + ".0}";
+    };
+    const std::string old_dec = row(R"("Old Alpha")", R"("Old area")", R"("Dunor")", R"("202512")", 1);
+    const std::string moved_dec = row(R"("CSI Alpha")", "null", R"("Elsewhere")", R"("202512")", 2);
+    const std::string old_jan = row(R"("Old Alpha")", R"("Old area")", R"("Dunor")", R"("202601")", 3);
+    put(cache(), R"({"scopes": [], "bundle_periods": [], "months": ["202512", "202601"], )"
+                 R"("districts": ["Dunor", "Elsewhere"], "values": [)" +
+                     old_dec + ", " + moved_dec + ", " + old_jan + R"(], "rates": []})");
+    {
+        const auto loaded = ingest::load_parsed();
+        ASSERT_EQ(loaded.values.size(), 3u);
+        EXPECT_EQ(loaded.values[0].unit_group, loaded.values[2].unit_group);
+        EXPECT_NE(loaded.values[0].unit_group, loaded.values[1].unit_group);
+        EXPECT_EQ(loaded.orgunit_id(loaded.values[0]), loaded.orgunit_id(loaded.values[1]));
+        EXPECT_EQ(loaded.text(loaded.district(loaded.values[1])), "Elsewhere");
+        EXPECT_FALSE(loaded.maybe(loaded.health_area(loaded.values[1])));
+        EXPECT_NE(loaded.values[0].period_group, loaded.values[2].period_group);
+    }
+    // January of Dunor fetched again: the tree's names for its new row; the
+    // December rows, of either district, as they were.
+    import({file("jan.csv", export_of(line(PENTA1, "202601", ALPHA, 4)))});
+    const std::string text = read_file(cache());
+    const std::string jan = R"J({"element_id": "elPenta1001", "element": "RMA2024_4.2_34. Penta 1 (0-11 mois)", )J"
+                            R"("category": "default", "orgunit_id": "fAlpha00001", "facility": "CSI Alpha", )"
+                            R"("health_area": "Alpha", "district": "Dunor", "period": "202601", "month": "202601", )"
+                            R"("value": 4.0})";
+    EXPECT_EQ(text, R"({"scopes": [], "bundle_periods": [], "months": ["202512", "202601"], )"
+                    R"("districts": ["Dunor", "Elsewhere"], "values": [)" +
+                        old_dec + ", " + moved_dec + ", " + jan + R"(], "rates": []})");
+    const auto merged = ingest::load_parsed();
+    ASSERT_EQ(merged.values.size(), 3u);
+    EXPECT_EQ(merged.text(merged.facility(merged.values[0])), "Old Alpha");
+    EXPECT_EQ(merged.text(merged.facility(merged.values[2])), "CSI Alpha");
+    EXPECT_EQ(merged.text(merged.district(merged.values[1])), "Elsewhere");
 }
 
 TEST_F(EpiCache, ValueRowsReplaceTheirMonthAndDistrict) {
@@ -291,8 +335,8 @@ TEST_F(EpiCache, ExtraKeysAreDroppedAndTheFixtureMarkRead) {
     const auto loaded = ingest::load_parsed();
     EXPECT_TRUE(loaded.fixture);
     ASSERT_EQ(loaded.values.size(), 1u);
-    EXPECT_EQ(loaded.text(loaded.values[0].element_id), "e");
-    EXPECT_FALSE(loaded.maybe(loaded.values[0].facility));
+    EXPECT_EQ(loaded.text(loaded.element_id(loaded.values[0])), "e");
+    EXPECT_FALSE(loaded.maybe(loaded.facility(loaded.values[0])));
     EXPECT_EQ(loaded.values[0].value, 5.0);
     import({});
     const std::string text = read_file(cache());
@@ -374,7 +418,7 @@ TEST(EpiCacheText, StrictJson) {
     }
     const auto cache = ingest::read_cache("{" + rows + "}", "t");
     ASSERT_EQ(cache.values.size(), 1u);
-    EXPECT_EQ(cache.text(cache.values[0].element_id), "a\u00e9\U0001F31F\"\\/\b\f\n\r\t");
+    EXPECT_EQ(cache.text(cache.element_id(cache.values[0])), "a\u00e9\U0001F31F\"\\/\b\f\n\r\t");
     EXPECT_EQ(cache.values[0].value, -150.0);
     EXPECT_EQ(ingest::read_cache(R"({"months": ["x"], "months": ["y"]})", "t").months,
               std::vector<std::string>{"y"});
@@ -401,14 +445,14 @@ TEST(EpiCacheText, RepeatedFieldTextsReadAsDecoded) {
         {"D", "CSI \u00c9t\u00e9"},   {"CSI \u00c9t\u00e9", "D"}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(cache.text(cache.values[i].facility), expected[i].first);
-        EXPECT_EQ(cache.text(cache.values[i].district), expected[i].second);
+        EXPECT_EQ(cache.text(cache.facility(cache.values[i])), expected[i].first);
+        EXPECT_EQ(cache.text(cache.district(cache.values[i])), expected[i].second);
         EXPECT_EQ(cache.values[i].value, static_cast<double>(i + 1));
     }
     // One name for one text, however it was written.
-    EXPECT_EQ(cache.values[0].facility, cache.values[5].facility);
-    EXPECT_EQ(cache.values[0].facility, cache.values[6].district);
-    EXPECT_EQ(cache.values[3].district, ingest::ABSENT);
+    EXPECT_EQ(cache.facility(cache.values[0]), cache.facility(cache.values[5]));
+    EXPECT_EQ(cache.facility(cache.values[0]), cache.district(cache.values[6]));
+    EXPECT_EQ(cache.district(cache.values[3]), ingest::ABSENT);
     // Bytes repeated from a text that was never valid are not taken.
     EXPECT_THROW(ingest::read_cache(R"({"values": [{"facility": "a", "value": 1}, {"facility": "a\x", "value": 2}]})", "t"),
                  corvane::base::ValueError);
@@ -420,7 +464,7 @@ TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
                      {"districts", json::array()}, {"values", json::array()}, {"rates", json::array()}};
     for (const double v : {0.0, -0.0, 12.0, -3.0, 1e16, 9999999999999998.0, 0.5, 1e-05, 123456.789, -1e300, 2.5e-320}) {
         ingest::ValueRow row;
-        row.element_id = cache.names.intern("e");
+        row.element_group = cache.names.group(ingest::RowElement{cache.names.intern("e"), ingest::ABSENT});
         row.value = v;
         cache.values.push_back(row);
         expected["values"].push_back(row_json(cache.names, row));

@@ -186,10 +186,10 @@ TEST_F(EpiSampleImport, BundlePlainExportAndRatesGiveTheGolden) {
     EXPECT_GT(stats.sections.at("rates_202602_Dunor.csv"), 0);
     std::size_t weekly = 0;
     for (const auto& r : cache.values) {
-        EXPECT_NE(cache.text(r.element_id), "unknownEl01");
-        if (cache.text(r.period) == "2026W14") {
+        EXPECT_NE(cache.text(cache.element_id(r)), "unknownEl01");
+        if (cache.text(cache.period(r)) == "2026W14") {
             ++weekly;
-            EXPECT_EQ(cache.text(r.month), "202604");
+            EXPECT_EQ(cache.text(cache.month(r)), "202604");
         }
     }
     EXPECT_EQ(weekly, 1u);

@@ -96,9 +96,12 @@ inline nlohmann::ordered_json row_json(const ingest::Names& n, const ingest::Val
         if (name == ingest::ABSENT) return nullptr;
         return std::string(n.text(name));
     };
-    return {{"element_id", t(r.element_id)}, {"element", t(r.element)},   {"category", t(r.category)},
-            {"orgunit_id", t(r.orgunit_id)}, {"facility", t(r.facility)}, {"health_area", t(r.health_area)},
-            {"district", t(r.district)},     {"period", t(r.period)},     {"month", t(r.month)},
+    const ingest::RowElement& e = n.element_group(r.element_group);
+    const ingest::RowUnit& u = n.unit_group(r.unit_group);
+    const ingest::RowPeriod& p = n.period_group(r.period_group);
+    return {{"element_id", t(e.element_id)}, {"element", t(e.element)},   {"category", t(r.category)},
+            {"orgunit_id", t(u.orgunit_id)}, {"facility", t(u.facility)}, {"health_area", t(u.health_area)},
+            {"district", t(u.district)},     {"period", t(p.period)},     {"month", t(p.month)},
             {"value", r.value}};
 }
 inline nlohmann::ordered_json row_json(const ingest::Names& n, const ingest::RateRow& r) {

@@ -141,8 +141,8 @@ TEST_F(EpiModelOnTheRegion, StockCardsShowTheirLevelsWhereTheyAddUp) {
     };
     std::map<std::pair<std::string, std::string>, Card> cards;
     for (const auto* row : d::rows_for(*parsed, {"202601"})) {
-        if (row->district == ingest::ABSENT) continue;
-        const auto vaccine = config::stock_for(parsed->text(row->element));
+        if (parsed->district(*row) == ingest::ABSENT) continue;
+        const auto vaccine = config::stock_for(parsed->text(parsed->element(*row)));
         const auto movement = config::stock_measure(parsed->text(row->category));
         if (!vaccine || !movement) continue;
         cards[{std::string(m.keys.facility(*parsed, *row)), *vaccine}].lines[*movement] += row->value;

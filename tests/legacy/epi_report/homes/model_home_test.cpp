@@ -43,12 +43,12 @@ std::pair<int, int> check_cards(const epi_data::Model& m, ingest::Cache& cache) 
     epi_data::ScopeTest relevant(m.scope);
     for (const ingest::ValueRow* row : epi_data::rows_for(cache, months)) {
         if (!relevant(cache, *row)) continue;
-        const auto vaccine = config::stock_for(cache.text(row->element));
+        const auto vaccine = config::stock_for(cache.text(cache.element(*row)));
         const auto movement = config::stock_measure(cache.text(row->category));
         const std::string facility(m.keys.facility(cache, *row));
         if (!vaccine || !movement || movement->empty() || facility.empty()) continue;
         Card& card = cards[{facility, *vaccine}];
-        auto& slot = card.levels[std::string(cache.text(row->month))];
+        auto& slot = card.levels[std::string(cache.text(cache.month(*row)))];
         if (*movement == "opening") slot.first = slot.first.value_or(0) + row->value;
         else if (*movement == "closing") slot.second = slot.second.value_or(0) + row->value;
         else card.flows[*movement] += row->value;
