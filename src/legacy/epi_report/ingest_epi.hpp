@@ -199,6 +199,30 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names);
 // carries a number).
 std::vector<RateRow> parse_rates(std::string_view text, Names& names);
 
+// What the readers resolve once per identifier (an element's names and
+// whether the report reads it, a category's name, an org unit's names),
+// kept from one export to the next: an import hands one memo to every
+// export it reads, so that each identifier is resolved once, not once an
+// export. It holds names of the `Names` it was made with, and serves only
+// those.
+class ExportMemo {
+public:
+    explicit ExportMemo(Names& names);
+    ~ExportMemo();
+    ExportMemo(const ExportMemo&) = delete;
+    ExportMemo& operator=(const ExportMemo&) = delete;
+
+    struct Held;
+    Held& held() { return *held_; }
+
+private:
+    std::unique_ptr<Held> held_;
+};
+// The same readers, resolving identifiers through `memo` (the rows name the
+// memo's `Names`).
+std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo);
+std::vector<RateRow> parse_rates(std::string_view text, ExportMemo& memo);
+
 // ---------------------------------------------------------------- bundles
 
 inline constexpr std::string_view BUNDLE_MARKER = "#### LM-EPI-BUNDLE";

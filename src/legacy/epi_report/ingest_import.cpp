@@ -206,6 +206,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     std::vector<ValueRow> incoming;
     std::vector<RateRow> incoming_rates;
     std::set<std::string> scopes, bundle_periods;
+    ExportMemo memo(names);
     for (const fs::path& path : paths) {
         const std::string text = text_of(base::read_file(path));
         read_header(text, scopes, bundle_periods);
@@ -216,11 +217,11 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
             const std::string_view body = section.text();
             std::int64_t count = 0;
             if (name.starts_with("rates_")) {
-                auto rows = parse_rates(body, names);
+                auto rows = parse_rates(body, memo);
                 count = static_cast<std::int64_t>(rows.size());
                 incoming_rates.insert(incoming_rates.end(), rows.begin(), rows.end());
             } else {
-                auto rows = parse_data_values(body, names);
+                auto rows = parse_data_values(body, memo);
                 count = static_cast<std::int64_t>(rows.size());
                 incoming.insert(incoming.end(), rows.begin(), rows.end());
             }
