@@ -48,6 +48,8 @@ int flush_and_close(int fd) {
     }
     return ::_close(fd);
 }
+// Windows writes back as it goes.
+void start_writeback(int, std::uint64_t, std::uint64_t) {}
 int close_checked(int fd) { return ::_close(fd); }
 void close_quietly(int fd) { ::_close(fd); }
 void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
@@ -77,6 +79,16 @@ int flush_and_close(int fd) {
         return -1;
     }
     return ::close(fd);
+}
+// Sends bytes written to the disk without waiting for them, so that a large
+// file is mostly there by the time the closing fsync waits for it (Linux
+// would otherwise hold a gigabyte in memory until then).
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t n) {
+#ifdef __linux__
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)offset, (void)n;
+#endif
 }
 int close_checked(int fd) { return ::close(fd); }
 void close_quietly(int fd) { ::close(fd); }
@@ -138,6 +150,9 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
+    // What is written and what of it is on its way to the disk.
+    std::uint64_t written = 0, sent = 0;
+    constexpr std::uint64_t WRITEBACK_STEP = 16u << 20;
     const ByteSink sink = [&](std::string_view bytes) {
         const char* p = bytes.data();
         std::size_t left = bytes.size();
@@ -149,6 +164,11 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
             }
             p += n;
             left -= static_cast<std::size_t>(n);
+            written += static_cast<std::uint64_t>(n);
+        }
+        if (flush && written - sent >= WRITEBACK_STEP) {
+            start_writeback(fd, sent, written - sent);
+            sent = written;
         }
     };
     try {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -21,6 +22,7 @@
 #include "legacy/epi_report/ingest_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 #include "legacy/epi_report/ingest_json.hpp"
+#include "legacy/epi_report/ingest_splice.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi {
 
@@ -63,17 +65,9 @@ Group Names::group(const RowPeriod& fields) {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> VALUE_FIELDS{"element_id", "element", "category", "orgunit_id", "facility",
-                                                       "health_area", "district", "period", "month"};
-constexpr std::array<std::string_view, 7> RATE_FIELDS{"dataset", "metric", "period", "orgunit_id",
-                                                      "facility", "health_area", "district"};
+constexpr const auto& VALUE_FIELDS = detail::CACHE_VALUE_FIELDS;
+constexpr const auto& RATE_FIELDS = detail::CACHE_RATE_FIELDS;
 
-std::array<Name, 9> fields_of(const Names& names, const ValueRow& r) {
-    const RowElement& e = names.element_group(r.element_group);
-    const RowUnit& u = names.unit_group(r.unit_group);
-    const RowPeriod& p = names.period_group(r.period_group);
-    return {e.element_id, e.element, r.category, u.orgunit_id, u.facility, u.health_area, u.district, p.period, p.month};
-}
 std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
     return {r.dataset, r.metric, r.period, r.orgunit_id, r.facility, r.health_area, r.district};
 }
@@ -108,38 +102,43 @@ public:
         }
         raw("]");
     }
+    // The rows of a list; `ahead` writes rows of its own before them.
     template <class Row, std::size_t N>
-    void rows(const char* key, const std::vector<Row>& rows, const std::array<std::string_view, N>& fields) {
+    void rows(const char* key, const std::vector<Row>& rows, const std::array<std::string_view, N>& fields,
+              const detail::RowsBefore& ahead) {
         key_of(key);
         raw("[");
+        bool after = false;
+        if (ahead) {
+            flush();
+            after = ahead(sink_);
+        }
         // What comes before each field's text: `{"element_id": `, then
         // `, "element": ` and so on.
         std::array<std::string, N> before;
         for (std::size_t f = 0; f < N; ++f) before[f] = std::string(f == 0 ? "{\"" : ", \"") + std::string(fields[f]) + "\": ";
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0) buffer_.append(", ");
-            const auto names = fields_of(names_, rows[i]);
-            for (std::size_t f = 0; f < N; ++f) {
-                buffer_.append(before[f]);
-                buffer_.append(escaped(names[f]));
+            if (i > 0 || after) buffer_.append(", ");
+            if constexpr (std::is_same_v<Row, ValueRow>) {
+                // A value row's groups, each written once in full and
+                // copied after.
+                const ValueRow& r = rows[i];
+                buffer_.append(group_text(elements_, r.element_group, before, 0, 2));
+                buffer_.append(escaped(r.category));
+                buffer_.append(group_text(units_, r.unit_group, before, 3, 7));
+                buffer_.append(group_text(periods_, r.period_group, before, 7, 9));
+            } else {
+                const auto names = fields_of(names_, rows[i]);
+                for (std::size_t f = 0; f < N; ++f) {
+                    buffer_.append(before[f]);
+                    buffer_.append(escaped(names[f]));
+                }
             }
             buffer_.append(", \"value\": ");
-            number(rows[i].value);
+            detail::append_cache_number(buffer_, rows[i].value);
             raw("}");
         }
         raw("]");
-    }
-    // A float as the scripting tools wrote it; whole figures below 10^16
-    // (nearly every value) are their digits and ".0", written directly.
-    void number(double v) {
-        if (v == std::trunc(v) && std::fabs(v) < 1e16 && !(v == 0 && std::signbit(v))) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
-            raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-            raw(".0");
-        } else {
-            raw(base::float_repr(v));
-        }
     }
     void flush() {
         if (!buffer_.empty()) sink_(buffer_);
@@ -147,7 +146,26 @@ public:
     }
 
 private:
-    static constexpr std::size_t CHUNK = 1 << 20;
+    static constexpr std::size_t CHUNK = 8u << 20;
+
+    // The text of a value row's fields [from, to) for its group `g`, and,
+    // for a group that ends before the category, the category's key.
+    template <std::size_t N>
+    const std::string& group_text(std::vector<std::string>& texts, Group g, const std::array<std::string, N>& before,
+                                  std::size_t from, std::size_t to) {
+        if (g >= texts.size()) texts.resize(g + 1u);
+        std::string& held = texts[g];
+        if (held.empty()) {
+            const RowElement& e = names_.element_group(from == 0 ? g : 0);
+            const RowUnit& u = names_.unit_group(from == 3 ? g : 0);
+            const RowPeriod& p = names_.period_group(from == 7 ? g : 0);
+            const std::array<Name, 9> fields{e.element_id, e.element, ABSENT, u.orgunit_id, u.facility,
+                                             u.health_area, u.district, p.period, p.month};
+            for (std::size_t f = from; f < to; ++f) held.append(before[f]).append(escaped(fields[f]));
+            if (to == 2) held.append(before[2]);
+        }
+        return held;
+    }
 
     void key_of(const char* key) {
         raw(first_ ? "{\"" : ", \"");
@@ -164,6 +182,7 @@ private:
     const Names& names_;
     const std::function<void(std::string_view)>& sink_;
     std::vector<std::string> escaped_;
+    std::vector<std::string> elements_, units_, periods_;  // the text of each group met, by index
     std::string buffer_;
     bool first_ = true;
 };
@@ -427,16 +446,36 @@ Cache read_from(const detail::JsonEvents::Refill& refill, const std::string& sou
 
 }  // namespace
 
-void write_cache(const Cache& cache, const std::function<void(std::string_view)>& sink) {
+namespace detail {
+
+void append_cache_number(std::string& out, double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e16 && !(v == 0 && std::signbit(v))) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        out.append(".0");
+    } else {
+        out.append(base::float_repr(v));
+    }
+}
+
+void write_cache_after(const Cache& cache, const Sink& sink, const RowsBefore& values_before,
+                       const RowsBefore& rates_before) {
     Writer w(cache.names, sink);
     w.text_list("scopes", cache.scopes);
     w.text_list("bundle_periods", cache.bundle_periods);
     w.text_list("months", cache.months);
     w.text_list("districts", cache.districts);
-    w.rows("values", cache.values, VALUE_FIELDS);
-    w.rows("rates", cache.rates, RATE_FIELDS);
+    w.rows("values", cache.values, VALUE_FIELDS, values_before);
+    w.rows("rates", cache.rates, RATE_FIELDS, rates_before);
     w.raw("}");
     w.flush();
+}
+
+}  // namespace detail
+
+void write_cache(const Cache& cache, const std::function<void(std::string_view)>& sink) {
+    detail::write_cache_after(cache, sink, nullptr, nullptr);
 }
 
 Cache read_cache(std::string_view text, std::string_view source) {

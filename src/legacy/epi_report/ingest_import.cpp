@@ -5,8 +5,16 @@
 // when its period is no month or week; a rate row the cached rates of its
 // (period, district), so that one district's fetch leaves the other
 // districts' rates alone.
+//
+// A previous cache in the writer's form (the one every import leaves) is
+// not read into rows: the rows it keeps are copied from its file as they
+// stand while the new file is written, which is most of a one-month import
+// into a region's eighteen months. Any other is read whole, as the rewrite
+// of the same rows gives the same bytes.
 #include <algorithm>
 #include <bit>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -16,6 +24,7 @@
 #include "base/unicode.hpp"
 #include "legacy/epi_report/ingest_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/ingest_splice.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi {
 
@@ -138,26 +147,65 @@ std::vector<std::string> sorted_distinct(const Cache& cache, const std::vector<V
     return out;
 }
 
+// Names met, marked by index: the districts, months and facilities of the
+// merged value rows, for the header lists and the statistics.
+class NamesMet {
+public:
+    explicit NamesMet(const Names& names) : names_(names) {}
+    void add(Name name) {
+        if (name >= met_.size()) met_.resize(std::max<std::size_t>(name + 1u, names_.size()), 0);
+        met_[name] = 1;
+    }
+    // The texts marked, without the empty one, sorted.
+    std::vector<std::string> sorted() const {
+        std::vector<std::string> out;
+        for (std::size_t n = 1; n < met_.size(); ++n)
+            if (met_[n] && !names_.text(static_cast<Name>(n)).empty()) out.emplace_back(names_.text(static_cast<Name>(n)));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::int64_t count() const {
+        std::int64_t c = 0;
+        for (std::size_t n = 1; n < met_.size(); ++n) c += met_[n] && !names_.text(static_cast<Name>(n)).empty();
+        return c;
+    }
+
+private:
+    const Names& names_;
+    std::vector<char> met_;
+};
+
 std::vector<std::string> union_of(const std::vector<std::string>& held, const std::set<std::string>& added) {
     std::set<std::string> all(held.begin(), held.end());
     all.insert(added.begin(), added.end());
     return {all.begin(), all.end()};
 }
 
-// The previous cache, or an empty one. One that cannot be read as a cache
-// is not taken for empty (the import would then wipe the history it holds):
-// it is moved aside, under a stamped name beside it, once the import's own
-// files have all been read.
+// The previous cache. One in the writer's form is opened, its header read
+// and its rows left in the file, to be copied as the new one is written.
+// Any other is read whole, or is an empty one. One that cannot be read as a
+// cache is not taken for empty (the import would then wipe the history it
+// holds): it is moved aside, under a stamped name beside it, once the
+// import's own files have all been read.
 struct Previous {
     Cache cache;
+    std::ifstream in;
+    std::unique_ptr<detail::CacheSplicer> splicer;  // with `in` open, in the writer's form as far as read
+    detail::CacheSplicer::Header header;
     bool unreadable = false;
     std::string why;
+
+    void close() {
+        splicer.reset();
+        if (in.is_open()) in.close();
+    }
 };
 
-Previous read_previous(const fs::path& file) {
-    Previous p;
+void read_previous_whole(const fs::path& file, Previous& p) {
+    p.close();
+    p.cache = Cache{};
     std::error_code ec;
-    if (!fs::exists(file, ec)) return p;
+    if (!fs::exists(file, ec)) return;
     try {
         p.cache = detail::read_cache_file(file, false);
     } catch (const base::ValueError& e) {
@@ -165,7 +213,107 @@ Previous read_previous(const fs::path& file) {
         p.unreadable = true;
         p.why = e.what();
     }
-    return p;
+}
+
+void open_previous(const fs::path& file, Previous& p) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    if (detail::splice_previous_cache) {
+        p.in.open(file, std::ios::binary);
+        if (!p.in) throw std::system_error(errno ? errno : EIO, std::generic_category(), base::path_text(file));
+        p.splicer = std::make_unique<detail::CacheSplicer>(p.in, p.cache.names, base::path_text(file));
+        try {
+            p.header = p.splicer->header();
+            return;
+        } catch (const detail::NotWriterForm&) {
+        }
+    }
+    read_previous_whole(file, p);
+}
+
+// This import's files read: their rows, and the scopes and periods of their
+// bundle headers.
+struct Incoming {
+    std::vector<ValueRow> values;
+    std::vector<RateRow> rates;
+    std::set<std::string> scopes, bundle_periods;
+};
+
+Incoming read_incoming(const std::vector<fs::path>& paths, bool keep_raw, Names& names, ImportStats& stats) {
+    Incoming in;
+    ExportMemo memo(names);
+    for (const fs::path& path : paths) {
+        const std::string text = text_of(base::read_file(path));
+        read_header(text, in.scopes, in.bundle_periods);
+        auto sections = bundle_sections(text);
+        const std::string file_name = base::path_text(path.filename());
+        if (sections.empty()) sections.set(file_name, SectionBody(std::string_view(text)));
+        for (const auto& [name, section] : sections) {
+            const std::string_view body = section.text();
+            std::int64_t count = 0;
+            if (name.starts_with("rates_")) {
+                auto rows = parse_rates(body, memo);
+                count = static_cast<std::int64_t>(rows.size());
+                in.rates.insert(in.rates.end(), rows.begin(), rows.end());
+            } else {
+                auto rows = parse_data_values(body, memo);
+                count = static_cast<std::int64_t>(rows.size());
+                in.values.insert(in.values.end(), rows.begin(), rows.end());
+            }
+            stats.sections.set(name, count);
+        }
+        if (keep_raw) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+    }
+    return in;
+}
+
+// What an import's rows replace among the cached ones.
+class Replaced {
+public:
+    Replaced(const Cache& cache, const std::vector<ValueRow>& values, const std::vector<RateRow>& rates)
+        : names_(cache.names) {
+        for (const ValueRow& r : values) {
+            const Name month = cache.month(r), district = cache.district(r);
+            if (has_month(month)) month_keys_.insert(pair_key(month, district));
+            else period_keys_.insert(pair_key(cache.period(r), district));
+        }
+        for (const RateRow& r : rates)
+            if (r.period != ABSENT && !names_.text(r.period).empty()) rate_keys_.insert(pair_key(r.period, r.district));
+    }
+    // A cached value row by its (month, district), or by its (period,
+    // district) when it has no month.
+    bool value(Name month, Name district, Name period) const {
+        return has_month(month) ? month_keys_.count(pair_key(month, district)) > 0
+                                : period_keys_.count(pair_key(period, district)) > 0;
+    }
+    bool rate(Name period, Name district) const { return rate_keys_.count(pair_key(period, district)) > 0; }
+
+private:
+    bool has_month(Name month) const { return month != ABSENT && !names_.text(month).empty(); }
+    const Names& names_;
+    std::unordered_set<std::uint64_t> month_keys_, period_keys_, rate_keys_;
+};
+
+// Of an import's value rows sharing a key, the last wins; the winners keep
+// their order.
+std::vector<ValueRow> value_winners(const Cache& cache, const std::vector<ValueRow>& incoming) {
+    const auto value_key = [&cache](const ValueRow& r) -> Quad {
+        return {cache.element_id(r), r.category, cache.orgunit_id(r), cache.month(r)};
+    };
+    KeysSeen<ValueRow, decltype(value_key)> seen(incoming, value_key);
+    std::vector<ValueRow> winners;
+    for (std::size_t i = incoming.size(); i-- > 0;)
+        if (seen.insert(i)) winners.push_back(incoming[i]);
+    std::reverse(winners.begin(), winners.end());
+    return winners;
+}
+// Of its rate rows sharing a key, the first.
+std::vector<RateRow> rate_winners(const std::vector<RateRow>& incoming) {
+    KeysSeen<RateRow, Quad (*)(const RateRow&)> seen(incoming, rate_key);
+    std::vector<RateRow> winners;
+    for (std::size_t i = 0; i < incoming.size(); ++i)
+        if (seen.insert(i)) winners.push_back(incoming[i]);
+    return winners;
 }
 
 fs::path set_aside(const fs::path& file) {
@@ -195,118 +343,144 @@ json ImportStats::to_json() const {
     return out;
 }
 
+namespace {
+
+// The cache's bytes through a temporary file; `before` writes rows of the
+// previous cache ahead of the new ones.
+void write_through(const fs::path& file, const Cache& cache, const detail::RowsBefore& values_before,
+                   const detail::RowsBefore& rates_before) {
+    base::write_file_atomic(file, [&](const base::ByteSink& sink) {
+        const detail::Sink piece = [&](std::string_view bytes) {
+            sink(bytes);
+            if (detail::after_cache_piece != nullptr) detail::after_cache_piece();
+        };
+        detail::write_cache_after(cache, piece, values_before, rates_before);
+    });
+}
+
+// The merge with the previous cache's rows copied as its file has them.
+// Throws detail::NotWriterForm, the new file given up, where the file
+// departs from the writer's form.
+void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
+                   const std::set<std::string>& districts_seen, ImportStats& stats) {
+    Cache& cache = previous.cache;
+    const Replaced replaced(cache, incoming.values, incoming.rates);
+    cache.values = value_winners(cache, incoming.values);
+    cache.rates = rate_winners(incoming.rates);
+    // A month or a district of the previous rows stays in the header: all
+    // of its rows replaced, this import holds some of its rows.
+    const std::set<std::string> months(stats.imported_months.begin(), stats.imported_months.end());
+    const detail::CacheSplicer::Header& header = previous.header;
+    cache.months = union_of(header.months, months);
+    cache.districts = union_of(header.districts, districts_seen);
+    cache.scopes = union_of(header.scopes, incoming.scopes);
+    cache.bundle_periods = union_of(header.bundle_periods, incoming.bundle_periods);
+    cache.fixture = false;
+
+    detail::CacheSplicer& old = *previous.splicer;
+    const auto keep_value = [&](Name month, Name district, Name period) { return !replaced.value(month, district, period); };
+    const auto keep_rate = [&](Name period, Name district) { return !replaced.rate(period, district); };
+    write_through(
+        file, cache, [&](const detail::Sink& sink) { return old.copy_values(keep_value, sink); },
+        [&](const detail::Sink& sink) {
+            const bool any = old.copy_rates(keep_rate, sink);
+            old.finish();
+            // Closed before the new file takes its place (Windows renames no open file).
+            previous.in.close();
+            return any;
+        });
+    NamesMet facilities(cache.names);
+    for (Name f : old.facilities_kept()) facilities.add(f);
+    for (const ValueRow& r : cache.values) facilities.add(cache.facility(r));
+    stats.rows = old.values_kept() + static_cast<std::int64_t>(cache.values.size());
+    stats.rate_rows = old.rates_kept() + static_cast<std::int64_t>(cache.rates.size());
+    stats.facilities = facilities.count();
+    previous.close();
+}
+
+// The merge with the previous cache read whole.
+void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, ImportStats& stats) {
+    Cache& cache = previous.cache;
+    const Replaced replaced(cache, incoming.values, incoming.rates);
+    NamesMet months(cache.names), districts(cache.names), facilities(cache.names);
+    std::vector<ValueRow> values;
+    std::vector<ValueRow> winners = value_winners(cache, incoming.values);
+    incoming.values = {};
+    values.reserve(cache.values.size() + winners.size());
+    for (const ValueRow& r : cache.values)
+        if (!replaced.value(cache.month(r), cache.district(r), cache.period(r))) values.push_back(r);
+    values.insert(values.end(), winners.begin(), winners.end());
+    winners = {};
+    cache.values = std::move(values);
+    std::vector<RateRow> rates;
+    for (const RateRow& r : cache.rates)
+        if (!replaced.rate(r.period, r.district)) rates.push_back(r);
+    const std::vector<RateRow> rate_rows = rate_winners(incoming.rates);
+    rates.insert(rates.end(), rate_rows.begin(), rate_rows.end());
+    cache.rates = std::move(rates);
+
+    for (const ValueRow& r : cache.values) {
+        months.add(cache.month(r));
+        districts.add(cache.district(r));
+        facilities.add(cache.facility(r));
+    }
+    cache.months = months.sorted();
+    cache.districts = districts.sorted();
+    cache.scopes = union_of(cache.scopes, incoming.scopes);
+    cache.bundle_periods = union_of(cache.bundle_periods, incoming.bundle_periods);
+    cache.fixture = false;
+    write_through(file, cache, nullptr, nullptr);
+    stats.rows = static_cast<std::int64_t>(cache.values.size());
+    stats.rate_rows = static_cast<std::int64_t>(cache.rates.size());
+    stats.facilities = facilities.count();
+}
+
+// What this import brings, before any merge: its months and the districts
+// its value rows name.
+std::set<std::string> read_brought(const Cache& cache, const Incoming& incoming, ImportStats& stats) {
+    std::set<std::string> districts_seen;
+    for (const ValueRow& r : incoming.values) {
+        const Name district = cache.district(r);
+        if (district != ABSENT && !cache.text(district).empty()) districts_seen.emplace(cache.text(district));
+    }
+    stats.imported_months = sorted_distinct(cache, incoming.values, &Cache::month);
+    return districts_seen;
+}
+
+}  // namespace
+
 ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     detail::ensure_dirs();
     const fs::path file = cache_file();
-    Previous previous = read_previous(file);
-    Cache& cache = previous.cache;
-    Names& names = cache.names;
+    Previous previous;
+    open_previous(file, previous);
 
     ImportStats stats;
-    std::vector<ValueRow> incoming;
-    std::vector<RateRow> incoming_rates;
-    std::set<std::string> scopes, bundle_periods;
-    ExportMemo memo(names);
-    for (const fs::path& path : paths) {
-        const std::string text = text_of(base::read_file(path));
-        read_header(text, scopes, bundle_periods);
-        auto sections = bundle_sections(text);
-        const std::string file_name = base::path_text(path.filename());
-        if (sections.empty()) sections.set(file_name, SectionBody(std::string_view(text)));
-        for (const auto& [name, section] : sections) {
-            const std::string_view body = section.text();
-            std::int64_t count = 0;
-            if (name.starts_with("rates_")) {
-                auto rows = parse_rates(body, memo);
-                count = static_cast<std::int64_t>(rows.size());
-                incoming_rates.insert(incoming_rates.end(), rows.begin(), rows.end());
-            } else {
-                auto rows = parse_data_values(body, memo);
-                count = static_cast<std::int64_t>(rows.size());
-                incoming.insert(incoming.end(), rows.begin(), rows.end());
-            }
-            stats.sections.set(name, count);
+    Incoming incoming = read_incoming(paths, keep_raw, previous.cache.names, stats);
+    std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
+    bool merged = false;
+    if (previous.splicer) {
+        try {
+            merge_spliced(file, previous, incoming, districts_seen, stats);
+            merged = true;
+        } catch (const detail::NotWriterForm&) {
+            // Past its header, the file is in another form: read it whole,
+            // and this import's files again into its names.
+            read_previous_whole(file, previous);
+            stats = ImportStats{};
+            incoming = read_incoming(paths, false, previous.cache.names, stats);
+            districts_seen = read_brought(previous.cache, incoming, stats);
         }
-        if (keep_raw) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
     }
-    if (previous.unreadable) stats.set_aside = set_aside(file);
-
-    // What this import brings.
-    std::unordered_set<std::uint64_t> month_keys, period_keys;
-    std::set<std::string> districts_seen;
-    for (const ValueRow& r : incoming) {
-        const Name month = cache.month(r), district = cache.district(r);
-        if (month != ABSENT && !names.text(month).empty()) {
-            month_keys.insert(pair_key(month, district));
-        } else {
-            period_keys.insert(pair_key(cache.period(r), district));
-        }
-        if (district != ABSENT && !names.text(district).empty()) districts_seen.emplace(names.text(district));
+    if (!merged) {
+        if (previous.unreadable) stats.set_aside = set_aside(file);
+        merge_whole(file, previous, incoming, stats);
     }
-    stats.imported_months = sorted_distinct(cache, incoming, &Cache::month);
 
-    // Values: the cached rows of other pairs, then this import's rows, the
-    // last of each key winning, in their order.
-    std::vector<ValueRow> values;
-    values.reserve(cache.values.size() + incoming.size());
-    for (const ValueRow& r : cache.values) {
-        const Name month = cache.month(r), district = cache.district(r);
-        const bool has_month = month != ABSENT && !names.text(month).empty();
-        const bool replaced = has_month ? month_keys.count(pair_key(month, district)) > 0
-                                        : period_keys.count(pair_key(cache.period(r), district)) > 0;
-        if (!replaced) values.push_back(r);
-    }
-    {
-        const auto value_key = [&cache](const ValueRow& r) -> Quad {
-            return {cache.element_id(r), r.category, cache.orgunit_id(r), cache.month(r)};
-        };
-        KeysSeen<ValueRow, decltype(value_key)> seen(incoming, value_key);
-        std::vector<ValueRow> winners;
-        for (std::size_t i = incoming.size(); i-- > 0;)
-            if (seen.insert(i)) winners.push_back(incoming[i]);
-        values.insert(values.end(), winners.rbegin(), winners.rend());
-    }
-    incoming = {};
-    cache.values = std::move(values);
-
-    // Rates: the cached rows of other (period, district) pairs, then this
-    // import's rows, the first of each key winning.
-    std::unordered_set<std::uint64_t> rate_keys;
-    for (const RateRow& r : incoming_rates)
-        if (r.period != ABSENT && !names.text(r.period).empty()) rate_keys.insert(pair_key(r.period, r.district));
-    std::vector<RateRow> rates;
-    for (const RateRow& r : cache.rates)
-        if (!rate_keys.count(pair_key(r.period, r.district))) rates.push_back(r);
-    {
-        KeysSeen<RateRow, Quad (*)(const RateRow&)> seen(incoming_rates, rate_key);
-        for (std::size_t i = 0; i < incoming_rates.size(); ++i)
-            if (seen.insert(i)) rates.push_back(incoming_rates[i]);
-    }
-    cache.rates = std::move(rates);
-
-    cache.months = sorted_distinct(cache, cache.values, &Cache::month);
-    cache.districts = sorted_distinct(cache, cache.values, &Cache::district);
-    cache.scopes = union_of(cache.scopes, scopes);
-    cache.bundle_periods = union_of(cache.bundle_periods, bundle_periods);
-    cache.fixture = false;
-    base::write_file_atomic(file, [&](const base::ByteSink& sink) {
-        write_cache(cache, [&](std::string_view piece) {
-            sink(piece);
-            if (detail::after_cache_piece != nullptr) detail::after_cache_piece();
-        });
-    });
-
+    const Cache& cache = previous.cache;
     stats.file = file;
-    stats.rows = static_cast<std::int64_t>(cache.values.size());
-    stats.rate_rows = static_cast<std::int64_t>(cache.rates.size());
     stats.months = cache.months;
     stats.districts = cache.districts;
-    std::unordered_set<Name> facilities;
-    for (const ValueRow& r : cache.values) {
-        const Name facility = cache.facility(r);
-        if (facility != ABSENT && !names.text(facility).empty()) facilities.insert(facility);
-    }
-    stats.facilities = static_cast<std::int64_t>(facilities.size());
     std::vector<std::string> region = detail::district_names();
     std::sort(region.begin(), region.end());
     for (const std::string& d : region)
