@@ -137,14 +137,15 @@ bool CsvReader::next() {
                 scratch_.append(d + tail, i - tail);
             }
             if (copied) {
-                pieces_.push_back({true, scratch_start, scratch_.size() - scratch_start});
+                pieces_.push_back({fields_.size(), scratch_start, scratch_.size() - scratch_start});
+                fields_.emplace_back();
             } else {
-                pieces_.push_back({false, view_off, view_len});
+                fields_.emplace_back(d + view_off, view_len);
             }
         } else {
             const std::size_t start = i;
             while (i < n && !is_stop(d[i])) ++i;
-            pieces_.push_back({false, start, i - start});
+            fields_.emplace_back(d + start, i - start);
         }
 
         if (i >= n) break;
@@ -163,10 +164,7 @@ bool CsvReader::next() {
     }
     pos_ = i;
 
-    fields_.reserve(pieces_.size());
-    for (const Piece& p : pieces_) {
-        fields_.emplace_back(p.scratch ? std::string_view(scratch_).substr(p.off, p.len) : text_.substr(p.off, p.len));
-    }
+    for (const Piece& p : pieces_) fields_[p.field] = std::string_view(scratch_).substr(p.off, p.len);
     return true;
 }
 

@@ -77,8 +77,10 @@ public:
     std::size_t record_number() const { return record_; }
 
 private:
+    // A field whose bytes lie in scratch_ (it needed unquoting): its view
+    // is made once the record is complete, scratch_ then no longer moving.
     struct Piece {
-        bool scratch;      // the bytes lie in scratch_, else in the text
+        std::size_t field;
         std::size_t off;
         std::size_t len;
     };

@@ -199,6 +199,30 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names);
 // carries a number).
 std::vector<RateRow> parse_rates(std::string_view text, Names& names);
 
+// What the readers resolve once per identifier (an element's names and
+// whether the report reads it, a category's name, an org unit's names),
+// kept from one export to the next: an import hands one memo to every
+// export it reads, so that each identifier is resolved once, not once an
+// export. It holds names of the `Names` it was made with, and serves only
+// those.
+class ExportMemo {
+public:
+    explicit ExportMemo(Names& names);
+    ~ExportMemo();
+    ExportMemo(const ExportMemo&) = delete;
+    ExportMemo& operator=(const ExportMemo&) = delete;
+
+    struct Held;
+    Held& held() { return *held_; }
+
+private:
+    std::unique_ptr<Held> held_;
+};
+// The same readers, resolving identifiers through `memo` (the rows name the
+// memo's `Names`).
+std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo);
+std::vector<RateRow> parse_rates(std::string_view text, ExportMemo& memo);
+
 // ---------------------------------------------------------------- bundles
 
 inline constexpr std::string_view BUNDLE_MARKER = "#### LM-EPI-BUNDLE";
@@ -210,6 +234,27 @@ inline constexpr std::string_view FILE_MARKER = "#### FILE: ";
 // lines are joined by LF. A text with no section line gives none. Never
 // fails.
 base::OrderedMap<std::string> split_bundle(std::string_view text);
+
+// A section's body as bundle_sections hands it out: a view into the
+// bundle's text where its lines stand there already joined by single LFs (a
+// bundle's usual form), else a text of its own.
+class SectionBody {
+public:
+    explicit SectionBody(std::string_view in_text) : view_(in_text) {}
+    explicit SectionBody(std::string own) : own_(std::move(own)), owned_(true) {}
+    std::string_view text() const { return owned_ ? std::string_view(own_) : view_; }
+    // Whether the body is a view into the text it was split from.
+    bool is_view() const { return !owned_; }
+
+private:
+    std::string_view view_;
+    std::string own_;
+    bool owned_ = false;
+};
+
+// The sections split_bundle gives, without copying the bodies that stand
+// whole in the text: the views hold while `text` does.
+base::OrderedMap<SectionBody> bundle_sections(std::string_view text);
 
 // ---------------------------------------------------------------- the cache
 

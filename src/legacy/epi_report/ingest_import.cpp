@@ -84,8 +84,8 @@ Quad rate_key(const RateRow& r) { return {r.dataset, r.metric, r.period, r.orgun
 
 // The text as the import reads a file: undecodable bytes replaced, every CR
 // LF and lone CR an LF; a byte-order mark stays.
-std::string text_of(const std::string& bytes) {
-    std::string text = base::is_valid_utf8(bytes) ? bytes : base::decode_utf8_lossy(bytes);
+std::string text_of(std::string bytes) {
+    std::string text = base::is_valid_utf8(bytes) ? std::move(bytes) : base::decode_utf8_lossy(bytes);
     if (text.find('\r') == std::string::npos) return text;
     std::string out;
     out.reserve(text.size());
@@ -241,20 +241,22 @@ struct Incoming {
 
 Incoming read_incoming(const std::vector<fs::path>& paths, bool keep_raw, Names& names, ImportStats& stats) {
     Incoming in;
+    ExportMemo memo(names);
     for (const fs::path& path : paths) {
         const std::string text = text_of(base::read_file(path));
         read_header(text, in.scopes, in.bundle_periods);
-        auto sections = split_bundle(text);
+        auto sections = bundle_sections(text);
         const std::string file_name = base::path_text(path.filename());
-        if (sections.empty()) sections.set(file_name, text);
-        for (const auto& [name, body] : sections) {
+        if (sections.empty()) sections.set(file_name, SectionBody(std::string_view(text)));
+        for (const auto& [name, section] : sections) {
+            const std::string_view body = section.text();
             std::int64_t count = 0;
             if (name.starts_with("rates_")) {
-                auto rows = parse_rates(body, names);
+                auto rows = parse_rates(body, memo);
                 count = static_cast<std::int64_t>(rows.size());
                 in.rates.insert(in.rates.end(), rows.begin(), rows.end());
             } else {
-                auto rows = parse_data_values(body, names);
+                auto rows = parse_data_values(body, memo);
                 count = static_cast<std::int64_t>(rows.size());
                 in.values.insert(in.values.end(), rows.begin(), rows.end());
             }

@@ -1,11 +1,12 @@
 // The two export readers: a dataValueSets CSV into value rows, the
 // reporting-rate CSV the fetch assembles into rate rows. Each export is read
 // once, record by record; the names of its identifiers are resolved once
-// per identifier and interned.
+// per identifier (once per import, for the exports one memo serves) and
+// interned.
 #include <algorithm>
 #include <charconv>
 #include <deque>
-#include <tuple>
+#include <memory>
 
 #include "base/csv.hpp"
 #include "base/unicode.hpp"
@@ -154,34 +155,6 @@ std::optional<std::string> month_of(std::string_view period) {
     return periods::month_of_week(period);
 }
 
-// The names of an org unit, resolved once per export.
-struct UnitNames {
-    Name orgunit_id, facility, health_area, district;
-    std::optional<std::string> district_text;
-    Group group = 0;  // the four names' group
-};
-
-class UnitMemo {
-public:
-    explicit UnitMemo(Names& names) : names_(names) {}
-    const UnitNames& of(std::string_view orgunit_id) {
-        auto it = memo_.find(orgunit_id);
-        if (it != memo_.end()) return it->second;
-        const auto facility = facility_name(orgunit_id);
-        const auto area = health_area_of(orgunit_id);
-        auto district = district_of(orgunit_id);
-        UnitNames n{names_.intern(orgunit_id),
-                    names_.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
-                    names_.intern_or_absent(area), names_.intern_or_absent(district), district};
-        n.group = names_.group(RowUnit{n.orgunit_id, n.facility, n.health_area, n.district});
-        return memo_.emplace(std::string(orgunit_id), std::move(n)).first->second;
-    }
-
-private:
-    Names& names_;
-    base::TextMap<UnitNames> memo_;
-};
-
 // The group of a period's name and that of its month, for the period of the
 // record before (an export's records mostly share it).
 class Periods {
@@ -204,6 +177,65 @@ private:
 };
 
 }  // namespace
+
+struct ExportMemo::Held {
+    // The names of an org unit.
+    struct Unit {
+        Name orgunit_id, facility, health_area, district;
+        std::optional<std::string> district_text;
+        Group group = 0;  // the four names' group
+    };
+    struct Element {
+        Group group;
+        bool readable;
+    };
+    using UnitEntry = base::TextMap<Unit>::value_type;
+    using ElementEntry = base::TextMap<Element>::value_type;
+
+    explicit Held(Names& n) : names(n) {}
+
+    const UnitEntry& unit(std::string_view orgunit_id) {
+        auto it = units.find(orgunit_id);
+        if (it != units.end()) return *it;
+        const auto facility = facility_name(orgunit_id);
+        const auto area = health_area_of(orgunit_id);
+        auto district = district_of(orgunit_id);
+        Unit n{names.intern(orgunit_id), names.intern(facility && !facility->empty() ? *facility : std::string(orgunit_id)),
+               names.intern_or_absent(area), names.intern_or_absent(district), district};
+        n.group = names.group(RowUnit{n.orgunit_id, n.facility, n.health_area, n.district});
+        return *units.emplace(std::string(orgunit_id), std::move(n)).first;
+    }
+
+    const ElementEntry& element(const Metadata& meta, std::string_view element_id) {
+        auto it = elements.find(element_id);
+        if (it != elements.end()) return *it;
+        auto named = meta.elements.find(element_id);
+        const std::string_view name = named == meta.elements.end() ? element_id : std::string_view(named->second);
+        const Group group = names.group(RowElement{names.intern(element_id), names.intern(name)});
+        return *elements.emplace(std::string(element_id), Element{group, is_readable(name)}).first;
+    }
+
+    Name category(const Metadata& meta, std::string_view combo) {
+        auto it = categories.find(combo);
+        if (it != categories.end()) return it->second;
+        auto named = meta.combos.find(combo);
+        const std::string_view category = named != meta.combos.end() ? std::string_view(named->second)
+                                          : !combo.empty()            ? combo
+                                                                      : std::string_view("default");
+        return categories.emplace(std::string(combo), names.intern(category)).first->second;
+    }
+
+    Names& names;
+    // Entries are nodes of their own: a reader keeps the one of the record
+    // before (an export's records come by org unit, an element's
+    // categories together) and compares its key before any look-up.
+    base::TextMap<Unit> units;
+    base::TextMap<Element> elements;
+    base::TextMap<Name> categories;
+};
+
+ExportMemo::ExportMemo(Names& names) : held_(std::make_unique<Held>(names)) {}
+ExportMemo::~ExportMemo() = default;
 
 std::optional<double> number(std::string_view cell) {
     // The plain case (a trimmed cell of digits, no quote) read in place.
@@ -231,17 +263,23 @@ std::optional<double> number(std::string_view cell) {
 }
 
 std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
+    ExportMemo memo(names);
+    return parse_data_values(text, memo);
+}
+
+std::vector<RateRow> parse_rates(std::string_view text, Names& names) {
+    ExportMemo memo(names);
+    return parse_rates(text, memo);
+}
+
+std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo) {
     const Metadata& meta = metadata();
+    ExportMemo::Held& held = memo.held();
     std::vector<ValueRow> out;
     ExportRows rows(text);
-    UnitMemo units(names);
-    struct Element {
-        Group group;
-        bool readable;
-    };
-    base::TextMap<Element> elements;
-    base::TextMap<Name> categories;
-    Periods periods(names);
+    Periods periods(held.names);
+    const ExportMemo::Held::ElementEntry* element = nullptr;
+    const ExportMemo::Held::UnitEntry* unit = nullptr;
     const auto element_column = rows.find({"dataelement", "dataelementid", "data element"});
     const auto orgunit_column = rows.find({"orgunit", "organisationunit", "orgunitid"});
     const auto period_column = rows.find({"period", "pe"});
@@ -254,34 +292,19 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
         // drops a line.
         const std::string_view element_id = rows.column(element_column);
         if (element_id.empty()) continue;
-        auto e = elements.find(element_id);
-        if (e == elements.end()) {
-            auto named = meta.elements.find(element_id);
-            const std::string_view name = named == meta.elements.end() ? element_id : std::string_view(named->second);
-            const Group group = names.group(RowElement{names.intern(element_id), names.intern(name)});
-            e = elements.emplace(std::string(element_id), Element{group, is_readable(name)}).first;
-        }
-        if (!e->second.readable) continue;
+        if (element == nullptr || element->first != element_id) element = &held.element(meta, element_id);
+        if (!element->second.readable) continue;
         const std::string_view orgunit_id = rows.column(orgunit_column);
         const std::string_view period = rows.column(period_column);
         const std::optional<double> value = number(rows.column(value_column));
         if (orgunit_id.empty() || !value) continue;
         if (is_true(rows.column(deleted_column))) continue;
 
-        const std::string_view combo = rows.column(combo_column);
-        auto c = categories.find(combo);
-        if (c == categories.end()) {
-            auto named = meta.combos.find(combo);
-            const std::string_view category = named != meta.combos.end() ? std::string_view(named->second)
-                                              : !combo.empty()            ? combo
-                                                                          : std::string_view("default");
-            c = categories.emplace(std::string(combo), names.intern(category)).first;
-        }
-        const UnitNames& unit = units.of(orgunit_id);
         ValueRow row;
-        row.element_group = e->second.group;
-        row.category = c->second;
-        row.unit_group = unit.group;
+        row.element_group = element->second.group;
+        row.category = held.category(meta, rows.column(combo_column));
+        if (unit == nullptr || unit->first != orgunit_id) unit = &held.unit(orgunit_id);
+        row.unit_group = unit->second.group;
         row.period_group = periods.group_of(period);
         row.value = *value;
         out.push_back(row);
@@ -289,10 +312,11 @@ std::vector<ValueRow> parse_data_values(std::string_view text, Names& names) {
     return out;
 }
 
-std::vector<RateRow> parse_rates(std::string_view text, Names& names) {
+std::vector<RateRow> parse_rates(std::string_view text, ExportMemo& memo) {
+    ExportMemo::Held& held = memo.held();
+    Names& names = held.names;
     std::vector<RateRow> out;
     ExportRows rows(text);
-    UnitMemo units(names);
     const auto value_column = rows.find({"value"});
     const auto dx_column = rows.find({"dx"});
     const auto orgunit_column = rows.find({"orgunit", "ou"});
@@ -305,8 +329,7 @@ std::vector<RateRow> parse_rates(std::string_view text, Names& names) {
         const auto point = dx.find('.');
         const std::string_view dataset = dx.substr(0, point);
         const std::string_view metric = point == std::string_view::npos ? std::string_view() : dx.substr(point + 1);
-        const std::string_view orgunit_id = rows.column(orgunit_column);
-        const UnitNames& unit = units.of(orgunit_id);
+        const ExportMemo::Held::Unit& unit = held.unit(rows.column(orgunit_column)).second;
         RateRow row;
         row.dataset = names.intern(dataset);
         row.metric = names.intern(metric.empty() ? std::string_view("REPORTING_RATE") : metric);

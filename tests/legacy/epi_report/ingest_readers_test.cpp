@@ -239,6 +239,48 @@ TEST_F(EpiReaders, RateRows) {
     EXPECT_EQ(ou[0]["district"], "Dunor");
 }
 
+// ---------------------------------------------------------------- one memo
+
+// An import reads all its exports through one memo: each row names what it
+// names read alone, whichever element and org unit came in the record
+// before, and a rates export shares the memo's org units.
+TEST_F(EpiReaders, OneMemoServesEveryExportOfAnImport) {
+    const std::string p = PENTA1, b = BCG, c = CONSULT, alpha = ALPHA, beta = BETA, ash = ASH;
+    const std::string first = export_of(p + ",202601," + alpha + "," + FIXE + ",,1,,,,,\n" +  //
+                                        p + ",202601," + beta + ",,,2,,,,,\n" +              //
+                                        b + ",202601," + beta + "," + FIXE + ",,3,,,,,\n" +  //
+                                        c + ",202601," + beta + ",,,4,,,,,\n" +              //
+                                        b + ",202601," + beta + ",,,5,,,,,\n" +              //
+                                        p + ",2026W5," + alpha + ",coUnknown01,,6,,,,,\n");
+    const std::string second = export_of(b + ",202602," + ash + ",,,7,,,,,\n" +  //
+                                         p + ",202602," + alpha + "," + FIXE + ",,8,,,,,\n");
+    const std::string rates_text = "dx,period,orgunit,district,value\nuMHYwNtFfLy.REPORTING_RATE,202601," + ash +
+                                   ",,90\nuMHYwNtFfLy.REPORTING_RATE,202601,nowhere0001,Ash Vale,80\n";
+    const auto alone = [&] {
+        std::vector<json> out = values(first);
+        for (auto& r : values(second)) out.push_back(std::move(r));
+        for (auto& r : rates(rates_text)) out.push_back(std::move(r));
+        return out;
+    }();
+    ingest::Names names;
+    ingest::ExportMemo memo(names);
+    std::vector<json> shared;
+    for (const auto& text : {first, second})
+        for (const auto& r : ingest::parse_data_values(text, memo)) shared.push_back(row_json(names, r));
+    for (const auto& r : ingest::parse_rates(rates_text, memo)) shared.push_back(row_json(names, r));
+    ASSERT_EQ(alone.size(), 9u);
+    EXPECT_EQ(shared, alone);
+    EXPECT_EQ(alone[1]["facility"], "CSI Beta");
+    EXPECT_EQ(alone[3]["element"], "RMA2024_4.2_23. BCG (0-11 mois)");
+    EXPECT_EQ(alone[4]["facility"], "CSI Alpha");
+    EXPECT_EQ(alone[4]["category"], "coUnknown01");
+    EXPECT_EQ(alone[4]["month"], "202601");
+    EXPECT_EQ(alone[5]["district"], "Ash Vale");
+    EXPECT_EQ(alone[6]["facility"], "CSI Alpha");
+    EXPECT_EQ(alone[7]["facility"], "CSI Ash");
+    EXPECT_EQ(alone[8]["district"], "Ash Vale");
+}
+
 // ---------------------------------------------------------------- bundles
 
 TEST(EpiBundle, Sections) {
@@ -275,4 +317,41 @@ TEST(EpiBundle, EveryLineBreak) {
     }
     // A tab is no line break.
     EXPECT_EQ(ingest::split_bundle("#### FILE: a.csv\tx\ny")[0].first, "a.csv\tx");
+}
+
+// The import reads bodies in place: a body whose lines the text joins by
+// single LFs is a view into it, any other a text of its own, and either
+// reads as split_bundle's.
+TEST(EpiBundle, BodiesReadInPlace) {
+    struct Case {
+        std::string text;
+        std::vector<bool> views;
+    } cases[] = {
+        {"#### LM-EPI-BUNDLE scope=Dunor\n#### FILE: a.csv\nh\n1\n#### FILE: b.csv\nh\n2", {true, true}},
+        {"#### FILE: a.csv\n\n#### FILE: b.csv\n\n\n", {true, true}},
+        {"#### FILE: a.csv\nh\r\n1\n", {false}},
+        {"#### FILE: a.csv\nh\r1\n#### FILE: b.csv\r\nh\n2\r\n", {false, true}},
+        {"#### FILE: a.csv\nh\v1\n", {false}},
+        {"#### FILE: a.csv\nh\xE2\x80\xA8" "1\n#### FILE: b.csv\nh\xE2\x80\x99" "1\n", {false, true}},
+        {"#### FILE: a.csv\n1\n#### LM-EPI-BUNDLE period=2026\n2\n", {false}},
+        {"#### FILE: a.csv\n1\n#### FILE: b.csv\n2\n#### FILE: a.csv\n3\n", {true, true}},
+        {"#### FILE: a.csv\n1\n#### FILE: b.csv\n2\n#### FILE: a.csv\n3\r4\n", {false, true}},
+    };
+    for (const auto& c : cases) {
+        const auto split = ingest::split_bundle(c.text);
+        const auto sections = ingest::bundle_sections(c.text);
+        ASSERT_EQ(sections.size(), split.size()) << c.text;
+        ASSERT_EQ(sections.size(), c.views.size()) << c.text;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const auto& [name, body] = sections[i];
+            EXPECT_EQ(name, split[i].first) << c.text;
+            EXPECT_EQ(body.text(), split[i].second) << c.text;
+            EXPECT_EQ(body.is_view(), c.views[i]) << c.text << " " << name;
+            if (body.is_view()) {
+                EXPECT_GE(body.text().data(), c.text.data());
+                EXPECT_LE(body.text().data() + body.text().size(), c.text.data() + c.text.size());
+            }
+        }
+    }
+    EXPECT_TRUE(ingest::bundle_sections("a,b\n1,2\n").empty());
 }
