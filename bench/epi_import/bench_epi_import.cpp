@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     const Files bundles = write(work / "bundles", 202501, 202512, true);
     const Files history = write(work / "history", 202501, 202606, false);
     const Files june = write(work / "june", 202606, 202606, false);
+    // The sample files' writeback would otherwise fall into the first
+    // cases' times: each case times its own reads and writes only.
+    ::sync();
     std::cout << "2025: " << year.data.size() << " data files and " << year.rates.size() << " rates file; "
               << bundles.all.size() << " bundles\n";
 
