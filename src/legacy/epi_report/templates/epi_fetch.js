@@ -40,6 +40,9 @@
     var part = 0;
     var started = 0;
 
+    // Answers are read as UTF-8, as a browser reads a text answer (a
+    // byte-order mark dropped, a bad byte read as U+FFFD).
+    var utf8 = new TextDecoder();
     var sleep = function (ms) { return new Promise(function (done) { setTimeout(done, ms); }); };
     var owns = function (map, key) { return Object.prototype.hasOwnProperty.call(map, key); };
 
@@ -82,9 +85,21 @@ __CHOOSE__
       return;
     }
 
+    // Whether an answer's first non-blank character is "<": an HTML page,
+    // such as the login page an expired session gets.
+    var htmlPage = function (body) {
+      var i = 0;
+      while (i < body.length && (body[i] === 32 || (body[i] >= 9 && body[i] <= 13))) i++;
+      if (i === body.length || body[i] < 128) return body[i] === 60;
+      return /^\s*</.test(utf8.decode(body));  // a blank outside ASCII first
+    };
+
     // Three attempts; the time limit covers reading the answer, and an
-    // expired login answers with its HTML login page.
-    var get = async function (url) {
+    // expired login answers with its HTML login page. The answer goes whole
+    // into the browser's blob store and then into the tab in one piece: read
+    // chunk by chunk, a large export keeps the tab's thread busy for as long
+    // as it arrives. The text, or with `bytes` the bytes as received.
+    var get = async function (url, bytes) {
       var reason = "";
       for (let attempt = 1; attempt <= 3; attempt++) {
         const controller = new AbortController();
@@ -92,10 +107,10 @@ __CHOOSE__
         const timer = setTimeout(function () { timedOut = true; controller.abort(); }, REQUEST_MS);
         try {
           const res = await fetch(base + url, { credentials: "same-origin", signal: controller.signal });
-          const text = await res.text();
+          const body = new Uint8Array(await (await res.blob()).arrayBuffer());
           if (!res.ok) throw new Error("HTTP " + res.status);
-          if (/^\s*</.test(text)) throw new Error("got a login page, not data");
-          return text;
+          if (htmlPage(body)) throw new Error("got a login page, not data");
+          return bytes ? body : utf8.decode(body);
         } catch (err) {
           reason = timedOut ? "no answer within " + (REQUEST_MS / 1000) + " seconds" : ((err && err.message) || String(err));
         } finally {
@@ -111,41 +126,68 @@ __CHOOSE__
     };
 
     // The header, then the rows of the elements the report reads (of every
-    // element with `every`).
-    var keep = function (text, every) {
-      if (!text) return "";
-      var lines = text.split("\n");
-      var out = [lines[0]];
-      for (let i = 1; i < lines.length; i++) {
-        const line = lines[i];
-        const comma = line.indexOf(",");
-        if (comma < 1) continue;
-        if (every || KEEP.has(line.slice(0, comma))) out.push(line);
+    // element with `every`), of an answer's bytes: { head, runs, rows }, the
+    // header line as sent, the retained lines in runs of neighbours (each
+    // run the lines with their line feeds between them, as received) and
+    // their number; null when no row is retained. Nothing is decoded but the
+    // element ids, once for each run of rows of one element: the lines stay
+    // the bytes the server sent, and the batch file is made of them.
+    var sameId = function (body, from, to, id) {
+      if (!id || to - from !== id.length) return false;
+      for (let i = 0; i < id.length; i++) if (body[from + i] !== id[i]) return false;
+      return true;
+    };
+    var keep = function (body, every) {
+      var at = body.length >= 3 && body[0] === 0xef && body[1] === 0xbb && body[2] === 0xbf ? 3 : 0;
+      var nl = body.indexOf(10, at);
+      if (nl < 0) return null;
+      var piece = { head: body.subarray(at, nl), runs: [], rows: 0 };
+      var from = -1, to = -1, comma = -1, id = null, kept = false;
+      for (at = nl + 1; at < body.length; ) {
+        let end = body.indexOf(10, at);
+        if (end < 0) end = body.length;
+        if (comma < at) comma = body.indexOf(44, at);
+        if (comma < 0) comma = body.length;
+        let take = false;
+        if (comma > at && comma < end) {
+          if (!sameId(body, at, comma, id)) {
+            id = body.subarray(at, comma);
+            kept = every || KEEP.has(utf8.decode(id));
+          }
+          take = kept;
+        }
+        if (take) {
+          if (from < 0) from = at;
+          to = end;
+          piece.rows++;
+        } else if (from >= 0) {
+          piece.runs.push(body.subarray(from, to));
+          from = -1;
+        }
+        at = end + 1;
       }
-      return out.length > 1 ? out.join("\n") : "";
+      if (from >= 0) piece.runs.push(body.subarray(from, to));
+      return piece.rows ? piece : null;
     };
 
     // One CSV of several: the first header only.
-    var merge = function (parts) {
-      var out = [];
-      for (let i = 0; i < parts.length; i++) {
-        let piece = (parts[i] || "").trim();
-        if (!piece) continue;
-        if (out.length) {
-          const nl = piece.indexOf("\n");
-          piece = nl < 0 ? "" : piece.slice(nl + 1).trim();
-        }
-        if (piece) out.push(piece);
+    var merge = function (pieces) {
+      var out = null;
+      for (let i = 0; i < pieces.length; i++) {
+        const p = pieces[i];
+        if (!p) continue;
+        if (!out) out = { head: p.head, runs: [], rows: 0 };
+        out.runs = out.runs.concat(p.runs);
+        out.rows += p.rows;
       }
-      return out.join("\n");
+      return out;
     };
 
-    // Counted, not split: a batch's text runs to tens of megabytes.
-    var rows = function (text) {
-      var t = (text || "").trim();
-      var n = 0;
-      for (let at = t.indexOf("\n"); at >= 0; at = t.indexOf("\n", at + 1)) n++;
-      return n;
+    // The parts of a blob holding a piece's rows, each after a line feed.
+    var lined = function (runs) {
+      var parts = [];
+      for (let i = 0; i < runs.length; i++) parts.push("\n", runs[i]);
+      return parts;
     };
 
     // The link stays attached and the address alive for 30 s: a detached
@@ -174,7 +216,7 @@ __CHOOSE__
         return "/api/dataValueSets.csv?" + query + "&period=" + period + "&orgUnit=" + unit + "&children=true";
       };
       try {
-        return keep(await get(routine(ouId)), every);
+        return keep(await get(routine(ouId), true), every);
       } catch (err) {
         var areas = owns(AREAS, ouId) ? AREAS[ouId] : {};
         var areaIds = Object.keys(areas);
@@ -187,7 +229,7 @@ __CHOOSE__
         var failed = 0;
         for (let i = 0; i < areaIds.length; i++) {
           try {
-            texts.push(keep(await get(routine(areaIds[i])), every));
+            texts.push(keep(await get(routine(areaIds[i]), true), every));
           } catch (e) {
             failed++;
             missing.push(label + " / " + areas[areaIds[i]] + " " + period);
@@ -201,9 +243,10 @@ __CHOOSE__
     };
 
     // A district's months: the header of its first month with rows, and
-    // each month's rows as a blob of its own ("\n" and the rows). A month is
-    // encoded as it arrives, while the other districts are being answered,
-    // and leaves the tab's heap; the batch file only joins the blobs.
+    // each month's rows as a blob of its own (each row after a line feed).
+    // A month goes into its blob as it arrives, while the other districts
+    // are being answered, and leaves the tab; the batch file only joins the
+    // blobs.
     var oneDistrict = async function (id) {
       var name = OU[id];
       var months = { header: null, blobs: [], rows: 0 };
@@ -212,13 +255,13 @@ __CHOOSE__
         const t0 = Date.now();
         const rma = await pull(RMA_Q, id, name, month);
         const gas = await pull(GAS_Q, id, name, month);
-        const text = merge([rma, gas]);
-        log("  " + name + " " + month + ": " + rows(text) + " rows in " + Math.round((Date.now() - t0) / 1000) + "s");
-        if (text) {
-          const nl = text.indexOf("\n");
-          if (months.header === null) months.header = text.slice(0, nl);
-          months.blobs.push(new Blob(["\n" + text.slice(nl + 1)]));
-          months.rows += rows(text);
+        const piece = merge([rma, gas]);
+        log("  " + name + " " + month + ": " + (piece ? piece.rows : 0) + " rows in " + Math.round((Date.now() - t0) / 1000) + "s");
+        if (piece) {
+          // A copy: the answer it came from is let go.
+          if (months.header === null) months.header = piece.head.slice();
+          months.blobs.push(new Blob(lined(piece.runs)));
+          months.rows += piece.rows;
         }
       }
       return months.header === null ? null : months;
@@ -272,15 +315,31 @@ __CHOOSE__
     try {
       var answer = await get("/api/analytics.csv?dimension=dx:" + RATE_DX + "&dimension=pe:" + MONTHS.join(";") +
         "&dimension=ou:" + ids.join(";") + ";LEVEL-5");
-      var lines = answer.trim().split("\n");
+      var text = answer.trim();
       answer = "";
-      for (let l = 1; l < lines.length; l++) {
-        const line = lines[l].replace(/\r/g, "").replace(/"/g, "");
+      // Line by line without splitting the whole answer (a region's
+      // semester is over a hundred thousand lines); an answer that holds no
+      // carriage return or double quote has none to remove.
+      var plain = text.indexOf("\r") < 0 && text.indexOf('"') < 0;
+      var at = text.indexOf("\n");
+      while (at >= 0) {
+        const end = text.indexOf("\n", at + 1);
+        let line = text.slice(at + 1, end < 0 ? text.length : end);
+        at = end;
+        if (!plain) line = line.replace(/\r/g, "").replace(/"/g, "");
         if (!line) continue;
-        const f = line.split(",");
-        const unit = f[2] === undefined ? "" : f[2];
-        rates.push([f[0], f[1], unit, owns(OU, unit) ? OU[unit] : unit, f[3]].join(","));
+        const c1 = line.indexOf(","), c2 = c1 < 0 ? -1 : line.indexOf(",", c1 + 1), c3 = c2 < 0 ? -1 : line.indexOf(",", c2 + 1);
+        if (c3 < 0) {
+          const f = line.split(",");
+          const unit = f[2] === undefined ? "" : f[2];
+          rates.push([f[0], f[1], unit, owns(OU, unit) ? OU[unit] : unit, f[3]].join(","));
+          continue;
+        }
+        const c4 = line.indexOf(",", c3 + 1);
+        const unit = line.slice(c2 + 1, c3);
+        rates.push(line.slice(0, c3 + 1) + (owns(OU, unit) ? OU[unit] : unit) + "," + line.slice(c3 + 1, c4 < 0 ? line.length : c4));
       }
+      text = "";
     } catch (err) {
       missing.push("reporting rates for every district");
     }
@@ -299,7 +358,8 @@ __CHOOSE__
         population.push(await pull(POP_Q, ids[p], OU[ids[p]], POP_YEAR, true));
         await sleep(PAUSE_MS);
       }
-      download(merge(population), "POPULATION_" + POP_YEAR + "_" + SCOPE + ".csv");
+      var all = merge(population);
+      download(all ? new Blob([all.head].concat(lined(all.runs)), { type: "text/csv" }) : "", "POPULATION_" + POP_YEAR + "_" + SCOPE + ".csv");
     }
 
     var minutes = ((Date.now() - started) / 60000).toFixed(1);
