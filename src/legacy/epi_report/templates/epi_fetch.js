@@ -40,9 +40,6 @@
     var part = 0;
     var started = 0;
 
-    // Answers are read as UTF-8, as a browser reads a text answer (a
-    // byte-order mark dropped, a bad byte read as U+FFFD).
-    var utf8 = new TextDecoder();
     var sleep = function (ms) { return new Promise(function (done) { setTimeout(done, ms); }); };
     var owns = function (map, key) { return Object.prototype.hasOwnProperty.call(map, key); };
 
@@ -86,20 +83,23 @@ __CHOOSE__
     }
 
     // Whether an answer's first non-blank character is "<": an HTML page,
-    // such as the login page an expired session gets.
-    var htmlPage = function (body) {
+    // such as the login page an expired session gets. Its first bytes tell,
+    // unless they are all blank or a character outside ASCII comes first.
+    var htmlPage = async function (answer) {
+      var head = new Uint8Array(await answer.slice(0, 512).arrayBuffer());
       var i = 0;
-      while (i < body.length && (body[i] === 32 || (body[i] >= 9 && body[i] <= 13))) i++;
-      if (i === body.length || body[i] < 128) return body[i] === 60;
-      return /^\s*</.test(utf8.decode(body));  // a blank outside ASCII first
+      while (i < head.length && (head[i] === 32 || (head[i] >= 9 && head[i] <= 13))) i++;
+      if (i < head.length && head[i] < 128) return head[i] === 60;
+      if (i === head.length && answer.size <= head.length) return false;
+      return /^\s*</.test(await answer.text());
     };
 
     // Three attempts; the time limit covers reading the answer, and an
-    // expired login answers with its HTML login page. The answer goes whole
-    // into the browser's blob store and then into the tab in one piece: read
-    // chunk by chunk, a large export keeps the tab's thread busy for as long
-    // as it arrives. The text, or with `bytes` the bytes as received.
-    var get = async function (url, bytes) {
+    // expired login answers with its HTML login page. The answer, whole and
+    // checked, as a blob: it goes into the browser's blob store as it
+    // arrives, without waking the tab's thread for every piece of a large
+    // export, and the chain's next request can go out before it is read.
+    var get = async function (url) {
       var reason = "";
       for (let attempt = 1; attempt <= 3; attempt++) {
         const controller = new AbortController();
@@ -107,10 +107,10 @@ __CHOOSE__
         const timer = setTimeout(function () { timedOut = true; controller.abort(); }, REQUEST_MS);
         try {
           const res = await fetch(base + url, { credentials: "same-origin", signal: controller.signal });
-          const body = new Uint8Array(await (await res.blob()).arrayBuffer());
+          const answer = await res.blob();
           if (!res.ok) throw new Error("HTTP " + res.status);
-          if (htmlPage(body)) throw new Error("got a login page, not data");
-          return bytes ? body : utf8.decode(body);
+          if (await htmlPage(answer)) throw new Error("got a login page, not data");
+          return answer;
         } catch (err) {
           reason = timedOut ? "no answer within " + (REQUEST_MS / 1000) + " seconds" : ((err && err.message) || String(err));
         } finally {
@@ -126,48 +126,57 @@ __CHOOSE__
     };
 
     // The header, then the rows of the elements the report reads (of every
-    // element with `every`), of an answer's bytes: { head, runs, rows }, the
-    // header line as sent, the retained lines in runs of neighbours (each
-    // run the lines with their line feeds between them, as received) and
-    // their number; null when no row is retained. Nothing is decoded but the
-    // element ids, once for each run of rows of one element: the lines stay
-    // the bytes the server sent, and the batch file is made of them.
-    var sameId = function (body, from, to, id) {
-      if (!id || to - from !== id.length) return false;
-      for (let i = 0; i < id.length; i++) if (body[from + i] !== id[i]) return false;
-      return true;
-    };
-    var keep = function (body, every) {
-      var at = body.length >= 3 && body[0] === 0xef && body[1] === 0xbb && body[2] === 0xbf ? 3 : 0;
-      var nl = body.indexOf(10, at);
+    // element with `every`), of an answer read as UTF-8 (a byte-order mark
+    // dropped, a bad byte read as U+FFFD, as a browser reads a text answer):
+    // { head, runs, rows }, the header line, the retained lines in runs of
+    // neighbours (each run the lines with their line feeds between them) and
+    // their number; null when no row is retained. When the answer is ASCII
+    // (each character of the text one byte of it, none read as U+FFFD), the
+    // pieces are the answer's own bytes, which a blob takes without
+    // encoding them again.
+    var utf8 = new TextDecoder();
+    var keep = async function (answer, every) {
+      var body = new Uint8Array(await answer.arrayBuffer());
+      var text = utf8.decode(body);
+      var skip = body.length - text.length;
+      var asSent = (skip === 0 || (skip === 3 && body[0] === 0xef && body[1] === 0xbb && body[2] === 0xbf)) &&
+        text.indexOf("\uFFFD") < 0;
+      var piece = function (from, to) { return asSent ? body.subarray(from + skip, to + skip) : text.slice(from, to); };
+      var nl = text.indexOf("\n");
       if (nl < 0) return null;
-      var piece = { head: body.subarray(at, nl), runs: [], rows: 0 };
-      var from = -1, to = -1, comma = -1, id = null, kept = false;
-      for (at = nl + 1; at < body.length; ) {
-        let end = body.indexOf(10, at);
-        if (end < 0) end = body.length;
-        if (comma < at) comma = body.indexOf(44, at);
-        if (comma < 0) comma = body.length;
+      var out = { head: piece(0, nl), runs: [], rows: 0 };
+      var from = -1, to = -1, comma = -1;
+      var id = "", kept = false;  // the last element met ("id,") and whether it is kept
+      for (let at = nl + 1; at < text.length; ) {
+        let end = text.indexOf("\n", at);
+        if (end < 0) end = text.length;
         let take = false;
-        if (comma > at && comma < end) {
-          if (!sameId(body, at, comma, id)) {
-            id = body.subarray(at, comma);
-            kept = every || KEEP.has(utf8.decode(id));
-          }
+        if (id && text.startsWith(id, at)) {
           take = kept;
+        } else {
+          // The next comma, kept while lines without one go by.
+          if (comma < at) comma = text.indexOf(",", at);
+          if (comma < 0) comma = text.length;
+          if (comma > at && comma < end) {
+            id = text.slice(at, comma + 1);
+            kept = every || KEEP.has(id.slice(0, -1));
+            take = kept;
+          } else {
+            id = "";
+          }
         }
         if (take) {
           if (from < 0) from = at;
           to = end;
-          piece.rows++;
+          out.rows++;
         } else if (from >= 0) {
-          piece.runs.push(body.subarray(from, to));
+          out.runs.push(piece(from, to));
           from = -1;
         }
         at = end + 1;
       }
-      if (from >= 0) piece.runs.push(body.subarray(from, to));
-      return piece.rows ? piece : null;
+      if (from >= 0) out.runs.push(piece(from, to));
+      return out.rows ? out : null;
     };
 
     // One CSV of several: the first header only.
@@ -190,6 +199,75 @@ __CHOOSE__
       return parts;
     };
 
+    // The rates file of the analytics answer, null when it has no data line:
+    // for each data line, with carriage returns and double quotes removed,
+    // the data item, the period, the org unit, the unit's name when it is
+    // one of the fetched units (else the unit again) and the value.
+    var RATES_HEADER = "dx,period,orgunit,district,value";
+    var rateLine = function (line) {
+      var f = line.split(",");
+      var unit = f[2] === undefined ? "" : f[2];
+      return [f[0], f[1], unit, owns(OU, unit) ? OU[unit] : unit, f[3]].join(",");
+    };
+    var ratesFile = async function (answer) {
+      var body = new Uint8Array(await answer.arrayBuffer());
+      var text = utf8.decode(body);
+      var from = text.length - text.trimStart().length, to = text.trimEnd().length;
+      // ASCII (one byte a character, none read as U+FFFD) and nothing to
+      // remove, as DHIS2 answers: the file is copied out of the answer's
+      // bytes, each line's pieces in place (a region's semester is over a
+      // hundred thousand lines, which strings would make and encode again).
+      if (body.length !== text.length || /[\r"\uFFFD]/.test(text)) {
+        var lines = text.trim().split("\n"), out = [];
+        for (let l = 1; l < lines.length; l++) {
+          const line = lines[l].replace(/\r/g, "").replace(/"/g, "");
+          if (line) out.push(rateLine(line));
+        }
+        return out.length ? new Blob([RATES_HEADER + "\n" + out.join("\n")], { type: "text/csv" }) : null;
+      }
+      var encoder = new TextEncoder();
+      var file = encoder.encode(RATES_HEADER), size = file.length, count = 0;
+      var room = function (n) {
+        if (size + n <= file.length) return;
+        var bigger = new Uint8Array(2 * (size + n));
+        bigger.set(file.subarray(0, size));
+        file = bigger;
+      };
+      var copy = function (a, b) {
+        room(b - a);
+        for (let k = a; k < b; k++) file[size++] = body[k];
+      };
+      // A fetched unit's id is told by its length and first and last
+      // characters before it is read as a string.
+      var sign = function (a, b) { return (b - a) * 65536 + text.charCodeAt(a) * 256 + text.charCodeAt(b - 1); };
+      var signs = new Set(Object.keys(OU).filter(function (id) { return id; }).map(function (id) {
+        return id.length * 65536 + id.charCodeAt(0) * 256 + id.charCodeAt(id.length - 1);
+      }));
+      var nl = text.indexOf("\n", from);
+      while (nl >= 0 && nl < to) {
+        const at = nl + 1;
+        nl = text.indexOf("\n", at);
+        const end = nl < 0 || nl > to ? to : nl;
+        if (end === at) continue;
+        count++;
+        room(1);
+        file[size++] = 10;
+        const c1 = text.indexOf(",", at), c2 = c1 < 0 ? -1 : text.indexOf(",", c1 + 1), c3 = c2 < 0 ? -1 : text.indexOf(",", c2 + 1);
+        if (c3 < 0 || c3 >= end || ((c3 === c2 + 1 || signs.has(sign(c2 + 1, c3))) && owns(OU, text.slice(c2 + 1, c3)))) {
+          const line = encoder.encode(rateLine(text.slice(at, end)));
+          room(line.length);
+          file.set(line, size);
+          size += line.length;
+          continue;
+        }
+        const c4 = text.indexOf(",", c3 + 1);
+        copy(at, c3);                            // item, period, unit
+        copy(c2, c3);                            // ",", the unit again
+        copy(c3, c4 < 0 || c4 > end ? end : c4); // ",", the value
+      }
+      return count ? new Blob([file.subarray(0, size)], { type: "text/csv" }) : null;
+    };
+
     // The link stays attached and the address alive for 30 s: a detached
     // link, or an address revoked at once, loses the download in some
     // browsers.
@@ -210,26 +288,28 @@ __CHOOSE__
     };
 
     // One org unit, one dataset group, one period; a district that fails is
-    // asked again health area by health area.
+    // asked again health area by health area. Resolves once the requests
+    // are over, with `rows`: the promise of the retained rows, read while
+    // the chain's next request is out.
     var pull = async function (query, ouId, label, period, every) {
       var routine = function (unit) {
         return "/api/dataValueSets.csv?" + query + "&period=" + period + "&orgUnit=" + unit + "&children=true";
       };
       try {
-        return keep(await get(routine(ouId), true), every);
+        return { rows: keep(await get(routine(ouId)), every) };
       } catch (err) {
         var areas = owns(AREAS, ouId) ? AREAS[ouId] : {};
         var areaIds = Object.keys(areas);
         if (!areaIds.length) {
           missing.push(label + " " + period);
-          return "";
+          return { rows: Promise.resolve(null) };
         }
         log("  splitting " + label + " into " + areaIds.length + " health areas", AMBER);
-        var texts = [];
+        var pieces = [];
         var failed = 0;
         for (let i = 0; i < areaIds.length; i++) {
           try {
-            texts.push(keep(await get(routine(areaIds[i]), true), every));
+            pieces.push(keep(await get(routine(areaIds[i])), every));
           } catch (e) {
             failed++;
             missing.push(label + " / " + areas[areaIds[i]] + " " + period);
@@ -238,7 +318,7 @@ __CHOOSE__
         }
         if (failed) log("  " + failed + " health area(s) still missing in " + label, RED);
         else log("  recovered " + label + " by health area", GREEN);
-        return merge(texts);
+        return { rows: Promise.all(pieces).then(merge) };
       }
     };
 
@@ -255,11 +335,12 @@ __CHOOSE__
         const t0 = Date.now();
         const rma = await pull(RMA_Q, id, name, month);
         const gas = await pull(GAS_Q, id, name, month);
-        const piece = merge([rma, gas]);
-        log("  " + name + " " + month + ": " + (piece ? piece.rows : 0) + " rows in " + Math.round((Date.now() - t0) / 1000) + "s");
+        const seconds = Math.round((Date.now() - t0) / 1000);
+        const piece = merge([await rma.rows, await gas.rows]);
+        log("  " + name + " " + month + ": " + (piece ? piece.rows : 0) + " rows in " + seconds + "s");
         if (piece) {
-          // A copy: the answer it came from is let go.
-          if (months.header === null) months.header = piece.head.slice();
+          // A blob of its own: the answer it came from is let go.
+          if (months.header === null) months.header = new Blob([piece.head]);
           months.blobs.push(new Blob(lined(piece.runs)));
           months.rows += piece.rows;
         }
@@ -284,7 +365,7 @@ __CHOOSE__
     log("checking DHIS2 session ...");
     var me;
     try {
-      me = await get("/api/me?fields=id,username");
+      me = await (await get("/api/me?fields=id,username")).text();
     } catch (err) {
       log("Could not reach DHIS2 at all. Reload the DHIS2 tab, log in, and run this again. Nothing was saved.", RED);
       return;
@@ -311,43 +392,18 @@ __CHOOSE__
     }
 
     log("reporting rates for " + ids.length + " districts in one request");
-    var rates = [];
+    var rates = null;
     try {
-      var answer = await get("/api/analytics.csv?dimension=dx:" + RATE_DX + "&dimension=pe:" + MONTHS.join(";") +
-        "&dimension=ou:" + ids.join(";") + ";LEVEL-5");
-      var text = answer.trim();
-      answer = "";
-      // Line by line without splitting the whole answer (a region's
-      // semester is over a hundred thousand lines); an answer that holds no
-      // carriage return or double quote has none to remove.
-      var plain = text.indexOf("\r") < 0 && text.indexOf('"') < 0;
-      var at = text.indexOf("\n");
-      while (at >= 0) {
-        const end = text.indexOf("\n", at + 1);
-        let line = text.slice(at + 1, end < 0 ? text.length : end);
-        at = end;
-        if (!plain) line = line.replace(/\r/g, "").replace(/"/g, "");
-        if (!line) continue;
-        const c1 = line.indexOf(","), c2 = c1 < 0 ? -1 : line.indexOf(",", c1 + 1), c3 = c2 < 0 ? -1 : line.indexOf(",", c2 + 1);
-        if (c3 < 0) {
-          const f = line.split(",");
-          const unit = f[2] === undefined ? "" : f[2];
-          rates.push([f[0], f[1], unit, owns(OU, unit) ? OU[unit] : unit, f[3]].join(","));
-          continue;
-        }
-        const c4 = line.indexOf(",", c3 + 1);
-        const unit = line.slice(c2 + 1, c3);
-        rates.push(line.slice(0, c3 + 1) + (owns(OU, unit) ? OU[unit] : unit) + "," + line.slice(c3 + 1, c4 < 0 ? line.length : c4));
-      }
-      text = "";
+      rates = await ratesFile(await get("/api/analytics.csv?dimension=dx:" + RATE_DX + "&dimension=pe:" + MONTHS.join(";") +
+        "&dimension=ou:" + ids.join(";") + ";LEVEL-5"));
     } catch (err) {
       missing.push("reporting rates for every district");
     }
-    if (rates.length) {
-      download(["dx,period,orgunit,district,value"].concat(rates).join("\n"), "rates_" + PERIOD + "_" + SCOPE + ".csv");
+    if (rates) {
+      download(rates, "rates_" + PERIOD + "_" + SCOPE + ".csv");
       log("reporting rates saved", GREEN);
     }
-    rates = [];
+    rates = null;
 
     if (WANT_POPULATION) {
       var population = [];
@@ -355,10 +411,10 @@ __CHOOSE__
         log("CIS population " + (p + 1) + "/" + ids.length + " " + OU[ids[p]]);
         // Every row: the report reads none of the population elements by
         // name, so the keep list would leave the file empty.
-        population.push(await pull(POP_Q, ids[p], OU[ids[p]], POP_YEAR, true));
+        population.push((await pull(POP_Q, ids[p], OU[ids[p]], POP_YEAR, true)).rows);
         await sleep(PAUSE_MS);
       }
-      var all = merge(population);
+      var all = merge(await Promise.all(population));
       download(all ? new Blob([all.head].concat(lined(all.runs)), { type: "text/csv" }) : "", "POPULATION_" + POP_YEAR + "_" + SCOPE + ".csv");
     }
 
