@@ -226,44 +226,51 @@ __CHOOSE__
         return out.length ? new Blob([RATES_HEADER + "\n" + out.join("\n")], { type: "text/csv" }) : null;
       }
       var encoder = new TextEncoder();
-      var file = encoder.encode(RATES_HEADER), size = file.length, count = 0;
+      var file = new Uint8Array(RATES_HEADER.length + 2 * Math.max(0, to - from));
+      var size = encoder.encodeInto(RATES_HEADER, file).written, count = 0;
       var room = function (n) {
         if (size + n <= file.length) return;
         var bigger = new Uint8Array(2 * (size + n));
         bigger.set(file.subarray(0, size));
         file = bigger;
       };
-      var copy = function (a, b) {
-        room(b - a);
-        for (let k = a; k < b; k++) file[size++] = body[k];
-      };
       // A fetched unit's id is told by its length and first and last
       // characters before it is read as a string.
-      var sign = function (a, b) { return (b - a) * 65536 + text.charCodeAt(a) * 256 + text.charCodeAt(b - 1); };
-      var signs = new Set(Object.keys(OU).filter(function (id) { return id; }).map(function (id) {
+      var signs = new Set(Object.keys(OU).map(function (id) {
         return id.length * 65536 + id.charCodeAt(0) * 256 + id.charCodeAt(id.length - 1);
       }));
       var nl = text.indexOf("\n", from);
-      while (nl >= 0 && nl < to) {
-        const at = nl + 1;
-        nl = text.indexOf("\n", at);
-        const end = nl < 0 || nl > to ? to : nl;
-        if (end === at) continue;
-        count++;
-        room(1);
-        file[size++] = 10;
-        const c1 = text.indexOf(",", at), c2 = c1 < 0 ? -1 : text.indexOf(",", c1 + 1), c3 = c2 < 0 ? -1 : text.indexOf(",", c2 + 1);
-        if (c3 < 0 || c3 >= end || ((c3 === c2 + 1 || signs.has(sign(c2 + 1, c3))) && owns(OU, text.slice(c2 + 1, c3)))) {
-          const line = encoder.encode(rateLine(text.slice(at, end)));
-          room(line.length);
-          file.set(line, size);
-          size += line.length;
-          continue;
+      // One pass over each line's bytes for its line feed and its commas
+      // (the second to the fourth: the unit lies between the second and
+      // third, the value ends at the fourth).
+      for (let at = nl < 0 ? to : nl + 1; at < to; ) {
+        let end = at, commas = 0, c2 = -1, c3 = -1, c4 = -1;
+        for (; end < to; end++) {
+          const b = body[end];
+          if (b === 10) break;
+          if (b === 44 && ++commas >= 2) {
+            if (commas === 2) c2 = end;
+            else if (commas === 3) c3 = end;
+            else if (commas === 4) c4 = end;
+          }
         }
-        const c4 = text.indexOf(",", c3 + 1);
-        copy(at, c3);                            // item, period, unit
-        copy(c2, c3);                            // ",", the unit again
-        copy(c3, c4 < 0 || c4 > end ? end : c4); // ",", the value
+        if (end > at) {
+          count++;
+          room(1 + 2 * (end - at));
+          file[size++] = 10;
+          if (c3 < 0 || ((c3 === c2 + 1 || signs.has((c3 - c2 - 1) * 65536 + body[c2 + 1] * 256 + body[c3 - 1])) &&
+                         owns(OU, text.slice(c2 + 1, c3)))) {
+            const line = encoder.encode(rateLine(text.slice(at, end)));
+            room(line.length);
+            file.set(line, size);
+            size += line.length;
+          } else {
+            const stop = c4 < 0 ? end : c4;
+            for (let k = at; k < c3; k++) file[size++] = body[k];    // item, period, unit
+            for (let k = c2; k < stop; k++) file[size++] = body[k];  // the unit again, the value
+          }
+        }
+        at = end + 1;
       }
       return count ? new Blob([file.subarray(0, size)], { type: "text/csv" }) : null;
     };
