@@ -60,12 +60,19 @@
     panel.appendChild(list);
     document.body.appendChild(panel);
 
+    // The panel scrolls to its end at the next frame, once for the lines
+    // added since: reading its height at every line would lay the page out
+    // again each time, while five districts' answers are being read.
+    var scrolling = false;
     var log = function (text, colour) {
       var line = document.createElement("div");
       line.textContent = text;
       if (colour) line.style.color = colour;
       list.appendChild(line);
-      panel.scrollTop = panel.scrollHeight;
+      if (!scrolling) {
+        scrolling = true;
+        requestAnimationFrame(function () { scrolling = false; panel.scrollTop = panel.scrollHeight; });
+      }
       try { console.log("[LM EPI] " + text); } catch (e) {}
     };
 
@@ -333,25 +340,31 @@ __CHOOSE__
     // each month's rows as a blob of its own (each row after a line feed).
     // A month goes into its blob as it arrives, while the other districts
     // are being answered, and leaves the tab; the batch file only joins the
-    // blobs.
+    // blobs. Making the blob waits until the next month's first request is
+    // out.
     var oneDistrict = async function (id) {
       var name = OU[id];
       var months = { header: null, blobs: [], rows: 0 };
+      var retain = function (piece) {
+        if (!piece) return;
+        // A blob of its own: the answer it came from is let go.
+        if (months.header === null) months.header = new Blob([piece.head]);
+        months.blobs.push(new Blob(lined(piece.runs)));
+        months.rows += piece.rows;
+      };
+      var held = null;
       for (let m = 0; m < MONTHS.length; m++) {
         const month = MONTHS[m];
         const t0 = Date.now();
-        const rma = await pull(RMA_Q, id, name, month);
+        const first = pull(RMA_Q, id, name, month);
+        retain(held);
+        const rma = await first;
         const gas = await pull(GAS_Q, id, name, month);
         const seconds = Math.round((Date.now() - t0) / 1000);
-        const piece = merge([await rma.rows, await gas.rows]);
-        log("  " + name + " " + month + ": " + (piece ? piece.rows : 0) + " rows in " + seconds + "s");
-        if (piece) {
-          // A blob of its own: the answer it came from is let go.
-          if (months.header === null) months.header = new Blob([piece.head]);
-          months.blobs.push(new Blob(lined(piece.runs)));
-          months.rows += piece.rows;
-        }
+        held = merge([await rma.rows, await gas.rows]);
+        log("  " + name + " " + month + ": " + (held ? held.rows : 0) + " rows in " + seconds + "s");
       }
+      retain(held);
       return months.header === null ? null : months;
     };
 
