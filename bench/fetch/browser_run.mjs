@@ -35,14 +35,45 @@ import { BIN, scratch, launch, writePages, writeEpiPage, linkOf, bookmarkTab, ru
 
 const MB = 1024 * 1024;
 
+// The resident memory of the browser's renderer processes (the tab's), in
+// bytes, from /proc: every process under the browser whose command line
+// names the renderer type.
+function rendererBytes(browserPid) {
+  const children = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter((x) => x).map(Number);
+    } catch {
+      return [];
+    }
+  };
+  let bytes = 0;
+  const walk = (pid) => {
+    for (const child of children(pid)) {
+      try {
+        if (fs.readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('--type=renderer')) {
+          const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${child}/status`, 'utf8'));
+          if (rss) bytes += Number(rss[1]) * 1024;
+        }
+      } catch {
+        // gone meanwhile
+      }
+      walk(child);
+    }
+  };
+  walk(browserPid);
+  return bytes;
+}
+
 // The tab's largest JS heap, sampled every `everyMs` (a second unless
 // given); with `phaseOf` (a function run in the tab naming the run's
 // phase), the largest per phase too. With `live`, garbage is collected
 // before each sample: the largest heap the run holds. `withBuffers` is the
 // largest heap with the array buffers' bytes added (which the heap's size
-// leaves out: a script holding an answer's bytes holds them there).
+// leaves out: a script holding an answer's bytes holds them there);
+// `renderer` the largest resident memory of the renderer processes.
 async function heapWatch(page, phaseOf, everyMs = 1000, live = false) {
-  let peak = 0, withBuffers = 0, stop = false;
+  let peak = 0, withBuffers = 0, renderer = 0, stop = false;
+  const browserPid = page.browser().process()?.pid;
   const phases = new Map();
   const cdp = await page.target().createCDPSession();
   const loop = (async () => {
@@ -51,6 +82,7 @@ async function heapWatch(page, phaseOf, everyMs = 1000, live = false) {
       const m = await page.metrics().catch(() => null);
       const usage = await cdp.send('Runtime.getHeapUsage').catch(() => null);
       if (usage) withBuffers = Math.max(withBuffers, usage.usedSize + (usage.backingStorageSize || 0));
+      if (browserPid) renderer = Math.max(renderer, rendererBytes(browserPid));
       if (m) {
         peak = Math.max(peak, m.JSHeapUsedSize);
         if (phaseOf) {
@@ -61,7 +93,7 @@ async function heapWatch(page, phaseOf, everyMs = 1000, live = false) {
       await new Promise((r) => setTimeout(r, everyMs));
     }
   })();
-  return async () => { stop = true; await loop; return { peak, withBuffers, phases }; };
+  return async () => { stop = true; await loop; return { peak, withBuffers, renderer, phases }; };
 }
 
 async function probe() {
@@ -222,10 +254,11 @@ async function epi(live = false) {
       const text = await logText(page, 'lmepi-log');
       return /If fewer files arrived|Nothing was saved|Could not reach DHIS2/.test(text) ? text : null;
     }, 3600 * 1000, 50);
+    const wall = (Date.now() - t0) / 1000;
     const inTab = await page.evaluate(() => [window.__benchStart, window.__benchEnd]);
     const ms = inTab[1] - inTab[0];
     const seconds = ms / 1000;
-    const { peak, withBuffers } = await done();
+    const { peak, withBuffers, renderer } = await done();
     const files = Number((/SAVED (\d+) file\(s\)/.exec(log) || [0, 0])[1]);
     const requests = fake.requests.filter((r) => r.path.includes('/api/') && !r.path.startsWith('/api/me')).length;
     // The run's end on the fake's clock: its start there and the tab's time.
@@ -240,12 +273,14 @@ async function epi(live = false) {
       `+${((seconds / (serving + pauses) - 1) * 100).toFixed(1)} %`;
     if (live) {
       console.log(`  the largest heap the run holds (collected before each sample): ${(peak / MB).toFixed(1)} MB, ` +
-                  `with its array buffers ${(withBuffers / MB).toFixed(1)} MB`);
+                  `with its array buffers ${(withBuffers / MB).toFixed(1)} MB; the renderer's resident memory at most ` +
+                  `${(renderer / MB).toFixed(0)} MB`);
       return;
     }
-    console.log(`EPI fetch REGION ${period}: ${requests} requests, ${files} files, ${seconds.toFixed(2)} s, ` +
-                `heap peak ${(peak / MB).toFixed(1)} MB (with its array buffers ${(withBuffers / MB).toFixed(1)} MB), ` +
-                `in flight at most ${fake.maxInFlight}`);
+    console.log(`EPI fetch REGION ${period}: ${requests} requests, ${files} files, ${seconds.toFixed(2)} s in the tab ` +
+                `(${wall.toFixed(2)} s as the bench saw it), heap peak ${(peak / MB).toFixed(1)} MB ` +
+                `(with its array buffers ${(withBuffers / MB).toFixed(1)} MB, the renderer's resident memory at most ` +
+                `${(renderer / MB).toFixed(0)} MB), in flight at most ${fake.maxInFlight}`);
     console.log(`  the fake serving (a request in flight): ${over(line.busy / 1000)}`);
     console.log(`  the fake's generator answering: ${over(generating)}`);
     const sum = (xs) => xs.reduce((a, b) => a + b, 0);
