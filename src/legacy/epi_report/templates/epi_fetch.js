@@ -134,24 +134,24 @@ __CHOOSE__
 
     // The header, then the rows of the elements the report reads (of every
     // element with `every`), of an answer read as UTF-8 (a byte-order mark
-    // dropped, a bad byte read as U+FFFD, as a browser reads a text answer):
-    // { head, runs, rows }, the header line, the retained lines in runs of
-    // neighbours (each run the lines with their line feeds between them) and
-    // their number; null when no row is retained. When the answer is ASCII
-    // (each character of the text one byte of it, none read as U+FFFD), the
-    // pieces are the answer's own bytes, which a blob takes without
-    // encoding them again.
+    // dropped, a bad byte read as U+FFFD, as a browser reads a text answer);
+    // null when no row is retained. The kept text is the header and the
+    // retained lines joined by line feeds, and `merge` trims each part it
+    // joins; as long as trimming would cut nothing from the part (see
+    // `untrimmed`), the part is { head, runs, rows }: the header line, the
+    // retained lines in runs of neighbours (each run the lines with their
+    // line feeds between them) and their number, which merge by joining.
+    // When the answer is ASCII (each character of the text one byte of it,
+    // none read as U+FFFD), the pieces are the answer's own bytes, which a
+    // blob takes without encoding them again. Any other part is { text },
+    // the kept text itself, which `merge` trims and cuts as text.
     var utf8 = new TextDecoder();
     var keep = async function (answer, every) {
       var body = new Uint8Array(await answer.arrayBuffer());
       var text = utf8.decode(body);
-      var skip = body.length - text.length;
-      var asSent = (skip === 0 || (skip === 3 && body[0] === 0xef && body[1] === 0xbb && body[2] === 0xbf)) &&
-        text.indexOf("\uFFFD") < 0;
-      var piece = function (from, to) { return asSent ? body.subarray(from + skip, to + skip) : text.slice(from, to); };
       var nl = text.indexOf("\n");
       if (nl < 0) return null;
-      var out = { head: piece(0, nl), runs: [], rows: 0 };
+      var runs = [], rows = 0;  // runs as [from, to] in the text
       var from = -1, to = -1, comma = -1;
       var id = "", kept = false;  // the last element met ("id,") and whether it is kept
       for (let at = nl + 1; at < text.length; ) {
@@ -175,28 +175,76 @@ __CHOOSE__
         if (take) {
           if (from < 0) from = at;
           to = end;
-          out.rows++;
+          rows++;
         } else if (from >= 0) {
-          out.runs.push(piece(from, to));
+          runs.push([from, to]);
           from = -1;
         }
         at = end + 1;
       }
-      if (from >= 0) out.runs.push(piece(from, to));
-      return out.rows ? out : null;
+      if (from >= 0) runs.push([from, to]);
+      if (!rows) return null;
+      var slice = function (run) { return text.slice(run[0], run[1]); };
+      if (!untrimmed(text, nl, runs[0][0], runs[runs.length - 1][1])) {
+        return { text: text.slice(0, nl) + "\n" + runs.map(slice).join("\n") };
+      }
+      var skip = body.length - text.length;
+      var asSent = (skip === 0 || (skip === 3 && body[0] === 0xef && body[1] === 0xbb && body[2] === 0xbf)) &&
+        text.indexOf("\uFFFD") < 0;
+      var piece = asSent ? function (run) { return body.subarray(run[0] + skip, run[1] + skip); } : slice;
+      return { head: piece([0, nl]), runs: runs.map(piece), rows: rows };
     };
 
-    // One CSV of several: the first header only.
+    // Whether trimming a kept text (its header ending at `nl`, its retained
+    // lines from `first` to `last`), or its retained lines once the header
+    // is cut off, leaves it whole: the header starts with a character that
+    // is not white space, and the retained lines neither start nor end with
+    // white space (a carriage return of a CR LF answer, a trailing blank).
+    var blank = /\s/;
+    var untrimmed = function (text, nl, first, last) {
+      return nl > 0 && !blank.test(text[0]) && !blank.test(text[first]) && !blank.test(text[last - 1]);
+    };
+
+    // The kept text of a part.
+    var textOf = function (p) {
+      if (p.text !== undefined) return p.text;
+      var asText = function (piece) { return typeof piece === "string" ? piece : utf8.decode(piece); };
+      return asText(p.head) + "\n" + p.runs.map(asText).join("\n");
+    };
+
+    // One CSV of several: the first part whole after trimming it, the
+    // later ones trimmed, without their first line (the header), and
+    // trimmed again; empty parts dropped.
     var merge = function (pieces) {
-      var out = null;
-      for (let i = 0; i < pieces.length; i++) {
-        const p = pieces[i];
-        if (!p) continue;
-        if (!out) out = { head: p.head, runs: [], rows: 0 };
-        out.runs = out.runs.concat(p.runs);
-        out.rows += p.rows;
+      var parts = pieces.filter(function (p) { return p; });
+      if (!parts.length) return null;
+      if (parts.every(function (p) { return p.runs; })) {
+        var out = { head: parts[0].head, runs: [], rows: 0 };
+        for (let i = 0; i < parts.length; i++) {
+          out.runs = out.runs.concat(parts[i].runs);
+          out.rows += parts[i].rows;
+        }
+        return out;
       }
-      return out;
+      var texts = [];
+      for (let i = 0; i < parts.length; i++) {
+        let piece = textOf(parts[i]).trim();
+        if (texts.length) {
+          const nl = piece.indexOf("\n");
+          piece = nl < 0 ? "" : piece.slice(nl + 1).trim();
+        }
+        if (piece) texts.push(piece);
+      }
+      return texts.length ? { text: texts.join("\n") } : null;
+    };
+
+    // The data lines of a merged part. Its text is counted, not split: a
+    // batch's text runs to tens of megabytes.
+    var rowsOf = function (p) {
+      if (p.runs) return p.rows;
+      var n = 0;
+      for (let at = p.text.indexOf("\n"); at >= 0; at = p.text.indexOf("\n", at + 1)) n++;
+      return n;
     };
 
     // The parts of a blob holding a piece's rows, each after a line feed.
@@ -347,10 +395,20 @@ __CHOOSE__
       var months = { header: null, blobs: [], rows: 0 };
       var retain = function (piece) {
         if (!piece) return;
-        // A blob of its own: the answer it came from is let go.
-        if (months.header === null) months.header = new Blob([piece.head]);
-        months.blobs.push(new Blob(lined(piece.runs)));
-        months.rows += piece.rows;
+        // The header: what stands before the month's first line feed; the
+        // rows: a line feed and what follows it. A blob of its own: the
+        // answer it came from is let go.
+        var head = piece.head, rest;
+        if (piece.runs) {
+          rest = lined(piece.runs);
+        } else {
+          const nl = piece.text.indexOf("\n");
+          head = piece.text.slice(0, nl);
+          rest = ["\n" + piece.text.slice(nl + 1)];
+        }
+        if (months.header === null) months.header = new Blob([head]);
+        months.blobs.push(new Blob(rest));
+        months.rows += rowsOf(piece);
       };
       var held = null;
       for (let m = 0; m < MONTHS.length; m++) {
@@ -362,7 +420,7 @@ __CHOOSE__
         const gas = await pull(GAS_Q, id, name, month);
         const seconds = Math.round((Date.now() - t0) / 1000);
         held = merge([await rma.rows, await gas.rows]);
-        log("  " + name + " " + month + ": " + (held ? held.rows : 0) + " rows in " + seconds + "s");
+        log("  " + name + " " + month + ": " + (held ? rowsOf(held) : 0) + " rows in " + seconds + "s");
       }
       retain(held);
       return months.header === null ? null : months;
@@ -435,7 +493,8 @@ __CHOOSE__
         await sleep(PAUSE_MS);
       }
       var all = merge(await Promise.all(population));
-      download(all ? new Blob([all.head].concat(lined(all.runs)), { type: "text/csv" }) : "", "POPULATION_" + POP_YEAR + "_" + SCOPE + ".csv");
+      var file = !all ? "" : all.runs ? new Blob([all.head].concat(lined(all.runs)), { type: "text/csv" }) : all.text;
+      download(file, "POPULATION_" + POP_YEAR + "_" + SCOPE + ".csv");
     }
 
     var minutes = ((Date.now() - started) / 60000).toFixed(1);
