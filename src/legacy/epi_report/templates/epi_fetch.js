@@ -289,11 +289,6 @@ __CHOOSE__
         bigger.set(file.subarray(0, size));
         file = bigger;
       };
-      // A fetched unit's id is told by its length and first and last
-      // characters before it is read as a string.
-      var signs = new Set(Object.keys(OU).map(function (id) {
-        return id.length * 65536 + id.charCodeAt(0) * 256 + id.charCodeAt(id.length - 1);
-      }));
       var nl = text.indexOf("\n", from);
       // One pass over each line's bytes for its line feed and its commas
       // (the second to the fourth: the unit lies between the second and
@@ -313,8 +308,9 @@ __CHOOSE__
           count++;
           room(1 + 2 * (end - at));
           file[size++] = 10;
-          if (c3 < 0 || ((c3 === c2 + 1 || signs.has((c3 - c2 - 1) * 65536 + body[c2 + 1] * 256 + body[c3 - 1])) &&
-                         owns(OU, text.slice(c2 + 1, c3)))) {
+          // A short line, or a fetched unit's line (its name in the
+          // district column), is made as text.
+          if (c3 < 0 || owns(OU, text.slice(c2 + 1, c3))) {
             const line = encoder.encode(rateLine(text.slice(at, end)));
             room(line.length);
             file.set(line, size);
