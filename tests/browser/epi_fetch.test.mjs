@@ -138,6 +138,134 @@ test('Dunor, January 2026, with population: the part, rates and population files
   });
 });
 
+// The rates file the analytics answer gives, line by line as read: the
+// header dropped, carriage returns and double quotes removed, the district
+// column the fetched unit's name or the unit again.
+function ratesOf(answer, ou) {
+  const lines = answer.trim().split('\n').slice(1).map((l) => l.replace(/\r/g, '').replace(/"/g, '')).filter((l) => l);
+  return ['dx,period,orgunit,district,value', ...lines.map((l) => {
+    const f = l.split(',');
+    const unit = f[2] === undefined ? '' : f[2];
+    return [f[0], f[1], unit, Object.hasOwn(ou, unit) ? ou[unit] : unit, f[3]].join(',');
+  })].join('\n');
+}
+
+// Answers as the fake reshapes them: the analytics answer gains a line of
+// the district itself, one of two fields and one with an empty unit; with
+// `wide`, data-value comments outside ASCII (and U+FFFD, as a browser reads
+// a bad byte) and quoted analytics cells.
+function reshaped(wide) {
+  return (text, url) => {
+    if (url.pathname.endsWith('analytics.csv')) {
+      const lines = text.replace(/\n+$/, '').split('\n');
+      const [dx, pe] = lines[1].split(',');
+      lines.push(`${dx},${pe},${DUNOR},87`, `${dx},${pe}`, `${dx},${pe},,5,extra`);
+      return (wide ? lines.map((l, i) => (i % 5 === 1 ? l.replace(/,([^,]*)$/, ',"$1"') : l)) : lines).join('\n');
+    }
+    if (!wide) return text;
+    return text.split('\n').map((line, i) => {
+      if (i === 0 || !line) return line;
+      const cells = line.split(',');
+      if (i % 3 === 0) cells[8] = 'réunion à Dunor – vérifié';
+      else if (i % 7 === 0) cells[8] = 'lu \uFFFD';
+      return cells.join(',');
+    }).join('\n');
+  };
+}
+
+for (const wide of [false, true]) {
+  test(`Dunor, January 2026, answers ${wide ? 'outside ASCII, quoted' : 'in ASCII'}: the part and rates files as the answers read`, async () => {
+    await withFakeBrowser({ reshape: reshaped(wide) }, async ({ fake, dir, browser }) => {
+      const { log } = await run(browser, fake, DUNOR_ONLY.href);
+      assert.deepEqual(await downloads(dir, 2), ['EPI_202601_Dunor_part1.csv', 'rates_202601_Dunor.csv']);
+      assert.match(log, /SAVED 2 file\(s\) in/);
+      const rma = await served(fake, routinePath(DUNOR_ONLY.rma, '202601', DUNOR));
+      const gas = await served(fake, routinePath(DUNOR_ONLY.gas, '202601', DUNOR));
+      const rows = [...kept(rma, DUNOR_ONLY.keep), ...kept(gas, DUNOR_ONLY.keep)];
+      assert.equal(rows.some((r) => /é/.test(r)) && rows.some((r) => r.includes('\uFFFD')), wide);
+      assert.equal(fs.readFileSync(path.join(dir, 'EPI_202601_Dunor_part1.csv'), 'utf8'), [VALUES_HEADER, ...rows].join('\n'));
+      const rates = `/api/analytics.csv?dimension=dx:${DUNOR_ONLY.rates}&dimension=pe:202601&dimension=ou:${DUNOR};LEVEL-5`;
+      const answer = await served(fake, rates);
+      assert.equal(answer.includes('"'), wide);
+      const file = fs.readFileSync(path.join(dir, 'rates_202601_Dunor.csv'), 'utf8');
+      assert.equal(file, ratesOf(answer, DUNOR_ONLY.ou));
+      assert.ok(file.includes(`,${DUNOR},Dunor,87\n`) && file.includes(',,,\n') && file.endsWith(',,,5'), 'the district, the short and the empty-unit lines');
+    });
+  });
+}
+
+// The kept text of an answer by the rules: cut at line feeds, the first
+// line kept whatever it holds, then each line with a comma after at least
+// one character whose element (`keep`; every element when null) is kept;
+// empty when no data line is kept.
+function keptByRules(text, keep) {
+  if (!text) return '';
+  const lines = text.split('\n');
+  const out = [lines[0], ...lines.slice(1).filter((l) => {
+    const comma = l.indexOf(',');
+    return comma >= 1 && (!keep || keep.has(l.slice(0, comma)));
+  })];
+  return out.length > 1 ? out.join('\n') : '';
+}
+
+// Parts merged by the rules: the first part trimmed, each later one trimmed,
+// its first line dropped and the rest trimmed (white space as trim() has it).
+function mergedByRules(parts) {
+  const out = [];
+  for (const part of parts) {
+    let piece = (part || '').trim();
+    if (!piece) continue;
+    if (out.length) {
+      const nl = piece.indexOf('\n');
+      piece = nl < 0 ? '' : piece.slice(nl + 1).trim();
+    }
+    if (piece) out.push(piece);
+  }
+  return out.join('\n');
+}
+
+const lineFeeds = (text) => text.split('\n').length - 1;
+const eachDataLine = (f) => (text) => text.split('\n').map((l, i) => (i === 0 || !l ? l : f(l))).join('\n');
+
+// Answers whose ends merging trims, each CSV answer reshaped alike (the
+// management form's alone in the last): the files must be what the rules
+// give for the served answers, byte for byte.
+const TRIMMED = [
+  ['CR LF line ends', (text) => text.replace(/\n/g, '\r\n')],
+  ['a header with leading blanks', (text) => ' \t ' + text],
+  ['data lines ending in a blank', eachDataLine((l) => l + ' ')],
+  ['data lines ending in a tab', eachDataLine((l) => l + '\t')],
+  ['a blank first line', (text) => '\n' + text],
+  ['CR LF in the management form only', (text, url) => (isGas(url) ? text.replace(/\n/g, '\r\n') : text)],
+];
+
+for (const [name, reshape] of TRIMMED) {
+  test(`Dunor, January 2026, with population, ${name}: the files as the rules give them`, async () => {
+    await withFakeBrowser({ reshape }, async ({ fake, dir, browser }) => {
+      const { page } = await run(browser, fake, DUNOR_POP.href);
+      const names = await downloads(dir, 3);
+      assert.deepEqual(names, ['EPI_202601_Dunor_part1.csv', 'POPULATION_2026_Dunor.csv', 'rates_202601_Dunor.csv']);
+      const read = (file) => fs.readFileSync(path.join(dir, file), 'utf8');
+
+      const rma = keptByRules(await served(fake, routinePath(DUNOR_POP.rma, '202601', DUNOR)), DUNOR_POP.keep);
+      const gas = keptByRules(await served(fake, routinePath(DUNOR_POP.gas, '202601', DUNOR)), DUNOR_POP.keep);
+      const month = mergedByRules([rma, gas]);
+      // The case reaches the trimming: joined untrimmed, the parts differ.
+      assert.notEqual(month, rma + gas.slice(gas.indexOf('\n')));
+      const nl = month.indexOf('\n');
+      assert.equal(read(names[0]), month.slice(0, nl) + '\n' + month.slice(nl + 1));
+      const shown = (await lines(page)).map((l) => l.text);
+      assert.ok(shown.some((t) => t.startsWith(`  Dunor 202601: ${lineFeeds(month)} rows in `)), shown.join('\n'));
+      assert.ok(shown.includes(`SAVED EPI_202601_Dunor_part1.csv (Dunor, ${lineFeeds(month)} rows)`), shown.join('\n'));
+
+      const population = await served(fake, routinePath(DUNOR_POP.pop, '2026', DUNOR));
+      assert.equal(read(names[1]), mergedByRules([keptByRules(population, null)]));
+      const rates = `/api/analytics.csv?dimension=dx:${DUNOR_POP.rates}&dimension=pe:202601&dimension=ou:${DUNOR};LEVEL-5`;
+      assert.equal(read(names[2]), ratesOf(await served(fake, rates), DUNOR_POP.ou));
+    });
+  });
+}
+
 test('REGION, first quarter: five batch files in configuration order, five districts in flight, one rates request', async () => {
   await withFakeBrowser({}, async ({ fake, dir, browser }) => {
     const { page, log } = await run(browser, fake, REGION.href);
