@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "base/platform.hpp"
 #include "base/process.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
@@ -170,6 +171,9 @@ void run_jobs(const std::vector<ReportJob>& jobs, std::string_view lang, std::os
                 results[i].failure = std::current_exception();
                 failed = true;
             }
+            // Each worker's heap keeps what a report freed; handed back, the
+            // reports side by side stay well within the memory of a few.
+            base::release_free_memory();
         });
         // The jobs are taken in order: all before a failed one have been
         // built.
