@@ -66,7 +66,6 @@ Group Names::group(const RowPeriod& fields) {
 namespace {
 
 constexpr const auto& VALUE_FIELDS = detail::CACHE_VALUE_FIELDS;
-constexpr std::string_view VALUE_KEY = "value";
 constexpr const auto& RATE_FIELDS = detail::CACHE_RATE_FIELDS;
 
 std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
@@ -75,6 +74,9 @@ std::array<Name, 7> fields_of(const Names&, const RateRow& r) {
 // A value row's fields as read, in the file's order, before they are
 // grouped into the row.
 using ValueFields = std::array<Name, 9>;
+std::array<Name*, 9> slots_of(ValueFields& f) {
+    return {&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]};
+}
 std::array<Name*, 7> slots_of(RateRow& r) {
     return {&r.dataset, &r.metric, &r.period, &r.orgunit_id, &r.facility, &r.health_area, &r.district};
 }
@@ -203,32 +205,20 @@ public:
         if (skip_ > 0 || in_ != In::row) return {};
         const std::size_t next = static_cast<std::size_t>(field_index_ + 1);
         const std::size_t fields = member_ == Member::values ? VALUE_FIELDS.size() : RATE_FIELDS.size();
-        if (next == fields) return VALUE_KEY;
+        if (next == fields) return "value";
         if (next > fields) return {};
         return member_ == Member::values ? VALUE_FIELDS[next] : RATE_FIELDS[next];
     }
 
-    // Within a row, the bytes of the text the field likely holds: the one
-    // it held the last time it followed the same text in the row before and
-    // the same text in the field before (an export lists the elements and
-    // categories of every facility in one order; a row's element name goes
-    // with its UID, its facility with its org unit; and the unit, period
-    // and month of a row mostly follow themselves), else the text it held in
-    // the row before.
+    // Within a row, the text a field held in the row before.
     const std::string* expected_string() {
         pending_ = false;
         if (skip_ > 0 || in_ != In::row || field_ == nullptr) return nullptr;
         const Last& last = last_of();
-        if (!last.held) return nullptr;
-        const Guess& guess = guess_of(last.name);
-        Name likely = guess.held && guess.before == beside() && guess.last == last.name ? guess.name : last.name;
-        if (!has_raw(likely)) likely = last.name;
-        if (!has_raw(likely)) return nullptr;
-        likely_ = likely;
-        return &raw_of_[likely];
+        return last.held ? &last.raw : nullptr;
     }
     bool same_string() {
-        *field_ = met(likely_);
+        *field_ = last_of().name;
         return true;
     }
     // Within a row, bytes the field held in an earlier row.
@@ -237,7 +227,11 @@ public:
         auto& seen = seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)];
         const auto it = seen.find(raw);
         if (it == seen.end()) return false;
-        *field_ = met(it->second);
+        Last& last = last_of();
+        last.raw.assign(raw);
+        last.name = it->second;
+        last.held = true;
+        *field_ = it->second;
         return true;
     }
     void raw_string(std::string_view raw) {
@@ -328,18 +322,12 @@ public:
                       : k == "fixture"            ? Member::fixture
                                                   : Member::unused;
         } else if (in_ == In::row) {
-            field_ = nullptr;
-            if (k.data() == VALUE_KEY.data()) {
-                // The key the reader offered after a row's last field.
-                field_index_ = -1;
-                value_key_ = true;
-                return true;
-            }
+            value_key_ = k == "value";
             field_index_ = member_ == Member::values ? index_of(k, VALUE_FIELDS, field_index_ + 1)
                                                       : index_of(k, RATE_FIELDS, field_index_ + 1);
-            value_key_ = field_index_ < 0 && k == VALUE_KEY;
+            field_ = nullptr;
             if (field_index_ >= 0) {
-                field_ = member_ == Member::values ? &fields_[static_cast<std::size_t>(field_index_)]
+                field_ = member_ == Member::values ? slots_of(fields_)[field_index_]
                                                    : slots_of(cache_.rates.back())[field_index_];
             }
         }
@@ -354,16 +342,10 @@ private:
     enum class Scalar { null, yes, no, text, other };
     enum class Member { unused, list, values, rates, fixture };
     struct Last {
-        Name name = ABSENT;  // the field's text in the row before, when `held`
+        std::string raw;  // the bytes between the quotes, when `held`
+        Name name = ABSENT;
         bool held = false;
     };
-    struct Guess {
-        Name before = ABSENT, last = ABSENT;  // beside() and the row before's text
-        Name name = ABSENT;                   // what the field held after them
-        bool held = false;
-    };
-    static constexpr int GUESS_BITS = 12;
-    using Guesses = std::vector<Guess>;
 
     // Rows are as many as their bytes so far say the rest of the text holds:
     // once a list has a few thousand, room for that many is made at once,
@@ -402,62 +384,31 @@ private:
 
     // The field named `k`, looked for first where the cache's order puts
     // the next key (`expected`), then among them all.
-    // (A key the reader offered as expected is that field's own text.)
     template <std::size_t N>
     static int index_of(std::string_view k, const std::array<std::string_view, N>& fields, int expected) {
-        if (expected >= 0 && expected < static_cast<int>(N)) {
-            const std::string_view want = fields[static_cast<std::size_t>(expected)];
-            if (k.data() == want.data() || want == k) return expected;
-        }
+        if (expected >= 0 && expected < static_cast<int>(N) && fields[static_cast<std::size_t>(expected)] == k)
+            return expected;
         for (std::size_t f = 0; f < N; ++f)
             if (fields[f] == k) return static_cast<int>(f);
         return -1;
     }
 
-    // A field's text whose bytes are those expected (above) takes their
-    // name, neither decoded nor looked up again.
+    // Rows that follow one another mostly share their facility, area,
+    // district, period and month: a field's text whose bytes are those the
+    // same field held in the row before takes that row's name, neither
+    // decoded nor looked up again.
     Last& last_of() { return last_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)]; }
-    bool has_raw(Name name) const { return name < raw_held_.size() && raw_held_[name]; }
-    // The text of the field before in this row; for a row's first field,
-    // the category (or metric) of the row before.
-    Name beside() const {
-        const std::size_t m = member_ == Member::values ? 0 : 1;
-        const auto f = static_cast<std::size_t>(field_index_);
-        return current_[m][f > 0 ? f - 1 : (m == 0 ? 2 : 1)];
-    }
-    // The guess for the field after `last` and beside(): a slot of a table
-    // by their hash, a later pair taking the slot of an earlier one.
-    Guess& guess_of(Name last) {
-        const std::size_t m = member_ == Member::values ? 0 : 1;
-        const auto f = static_cast<std::size_t>(field_index_);
-        std::uint64_t x = ((static_cast<std::uint64_t>(beside()) << 32) | last) * 0x9E3779B97F4A7C15ull;
-        return guesses_[m][f][static_cast<std::size_t>(x >> (64 - GUESS_BITS))];
-    }
-    // The field holds `name`.
-    Name met(Name name) {
-        Last& last = last_of();
-        if (last.held) guess_of(last.name) = {beside(), last.name, name, true};
-        last = {name, true};
-        current_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)] = name;
-        return name;
-    }
     Name intern_field(const std::string& text) {
-        const Name name = cache_.names.intern(text);
+        Last& last = last_of();
+        last.name = cache_.names.intern(text);
+        last.held = pending_;
         if (pending_) {
-            // The bytes as the file wrote them, decoded whole: the text's
-            // from now on (equal bytes are the same text wherever they stand).
-            seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)].emplace(pending_raw_, name);
-            if (!has_raw(name)) {
-                if (raw_of_.size() <= name) {
-                    raw_of_.resize(cache_.names.size());
-                    raw_held_.resize(cache_.names.size(), 0);
-                }
-                raw_of_[name].swap(pending_raw_);
-                raw_held_[name] = 1;
-            }
+            seen_[member_ == Member::values ? 0 : 1][static_cast<std::size_t>(field_index_)].emplace(pending_raw_,
+                                                                                                  last.name);
+            last.raw.swap(pending_raw_);
         }
         pending_ = false;
-        return met(name);
+        return last.name;
     }
 
     std::string where() const { return in_ == In::start ? "a parsed cache" : "\"" + key_ + "\""; }
@@ -505,17 +456,6 @@ private:
     LastGroup<RowUnit> last_unit_;
     LastGroup<RowPeriod> last_period_;
     std::array<std::array<Last, 9>, 2> last_;
-    // For each field, its guesses, and its text in the row being read.
-    std::array<std::array<Guesses, 9>, 2> guesses_ = [] {
-        std::array<std::array<Guesses, 9>, 2> all;
-        for (auto& member : all)
-            for (auto& field : member) field.resize(std::size_t{1} << GUESS_BITS);
-        return all;
-    }();
-    std::array<std::array<Name, 9>, 2> current_{};
-    std::vector<std::string> raw_of_;  // a name's bytes as the file wrote them, where `raw_held_`
-    std::vector<char> raw_held_;
-    Name likely_ = ABSENT;  // the name whose bytes expected_string offered
     // Each field's texts as the file wrote them, and their names.
     std::array<std::array<base::TextMap<Name>, 9>, 2> seen_;
     std::string pending_raw_;  // the bytes of the text being decoded

@@ -29,7 +29,6 @@
 // Nesting takes no stack frames, however deep. A text that is no JSON
 // throws base::ValueError "<source>: not JSON at byte <n>: <what>".
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -192,36 +191,12 @@ private:
         return h.key(text_);
     }
 
-    // Whether n bytes at a and b are equal. Keys and most texts of a cache
-    // are a few bytes to a few dozen, compared twenty times a row: up to 16
-    // bytes as two words each, overlapping, without a call.
-    static bool same_bytes(const char* a, const char* b, std::size_t n) {
-        const auto word = [](const char* p) {
-            std::uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            return w;
-        };
-        const auto half = [](const char* p) {
-            std::uint32_t w;
-            std::memcpy(&w, p, sizeof w);
-            return w;
-        };
-        if (n >= 8) {
-            if (n > 16) return std::memcmp(a, b, n) == 0;
-            return word(a) == word(b) && word(a + n - 8) == word(b + n - 8);
-        }
-        if (n >= 4) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-
     // The text at hand (after its opening quote) is `raw` and its closing
     // quote, all of it in the buffer. The quote after bytes that once
     // closed a text closes this one too.
     bool repeats(std::string_view raw) const {
         return end_ - pos_ > raw.size() && buffer_[pos_ + raw.size()] == '"' &&
-               same_bytes(buffer_.data() + pos_, raw.data(), raw.size());
+               std::memcmp(buffer_.data() + pos_, raw.data(), raw.size()) == 0;
     }
 
     // The bytes after an opening quote up to the quote that closes the

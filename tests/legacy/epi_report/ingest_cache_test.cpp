@@ -458,10 +458,9 @@ TEST(EpiCacheText, RepeatedFieldTextsReadAsDecoded) {
                  corvane::base::ValueError);
 }
 
-// The reader guesses a field's text from the rows before (the order an
-// export lists its elements and categories in); a guess that fails, as
-// when a facility lists them otherwise or lacks one, must cost nothing but
-// time.
+// The reader takes a field's text from the row before when its bytes
+// repeat; rows that list elements and categories in another order, or lack
+// one, must read exactly as written.
 TEST(EpiCacheText, RowsInAnotherOrderThanTheRowsBeforeReadAsWritten) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"e1", "c1"}, {"e1", "c2"}, {"e2", "c1"}, {"e3", "c1"},  // the first facility
