@@ -1,6 +1,6 @@
 // bench-epi-import: the EPI bundle import on the whole region.
 //
-//   bench-epi-import [--work DIR] [--keep]
+//   bench-epi-import [--work DIR] [--keep] [--month-runs N]
 //
 // The sample deployment's region files are written once, then each case
 // runs in a child process of its own (so each peak memory is its own), into
@@ -12,7 +12,8 @@
 //      first, untimed);
 //   4. load_parsed of that cache.
 // Targets: 1 and 2 each under 4 s and 400 MB, 3 under 2.5 s, 4 under 2 s and
-// 500 MB.
+// 500 MB. --month-runs makes the cache and times case 3 that many times
+// over, its time being mostly the disk's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,11 +67,15 @@ Files write(const fs::path& dir, int first, int last, bool bundles) {
     return f;
 }
 
-double cpu_seconds() {
+// The processor time so far: in the program and in the system for it.
+struct Cpu {
+    double user = 0, system = 0;
+};
+Cpu cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     const auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return sec(u.ru_utime) + sec(u.ru_stime);
+    return {sec(u.ru_utime), sec(u.ru_stime)};
 }
 
 // Runs `work` in a child process pointed at the EPI home `epi` and prints
@@ -86,12 +91,14 @@ void measure(const std::string& label, const fs::path& work_dir, const fs::path&
         config::set_raw(epi / "data" / "raw");
         corvane::bench::reset_peak();
         const auto start = Clock::now();
-        const double cpu_start = cpu_seconds();
+        const Cpu cpu_start = cpu_seconds();
         const std::string detail = work();
         const double s = corvane::bench::seconds_since(start);
         // The processor time beside the wall time: on a busy machine the
         // wall time says more of the machine than of the import.
-        std::printf("%-44s %6.2f s (%5.2f s cpu)  %7.0f MB peak  %s\n", label.c_str(), s, cpu_seconds() - cpu_start,
+        const Cpu cpu = cpu_seconds();
+        std::printf("%-44s %6.2f s (%5.2f s cpu, %4.2f s system)  %7.0f MB peak  %s\n", label.c_str(), s,
+                    cpu.user + cpu.system - cpu_start.user - cpu_start.system, cpu.system - cpu_start.system,
                     static_cast<double>(corvane::bench::status_kb("VmHWM:")) / 1024.0, detail.c_str());
         std::fflush(stdout);
         _exit(0);
@@ -114,8 +121,11 @@ int main(int argc, char** argv) {
     CLI::App app{"Times the EPI bundle import on the whole region"};
     std::string work_arg;
     bool keep = false;
+    int month_runs = 1;
     app.add_option("--work", work_arg, "scratch folder (default: a new one under the temporary folder)");
     app.add_flag("--keep", keep, "leave the scratch folder in place");
+    app.add_option("--month-runs", month_runs, "how many times to time one region month into the cache")
+        ->check(CLI::Range(1, 100));
     CLI11_PARSE(app, argc, argv);
     const fs::path work = work_arg.empty() ? fs::temp_directory_path() / "bench-epi-import" : fs::path(work_arg);
     fs::remove_all(work);
@@ -142,11 +152,16 @@ int main(int argc, char** argv) {
     measure("2025 as five bundles, empty home", work, work / "epi-bundles",
             [&] { return rows_of(ingest::import_paths(bundles.all)); });
     const fs::path epi_history = work / "epi-history";
-    measure("(untimed) January 2025 to June 2026", work, epi_history,
-            [&] { return feed(history, "202501-202606_REGION"); });
-    std::cout << "cache: " << fs::file_size(epi_history / "data" / "parsed" / "epi_values.json") / 1000000
-              << " MB\n";
-    measure("one region month into the 18-month cache", work, epi_history, [&] { return feed(june, "202606_REGION"); });
+    for (int run = 0; run < month_runs; ++run) {
+        fs::remove_all(epi_history);
+        measure("(untimed) January 2025 to June 2026", work, epi_history,
+                [&] { return feed(history, "202501-202606_REGION"); });
+        if (run == 0)
+            std::cout << "cache: " << fs::file_size(epi_history / "data" / "parsed" / "epi_values.json") / 1000000
+                      << " MB\n";
+        measure("one region month into the 18-month cache", work, epi_history,
+                [&] { return feed(june, "202606_REGION"); });
+    }
     measure("load_parsed of the 18-month cache", work, epi_history, [&] {
         const auto cache = ingest::load_parsed();
         return std::to_string(cache.values.size()) + " value rows, " + std::to_string(cache.names.size()) + " names";

@@ -190,6 +190,25 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
 }
 }  // namespace
 
+#ifdef __linux__
+ReadOnce::ReadOnce(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+ReadOnce::~ReadOnce() {
+    if (fd_ >= 0) ::close(fd_);
+}
+void ReadOnce::behind(std::uint64_t bytes) {
+    // In steps of a few megabytes, each from the start: the system keeps
+    // pages read a moment ago for a while, and a later call lets them go.
+    constexpr std::uint64_t STEP = 4u << 20;
+    if (fd_ < 0 || bytes < asked_ + STEP) return;
+    ::posix_fadvise(fd_, 0, static_cast<off_t>(bytes), POSIX_FADV_DONTNEED);
+    asked_ = bytes;
+}
+#else
+ReadOnce::ReadOnce(const fs::path&) {}
+ReadOnce::~ReadOnce() = default;
+void ReadOnce::behind(std::uint64_t) {}
+#endif
+
 bool create_directory_exclusive(const fs::path& path) {
 #ifdef _WIN32
     if (CreateDirectoryW(path.c_str(), nullptr)) return true;

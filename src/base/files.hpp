@@ -82,6 +82,25 @@ private:
     std::filesystem::path path_;
 };
 
+// A file read once from its start that is about to be replaced (a large
+// cache copied into its next form): `behind(n)` says its first n bytes will
+// not be read again, and the system lets go of the memory holding them, so
+// that reading the old file while writing the new one needs memory for one
+// of them, not both. Linux only; elsewhere, and when the file cannot be
+// opened, it does nothing. Never throws.
+class ReadOnce {
+public:
+    explicit ReadOnce(const std::filesystem::path& file);
+    ~ReadOnce();
+    ReadOnce(const ReadOnce&) = delete;
+    ReadOnce& operator=(const ReadOnce&) = delete;
+    void behind(std::uint64_t bytes);
+
+private:
+    int fd_ = -1;
+    std::uint64_t asked_ = 0;
+};
+
 // Creates one folder, exclusively: true when it was made, false when
 // anything of that name (folder, file, link) already stands there. The
 // parent must exist. Any other failure throws std::filesystem::filesystem_error.

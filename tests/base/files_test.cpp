@@ -7,6 +7,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "base/file_time.hpp"
 #include "base/files.hpp"
@@ -47,6 +52,50 @@ TEST(Files, AtomicWriteInPiecesPastTheWritebackStep) {
 // A folder goes with all it holds, a link in it removed and never followed;
 // a folder that keeps a name whose removal was reported done is left with
 // an error instead of being listed again and again.
+#ifdef __linux__
+// How many of a file's pages the system holds in memory.
+static std::size_t resident_pages(const std::filesystem::path& file, std::size_t size) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return 0;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((size + page - 1) / page);
+    std::size_t n = 0;
+    if (::mincore(map, size, in.data()) == 0)
+        for (unsigned char c : in) n += c & 1u;
+    ::munmap(map, size);
+    return n;
+}
+
+// What a file read once has let go of is no longer held in memory; what it
+// has not said it read stays; the file itself is untouched.
+TEST(Files, ReadOnceLetsGoOfWhatWasRead) {
+    corvane::testing::TempDir dir;
+    const auto file = dir.path() / "old.json";
+    const std::size_t size = 32u << 20;
+    std::string bytes(size, 'x');
+    for (std::size_t i = 0; i < size; i += 4096) bytes[i] = static_cast<char>('a' + i / 4096 % 26);
+    write_file_atomic(file, bytes);  // on its disk, its pages clean and held
+    const std::size_t pages = size / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    if (resident_pages(file, size) < pages / 2) GTEST_SKIP() << "this file system holds no pages of the file to let go";
+    {
+        ReadOnce once(file);
+        once.behind(1u << 20);  // under the step: nothing yet
+        EXPECT_GT(resident_pages(file, size), pages * 9 / 10);
+        once.behind(size / 2);
+        once.behind(size / 2 + (1u << 20));
+    }
+    const std::size_t held = resident_pages(file, size);
+    EXPECT_LE(held, pages / 2 + pages / 16) << "the first half was let go";
+    EXPECT_GE(held, pages / 2 - pages / 16) << "the second half stays";
+    EXPECT_EQ(read_file(file), bytes);
+    ReadOnce missing(dir.path() / "missing.json");
+    missing.behind(size);  // nothing to let go, no error
+}
+#endif
+
 TEST(Files, RemoveTreeRemovesAFolderWholeAndListsItOnce) {
     namespace fs = std::filesystem;
     corvane::testing::TempDir dir;

@@ -190,6 +190,9 @@ std::vector<std::string> union_of(const std::vector<std::string>& held, const st
 struct Previous {
     Cache cache;
     std::ifstream in;
+    // What is copied is not read again, and the file goes once the new one
+    // is written: the system need not keep what the copy has read of it.
+    std::unique_ptr<base::ReadOnce> read_once;
     std::unique_ptr<detail::CacheSplicer> splicer;  // with `in` open, in the writer's form as far as read
     detail::CacheSplicer::Header header;
     bool unreadable = false;
@@ -197,6 +200,7 @@ struct Previous {
 
     void close() {
         splicer.reset();
+        read_once.reset();
         if (in.is_open()) in.close();
     }
 };
@@ -221,7 +225,9 @@ void open_previous(const fs::path& file, Previous& p) {
     if (detail::splice_previous_cache) {
         p.in.open(file, std::ios::binary);
         if (!p.in) throw std::system_error(errno ? errno : EIO, std::generic_category(), base::path_text(file));
-        p.splicer = std::make_unique<detail::CacheSplicer>(p.in, p.cache.names, base::path_text(file));
+        p.read_once = std::make_unique<base::ReadOnce>(file);
+        p.splicer = std::make_unique<detail::CacheSplicer>(p.in, p.cache.names, base::path_text(file),
+                                                           [once = p.read_once.get()](std::uint64_t n) { once->behind(n); });
         try {
             p.header = p.splicer->header();
             return;

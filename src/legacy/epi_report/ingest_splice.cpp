@@ -140,8 +140,8 @@ struct CacheSplicer::Scan {
         base::TextMap<Name> names;  // token bytes -> name
     };
 
-    Scan(std::istream& in, Names& names, std::string source)
-        : in_(in), names_(names), source_(std::move(source)), buffer_(8u << 20) {}
+    Scan(std::istream& in, Names& names, std::string source, ReadTo read_to)
+        : in_(in), names_(names), source_(std::move(source)), read_to_(std::move(read_to)), buffer_(8u << 20) {}
 
     CacheSplicer::Header header() {
         CacheSplicer::Header h;
@@ -218,6 +218,8 @@ private:
         in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
         if (in_.bad()) throw std::system_error(EIO, std::generic_category(), source_);
         const auto n = static_cast<std::size_t>(in_.gcount());
+        read_ += n;
+        if (read_to_) read_to_(read_);
         end_ += n;
         if (n == 0) eof_ = true;
         return n > 0;
@@ -373,6 +375,8 @@ private:
     std::istream& in_;
     Names& names_;
     std::string source_;
+    ReadTo read_to_;
+    std::uint64_t read_ = 0;  // bytes read from the file
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
@@ -390,8 +394,8 @@ private:
     std::string number_scratch_;
 };
 
-CacheSplicer::CacheSplicer(std::istream& in, Names& names, std::string source)
-    : scan_(std::make_unique<Scan>(in, names, std::move(source))) {}
+CacheSplicer::CacheSplicer(std::istream& in, Names& names, std::string source, ReadTo read_to)
+    : scan_(std::make_unique<Scan>(in, names, std::move(source), std::move(read_to))) {}
 CacheSplicer::~CacheSplicer() = default;
 
 CacheSplicer::Header CacheSplicer::header() { return scan_->header(); }

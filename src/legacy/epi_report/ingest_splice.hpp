@@ -59,10 +59,12 @@ struct NotWriterForm : std::runtime_error {
 // end: first its header lists, then, as the new file is written, the rows
 // the import keeps, copied as they stand. Every step throws NotWriterForm
 // where the file departs from the form (the new file must then be given up),
-// and std::system_error when it cannot be read.
+// and std::system_error when it cannot be read. `read_to`, when given, is
+// told after each read how many of the file's bytes have been read so far.
 class CacheSplicer {
 public:
-    CacheSplicer(std::istream& in, Names& names, std::string source);
+    using ReadTo = std::function<void(std::uint64_t)>;
+    CacheSplicer(std::istream& in, Names& names, std::string source, ReadTo read_to = {});
     ~CacheSplicer();
     CacheSplicer(const CacheSplicer&) = delete;
     CacheSplicer& operator=(const CacheSplicer&) = delete;
