@@ -82,6 +82,10 @@ Cpu cpu_seconds() {
 // its wall time and peak memory under `label`.
 void measure(const std::string& label, const fs::path& work_dir, const fs::path& epi,
              const std::function<std::string()>& work) {
+    // Each case times its own reads and writes only: what the sample files
+    // and the cases before left unwritten (the raw copies an import keeps)
+    // goes to the disk first, else the system writes it out during this case.
+    ::sync();
     std::cout.flush();
     const pid_t child = fork();
     if (child == 0) {
@@ -137,9 +141,6 @@ int main(int argc, char** argv) {
     const Files bundles = write(work / "bundles", 202501, 202512, true);
     const Files history = write(work / "history", 202501, 202606, false);
     const Files june = write(work / "june", 202606, 202606, false);
-    // The sample files' writeback would otherwise fall into the first
-    // cases' times: each case times its own reads and writes only.
-    ::sync();
     std::cout << "2025: " << year.data.size() << " data files and " << year.rates.size() << " rates file; "
               << bundles.all.size() << " bundles\n";
 
