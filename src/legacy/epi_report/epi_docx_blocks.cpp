@@ -7,6 +7,8 @@
 #include "legacy/epi_report/epi_docx.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/i18n.hpp"
+#include "office/column_fit.hpp"
+#include "office/text_measure.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::legacy::epi_report::epi_docx {
@@ -26,6 +28,28 @@ constexpr std::size_t kWideColumns = 8;
 std::string without_stars(std::string_view text) {
     std::string out(text);
     for (std::size_t at = out.find("**"); at != std::string::npos; at = out.find("**", at)) out.erase(at, 2);
+    return out;
+}
+
+// The cell's side margins of the table style, together, in points.
+constexpr double kCellPadding = 2 * 5.4;
+
+// Equal columns, except that a column narrower than the longest word it
+// holds (set bold, as a header is) takes the room it lacks from the others.
+// Word fits the columns to their text when it opens the document; other
+// readers (LibreOffice) keep the widths written, and would break the word.
+std::vector<od::Emu> column_widths(const std::vector<std::vector<std::string>>& texts, const std::vector<od::Emu>& equal,
+                                   const std::string& font, double size) {
+    std::vector<std::string> words(equal.size());
+    for (const auto& row : texts)
+        for (std::size_t c = 0; c < row.size() && c < words.size(); ++c) words[c].append(row[c]).push_back(' ');
+    std::vector<double> points;
+    for (od::Emu w : equal) points.push_back(static_cast<double>(w) / static_cast<double>(od::kEmuPerPoint));
+    // The font size is the table's: the columns share the width when the words cannot all fit.
+    const office::HeaderFit fit =
+        office::fit_headers(office::text_measurer(), words, points, {font, size, true}, kCellPadding, size);
+    std::vector<od::Emu> out;
+    for (double w : fit.widths) out.push_back(od::pt(w));
     return out;
 }
 
@@ -81,10 +105,12 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
     for (const auto& cells : rows) columns = std::max(columns, cells.size());
     const double size = columns > kWideColumns ? look.table_size_wide : look.table_size;
 
-    // Equal columns over the text width; Word fits them to the text.
+    // Equal columns over the text width, each as wide as its longest word;
+    // Word fits them to the text.
     od::Table t = document().add_table(static_cast<int>(rows.size()), static_cast<int>(columns));
     t.set_style(look.table_style);
     t.set_autofit(true);
+    std::vector<std::vector<std::string>> texts(rows.size());
     const std::vector<od::Row> table_rows = t.rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool header = r == 0;
@@ -106,7 +132,8 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
             else if (header && !look.header_fill.empty())
                 cd::shade(cell, look.header_fill);
 
-            od::Run run = cell.first_paragraph().add_run(without_stars(text));
+            texts[r].push_back(without_stars(text));
+            od::Run run = cell.first_paragraph().add_run(texts[r].back());
             run.set_font(look.table_font);
             run.set_size(size);
             run.set_bold(bold || grade.has_value());
@@ -121,6 +148,7 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
         }
     }
     xml::set_attr(xml::append(table_rows.front().trPr(), "w:tblHeader"), "w:val", "true");
+    t.set_column_widths(column_widths(texts, t.column_widths(), look.table_font, size));
 }
 
 void Writer::figure(std::string_view caption, std::string_view path) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <numeric>
 
 #include "base/files.hpp"
 #include "legacy/epi_report/epi_clock.hpp"
@@ -15,6 +16,7 @@
 #include "legacy/epi_report/epi_docx.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "office/errors.hpp"
+#include "office/text_measure.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -509,6 +511,46 @@ TEST(EpiDocxRender, ProfileInForceBelongsToTheRenderer) {
     Xml en(dir / "a.b.docx", "word/document.xml");
     EXPECT_EQ(en.str("//w:body/w:p[7]"), "EPI DATA REVIEW REPORT");
     epi::i18n::set_lang("en");
+}
+
+// A column narrower than its longest word takes the room it lacks from the
+// others, the table keeping its width: a reader that keeps the widths
+// written (LibreOffice) breaks no word. Columns whose words fit stay equal.
+TEST(EpiDocxRender, ColumnsHoldTheirLongestWord) {
+    const fs::path dir = corvane::testing::own_output_dir("epi/docx-columns");
+    const fs::path md = dir / "wide.md";
+    std::string header = "| Antigen |", row = "| Objective |", rule = "|---|";
+    for (int i = 1; i <= 20; ++i) {
+        header += " Rota " + std::to_string(i) + " |";
+        row += " 90% |";
+        rule += "---|";
+    }
+    corvane::base::write_file_atomic(md, "# Title\n\n[[PAGE:LANDSCAPE]]\n\n" + header + "\n" + rule + "\n" + row +
+                                             "\n\n| Area | Births |\n|---|---|\n| Lower Kelron | 626 |\n");
+    const fs::path out = render(md, "Dunor", "en", std::nullopt, false);
+    Xml doc(out, "word/document.xml");
+    const std::string wide = "//w:body/w:tbl[count(w:tblGrid/w:gridCol)=21]";
+    ASSERT_EQ(doc.count(wide), 1);
+    std::vector<long> widths;
+    for (const std::string& w : doc.strs(wide + "/w:tblGrid/w:gridCol/@w:w")) widths.push_back(std::stol(w));
+    const long total = std::accumulate(widths.begin(), widths.end(), 0L);
+    EXPECT_NEAR(total, doc.number("sum(" + wide + "/w:tr[1]/w:tc/w:tcPr/w:tcW/@w:w)"), 0.5);
+    // The landscape text width, shared out again to within a twip a column
+    // (the equal columns are rounded to whole twips).
+    const std::string page = "//w:body/w:sectPr";
+    const long text_width = std::lround(doc.number(page + "/w:pgSz/@w:w") - doc.number(page + "/w:pgMar/@w:left") -
+                                        doc.number(page + "/w:pgMar/@w:right"));
+    EXPECT_EQ(doc.str(page + "/w:pgSz/@w:orient"), "landscape");
+    EXPECT_NEAR(total, text_width, 21);
+    const corvane::office::TextFont bold{docx::DISTRICT_PROFILE.table_font, docx::DISTRICT_PROFILE.table_size_wide, true};
+    const double need = corvane::office::text_measurer().width("Objective", bold) + 2 * 5.4;
+    EXPECT_GE(widths[0] / 20.0, need) << "the first column holds \"Objective\" whole";
+    EXPECT_GT(widths[0], widths[1]);
+    EXPECT_EQ(std::count(widths.begin() + 1, widths.end(), widths[1]), 20) << "the others give up alike";
+    const std::string narrow = "//w:body/w:tbl[count(w:tblGrid/w:gridCol)=2]";
+    ASSERT_EQ(doc.count(narrow), 1);
+    const auto two = doc.strs(narrow + "/w:tblGrid/w:gridCol/@w:w");
+    EXPECT_EQ(two[0], two[1]);
 }
 
 TEST(EpiClock, TodayFollowsTheClockInForce) {
