@@ -9,6 +9,7 @@
 #include <new>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #ifdef _WIN32
@@ -50,6 +51,7 @@ int flush_and_close(int fd) {
 }
 // Windows writes back as it goes.
 void start_writeback(int, std::uint64_t, std::uint64_t) {}
+constexpr bool FLUSH_BEHIND = false;
 int close_checked(int fd) { return ::_close(fd); }
 void close_quietly(int fd) { ::_close(fd); }
 void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
@@ -90,6 +92,12 @@ void start_writeback(int fd, std::uint64_t offset, std::uint64_t n) {
     (void)fd, (void)offset, (void)n;
 #endif
 }
+// A large file is also flushed in steps as it is written (FlushBehind).
+#ifdef __linux__
+constexpr bool FLUSH_BEHIND = true;
+#else
+constexpr bool FLUSH_BEHIND = false;
+#endif
 int close_checked(int fd) { return ::close(fd); }
 void close_quietly(int fd) { ::close(fd); }
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
@@ -100,7 +108,40 @@ std::error_code replace_file(const fs::path& from, const fs::path& to) {
 }
 #endif
 
+// A flush of what a file holds so far, on a thread of its own beside the
+// writing, so that the closing flush waits only for what was written after
+// it. Its failure must be raised: the system reports a write error to one
+// flush only, and the closing one would then succeed.
+class FlushBehind {
+public:
+    explicit FlushBehind(int fd) : fd_(fd) {}
+    ~FlushBehind() { wait(); }
+    FlushBehind(const FlushBehind&) = delete;
+    FlushBehind& operator=(const FlushBehind&) = delete;
+    void start() {
+#ifdef __linux__
+        thread_ = std::thread([this] {
+            if (::fdatasync(fd_) != 0) error_ = errno;
+        });
+#endif
+    }
+    // The error of the flushes so far, 0 when none failed.
+    int wait() {
+        if (thread_.joinable()) thread_.join();
+        return error_;
+    }
+
+private:
+    int fd_;
+    std::thread thread_;
+    int error_ = 0;
+};
+
 }  // namespace
+
+namespace detail {
+std::uint64_t flush_behind_step = 256u << 20;
+}
 
 std::string read_file(const fs::path& path) {
     std::error_code dir_ec;
@@ -151,8 +192,9 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
     // What is written and what of it is on its way to the disk.
-    std::uint64_t written = 0, sent = 0;
+    std::uint64_t written = 0, sent = 0, flushed = 0;
     constexpr std::uint64_t WRITEBACK_STEP = 16u << 20;
+    FlushBehind behind(fd);
     const ByteSink sink = [&](std::string_view bytes) {
         const char* p = bytes.data();
         std::size_t left = bytes.size();
@@ -170,10 +212,17 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
             start_writeback(fd, sent, written - sent);
             sent = written;
         }
+        if (flush && FLUSH_BEHIND && written - flushed >= detail::flush_behind_step) {
+            if (int err = behind.wait()) throw std::system_error(err, std::generic_category(), path_text(path));
+            behind.start();
+            flushed = written;
+        }
     };
     try {
         produce(sink);
+        if (int err = behind.wait()) throw std::system_error(err, std::generic_category(), path_text(path));
     } catch (...) {
+        behind.wait();
         close_quietly(fd);
         remove_quietly(tmp);
         throw;

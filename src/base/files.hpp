@@ -26,8 +26,15 @@ void write_file_replacing(const std::filesystem::path& path, std::string_view by
 // The same for a file too large to hold in memory: `produce` hands the bytes
 // to the sink piece by piece, in order. An exception from `produce` removes
 // the temporary file and leaves the target as it was.
+// On Linux what is written is also flushed in steps of detail::flush_behind_step
+// bytes while the rest is produced, so that a file of a gigabyte does not wait
+// for its whole flush at the end.
 using ByteSink = std::function<void(std::string_view)>;
 void write_file_atomic(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce);
+namespace detail {
+// Tests make it small to flush in many steps.
+extern std::uint64_t flush_behind_step;
+}  // namespace detail
 // File names cross into text, C libraries, SQLite and the console as UTF-8,
 // and come back from it, through these two only: on Windows
 // `path::string()` and `path(std::string)` use the ANSI code page, which

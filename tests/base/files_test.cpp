@@ -33,20 +33,34 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_THROW(write_file_atomic(dir.path() / "no" / "such" / "folder.txt", "x"), std::system_error);
 }
 
-// A file written in many pieces, sent to the disk as it grows, holds every
-// piece in order.
+// A file written in many pieces, sent to the disk and flushed in steps as
+// it grows, holds every piece in order; a piece that fails leaves the old
+// file and no temporary one.
 TEST(Files, AtomicWriteInPiecesPastTheWritebackStep) {
     corvane::testing::TempDir dir;
     const auto target = dir.path() / "big.bin";
-    std::string expected;
-    write_file_atomic(target, [&](const ByteSink& sink) {
-        for (int i = 0; i < 48; ++i) {
-            const std::string piece(1u << 20 | static_cast<unsigned>(i), static_cast<char>('a' + i % 26));
-            expected += piece;
-            sink(piece);
-        }
-    });
-    EXPECT_TRUE(read_file(target) == expected);
+    const std::uint64_t step = detail::flush_behind_step;
+    for (const std::uint64_t flush_step : {step, std::uint64_t{1} << 20, std::uint64_t{3} << 20}) {
+        detail::flush_behind_step = flush_step;
+        std::string expected;
+        write_file_atomic(target, [&](const ByteSink& sink) {
+            for (int i = 0; i < 48; ++i) {
+                const std::string piece(1u << 20 | static_cast<unsigned>(i), static_cast<char>('a' + i % 26));
+                expected += piece;
+                sink(piece);
+            }
+        });
+        EXPECT_TRUE(read_file(target) == expected) << flush_step;
+        EXPECT_THROW(write_file_atomic(target,
+                                       [&](const ByteSink& sink) {
+                                           for (int i = 0; i < 8; ++i) sink(std::string(1u << 20, 'z'));
+                                           throw std::runtime_error("the producer failed");
+                                       }),
+                     std::runtime_error);
+        EXPECT_TRUE(read_file(target) == expected) << flush_step;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << flush_step;
+    }
+    detail::flush_behind_step = step;
 }
 
 // A folder goes with all it holds, a link in it removed and never followed;
