@@ -1,6 +1,8 @@
 #include "base/file_names.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "base/regex.hpp"
 
@@ -27,6 +29,19 @@ std::string safe_file_part(std::string_view text) {
     // "." and ".." name the folder itself and its parent.
     if (!out.empty() && std::all_of(out.begin(), out.end(), [](char c) { return c == '.'; }))
         std::fill(out.begin(), out.end(), '_');
+    if (out.size() > kFilePartMaxBytes) {
+        // FNV-1a over the bytes: the same on every platform and build.
+        std::uint32_t hash = 2166136261u;
+        for (char c : out) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        std::size_t keep = kFilePartMaxBytes - 9;
+        // Not inside a character: continuation bytes are 10xxxxxx.
+        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+        out.resize(keep);
+        out += '~';
+        out += digits;
+    }
     return out;
 }
 

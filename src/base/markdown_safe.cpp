@@ -41,4 +41,26 @@ std::string cell_safe(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> figure_line(std::string_view caption, std::string_view path) {
+    const bool bracketed = path.find(')') != std::string_view::npos ||
+                           (path.size() >= 2 && path.front() == '<' && path.back() == '>');
+    if (bracketed && path.find(">)") != std::string_view::npos) return std::nullopt;
+    std::string line = "![";
+    line += caption;
+    line += bracketed ? "](<" : "](";
+    line += path;
+    line += bracketed ? ">)" : ")";
+    return line;
+}
+
+const Regex& FIGURE_BRACKETED_RX() {
+    static const Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\(<(?P<path>(?:(?!>\)).)+)>\)\s*$)"};
+    return rx;
+}
+
+const Regex& FIGURE_PLAIN_RX() {
+    static const Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$)"};
+    return rx;
+}
+
 }  // namespace corvane::base

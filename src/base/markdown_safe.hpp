@@ -4,8 +4,11 @@
 // through cell_safe() before it is put in a table cell and through
 // line_safe() before it is put in any other line.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/regex.hpp"
 
 namespace corvane::base {
 
@@ -27,5 +30,23 @@ std::string line_safe(std::string_view text);
 // replaced by kBarStandIn, so "CSI Dunor | Nord" stays one cell showing
 // "CSI Dunor ∣ Nord".
 std::string cell_safe(std::string_view text);
+
+// The figure line of a picture, written the one way both programs read it:
+// "![" + caption + "](" + path + ")", the path as it is. The plain form
+// ends its path at the first ")", so a path holding one (a data home under
+// "Health (2026)", a district named "Dunor (Nord)") is written between
+// angle brackets instead, "![caption](<path>)" as in CommonMark; so is a
+// path that itself begins with "<" and ends with ">", which would otherwise
+// lose them. Every other path keeps the plain form. A path that would need
+// the brackets and holds ">)" (no Windows path can) has no form: none. The
+// caption is taken as it is (the system's own text, without "]").
+std::optional<std::string> figure_line(std::string_view caption, std::string_view path);
+
+// The two forms of a figure line as readers take them, the bracketed form
+// tried first; groups "caption" and "path" (the brackets left out).
+//   ^!\[(?P<caption>[^\]]*)\]\(<(?P<path>(?:(?!>\)).)+)>\)\s*$
+//   ^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$
+const Regex& FIGURE_BRACKETED_RX();
+const Regex& FIGURE_PLAIN_RX();
 
 }  // namespace corvane::base

@@ -38,6 +38,35 @@ TEST(SafeFilePart, ACraftedPieceStaysInItsFolder) {
     }
 }
 
+TEST(SafeFilePart, ALongPieceIsBoundedTheSameWayEachTime) {
+    using corvane::base::kFilePartMaxBytes;
+    // A DHIS2 name of 300 characters, accented letters at the cut.
+    const std::string long_name = "District " + std::string(80, 'x') + std::string(110, 'e') + "\u00E9\u00E9" +
+                                  std::string(100, 'y');
+    const std::string piece = safe_file_part(long_name);
+    EXPECT_LE(piece.size(), kFilePartMaxBytes);
+    EXPECT_TRUE(piece.starts_with("District " + std::string(70, 'x'))) << piece;
+    EXPECT_EQ(piece[piece.size() - 9], '~') << piece;
+    EXPECT_EQ(safe_file_part(long_name), piece) << "the same on writing and on reading";
+    EXPECT_EQ(safe_file_part(piece), piece) << "a bounded piece passes unchanged";
+    // Names that differ only past the cut stay apart.
+    EXPECT_NE(safe_file_part(long_name + "z"), piece);
+    // A cut never falls inside a character.
+    const std::string accents(200, 'a');
+    std::string wide;
+    for (int i = 0; i < 100; ++i) wide += "\u00E9";
+    for (const std::string& text : {accents, "a" + wide, wide}) {
+        const std::string bounded = safe_file_part(text);
+        EXPECT_LE(bounded.size(), kFilePartMaxBytes);
+        const std::string kept = bounded.substr(0, bounded.size() - 9);
+        EXPECT_TRUE(text.starts_with(kept));
+        EXPECT_NE(static_cast<unsigned char>(text[kept.size()]) & 0xC0, 0x80);
+    }
+    // Short pieces are as they were.
+    const std::string at_bound(kFilePartMaxBytes, 'd');
+    EXPECT_EQ(safe_file_part(at_bound), at_bound);
+}
+
 TEST(FileNames, WithoutCopyNumberDropsOnlyTheLastBrowserNumber) {
     struct Case {
         const char* name;

@@ -35,14 +35,9 @@ const base::Regex& MATRIX_RX() {
     static const base::Regex rx{R"(^\[\[MATRIX\]\]$)"};
     return rx;
 }
-const base::Regex& IMAGE_RX() {
-    static const base::Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$)"};
-    return rx;
-}
-const base::Regex& IMAGE_BRACKETED_RX() {
-    static const base::Regex rx{R"(^!\[(?P<caption>[^\]]*)\]\(<(?P<path>(?:(?!>\)).)+)>\)\s*$)"};
-    return rx;
-}
+// The figure lines are read as base reads them, the district tool too.
+const base::Regex& IMAGE_RX() { return base::FIGURE_PLAIN_RX(); }
+const base::Regex& IMAGE_BRACKETED_RX() { return base::FIGURE_BRACKETED_RX(); }
 const base::Regex& RICH_RX() {
     static const base::Regex rx{R"(\*\*(.+?)\*\*|(\[[^\]]+\]))"};
     return rx;
@@ -66,18 +61,10 @@ const base::Regex& separator_cell_rx() {
 }  // namespace
 
 std::string figure_line(std::string_view caption, std::string_view path) {
-    const bool bracketed = path.find(')') != std::string_view::npos ||
-                           (path.size() >= 2 && path.front() == '<' && path.back() == '>');
-    if (bracketed && path.find(">)") != std::string_view::npos)
-        throw base::ValueError(i18n::T("The picture path " + std::string(path) + " cannot be written into a report.",
-                                       "Le chemin d'image " + std::string(path) +
-                                           " ne peut pas \u00EAtre \u00E9crit dans un rapport."));
-    std::string line = "![";
-    line += caption;
-    line += bracketed ? "](<" : "](";
-    line += path;
-    line += bracketed ? ">)" : ")";
-    return line;
+    if (auto line = base::figure_line(caption, path)) return *line;
+    throw base::ValueError(i18n::T("The picture path " + std::string(path) + " cannot be written into a report.",
+                                   "Le chemin d'image " + std::string(path) +
+                                       " ne peut pas \u00EAtre \u00E9crit dans un rapport."));
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -354,7 +354,7 @@ Json merge_docs(const std::vector<Json>& docs, std::string_view label, std::stri
 void main(std::string_view label, const std::vector<std::string>& months, std::ostream& out) {
     const fs::path root = apppaths::ROOT();
     const fs::path out_folder = root / base::path_from(label) / "out";
-    fs::create_directories(out_folder);
+    open_document_set(out_folder);
     std::set<std::string> names;
     for (const std::string& m : months)
         for (const fs::path& file : list_matching(root / base::path_from(m) / "out", "", ".json"))
@@ -386,6 +386,7 @@ void main(std::string_view label, const std::vector<std::string>& months, std::o
         base::write_file_replacing(out_folder / base::path_from(name), base::data_tree_json(merged));
         ++written;
     }
+    close_document_set(out_folder);
     out << label << ": merged " << months.size() << " months into " << written << " unit files -> "
         << base::path_text(out_folder) << "\n";
 }

@@ -293,13 +293,28 @@ bool is_narrative(std::string_view line) {
 }
 
 std::set<std::string> number_cores(std::string_view text, bool french) {
-    static const base::Regex english("\\d[\\d,]*(?:\\.\\d+)?");
+    // Every run of digits with the separators the language puts between
+    // them, taken whole so that a number written otherwise ("145,0" or
+    // "473,1,038" in English) is seen as one malformed number rather than
+    // as the digits of another.
+    static const base::Regex english_run("\\d[\\d,]*(?:\\.\\d+)?");
+    static const base::Regex english_number("(?:\\d{1,3}(?:,\\d{3})*|\\d+)(?:\\.\\d+)?");
     // Groups of three after a no-break space (U+00A0, U+202F), then a
     // decimal comma.
-    static const base::Regex french_number("\\d+(?:[\u00A0\u202F]\\d{3}(?!\\d))*(?:,\\d+)?");
+    static const base::Regex french_run("\\d+(?:[\u00A0\u202F]\\d{3}(?!\\d))*(?:[,.]\\d+)*");
+    static const base::Regex french_number("\\d+(?:[\u00A0\u202F]\\d{3})*(?:,\\d+)?");
     std::set<std::string> out;
-    for (const auto& match : (french ? french_number : english).find_all(text)) {
+    for (const auto& match : (french ? french_run : english_run).find_all(text)) {
         std::string number = match.str();
+        // A comma after the number ends a clause ("12, 14 and 20").
+        if (!french)
+            while (number.ends_with(',')) number.pop_back();
+        // A malformed number is kept as written: its separators make it
+        // equal to no well-formed number, only to the same text.
+        if (!(french ? french_number : english_number).fullmatch(number)) {
+            out.insert(std::move(number));
+            continue;
+        }
         if (french) {
             replace_all(number, "\u00A0", "");
             replace_all(number, "\u202F", "");

@@ -61,9 +61,13 @@ bool truthy(const nlohmann::ordered_json& value);
 
 // Whether one report line is prose that may be sent.
 bool is_narrative(std::string_view line);
-// The numbers of a text as texts, commas dropped (English reading: 58,181
-// is 58181). French reading keeps the decimal comma ("35,3" and "3,53"
+// The numbers of a text as texts, read in the report's language. English
+// reading drops the thousands commas of a well-grouped number (58,181 is
+// 58181). French reading keeps the decimal comma ("35,3" and "3,53"
 // differ) and joins groups split by a no-break space ("58 181" is 58181).
+// A number whose separators the language does not write so (English
+// "145,0" or "473,1,038", French "1.038" or "1,2,3") stays as written, so
+// that it equals no number of the template line but the same text.
 std::set<std::string> number_cores(std::string_view text, bool french = false);
 
 // The replacements of the model's reply, by id in first-seen order, a later

@@ -50,6 +50,14 @@ bool needs_build(std::string_view year) {
     return fs::last_write_time(files.front()) > built_at;
 }
 
+void check_population_figure(double value, std::string_view cell, std::string_view file, std::size_t line) {
+    // A head count below zero is a typing or export fault; added in, it
+    // would take people away from a district's total.
+    if (value < 0)
+        throw base::ValueError(std::string(file) + ", line " + std::to_string(line) +
+                               ": a negative population figure (" + base::strip(cell) + ")");
+}
+
 namespace {
 
 using Sums = base::OrderedMap<double>;
@@ -117,6 +125,7 @@ void main(std::string_view year, std::ostream& out) {
             double value = 0;
             const auto v = cell(va);
             if (!v || !base::parse_double(*v, value)) continue;
+            check_population_figure(value, *v, name, reader.record_number());
             const std::string unit = needed(ou, "orgunit");
             const auto district = ancestor_of(unit, tree, 3);
             if (!district) continue;

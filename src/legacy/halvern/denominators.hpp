@@ -33,11 +33,17 @@ std::filesystem::path denominators_file(std::string_view year);
 // than one of its exports.
 bool needs_build(std::string_view year);
 
+// Refuses a counted population figure below zero with base::ValueError
+// "<file>, line <n>: a negative population figure (<cell>)"; `line` is the
+// export's record number (the header is line 1).
+void check_population_figure(double value, std::string_view cell, std::string_view file, std::size_t line);
+
 // Builds the year's file from its exports and the reference metadata, then
 // prints "denominators for <N> districts + REGION -> <file>" and "region
 // total population: <total or None>". Fails, writing nothing, for missing
 // or bad metadata, an export that is not UTF-8 or lacks a column a row
-// needs, an export with no counted row at all, and a total that is not a
+// needs, a negative figure (check_population_figure), an export with no
+// counted row at all, and a total that is not a
 // finite number (a value cell spelling infinity or NaN).
 void main(std::string_view year, std::ostream& out);
 void main(std::string_view year);

@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
+#include "base/markdown_safe.hpp"
 #include "base/platform.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
@@ -38,11 +39,6 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
-const base::Regex& img_rx() {
-    static const base::Regex rx(R"(^!\[(?P<caption>[^\]]*)\]\((?P<path>[^)]+)\)\s*$)");
-    return rx;
-}
-
 std::string iso_date(const std::tm& t) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
@@ -70,7 +66,9 @@ public:
             add_table(doc_, table_buf_, caption_ctx_);
             table_buf_.clear();
         }
-        if (auto m = img_rx().match(l)) {
+        auto m = base::FIGURE_BRACKETED_RX().match(l);
+        if (!m) m = base::FIGURE_PLAIN_RX().match(l);
+        if (m) {
             const fs::path img = (md_dir_ / base::path_from(m->str("path"))).lexically_normal();
             std::error_code ec;
             if (fs::is_regular_file(img, ec)) add_figure(doc_, m->str("caption"), img);

@@ -279,7 +279,7 @@ void aggregate(std::string_view period, std::ostream& out) {
     }
 
     const fs::path out_folder = month_dir / "out";
-    fs::create_directories(out_folder);
+    open_document_set(out_folder);
     const std::string generated = local_stamp();
     const auto by_triple = [](const Entry& a, const Entry& b) {
         if (a.element != b.element) return a.element < b.element;
@@ -371,6 +371,7 @@ void aggregate(std::string_view period, std::ostream& out) {
     w.end();
     w.end();
     write_document(out_folder / "REGION.json", text);
+    close_document_set(out_folder);
 
     out << "parsed " << numeric << " numeric values from " << files.size() << " files (" << non_numeric
         << " non-numeric skipped)\n"

@@ -94,6 +94,16 @@ std::optional<std::string_view> CsvExport::required(std::size_t index, std::stri
     return cell(index);
 }
 
+void check_export(const fs::path& file, std::initializer_list<std::string_view> columns) {
+    CsvExport csv(file);
+    const std::size_t deleted = csv.column("deleted");
+    bool counted_row = false;
+    while (csv.next())
+        if (!is_deleted(csv.cell(deleted))) counted_row = true;
+    if (!counted_row) return;
+    for (std::string_view name : columns) csv.required(csv.column(name), name);
+}
+
 std::optional<double> number(std::optional<std::string_view> cell) {
     double v = 0;
     if (!cell || !base::parse_double(*cell, v)) return std::nullopt;

@@ -11,6 +11,7 @@
 // name can reach outside the data tree or stand for other districts' files.
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,9 @@ public:
     // ends before it.
     std::optional<std::string_view> required(std::size_t index, std::string_view name) const;
 
+    // The record number of the current row (the header is 1).
+    std::size_t line() const { return reader_.record_number(); }
+
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
@@ -78,6 +82,13 @@ private:
     base::CsvReader reader_;
     std::vector<std::string> header_;
 };
+
+// Reads a whole export as its reader would and refuses it, with the
+// reader's base::ValueError, when the reader would: text that is not
+// UTF-8, a quoted field never closed, or a header without one of
+// `columns` while the file holds a row that is not deleted. The check
+// comes before a new export replaces the one the data tree holds.
+void check_export(const std::filesystem::path& file, std::initializer_list<std::string_view> columns);
 
 // A cell read as a real: blanks around it allowed, decimal point and
 // exponent forms; absent for an empty or missing cell or one that holds no

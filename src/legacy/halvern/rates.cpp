@@ -1,5 +1,6 @@
 #include "legacy/halvern/rates.hpp"
 
+#include <cmath>
 #include <mutex>
 
 #include "base/error.hpp"
@@ -49,6 +50,17 @@ void read_rate_file(const fs::path& file, RateMap& into) {
     }
 }
 
+// Completeness and timeliness, percent, of counts over the expected
+// reports; none without a count of expected reports (zero, negative, or
+// so small that the rate would be infinite) or when a count is no finite
+// number: a rate without its denominator is shown as missing.
+std::optional<std::pair<double, double>> rates_of(double received, double on_time, double expected) {
+    if (!(expected > 0)) return std::nullopt;
+    const double comp = 100 * received / expected, timely = 100 * on_time / expected;
+    if (!std::isfinite(comp) || !std::isfinite(timely)) return std::nullopt;
+    return std::pair{comp, timely};
+}
+
 double metric(const MetricMap& metrics, const char* name) {
     auto it = metrics.find(name);
     return it == metrics.end() ? 0.0 : it->second;
@@ -62,6 +74,11 @@ const DatasetMap& district_map(const std::string& district) {
 }
 
 }  // namespace
+
+void check_file(const fs::path& file) {
+    RateMap scratch;
+    read_rate_file(file, scratch);
+}
 
 const RateMap& load() {
     const std::lock_guard<std::mutex> hold(cache_lock());
@@ -105,13 +122,12 @@ RateSummary aggregate(const DatasetMap& per_ds, const std::set<std::string>& per
         }
     }
     RateSummary out;
-    if (total.expected != 0) {
-        out.comp = 100 * total.received / total.expected;
-        out.timely = 100 * total.on_time / total.expected;
+    if (const auto rates = rates_of(total.received, total.on_time, total.expected)) {
+        out.comp = rates->first;
+        out.timely = rates->second;
     }
     for (const auto& [period, s] : by_period)
-        out.series[period] = s.expected != 0 ? std::pair{100 * s.received / s.expected, 100 * s.on_time / s.expected}
-                                             : std::pair{0.0, 0.0};
+        out.series[period] = rates_of(s.received, s.on_time, s.expected).value_or(std::pair{0.0, 0.0});
     return out;
 }
 

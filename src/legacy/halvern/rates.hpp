@@ -3,7 +3,8 @@
 // the reporting_rates_*.csv files of the data tree's _metadata folder,
 // condensed into completeness (received / expected) and timeliness (on-time
 // rate weighted by expected) over a span and period by period. Figures are
-// percentages, unrounded and uncapped; no expected report means absent.
+// percentages, unrounded and uncapped; no expected report (a count of zero
+// or below, or one too small to give a finite rate) means absent.
 //
 //   auto s = rates::mar_summary("Dunor", {"202601", "202602"});
 //   if (s.comp) ... *s.comp, *s.timely, s.series.at("202601").first
@@ -13,6 +14,7 @@
 // without ".", a row ending before its value, text that is not UTF-8)
 // fails the load with base::ValueError and nothing is kept.
 #include <array>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,6 +49,10 @@ struct RateSummary {
     // (0, 0) for a period with no expected report
     std::map<std::string, std::pair<double, double>> series;
 };
+
+// Reads one rate file as load() does and throws what load() would throw
+// for it; nothing is kept.
+void check_file(const std::filesystem::path& file);
 
 // Every rate file read (the first call), or the map read then.
 const RateMap& load();

@@ -89,7 +89,10 @@ std::optional<std::string> prev_of(std::string_view period) {
 
 fs::path out_dir(std::string_view period) { return apppaths::ROOT() / base::path_from(period) / "out"; }
 
-bool has_output(std::string_view period) { return !list_matching(out_dir(period), "", ".json").empty(); }
+bool has_output(std::string_view period) {
+    const fs::path folder = out_dir(period);
+    return !list_matching(folder, "", ".json").empty() && !document_set_cut_short(folder);
+}
 
 bool has_csvs(std::string_view period) {
     const fs::path folder = apppaths::ROOT() / base::path_from(period);
@@ -118,9 +121,14 @@ std::vector<std::string> district_files(std::string_view period) {
 
 std::optional<std::string> find_district(std::string_view name, std::string_view period) {
     const std::vector<std::string> candidates = district_files(period);
-    const std::string wanted = replace_all(replace_all(base::to_lower(name), "district_", ""), " ", "_");
+    const auto key = [](std::string_view stem) { return replace_all(base::to_lower(stem), "district_", ""); };
+    // The typed name made into a file name as the parse made the
+    // documents' names, so that "Dunor/Kelby" finds District_Dunor_Kelby;
+    // a long name is bounded as a whole, the org unit's "District " with it.
+    const std::string wanted = key(district_stem(name));
+    const std::string wanted_whole = key(district_stem("District " + std::string(name)));
     for (const std::string& c : candidates)
-        if (replace_all(base::to_lower(c), "district_", "") == wanted) return c;
+        if (key(c) == wanted || key(c) == wanted_whole) return c;
     for (const std::string& c : candidates)
         if (base::to_lower(c).find(wanted) != std::string::npos) return c;
     return std::nullopt;

@@ -34,7 +34,8 @@ std::optional<std::string> prev_of(std::string_view period);
 // ROOT()/<period>/out, the period's indicator documents (not created).
 std::filesystem::path out_dir(std::string_view period);
 
-// True when out_dir(period) holds a *.json file.
+// True when out_dir(period) holds a *.json file and its set of documents
+// was written whole (see open_document_set).
 bool has_output(std::string_view period);
 
 // True when ROOT()/<period> holds an export of that period:
@@ -50,9 +51,11 @@ std::vector<std::string> missing_months(std::string_view period);
 std::vector<std::string> district_files(std::string_view period);
 
 // The base name among district_files(period) that a typed district name
-// designates: lower-cased, "district_" removed, blanks as "_", compared
-// whole with each base name (lower-cased, "district_" removed) first, then
-// found inside one; none when nothing matches.
+// designates: made a file name as the documents' names are
+// (district_stem: blanks as "_", the shared sanitiser, "/" as "_", a long
+// name bounded), lower-cased, "district_" removed, compared whole with
+// each base name (lower-cased, "district_" removed) first, then found
+// inside one; none when nothing matches.
 std::optional<std::string> find_district(std::string_view name, std::string_view period);
 
 }  // namespace corvane::legacy::halvern::generate

@@ -293,10 +293,25 @@ void completeness_and_timeliness(Context& ctx) {
     }
 
     const rates::RateSummary weekly = rates::weekly_summary(key, ctx.year);
-    if (!weekly.comp) return;
-    const double wcomp = *weekly.comp, wtimely = *weekly.timely;
+    if (weekly.series.empty()) return;
     L.push_back("");
     L.push_back(H3("Weekly Epidemiological Surveillance Reports"));
+    if (!weekly.comp) {
+        // Weeks were fetched, but without a count of expected reports no
+        // rate can be given.
+        L.push_back(T("Completeness and timeliness of weekly epidemiological reports: **n/a** (the weekly rates hold "
+                      "no expected reports for " + ctx.plabel + ").",
+                      "Complétude et promptitude des rapports épidémiologiques hebdomadaires : **n/a** (les taux "
+                      "hebdomadaires ne comptent aucun rapport attendu pour " + ctx.plabel + ")."));
+        L.push_back("");
+        L.push_back("| " + TT("Weekly EPD report") + " | " + base::to_upper(ctx.plabel) + " | " + TT("OBSERVATION") +
+                    " | " + TT("SOLUTION") + " |");
+        L.push_back("|---|---|---|---|");
+        L.push_back("| " + TT("Completeness") + " | n/a | \u2014 | \u2014 |");
+        L.push_back("| " + TT("Timeliness") + " | n/a | \u2014 | \u2014 |");
+        return;
+    }
+    const double wcomp = *weekly.comp, wtimely = *weekly.timely;
     L.push_back(T("Completeness of weekly epidemiological reports stood at **" + sentence_pct(wcomp) +
                       "** with a timeliness of **" + sentence_pct(wtimely) + "**" +
                       (wtimely < 80 ? " — no facility group meets the 80% timeliness target; coaching on early "

@@ -3,6 +3,7 @@
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
+#include "base/markdown_safe.hpp"
 #include "base/pytext.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
@@ -86,8 +87,11 @@ std::string Figures::md(std::string_view caption) const {
     std::string folder = base::path_text(rel_);
     for (char& c : folder)
         if (c == '\\') c = '/';
-    return "![Figure " + std::to_string(n) + ": " + std::string(caption) + "](" + folder + "/" + figure_file_name(n) +
-           ")";
+    // A district named "Dunor (Nord)" puts a ")" into the folder: the
+    // shared figure line writes such a path in its bracketed form.
+    const std::string path = folder + "/" + figure_file_name(n);
+    if (auto line = base::figure_line("Figure " + std::to_string(n) + ": " + std::string(caption), path)) return *line;
+    throw base::ValueError("The picture path " + path + " cannot be written into a report.");
 }
 
 void Figures::give_back() { --n; }

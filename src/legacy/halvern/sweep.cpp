@@ -9,9 +9,12 @@
 
 #include "base/file_names.hpp"
 #include "base/files.hpp"
+#include "base/error.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/denominators.hpp"
+#include "legacy/halvern/programme_files.hpp"
+#include "legacy/halvern/rates.hpp"
 #include "legacy/halvern/readiness.hpp"
 #include "legacy/halvern/tree_files.hpp"
 
@@ -28,12 +31,24 @@ struct Download {
     fs::file_time_type time;
 };
 
+// Whether a listed download is no longer there: another run of the tool,
+// sweeping the same folder at the same time, moved it first.
+bool gone(const fs::path& file) {
+    std::error_code ec;
+    return !fs::exists(fs::symlink_status(file, ec));
+}
+
 // One listing of Downloads, copies of one clean name oldest first.
 std::vector<Download> listed(std::string_view prefix) {
     std::vector<Download> out;
     for (const fs::path& p : list_matching(apppaths::DOWNLOADS(), prefix, ".csv")) {
         const std::string name = file_name(p);
-        out.push_back({p, name, base::without_copy_number(name), fs::last_write_time(p)});
+        std::error_code ec;
+        const fs::file_time_type time = fs::last_write_time(p, ec);
+        // Taken by another run sweeping the same folder since it was listed.
+        if (ec && gone(p)) continue;
+        if (ec) throw fs::filesystem_error("cannot read the time of", p, ec);
+        out.push_back({p, name, base::without_copy_number(name), time});
     }
     std::stable_sort(out.begin(), out.end(), [](const Download& a, const Download& b) {
         if (a.clean != b.clean) return a.clean < b.clean;
@@ -61,6 +76,38 @@ void delete_stale_documents(const std::set<std::string>& months) {
     }
 }
 
+// Each kind's check: the refusals of the reader that takes the kind, made
+// before the file may replace the export the tree holds.
+using Check = void (*)(const fs::path&);
+void check_monthly(const fs::path& file) {
+    programme_files::check_export(file, {"value", "orgunit", "dataelement", "categoryoptioncombo", "period"});
+}
+void check_campaign(const fs::path& file) { programme_files::check_export(file, {"value", "dataelement", "orgunit"}); }
+void check_tb(const fs::path& file) {
+    programme_files::check_export(file, {"period", "value", "dataelement", "categoryoptioncombo"});
+}
+void check_weekly(const fs::path& file) {
+    programme_files::check_export(file, {"value", "dataelement", "period", "orgunit"});
+}
+
+// A refused download is renamed in Downloads, under a name that says why
+// and that no listing of the sweep takes, so that the next runs do not meet
+// it again; the tree's file of that name stays as it was.
+void set_aside(const Download& d, const fs::path& target, std::string reason, std::ostream& out) {
+    // The readers' messages begin with the file's name, said once here.
+    if (reason.starts_with(d.name + ": ")) reason.erase(0, d.name.size() + 2);
+    const fs::path aside = base::first_free_name(apppaths::DOWNLOADS(), base::path_from("refused-" + d.name));
+    std::error_code ec;
+    fs::rename(d.path, aside, ec);
+    std::error_code ignored;
+    const bool earlier = fs::exists(target, ignored);
+    out << "[ingest] refused " << base::path_text(d.path) << ": " << reason << " \u2014 "
+        << (ec ? std::string("left in Downloads") : "set aside as " + base::path_text(aside)) << "; "
+        << (earlier ? "the data tree keeps " + base::path_text(target)
+                    : "nothing was written to " + base::path_text(target))
+        << "\n";
+}
+
 }  // namespace
 
 int ingest_downloads(std::ostream& out) {
@@ -70,10 +117,29 @@ int ingest_downloads(std::ostream& out) {
     const fs::path meta = apppaths::META();
     int moved = 0;
     std::set<std::string> touched;
-    const auto move_into = [&](const Download& d, const fs::path& folder, bool create) {
+    // True when the file went into the folder; a refused file, or one that
+    // another run took first, leaves the tree as it was.
+    const auto move_into = [&](const Download& d, const fs::path& folder, bool create, Check check) {
+        const fs::path target = folder / base::path_from(d.clean);
+        try {
+            if (check) check(d.path);
+        } catch (const base::ValueError& e) {
+            if (gone(d.path)) return false;
+            set_aside(d, target, e.what(), out);
+            return false;
+        } catch (...) {
+            if (gone(d.path)) return false;
+            throw;
+        }
         if (create) fs::create_directories(folder);
-        base::move_file(d.path, folder / base::path_from(d.clean));
+        try {
+            base::move_file(d.path, target);
+        } catch (const fs::filesystem_error&) {
+            if (gone(d.path)) return false;
+            throw;
+        }
         ++moved;
+        return true;
     };
     try {
         std::vector<Download> monthly = listed("LM_");
@@ -81,18 +147,19 @@ int ingest_downloads(std::ostream& out) {
         for (const Download& d : monthly) {
             const auto m = monthly_rule.match(d.name);
             if (!m) continue;
-            move_into(d, root / base::path_from(m->str(1)), true);
-            touched.insert(m->str(1));
+            if (move_into(d, root / base::path_from(m->str(1)), true, check_monthly)) touched.insert(m->str(1));
         }
         for (const Download& d : listed("CAMP_")) {
             const auto m = campaign_rule.match(d.name);
             if (!m) continue;
-            move_into(d, root / base::path_from(m->str(1)), true);
+            move_into(d, root / base::path_from(m->str(1)), true, check_campaign);
         }
-        for (const Download& d : listed("PNLT_")) move_into(d, root / "_pnlt", true);
-        for (const Download& d : listed("MAPEWK_")) move_into(d, root / "_weekly", true);
-        for (const Download& d : listed("reporting_rates_")) move_into(d, meta, false);
-        for (const Download& d : listed("POPULATION_")) move_into(d, meta, false);
+        for (const Download& d : listed("PNLT_")) move_into(d, root / "_pnlt", true, check_tb);
+        for (const Download& d : listed("MAPEWK_")) move_into(d, root / "_weekly", true, check_weekly);
+        for (const Download& d : listed("reporting_rates_")) move_into(d, meta, false, rates::check_file);
+        // The denominators step reads a population export and says why it
+        // cannot build its year; the year's earlier denominators stay.
+        for (const Download& d : listed("POPULATION_")) move_into(d, meta, false, nullptr);
     } catch (...) {
         // The months moved so far must not keep documents built without
         // their new exports.

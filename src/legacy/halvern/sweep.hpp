@@ -16,6 +16,16 @@
 // same-name download does and a month is never counted twice. The *.json
 // documents of every month a monthly export touched, and of its year,
 // quarter and semester, are deleted so the pipeline builds them again.
+//
+// Each export but the population ones (which the denominators step refuses
+// with its own line) is first read as the step that takes it reads it; a file that
+// step would refuse (not UTF-8, a missing column, a malformed row) never
+// replaces the tree's export of that name: it is renamed in Downloads to
+// "refused-<name>" and the line
+// "[ingest] refused <file>: <reason> — set aside as <new name>; the data
+// tree keeps <tree file>" ("nothing was written to <tree file>" when the
+// tree has none) says so. A file that is gone between the listing and its
+// move was taken by another run sweeping the same folder: it is passed over.
 #include <iosfwd>
 
 namespace corvane::legacy::halvern::generate {

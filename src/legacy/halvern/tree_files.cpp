@@ -34,10 +34,29 @@ std::vector<fs::path> list_matching(const fs::path& folder, std::string_view pre
     return out;
 }
 
-std::string district_document_name(std::string_view orgunit_name) {
+std::string district_stem(std::string_view orgunit_name) {
     std::string stem(orgunit_name);
     std::replace(stem.begin(), stem.end(), ' ', '_');
-    return base::safe_file_part(stem) + ".json";
+    return base::safe_file_part(stem);
+}
+
+std::string district_document_name(std::string_view orgunit_name) { return district_stem(orgunit_name) + ".json"; }
+
+namespace {
+// Not *.json, so that no listing of the documents takes it for one.
+constexpr const char* SET_BEING_WRITTEN = ".writing";
+}  // namespace
+
+void open_document_set(const fs::path& out_folder) {
+    fs::create_directories(out_folder);
+    base::write_file_replacing(out_folder / SET_BEING_WRITTEN, "");
+}
+
+void close_document_set(const fs::path& out_folder) { fs::remove(out_folder / SET_BEING_WRITTEN); }
+
+bool document_set_cut_short(const fs::path& out_folder) {
+    std::error_code ec;
+    return fs::exists(out_folder / SET_BEING_WRITTEN, ec);
 }
 
 namespace {

@@ -39,6 +39,21 @@ std::string file_name(const std::filesystem::path& path);
 // reach another folder), and ".json". "District Dunor" gives
 // "District_Dunor.json"; accents, apostrophes and hyphens stay.
 std::string district_document_name(std::string_view orgunit_name);
+// The same name without ".json": what every file of the district is named
+// by (its report, its figures folder, its Word document). A long name is
+// bounded by the sanitiser, the same way on writing and on reading.
+std::string district_stem(std::string_view orgunit_name);
+
+// A period's documents are written as one set. open_document_set() puts a
+// marker into the period's out folder (created if needed) before the first
+// document is written, close_document_set() removes it after the last; a
+// folder that still holds the marker was cut short (the run killed, the
+// disk full) and its documents count as absent, so that the next run
+// writes the set again. Folders written before the marker existed hold
+// none and keep counting as written.
+void open_document_set(const std::filesystem::path& out_folder);
+void close_document_set(const std::filesystem::path& out_folder);
+bool document_set_cut_short(const std::filesystem::path& out_folder);
 
 // The local date and time, YYYY-MM-DDTHH:MM:SS, of the clock in force.
 std::string local_stamp();

@@ -210,11 +210,18 @@ TEST(AiNarrativeLines, FiguresAreReadAsTheReportWritesThem) {
         {"per 100,000 in 2026S1.", false, {"100000", "2026", "1"}},
         {"-4 and 7. then", false, {"4", "7"}},
         {"no digits", false, {}},
-        {"35,3 and 3,53", false, {"353"}},
+        // Commas that group no thousands make numbers of their own, equal
+        // to no well-grouped number.
+        {"35,3 and 3,53", false, {"35,3", "3,53"}},
+        {"145,0 and 473,1,038 FCFA", false, {"145,0", "473,1,038"}},
+        {"4,731,038 FCFA, 12, 14", false, {"4731038", "12", "14"}},
+        {"1,234.5 and 1,0384", false, {"1234.5", "1,0384"}},
+        {"1.038 et 1,2,3", true, {"1.038", "1,2,3"}},
         {"35,3 et 3,53", true, {"35,3", "3,53"}},
         {"58\u00A0181 naissances, 35,3\u00A0%", true, {"58181", "35,3"}},
         {"1\u202F234\u202F567", true, {"1234567"}},
-        {"35.3 points", true, {"35", "3"}},
+        // An English decimal point in a French report is no French number.
+        {"35.3 points", true, {"35.3"}},
         {"le 12\u00A02026", true, {"12", "2026"}},
         {"58\u202F181", false, {"58", "181"}},
     };
@@ -324,6 +331,37 @@ TEST_F(AiNarrative, EveryRewriteRefusedLeavesTheReport) {
     const fs::path path = report();
     EXPECT_EQ(run(path), "[ai] all 2 rewrites failed figure validation \u2014 emitting template report unchanged.\n");
     EXPECT_EQ(read(path), REPORT);
+}
+
+TEST_F(AiNarrative, AFigureWrittenOtherwiseIsRefused) {
+    // The replies of the service that changed a figure through its
+    // separators: each reads as the paragraph's number once every comma is
+    // dropped, yet none is a number the paragraph holds.
+    config(json{{"enabled", true}, {"api_key", KEY}});
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"Outpatient visits reached **1,450**, against **1,000** in the previous period.",
+         "Outpatient visits reached **145,0**, up from **100,0** in the previous period."},
+        {"Community workers held **1,188** educational talks in the district.",
+         "Community workers held **118,8 educational talks** across the district."},
+        {"The district received **4,731,038 FCFA** in user fees.",
+         "User fees brought the district **473,1,038 FCFA**."},
+        {"Drug sales amounted to **2,633,032** over the quarter.",
+         "Over the quarter, drug sales came to **263,3,032**."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::string text = std::string("## 9. Finance\n") + c.line + "\n";
+        HttpFake fake({{200, reply_with({{"p1", c.reply}})}});
+        serve(fake);
+        const fs::path path = report("District_Dunor_202601.md", text);
+        EXPECT_EQ(run(path),
+                  "[ai] all 1 rewrites failed figure validation \u2014 emitting template report unchanged.\n");
+        EXPECT_EQ(read(path), text);
+    }
 }
 
 TEST_F(AiNarrative, ARewriteThatWouldReshapeTheDocumentIsRefused) {

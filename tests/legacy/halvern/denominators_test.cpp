@@ -109,6 +109,21 @@ TEST(HalvernDenominators, FailuresWriteNothing) {
     }
 }
 
+TEST(HalvernDenominators, NegativeFigureRefusedWithItsLine) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    corvane::testing::halvern::write_bytes(tree.meta() / "POPULATION_2025_LM.csv",
+                                           "dataelement,orgunit,value\nP2,F1,12\nP2,F2,-2416\n");
+    std::ostringstream out;
+    try {
+        denominators::main("2025", out);
+        ADD_FAILURE() << "a negative population figure was taken";
+    } catch (const corvane::base::ValueError& e) {
+        EXPECT_STREQ(e.what(), "POPULATION_2025_LM.csv, line 3: a negative population figure (-2416)");
+    }
+    EXPECT_FALSE(fs::exists(tree.meta() / "denominators_2025.json"));
+}
+
 TEST(HalvernDenominators, WithoutTheTotalElementTheSummarySaysNone) {
     ScratchTree tree;
     put_fixture_metadata(tree);

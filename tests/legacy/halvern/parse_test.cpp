@@ -6,7 +6,9 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "legacy/halvern/generate.hpp"
 #include "legacy/halvern/parse.hpp"
+#include "legacy/halvern/readiness.hpp"
 #include "legacy/halvern/tree_files.hpp"
 #include "legacy/halvern/tree_support.hpp"
 
@@ -150,4 +152,59 @@ TEST(HalvernParse, ParsingAgainReplacesAndKeepsADistrictWithoutDataNow) {
     EXPECT_NE(dunor.find("\"total\": 6.0"), std::string::npos);
     const std::string ash = corvane::base::read_file(tree.root() / "202606" / "out" / "District_Ash_Vale.json");
     EXPECT_NE(ash.find("\"total\": 1.0"), std::string::npos);
+}
+
+TEST(HalvernParse, AParseCutShortIsDoneAgain) {
+    // The run stops after some of the month's documents (here the region's
+    // document cannot be written, as when the run is killed there): the
+    // next run takes the month as not parsed and writes the whole set.
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    put_fixture_month(tree);
+    const fs::path dir = tree.root() / "202601" / "out";
+    fs::create_directories(dir / "REGION.json");
+    std::ostringstream cut;
+    EXPECT_ANY_THROW(parse::aggregate("202601", cut));
+    EXPECT_TRUE(fs::exists(dir / "District_Dunor.json"));
+    fs::remove(dir / "REGION.json");
+    EXPECT_FALSE(corvane::legacy::halvern::generate::has_output("202601"));
+
+    std::ostringstream out;
+    EXPECT_TRUE(corvane::legacy::halvern::generate::ensure_period("202601", out));
+    EXPECT_TRUE(out.str().starts_with("[parse] 202601\nparsed 23 numeric values from 3 files")) << out.str();
+    expect_golden(dir / "REGION.json", "parse/REGION.json");
+    EXPECT_TRUE(corvane::legacy::halvern::generate::has_output("202601"));
+    // A merge cut short the same way is merged again.
+    fs::create_directories(tree.root() / "2026Q1" / "out" / "REGION.json");
+    std::ostringstream merge_cut;
+    EXPECT_ANY_THROW(corvane::legacy::halvern::generate::ensure_period("2026Q1", merge_cut));
+    fs::remove(tree.root() / "2026Q1" / "out" / "REGION.json");
+    EXPECT_FALSE(corvane::legacy::halvern::generate::has_output("2026Q1"));
+    std::ostringstream merged;
+    EXPECT_TRUE(corvane::legacy::halvern::generate::ensure_period("2026Q1", merged));
+    EXPECT_TRUE(fs::exists(tree.root() / "2026Q1" / "out" / "REGION.json"));
+}
+
+TEST(HalvernParse, ALongOrSlashedDistrictNameIsWrittenAndFoundUnderOneName) {
+    std::string long_name = "Dunor";
+    while (long_name.size() < 300) long_name += " Kelby Ashmoor Pellham";
+    long_name.resize(300);
+    for (const std::string& name : {long_name, std::string("Dunor/Kelby"), std::string("Dunor (Nord)")}) {
+        SCOPED_TRACE(name);
+        ScratchTree tree;
+        put_fixture_metadata(tree);
+        put_fixture_month(tree);
+        const fs::path tree_file = tree.meta() / "orgunit_tree_LM.json";
+        std::string text = corvane::base::read_file(tree_file);
+        text.replace(text.find("\"District Dunor\""), 16, "\"District " + name + "\"");
+        corvane::testing::halvern::write_bytes(tree_file, text);
+        std::ostringstream out;
+        parse::aggregate("202601", out);
+        const std::string file = district_document_name("District " + name);
+        EXPECT_LE(file.size(), 101u);
+        EXPECT_TRUE(fs::exists(tree.root() / "202601" / "out" / corvane::base::path_from(file)));
+        const auto found = corvane::legacy::halvern::generate::find_district(name, "202601");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found + ".json", file);
+    }
 }

@@ -461,6 +461,31 @@ TEST_F(HalvernReportRates, ChartOfTheMonthsWithRates) {
     EXPECT_TRUE(fs::exists(tree.root() / "reports" / "figures" / "District_Dunor_2026" / "fig01.png"));
 }
 
+TEST_F(HalvernReportRates, WeeklyRatesWithoutExpectedReportsAreNotApplicable) {
+    // Weeks held, but no count of expected reports to divide by: an
+    // infinite or negative percentage is never printed.
+    const std::string head = std::string(MAPE) + ".";
+    struct Case {
+        const char* what;
+        const char* expected;
+    };
+    const Case cases[] = {{"zero", "0"}, {"too small to divide by", "1e-320"}, {"negative", "-10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) + head + "EXPECTED_REPORTS,2026W5,ou,Dunor," +
+                                       c.expected + "\n" + head + "ACTUAL_REPORTS,2026W5,ou,Dunor,10\n" + head +
+                                       "REPORTING_RATE_ON_TIME,2026W5,ou,Dunor,80\n",
+                                   "202603", "en");
+        ASSERT_EQ(L.size(), 12u);
+        EXPECT_EQ(L[5], "### Weekly Epidemiological Surveillance Reports");
+        EXPECT_EQ(L[6], "Completeness and timeliness of weekly epidemiological reports: **n/a** (the weekly rates hold "
+                        "no expected reports for March 2026).");
+        EXPECT_EQ(L[10], "| Completeness | n/a | \u2014 | \u2014 |");
+        EXPECT_EQ(L[11], "| Timeliness | n/a | \u2014 | \u2014 |");
+        for (const std::string& line : L) EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    }
+}
+
 TEST_F(HalvernReportRates, FallbackWithoutMonthlyRates) {
     // 1234 non-zero entries from 57 facilities; weekly rates alone write
     // nothing more.

@@ -1,9 +1,11 @@
 // The Downloads sweep and the denominators step.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "base/files.hpp"
 #include "legacy/halvern/sweep.hpp"
@@ -163,4 +165,112 @@ TEST(HalvernSweep, WithoutReferenceMetadataNoDenominatorsAreBuilt) {
     std::ostringstream empty;
     EXPECT_EQ(generate::ingest_downloads(empty), 0);
     EXPECT_EQ(empty.str(), "");
+}
+
+TEST(HalvernSweep, ARefusedExportNeverReplacesTheOneTheTreeHolds) {
+    // Each kind as its reader would refuse it: the tree's earlier export
+    // stays, the download is set aside under a name no later sweep takes,
+    // and the line names both.
+    struct Case {
+        const char* name;
+        const char* tree_file;  // relative to the tree
+        const char* bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"LM_202601_Dunor.csv", "202601/LM_202601_Dunor.csv", "dataelement,period,orgunit\nDE1,202601,F1\n",
+         "no column 'value'"},
+        {"reporting_rates_202501-202606_Dunor.csv", "_metadata/reporting_rates_202501-202606_Dunor.csv",
+         "dx,period,district,value\nRMA,202601,Dunor,5\n", "the dx 'RMA' has no '.'"},
+        {"LMWK_202601_Dunor.csv", "202601/LMWK_202601_Dunor.csv", "dataelement,value\nDE1,\xff\n", "not UTF-8 text"},
+        {"MAPEWK_Dunor_202501-202606.csv", "_weekly/MAPEWK_Dunor_202501-202606.csv",
+         "dataelement,period,value\nDE1,2026W1,8\n", "no column 'orgunit'"},
+        {"PNLT_2026_Dunor.csv", "_pnlt/PNLT_2026_Dunor.csv", "dataelement,period,value\nDE1,2026,\"5\n",
+         "a quoted field opened on line 2 is never closed"},
+        {"CAMP_2026_Dunor.csv", "2026/CAMP_2026_Dunor.csv", "period,orgunit,value\n2026,F1,12\n",
+         "no column 'dataelement'"},
+    };
+    const std::string earlier = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,27\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchTree tree;
+        put_fixture_metadata(tree);
+        const fs::path kept = tree.put(c.tree_file, earlier);
+        tree.put("202601/out/REGION.json", "{}");
+        const fs::path refused = download(tree, c.name, c.bytes);
+        std::ostringstream out;
+        EXPECT_EQ(generate::ingest_downloads(out), 0);
+        const fs::path aside = tree.downloads() / ("refused-" + std::string(c.name));
+        EXPECT_EQ(out.str(), "[ingest] refused " + corvane::base::path_text(refused) + ": " + c.reason +
+                                 " \u2014 set aside as " + corvane::base::path_text(aside) + "; the data tree keeps " +
+                                 corvane::base::path_text(kept) + "\n");
+        EXPECT_EQ(corvane::base::read_file(kept), earlier);
+        EXPECT_EQ(corvane::base::read_file(aside), c.bytes);
+        EXPECT_FALSE(fs::exists(refused));
+        EXPECT_TRUE(fs::exists(tree.root() / "202601" / "out" / "REGION.json")) << "no document made stale";
+        // The next run meets nothing.
+        std::ostringstream again;
+        EXPECT_EQ(generate::ingest_downloads(again), 0);
+        EXPECT_EQ(again.str(), "");
+    }
+}
+
+TEST(HalvernSweep, ARefusedCopyLeavesTheGoodDownloadBeforeItInPlace) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    const std::string good = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,27\n";
+    download(tree, "LM_202601_Dunor.csv", good, 30);
+    const fs::path copy = download(tree, "LM_202601_Dunor (1).csv", "dataelement,value\nDE1,\xff\n", 1);
+    // A first export that a new user's tree does not have yet.
+    const fs::path first = download(tree, "LM_202602_Dunor.csv", "orgunit\nF1\n", 1);
+    std::ostringstream out;
+    EXPECT_EQ(generate::ingest_downloads(out), 1);
+    const fs::path tree_file = tree.root() / "202601" / "LM_202601_Dunor.csv";
+    EXPECT_EQ(out.str(), "[ingest] refused " + corvane::base::path_text(copy) + ": not UTF-8 text \u2014 set aside as " +
+                             corvane::base::path_text(tree.downloads() / "refused-LM_202601_Dunor (1).csv") +
+                             "; the data tree keeps " + corvane::base::path_text(tree_file) + "\n" +
+                             "[ingest] refused " + corvane::base::path_text(first) +
+                             ": no column 'value' \u2014 set aside as " +
+                             corvane::base::path_text(tree.downloads() / "refused-LM_202602_Dunor.csv") +
+                             "; nothing was written to " +
+                             corvane::base::path_text(tree.root() / "202602" / "LM_202602_Dunor.csv") + "\n" +
+                             "[ingest] moved 1 freshly-fetched file(s) into the data tree\n");
+    EXPECT_EQ(corvane::base::read_file(tree_file), good);
+    EXPECT_FALSE(fs::exists(tree.root() / "202602" / "LM_202602_Dunor.csv"));
+}
+
+TEST(HalvernSweep, TwoSweepsOfOneDownloadsFolderAtOnce) {
+    // Two runs of the tool on one data home: each file is moved by one of
+    // them, and a file the other moved first is no error.
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        const std::string month = "2025" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1);
+        download(tree, "LM_" + month + "_D" + std::to_string(i) + ".csv", "dataelement,value\n");
+    }
+    std::atomic<int> waiting{2};
+    int moved[2] = {0, 0};
+    std::string failure[2];
+    std::ostringstream out[2];
+    const auto sweep = [&](int which) {
+        --waiting;
+        while (waiting.load() > 0) std::this_thread::yield();
+        try {
+            moved[which] = generate::ingest_downloads(out[which]);
+        } catch (const std::exception& e) {
+            failure[which] = e.what();
+        }
+    };
+    std::thread first(sweep, 0), second(sweep, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failure[0], "");
+    EXPECT_EQ(failure[1], "");
+    EXPECT_EQ(moved[0] + moved[1], count);
+    EXPECT_TRUE(fs::is_empty(tree.downloads()));
+    int landed = 0;
+    for (const auto& e : fs::recursive_directory_iterator(tree.root()))
+        landed += e.is_regular_file() && corvane::base::path_text(e.path().filename()).starts_with("LM_") ? 1 : 0;
+    EXPECT_EQ(landed, count);
 }
