@@ -167,9 +167,14 @@ TEST_F(HalvernWeekly, MalariaDeathsOnTheFormsOwnLineCountOnceAWeek) {
               row("fPalu", "2026W2", "1", "ou1") + row("fPalu", "2026W2", "1", "ou2") +
               row("fPalu", "2026W3", "1", "ou1") + row("dPalu", "2026W3", "1", "dist"));
     const auto data = weekly::load("Dunor", 2026);
-    ASSERT_TRUE(data.deaths.contains("Paludisme"));
-    EXPECT_DOUBLE_EQ(*data.deaths.find("Paludisme")->find("2026W2"), 2);
-    EXPECT_DOUBLE_EQ(*data.deaths.find("Paludisme")->find("2026W3"), 1);
+    const auto* deaths = data.deaths.find("Paludisme");
+    ASSERT_NE(deaths, nullptr);
+    const double* week2 = deaths->find("2026W2");
+    const double* week3 = deaths->find("2026W3");
+    ASSERT_NE(week2, nullptr);
+    ASSERT_NE(week3, nullptr);
+    EXPECT_DOUBLE_EQ(*week2, 2);
+    EXPECT_DOUBLE_EQ(*week3, 1);
     const auto rows = weekly::totals(data);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].deaths, 3);
