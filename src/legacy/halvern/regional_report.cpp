@@ -221,11 +221,9 @@ void counts_at_the_last_month(RegionRun& run) {
             districts[item.key()] = v ? *v : item.value().get<double>();
             total += districts[item.key()].get<double>();
         }
-        std::size_t reporting = 0;
-        for (const auto& item : districts.items()) reporting += item.value().get<double>() != 0;
+        // The districts that report it stay those of the period.
         entry["total"] = total;
         entry["districts"] = std::move(districts);
-        if (entry.contains("districts_reporting")) entry["districts_reporting"] = reporting;
     }
 }
 
