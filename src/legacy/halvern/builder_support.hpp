@@ -31,6 +31,28 @@ double rows_total(const Json& rows, const base::Regex& rx);
 // The same over every matching element, their values added.
 double rows_total_all(const Json& rows, const base::Regex& rx);
 
+// Per facility the largest reading of any one element the patterns find
+// (an element's categories added): for one quantity that several forms
+// record on lines of their own, where adding the lines would count the
+// same events twice.
+FacilityMap largest_reading(const Entries& indicators, const std::vector<const base::Regex*>& patterns);
+
+// The deaths of malaria, tuberculosis and diabetes, one figure each for
+// every section that shows them: the programme block's line or lines and
+// the morbidity block's Deces_<cause>, the larger reading per facility.
+FacilityMap malaria_deaths(const Entries& indicators);
+FacilityMap tb_deaths(const Entries& indicators);
+FacilityMap diabetes_deaths(const Entries& indicators);
+
+// Confirmed simple malaria cases per facility, on either form: the older
+// form's one line or the 2026 form's RDT and microscopy lines, the larger.
+FacilityMap malaria_simple_confirmed(const Entries& indicators);
+
+// Stillbirths per facility: the one total line (the best single element,
+// as before 2026), or the fresh and the macerated stillbirths added where
+// the form records them apart; the larger of the two readings.
+FacilityMap stillbirths(const Entries& indicators);
+
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);
 

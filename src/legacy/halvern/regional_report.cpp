@@ -5,6 +5,7 @@
 #include "legacy/halvern/regional_report.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -174,6 +175,56 @@ void key_coverage_block(RegionRun& run) {
         L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
                     " | **" + i18n::fpct(item.coverage, 1) + "** |");
     L.push_back("");
+}
+
+// A head count, the HIV active file and a stock are counts at a date: a
+// period's figure is not their sum over its months. The entry of a period
+// takes, district by district, the value of the latest month in which the
+// district reports it, as the district report takes its staff and active
+// file from the period's last month.
+bool count_at_a_date(const Json& entry) {
+    static const base::Regex stock_cat(R"(^Stock (au d[ée]but|[àa] la fin) du mois)", base::Regex::IGNORECASE);
+    const std::string& element = region_element_of(entry);
+    return STAFF_RX().match(element) || HIV_FILEACTIVE_RX().contains(element) ||
+           stock_cat.contains(entry.at("category").get_ref<const std::string&>());
+}
+
+void counts_at_the_last_month(RegionRun& run) {
+    std::vector<std::string> months = report::Trend::months_of(run.period);
+    std::vector<Json> docs;  // latest month first
+    for (auto m = months.rbegin(); m != months.rend(); ++m)
+        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators")) docs.push_back(std::move(*d));
+    if (docs.empty()) return;
+    for (Json& entry : run.doc.at("indicators")) {
+        if (!count_at_a_date(entry)) continue;
+        const report::Key key = report::key_of(entry);
+        const auto merged = entry.find("districts");
+        if (merged == entry.end() || !merged->is_object()) continue;
+        // The latest month's value of a district, or none when no month's
+        // document gives it one.
+        const auto latest = [&](const std::string& district) -> std::optional<double> {
+            for (const Json& d : docs)
+                for (const Json* month_entry : Entries(report::indicators(d))) {
+                    if (report::key_of(*month_entry) != key) continue;
+                    const auto held = month_entry->find("districts");
+                    if (held == month_entry->end() || !held->is_object()) continue;
+                    const auto v = held->find(district);
+                    if (v != held->end() && v->is_number() && v->get<double>() != 0) return v->get<double>();
+                }
+            return std::nullopt;
+        };
+        Json districts = Json::object();
+        double total = 0;
+        for (const auto& item : merged->items()) {
+            const std::optional<double> v = latest(item.key());
+            if (!v && !item.value().is_number()) continue;
+            districts[item.key()] = v ? *v : item.value().get<double>();
+            total += districts[item.key()].get<double>();
+        }
+        // The districts that report it stay those of the period.
+        entry["total"] = total;
+        entry["districts"] = std::move(districts);
+    }
 }
 
 // The staffing table; its entries, then the finance entries, are set aside
@@ -386,6 +437,7 @@ void main(std::string_view period_view, std::optional<std::string_view> prev_per
     if (denoms.is_object())
         if (auto r = denoms.find("REGION"); r != denoms.end() && r->is_object()) run.rpop = *r;
 
+    counts_at_the_last_month(run);
     for (const Json* entry : Entries(report::indicators(run.doc)))
         if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
             for (const auto& item : d->items()) run.dists.insert(item.key());

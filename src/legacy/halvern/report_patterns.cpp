@@ -32,6 +32,7 @@ HALVERN_PATTERN(DELIV_FAC_RX, ICASE, "Nombre total d.accouchements effectues dan
 HALVERN_PATTERN(MATDEATH_RX, ICASE, "deces maternels enregistres dans la formation")
 HALVERN_PATTERN(NEODEATH24_RX, ICASE, "D[ée]c[èe]s N[ée]onataux survenus au cours des 24")
 HALVERN_PATTERN(STILLB_RX, ICASE, "Mort-n[ée]s enregistr[ée]s dans la formation")
+HALVERN_PATTERN(STILLB_PART_RX, ICASE, "Mort-n[ée]s enregistr[ée]s dans la formation sanitaire, (frais|mac[ée]r[ée]s)")
 HALVERN_PATTERN(CSEC_RX, ICASE, "cesariennes realisees")
 HALVERN_PATTERN(LIVEB_FAC_RX, ICASE, "Naissances vivantes enregistrees dans la formation")
 HALVERN_PATTERN(CIVREG_RX, ICASE, "d[ée]clarations de naissances transmises")
@@ -75,11 +76,14 @@ HALVERN_PATTERN(MAL_SEVTREAT_RX, ICASE, "grave confirm[ée]s trait[ée]s par les
 HALVERN_PATTERN(MAL_SEVTREAT_DRUGS_RX, ICASE,
                 "paludisme grave confirm[ée]?s? trait[ée]?s? avec .{0,40}injectable")
 HALVERN_PATTERN(MAL_CONS_RX, ICASE, "Cons_Paludisme")
-HALVERN_PATTERN(MAL_DEATH_RX, ICASE, "d[ée]c[èe]s d[ûu] au paludisme")
+HALVERN_PATTERN(MAL_DEATH_RX, ICASE, "d[ée]c[èe]s d[ûu]s? au paludisme|d[ée]c[ée]d[ée]es pour paludisme")
 HALVERN_PATTERN(MAL_TPI2_RX, ICASE, "TPI ?2 en CPN")
 HALVERN_PATTERN(MAL_TPI3_RX, ICASE, "TPI ?3 en CPN")
 HALVERN_PATTERN(MAL_MILDA_ANC_RX, ICASE, R"(\(MILDA\) distr)")
 HALVERN_PATTERN(ALL_CONS_RX, ICASE, R"(consultations pour maladie \(toutes causes|Nombre total de consultations\s*$)")
+
+HALVERN_PATTERN(MAL_SIMPLECONF_RX, ICASE, R"(paludisme simple avec test positif\s*$)")
+HALVERN_PATTERN(MAL_DEATH_CAUSE_RX, ICASE, R"(Deces_Paludisme\s*$)")
 
 const std::array<PatternPair, 5>& MALARIA_PAIRS() {
     static const std::array<PatternPair, 5> pairs = {{
@@ -123,6 +127,7 @@ HALVERN_PATTERN(TB_HIVARV_RX, ICASE, R"(patients TB VIH\+ (\(nouveau et connu po
 HALVERN_PATTERN(TB_CPT_RX, ICASE, R"(patients TB (VIH\+ (\(nouveau et connu positif\) )?)?sous cotrimoxazole)")
 HALVERN_PATTERN(TB_RR_RX, ICASE, "r[ée]sistants [àa] la Rifampicine qui ont commenc[ée]s")
 HALVERN_PATTERN(TB_CHILD_TPT_RX, ICASE, "enfants contacts patients sous traitement pr[ée]ventif")
+HALVERN_PATTERN(TB_DEATH_CAUSE_RX, ICASE, R"(Deces_Tuberculose\s*$)")
 
 // Non-communicable diseases.
 HALVERN_PATTERN(DIAB_CONS_RX, ICASE, "Cons_Diabete")
@@ -132,6 +137,8 @@ HALVERN_PATTERN(DIAB_SCREEN_RX, ICASE, "d[ée]pist[ée]es de diab[èe]te lors de
 HALVERN_PATTERN(HTA_SCREEN_RX, ICASE, "d[ée]pist[ée]es de l.HTA lors des VAD")
 HALVERN_PATTERN(HTA_CONS_RX, ICASE, "Cons_(Maladies )?hypertensi|Cons_HTA")
 HALVERN_PATTERN(NCD_TALKS_RX, ICASE, "causeries [ée]ducatives r[ée]alis[ée]es sur le diab[èe]te")
+HALVERN_PATTERN(DIAB_DEATH_LINE_RX, ICASE, "D[ée]c[èe]s li[ée]s au diab[èe]te")
+HALVERN_PATTERN(DIAB_DEATH_CAUSE_RX, ICASE, "Deces_Diab[èe]te")
 
 // Causes of consultation, hospitalisation and death.
 HALVERN_PATTERN(MORBIDITY_RX, EXACT, R"(RMA\d{4}_5\.1_\d+\.(Cons|Hospi|Deces)_(.+))")
@@ -215,6 +222,7 @@ HALVERN_PATTERN(TRACER_RX, ICASE,
                 R"(r[ée]hydratation|\bzinc\b|cotrimoxazole|art[ée]m[ée]ther|lum[ée]fantrine|acide folique|\bfer\b|)"
                 R"(diazepam|salbutamol|omeprazole|ibuprofene)")
 HALVERN_PATTERN(RUPTURE_CAT_RX, ICASE, "rupture")
+HALVERN_PATTERN(RUPTURE_ELEMENT_RX, ICASE, "^(.*?)_[^_]*jours de rupture")
 
 // Blood safety.
 HALVERN_PATTERN(BLOOD_COLLECTED_RX, ICASE, "poches de sang prelevees")

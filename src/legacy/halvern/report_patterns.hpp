@@ -40,6 +40,7 @@ const base::Regex& DELIV_FAC_RX();   // deliveries in the facility
 const base::Regex& MATDEATH_RX();    // maternal deaths
 const base::Regex& NEODEATH24_RX();  // neonatal deaths in the first 24 hours
 const base::Regex& STILLB_RX();      // stillbirths
+const base::Regex& STILLB_PART_RX(); // the fresh and the macerated stillbirths, one line each (2026 form)
 const base::Regex& CSEC_RX();        // caesarean sections
 const base::Regex& LIVEB_FAC_RX();   // live births in the facility
 const base::Regex& CIVREG_RX();      // birth declarations transmitted
@@ -83,6 +84,12 @@ const base::Regex& MAL_TPI2_RX();
 const base::Regex& MAL_TPI3_RX();
 const base::Regex& MAL_MILDA_ANC_RX();
 const base::Regex& ALL_CONS_RX();  // all-cause consultations, the denominator of sections 8 and 14
+// Confirmed simple malaria on the older form, one line for both tests; the
+// wording ends the name (the supervision's recount of it does not).
+const base::Regex& MAL_SIMPLECONF_RX();
+// Malaria deaths on the morbidity block (Deces_Paludisme): the same deaths
+// as MAL_DEATH_RX's lines, so a facility counts with the larger reading.
+const base::Regex& MAL_DEATH_CAUSE_RX();
 
 // (combined line, split lines) of one malaria figure: a facility counts
 // once, with the larger of the two sums.
@@ -120,6 +127,7 @@ const base::Regex& TB_HIVARV_RX();
 const base::Regex& TB_CPT_RX();
 const base::Regex& TB_RR_RX();
 const base::Regex& TB_CHILD_TPT_RX();
+const base::Regex& TB_DEATH_CAUSE_RX();  // the morbidity block's Deces_Tuberculose
 
 // --- Non-communicable diseases --------------------------------------------------
 const base::Regex& DIAB_CONS_RX();
@@ -129,6 +137,10 @@ const base::Regex& DIAB_SCREEN_RX();
 const base::Regex& HTA_SCREEN_RX();
 const base::Regex& HTA_CONS_RX();
 const base::Regex& NCD_TALKS_RX();
+// The two readings DIAB_DEATH_RX finds: the programme block's line and the
+// morbidity block's Deces_Diabete.
+const base::Regex& DIAB_DEATH_LINE_RX();
+const base::Regex& DIAB_DEATH_CAUSE_RX();
 
 // --- Causes of consultation, hospitalisation and death --------------------------
 // Case-sensitive, matched at the start of the name: group 1 the kind
@@ -195,6 +207,9 @@ const base::Regex& CSU_SUBSIDY_RX();  // state subsidies, either apostrophe
 const base::Regex& ESSENTIAL_RX();    // case-sensitive: block 7.5 of the RMA
 const base::Regex& TRACER_RX();       // the 18 tracer medicines; zinc and fer as whole words
 const base::Regex& RUPTURE_CAT_RX();  // searched in the category name
+// Stock-out days written in the element's name under the default category
+// ("Amoxicilline_Nombre de jours de rupture"): group 1 is the drug.
+const base::Regex& RUPTURE_ELEMENT_RX();
 
 // --- Blood safety: unaccented names only ---------------------------------------------
 const base::Regex& BLOOD_COLLECTED_RX();

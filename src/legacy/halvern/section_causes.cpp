@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/markdown_safe.hpp"
+#include "legacy/halvern/builder_support.hpp"
 #include "legacy/halvern/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/section_builders.hpp"
@@ -19,16 +20,24 @@ namespace {
 struct DirectDeathCause {
     const char* en;
     const char* fr;
-    const base::Regex& (*rx)();
+    FacilityMap (*deaths)(const Entries&);
+    // The morbidity block's own line of the same deaths, when it has one:
+    // the cause then shows the one figure its programme section shows, in
+    // the morbidity line's place, rather than the two readings added.
+    const base::Regex& (*morbidity_line)();
 };
 // The programme blocks' deaths, in the order they join the ranking.
 const DirectDeathCause DIRECT_DEATH_CAUSES[] = {
-    {"Malaria", "Paludisme", MAL_DEATH_RX},
-    {"Maternal", "Maternel", MATDEATH_RX},
-    {"Neonatal (first 24h)", "Néonatal (24 premières heures)", NEODEATH24_RX},
-    {"Tuberculosis", "Tuberculose", TB_DEATH_RX},
-    {"Hypertensive disease", "Maladie hypertensive", HTADEATH_RX},
-    {"Heart failure", "Insuffisance cardiaque", CARDIACDEATH_RX},
+    {"Malaria", "Paludisme", malaria_deaths, MAL_DEATH_CAUSE_RX},
+    {"Maternal", "Maternel", [](const Entries& ind) { return totals_rx_all(ind, MATDEATH_RX()); }, nullptr},
+    {"Neonatal (first 24h)", "Néonatal (24 premières heures)",
+     [](const Entries& ind) { return totals_rx_all(ind, NEODEATH24_RX()); }, nullptr},
+    {"Tuberculosis", "Tuberculose", tb_deaths, TB_DEATH_CAUSE_RX},
+    {"Hypertensive disease", "Maladie hypertensive", [](const Entries& ind) { return totals_rx_all(ind, HTADEATH_RX()); },
+     nullptr},
+    {"Heart failure", "Insuffisance cardiaque",
+     [](const Entries& ind) { return totals_rx_all(ind, CARDIACDEATH_RX()); }, nullptr},
+    {"Diabetes", "Diabète", diabetes_deaths, DIAB_DEATH_CAUSE_RX},
 };
 
 std::string causes_french_noun(const std::string& kind, const std::string& noun) {
@@ -45,7 +54,25 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
     FacilityMap all = causes_en(ind, kind);
     if (kind == "Deces")
         for (const DirectDeathCause& cause : DIRECT_DEATH_CAUSES) {
-            const double v = sum(totals_rx_all(ind, cause.rx()));
+            const double v = sum(cause.deaths(ind));
+            // The names the morbidity line of these deaths goes by: its value
+            // is already within v.
+            FacilityMap own;
+            if (cause.morbidity_line) {
+                Rows rows;
+                for (const Json* entry : Entries(ind))
+                    if (cause.morbidity_line().contains(entry->at("element").get_ref<const std::string&>()))
+                        rows.push_back(entry);
+                own = causes_en(rows, kind);
+            }
+            if (!own.empty()) {
+                bool first = true;
+                for (const auto& [name, held] : own) {
+                    all.set(name, first ? v : 0.0);
+                    first = false;
+                }
+                continue;
+            }
             if (v == 0) continue;
             const std::string name = T(cause.en, cause.fr);
             if (double* held = all.find(name)) *held += v;

@@ -58,7 +58,7 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.tdr_done = sum(m.tdr_done_fac);
     m.tdr_pos_fac = totals_rx_all(ind, MAL_TDRPOS_RX());
     m.tdr_pos = sum(m.tdr_pos_fac);
-    m.simplepos_fac = totals_rx_all(ind, MAL_SIMPLEPOS_RX());
+    m.simplepos_fac = malaria_simple_confirmed(ind);
     m.sevconf_fac = malaria_both_forms(ind, MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
     m.simple_pos = sum(m.simplepos_fac);
     m.act = sum(malaria_both_forms(ind, MAL_ACT_RX(), MAL_ACT_DRUGS_RX()));
@@ -66,7 +66,7 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.sev_treat = sum(malaria_both_forms(ind, MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX()));
     m.cons_palu = sum(totals_rx_all(ind, MAL_CONS_RX()));
     m.all_cons = sum(facility_totals_rx(ind, ALL_CONS_RX()));
-    m.deaths = sum(totals_rx_all(ind, MAL_DEATH_RX()));
+    m.deaths = sum(malaria_deaths(ind));
     m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
     m.milda = sum(facility_totals_rx(ind, MAL_MILDA_ANC_RX()));
     m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
@@ -74,7 +74,12 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
     m.confirmed = m.simple_pos + m.sev_conf;
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
-    m.all_deaths = sum(causes_en(ind, "Deces")) + m.deaths;
+    // The morbidity block's malaria line is already among the malaria deaths.
+    Rows other_causes;
+    for (const Json* entry : Entries(ind))
+        if (!MAL_DEATH_CAUSE_RX().contains(entry->at("element").get_ref<const std::string&>()))
+            other_causes.push_back(entry);
+    m.all_deaths = sum(causes_en(other_causes, "Deces")) + m.deaths;
     m.period_pop = m.pop * months / 12.0;
     return m;
 }
@@ -231,7 +236,11 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
         sv.resize(std::min(sv.size(), split.size()));
         for (std::size_t i = 0; i < sv.size(); ++i) sv[i] = std::max(sv[i], split[i]);
     }
-    const std::vector<double> cv = trend.series_rx(MAL_SIMPLEPOS_RX()).values;
+    // Confirmed simple cases on either form, facility by facility as the
+    // section's totals take them; one value per month with a document.
+    std::vector<double> cv;
+    for (const std::string& month : trend.months())
+        if (const Json* doc = trend.doc(month)) cv.push_back(sum(malaria_simple_confirmed(indicators(*doc))));
     if (sv.size() < 2 || std::none_of(sv.begin(), sv.end(), [](double v) { return v != 0; })) return;
     Lines figure;
     const bool drawn = add_figure(figs, figure,
@@ -323,16 +332,27 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
     out.push_back(T("| Health facility | Suspected | Tested | Positivity | Severe % |",
                     "| Formation sanitaire | Suspects | Testés | Positivité | % graves |"));
     out.push_back("|---|---|---|---|---|");
+    // A facility that sent no tested, RDT or confirmed value has no share
+    // of it: the cell says so rather than showing 0 %.
+    const std::string missing = "—";
     for (const auto& [name, n] : facs) {
-        const double t = 100.0 * value_or_zero(m.tested_fac, name) / n;
-        const double sev_f = value_or_zero(m.sevconf_fac, name);
-        const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
+        std::string tested = missing, positivity = missing, severe = missing;
+        if (m.tested_fac.contains(name)) {
+            const double t = 100.0 * m.tested_fac.at(name) / n;
+            tested = grade(fpct(t, 0), t, 95, 80);
+        }
         const double done = value_or_zero(m.tdr_done_fac, name);
-        const double pos = done != 0 ? 100.0 * value_or_zero(m.tdr_pos_fac, name) / done : 0;
-        const double sev = conf_f != 0 ? 100.0 * sev_f / conf_f : 0;
-        out.push_back("| " + base::cell_safe(charts::first_chars(name, 32)) + " | " + fmt(n) + " | " +
-                      grade(fpct(t, 0), t, 95, 80) + " | " + fpct(pos, 0) + " | " +
-                      grade(fpct(sev, 0), sev, 10, 25, true) + " |");
+        if (done != 0) positivity = fpct(100.0 * value_or_zero(m.tdr_pos_fac, name) / done, 0);
+        if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
+            const double sev_f = value_or_zero(m.sevconf_fac, name);
+            const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
+            if (conf_f != 0) {
+                const double sev = 100.0 * sev_f / conf_f;
+                severe = grade(fpct(sev, 0), sev, 10, 25, true);
+            }
+        }
+        out.push_back("| " + base::cell_safe(charts::first_chars(name, 32)) + " | " + fmt(n) + " | " + tested +
+                      " | " + positivity + " | " + severe + " |");
     }
     out.push_back("");
 }

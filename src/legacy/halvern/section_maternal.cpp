@@ -372,7 +372,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const FacilityMap matd_fac = facility_totals_rx(rows, MATDEATH_RX());
     const double matd = sum(matd_fac);
     const double neod = sum(facility_totals_rx(rows, NEODEATH24_RX()));
-    const double stillb = sum(facility_totals_rx(rows, STILLB_RX()));
+    const double stillb = sum(stillbirths(rows));
     const FacilityMap csec_fac = facility_totals_rx(rows, CSEC_RX());
     const double csec = sum(csec_fac);
     const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());

@@ -93,7 +93,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  " des femmes enceintes attendues.");
 
     const double sevconf = all(MAL_SEVCONF_RX());
-    if (const auto sv = action_rate(sevconf, all(MAL_SIMPLEPOS_RX()) + sevconf); sv && *sv > 30)
+    if (const auto sv = action_rate(sevconf, sum(malaria_simple_confirmed(ind)) + sevconf); sv && *sv > 30)
         fire(1,
              "Address the high share of severe malaria (" + action_pct(*sv) +
                  " of confirmed cases) with earlier diagnosis, prompt referral and community awareness.",

@@ -55,7 +55,10 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc) {
     for (const Json& e : indicators(doc)) {
         const std::string element = e.at("element").get<std::string>();
         if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
-        std::string name = disp(element, DRUGS_NAME_WIDTH);
+        // A line of stock-out days under the default category names the drug
+        // before its "_Nombre de jours de rupture": the row is the drug's.
+        const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
         while (!name.empty() && name.back() == '*') name.pop_back();
         DrugStock* acc = drugs.find(name);
         if (!acc) acc = &drugs.set(name, {});
@@ -63,7 +66,7 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc) {
         const Json& facilities = e.at("facilities");
         if (total > 0)
             for (const auto& [fac, v] : facilities.items()) acc->facs.insert(fac);
-        if (RUPTURE_CAT_RX().contains(e.at("category").get<std::string>())) {
+        if (named_rupture || RUPTURE_CAT_RX().contains(e.at("category").get<std::string>())) {
             // A negative entry is a keying error: it cannot give days back.
             if (total > 0) acc->rupt += total;
             for (const auto& [fac, v] : facilities.items())

@@ -300,7 +300,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     const double labtest = tb_total(ind, TB_LABTEST_RX());
     const double testpos = tb_total(ind, TB_TESTPOS_RX());
     const double treat = tb_total(ind, TB_TREAT_RX());
-    const double deaths = tb_total(ind, TB_DEATH_RX());
+    const double deaths = sum(tb_deaths(ind));
     const double pop = period_target(dpop, TB_POPULATION_BAND, 12);
 
     if (screened == 0 && treat == 0)

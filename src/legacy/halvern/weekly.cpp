@@ -24,6 +24,11 @@ const base::Regex& DEC_RX() {
     return rx;
 }
 
+const base::Regex& FORM_DEC_RX() {
+    static const base::Regex rx(R"(^MAPE\d*_D[ée]c[èe]s[_ ]?(.+)$)");
+    return rx;
+}
+
 const base::Regex& NOT_DISEASE_RX() {
     static const base::Regex rx("accouchement|naissance|d[ée]c[èe]s maternel|maternel", base::Regex::IGNORECASE);
     return rx;
@@ -32,7 +37,7 @@ const base::Regex& NOT_DISEASE_RX() {
 namespace {
 
 // Built with the module, as the patterns are fixed.
-[[maybe_unused]] const bool compiled = (CAS_RX(), DEC_RX(), NOT_DISEASE_RX(), true);
+[[maybe_unused]] const bool compiled = (CAS_RX(), DEC_RX(), FORM_DEC_RX(), NOT_DISEASE_RX(), true);
 
 std::string disease_of(const base::Match& m) {
     std::string raw = m.str(1);
@@ -67,6 +72,7 @@ std::pair<int, int> week_num(std::string_view pe) {
 WeeklyData load(const std::string& district, std::optional<int> year) {
     const auto names = pf::element_names();
     WeeklyData out;
+    base::OrderedMap<base::OrderedMap<double>> form_deaths;  // disease -> week -> the form's own death lines
     std::set<std::string> week_codes;
     std::set<std::array<std::string, 4>> seen;
     const std::string year_prefix = year && *year != 0 ? std::to_string(*year) + "W" : "";
@@ -103,9 +109,21 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 // Maternal deaths are trackers: they go neither to deaths
                 // nor to the events.
                 if (!NOT_DISEASE_RX().contains(disease)) add(out.deaths, disease, week, *v);
+            } else if (auto f = FORM_DEC_RX().match(name)) {
+                const std::string disease = disease_of(*f);
+                week_codes.insert(week);
+                if (!NOT_DISEASE_RX().contains(disease)) add(form_deaths, disease, week, *v);
             }
         }
     }
+    // The form's own death line (MAPE_Décès_Paludisme) and the district
+    // summary count the same deaths: a week takes the larger of the two.
+    for (const auto& [disease, weeks] : form_deaths)
+        for (const auto& [week, v] : weeks) {
+            base::OrderedMap<double>* held = out.deaths.find(disease);
+            const double summary = held && held->find(week) ? *held->find(week) : 0.0;
+            if (v > summary) add(out.deaths, disease, week, v - summary);
+        }
     out.weeks.assign(week_codes.begin(), week_codes.end());
     std::stable_sort(out.weeks.begin(), out.weeks.end(),
                      [](const std::string& a, const std::string& b) { return week_num(a) < week_num(b); });

@@ -27,6 +27,9 @@ namespace corvane::legacy::halvern::weekly {
 // the trackers that are no disease.
 const base::Regex& CAS_RX();
 const base::Regex& DEC_RX();
+// The weekly form's own death lines (MAPE_Décès_Paludisme): a disease's
+// deaths in a week are the larger of these and the summary's.
+const base::Regex& FORM_DEC_RX();
 const base::Regex& NOT_DISEASE_RX();
 
 struct WeeklyData {

@@ -37,6 +37,10 @@ const std::string TESTED_RDT =
     "VURU_2026_2.5.Nombre de cas suspects de paludisme (simple et grave) testés par Test de Diagnostic Rapide (TDR)";
 const std::string TESTED_MICRO =
     "VURU_2026_2.6.Nombre de cas suspects de paludisme (simple et grave) testés par microscopie";
+const std::string SIMPLE_OLD = "VURU_3.1.Nombre de cas de paludisme simple avec test positif";
+const std::string SIMPLE_CHECKED = "VURU_Supervision_Cas de paludisme simple avec test positif vérifiés";
+const std::string MAL_DEATHS_MONTH = "RMA2026_6.1_6.Nombre de décès dus au paludisme";
+const std::string MAL_DEATHS_CAUSE = "RMA2026_5.1_10.Deces_Paludisme";
 const std::string SIMPLE_RDT = "VURU_2026_3.4.Nombre de cas de paludisme simple avec TDR positif";
 const std::string SIMPLE_MICRO = "VURU_2026_3.5.Nombre de cas de paludisme simple avec microscopie positive";
 const std::string SEV_RDT = "VURU_2026_3.7.Nombre de cas d'hospitalisation pour paludisme grave confirmé par TDR";
@@ -464,10 +468,12 @@ TEST_F(HalvernMalariaSection, FacilityTable) {
                          "### Malaria indicators per health facility",
                          "| Health facility | Suspected | Tested | Positivity | Severe % |",
                          "|---|---|---|---|---|",
-                         "| Centre de Sante Integre de la Gr | 1,000 | {{R}}0% | 0% | {{G}}0% |",
+                         // A facility without a tested, RDT or confirmed value
+                         // has no share of it, not 0 %.
+                         "| Centre de Sante Integre de la Gr | 1,000 | — | — | — |",
                          "| CSI Alpha | 50 | {{G}}946% | 25% | {{G}}10% |",
-                         "| CSI Beta | 50 | {{Y}}80% | 0% | {{G}}0% |",
-                         "| CMA Delta | 20 | {{G}}100% | 0% | {{G}}0% |",
+                         "| CSI Beta | 50 | {{Y}}80% | — | — |",
+                         "| CMA Delta | 20 | {{G}}100% | — | — |",
                          "",
                      }));
 }
@@ -483,7 +489,8 @@ TEST_F(HalvernMalariaSection, FacilityNamesAreCutThenMadeSafe) {
 TEST_F(HalvernMalariaSection, FacilityTestedShareOf94Point6ShowsAsYellow95) {
     const auto lines = run({row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 946}})}, Json::object(), 1,
                            "202601");
-    EXPECT_EQ(starting(lines, "| CSI Alpha | "), "| CSI Alpha | 1,000 | {{Y}}95% | 0% | {{G}}0% |");
+    // No RDT and no confirmed case: those cells are missing, not 0 %.
+    EXPECT_EQ(starting(lines, "| CSI Alpha | "), "| CSI Alpha | 1,000 | {{Y}}95% | — | — |");
 }
 
 TEST_F(HalvernMalariaSection, MonthlyFigureTakesTheLargerFormPerMonth) {
@@ -544,4 +551,50 @@ TEST_F(HalvernMalariaSection, SameInputsSameMarkdownAndPictures) {
     const report::Lines again = quarter("fr");
     EXPECT_EQ(first, again);
     EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}
+
+TEST_F(HalvernMalariaSection, BothFormsConfirmedCasesInOneQuarter) {
+    // Alpha keeps the older form's one line of confirmed simple cases, Beta
+    // the 2026 form's RDT and microscopy lines, Gamma fills both (equal);
+    // the supervision's recount is no monthly figure.
+    const auto lines = run(
+        {
+            row4(SUSP_OLD, 300, -1, 100, -1),
+            row4(SUSP_SIMPLE, -1, 200, 100, -1),
+            row4(TESTED_OLD, 290, -1, 95, -1),
+            row4(TESTED_RDT, -1, 190, 95, -1),
+            row4(SIMPLE_OLD, 100, -1, 50, -1),
+            row4(SIMPLE_RDT, -1, 60, 45, -1),
+            row4(SIMPLE_MICRO, -1, 10, 5, -1),
+            row4(SIMPLE_CHECKED, 999, -1, -1, -1),
+            row4(SEVCONF_OLD, 10, -1, -1, -1),
+            row4(ACT_OLD, 95, -1, 50, -1),
+        },
+        malaria_bands());
+    // 100 + 70 + 50 simple, 10 severe.
+    EXPECT_EQ(starting(lines, "| Confirmed cases |"), "| Confirmed cases | 230 |  |");
+    EXPECT_NE(lines[0].find("**230** confirmed"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("**4%** of confirmed cases were severe."), std::string::npos) << lines[0];
+    EXPECT_EQ(starting(lines, "| Simple cases treated with ACT |"), "| Simple cases treated with ACT | {{R}}65.9% | ≥95% |")
+        << "145 of 220";
+    // Alpha's severe share is 10 of its 110 confirmed cases.
+    EXPECT_EQ(starting(lines, "| CSI Alpha |"), "| CSI Alpha | 300 | {{G}}97% | — | {{G}}9% |");
+}
+
+TEST_F(HalvernMalariaSection, DeathsOnTheMonthlyFormsCountOnce) {
+    // Alpha's 2 deaths stand on the morbidity block and on the monthly
+    // malaria line ("dus"), Beta's 1 on the malaria form only.
+    const auto lines = run(
+        {
+            row4(SUSP_OLD, 300, 200, -1, -1),
+            row4(SIMPLE_OLD, 100, 80, -1, -1),
+            row4(MAL_DEATHS_CAUSE, 2, -1, -1, -1),
+            row4(MAL_DEATHS_MONTH, 2, -1, -1, -1),
+            row4(MAL_DEATHS, 0, 1, -1, -1),
+        },
+        malaria_bands());
+    EXPECT_EQ(starting(lines, "| Malaria deaths |"), "| Malaria deaths | 3 |  |");
+    EXPECT_NE(lines[0].find("**3** malaria deaths were recorded"), std::string::npos) << lines[0];
+    // No other cause of death: malaria is all of them.
+    EXPECT_EQ(starting(lines, "| Proportional mortality"), "| Proportional mortality (of all deaths) | 100.0% |  |");
 }

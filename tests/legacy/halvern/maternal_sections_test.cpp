@@ -494,3 +494,19 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind("![Figure 1: Number of deliveries and civil status registrations", 0), 0u);
 }
+
+TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
+    // The 2026 form records fresh and macerated stillbirths on two lines;
+    // the older form's one total line stays one reading.
+    const std::string fresh = "RMA2026_5.8.3_26.Nombre de Mort-nés enregistrés dans la formation sanitaire, frais";
+    const std::string macerated =
+        "RMA2026_5.8.3_27.Nombre de Mort-nés enregistrés dans la formation sanitaire, macérés";
+    const std::string total = "RMA2024_5.8.3_19.Nombre de Mort-nés enregistrés dans la formation sanitaire (total)";
+    const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}, {GAMMA, 100}});
+    const Json liveb = row(LIVEB, {{ALPHA, 1000}});
+    // Gamma still fills the older total line (3) and the newer ones (1 + 1).
+    const auto lines = run({deliv, liveb, row(fresh, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}),
+                            row(macerated, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}), row(total, {{GAMMA, 3}})});
+    EXPECT_NE(lines[0].find(" The district recorded 25 stillbirths and 0 early neonatal deaths"), std::string::npos)
+        << lines[0];
+}

@@ -5,6 +5,7 @@
 // paragraph on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -310,4 +311,49 @@ TEST_F(RegionalTables, TheParagraph) {
         }
         EXPECT_EQ(region::narrative(list, table.by_el, table.cols, c.previous ? &prev : nullptr, "Q1/2026"), c.want);
     }
+}
+
+namespace {
+
+// A regional entry of these district values, its total their sum.
+Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts) {
+    Json entry = {{"element", element}, {"category", "default"}, {"data_period", ""}};
+    Json map = Json::object();
+    double total = 0;
+    for (const auto& [d, v] : districts) {
+        map[d] = v;
+        total += v;
+    }
+    entry["total"] = total;
+    entry["districts"] = map;
+    entry["districts_reporting"] = districts.size();
+    return entry;
+}
+
+Json region_doc(const std::string& period, const std::vector<Json>& entries, int months) {
+    Json doc = {{"period", period}, {"orgunit", "Region Basmarche"}, {"level", "region"},
+                {"generated", "2026-07-02T10:00:00"}, {"months_included", months}};
+    doc["indicators"] = entries;
+    return doc;
+}
+
+}  // namespace
+
+TEST_F(RegionalReport, StaffOverThreeMonthsIsTheLastMonthsHeadCount) {
+    // Each month's head count, and the quarter's document as the merge
+    // writes it (summed); Pellham reports in May only.
+    const std::string staff = "RMA2026_9.1_1.Médecins";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", pellham = "District Pellham";
+    const std::vector<std::vector<std::pair<std::string, double>>> months = {
+        {{dunor, 1000}, {ash, 1180}}, {{dunor, 1100}, {ash, 1221}, {pellham, 50}}, {{dunor, 1074}, {ash, 1200}}};
+    const std::string codes[] = {"202604", "202605", "202606"};
+    for (std::size_t m = 0; m < 3; ++m)
+        put_doc(codes[m], "REGION", region_doc(codes[m], {region_entry(staff, months[m])}, 1));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(staff, {{ash, 3601}, {dunor, 3174}, {pellham, 50}})}, 3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("| Médecins |"); });
+    ASSERT_NE(row, lines.end());
+    // 1,200 + 1,074 + 50, not 6,825.
+    EXPECT_EQ(*row, "| Médecins | 2,324 | 3 |");
 }

@@ -329,3 +329,19 @@ TEST_F(HalvernResourceSections, BloodFrenchNumbers) {
               0u);
     EXPECT_EQ(lines[5], nb("| Ratio transfusion/prélèvement | 91,7_% | Bonne utilisation des poches prélevées |"));
 }
+
+TEST_F(HalvernResourceSections, StockOutDaysInTheElementsNameUnderTheDefaultCategory) {
+    // The monthly report's own stock-out lines carry the default category
+    // and say "rupture" in the element's name; the row is the drug's.
+    const std::string amox_days = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const auto lines = drugs(join({stocked(OXY, 2, {}),
+                                   {drug(amox_days, "default", {{ALPHA, 30}, {BETA, 0}, {GAMMA, 25}})}}));
+    EXPECT_EQ(lines[0].rfind("The district tracked **2** national tracer medicines in Q1 2026; **1** experienced at "
+                             "least one stockout.",
+                             0),
+              0u)
+        << lines[0];
+    // 55 days over 3 facilities in one month.
+    EXPECT_EQ(holding(lines, "| Amoxicilline | 2/3 | 18.3 | {{R}}39% |"), 1u);
+    EXPECT_EQ(holding(lines, "Nombre de jours"), 0u);
+}

@@ -467,3 +467,33 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
     EXPECT_EQ(lines.back(), "| Plaies \u2223 brûlures | 9 | 100% |");
     EXPECT_EQ(figs.n, 4);
 }
+
+TEST_F(HalvernTbCauses, OneFacilitysDeathsOnTwoFormsCountOnceWhereverTheyShow) {
+    i18n::set_lang("en");
+    // Alpha writes its 2 malaria deaths on the morbidity block and on the
+    // monthly malaria line, its 3 TB deaths on the TB block and 1 of them on
+    // the morbidity block; Beta 1 TB death on the morbidity block only; 5
+    // diabetes deaths on the NCD block.
+    const std::string mal_month = "RMA2026_6.1_6.Nombre de décès dus au paludisme";
+    const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
+    const Json doc = document("District Dunor", {row(cause("Deces", 10, "Paludisme"), {{ALPHA, 2}}),
+                                                 row(mal_month, {{ALPHA, 2}}),
+                                                 row(cause("Deces", 22, "Tuberculose"), {{ALPHA, 1}, {BETA, 1}}),
+                                                 row(TBDEATH, {{ALPHA, 3}}), row(diab, {{ALPHA, 5}}),
+                                                 row(TREAT, {{ALPHA, 20}})});
+    report::Figures figs("District_Dunor", "2026Q1");
+    const auto deaths = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+    EXPECT_TRUE(holds(deaths, "| Malaria | 2 |"));
+    EXPECT_TRUE(holds(deaths, "| Tuberculosis | 4 |"));
+    EXPECT_TRUE(holds(deaths, "| Diabetes | 5 |"));
+    EXPECT_TRUE(holds(deaths, "| Tuberculosis | 4 | 36% |"));  // 4 of the 11 of the top ten
+
+    report::Trend trend("District_Dunor", "2026Q1");
+    const auto tb = report::tb_section(doc, bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026",
+                                       "DUNOR");
+    EXPECT_TRUE(holds(tb, "**4** TB-related deaths were recorded."));
+    const auto ncd = report::ncd_section(document("District Dunor", {row("RMA2026_5.1_12.Cons_Diabete", {{ALPHA, 40}}),
+                                                                     row(diab, {{ALPHA, 5}})}),
+                                         Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+    EXPECT_TRUE(holds(ncd, "**5** diabetes-related deaths were recorded"));
+}

@@ -155,3 +155,27 @@ TEST_F(HalvernWeekly, BrokenExports) {
     write("_weekly/MAPEWK_Dunor_a.csv", std::string(HEADER) + row("cPalu", "2026W1", "\xff"));
     EXPECT_THROW(weekly::load("Dunor"), corvane::base::ValueError);
 }
+
+TEST_F(HalvernWeekly, MalariaDeathsOnTheFormsOwnLineCountOnceAWeek) {
+    // The weekly form records malaria deaths on its own line at each
+    // facility; the district summary, where it has one, counts the same.
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"},
+               {"dPalu", "MAPE16_DS_Décès_Paludisme"},
+               {"fPalu", "MAPE_Décès_Paludisme"}});
+    write("_weekly/MAPEWK_Dunor_2026.csv",
+          std::string(HEADER) + row("cPalu", "2026W2", "40") + row("cPalu", "2026W3", "30") +
+              row("fPalu", "2026W2", "1", "ou1") + row("fPalu", "2026W2", "1", "ou2") +
+              row("fPalu", "2026W3", "1", "ou1") + row("dPalu", "2026W3", "1", "dist"));
+    const auto data = weekly::load("Dunor", 2026);
+    const auto* deaths = data.deaths.find("Paludisme");
+    ASSERT_NE(deaths, nullptr);
+    const double* week2 = deaths->find("2026W2");
+    const double* week3 = deaths->find("2026W3");
+    ASSERT_NE(week2, nullptr);
+    ASSERT_NE(week3, nullptr);
+    EXPECT_DOUBLE_EQ(*week2, 2);
+    EXPECT_DOUBLE_EQ(*week3, 1);
+    const auto rows = weekly::totals(data);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].deaths, 3);
+}
