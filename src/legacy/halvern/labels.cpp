@@ -263,7 +263,8 @@ bool reads_english(std::string_view text) {
         R"((?:^|[^\pL])(?:de|des|du|d|l|la|le|les|au|aux|dans|sur|par|une?|ou|chez|selon|contre|ayant|leurs?|est|)"
         R"(sont|mois|ans|semaine|femmes?|vues?|vus|cas|paludisme|suspects?|maternels?|enseignants|)"
         R"(traitement|masse|prelevee?s?|recensee?s?|enregistre(?:e|s|es)?|inseres|poses|distribues|confirmes|)"
-        R"(intramusculaires?|sous|cutanee?s?|nombre|naissances?|causeries|educatives|seances)(?=[^\pL]|$))",
+        R"(intramusculaires?|sous|cutanee?s?|nombre|naissances?|causeries|educatives|seances|transfusee?s?|)"
+        R"(testee?s?|selon|normes)(?=[^\pL]|$))",
         base::Regex::IGNORECASE);
     return !french_letter.search(text) && !french_word.search(text);
 }

@@ -78,6 +78,7 @@ TEST(HalvernLabels, NoFrenchWordInsideAnEnglishLabel) {
         if (shown != french) EXPECT_TRUE(labels::reads_english(shown)) << shown;
     }
     EXPECT_FALSE(labels::reads_english("Blood units prelevees"));
+    EXPECT_FALSE(labels::reads_english("Blood units transfusees"));
     EXPECT_FALSE(labels::reads_english("Persons tested dans le mois"));
     EXPECT_FALSE(labels::reads_english("Stillbirths enregistrés in the facility"));
     EXPECT_TRUE(labels::reads_english("Blood donors tested positive for HIV"));
