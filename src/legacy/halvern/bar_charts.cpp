@@ -173,18 +173,20 @@ std::string wrap(std::string_view text, std::size_t width) {
             rest.pop_back();
         }
         if (!rest.empty() && rest.back().size() > width) {
-            // A piece longer than a line fills what is left of this one, cut
-            // after its last hyphen that fits when there is one.
+            // A piece longer than a line is cut after its last hyphen that
+            // fits what is left of this one; without such a hyphen it is
+            // never cut ("Breastfeedin|g"): it stands whole on a line of its
+            // own, wider than the others.
             std::u32string& piece = rest.back();
             const std::size_t room = width < 1 ? 1 : width > used ? width - used : 0;
-            std::size_t end = room;
-            if (room > 0) {
-                const std::size_t hyphen = piece.rfind(U'-', room - 1);
-                if (hyphen != std::u32string::npos && hyphen > 0 &&
-                    std::any_of(piece.begin(), piece.begin() + long(hyphen), [](char32_t c) { return c != U'-'; }))
-                    end = hyphen + 1;
-                line.push_back(piece.substr(0, end));
-                piece.erase(0, end);
+            const std::size_t hyphen = room > 0 ? piece.rfind(U'-', room - 1) : std::u32string::npos;
+            if (hyphen != std::u32string::npos && hyphen > 0 &&
+                std::any_of(piece.begin(), piece.begin() + long(hyphen), [](char32_t c) { return c != U'-'; })) {
+                line.push_back(piece.substr(0, hyphen + 1));
+                piece.erase(0, hyphen + 1);
+            } else if (line.empty() || (line.size() == 1 && blank(line.back()))) {
+                line.push_back(std::move(piece));
+                rest.pop_back();
             }
         }
         if (!line.empty() && blank(line.back())) line.pop_back();
@@ -218,7 +220,7 @@ plot::TickLabelStyle coverage_tick_style(std::size_t n) {
 
 std::string coverage_axis_title() { return i18n::T("coverage %", "couverture %"); }
 
-std::string coverage_value_label(double v) { return base::format_fixed(v, 1) + "%"; }
+std::string coverage_value_label(double v) { return i18n::fpct(v, 1); }
 
 std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title, double target) {
     if (items.empty()) return nullptr;

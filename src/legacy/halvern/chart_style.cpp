@@ -4,6 +4,7 @@
 
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
+#include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern::charts {
 
@@ -36,12 +37,14 @@ std::unique_ptr<plot::Figure> new_figure(double height) {
     return std::make_unique<plot::Figure>(WIDTH, height, style());
 }
 
+// In the report's language: "8,495" and "1.5M" in English, "8 495" and
+// "1,5M" in French.
 std::string fmt(double v) {
     const double a = std::fabs(v);
-    if (a >= 1'000'000) return base::group_digits(base::format_fixed(v / 1'000'000, 1)) + "M";
-    if (a >= 10'000) return base::group_digits(base::format_fixed(v / 1'000, 0)) + "k";
-    if (v == std::trunc(v)) return base::group_digits(base::format_fixed(v, 0));
-    return base::group_digits(base::format_fixed(v, 1));
+    if (a >= 1'000'000) return i18n::fnum(v / 1'000'000, 1) + "M";
+    if (a >= 10'000) return i18n::fnum(v / 1'000, 0) + "k";
+    if (v == std::trunc(v)) return i18n::fnum(v, 0);
+    return i18n::fnum(v, 1);
 }
 
 void set_title(plot::Axes& ax, const std::string& title) {

@@ -177,7 +177,8 @@ const std::vector<Rule>& substitution_rules() {
     {R"(\bpilule progestative\b)", "Progestin-only pill"},
     {R"(\bpilule du lendemain\b)", "Emergency pill"},
     {R"(\bContraceptifs? Injectables? sous cutan[ée]s?\b)", "Injectable (subcutaneous)"},
-    {R"(\bContraceptifs? Injectables? intramusculaires?\b)", "Injectable (intramuscular)"},
+    {R"(\b(?:Contraceptifs?\s+)?Injectables?\s+sous[ -]cutan[ée]e?s?\b)", "Injectable (subcutaneous)"},
+    {R"(\b(?:Contraceptifs?\s+)?Injectables?\s+intramusculaires?\b)", "Injectable (intramuscular)"},
     {R"(\bM[ée]thode Naturelle\b)", "Natural method"},
     {R"(\bDIU\b)", "IUD"},
     {R"(\bfemmes enceintes\b)", "pregnant women"},
@@ -251,10 +252,36 @@ std::string clean(const std::string& label) {
 
 }  // namespace
 
+bool reads_english(std::string_view text) {
+    static const base::Regex french_letter("[\u00E0\u00E2\u00E7\u00E8\u00E9\u00EA\u00EB\u00EE\u00EF\u00F4"
+                                           "\u00F9\u00FB\u0153]",
+                                           base::Regex::IGNORECASE);
+    // Words the rules leave French that carry no accent: articles,
+    // prepositions and the commonest nouns and past participles of DHIS2's
+    // French names.
+    static const base::Regex french_word(
+        R"((?:^|[^\pL])(?:de|des|du|d|l|la|le|les|au|aux|dans|sur|par|une?|ou|chez|selon|contre|ayant|leurs?|est|)"
+        R"(sont|mois|ans|semaine|femmes?|vues?|vus|cas|paludisme|suspects?|maternels?|enseignants|)"
+        R"(traitement|masse|prelevee?s?|recensee?s?|enregistre(?:e|s|es)?|inseres|poses|distribues|confirmes|)"
+        R"(intramusculaires?|sous|cutanee?s?|nombre|naissances?|causeries|educatives|seances|transfusee?s?|)"
+        R"(testee?s?|selon|normes)(?=[^\pL]|$))",
+        base::Regex::IGNORECASE);
+    return !french_letter.search(text) && !french_word.search(text);
+}
+
+bool curated(const std::string& element_label) {
+    for (const auto* table : {&INDICATORS_EN, &POP_BANDS_EN, &STAFF_EN, &DISEASES_EN, &FINANCE_EN, &CAUSES_EN})
+        if (table->find(element_label)) return true;
+    return false;
+}
+
 std::string en(const std::string& element_label, std::size_t width) {
     for (const auto* table : {&INDICATORS_EN, &POP_BANDS_EN, &STAFF_EN, &DISEASES_EN, &FINANCE_EN, &CAUSES_EN})
         if (const std::string* english = table->find(element_label)) return *english;
     std::string text = clean(element_label);
+    // Half translated is neither language ("Persons tested dans le mois"):
+    // the DHIS2 name then stands whole, as its facilities know it.
+    if (!reads_english(text)) return element_label;
     std::u32string points = base::to_u32(text);
     if (width >= 1 && points.size() > width) {
         points.resize(width - 1);

@@ -60,7 +60,8 @@ std::vector<std::size_t> labelled_points(const std::vector<double>& values) {
 }
 
 std::string target_label(double target, std::string_view unit) {
-    return " " + i18n::T("target", "cible") + " " + base::format_fixed(target, 0) + std::string(unit);
+    const std::string value = unit == "%" ? i18n::fpct(target, 0) : i18n::fnum(target, 0) + std::string(unit);
+    return " " + i18n::T("target", "cible") + " " + value;
 }
 
 double pair_axis_top(const std::vector<double>& a, const std::vector<double>& b, std::optional<double> target) {

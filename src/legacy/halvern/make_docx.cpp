@@ -145,7 +145,9 @@ std::optional<std::string> stamped_date(const std::vector<std::string>& lines) {
 }
 
 std::string caption_context(std::string_view heading) {
-    static const base::Regex number(R"(^\d+[.)]?\s*)");
+    // Only digits that end at a point, a bracket or a blank: "7b. " labels a
+    // section of its own.
+    static const base::Regex number(R"(^\d+(?:[.)]\s*|\s+|$))");
     return number.sub("", base::strip(heading), 1);
 }
 

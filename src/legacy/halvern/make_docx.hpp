@@ -89,22 +89,33 @@ std::string district_of(std::string_view title);
 // file order, the English one first within a line.
 std::optional<std::string> stamped_date(const std::vector<std::string>& lines);
 // A heading's text as a table caption: trimmed, a leading number ("3. ",
-// "7) ") removed.
+// "7) ") removed; a section's own label ("7b. ", "6b. ") is no number and
+// stays whole.
 std::string caption_context(std::string_view heading);
 
 // ---- body blocks
 
 // A pipe table (its Markdown lines), captioned above when `caption_text`
 // is not empty; separator rows dropped, the first row bold, grade markers
-// and bold cells applied. Nothing when no row is left.
+// and bold cells applied. Nothing when no row is left. The caption keeps
+// with the table, rows do not break across pages, the first row repeats on
+// each page; no column is narrower than the widest word or number it holds.
 void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text);
 // A solid fill (w:shd val clear, no colour attribute).
 void shade_cell(docx::Cell& cell, std::string_view fill_hex);
 // "Table " / "Figure ", its SEQ field (no result stored) and the italic
 // `text` (which begins with ": "), 8 pt GRAY, centred, style Caption.
 docx::Paragraph add_caption(docx::Document& doc, std::string_view label, std::string_view text);
-// The picture centred, 6.3 in wide, with its caption below (a "Figure N:"
-// the Markdown wrote gives way to the document's own number).
+// The size a picture is placed at: 6.3 in wide, or the text width when that
+// is narrower, its proportions kept; a picture that would then stand taller
+// than the text height less its caption's line is set smaller, so that
+// picture and caption fit one page.
+struct Extent {
+    docx::Emu width = 0, height = 0;
+};
+Extent figure_extent(double height_per_width, docx::Emu text_width, docx::Emu text_height);
+// The picture centred at figure_extent, kept with its caption below (a
+// "Figure N:" the Markdown wrote gives way to the document's own number).
 void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path);
 // Runs of `text`: **bold** spans bold without the asterisks, [notes] italic
 // RED with their brackets, the rest plain.

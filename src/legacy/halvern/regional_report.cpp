@@ -73,12 +73,6 @@ std::size_t nonzero_entries(const Json& doc) {
     return n;
 }
 
-std::string cut_code_points(std::string_view text, std::size_t n) {
-    std::u32string cps = base::to_u32(text);
-    if (cps.size() > n) cps.resize(n);
-    return base::to_utf8(cps);
-}
-
 void append_lines(Lines& L, const Lines& more) { L.insert(L.end(), more.begin(), more.end()); }
 
 void opening_sections(RegionRun& run, const Json& denoms) {
@@ -240,13 +234,15 @@ void staffing_block(RegionRun& run) {
         L.push_back(T("### Staffing (RMA 9.1, region-wide)", "### Effectifs (RMA 9.1, à l'échelle régionale)"));
         L.push_back(T("| Category | Count | Districts |", "| Catégorie | Effectif | Districts |"));
         L.push_back("|---|---|---|");
+        // A staff category whole ("…generaliste/infirmier principal"): the
+        // table's columns fit their words.
         for (const Json* entry : staff) {
             const auto reporting = entry->find("districts_reporting");
             const std::string districts =
                 reporting != entry->end() && reporting->is_number()
                     ? std::to_string(reporting->get<long long>())
                     : std::to_string(entry->contains("districts") ? entry->at("districts").size() : 0);
-            L.push_back("| " + base::cell_safe(cut_code_points(report::disp(region_element_of(*entry)), 50)) +
+            L.push_back("| " + base::cell_safe(report::disp(region_element_of(*entry))) +
                         " | " + fmt(region_total_of(*entry)) + " | " + districts + " |");
         }
         L.push_back("");
@@ -359,12 +355,28 @@ std::string replaced_all(std::string text, std::string_view from, std::string_vi
     return text;
 }
 
+// The hand-filled tables' introductions as the regional office's: the
+// partners support the region, the projects are the region's, the regional
+// team fills them in.
+std::string regional_intro(const ManualTable& table) {
+    if (table.intro.starts_with("Active partners"))
+        return T("Active partners supporting the region and their interventions (to be completed by the regional "
+                 "team).",
+                 "Partenaires actifs appuyant la région et leurs interventions (à compléter par l'équipe régionale).");
+    if (table.intro.starts_with("Infrastructure projects"))
+        return T("Infrastructure projects carried out or ongoing in the region during the period (to be completed by "
+                 "the regional team).",
+                 "Projets d'infrastructure réalisés ou en cours dans la région durant la période (à compléter par "
+                 "l'équipe régionale).");
+    return replaced_all(replaced_all(TT(table.intro), "district team", "regional team"), "l'équipe de district",
+                        "l'équipe régionale");
+}
+
 void closing_blocks(RegionRun& run) {
     auto& L = run.L;
     for (const ManualTable& table : MANUAL_TABLES) {
         L.push_back(H2(table.heading));
-        const std::string intro = replaced_all(replaced_all(TT(table.intro), "district team", "regional team"),
-                                               "l'équipe de district", "l'équipe régionale");
+        const std::string intro = regional_intro(table);
         L.push_back("_" + intro + "_");
         L.push_back("");
         std::string header = "|", separator = "|", blank = "|";

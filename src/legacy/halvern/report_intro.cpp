@@ -3,6 +3,7 @@
 // resources), the completeness and timeliness of reports, and the key
 // coverage indicators.
 #include <algorithm>
+#include <map>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -65,6 +66,34 @@ std::string sentence_pct(double v) {
 
 double intro_total_of(const Json& entry) { return entry.at("total").get<double>(); }
 
+// The statuses and categories a district profile gives its facilities, in
+// French for the French report; another value is the district's own word
+// and stays as written.
+const std::map<std::string, std::string, std::less<>> FACILITY_WORDS_FR = {
+    {"Public", "Public"},
+    {"Private", "Privé"},
+    {"Confessional", "Confessionnel"},
+    {"District Hospital", "Hôpital de district"},
+    {"Sub-divisional Medical Centre (CMA)", "Centre médical d'arrondissement (CMA)"},
+    {"Integrated Health Centre", "Centre de santé intégré"},
+    {"Health Centre", "Centre de santé"},
+    {"Confessional Health Centre", "Centre de santé confessionnel"},
+    {"Private Clinic", "Clinique privée"},
+};
+
+std::string facility_word(const std::string& word) {
+    if (!i18n::is_fr()) return word;
+    if (auto it = FACILITY_WORDS_FR.find(word); it != FACILITY_WORDS_FR.end()) return it->second;
+    if (word.starts_with("Closed since ")) return "Fermée depuis " + word.substr(13);
+    return word;
+}
+
+// A description of the profile in the report's language: the French report
+// reads "<key>_fr", so that no English paragraph stands in it.
+std::string profile_text(const Json& profile, const std::string& key) {
+    return text_field(profile, (i18n::is_fr() ? key + "_fr" : key).c_str());
+}
+
 }  // namespace
 
 void introduction(Context& ctx) {
@@ -87,15 +116,15 @@ void introduction(Context& ctx) {
                       " est l'un des 21 districts de la Région du Basmarche, avec une population totale de **" +
                       fmt_value(ctx.pop) + "** habitants. Il compte **" + count(ctx.areas.size()) +
                       " aires de santé** et **" + count(fac_count) + " formations sanitaires**" + ending));
-    const std::string geography = text_field(ctx.profile, "geography");
-    const std::string borders = text_field(ctx.profile, "borders");
+    const std::string geography = profile_text(ctx.profile, "geography");
+    const std::string borders = profile_text(ctx.profile, "borders");
     if (!geography.empty()) L.push_back(base::line_safe(geography));
     if (!borders.empty()) L.push_back(base::line_safe(borders));
     if (geography.empty())
         L.push_back(T("_[Geographical description — complete once in district_profiles.json: borders, surface "
                       "area, climate, accessibility.]_",
-                      "_[Description géographique — à compléter dans district_profiles.json : limites, "
-                      "superficie, climat, accessibilité.]_"));
+                      "_[Description géographique — à compléter dans district_profiles.json (geography_fr, "
+                      "borders_fr) : limites, superficie, climat, accessibilité.]_"));
 
     L.push_back("");
     L.push_back(H3("Administrative Divisions"));
@@ -111,8 +140,9 @@ void introduction(Context& ctx) {
             if (!item.value().is_object())
                 throw base::ValueError("district profile: the facility '" + item.key() + "' is not an object");
             rows.push_back({text_field(item.value(), "health_area"), item.key(),
-                            text_field(item.value(), "status"), text_field(item.value(), "category"),
-                            text_field(item.value(), "remark")});
+                            facility_word(text_field(item.value(), "status")),
+                            facility_word(text_field(item.value(), "category")),
+                            facility_word(text_field(item.value(), "remark"))});
             if (!std::binary_search(ctx.facs.begin(), ctx.facs.end(), item.key())) silent.push_back(item.key());
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

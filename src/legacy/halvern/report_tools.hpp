@@ -191,8 +191,14 @@ private:
 // ("^(RMA\d{4}|MAPE\d*|VURU|PNLT|CNLS|Cnls|CSU|GAS_PEV)[_ ]?[\d._]*\.?",
 // case-sensitive), trimmed; the name itself (untrimmed) when nothing is left.
 std::string label(std::string_view e);
-// The display name in the report language: French label(e) whole, English
-// labels::en(label(e), width).
+// A name as a reader reads it: a dataset's code before it ("DS_",
+// "CAMP_MILDA_", "MTN_FL_", "Cons_", "H_26.") dropped and its underscores made spaces
+// ("DS_Cas_Syndrome_grippal": "Cas Syndrome grippal"); the name itself when
+// nothing is left.
+std::string readable(std::string_view name);
+// The display name in the report language: French readable(label(e)),
+// English labels::en(label(e), width), or, when no table holds a name with
+// underscores, labels::en of its readable form. No raw key reaches a page.
 std::string disp(std::string_view e, std::size_t width = 60);
 
 // The entries of a section: not in `used`, total not zero, element found by

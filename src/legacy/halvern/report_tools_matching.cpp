@@ -62,9 +62,24 @@ std::string label(std::string_view e) {
     return rest.empty() ? std::string(e) : rest;
 }
 
+std::string readable(std::string_view name) {
+    // Codes some datasets put before the name ("DS_", "CAMP_MILDA_",
+    // "MTN_FL_", "H_26.") and the underscores that join its words.
+    static const base::Regex key_prefix(R"(^(?:(?:CAMP|MTN)_[A-Z]+[_ ]|DS_|Cons_|H_(?:\d+\.)?)\s*)");
+    std::string text(name);
+    if (auto m = key_prefix.match(text); m && m->end() < text.size()) text.erase(0, m->end());
+    std::replace(text.begin(), text.end(), '_', ' ');
+    text = base::strip(text);
+    return text.empty() ? std::string(name) : text;
+}
+
 std::string disp(std::string_view e, std::size_t width) {
-    if (i18n::is_fr()) return label(e);
-    return labels::en(label(e), width);
+    const std::string name = label(e);
+    if (i18n::is_fr()) return readable(name);
+    // A curated name first: some tables hold names with their underscores
+    // ("Population_0-11 mois").
+    if (name.find('_') == std::string::npos || labels::curated(name)) return labels::en(name, width);
+    return labels::en(readable(name), width);
 }
 
 // ---- selections

@@ -118,15 +118,16 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
     const std::string y0 = std::to_string(hist.front().first);
     const std::string y1 = std::to_string(hist.back().first);
     const bool declining = last < first * 0.85;
-    const std::string word = declining            ? T("steadily decreased", "baissé régulièrement")
-                             : last > first * 1.15 ? T("increased", "augmenté")
+    // The French verb carries its own auxiliary: "a augmenté", "est resté".
+    const std::string word = declining            ? T("steadily decreased", "a baissé régulièrement")
+                             : last > first * 1.15 ? T("increased", "a augmenté")
                                                    : T("remained stable", "est resté stable");
     out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +
                         " to " + fnum(last, 1) + " in " + y1 +
                         (declining ? " — a decline that may reflect improved control or under-diagnosis, warranting a "
                                      "review of active case finding."
                                    : "."),
-                    "Le taux de notification de la TB a **" + word + "** de " + fnum(first, 1) + " pour 100 000 en " +
+                    "Le taux de notification de la TB **" + word + "** de " + fnum(first, 1) + " pour 100 000 en " +
                         y0 + " à " + fnum(last, 1) + " en " + y1 +
                         (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
                                      "justifiant une revue de la recherche active des cas."

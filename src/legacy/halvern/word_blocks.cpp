@@ -1,9 +1,13 @@
 // Tables, captions, figures and inline emphasis of the report body.
+#include <algorithm>
 #include <map>
 
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/make_docx.hpp"
+#include "office/column_fit.hpp"
+#include "office/image.hpp"
+#include "office/text_measure.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::legacy::halvern::make_docx {
@@ -33,8 +37,14 @@ const std::map<char, Grade> GRADES = {
 };
 
 constexpr double CELL_SIZE = 8;
+constexpr double MIN_CELL_SIZE = 6.5;  // a wide table's text steps down to this, no further
 constexpr double CAPTION_SIZE = 8;
 constexpr double FIGURE_WIDTH = 6.3;  // inches
+// Left free below a picture of full height: its caption line and the space
+// around it, so that picture and caption stand on one page.
+constexpr double CAPTION_ROOM = 0.5;  // inches
+// The table style's left and right cell margins together, in points.
+constexpr double CELL_PADDING = 2 * 5.4;
 
 // The cells of one table line: trimmed, outer pipes dropped, split at
 // every other pipe, each trimmed.
@@ -59,6 +69,35 @@ bool separator_row(const std::vector<std::string>& cells) {
     for (const auto& c : cells)
         if (!dashes.fullmatch(c)) return false;
     return true;
+}
+
+struct ColumnFit {
+    std::vector<docx::Emu> widths;
+    double size = CELL_SIZE;
+};
+
+// Column widths under which no word nor number of a cell breaks: each
+// column at least as wide as the widest word it holds, set bold as the
+// header and graded cells are; the others give up room in proportion to
+// what they have to spare. A table too wide for that at the cell size sets
+// its text a little smaller.
+ColumnFit fit_columns(const std::vector<std::vector<std::string>>& grid, const std::vector<docx::Emu>& equal) {
+    std::vector<std::string> words(equal.size());
+    for (const auto& row : grid)
+        for (std::size_t c = 0; c < row.size() && c < words.size(); ++c) {
+            std::string cell = row[c];
+            if (auto m = grade_rx().match(cell)) cell.erase(0, m->end());
+            for (std::size_t at; (at = cell.find("**")) != std::string::npos;) cell.erase(at, 2);
+            words[c].append(cell).push_back(' ');
+        }
+    std::vector<double> points;
+    for (docx::Emu w : equal) points.push_back(double(w) / double(docx::kEmuPerPoint));
+    const office::HeaderFit fit = office::fit_headers(office::text_measurer(), words, points,
+                                                      {"Calibri", CELL_SIZE, true}, CELL_PADDING, MIN_CELL_SIZE);
+    ColumnFit out;
+    out.size = fit.size;
+    for (double w : fit.widths) out.widths.push_back(docx::pt(w));
+    return out;
 }
 
 }  // namespace
@@ -92,10 +131,17 @@ void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::s
         if (!separator_row(cells)) grid.push_back(std::move(cells));
     }
     if (grid.empty()) return;
-    if (!caption_text.empty()) add_caption(doc, "Table", ": " + std::string(caption_text));
+    // The caption stays on the page of the table's first rows.
+    if (!caption_text.empty()) add_caption(doc, "Table", ": " + std::string(caption_text)).set_keep_with_next();
     const int cols = int(grid.front().size());
     docx::Table table = doc.add_table(int(grid.size()), cols);
     table.set_style("Light Grid Accent 3");
+    const ColumnFit fit = fit_columns(grid, table.column_widths());
+    table.set_column_widths(fit.widths);
+    // A row never breaks across pages; the header row repeats on every page
+    // the table reaches and never stands alone at the foot of one.
+    for (docx::Row& row : table.rows()) row.set_cant_split();
+    table.row(0).set_header();
     for (std::size_t ri = 0; ri < grid.size(); ++ri)
         for (std::size_t ci = 0; ci < grid[ri].size() && ci < std::size_t(cols); ++ci) {
             std::string value = grid[ri][ci];
@@ -110,19 +156,35 @@ void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::s
             cell.clear();
             cell.first_paragraph().add_run(value);
             if (grade) shade_cell(cell, grade->fill);
-            for (docx::Paragraph& p : cell.paragraphs())
+            for (docx::Paragraph& p : cell.paragraphs()) {
+                if (ri == 0 && grid.size() > 1) p.set_keep_with_next();
                 for (docx::Run& r : p.runs()) {
-                    r.set_size(CELL_SIZE);
+                    r.set_size(fit.size);
                     if (ri == 0 || had_bold) r.set_bold(true);
                     if (grade) r.set_color(grade->ink).set_bold(true);
                 }
+            }
         }
+}
+
+Extent figure_extent(double height_per_width, docx::Emu text_width, docx::Emu text_height) {
+    const double room_w = double(std::min(docx::inches(FIGURE_WIDTH), text_width));
+    const double room_h = double(text_height - docx::inches(CAPTION_ROOM));
+    const double scale = height_per_width * room_w > room_h ? room_h / (height_per_width * room_w) : 1.0;
+    return {docx::Emu(room_w * scale), docx::Emu(room_w * scale * height_per_width)};
 }
 
 void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path) {
     docx::Paragraph p = doc.add_paragraph();
     p.set_alignment(docx::Align::center);
-    p.add_picture(img_path, docx::inches(FIGURE_WIDTH));
+    // Kept with its caption below it.
+    p.set_keep_with_next();
+    const office::ImageInfo info = office::read_image_info_file(img_path);
+    docx::Section section = doc.last_section();
+    const double height_per_width = (info.height_px / info.dpi_y) / (info.width_px / info.dpi_x);
+    const Extent size = figure_extent(height_per_width, section.text_width(),
+                                      section.page_height() - section.top_margin() - section.bottom_margin());
+    p.add_picture(img_path, size.width, size.height);
     const std::string words = [&] {
         if (auto m = capnum_rx().match(caption)) return m->str(2);
         return std::string(caption);

@@ -76,6 +76,14 @@ constexpr std::array<ListPage, 3> LIST_PAGES = {{
     {"LIST OF TABLES", "LISTE DES TABLEAUX", " TOC \\h \\z \\c \"Table\" ", "list of tables", "la liste des tableaux"},
 }};
 
+// True for the regional report's scope: no district, or one of the
+// region's own names.
+bool regional_scope(std::string_view district) {
+    const std::string upper = base::to_upper(district);
+    return district.empty() ||
+           std::find(REGION_NAMES.begin(), REGION_NAMES.end(), std::string_view(upper)) != REGION_NAMES.end();
+}
+
 }  // namespace
 
 std::filesystem::path LOGO() { return apppaths::res("assets", "kolvara_logo.png"); }
@@ -83,9 +91,7 @@ std::filesystem::path LOGO() { return apppaths::res("assets", "kolvara_logo.png"
 void bilingual_letterhead(docx::Document& doc, std::string_view district, const std::filesystem::path& logo) {
     docx::Table table = doc.add_table(1, 3);
     table.set_autofit(true);
-    const std::string upper = base::to_upper(district);
-    const bool is_region = district.empty() || std::find(REGION_NAMES.begin(), REGION_NAMES.end(),
-                                                         std::string_view(upper)) != REGION_NAMES.end();
+    const bool is_region = regional_scope(district);
     std::string fr_line, en_line;
     if (!is_region) {
         fr_line = "DISTRICT DE SANT\u00C9 DE " + std::string(district);
@@ -121,11 +127,21 @@ void cover_and_frontmatter(docx::Document& doc, std::string_view title, std::str
     blank_paragraphs(doc, COVER_GAP);
     center(doc, title, 22, {.bold = true, .color = GREEN, .space_after = 12});
     blank_paragraphs(doc, COVER_GAP);
-    center(doc, T("Prepared by the District Health Service", "\u00C9labor\u00E9 par le Service de Sant\u00E9 de District"),
+    // The regional report is the regional delegation's, signed by its head;
+    // a district's by its health service and district medical officer.
+    const bool is_region = regional_scope(district);
+    center(doc,
+           is_region ? T("Prepared by the Lowmarch Regional Delegation for Public Health",
+                         "\u00C9labor\u00E9 par la D\u00E9l\u00E9gation R\u00E9gionale de la Sant\u00E9 Publique du "
+                         "Basmarche")
+                     : T("Prepared by the District Health Service",
+                         "\u00C9labor\u00E9 par le Service de Sant\u00E9 de District"),
            12, {.bold = true, .space_after = 2});
     center(doc,
-           T("District Medical Officer: ______________________________",
-             "M\u00E9decin Chef de District : ______________________________"),
+           is_region ? T("Regional Delegate for Public Health: ______________________________",
+                         "D\u00E9l\u00E9gu\u00E9 R\u00E9gional de la Sant\u00E9 Publique : ______________________________")
+                     : T("District Medical Officer: ______________________________",
+                         "M\u00E9decin Chef de District : ______________________________"),
            11, {.space_after = 2});
     if (!gen_date.empty())
         center(doc, T("Report generated on ", "Rapport g\u00E9n\u00E9r\u00E9 le ") + std::string(gen_date), 10,

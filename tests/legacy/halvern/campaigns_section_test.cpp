@@ -92,7 +92,10 @@ TEST_F(HalvernCampaignsSection, DatasetBranchGoldenInBothLanguages) {
         expect_golden_lines(lines, lang == "fr" ? "campaigns_datasets_fr.md" : "campaigns_datasets.md");
         // Three campaigns: both bed-net rows share their elements; twelve
         // filariasis elements show the eight largest.
-        EXPECT_EQ(holding(lines, "MTN_FL"), 9u);
+        EXPECT_EQ(holding(lines, lang == "fr" ? "Personnes traitées, site" : "Persons treated, site"), 9u);
+        // No dataset code on the page.
+        EXPECT_EQ(holding(lines, "MTN_FL"), 0u);
+        EXPECT_EQ(holding(lines, "CAMP_"), 0u);
         EXPECT_EQ(holding(lines, "site 5 |"), 1u);
         EXPECT_EQ(holding(lines, "site 4 |"), 0u);
         EXPECT_EQ(holding(lines, "trachome"), 0u);

@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/unicode.hpp"
 #include "legacy/halvern/labels.hpp"
@@ -20,28 +22,28 @@ TEST(HalvernLabels, CleanedNames) {
         {"Nombre de femmes enceintes dépistées au VIH au cours du mois", "Pregnant women screened for HIV"},
         {"Nombre de donneurs de sang testés positifs au VIH", "Blood donors tested positive for HIV"},
         {"Nombre total de naissances vivantes", "Live births"},
-        {"Nombre de séances de causeries éducatives réalisées", "Sessions de causeries éducatives carried out"},
-        {"paludisme", "Paludisme"},
+        {"Nombre de séances de causeries éducatives réalisées", "Nombre de séances de causeries éducatives réalisées"},
+        {"paludisme", "paludisme"},
         {"NOMBRE DE FEMMES ENCEINTES", "Pregnant women"},
-        {"Nombre d'Implants II insérés", "Implants (Jadelle) insérés"},
-        {"Nombre d'Implant I posés", "Implants (Implanon) posés"},
+        {"Nombre d'Implants II insérés", "Nombre d'Implants II insérés"},
+        {"Nombre d'Implant I posés", "Nombre d'Implant I posés"},
         {"Nombre de consultations en cascade", "Consultations in cascade"},
-        {"Nombre des cas de paludisme confirmés", "Cases de paludisme confirmés"},
-        {"Nombre moyen de préservatifs masculins distribués", "Male condom distribués"},
-        {"Nombre de DÉCÈS maternels", "Deaths maternels"},
+        {"Nombre des cas de paludisme confirmés", "Nombre des cas de paludisme confirmés"},
+        {"Nombre moyen de préservatifs masculins distribués", "Nombre moyen de préservatifs masculins distribués"},
+        {"Nombre de DÉCÈS maternels", "Nombre de DÉCÈS maternels"},
         {"Nombre de nouveau-nés vaccinés", "Newborns vaccine"},
         {"Nombre de mort-nés", "Stillbirths"},
-        {"Nombre de femmes vues en CPN au cours du mois", "Femmes vues at ANC"},
+        {"Nombre de femmes vues en CPN au cours du mois", "Nombre de femmes vues en CPN au cours du mois"},
         {"Nombre de nouveaux cas traités", "New cases treated"},
         {"Nombre de mères reçues en post partum", "Mothers received post-partum"},
-        {"élèves et enseignants", "Élèves and enseignants"},
-        {"Nombre du  personnel   formé.", "Personnel formé"},
-        {"  , Cas  suspects ,.", "Cases suspects"},
+        {"élèves et enseignants", "élèves et enseignants"},
+        {"Nombre du  personnel   formé.", "Nombre du  personnel   formé."},
+        {"  , Cas  suspects ,.", "  , Cas  suspects ,."},
         {"Nombre de", "Nombre de"},
         {"Nombre de . , .", "Nombre de . , ."},
         {"", ""},
         // A no-break space is white space to \s but not a literal space.
-        {"Nombre de femmes\u00A0enceintes", "Femmes\u00A0enceintes"},
+        {"Nombre de femmes\u00A0enceintes", "Nombre de femmes\u00A0enceintes"},
         // Two of them become one space before the word rules run.
         {"Nombre de femmes\u00A0\u00A0enceintes", "Pregnant women"},
         {"\tcas\u00A0", "\tcases\u00A0"},
@@ -50,6 +52,36 @@ TEST(HalvernLabels, CleanedNames) {
         SCOPED_TRACE(c.french);
         EXPECT_EQ(labels::en(c.french), c.english);
     }
+}
+
+// A name is English throughout or the DHIS2 name whole: never English words
+// around French ones, and never cut, so that two names that differ late
+// stay two ("Stillbirths enregistrés in the faci…" twice).
+TEST(HalvernLabels, NoFrenchWordInsideAnEnglishLabel) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Injectable intramusculaire", "Injectable (intramuscular)"},
+        {"Injectable sous-cutanée", "Injectable (subcutaneous)"},
+        {"MTN_FL_Population recensée pour le traitement de masse",
+         "MTN_FL_Population recensée pour le traitement de masse"},
+        {"Personnes traitées à l'ivermectine et l'albendazole", "Personnes traitées à l'ivermectine et l'albendazole"},
+        {"Nombre de personnes testées dans le mois", "Nombre de personnes testées dans le mois"},
+        {"Nombre de poches de sang prelevees", "Nombre de poches de sang prelevees"},
+        {"Nombre de mort-nés frais enregistrés dans la formation sanitaire",
+         "Nombre de mort-nés frais enregistrés dans la formation sanitaire"},
+        {"Nombre de mort-nés macérés enregistrés dans la formation sanitaire",
+         "Nombre de mort-nés macérés enregistrés dans la formation sanitaire"},
+        {"Nombre de femmes enceintes dépistées au VIH au cours du mois", "Pregnant women screened for HIV"},
+    };
+    for (const auto& [french, english] : cases) EXPECT_EQ(labels::en(french, 40), english) << french;
+    for (const auto& [french, english] : cases) {
+        const std::string shown = labels::en(french);
+        if (shown != french) EXPECT_TRUE(labels::reads_english(shown)) << shown;
+    }
+    EXPECT_FALSE(labels::reads_english("Blood units prelevees"));
+    EXPECT_FALSE(labels::reads_english("Blood units transfusees"));
+    EXPECT_FALSE(labels::reads_english("Persons tested dans le mois"));
+    EXPECT_FALSE(labels::reads_english("Stillbirths enregistrés in the facility"));
+    EXPECT_TRUE(labels::reads_english("Blood donors tested positive for HIV"));
 }
 
 TEST(HalvernLabels, CuratedNamesWholeWhateverTheWidth) {
@@ -98,6 +130,6 @@ TEST(HalvernLabels, CutAtTheWidth) {
     EXPECT_EQ(labels::en("Nombre de femmes enceintes", 14), "Pregnant women");
     EXPECT_EQ(labels::en("Nombre de femmes enceintes", 1), "\u2026");
     // Counted in code points, not bytes.
-    EXPECT_EQ(labels::en("éééééé", 4), "Ééé\u2026");
-    EXPECT_EQ(labels::en("éééé", 4), "Éééé");
+    EXPECT_EQ(labels::en("åååååå", 4), "Ååå\u2026");
+    EXPECT_EQ(labels::en("åååå", 4), "Åååå");
 }

@@ -72,7 +72,8 @@ TEST_F(HalvernQualityAlerts, ImplausibleCountOfOneFacilityOrNoneAndALongName) {
     const auto alerts = run({entry(long_name, "default", 3000000, {{DELTA, 3000000}}),
                              entry("RMA2026_2.1_8.Autre ligne", "default", 2000000, {})});
     ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(alerts[0].where, "Quelque chose de très long qui dépasse … — CMA Delta");
+    // Left French by the word rules: the DHIS2 name whole, never cut.
+    EXPECT_EQ(alerts[0].where, "Nombre de quelque chose de très long qui dépasse largement la largeur — CMA Delta");
     EXPECT_EQ(alerts[1].where, "Autre ligne — ");
     EXPECT_EQ(alerts[1].value, "2,000,000");
 }

@@ -3,6 +3,10 @@
 // morbidity causes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/unicode.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "report_tools_fixture.hpp"
@@ -52,6 +56,29 @@ TEST_F(HalvernReportMatching, LabelRemovesTheNumberingPrefix) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(report::label(c.in), c.out);
     }
+}
+
+// No dataset code nor underscore of a DHIS2 key reaches a page.
+TEST_F(HalvernReportMatching, NoRawKeyOnAPage) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"DS_Cas_Accouchements", "Cas Accouchements"},
+        {"DS_Cas_Syndrome_grippal", "Cas Syndrome grippal"},
+        {"CAMP_MILDA_Menages_servis", "Menages servis"},
+        {"H_26.D\u00E9c\u00E8s maternels", "D\u00E9c\u00E8s maternels"},
+        {"Cons_Tuberculose [>=5ans]", "Tuberculose [>=5ans]"},
+        {"MTN_FL_Population recens\u00E9e", "Population recens\u00E9e"},
+        {"MTN_STH_Enfants_d\u00E9parasit\u00E9s", "Enfants d\u00E9parasit\u00E9s"},
+        {"Sans code", "Sans code"},
+        {"DS_", "DS"},
+    };
+    for (const auto& [key, shown] : cases) EXPECT_EQ(report::readable(key), shown) << key;
+    i18n::set_lang("fr");
+    EXPECT_EQ(report::disp("RMA2024_5.1_12.Cons_Paludisme"), "Paludisme");
+    EXPECT_EQ(report::disp("DS_Cas_Syndrome_grippal"), "Cas Syndrome grippal");
+    i18n::set_lang("en");
+    EXPECT_EQ(report::disp("Population_0-11 mois"), "0-11 months");
+    for (const char* key : {"DS_Cas_Syndrome_grippal", "CAMP_MILDA_Menages_servis", "Cons_Tuberculose [>=5ans]"})
+        EXPECT_EQ(report::disp(key).find('_'), std::string::npos) << key;
 }
 
 TEST_F(HalvernReportMatching, DispByLanguage) {

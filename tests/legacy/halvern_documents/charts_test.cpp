@@ -354,9 +354,9 @@ TEST(HalvernCharts, CoverageLabels) {
         {"Assisted deliveries", "Assisted\ndeliveries"},
         {"Measles/RR1", "Measles/RR1"},
         {"Penta 3", "Penta 3"},
-        {"Post-natal consultations", "Post-natal c\nonsultations"},
+        {"Post-natal consultations", "Post-natal\nconsultations"},
         {"Anti-tetanus vaccination", "Anti-tetanus\nvaccination"},
-        {"Extraordinarily", "Extraordinar\nily"},
+        {"Extraordinarily", "Extraordinarily"},
         {"Well-child check-ups", "Well-child\ncheck-ups"},
         {"Mother-to-child transmission", "Mother-to-\nchild\ntransmission"},
         {"Three-quarters-full", "Three-\nquarters-\nfull"},
@@ -369,7 +369,11 @@ TEST(HalvernCharts, CoverageLabels) {
         {"   ", ""},
         {"  lead", "  lead"},
         {"Couverture vaccinale", "Couverture\nvaccinale"},
-        {"Consultations prénatales", "Consultation\ns prénatales"},
+        // A word longer than the line stays whole, on a line of its own.
+        {"Breastfeeding", "Breastfeeding"},
+        {"Accouchements assistés", "Accouchements\nassistés"},
+        {"Early breastfeeding", "Early\nbreastfeeding"},
+        {"Consultations prénatales", "Consultations\nprénatales"},
     };
     for (const auto& [in, out] : wraps) EXPECT_EQ(charts::wrap(in, 12), out) << in;
 
@@ -435,16 +439,21 @@ TEST(HalvernCharts, FontsComeFromTheProgramFolder) {
     EXPECT_EQ(plot::unknown_glyphs("Fièvre, Décès, Côte – — … → ≥ × œ ç É", font), 0);
 }
 
-TEST(HalvernCharts, FrenchTargetAndAxisWordsKeepTheirNumbers) {
+// A French report's charts write their numbers as its text does: decimal
+// comma, no-break spaces between groups and before "%".
+TEST(HalvernCharts, FrenchChartsWriteFrenchNumbers) {
     EXPECT_EQ(charts::coverage_axis_title(), "coverage %");
     {
         French fr;
-        EXPECT_EQ(charts::target_label(80, "%"), " cible 80%");
-        EXPECT_EQ(charts::target_label(90, "%"), " cible 90%");
-        EXPECT_EQ(charts::target_label(1500, "%"), " cible 1500%");
+        EXPECT_EQ(charts::target_label(80, "%"), " cible 80\u00A0%");
+        EXPECT_EQ(charts::target_label(90, "%"), " cible 90\u00A0%");
+        EXPECT_EQ(charts::target_label(1500, "%"), " cible 1\u00A0500\u00A0%");
         EXPECT_EQ(charts::coverage_axis_title(), "couverture %");
-        EXPECT_EQ(charts::coverage_value_label(87.5), "87.5%");
-        EXPECT_EQ(charts::fmt(1234.5), "1,234.5");
+        EXPECT_EQ(charts::coverage_value_label(87.5), "87,5\u00A0%");
+        EXPECT_EQ(charts::coverage_value_label(90), "90,0\u00A0%");
+        EXPECT_EQ(charts::fmt(1234.5), "1\u00A0234,5");
+        EXPECT_EQ(charts::fmt(8495), "8\u00A0495");
+        EXPECT_EQ(charts::fmt(1250000), "1,2M");
         const fs::path p = out_dir() / "coverage_bars_fr.png";
         ASSERT_TRUE(charts::coverage_bars(kCoverage, "Couverture vaccinale", p, 90));
         ASSERT_TRUE(charts::pair_lines(months(4), {70, 85, 95, 90}, {60, 75, 80, 82}, "Complétude", "Promptitude",

@@ -16,6 +16,8 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/make_docx.hpp"
 #include "office/errors.hpp"
+#include "office/column_fit.hpp"
+#include "office/text_measure.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -122,6 +124,10 @@ TEST(HalvernWord, TitleDateAndCaptionContext) {
     const std::vector<std::pair<std::string, std::string>> captions = {
         {"3. PRENATAL CARE", "PRENATAL CARE"}, {"7) MALARIA", "MALARIA"}, {"  12 IMMUNISATION ", "IMMUNISATION"},
         {"MALARIA 2025", "MALARIA 2025"},      {"3.1 ANC", "1 ANC"},    {"", ""},
+        // A section's own label is no number: it stays whole.
+        {"7b. SUPPLEMENTARY IMMUNISATION ACTIVITIES", "7b. SUPPLEMENTARY IMMUNISATION ACTIVITIES"},
+        {"6b. PLANIFICATION FAMILIALE", "6b. PLANIFICATION FAMILIALE"},
+        {"12", ""},
     };
     for (const auto& [heading, caption] : captions) EXPECT_EQ(make_docx::caption_context(heading), caption);
 }
@@ -416,7 +422,8 @@ TEST(HalvernWord, FixtureBody) {
         EXPECT_EQ(x.strs(heading), headings);
         EXPECT_EQ(x.count("//w:tc//w:color[@w:val='1B5E20']"), 0);
 
-        // Figures: the present two, 6.3 in wide, captions below; the missing
+        // Figures: the present two, as wide as the A4 text area (6.27 in,
+        // 9026 twips: 6.3 in would stand out of it), captions below; the missing
         // one gone, the one with trailing text a paragraph.
         const std::vector<xmlNodePtr> pictures = x.nodes(kBody + "w:p[.//w:drawing]");
         ASSERT_EQ(pictures.size(), 2u);
@@ -424,7 +431,7 @@ TEST(HalvernWord, FixtureBody) {
             fr ? std::vector<std::string>{"Figure : Cas confirm\u00E9s par mois", "Figure : Couverture par antig\u00E8ne"}
                : std::vector<std::string>{"Figure : Confirmed cases by month", "Figure : Coverage by antigen"};
         for (std::size_t i = 0; i < pictures.size(); ++i) {
-            EXPECT_EQ(x.str(".//wp:inline/wp:extent/@cx", pictures[i]), "5760720");
+            EXPECT_EQ(x.str(".//wp:inline/wp:extent/@cx", pictures[i]), "5731510");
             EXPECT_EQ(x.str("w:pPr/w:jc/@w:val", pictures[i]), "center");
             EXPECT_EQ(x.count("following-sibling::*[1][self::" + caption + "]", pictures[i]), 1);
             EXPECT_EQ(shown(x, "following-sibling::*[1]", pictures[i]), figure_captions[i]);
@@ -495,7 +502,8 @@ TEST(HalvernWord, AFileWithoutTitleNorDate) {
     convert(md);
     ooxml::Xml x = document_of(word_dir() / "Untitled_FR.docx");
     EXPECT_EQ(x.str(child(9)), "HALVERN");
-    EXPECT_EQ(x.str(child(17)), "Prepared by the District Health Service");
+    // No district named: the cover, as the letterhead, is the regional office's.
+    EXPECT_EQ(x.str(child(17)), "Prepared by the Lowmarch Regional Delegation for Public Health");
     EXPECT_EQ(x.str(child(19)), "Report generated on 2026-02-03");  // the clock's day
     // The regional letterhead: each block ends with its delegation line.
     EXPECT_EQ(x.str(child(1) + "/w:tr/w:tc[1]/w:p[last()]"), std::string(make_docx::FR_LINES[4]));
@@ -554,7 +562,7 @@ for path, lang in ((sys.argv[1], 'en'), (sys.argv[2], 'fr')):
     if len(d.tables) != 5: errors.append(path + ' tables %d' % len(d.tables))
     if len(d.inline_shapes) != 3: errors.append(path + ' pictures %d' % len(d.inline_shapes))
     for s in list(d.inline_shapes)[1:]:
-        if abs(s.width.inches - 6.3) > 0.001: errors.append(path + ' picture width %f' % s.width.inches)
+        if abs(s.width.inches - 9026 / 1440) > 0.001: errors.append(path + ' picture width %f' % s.width.inches)
     head = d.tables[1].rows[0].cells[0].text
     if head != ('Indicateur' if lang == 'fr' else 'Indicator'): errors.append(path + ' first cell ' + head)
     caps = [p for p in d.paragraphs if p.style.name == 'Caption']
@@ -565,4 +573,137 @@ for path, lang in ((sys.argv[1], 'en'), (sys.argv[2], 'fr')):
 print('ok' if not errors else '\n'.join(errors))
 )";
     EXPECT_EQ(t::run_python(script, files), "ok\n");
+}
+
+namespace {
+
+// The text area of the document's one section, in EMU (twips * 635).
+struct TextArea {
+    long long width, height;
+};
+TextArea text_area(const ooxml::Xml& x) {
+    const std::string sect = "/w:document/w:body/w:sectPr/";
+    const auto twips = [&](const std::string& e) { return static_cast<long long>(x.number(sect + e)) * 635; };
+    return {twips("w:pgSz/@w:w") - twips("w:pgMar/@w:left") - twips("w:pgMar/@w:right"),
+            twips("w:pgSz/@w:h") - twips("w:pgMar/@w:top") - twips("w:pgMar/@w:bottom")};
+}
+
+// A report body of one tall chart (forty facilities), one wide one, a
+// table under a "7b." heading and a wide table of long words and numbers.
+fs::path pages_fixture() {
+    static const fs::path docx = [] {
+        const fs::path figs = word_dir() / "figures" / "pages";
+        fs::create_directories(figs);
+        corvane::base::OrderedMap<double> facilities;
+        for (int i = 1; i <= 40; ++i) facilities.set("Integrated Health Centre " + std::to_string(i), 10.0 * i);
+        charts::barh_facilities(facilities, "Consultations by facility", figs / "tall.png");
+        charts::coverage_bars({{"Penta 3", 92.5}, {"BCG", 101}}, "Coverage", figs / "wide.png", 90);
+        const fs::path md = write_md("District_Pages_2026Q1.md",
+                                     "# DUNOR HEALTH DISTRICT \u2014 QUARTERLY ACTIVITY REPORT, 2026Q1\n"
+                                     "## 3. CONSULTATIONS\n"
+                                     "![Figure 1: Consultations by facility](figures/pages/tall.png)\n"
+                                     "![Figure 2: Coverage](figures/pages/wide.png)\n"
+                                     "## 7b. SUPPLEMENTARY IMMUNISATION ACTIVITIES\n"
+                                     "| Campaign | Target | Vaccinated |\n|---|---|---|\n| Measles | 1,200 | 1,100 |\n"
+                                     "## 8. FINANCE\n"
+                                     "| Facility | Consultations | PALU_Femmes | Accouchements | Revenue | Expenses | "
+                                     "Balance | Staff | Beds | Visits |\n"
+                                     "|---|---|---|---|---|---|---|---|---|---|\n"
+                                     "| Dunor Integrated Health Centre | 12 | 3 | 4 | {{G}} 633\u00A0605\u00A0944 | "
+                                     "**1\u00A0234\u00A0567** | 5 | 6 | 7 | 8 |\n");
+        convert(md);
+        return word_dir() / "District_Pages_2026Q1.docx";
+    }();
+    return docx;
+}
+
+}  // namespace
+
+TEST(HalvernWord, EveryPictureFitsTheTextArea) {
+    ooxml::Xml x = document_of(pages_fixture());
+    const TextArea area = text_area(x);
+    const std::vector<xmlNodePtr> extents = x.nodes(kBody + "w:p//wp:inline/wp:extent");
+    ASSERT_EQ(extents.size(), 2u);
+    for (xmlNodePtr e : extents) {
+        const double cx = x.number("@cx", e), cy = x.number("@cy", e);
+        EXPECT_LE(cx, area.width);
+        // Below the picture its caption's line fits the same page.
+        EXPECT_LE(cy + 0.4 * 914400, area.height) << cy;
+    }
+    // The tall chart keeps its proportions; the wide one takes the text width.
+    EXPECT_LT(x.number("@cx", extents[0]), area.width);
+    EXPECT_EQ(static_cast<long long>(x.number("@cx", extents[1])), area.width);
+    // What the size rule gives, in the abstract: a square on a page of
+    // 6 in by 4 in stands 3.5 in tall; a flat picture keeps 6.3 in.
+    const auto square = make_docx::figure_extent(1.0, docx::inches(6.5), docx::inches(4));
+    EXPECT_EQ(square.height, docx::inches(3.5));
+    EXPECT_EQ(square.width, docx::inches(3.5));
+    const auto flat = make_docx::figure_extent(0.5, docx::inches(7), docx::inches(9));
+    EXPECT_EQ(flat.width, docx::inches(6.3));
+}
+
+TEST(HalvernWord, CaptionsAndHeadersKeepWithWhatFollows) {
+    ooxml::Xml x = document_of(pages_fixture());
+    // A figure keeps with its caption below, a table caption with its table.
+    for (xmlNodePtr p : x.nodes(kBody + "w:p[.//w:drawing]"))
+        EXPECT_EQ(x.count("w:pPr/w:keepNext", p), 1);
+    const std::vector<xmlNodePtr> tables = x.nodes(kBody + "w:tbl[position() > 1]");
+    ASSERT_EQ(tables.size(), 2u);
+    for (xmlNodePtr t : tables) {
+        EXPECT_EQ(x.count("preceding-sibling::*[1][self::w:p]/w:pPr/w:keepNext", t), 1);
+        // The header row repeats and keeps with the first row; no row splits.
+        EXPECT_EQ(x.count("w:tr[1]/w:trPr/w:tblHeader", t), 1);
+        EXPECT_EQ(x.count("w:tr[1]/w:tc/w:p[not(w:pPr/w:keepNext)]", t), 0);
+        EXPECT_EQ(x.count("w:tr[not(w:trPr/w:cantSplit)]", t), 0);
+    }
+    // The caption of a "7b." section keeps its label.
+    EXPECT_EQ(shown(x, "preceding-sibling::*[1]", tables[0]), "Table : 7b. SUPPLEMENTARY IMMUNISATION ACTIVITIES");
+}
+
+TEST(HalvernWord, NoColumnNarrowerThanItsWidestWord) {
+    ooxml::Xml x = document_of(pages_fixture());
+    const std::vector<xmlNodePtr> tables = x.nodes(kBody + "w:tbl[position() > 1]");
+    ASSERT_EQ(tables.size(), 2u);
+    const auto& measurer = corvane::office::text_measurer();
+    for (xmlNodePtr t : tables) {
+        const double size = x.number("w:tr[1]/w:tc[1]/w:p/w:r/w:rPr/w:sz/@w:val", t) / 2;
+        EXPECT_GE(size, 6.5);
+        const std::vector<std::string> widths = x.strs("w:tblGrid/w:gridCol/@w:w", t);
+        ASSERT_EQ(widths.size(), static_cast<std::size_t>(x.count("w:tr[1]/w:tc", t)));
+        double total = 0;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            const double points = std::stod(widths[c]) / 20;
+            total += points;
+            for (const std::string& text : x.strs("w:tr/w:tc[" + std::to_string(c + 1) + "]", t)) {
+                const double word = corvane::office::longest_word(measurer, text, {"Calibri", size, true});
+                EXPECT_GE(points, word + 2 * 5.4) << text;
+            }
+        }
+        EXPECT_NEAR(total * 635 * 20, text_area(x).width, 20 * 635 * widths.size());
+    }
+}
+
+TEST(HalvernWord, TheRegionalCoverSpeaksForTheRegionalOffice) {
+    struct Case {
+        std::string file, title, prepared, signature;
+    };
+    const std::vector<Case> cases = {
+        {"REGION_2026Q1.md", "LOWMARCH REGIONAL ACTIVITY REPORT, 2026Q1",
+         "Prepared by the Lowmarch Regional Delegation for Public Health",
+         "Regional Delegate for Public Health: ______________________________"},
+        {"REGION_2026Q1_fr.md", "RAPPORT R\u00C9GIONAL D'ACTIVIT\u00C9S DU BASMARCHE, 2026Q1",
+         "\u00C9labor\u00E9 par la D\u00E9l\u00E9gation R\u00E9gionale de la Sant\u00E9 Publique du Basmarche",
+         "D\u00E9l\u00E9gu\u00E9 R\u00E9gional de la Sant\u00E9 Publique : ______________________________"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path md = write_md(c.file, "# " + c.title + "\n## 1. INTRODUCTION\nText.\n");
+        convert(md);
+        ooxml::Xml x = document_of(word_dir() / (md.stem().string() + ".docx"));
+        EXPECT_EQ(x.str(child(17)), c.prepared);
+        EXPECT_EQ(x.str(child(18)), c.signature);
+        // Nothing on the cover names a district.
+        for (int i = 2; i <= 20; ++i) EXPECT_EQ(x.str(child(i)).find("istrict"), std::string::npos) << i;
+    }
+    i18n::set_lang("en");
 }
