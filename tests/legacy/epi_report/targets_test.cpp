@@ -135,8 +135,10 @@ TEST(EpiTargets, JoinKeys) {
     };
     for (const Case& c : {Case{"Main-Town", "maintown"}, Case{"MAIN TOWN", "maintown"}, Case{"main town", "maintown"},
                           Case{"North 1", "north1"}, Case{"North 2", "north2"}, Case{" -'.. ", ""}, Case{"", ""},
-                          Case{"Bélair", "blair"}, Case{"Saint-Jean d'Ouest", "saintjeandouest"},
-                          Case{"ÉCOLE", "cole"}})
+                          Case{"Bélair", "belair"}, Case{"Saint-Jean d'Ouest", "saintjeandouest"},
+                          Case{"ÉCOLE", "ecole"}, Case{"AS PORTA", "porta"}, Case{"AS Porta", "porta"},
+                          Case{"as  porta", "porta"}, Case{"AS-PORTA", "asporta"}, Case{"Asbury", "asbury"},
+                          Case{"AS", "as"}, Case{"Pôrta", "porta"}})
         EXPECT_EQ(targets::join_key(c.name), c.key) << c.name;
 }
 
