@@ -391,8 +391,10 @@ TEST_F(TargetsDeployment, MicroplanAreaNames) {
     std::vector<std::string> names;
     for (const auto& [key, area] : t.areas) names.push_back(area.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Upper Town", "As Main Town", "BVALLEY", "North 1"}));
-    EXPECT_EQ(t.unmatched_workbook, (std::vector<std::string>{"As Main Town", "BVALLEY"}));
-    EXPECT_EQ(t.unmatched_tree, (std::vector<std::string>{"Lakeside", "MAIN TOWN"}));
+    // "As Main Town" joins the tree's "AS MAIN TOWN": the prefix is folded
+    // in any case, as the letters are.
+    EXPECT_EQ(t.unmatched_workbook, (std::vector<std::string>{"BVALLEY"}));
+    EXPECT_EQ(t.unmatched_tree, (std::vector<std::string>{"Lakeside"}));
 }
 
 TEST_F(TargetsDeployment, MicroplanYearSelectsNothing) {
