@@ -36,6 +36,7 @@
 #include "base/flat_set.hpp"
 #include "base/ordered_map.hpp"
 #include "base/text_hash.hpp"
+#include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
@@ -324,9 +325,21 @@ void _finish_stocks(Model& model);
 
 // ---------------------------------------------------------------- reporting counts
 
+// The immunisation forms whose reporting the immunisation report shows, in
+// the order one is chosen: the monthly vaccination activity report (RMA
+// III), the form the doses come from, then the EPI management form.
+inline constexpr std::array<std::string_view, 2> IMMUNISATION_DATASETS{
+    core::dhis2::reference::dataset_uid("rma_iii"), core::dhis2::reference::dataset_uid("gas_pev")};
+// The month counts of the first IMMUNISATION_DATASETS entry the counts map
+// holds with reports expected over the period, or null.
+const base::OrderedMap<Counts>* immunisation_months(const UnitCounts* counts_for_unit);
+// Whether the counts map holds any of IMMUNISATION_DATASETS.
+bool holds_immunisation_dataset(const UnitCounts* counts_for_unit);
 // (on-time count, reports expected) of a unit's counts map (none: empty),
-// both of the one dataset that expects the most reports over the period
-// (the first on a tie); (none, none) when no dataset expects any.
+// both of one dataset: the immunisation_months one where the map holds an
+// immunisation form ((none, none) when none of them expects reports);
+// otherwise the dataset that expects the most reports over the period (the
+// first on a tie); (none, none) when no dataset expects any.
 std::pair<std::optional<double>, std::optional<double>> on_time_pair(const UnitCounts* counts_for_unit);
 std::optional<double> on_time_counted(const UnitCounts* counts_for_unit);
 std::optional<double> on_time_basis(const UnitCounts* counts_for_unit);

@@ -15,10 +15,42 @@ double count_of(const Counts& counts, std::string_view name) {
 
 }  // namespace
 
+const base::OrderedMap<Counts>* immunisation_months(const UnitCounts* counts_for_unit) {
+    if (counts_for_unit == nullptr) return nullptr;
+    for (const std::string_view uid : IMMUNISATION_DATASETS)
+        if (const auto* months = counts_for_unit->find(uid)) {
+            double expected = 0;
+            for (const auto& [month, counts] : *months) expected += count_of(counts, "expected");
+            if (expected > 0) return months;
+        }
+    return nullptr;
+}
+
+bool holds_immunisation_dataset(const UnitCounts* counts_for_unit) {
+    if (counts_for_unit == nullptr) return false;
+    for (const std::string_view uid : IMMUNISATION_DATASETS)
+        if (counts_for_unit->find(uid) != nullptr) return true;
+    return false;
+}
+
 std::pair<std::optional<double>, std::optional<double>> on_time_pair(const UnitCounts* counts_for_unit) {
-    // Count, basis and share come from one dataset, the one expecting the
-    // most reports: summed over datasets, a facility would count once per
-    // dataset.
+    // Count, basis and share come from one dataset: summed over datasets, a
+    // facility would count once per dataset. Every dataset of a facility
+    // expects as many reports, so "the one expecting the most" falls to the
+    // first met, a consultation form; the immunisation report's timeliness
+    // is the immunisation form's. Counts holding no immunisation form at
+    // all keep the rule of the most reports expected.
+    if (holds_immunisation_dataset(counts_for_unit)) {
+        const auto* months = immunisation_months(counts_for_unit);
+        if (months == nullptr) return {std::nullopt, std::nullopt};
+        double expected = 0;
+        double punctual = 0;
+        for (const auto& [month, counts] : *months) {
+            expected += count_of(counts, "expected");
+            punctual += count_of(counts, "on_time_actual");
+        }
+        return {punctual, expected};
+    }
     double best_expected = 0;
     std::optional<double> on_time;
     if (counts_for_unit != nullptr) {

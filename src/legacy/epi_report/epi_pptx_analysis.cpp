@@ -18,17 +18,6 @@ namespace {
 namespace ref = epi_reference_tables;
 using i18n::T;
 
-// (home district, area name) of every health area the denominators hold:
-// an area without a home district has the empty one, an area without a
-// name is named by its key.
-std::vector<std::pair<std::string, std::string>> equity_area_rows(const Context& ctx) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    if (!ctx.targets) return rows;
-    for (const auto& [key, area] : ctx.targets->areas)
-        rows.emplace_back(area.district, area.name.empty() ? key : area.name);
-    return rows;
-}
-
 // The sentences of the tracers' coverage slide joined into one note.
 std::optional<std::string> tracer_note(const std::vector<std::string>& sentences) {
     if (sentences.empty()) return std::nullopt;
@@ -59,7 +48,7 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     const auto field = targets::denominator_name(antigen);
     const std::string code(antigen);
     const ref::EquityColumns columns =
-        ref::equity_columns(ctx.scope, equity_area_rows(ctx), _districts(ctx), is_regional(ctx));
+        ref::equity_columns(ctx.scope, ref::area_rows_by_district(ctx), _districts(ctx), is_regional(ctx));
 
     // An area's coverage over its own denominator; an area without one is
     // counted in no band, never as a coverage of 0.
@@ -71,8 +60,11 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     Series series;
     for (const auto& band : ref::EQUITY_BANDS) series.emplace_back(std::string(band.label), std::vector<Value>{});
     int total = 0;
+    int without_data = 0;
     for (const std::string& column : columns.labels) {
         const std::vector<std::string>* areas = columns.areas.find(column);
+        if (areas)
+            for (const std::string& area : *areas) without_data += coverage_of(area) ? 0 : 1;
         const ref::BandCounts counts = ref::band_counts(areas ? *areas : std::vector<std::string>{}, coverage_of);
         for (auto& [label, values] : series) {
             const int* count = counts.find(label);
@@ -89,14 +81,17 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     const std::string low = std::to_string(band_sum(0));
     const std::string over = std::to_string(band_sum(ref::EQUITY_BANDS.size() - 1));
     const std::string of = "/" + std::to_string(total);
+    const std::string missing = std::to_string(without_data);
 
     const std::string label = ref::label_of(antigen);
     deck.chart(T("Vaccine equity, " + label, "Equite vaccinale, " + label), columns.labels, series,
                {.kind = office::BarGrouping::stacked,
                 .note = T(low + of + " health areas below 50%; " + over + of +
-                              " above 100%, which is a denominator to validate.",
+                              " above 100%, which is a denominator to validate; " + missing +
+                              " without data, counted in no band.",
                           low + of + " aires en deca de 50 % ; " + over + of +
-                              " au-dessus de 100 %, denominateur a valider."),
+                              " au-dessus de 100 %, denominateur a valider ; " + missing +
+                              " sans donnees, comptees dans aucune classe."),
                 .colours = std::vector<std::string>(ref::EQUITY_COLOURS.begin(), ref::EQUITY_COLOURS.end())});
 }
 

@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/periods.hpp"
 
@@ -45,14 +46,8 @@ std::vector<std::string> _districts(const Context& ctx) {
         for (const auto& [district, doses] : ctx.model.districts) names.push_back(district);
         return units_sorted(names);
     }
-    // The district's health areas: those its denominators place under it
-    // (matched in any letter case) and those with doses recorded.
-    const std::string home = base::casefold(ctx.scope);
-    if (ctx.targets)
-        for (const auto& [key, area] : ctx.targets->areas)
-            if (base::casefold(area.district) == home) names.push_back(area.name.empty() ? key : area.name);
-    for (std::string& area : ctx.model.area_names()) names.push_back(std::move(area));
-    return units_sorted(names);
+    // The district's health areas, the rows of the report's own area tables.
+    return epi_reference_tables::areas_of(ctx);
 }
 
 std::vector<std::string> _facility_units(const Context& ctx) {

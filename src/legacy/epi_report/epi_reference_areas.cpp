@@ -1,6 +1,7 @@
 // The health-area look-ups of a district report: its areas as rows, and
 // per area the doses, the denominators and the reporting completeness the
 // regional grids ask of a district.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,21 +9,90 @@
 #include <vector>
 
 #include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
+#include "legacy/epi_report/narrative.hpp"
 #include "legacy/epi_report/targets.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
 std::vector<std::string> areas_of(const report_context::Context& ctx) {
-    const std::string scope = base::casefold(ctx.scope);
-    std::set<std::string> names;
-    if (ctx.targets)
-        for (const auto& [key, area] : ctx.targets->areas)
-            if (base::casefold(area.district) == scope) names.insert(area.name.empty() ? key : area.name);
-    for (auto& name : ctx.model.area_names()) names.insert(std::move(name));
+    // One row per area whatever the spelling: the data's name first, since
+    // doses are looked up by it exactly; a denominator area joins a row of
+    // the same key, or stands alone when no dose names it. A workbook area
+    // the org-unit tree does not hold is no row (a row that adds a target to
+    // the total and invents unvaccinated children): the note under the table
+    // names it.
+    std::vector<std::string> names = ctx.model.area_names();
+    std::set<std::string> keys;
+    for (const auto& name : names) keys.insert(targets::join_key(name));
+    if (ctx.targets) {
+        const std::string scope = base::casefold(ctx.scope);
+        for (const auto& outside : ctx.targets->unmatched_workbook) keys.insert(targets::join_key(outside));
+        for (const auto& [key, area] : ctx.targets->areas) {
+            if (base::casefold(area.district) != scope) continue;
+            const std::string& name = area.name.empty() ? key : area.name;
+            if (keys.insert(targets::join_key(name)).second) names.push_back(name);
+        }
+    }
+    return epi_config::by_folded_name(std::move(names));
+}
 
-    return epi_config::by_folded_name({names.begin(), names.end()});
+std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!ctx.targets) return rows;
+    // The model's spelling of each key, so that an area's doses are found
+    // whichever way the denominators write its name.
+    std::map<std::string, std::string> model_names;
+    for (auto& name : ctx.model.area_names()) model_names.emplace(targets::join_key(name), std::move(name));
+    std::set<std::string> outside;
+    for (const auto& name : ctx.targets->unmatched_workbook) outside.insert(targets::join_key(name));
+    for (const auto& [key, area] : ctx.targets->areas) {
+        const std::string& name = area.name.empty() ? key : area.name;
+        const std::string joined = targets::join_key(name);
+        if (outside.contains(joined)) continue;
+        const auto spelt = model_names.find(joined);
+        rows.emplace_back(area.district, spelt == model_names.end() ? name : spelt->second);
+    }
+    return rows;
+}
+
+formatting::Lines unmatched_areas_note(const report_context::Context& ctx) {
+    if (!ctx.targets) return {};
+    const std::string scope = base::casefold(ctx.scope);
+    std::vector<std::string> outside;  // the workbook's areas of the district the tree lacks
+    for (const auto& name : ctx.targets->unmatched_workbook)
+        if (const targets::Area* area = ctx.targets->area_entry(name); area && base::casefold(area->district) == scope)
+            outside.push_back(core::render::markdown::line_safe(name));
+    std::vector<std::string> without;  // the tree's areas of the district without a denominator
+    const std::vector<std::string> rows = areas_of(ctx);
+    for (const auto& name : ctx.targets->unmatched_tree)
+        for (const auto& row : rows)
+            if (targets::join_key(row) == targets::join_key(name)) {
+                without.push_back(core::render::markdown::line_safe(row));
+                break;
+            }
+    formatting::Lines lines;
+    const auto joined = [](const std::vector<std::string>& list) {
+        std::string out;
+        for (const auto& name : list) out += (out.empty() ? "" : ", ") + name;
+        return out;
+    };
+    if (!outside.empty())
+        for (auto& line : narrative::note(
+                 "Not in the table: " + joined(outside) +
+                     " (in the denominator workbook, not in the DHIS2 org-unit tree); its target is not counted.",
+                 "Hors du tableau : " + joined(outside) +
+                     " (dans le classeur des cibles, absente de l'arbre DHIS2) ; sa cible n'est pas compt\u00e9e."))
+            lines.push_back(std::move(line));
+    if (!without.empty())
+        for (auto& line : narrative::note("No target in the denominator workbook: " + joined(without) +
+                                              " (in the DHIS2 org-unit tree only).",
+                                          "Sans cible dans le classeur des cibles : " + joined(without) +
+                                              " (dans l'arbre DHIS2 seulement)."))
+            lines.push_back(std::move(line));
+    return lines;
 }
 
 AreaHelpers area_helpers(const report_context::Context& ctx) {

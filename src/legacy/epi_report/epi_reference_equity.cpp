@@ -78,16 +78,22 @@ EquityColumns equity_columns(std::string_view scope, const std::vector<std::pair
 formatting::Lines equity(const report_context::Context& ctx, std::string_view antigen,
                          const std::vector<std::string>& districts, const AreasOf& areas_of_district,
                          const UnitAntigenValue& area_coverage) {
-    // Every area the district has counts: one that reported nothing is a
-    // coverage of 0, in the lowest band, so the bands add up to the areas.
+    // An area that reported nothing has no coverage: counting it as 0 would
+    // put it below 50 %, so it is counted apart, and the bands add up to the
+    // areas with a coverage.
     const std::string code(antigen);
+    long long without_data = 0;
     std::vector<BandCounts> by_district;
     by_district.reserve(districts.size());
     figures::Series series;
     for (const auto& band : EQUITY_BANDS) series.set(std::string(band.label), {});
     for (const auto& district : districts) {
         BandCounts counts = zero_counts();
-        for (const auto& area : areas_of_district(district)) count_in(counts, area_coverage(area, code).value_or(0.0));
+        for (const auto& area : areas_of_district(district)) {
+            const Value coverage = area_coverage(area, code);
+            if (!coverage) ++without_data;
+            count_in(counts, coverage);
+        }
         for (const auto& [label, count] : counts) series.find(label)->push_back(static_cast<double>(count));
         by_district.push_back(std::move(counts));
     }
@@ -119,6 +125,12 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
         lines.push_back(
             i18n::T(counted + " HA had coverages " + std::string(BAND_PHRASES[b].en) + " (" + shown + "%)",
                     counted + " AS ont des couvertures " + std::string(BAND_PHRASES[b].fr) + " (" + shown + " %)"));
+    }
+    if (without_data > 0) {
+        const std::string n = std::to_string(without_data);
+        lines.push_back(i18n::T("- " + n + " HA without data (no doses or no target), counted in no band",
+                                "- " + n + " AS sans donnees (pas de doses ou pas de cible), comptees dans aucune "
+                                "classe"));
     }
     lines.emplace_back();
 

@@ -191,7 +191,10 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
     Grid grid;
     grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
                     "% OF under vaccinated"};
-    Value target_total, penta1_total, zero_total, under_total;
+    // The zero-dose share of the total is of the targets of the units with a
+    // zero-dose figure: a unit without Penta 1 has none, and its target
+    // would lower the share as if its children were all reached.
+    Value target_total, penta1_total, zero_total, under_total, zero_target;
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "surviving_infants");
         const Value penta1 = value_of(unit, "Penta1");
@@ -200,6 +203,7 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         const Value under = minus(penta1, penta3);
         target_total = _acc(target_total, target);
         penta1_total = _acc(penta1_total, penta1);
+        if (zero) zero_target = _acc(zero_target, target);
         if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
         if (under && *under > 0) under_total = _acc(under_total, under);
         grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
@@ -207,7 +211,7 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
                              _zero_share(under, penta1)});
     }
     grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
-                         _zero_share(zero_total, target_total), num(under_total, 0),
+                         _zero_share(zero_total, zero_target), num(under_total, 0),
                          _zero_share(under_total, penta1_total)});
     return grid;
 }

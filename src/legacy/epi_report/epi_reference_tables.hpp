@@ -191,11 +191,22 @@ Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenV
 // Health areas of a district report, coverage equity, service offer and
 // strategies, vaccine management and stock
 
-// Every health area of the context's district: the denominator source's
-// areas filed under the scope (district names compared case-folded) and the
-// model's, merged by exact text and sorted by case-folded name. For REGION
-// no source area matches: the model's areas of the whole region.
+// Every health area of the context's district: the model's areas and the
+// denominator source's areas filed under the scope (district names compared
+// case-folded), merged by targets::join_key (the model's spelling kept) and
+// sorted by case-folded name; a workbook area the org-unit tree lacks is
+// left out. For REGION no source area matches: the model's areas of the
+// whole region.
 std::vector<std::string> areas_of(const report_context::Context& ctx);
+// (district, area) of every health area the denominators file under a
+// district, for the equity counts of the report and the deck alike: each
+// area named as the model names it where the model holds it (the same
+// join key), a workbook area the org-unit tree lacks left out.
+std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx);
+// The note under a health-area table naming the district's areas that did
+// not join: the workbook's areas the tree lacks (left out of the rows) and
+// the tree's rows without a workbook target. Empty when all joined.
+formatting::Lines unmatched_areas_note(const report_context::Context& ctx);
 
 // The look-ups of the regional grids, keyed by health area. They keep a
 // copy of the context (what it points at must outlive them).
@@ -232,9 +243,10 @@ EquityColumns equity_columns(std::string_view scope, const std::vector<std::pair
 
 using AreasOf = std::function<std::vector<std::string>(const std::string& district)>;
 // One antigen's equity: every health area of every district counted in its
-// coverage band (an area without coverage as 0), the stacked chart of the
-// counts by district through the context's figure writer, one line per
-// band and the summary by district. Writes no heading.
+// coverage band, an area without coverage (no doses or no target) counted
+// apart as without data, the stacked chart of the counts by district
+// through the context's figure writer, one line per band, the line of the
+// areas without data, and the summary by district. Writes no heading.
 formatting::Lines equity(const report_context::Context& ctx, std::string_view antigen,
                          const std::vector<std::string>& districts, const AreasOf& areas_of_district,
                          const UnitAntigenValue& area_coverage);

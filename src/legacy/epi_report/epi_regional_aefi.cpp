@@ -130,15 +130,23 @@ Lines _aefi_reporting(const Context& ctx) {
                                          rows, T("Data completeness and timeliness, ", "Compl\u00e9tude et promptitude, ") + label,
                                          narrative::src_dhis2(ctx)));
 
+    // The sentences and the chart read the table's own two columns, not a
+    // mean of the datasets' rates, so that they say what the table shows.
     std::vector<narrative::Row> pairs;
     figures::Values complete_series, timely_series;
     std::vector<Value> rates;
     for (const auto& district : districts) {
-        const Value complete = _rate(model.district_completeness, district);
+        Value complete;
+        if (auto it = completeness.find(district); it != completeness.end()) complete = it->second;
+        const auto& held = _district_values(model.district_reporting_counts, district);
+        Value received;
+        if (auto it = received_by_district.find(district); it != received_by_district.end()) received = it->second;
+        const Value timely = formatting::coverage(epi_data::shown_on_time(epi_data::on_time_counted(&held), received),
+                                                  epi_data::on_time_basis(&held));
         pairs.emplace_back(district, complete);
         rates.push_back(complete);
         complete_series.push_back(complete);
-        timely_series.push_back(_rate(model.district_timeliness, district));
+        timely_series.push_back(timely);
     }
     aefi_append(lines, narrative::bands(rates, {"health district", "health districts"}, {"district", "districts"}));
     aefi_append(lines, narrative::extremes(pairs, "reporting completeness", "compl\u00e9tude des rapports"));
@@ -155,8 +163,10 @@ Lines _aefi_reporting(const Context& ctx) {
             aefi_append(lines, formatting::figure(base::path_text(*png), T("Reporting completeness and timeliness by district",
                                                                            "Compl\u00e9tude et promptitude par district")));
     }
-    lines.push_back(T("Dataset used for the official reporting grid: GAS-PEV/FOSA PEV.",
-                      "Jeu de donn\u00e9es utilis\u00e9 pour la grille officielle : GAS-PEV/FOSA PEV."));
+    lines.push_back(T("Dataset of the timeliness column: RMA III, the monthly vaccination activity report the "
+                      "doses come from (GAS-PEV where RMA III is not held).",
+                      "Jeu de donn\u00e9es de la colonne promptitude : RMA III, le rapport mensuel d'activit\u00e9s "
+                      "de vaccination dont viennent les doses (GAS-PEV lorsque RMA III manque)."));
     lines.emplace_back();
     return lines;
 }

@@ -28,13 +28,22 @@ struct ReportingTotals {
 };
 
 ReportingTotals framework_reporting(const epi_data::Model& model) {
-    // Month -> metric -> the sum over every dataset of the values held.
+    // Month -> metric -> the values held. A facility expects one report of
+    // every form each month, so a sum over forms counts it once per form:
+    // where the immunisation forms are held, the figures are the chosen
+    // one's alone, the dataset the on-time figures elsewhere read.
     std::map<std::string, std::map<std::string, double, std::less<>>, std::less<>> months;
-    for (const auto& [dataset, by_month] : model.reporting_counts)
+    const auto add_months = [&months](const base::OrderedMap<epi_data::Counts>& by_month) {
         for (const auto& [month, metrics] : by_month) {
             auto& into = months[month];
             for (const auto& [metric, value] : metrics) into[metric] += value;
         }
+    };
+    if (epi_data::holds_immunisation_dataset(&model.reporting_counts)) {
+        if (const auto* chosen = epi_data::immunisation_months(&model.reporting_counts)) add_months(*chosen);
+    } else {
+        for (const auto& [dataset, by_month] : model.reporting_counts) add_months(by_month);
+    }
     ReportingTotals out;
     if (months.empty()) return out;
     double expected = 0, received = 0, on_time = 0;

@@ -55,9 +55,8 @@ Value cis_prorated(const Context& ctx, const targets::Targets& cis, std::string_
 // Home district -> its health areas, from the chosen source's area records.
 std::map<std::string, std::set<std::string>, std::less<>> vaccination_area_map(const Context& ctx) {
     std::map<std::string, std::set<std::string>, std::less<>> homes;
-    if (!ctx.targets) return homes;
-    for (const auto& [key, area] : ctx.targets->areas)
-        homes[area.district].insert(area.name.empty() ? key : area.name);
+    for (auto& [district, area] : epi_reference_tables::area_rows_by_district(ctx))
+        homes[district].insert(std::move(area));
     return homes;
 }
 

@@ -55,6 +55,7 @@ Lines zero_dose(const report_context::Context& ctx) {
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Zero-dose and under-vaccinated children, " + period,
                                               "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
+    detail::append(lines, grids::unmatched_areas_note(ctx));
 
     std::vector<findings::ZeroDoseRow> rows;
     std::string over;  // the areas whose Penta 1 exceeds the target, in table order

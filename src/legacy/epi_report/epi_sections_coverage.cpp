@@ -147,6 +147,7 @@ Lines _reference_coverage_matrix(const Context& ctx) {
     append_lines(lines, formatting::table(grid.headers, grid.rows,
                                           T("Vaccination coverages by health area, " + ctx.period_label(),
                                             "Couvertures vaccinales par aire de sant\u00e9, " + ctx.period_label())));
+    append_lines(lines, epi_reference_tables::unmatched_areas_note(ctx));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
     append_lines(lines, _district_objective_note());

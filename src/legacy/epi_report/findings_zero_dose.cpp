@@ -47,10 +47,17 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
     double expected = 0;
     std::vector<Shortfall> per_unit;
     std::vector<std::string> over;
+    std::vector<std::string> unreported;
     for (const ZeroDoseRow& row : rows) {
         if (!row.target || *row.target == 0) continue;
+        // No Penta 1 reported is no count of children reached: the unit has
+        // no zero-dose figure, and its target stays out of the share.
+        if (!row.penta1) {
+            unreported.push_back(row.unit);
+            continue;
+        }
         expected += *row.target;
-        const double shortfall = *row.target - row.penta1.value_or(0.0);
+        const double shortfall = *row.target - *row.penta1;
         if (shortfall > 0) {
             missed += shortfall;
             per_unit.push_back({markdown::line_safe(row.unit), zero_dose_whole(shortfall), shortfall / *row.target * 100.0});
@@ -60,7 +67,23 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             over.push_back(row.unit);
         }
     }
-    if (expected == 0) return {};
+    const auto unreported_note = [&unreported, unit_en, unit_fr]() -> Lines {
+        if (unreported.empty()) return {};
+        std::sort(unreported.begin(), unreported.end());
+        for (std::string& name : unreported) name = markdown::line_safe(name);
+        const std::string names = _named(unreported);
+        const std::string count = std::to_string(unreported.size());
+        return narrative::note(
+            "No Penta 1 was reported in " + count + " " +
+                narrative::agree(static_cast<double>(unreported.size()), unit_en, zero_dose_str(unit_en) + "s") +
+                " (" + names +
+                "), so no zero-dose figure is given for them and their target is left out of the count. Missing is "
+                "not zero: check whether the reports were entered.",
+            "Aucun Penta 1 n'a ete rapporte dans " + count + " " + zero_dose_str(unit_fr) + "(s) (" + names +
+                ") : pas de chiffre zero dose, et la cible est exclue du decompte. Une donnee manquante n'est pas un "
+                "zero : verifier la saisie des rapports.");
+    };
+    if (expected == 0) return unreported_note();
 
     const double share = missed / expected * 100.0;
     const long long missed_total = zero_dose_whole(missed);
@@ -132,6 +155,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                 "soustraites : " +
                 names + ". Laisser un reste negatif compenser un deficit reel ailleurs sous-estimerait le total."));
     }
+    add(unreported_note());
     return lines;
 }
 

@@ -78,7 +78,12 @@ std::optional<std::string_view> denominator_name(std::string_view antigen) {
 }
 
 std::string join_key(std::string_view name) {
-    const std::string lower = base::to_lower(name);
+    // The workbook, the extract and the tree each write an area their own
+    // way ("AS PORTA", "AS Porta", "Porta", "Bétou", "BETOU"); one area must
+    // give one key whichever of them a look-up or a merge starts from.
+    std::string lower = base::strip(base::to_lower(base::strip_accents(name)));
+    if (lower.size() > 3 && lower.compare(0, 2, "as") == 0 && base::is_space(static_cast<unsigned char>(lower[2])))
+        lower.erase(0, 3);
     std::string out;
     out.reserve(lower.size());
     for (char c : lower)

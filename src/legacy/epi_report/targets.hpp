@@ -116,9 +116,11 @@ struct Targets {
 // surviving infants. Codes compare case-sensitively.
 std::optional<std::string_view> denominator_name(std::string_view antigen);
 
-// The join key of a health-area name: lower-cased over the whole character
-// set, then only the ASCII letters a-z and digits 0-9 kept. Case, blanks and
-// punctuation do not matter; digits do; accented letters are dropped.
+// The join key of a health-area name, the one way every look-up and every
+// merge of area lists matches two spellings: accents taken off, lower-cased,
+// a leading "AS " (any case) taken out, then only the ASCII letters a-z and
+// digits 0-9 kept. Case, accents, the prefix, blanks and punctuation do not
+// matter; digits do.
 std::string join_key(std::string_view name);
 
 // A text as a number: none when blank; otherwise every space and every comma

@@ -63,6 +63,41 @@ TEST(EpiOnTime, PairCountAndBasisOfOneDataset) {
     EXPECT_EQ(d::on_time_share(nullptr), nullopt);
 }
 
+// Every form expects one report per facility per month, so the forms tie;
+// the immunisation report's timeliness is the vaccination form's, whatever
+// form the counts meet first.
+TEST(EpiOnTime, TheImmunisationFormsOnTimeFiguresWhenTheFormsTie) {
+    const std::string rma_i(corvane::core::dhis2::reference::dataset_uid("rma_i"));
+    const std::string rma_iii(corvane::core::dhis2::reference::dataset_uid("rma_iii"));
+    const std::string gas_pev(corvane::core::dhis2::reference::dataset_uid("gas_pev"));
+    struct Case {
+        const char* what;
+        d::UnitCounts counts;
+        optional<double> on_time, basis;
+    };
+    const std::vector<Case> cases{
+        {"consultations first, vaccination second: the vaccination form",
+         counts({{rma_i, "202601", {{"expected", 3}, {"on_time_actual", 0}}},
+                 {rma_iii, "202601", {{"expected", 3}, {"on_time_actual", 3}}},
+                 {gas_pev, "202601", {{"expected", 3}, {"on_time_actual", 1}}}}),
+         3.0, 3.0},
+        {"a consultation form expecting more is still not read",
+         counts({{rma_i, "202601", {{"expected", 9}, {"on_time_actual", 9}}},
+                 {gas_pev, "202601", {{"expected", 3}, {"on_time_actual", 2}}}}),
+         2.0, 3.0},
+        {"the vaccination form expecting nothing: the management form",
+         counts({{rma_iii, "202601", {{"expected", 0}}}, {gas_pev, "202601", {{"expected", 4}, {"on_time_actual", 4}}}}),
+         4.0, 4.0},
+        {"immunisation forms expecting nothing: no figure, not the consultation form's",
+         counts({{rma_i, "202601", {{"expected", 9}, {"on_time_actual", 9}}}, {rma_iii, "202601", {{"actual", 2}}}}),
+         nullopt, nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(d::on_time_pair(&c.counts), (std::pair<optional<double>, optional<double>>{c.on_time, c.basis}));
+    }
+}
+
 TEST(EpiOnTime, ShareIsNeitherRoundedNorCapped) {
     const auto third = counts({{"A", "202601", {{"expected", 3}, {"on_time_actual", 1}}}});
     EXPECT_DOUBLE_EQ(*d::on_time_share(&third), 100.0 / 3.0);

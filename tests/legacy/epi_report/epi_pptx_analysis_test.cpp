@@ -265,11 +265,13 @@ TEST_F(EpiDeckAnalysis, EquityBandsOfOneDistrict) {
         const std::string texts = saved.texts(1);
         if (std::string(lang) == "en") {
             EXPECT_TRUE(has(texts, "Vaccine equity, Penta 1\n")) << texts;
-            EXPECT_TRUE(has(texts, "1/5 health areas below 50%; 1/5 above 100%, which is a denominator to validate.\n"))
+            EXPECT_TRUE(has(texts, "1/5 health areas below 50%; 1/5 above 100%, which is a denominator to validate; 2 "
+                                   "without data, counted in no band.\n"))
                 << texts;
         } else {
             EXPECT_TRUE(has(texts, "Equite vaccinale, Penta 1\n")) << texts;
-            EXPECT_TRUE(has(texts, "1/5 aires en deca de 50 % ; 1/5 au-dessus de 100 %, denominateur a valider.\n"))
+            EXPECT_TRUE(has(texts, "1/5 aires en deca de 50 % ; 1/5 au-dessus de 100 %, denominateur a valider ; 2 "
+                                   "sans donnees, comptees dans aucune classe.\n"))
                 << texts;
         }
     }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "legacy/epi_report/epi_pptx.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace deck = corvane::legacy::epi_report::epi_pptx;
+namespace ref = corvane::legacy::epi_report::epi_reference_tables;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace targets = corvane::legacy::epi_report::targets;
 using corvane::testing::epi::context_of;
@@ -93,11 +95,11 @@ TEST(EpiDeckUnits, DistrictRowsAreItsHealthAreas) {
     t.areas.set("lost", area("Lost", ""));
     const auto ctx = context_of(m, &t);
     // The denominator's name, its key when that is empty; other districts'
-    // areas never; "alpha" of the data and "Alpha" of the source both.
+    // areas never; "alpha" of the data and "Alpha" of the source one row,
+    // as the data spells it (the report's area tables read the same rows).
     const Names rows = deck::_districts(ctx);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(std::set<std::string>(rows.begin(), rows.begin() + 2), (std::set<std::string>{"Alpha", "alpha"}));
-    EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{"Beta", "gammazone"}));
+    EXPECT_EQ(rows, (Names{"alpha", "Beta", "gammazone"}));
+    EXPECT_EQ(rows, ref::areas_of(ctx));
     EXPECT_EQ(deck::_facility_units(ctx), (Names{"csi alpha", "CSI Zeta"}));
     EXPECT_EQ(deck::_trend_units(ctx), (Names{"csi alpha", "CSI Zeta"}));
 

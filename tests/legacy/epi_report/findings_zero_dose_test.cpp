@@ -58,6 +58,17 @@ std::string over_fr(const std::string& units, const std::string& names) {
            names + ". Laisser un reste negatif compenser un deficit reel ailleurs sous-estimerait le total.";
 }
 
+std::string unreported_en(const std::string& units, const std::string& names) {
+    return "No Penta 1 was reported in " + units + " (" + names +
+           "), so no zero-dose figure is given for them and their target is left out of the count. Missing is not "
+           "zero: check whether the reports were entered.";
+}
+std::string unreported_fr(const std::string& units, const std::string& names) {
+    return "Aucun Penta 1 n'a ete rapporte dans " + units + "(s) (" + names +
+           ") : pas de chiffre zero dose, et la cible est exclue du decompte. Une donnee manquante n'est pas un "
+           "zero : verifier la saisie des rapports.";
+}
+
 struct ZeroDoseCase {
     const char* what;
     std::vector<ZeroDoseRow> rows;
@@ -82,12 +93,16 @@ TEST(EpiFindingsZeroDose, CaseTable) {
           worst_en("1 health area", "AS Beta (25.0%)"), over_en("1 health area", "AS Alpha")},
          {total_fr("50", "16,7" + N + "%"), held_fr("100,0" + N + "%", "1 aire", "AS Beta (50)"),
           worst_fr("1 aire", "AS Beta (25,0" + N + "%)"), over_fr("1 aire", "AS Alpha")}},
-        {"no Penta 1 count misses the whole target",
-         {{"AS Gamma", 120.0, NONE}},
-         {total_en("120", "100.0%"), held_en("100.0%", "1 health area", "AS Gamma (120)"),
-          worst_en("1 health area", "AS Gamma (100.0%)")},
-         {total_fr("120", "100,0" + N + "%"), held_fr("100,0" + N + "%", "1 aire", "AS Gamma (120)"),
-          worst_fr("1 aire", "AS Gamma (100,0" + N + "%)")}},
+        {"no Penta 1 count is no zero-dose figure: the unit and its target count nowhere, and a note names it",
+         {{"AS Gamma", 120.0, NONE}, {"AS Delta", 100.0, 80.0}},
+         {total_en("20", "20.0%"), held_en("100.0%", "1 health area", "AS Delta (20)"),
+          worst_en("1 health area", "AS Delta (20.0%)"), unreported_en("1 health area", "AS Gamma")},
+         {total_fr("20", "20,0" + N + "%"), held_fr("100,0" + N + "%", "1 aire", "AS Delta (20)"),
+          worst_fr("1 aire", "AS Delta (20,0" + N + "%)"), unreported_fr("1 aire", "AS Gamma")}},
+        {"only units without Penta 1: the note alone",
+         {{"AS Gamma", 120.0, NONE}, {"AS Beta", 10.0, NONE}},
+         {unreported_en("2 health areas", "AS Beta; AS Gamma")},
+         {unreported_fr("2 aire", "AS Beta; AS Gamma")}},
         {"shortfalls of 1.5 and 2.5 both round to 2 and keep their row order",
          {{"AS Un", 10.0, 8.5}, {"AS Deux", 20.0, 17.5}},
          {total_en("4", "13.3%"), held_en("100.0%", "2 health areas", "AS Un (2), AS Deux (2)"),
@@ -95,13 +110,13 @@ TEST(EpiFindingsZeroDose, CaseTable) {
          {total_fr("4", "13,3" + N + "%"), held_fr("100,0" + N + "%", "2 aire", "AS Un (2), AS Deux (2)"),
           worst_fr("2 aire", "AS Un (15,0" + N + "%), AS Deux (12,5" + N + "%)")}},
         {"a missed total of 52.5 prints 52",
-         {{"AS Nord", 52.5, NONE}},
+         {{"AS Nord", 52.5, 0.0}},
          {total_en("52", "100.0%"), held_en("100.0%", "1 health area", "AS Nord (52)"),
           worst_en("1 health area", "AS Nord (100.0%)")},
          {total_fr("52", "100,0" + N + "%"), held_fr("100,0" + N + "%", "1 aire", "AS Nord (52)"),
           worst_fr("1 aire", "AS Nord (100,0" + N + "%)")}},
         {"doses print in the house style, thousands grouped",
-         {{"AS Large", 2000.4, NONE}},
+         {{"AS Large", 2000.4, 0.0}},
          {total_en("2,000", "100.0%"), held_en("100.0%", "1 health area", "AS Large (2,000)"),
           worst_en("1 health area", "AS Large (100.0%)")},
          {total_fr("2" + N + "000", "100,0" + N + "%"),

@@ -101,6 +101,56 @@ TEST(EpiAreasOf, MergesTheSourceAndTheModelSortedByFoldedName) {
     EXPECT_TRUE(ref::areas_of(corvane::testing::epi::context_of(nowhere, nullptr)).empty());
 }
 
+// The workbook writes an area in capitals, the tree and the data another
+// way: one area, one row, one target in the total; a workbook area the tree
+// does not hold is named under the table, never a row adding its target.
+TEST(EpiAreasOf, OneRowPerAreaWhateverTheSpellingAndNoneForAWorkbookAreaOutsideTheTree) {
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    add_area(t, targets::join_key("PORTA").c_str(), area("PORTA", "Dunor", {{"surviving_infants", 120}}));
+    add_area(t, targets::join_key("BÉLAIR").c_str(), area("BÉLAIR", "Dunor", {{"surviving_infants", 240}}));
+    add_area(t, targets::join_key("Dunor Nord").c_str(), area("Dunor Nord", "Dunor", {{"surviving_infants", 480}}));
+    t.unmatched_workbook = {"Dunor Nord"};
+    t.unmatched_tree = {"Kella"};
+    auto model = model_of("Dunor", "2026Q1");
+    model.health_areas.set("AS Porta", {{"Penta1", 39}});
+    model.health_areas.set("Belair", {{"Penta1", 50}});
+    model.health_areas.set("Kella", {{"Penta1", 7}});
+    const auto ctx = corvane::testing::epi::context_of(model, &t);
+
+    EXPECT_EQ(ref::areas_of(ctx), (Names{"AS Porta", "Belair", "Kella"}));
+    const auto helpers = ref::area_helpers(ctx);
+    EXPECT_EQ(helpers.target_of("AS Porta", "surviving_infants"), 30.0);
+    EXPECT_EQ(helpers.target_of("Belair", "surviving_infants"), 60.0);
+
+    // The zero-dose grid's total holds each target once: 30 + 60.
+    const ref::Grid grid = ref::unvaccinated_grid(ref::areas_of(ctx), helpers.value_of, helpers.target_of);
+    ASSERT_EQ(grid.rows.size(), 4U);
+    EXPECT_EQ(grid.rows.back()[1], "90");
+
+    std::string note;
+    for (const auto& line : ref::unmatched_areas_note(ctx)) note += line + "\n";
+    EXPECT_NE(note.find("Not in the table: Dunor Nord"), std::string::npos) << note;
+    EXPECT_NE(note.find("No target in the denominator workbook: Kella"), std::string::npos) << note;
+}
+
+// The equity counts of the regional report and of the deck read one list:
+// each area named as the data names it, so that its doses are found, and
+// no workbook area the tree lacks (it would count as an area below 50 %).
+TEST(EpiAreaRowsByDistrict, TheDataSpellingAndNoAreaOutsideTheTree) {
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    add_area(t, targets::join_key("PORTA").c_str(), area("PORTA", "Dunor", {{"surviving_infants", 120}}));
+    add_area(t, targets::join_key("Dunor Nord").c_str(), area("Dunor Nord", "Dunor", {{"surviving_infants", 480}}));
+    add_area(t, targets::join_key("Kella").c_str(), area("Kella", "Pellham", {{"surviving_infants", 60}}));
+    t.unmatched_workbook = {"Dunor Nord"};
+    auto model = model_of("REGION", "2026Q1");
+    model.health_areas.set("Porta", {{"Penta3", 39}});
+    const auto ctx = corvane::testing::epi::context_of(model, &t);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ref::area_rows_by_district(ctx), (Rows{{"Dunor", "Porta"}, {"Pellham", "Kella"}}));
+}
+
 TEST_F(EpiAreaHelpers, MicroplanTargetsFallBackOnTheRegionsCisFigure) {
     extract();
     targets::Targets t;

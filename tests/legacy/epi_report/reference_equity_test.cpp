@@ -85,8 +85,8 @@ TEST(EpiEquityColumns, DistrictAndRegionalDecks) {
 
 class EpiEquitySection : public corvane::testing::epi::report::EpiReportDeployment {
 protected:
-    // Penta 3 over three districts, each with an area under 50% (one by an
-    // area without coverage), no area between 80% and 100%; MR 1 over
+    // Penta 3 over three districts, two with an area under 50% and one
+    // whose only area has no coverage, no area between 80% and 100%; MR 1 over
     // eight districts, one above 100%, three areas in all; and no
     // district at all.
     std::string sections(const char* lang) {
@@ -164,6 +164,9 @@ TEST_F(EpiEquitySection, BandLinesAddUpToTheAreasListed) {
         [](const std::string& area, const std::string&) { return area == "y" ? Value(95.0) : Value(); });
     ASSERT_GE(lines.size(), 6u);
     EXPECT_TRUE(lines[0].starts_with("*Source: "));
-    EXPECT_EQ(lines[2], "- 2/3 HA had coverages less than 50% (66.7%)");
-    EXPECT_EQ(lines[4], "- 1/3 HA had coverages between 80%-100% (33.3%)");
+    // The two areas without coverage are no coverage of 0: counted apart,
+    // and the bands add up to the one area with a coverage.
+    EXPECT_EQ(lines[2], "- 0/1 HA had coverages less than 50% (0.0%)");
+    EXPECT_EQ(lines[4], "- 1/1 HA had coverages between 80%-100% (100.0%)");
+    EXPECT_EQ(lines[6], "- 2 HA without data (no doses or no target), counted in no band");
 }

@@ -350,6 +350,18 @@ TEST(EpiUnvaccinatedGrid, Cases) {
     EXPECT_EQ(empty.rows, (std::vector<Row>{{"LOWMARCH", DASH, DASH, DASH, DASH, DASH, DASH}}));
 }
 
+// A unit with a target and no Penta 1 has no zero-dose figure: its target
+// stays in the target column's total and out of the zero-dose share, the
+// same share the sentence under the table gives.
+TEST(EpiUnvaccinatedGrid, AUnitWithoutPentaOneIsNotInTheZeroDoseShare) {
+    Lang en("en");
+    const Table doses{{"Short", {{"Penta1", 80.0}, {"Penta3", 70.0}}}};
+    const Table infants{{"Short", {{"surviving_infants", 100.0}}}, {"Silent", {{"surviving_infants", 300.0}}}};
+    const auto grid = ref::unvaccinated_grid({"Short", "Silent"}, lookup(doses), lookup(infants));
+    EXPECT_EQ(grid.rows[1], (Row{"Silent", "300", DASH, DASH, DASH, DASH, DASH}));
+    EXPECT_EQ(grid.rows[2], (Row{"LOWMARCH", "400", "80", "20", "{{R}}20.0%", "10", "{{R}}12.5%"}));
+}
+
 // ---------------------------------------------------------------------------
 // The sections as report Markdown, three districts
 

@@ -399,7 +399,9 @@ TEST(EpiRegionalAefi, DistrictRowsCapAndChooseTheOnTimePair) {
     EXPECT_EQ(rows[1], (Texts{"Hollin", "6", "3", "\u2014", "3", "{{R}}50.0%", "\u2014"}));
     // No DHIS2 rate: no figure, no bands or extremes sentence.
     EXPECT_EQ(joined(lines).find("!["), std::string::npos);
-    EXPECT_EQ(lines[lines.size() - 2], "Dataset used for the official reporting grid: GAS-PEV/FOSA PEV.");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "Dataset of the timeliness column: RMA III, the monthly vaccination activity report the doses come from "
+              "(GAS-PEV where RMA III is not held).");
 }
 
 TEST(EpiRegionalAefi, OverReportingIsGreenAndTheFigureIsDrawn) {

@@ -135,8 +135,10 @@ TEST(EpiTargets, JoinKeys) {
     };
     for (const Case& c : {Case{"Main-Town", "maintown"}, Case{"MAIN TOWN", "maintown"}, Case{"main town", "maintown"},
                           Case{"North 1", "north1"}, Case{"North 2", "north2"}, Case{" -'.. ", ""}, Case{"", ""},
-                          Case{"Bélair", "blair"}, Case{"Saint-Jean d'Ouest", "saintjeandouest"},
-                          Case{"ÉCOLE", "cole"}})
+                          Case{"Bélair", "belair"}, Case{"Saint-Jean d'Ouest", "saintjeandouest"},
+                          Case{"ÉCOLE", "ecole"}, Case{"AS PORTA", "porta"}, Case{"AS Porta", "porta"},
+                          Case{"as  porta", "porta"}, Case{"AS-PORTA", "asporta"}, Case{"Asbury", "asbury"},
+                          Case{"AS", "as"}, Case{"Pôrta", "porta"}})
         EXPECT_EQ(targets::join_key(c.name), c.key) << c.name;
 }
 
@@ -389,8 +391,10 @@ TEST_F(TargetsDeployment, MicroplanAreaNames) {
     std::vector<std::string> names;
     for (const auto& [key, area] : t.areas) names.push_back(area.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Upper Town", "As Main Town", "BVALLEY", "North 1"}));
-    EXPECT_EQ(t.unmatched_workbook, (std::vector<std::string>{"As Main Town", "BVALLEY"}));
-    EXPECT_EQ(t.unmatched_tree, (std::vector<std::string>{"Lakeside", "MAIN TOWN"}));
+    // "As Main Town" joins the tree's "AS MAIN TOWN": the prefix is folded
+    // in any case, as the letters are.
+    EXPECT_EQ(t.unmatched_workbook, (std::vector<std::string>{"BVALLEY"}));
+    EXPECT_EQ(t.unmatched_tree, (std::vector<std::string>{"Lakeside"}));
 }
 
 TEST_F(TargetsDeployment, MicroplanYearSelectsNothing) {
