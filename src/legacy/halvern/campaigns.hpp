@@ -54,6 +54,10 @@ struct ElementRow {
 struct Campaign {
     std::string campaign_label;
     std::vector<ElementRow> rows;  // never empty
+    // Some of its figures come from a whole year's export (the year's folder
+    // or the shared one) while the period is shorter: they are the year's,
+    // not the period's.
+    bool from_year_export = false;
 };
 
 // The campaigns of the district over the files for `period` (its first four

@@ -88,6 +88,10 @@ void main(std::string_view year, std::ostream& out) {
     const OrgTree tree = load_tree(meta);
 
     base::OrderedMap<Sums> districts;  // "REGION" among them
+    // The exports each district's figures came from, newest first: a report
+    // names them, as a newer one-district export may stand in for the
+    // region's.
+    base::OrderedMap<std::vector<std::string>> sources;
     base::OrderedMap<base::OrderedMap<Sums>> areas;
     // The (element, org unit) pairs of the newer exports already read.
     std::set<std::pair<std::string, std::string>> taken;
@@ -137,6 +141,11 @@ void main(std::string_view year, std::ostream& out) {
             const std::string& element = known == elements.end() ? element_id : known->second;
             add(districts, *district, element, value);
             add(districts, "REGION", element, value);
+            for (const std::string& key : {*district, std::string("REGION")}) {
+                std::vector<std::string>* held = sources.find(key);
+                if (!held) held = &sources.set(key, {});
+                if (std::find(held->begin(), held->end(), name) == held->end()) held->push_back(name);
+            }
             const auto area = ancestor_of(unit, tree, 4);
             if (area && !area->empty()) {
                 base::OrderedMap<Sums>* of_district = areas.find(*district);
@@ -156,6 +165,7 @@ void main(std::string_view year, std::ostream& out) {
         for (const auto& [area, sums] : of_district) health_areas[area] = totals_of(sums, area);
         doc[district]["_health_areas"] = std::move(health_areas);
     }
+    for (const auto& [key, names] : sources) doc[key][std::string(SOURCES)] = names;
     const fs::path file = denominators_file(year);
     base::write_file_atomic(file, base::data_tree_json(doc));
 

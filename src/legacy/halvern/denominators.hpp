@@ -10,7 +10,9 @@
 // POPULATION_<year>_<key>.csv), read newest first as the malaria review
 // reads them: each (element, org unit) is taken from the newest export
 // holding a counted row of it, all of that export's rows of it added
-// (periods, combinations). A leading byte-order mark is dropped.
+// (periods, combinations). A leading byte-order mark is dropped. Each
+// district and the region also hold "_sources": the names of the exports
+// their figures came from, newest first.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -21,6 +23,9 @@ namespace corvane::legacy::halvern::denominators {
 
 // The element whose region total the summary line prints.
 inline constexpr std::string_view TOTAL_POPULATION = "Population_Totale (les deux sexe)";
+
+// The member of a district's denominators that names its exports.
+inline constexpr std::string_view SOURCES = "_sources";
 
 // The year's exports, newest first (equal times in code-point order of the
 // names).

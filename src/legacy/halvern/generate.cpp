@@ -114,6 +114,19 @@ bool documents_readable(const std::string& stem, const std::string& period, cons
     return true;
 }
 
+// The line that names a report of a region-wide run that failed, so that
+// the reports printed around it are not taken for the whole run.
+std::string failure_line(const std::string& name, const std::exception_ptr& failure) {
+    std::string message = "unknown error";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+    }
+    return "failed: " + name + ": " + message + "\n";
+}
+
 // A job for every report, each one's printed lines and failure.
 struct JobResult {
     std::ostringstream printed;
@@ -135,9 +148,11 @@ std::vector<ReportJob> region_jobs(std::string_view period_view, const std::opti
     std::vector<ReportJob> jobs;
     for (const std::string& d : district_files(period))
         jobs.push_back({[d, period, prev] { return documents_readable(d, period, prev); },
-                        [d, period, prev, lang](std::ostream& out) { run_district(d, period, prev, lang, out); }});
+                        [d, period, prev, lang](std::ostream& out) { run_district(d, period, prev, lang, out); },
+                        d + " " + period});
     jobs.push_back({[period, prev] { return documents_readable("REGION", period, prev); },
-                    [period, prev, lang](std::ostream& out) { run_region(period, prev, lang, out); }});
+                    [period, prev, lang](std::ostream& out) { run_region(period, prev, lang, out); },
+                    "REGION " + period});
     return jobs;
 }
 
@@ -176,13 +191,23 @@ void run_jobs(const std::vector<ReportJob>& jobs, std::string_view lang, std::os
             base::release_free_memory();
         });
         // The jobs are taken in order: all before a failed one have been
-        // built.
-        for (JobResult& result : results) {
-            out << result.printed.str();
-            if (result.failure) std::rethrow_exception(result.failure);
+        // built. Those after it that were under way have written their
+        // reports too, so their lines are printed as well.
+        std::exception_ptr first_failure;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            out << results[i].printed.str();
+            if (!results[i].failure) continue;
+            out << failure_line(jobs[begin + i].name, results[i].failure);
+            if (!first_failure) first_failure = results[i].failure;
         }
+        if (first_failure) std::rethrow_exception(first_failure);
         if (end == jobs.size()) break;
-        jobs[end].build(out);
+        try {
+            jobs[end].build(out);
+        } catch (...) {
+            out << failure_line(jobs[end].name, std::current_exception());
+            throw;
+        }
         begin = end + 1;
     }
 }

@@ -57,10 +57,11 @@ void render_docx(std::string_view md_name, std::ostream& out = std::cout);
 // One report of a region-wide run. `ready` reads the documents the report
 // starts from and tells whether they can be read (false, not an exception,
 // when they cannot); `build` writes the report, printing on the stream it
-// is given.
+// is given. `name` is what a failure line calls the report.
 struct ReportJob {
     std::function<bool()> ready;
     std::function<void(std::ostream&)> build;
+    std::string name;
 };
 
 // What `ALL` builds: every district's report, then the regional one, each
@@ -74,9 +75,11 @@ std::vector<ReportJob> region_jobs(std::string_view period, const std::optional<
 // writes. The jobs before the first that is not `ready` are built side by
 // side; that one is then built alone, on this thread (it fails as it would
 // in turn: none after it is built then; else the rest go on the same way).
-// A job that fails otherwise stops the taking of further jobs; what the
-// jobs before it printed is printed, then its failure is thrown (jobs after
-// it that were already under way finish; their lines are dropped). The
+// A job that fails otherwise stops the taking of further jobs; what every
+// built job printed is printed, in job order, the failed one's place
+// holding "failed: <name>: <message>", then the first failure is thrown
+// (jobs after it that were already under way finish, and their reports
+// are on the disk: the user is told of each one). The
 // report language `lang` of every job is set here before any worker
 // starts; the other settings they share (the data home) are the caller's
 // to make before: the workers only read them.

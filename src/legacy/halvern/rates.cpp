@@ -8,6 +8,7 @@
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/programme_files.hpp"
 #include "legacy/halvern/tree_files.hpp"
+#include "legacy/halvern/weekly.hpp"
 
 namespace corvane::legacy::halvern::rates {
 
@@ -147,6 +148,19 @@ RateSummary weekly_summary(const std::string& district, std::string_view year) {
     }
     // Without a week of the year nothing is counted: other years' weeks
     // would pass for this year's.
+    if (weeks.empty()) return {};
+    return aggregate(per_ds, weeks, WEEKLY_DATASETS);
+}
+
+RateSummary weekly_summary(const std::string& district, const std::set<int>& months) {
+    const DatasetMap& per_ds = district_map(district);
+    std::set<std::string> weeks;
+    for (std::string_view dataset : WEEKLY_DATASETS) {
+        auto found = per_ds.find(std::string(dataset));
+        if (found == per_ds.end()) continue;
+        for (const auto& [period, metrics] : found->second)
+            if (months.contains(weekly::thursday_month(period))) weeks.insert(period);
+    }
     if (weeks.empty()) return {};
     return aggregate(per_ds, weeks, WEEKLY_DATASETS);
 }

@@ -65,6 +65,9 @@ RateSummary mar_summary(const std::string& district, const std::vector<std::stri
 // (codes beginning "<year>W"); (absent, absent, empty) when none is held.
 RateSummary weekly_summary(const std::string& district, std::string_view year);
 RateSummary weekly_summary(const std::string& district, int year);
+// The same over the weeks whose Thursday falls in one of `months` (YYYYMM),
+// the weeks of a quarter, semester or month.
+RateSummary weekly_summary(const std::string& district, const std::set<int>& months);
 
 // The sums over `datasets` in order and over each dataset's periods in
 // stored order, counting only `periods` (every period when empty).

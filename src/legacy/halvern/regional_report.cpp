@@ -15,8 +15,11 @@
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/apppaths.hpp"
+#include "legacy/halvern/campaigns.hpp"
 #include "legacy/halvern/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/programme_files.hpp"
+#include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/report_patterns.hpp"
 #include "legacy/halvern/tree_files.hpp"
@@ -97,6 +100,11 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                   "Population cible régionale : **" + tot + "** (femmes enceintes attendues " + preg +
                       ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
                       "/21**."));
+    if (const std::string files = report::population_sources(run.rpop); !files.empty()) {
+        const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+        L.push_back(T("_Population figures and coverage targets: " + files + " (" + year + ")._",
+                      "_Population et cibles de couverture : " + files + " (" + year + ")._"));
+    }
     L.push_back("");
     L.push_back(T("### District population overview", "### Aperçu de la population par district"));
     L.push_back(T("| DISTRICT | Total population | Expected pregnancies | Infants 0-11m |",
@@ -263,6 +271,80 @@ const std::vector<base::Regex>& section_patterns() {
     return compiled;
 }
 
+// Section 7b: the campaigns each district's report lists, from the same
+// exports. A campaign's column is its largest element region-wide; a
+// district without that element shows "—". False when no district has one.
+bool campaigns_block(RegionRun& run) {
+    struct Column {
+        std::string label;
+        base::OrderedMap<FacilityMap> elements;  // element -> district -> total
+    };
+    base::OrderedMap<Column> by_campaign;
+    std::set<std::string> reporting;
+    for (const std::string& stored : run.dists) {
+        const std::string district = district_name(stored);
+        std::vector<campaigns::Campaign> list;
+        try {
+            list = campaigns::load(district, run.period);
+        } catch (const programme_files::FileNotFound&) {
+            // No element catalogue yet: the district report says so itself.
+            continue;
+        }
+        for (const campaigns::Campaign& c : list) {
+            Column* column = by_campaign.find(c.campaign_label);
+            if (!column) column = &by_campaign.set(c.campaign_label, Column{c.campaign_label, {}});
+            for (const campaigns::ElementRow& row : c.rows) {
+                FacilityMap* per_district = column->elements.find(row.element_name);
+                if (!per_district) per_district = &column->elements.set(row.element_name, {});
+                per_district->set(district, row.total);
+            }
+            reporting.insert(district);
+        }
+    }
+    if (by_campaign.empty()) return false;
+    auto& L = run.L;
+    std::string names;
+    std::vector<std::pair<std::string, const FacilityMap*>> cols;  // campaign label, its lead element's values
+    // In the campaigns' own order, as the district reports list them.
+    for (const campaigns::CampaignDataset& dataset : campaigns::CAMPAIGN_DATASETS) {
+        const std::string label(dataset.label);
+        const Column* found = by_campaign.find(label);
+        if (!found) continue;
+        const Column& column = *found;
+        names += (names.empty() ? "" : ", ") + label;
+        const FacilityMap* lead = nullptr;
+        for (const auto& [element, values] : column.elements)
+            if (!lead || report::sum(values) > report::sum(*lead)) lead = &values;
+        cols.emplace_back(label, lead);
+    }
+    const std::string n = std::to_string(by_campaign.size()), k = std::to_string(reporting.size());
+    L.push_back(T("The districts' campaign exports record **" + n + "** supplementary campaign(s) in **" + k +
+                      "/21** districts: " + base::line_safe(names) + ".",
+                  "Les exports de campagnes des districts enregistrent **" + n + "** campagne(s) "
+                      "supplémentaire(s) dans **" + k + "/21** districts : " + base::line_safe(names) + "."));
+    L.push_back("");
+    std::string header = "| DISTRICT |", separator = "|---|";
+    for (const auto& [label, values] : cols) {
+        header += " " + base::cell_safe(label) + " |";
+        separator += "---|";
+    }
+    L.push_back(header);
+    L.push_back(separator);
+    for (const std::string& district : reporting) {
+        std::string line = "| " + base::cell_safe(district) + " |";
+        for (const auto& [label, values] : cols) {
+            const double* v = values->find(district);
+            line += " " + (v ? fmt(*v) : std::string("\u2014")) + " |";
+        }
+        L.push_back(line);
+    }
+    std::string total = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** |";
+    for (const auto& [label, values] : cols) total += " **" + fmt(report::sum(*values)) + "** |";
+    L.push_back(total);
+    L.push_back("");
+    return true;
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
@@ -270,6 +352,9 @@ void programme_sections(RegionRun& run) {
     for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
         const report::Rows rows = report::section_rows(run.doc, section_patterns()[i], run.used);
         L.push_back(H2(SECTIONS[i].heading));
+        // The campaigns have their own exports, which no element pattern
+        // finds in the regional document.
+        if (SECTIONS[i].heading.starts_with("7b.") && rows.empty() && campaigns_block(run)) continue;
         if (rows.empty()) {
             // One line of the list that the file shows as two.
             L.push_back(T("_No non-zero data reported in DHIS2 for this period._\n",
@@ -277,11 +362,11 @@ void programme_sections(RegionRun& run) {
             continue;
         }
         run.used.insert(rows.begin(), rows.end());
-        const DistrictTable table = district_table(rows);
+        const DistrictTable table = district_table(rows, 8, section_lead(SECTIONS[i].heading));
         L.push_back(regional_report::narrative(rows, table.by_el, table.cols, prev, run.plabel));
         const FacilityMap dt = district_totals(rows, table.cols.front());
         if (dt.size() >= 2) {
-            const std::string lead = report::disp(table.cols.front().first, 56);
+            const std::string lead = column_name(table.cols.front(), 56);
             const auto [n, png] = figs.next_path();
             if (charts::barh_facilities(dt, T(lead + " by district, " + run.plabel,
                                               lead + " par district, " + run.plabel),

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,27 @@ void main(std::string_view period, std::optional<std::string_view> prev_period =
 // Q1/2026 for 2026Q1, S2/2026 for 2026S2.
 std::string period_label(std::string_view period);
 
+// The category of a league-table column that adds an element's age bands
+// (under 5, 5 and over, pregnant women): the figure for all ages.
+inline constexpr std::string_view ALL_AGES = "\x01all ages";
+
+// Whether an indicator key is a stock at a date or a need (its element or
+// its category names one).
+bool at_date_or_need(const Key& key);
+
+// The elements of the entries whose every category is an age band: their
+// bands add up to one column for all ages.
+std::set<std::string> banded_elements(const Entries& rows);
+
+// The league-table column of an entry: its key, the category taken into
+// ALL_AGES for an element of `banded`.
+Key column_key(const Json& entry, const std::set<std::string>& banded);
+
+// A column's name as the section shows it: a weekly surveillance line by
+// its disease ("Suspected cases: Influenza-like illness"), any other by
+// report::disp at `width`; "(all ages)" after an ALL_AGES column.
+std::string column_name(const Key& key, std::size_t width);
+
 // A stored district name with every "District " taken out.
 std::string district_name(std::string_view stored);
 
@@ -56,7 +78,16 @@ struct DistrictTable {
 };
 // A district without a value in a column shows "—"; the total line holds
 // the entries' own regional totals. `rows` must not be empty.
-DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8);
+// `lead`: the patterns of the figure the district report's counterpart
+// section leads with; the largest column whose element one of them finds
+// comes first (the others keep their order).
+DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
+                             const std::vector<const base::Regex*>& lead = {});
+
+// The patterns of the figure a section's district counterpart leads with
+// (Penta 3 doses, suspected malaria cases, consultations); none for the
+// other sections.
+std::vector<const base::Regex*> section_lead(std::string_view heading);
 
 // District (without "District ") -> the summed values of the entries with
 // exactly this key, districts in order of first appearance.

@@ -10,6 +10,7 @@
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/denominators.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/rates.hpp"
@@ -96,6 +97,17 @@ std::string profile_text(const Json& profile, const std::string& key) {
 
 }  // namespace
 
+// The population exports a district's denominators came from, as the
+// report names them; empty when the denominators file does not say.
+std::string population_sources(const Json& bands) {
+    const auto it = bands.find(std::string(denominators::SOURCES));
+    if (it == bands.end() || !it->is_array()) return {};
+    std::string names;
+    for (const Json& name : *it)
+        if (name.is_string()) names += (names.empty() ? "" : ", ") + base::line_safe(name.get<std::string>());
+    return names;
+}
+
 void introduction(Context& ctx) {
     auto& L = ctx.L;
     const std::string district_name = base::line_safe(title_case(ctx.dname));
@@ -116,6 +128,9 @@ void introduction(Context& ctx) {
                       " est l'un des 21 districts de la Région du Basmarche, avec une population totale de **" +
                       fmt_value(ctx.pop) + "** habitants. Il compte **" + count(ctx.areas.size()) +
                       " aires de santé** et **" + count(fac_count) + " formations sanitaires**" + ending));
+    if (const std::string files = population_sources(ctx.dpop); !files.empty())
+        L.push_back(T("_Population figures and coverage targets: " + files + " (" + ctx.year + ")._",
+                      "_Population et cibles de couverture : " + files + " (" + ctx.year + ")._"));
     const std::string geography = profile_text(ctx.profile, "geography");
     const std::string borders = profile_text(ctx.profile, "borders");
     if (!geography.empty()) L.push_back(base::line_safe(geography));
@@ -322,7 +337,11 @@ void completeness_and_timeliness(Context& ctx) {
             figs.give_back();
     }
 
-    const rates::RateSummary weekly = rates::weekly_summary(key, ctx.year);
+    // The period's weeks only, as section 11 counts them; a year takes all
+    // of its weeks.
+    const auto week_months = kept_week_months(ctx.period);
+    const rates::RateSummary weekly =
+        week_months ? rates::weekly_summary(key, *week_months) : rates::weekly_summary(key, ctx.year);
     if (weekly.series.empty()) return;
     L.push_back("");
     L.push_back(H3("Weekly Epidemiological Surveillance Reports"));

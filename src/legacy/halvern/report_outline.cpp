@@ -81,6 +81,9 @@ constexpr std::array<std::string_view, 13> MONTH_ABBR_FR = {
 constexpr std::array<std::string_view, 13> MONTH_NAME_FR = {
     "",     "janvier", "février", "mars",    "avril",    "mai",     "juin",
     "juillet", "août",  "septembre", "octobre", "novembre", "décembre"};
+constexpr std::array<std::string_view, 13> MONTH_NAME_EN = {
+    "",     "January", "February", "March",     "April",   "May",      "June",
+    "July", "August",  "September", "October", "November", "December"};
 
 constexpr std::array<TextTwin, 73> HEADING_TWINS = {{
     // Section headings (level 2).

@@ -74,6 +74,7 @@ extern const std::array<CoveragePair, 6> COVERAGE_PAIRS;
 extern const std::array<std::string_view, 13> MONTH_ABBR;
 extern const std::array<std::string_view, 13> MONTH_ABBR_FR;
 extern const std::array<std::string_view, 13> MONTH_NAME_FR;
+extern const std::array<std::string_view, 13> MONTH_NAME_EN;
 
 // The (English, French) twins registered with i18n, in registration order.
 using TextTwin = std::pair<std::string_view, std::string_view>;

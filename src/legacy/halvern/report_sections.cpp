@@ -44,7 +44,7 @@ void outline_sections(Context& ctx) {
         {"8.", [&] { return malaria_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"9.", [&] { return hiv_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"10.", [&] { return tb_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
-        {"11.", [&] { return surveillance_section(figs, plabel, dname, ctx.year, ctx.period); }},
+        {"11.", [&] { return surveillance_section(figs, plabel, dname, ctx.year, ctx.period, ctx.profile); }},
         {"12.", [&] { return ncd_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"13.", [&] { return civil_status_section(doc, figs, plabel); }},
         {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel); }},

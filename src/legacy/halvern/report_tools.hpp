@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -242,7 +243,8 @@ struct FacilityTable {
 // keys whatever their total when none is), every facility of the rows in
 // code-point order (names cut to 34 characters, through cell_safe), a bold
 // district-total row of the entries' own totals. Heads and words are the
-// same in both languages; numbers follow fmt.
+// same in both languages; numbers follow fmt; a facility without a value
+// for a column shows "—", a recorded 0 shows "0".
 FacilityTable facility_table(const Entries& rows, std::size_t max_cols = 8);
 // The entries totalling SUSPECT_VALUE or more that are neither finance lines
 // nor contact fields, largest total first (stable).
@@ -287,6 +289,12 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
 // any other code.
 double months_fraction(std::string_view period);
 
+// The months (YYYYMM) whose epidemiological weeks a quarter, semester or
+// month holds (a week is the month's when its Thursday is); none for a
+// year, which holds every week of the year, and for a code of no other
+// kind.
+std::optional<std::set<int>> kept_week_months(const std::string& period);
+
 // ---- number formats, grades and headings
 
 // i18n::fnum without decimals argument: "58,181", "35.3" (French with
@@ -298,6 +306,11 @@ std::string fmt(std::string_view v);
 std::string pct(double n, std::optional<double> d);
 // The same without decimals ("12%" for 1 of 8).
 std::string share(double part, std::optional<double> whole);
+// The report's note under a figure that the data cannot hold as it stands
+// (a share above 100 %, more outcomes than cases): `what` names it, in the
+// report language, without a closing stop. The figure itself is printed as
+// computed; the note asks for it to be checked.
+std::string figure_to_validate(std::string_view what);
 // "{{G}}", "{{Y}}" or "{{R}}" then `text`: higher is better (G at or above
 // green_at, Y at or above amber_at), or with `reverse` lower is better.
 std::string grade(std::string_view text, double value, double green_at, double amber_at, bool reverse = false);

@@ -33,6 +33,13 @@ std::string percent(double n, std::optional<double> d, int decimals) {
 std::string pct(double n, std::optional<double> d) { return percent(n, d, 1); }
 std::string share(double part, std::optional<double> whole) { return percent(part, whole, 0); }
 
+std::string figure_to_validate(std::string_view what) {
+    return i18n::T("_Figure to validate: " + std::string(what) +
+                       ". Check the recording with the facilities before publication._",
+                   "_Chiffre à valider : " + std::string(what) +
+                       ". Vérifier l'enregistrement auprès des formations sanitaires avant publication._");
+}
+
 // ---- grades
 
 std::string grade(std::string_view text, double value, double green_at, double amber_at, bool reverse) {

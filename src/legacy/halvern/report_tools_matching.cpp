@@ -219,11 +219,13 @@ FacilityTable facility_table(const Entries& rows, std::size_t max_cols) {
     for (const std::string& name : facilities) {
         std::string line = "| " + base::cell_safe(first_code_points(name, 34)) + " | ";
         const std::map<Key, double>* cells = grid.find(name);
+        // A facility that sent no value shows "—", one that recorded 0
+        // shows "0", as the regional league table tells them apart.
         for (std::size_t i = 0; i < out.cols.size(); ++i) {
-            double v = 0;
+            std::string cell = "\u2014";
             if (cells != nullptr)
-                if (auto at = cells->find(out.cols[i]); at != cells->end()) v = at->second;
-            line += (i ? " | " : "") + fmt(v);
+                if (auto at = cells->find(out.cols[i]); at != cells->end()) cell = fmt(at->second);
+            line += (i ? " | " : "") + cell;
         }
         out.lines.push_back(line + " |");
     }

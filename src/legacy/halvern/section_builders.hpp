@@ -44,9 +44,16 @@ Lines hiv_section(const Json& doc, const Json& dpop, int months, Figures& figs, 
                   const std::string& plabel, const std::string& dname);
 Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
                  const std::string& plabel, const std::string& dname);
-// Reads the weekly exports of `year` and keeps the weeks of `period`.
+// Reads the weekly exports of `year` and keeps the weeks of `period`. The
+// district's profile tells the months of its rainy season, if it gives them.
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
-                           const std::string& year, const std::string& period);
+                           const std::string& year, const std::string& period, const Json& profile = Json::object());
+
+// The months (1 to 12, in the season's order) of the rainy season that a
+// district profile's geography text gives as "rainy season (April to
+// October)" (or "saison des pluies (avril à octobre)"); empty when it gives
+// none.
+std::vector<int> rainy_season_months(const Json& profile);
 Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
                   const std::string& plabel, const std::string& dname);
 // `kind` "Cons", "Hospi" or "Deces"; `noun` the English word of its

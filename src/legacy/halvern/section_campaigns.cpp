@@ -46,15 +46,29 @@ std::string campaign_antigen_name(std::string_view antigen) {
     return std::string(antigen);
 }
 
-Lines campaign_dataset_lines(const std::vector<campaigns::Campaign>& list, const std::string& plabel) {
+Lines campaign_dataset_lines(const std::vector<campaigns::Campaign>& list, const std::string& period,
+                             const std::string& plabel) {
     Lines out;
     std::string names;
-    for (const auto& c : list) names += (names.empty() ? "" : ", ") + c.campaign_label;
+    bool year_export = false;
+    for (const auto& c : list) {
+        names += (names.empty() ? "" : ", ") + c.campaign_label;
+        year_export = year_export || c.from_year_export;
+    }
     const std::string n = std::to_string(list.size());
-    out.push_back(T("During " + plabel + ", **" + n + "** supplementary campaign(s) were recorded in the district: " +
-                        names + ".",
-                    "Durant " + plabel + ", **" + n +
-                        "** campagne(s) supplémentaire(s) ont été enregistrées dans le district : " + names + "."));
+    // A year's export is not dated within the year: its campaigns are said
+    // to be the year's, not the month's or the quarter's.
+    const std::string year = period.substr(0, std::min<std::size_t>(4, period.size()));
+    if (year_export)
+        out.push_back(T("The campaign exports of " + year + " record **" + n +
+                            "** supplementary campaign(s) in the district: " + names + ".",
+                        "Les exports de campagnes de " + year + " enregistrent **" + n +
+                            "** campagne(s) supplémentaire(s) dans le district : " + names + "."));
+    else
+        out.push_back(T("During " + plabel + ", **" + n +
+                            "** supplementary campaign(s) were recorded in the district: " + names + ".",
+                        "Durant " + plabel + ", **" + n +
+                            "** campagne(s) supplémentaire(s) ont été enregistrées dans le district : " + names + "."));
     for (const auto& c : list) {
         const campaigns::ElementRow& lead = c.rows.front();
         const std::string lead_name = base::line_safe(disp(lead.element_name));
@@ -164,7 +178,7 @@ Lines campaign_routine_lines(const Json& doc, Trend& trend) {
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
                         const std::string& plabel, Figures&, Trend& trend) {
     const auto list = campaigns::load(title_case(dname), period);
-    if (!list.empty()) return campaign_dataset_lines(list, plabel);
+    if (!list.empty()) return campaign_dataset_lines(list, period, plabel);
     if (trend.months().empty())
         return {T("[Campaign activity cannot be assessed on a single-month report. Generate a quarterly or annual "
                   "report to detect supplementary campaigns.]",

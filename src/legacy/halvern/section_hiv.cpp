@@ -129,7 +129,10 @@ void hiv_pmtct(const Json& rows, Figures& figs, const std::string& plabel, Lines
 
     const std::pair<std::string, double> candidates[] = {
         {T("ANC1", "CPN1"), anc1},
-        {T("Known HIV+", "VIH+ connues"), knownpos + already},
+        // The bars are the sentence's figures: known positives and women
+        // already on ART are two lines of the form, shown apart.
+        {T("Known HIV+", "VIH+ connues"), knownpos},
+        {T("Already on ART", "Déjà sous TARV"), already},
         {T("Initiated ART", "TARV initié"), initart},
         {T("HIV+ deliveries", "Accouchements VIH+"), hivdeliv},
         {T("Exposed infants", "Enfants exposés"), born},

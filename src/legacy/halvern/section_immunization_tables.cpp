@@ -50,12 +50,14 @@ DropoutResult dropout_rates(Section& s) {
         {"Penta1 → Penta3", dropout(p1, p3)},
         {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2)},
     }};
-    std::vector<std::string> items;
-    bool above = false;
+    // The sentences speak of the rates they follow: those above the target
+    // by name unless all are, a negative one as a figure to check.
+    std::vector<std::string> items, above, negative;
     for (const auto& [label, rate] : pairs) {
         if (!rate) continue;
         items.push_back(label + " " + fpct(*rate, 1));
-        above = above || *rate > 10;
+        if (*rate > 10) above.push_back(items.back());
+        if (*rate < 0) negative.push_back(items.back());
     }
     if (items.empty()) return result;
     result.any_rate = true;
@@ -63,11 +65,30 @@ DropoutResult dropout_rates(Section& s) {
     const std::string list = joined(items, ", ");
     std::vector<std::string> sentences = {T("District-wide dropout rates stand at " + list + ".",
                                             "Les taux d'abandon à l'échelle du district sont de " + list + ".")};
-    if (above)
+    if (!above.empty() && above.size() == items.size())
         sentences.push_back(T("These remain well above the <10% target, highlighting challenges in retaining "
                               "children through the full immunization schedule.",
                               "Ils restent bien au-dessus de la cible de <10 %, soulignant les difficultés à maintenir "
                               "les enfants tout au long du calendrier vaccinal complet."));
+    else if (!above.empty()) {
+        const std::string named = joined(above, ", ");
+        const bool one = above.size() == 1;
+        sentences.push_back(T(named + (one ? " remains" : " remain") +
+                                  " above the <10% target, highlighting challenges in retaining children through "
+                                  "the full immunization schedule.",
+                              named + (one ? " reste" : " restent") +
+                                  " au-dessus de la cible de <10 %, soulignant les difficultés à maintenir les enfants "
+                                  "tout au long du calendrier vaccinal complet."));
+    }
+    if (!negative.empty()) {
+        const std::string named = joined(negative, ", ");
+        sentences.push_back(T("A negative dropout (" + named +
+                                  ") counts more later doses than first ones: a figure to validate with the "
+                                  "facilities.",
+                              "Un taux d'abandon négatif (" + named +
+                                  ") compte plus de doses suivantes que de premières doses : un chiffre à valider "
+                                  "avec les formations sanitaires."));
+    }
     FacilityMap fac_drop;
     for (const auto& [facility, doses] : p1_fac)
         if (doses >= 10) fac_drop.set(facility, *dropout(doses, value_or_zero(p3_fac, facility)));

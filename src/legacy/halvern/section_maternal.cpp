@@ -330,9 +330,16 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     }
 
     if (!syph_fac.empty() && !anc1_fac.empty()) {
+        // Each share as computed, above 100 % too, and named for checking;
+        // a facility that sent no test figure has no share.
         FacilityMap cov_fac;
+        std::vector<std::string> above;
         for (const auto& [name, first] : anc1_fac)
-            if (first != 0) cov_fac.set(name, std::min(100.0, 100.0 * value_or_zero(syph_fac, name) / first));
+            if (const double* tested = syph_fac.find(name); tested && first != 0) {
+                const double share_of_first = 100.0 * *tested / first;
+                cov_fac.set(name, share_of_first);
+                if (share_of_first > 100) above.push_back(safe(name) + " (" + fpct(share_of_first, 0) + ")");
+            }
         if (cov_fac.size() >= 2) {
             const std::string& lo = first_smallest_key(cov_fac);
             const std::string lo_value = fpct(cov_fac.at(lo), 0);
@@ -352,6 +359,14 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                  "Couverture du test de syphilis par formation (%), " + plabel),
                                png);
                        });
+            if (!above.empty()) {
+                std::string names;
+                for (std::size_t i = 0; i < above.size(); ++i) names += (i ? ", " : "") + above[i];
+                out.push_back("");
+                out.push_back(figure_to_validate(T("more syphilis tests than women received at ANC1 at " + names,
+                                                   "plus de tests de syphilis que de femmes reçues en CPN1 à " +
+                                                       names)));
+            }
         }
     }
     return out;

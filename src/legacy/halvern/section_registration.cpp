@@ -147,10 +147,12 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
               "l'enregistrement est un droit de l'enfant et conditionne l'accès à l'école et aux services."));
     Lines out{paragraph(s)};
 
+    // A facility that sent no declaration figure is not ranked: its rate is
+    // unknown, not 0 %. A recorded 0 is ranked.
     FacilityMap ratio;
     for (const auto& [name, births] : liveb_fac)
-        if (births >= MIN_RANKED_BIRTHS)
-            ratio.set(name, std::min(RATE_CAP, 100.0 * value_or_zero(civ_fac, name) / births));
+        if (const double* declared = civ_fac.find(name); declared && births >= MIN_RANKED_BIRTHS)
+            ratio.set(name, std::min(RATE_CAP, 100.0 * *declared / births));
     if (ratio.size() < 2) return out;
 
     const std::string& lo = first_smallest_key(ratio);

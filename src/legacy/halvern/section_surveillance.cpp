@@ -34,35 +34,11 @@ using i18n::fpct;
 using i18n::T;
 using WeekCounts = base::OrderedMap<double>;  // week code -> count
 
-// The month (YYYYMM) of the Thursday of an epidemiological week: week 1
-// holds 4 January, weeks run Monday to Sunday. 0 for a code that is no week.
-int thursday_month(const std::string& week) {
-    const auto [y, w] = weekly::week_num(week);
-    if (y == 0) return 0;
-    const std::chrono::sys_days jan4{std::chrono::year{y} / std::chrono::January / 4};
-    const int monday_offset = static_cast<int>(std::chrono::weekday(jan4).iso_encoding()) - 1;
-    const std::chrono::year_month_day thursday{jan4 + std::chrono::days(7 * (w - 1) + 3 - monday_offset)};
-    return static_cast<int>(thursday.year()) * 100 + static_cast<int>(static_cast<unsigned>(thursday.month()));
-}
-
-// The months (YYYYMM) whose weeks a quarter, semester or month keeps; none
-// for a year, which keeps every week of the year's data, and for a code of
-// no other kind.
-std::optional<std::set<int>> kept_week_months(const std::string& period) {
-    if (period.size() == 4 && base::is_ascii_digits(period)) return std::nullopt;
-    std::vector<std::string> months = Trend::months_of(period);
-    if (months.empty() && period.size() == 6 && base::is_ascii_digits(period)) months.push_back(period);
-    if (months.empty()) return std::nullopt;
-    std::set<int> out;
-    for (const std::string& m : months) out.insert(std::stoi(m));
-    return out;
-}
-
 // The data without the weeks outside the period's months.
 weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::string& period) {
     const auto months = kept_week_months(period);
     if (!months) return data;
-    const auto kept = [&](const std::string& week) { return months->contains(thursday_month(week)); };
+    const auto kept = [&](const std::string& week) { return months->contains(weekly::thursday_month(week)); };
     const auto filter = [&](const base::OrderedMap<WeekCounts>& series) {
         base::OrderedMap<WeekCounts> out;
         for (const auto& [disease, weeks] : series) {
@@ -131,7 +107,7 @@ std::string peak_week(const std::vector<std::string>& weeks, const std::vector<d
     return week_number_text(weeks[static_cast<std::size_t>(best - series.begin())]);
 }
 
-// The weeks strictly above the epidemic threshold, mean + 2 population
+// The week codes strictly above the epidemic threshold, mean + 2 population
 // standard deviations (0 for a single week).
 std::vector<std::string> weeks_above_threshold(const std::vector<std::string>& weeks,
                                                const std::vector<double>& series) {
@@ -147,7 +123,7 @@ std::vector<std::string> weeks_above_threshold(const std::vector<std::string>& w
     const double thr = mean + 2 * sd;
     std::vector<std::string> out;
     for (std::size_t i = 0; i < series.size(); ++i)
-        if (series[i] > thr) out.push_back(week_number_text(weeks[i]));
+        if (series[i] > thr) out.push_back(weeks[i]);
     return out;
 }
 
@@ -156,26 +132,63 @@ bool label_names_any(const std::string& name, std::initializer_list<std::string_
                        [&](std::string_view w) { return name.find(w) != std::string::npos; });
 }
 
+std::string month_name(int month) {
+    const auto at = static_cast<std::size_t>(month);
+    return std::string(i18n::is_fr() ? MONTH_NAME_FR[at] : MONTH_NAME_EN[at]);
+}
+
+// 1 to 12 for a month's full name in English or French, whatever its case;
+// 0 for any other word.
+int month_number(const std::string& word) {
+    const std::string lower = base::to_lower(word);
+    for (std::size_t m = 1; m <= 12; ++m)
+        if (lower == base::to_lower(MONTH_NAME_EN[m]) || lower == base::to_lower(MONTH_NAME_FR[m]))
+            return static_cast<int>(m);
+    return 0;
+}
+
+// What the weeks above the malaria threshold say against the district's
+// rainy season: a surge of the season only when every such week falls in
+// one of its months; the season's months are the profile's, none when it
+// gives none.
+std::string malaria_surge_clause(const std::vector<std::string>& weeks_above, const std::vector<int>& rainy) {
+    const std::string reinforce = T(" — vector control (LLINs, IRS) and ACT/RDT stocks should be reinforced ahead of "
+                                    "that window.",
+                                    " — la lutte antivectorielle (MILDA, PID) et les stocks d'ACT/TDR doivent être "
+                                    "renforcés avant cette fenêtre.");
+    if (rainy.empty())
+        return T(", an epidemic signal to investigate", ", un signal épidémique à investiguer") + reinforce;
+    const bool in_season = std::all_of(weeks_above.begin(), weeks_above.end(), [&](const std::string& week) {
+        return std::find(rainy.begin(), rainy.end(), weekly::thursday_month(week) % 100) != rainy.end();
+    });
+    if (in_season) return T(", consistent with a rainy-season surge", ", cohérent avec une flambée de saison des pluies") +
+                          reinforce;
+    const std::string season = month_name(rainy.front()) + T(" to ", " à ") + month_name(rainy.back());
+    return T(", outside the rainy season the district profile gives (" + season +
+                 "): an unseasonal rise to investigate (notification, diagnosis, a local outbreak)",
+             ", hors de la saison des pluies que donne le profil du district (" + season +
+                 ") : une hausse hors saison à investiguer (notification, diagnostic, foyer local)") +
+           reinforce;
+}
+
 // The alert the first rule that holds gives a disease, or none.
 std::optional<std::string> disease_alert(const std::string& label, double cases, const std::string& name,
-                                         const std::vector<std::string>& weeks, const std::vector<double>& series) {
+                                         const std::vector<std::string>& weeks, const std::vector<double>& series,
+                                         const std::vector<int>& rainy) {
     const std::string match = base::to_lower(label);
     const std::string peakw = peak_week(weeks, series);
     if (label_names_any(match, {"malaria"}) && cases > 50) {
         const auto hi = weeks_above_threshold(weeks, series);
         std::string listed;
-        for (std::size_t i = 0; i < hi.size() && i < 6; ++i) listed += (i ? ", " : "") + hi[i];
+        for (std::size_t i = 0; i < hi.size() && i < 6; ++i) listed += (i ? ", " : "") + week_number_text(hi[i]);
         const std::string verdict =
             hi.empty() ? T("No single week breached the epidemic threshold, indicating stable endemic transmission.",
                            "Aucune semaine n'a dépassé le seuil épidémique, indiquant une transmission endémique "
                            "stable.")
-                       : T("Weekly counts breached the epidemic threshold (mean + 2 SD) in week(s) " + listed +
-                               ", consistent with a rainy-season surge — vector control (LLINs, IRS) and ACT/RDT "
-                               "stocks should be reinforced ahead of that window.",
+                       : T("Weekly counts breached the epidemic threshold (mean + 2 SD) in week(s) " + listed,
                            "Les comptes hebdomadaires ont dépassé le seuil épidémique (moyenne + 2 ET) en semaine(s) " +
-                               listed +
-                               ", cohérent avec une flambée de saison des pluies — la lutte antivectorielle (MILDA, "
-                               "PID) et les stocks d'ACT/TDR doivent être renforcés avant cette fenêtre.");
+                               listed) +
+                             malaria_surge_clause(hi, rainy);
         return T("**Malaria** drives the case load and peaks around week " + peakw + ". " + verdict,
                  "Le **paludisme** porte la charge de morbidité et culmine vers la semaine " + peakw + ". " + verdict);
     }
@@ -219,8 +232,40 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
 
 }  // namespace
 
+// The months (YYYYMM) whose weeks a quarter, semester or month keeps; none
+// for a year, which keeps every week of the year's data, and for a code of
+// no other kind.
+std::optional<std::set<int>> kept_week_months(const std::string& period) {
+    if (period.size() == 4 && base::is_ascii_digits(period)) return std::nullopt;
+    std::vector<std::string> months = Trend::months_of(period);
+    if (months.empty() && period.size() == 6 && base::is_ascii_digits(period)) months.push_back(period);
+    if (months.empty()) return std::nullopt;
+    std::set<int> out;
+    for (const std::string& m : months) out.insert(std::stoi(m));
+    return out;
+}
+
+std::vector<int> rainy_season_months(const Json& profile) {
+    const auto geography = profile.is_object() ? profile.find("geography") : profile.end();
+    if (!profile.is_object() || geography == profile.end() || !geography->is_string()) return {};
+    static const base::Regex season(R"((?:rainy season|saison des pluies)[^(.;]*\((\w+) (?:to|à|a) (\w+)\))",
+                                    base::Regex::IGNORECASE);
+    const std::string& text = geography->get_ref<const std::string&>();
+    const auto found = season.search(text);
+    if (!found) return {};
+    const int from = month_number(found->str(1)), to = month_number(found->str(2));
+    if (from == 0 || to == 0) return {};
+    std::vector<int> months;
+    for (int m = from;; m = m % 12 + 1) {
+        months.push_back(m);
+        if (m == to) break;
+    }
+    return months;
+}
+
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
-                           const std::string& year, const std::string& period) {
+                           const std::string& year, const std::string& period, const Json& profile) {
+    const std::vector<int> rainy = rainy_season_months(profile);
     weekly::WeeklyData loaded;
     try {
         loaded = weekly::load(base::to_title(dname), std::stoi(year));
@@ -327,7 +372,8 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     for (const auto& t : tots) {
         if (t.cases < 1) continue;
         const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(t.disease));
-        if (auto alert = disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts))
+        if (auto alert =
+                disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts, rainy))
             alerts.push_back(std::move(*alert));
     }
     if (!alerts.empty()) {

@@ -277,9 +277,11 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         if (const double* v = oc.find(o.name); v && *v != 0) rows.emplace_back(o.name, *v);
     for (const auto& [name, v] : oc)
         if (!tb_standard_outcome(name) && v != 0) rows.emplace_back(name, v);
-    double tot = 0;
-    for (const auto& row : rows) tot += row.second;
-    if (tot == 0) tot = 1;
+    double recorded = 0;
+    for (const auto& row : rows) recorded += row.second;
+    // The shares stand on the cohort the success rate stands on, so that
+    // the table's cured and completed add up to the rate above it.
+    const double tot = has_tsr ? cohort : (recorded == 0 ? 1 : recorded);
     out.push_back("");
     out.push_back(T("| Treatment outcome | Cases | Share |", "| Résultat du traitement | Cas | Part |"));
     out.push_back("|---|---|---|");
@@ -288,6 +290,16 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         const std::string label = o ? T(std::string(o->name), std::string(o->fr)) : name;
         out.push_back("| " + std::string(o ? o->marker : "") + base::cell_safe(label) + " | " + fmt(count) + " | " +
                       share(count, tot) + " |");
+    }
+    // More outcomes than cases registered cannot be: a recording to check
+    // before the rates are quoted.
+    if (tbo->cohort_all != 0 && recorded > tbo->cohort_all) {
+        out.push_back("");
+        out.push_back(figure_to_validate(
+            T("the outcomes recorded (" + fmt(recorded) + ") exceed the registered cohort (" +
+                  fmt(tbo->cohort_all) + ")",
+              "les résultats enregistrés (" + fmt(recorded) + ") dépassent la cohorte enregistrée (" +
+                  fmt(tbo->cohort_all) + ")")));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <set>
 
 #include "base/unicode.hpp"
@@ -143,6 +144,15 @@ std::vector<DiseaseTotal> totals(const WeeklyData& data) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const DiseaseTotal& a, const DiseaseTotal& b) { return a.cases > b.cases; });
     return rows;
+}
+
+int thursday_month(std::string_view week) {
+    const auto [y, w] = week_num(week);
+    if (y == 0) return 0;
+    const std::chrono::sys_days jan4{std::chrono::year{y} / std::chrono::January / 4};
+    const int monday_offset = static_cast<int>(std::chrono::weekday(jan4).iso_encoding()) - 1;
+    const std::chrono::year_month_day thursday{jan4 + std::chrono::days(7 * (w - 1) + 3 - monday_offset)};
+    return static_cast<int>(thursday.year()) * 100 + static_cast<int>(static_cast<unsigned>(thursday.month()));
 }
 
 }  // namespace corvane::legacy::halvern::weekly

@@ -62,4 +62,9 @@ std::vector<DiseaseTotal> totals(const WeeklyData& data);
 // text.
 std::pair<int, int> week_num(std::string_view pe);
 
+// The month (YYYYMM) of the Thursday of an epidemiological week: week 1
+// holds 4 January, weeks run Monday to Sunday, and a week belongs to the
+// month of its Thursday. 0 for a code that is no week.
+int thursday_month(std::string_view week);
+
 }  // namespace corvane::legacy::halvern::weekly

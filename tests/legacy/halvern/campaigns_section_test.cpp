@@ -112,6 +112,24 @@ TEST_F(HalvernCampaignsSection, DatasetBranchAlsoForAMonthAndWithoutRoutineData)
     EXPECT_EQ(holding(lines, "surge"), 0u);
 }
 
+TEST_F(HalvernCampaignsSection, AYearsExportIsNotDatedToTheMonth) {
+    // January's report reads the year's export: its campaigns are the
+    // year's, not "During January 2026".
+    write("2026/CAMP_2026_Dunor.csv", std::string(CAMP_HEADER) + camp_row("tra", "ou1", 7));
+    months("2026Q1", {{CAMP_MR1, {10, 10, 10}}});
+    auto lines = run({CAMP_MR1}, "202601", "January 2026");
+    EXPECT_EQ(lines.front(), "The campaign exports of 2026 record **1** supplementary campaign(s) in the district: NTD "
+                             "MDA \u2014 Trachoma.");
+    i18n::set_lang("fr");
+    lines = run({CAMP_MR1}, "202601", "Janvier 2026");
+    EXPECT_EQ(lines.front(), "Les exports de campagnes de 2026 enregistrent **1** campagne(s) supplémentaire(s) dans le "
+                             "district : NTD MDA \u2014 Trachoma.");
+    i18n::set_lang("en");
+    // The year's own report: the export is the period's.
+    lines = run({CAMP_MR1}, "2026", "Year 2026");
+    EXPECT_EQ(lines.front().rfind("During Year 2026, **1** supplementary", 0), 0u) << lines.front();
+}
+
 TEST_F(HalvernCampaignsSection, AnotherYearOfTheSharedFolderStaysOut) {
     write("_campaigns/CAMP_2023_Dunor.csv", std::string(CAMP_HEADER) + camp_row("tra", "ou1", 77));
     months("2026Q1", {{CAMP_MR1, {10, 10, 10}}});
@@ -119,7 +137,8 @@ TEST_F(HalvernCampaignsSection, AnotherYearOfTheSharedFolderStaysOut) {
     EXPECT_EQ(lines.front().rfind("The dedicated mass-campaign datasets", 0), 0u);
     write("_campaigns/CAMP_2026_Dunor.csv", std::string(CAMP_HEADER) + camp_row("tra", "ou1", 7));
     lines = run({CAMP_MR1});
-    EXPECT_EQ(lines.front(), "During Q1 2026, **1** supplementary campaign(s) were recorded in the district: NTD "
+    // The shared folder's export is the year's: it is not dated to the quarter.
+    EXPECT_EQ(lines.front(), "The campaign exports of 2026 record **1** supplementary campaign(s) in the district: NTD "
                              "MDA \u2014 Trachoma.");
     // An element name is made safe for its cell.
     EXPECT_EQ(holding(lines, " \u2223 trachome | 7 | 1 |"), 1u);

@@ -7,8 +7,10 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "legacy/halvern/denominators.hpp"
 #include "legacy/halvern/metadata.hpp"
+#include "legacy/halvern/report.hpp"
 #include "legacy/halvern/tree_support.hpp"
 
 namespace fs = std::filesystem;
@@ -63,6 +65,33 @@ TEST(HalvernDenominators, NewestExportFirstWhateverItsName) {
     std::ostringstream out;
     denominators::main("2026", out);
     EXPECT_NE(out.str().find("region total population: 243\n"), std::string::npos) << out.str();
+}
+
+TEST(HalvernDenominators, EachDistrictNamesTheExportsItsFiguresCameFrom) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    put_population(tree);
+    std::ostringstream out;
+    denominators::main("2026", out);
+    const auto doc = corvane::base::read_json(tree.meta() / "denominators_2026.json");
+    // Dunor's newer one-district export stands in for the region's.
+    bool dunor = false;
+    for (const auto& [key, bands] : doc.items()) {
+        ASSERT_TRUE(bands.contains("_sources")) << key;
+        const auto& names = bands.at("_sources");
+        ASSERT_TRUE(names.is_array()) << key;
+        ASSERT_FALSE(names.empty()) << key;
+        if (key.find("Dunor") != std::string::npos) {
+            dunor = true;
+            EXPECT_EQ(names.front(), "POPULATION_2026_Dunor.csv") << key;
+        }
+    }
+    EXPECT_TRUE(dunor);
+    EXPECT_EQ(doc.at("REGION").at("_sources"),
+              (nlohmann::ordered_json{"POPULATION_2026_Dunor.csv", "POPULATION_2026_LM.csv"}));
+    EXPECT_EQ(corvane::legacy::halvern::report::population_sources(doc.at("REGION")),
+              "POPULATION_2026_Dunor.csv, POPULATION_2026_LM.csv");
+    EXPECT_EQ(corvane::legacy::halvern::report::population_sources(nlohmann::ordered_json::object()), "");
 }
 
 TEST(HalvernDenominators, AncestorsByLevel) {
@@ -135,6 +164,8 @@ TEST(HalvernDenominators, WithoutTheTotalElementTheSummarySaysNone) {
     EXPECT_EQ(corvane::base::read_file(tree.meta() / "denominators_2025.json"),
               corvane::base::text_file_line_ends(
                   "{\n \"District Dunor\": {\n  \"Population_Femmes enceintes (4%)\": 12,\n  \"_health_areas\": {\n"
-                  "   \"Aire Nord\": {\n    \"Population_Femmes enceintes (4%)\": 12\n   }\n  }\n },\n"
-                  " \"REGION\": {\n  \"Population_Femmes enceintes (4%)\": 12\n }\n}"));
+                  "   \"Aire Nord\": {\n    \"Population_Femmes enceintes (4%)\": 12\n   }\n  },\n"
+                  "  \"_sources\": [\n   \"POPULATION_2025_LM.csv\"\n  ]\n },\n"
+                  " \"REGION\": {\n  \"Population_Femmes enceintes (4%)\": 12,\n"
+                  "  \"_sources\": [\n   \"POPULATION_2025_LM.csv\"\n  ]\n }\n}"));
 }

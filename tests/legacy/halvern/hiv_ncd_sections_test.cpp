@@ -187,7 +187,8 @@ TEST_F(HalvernHivNcd, FiguresRunOnOnePictureEachAsHighAsTheirKind) {
     const std::vector<std::pair<std::string, double>> kinds = {
         {"testing cascade", charts::top_causes_height(4)},
         {"active file", 2.6},
-        {"PMTCT cascade", charts::top_causes_height(7)},
+        // Known positives and women already on ART apart: eight bars.
+        {"PMTCT cascade", charts::top_causes_height(8)},
         {"diabetes by month", 2.6},
     };
     ASSERT_EQ(lines.size(), kinds.size());
@@ -418,7 +419,13 @@ TEST_F(HalvernHivNcd, PmtctParagraphAndFigureAtTheirBounds) {
          "infants were born, of whom **0** started ARV prophylaxis (NVP). Only **398** exposed infants (80%) were "
          "PCR-tested at 6–8 weeks — early infant diagnosis must be strengthened.",
          0},
-        {"more PCR than births: above 100%, on track; the already-on-ART bar counts as known",
+        {"known positives and women already on ART: one bar each, as the sentence counts them",
+         {one(ANC1, 100), one(KNOWNPOS, 11), one(ALREADY, 11), one(BORN, 2)},
+         "For PMTCT, of the **100** women received at ANC1, 11 were already known HIV-positive, 11 were already on ART "
+         "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 2 exposed infants "
+         "were born, of whom **0** started ARV prophylaxis (NVP).",
+         4},
+        {"more PCR than births: above 100%, on track; the already-on-ART bar of its own",
          {one(ANC1, 100), one(ALREADY, 2), one(BORN, 2), one(PCR, 3)},
          "For PMTCT, of the **100** women received at ANC1, 0 were already known HIV-positive, 2 were already on ART "
          "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 2 exposed infants "

@@ -442,9 +442,12 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
                         row(PENTA1, {{"F1", 2}, {"F2", 1}, {"F3", 10}, {"F4", 26}}),
                         row(PENTA3, {{"F3", 7}, {"F4", 26 * 1.2}})});
     // F3 at exactly 30 and F4 at exactly -20: neither sentence.
+    // Penta1 -> Penta3 meets the target: only the two others are said to
+    // be above it.
     EXPECT_TRUE(has_line(lines, "District-wide dropout rates stand at BCG \u2192 MR1 23.1%, Penta1 \u2192 Penta3 "
-                                "2.1%, MR1 \u2192 MR2 100.0%. These remain well above the <10% target, highlighting "
-                                "challenges in retaining children through the full immunization schedule."))
+                                "2.1%, MR1 \u2192 MR2 100.0%. BCG \u2192 MR1 23.1%, MR1 \u2192 MR2 100.0% remain above "
+                                "the <10% target, highlighting challenges in retaining children through the full "
+                                "immunization schedule."))
         << ::testing::PrintToString(lines);
     const auto rows = table_after(lines, "### Dropout rates per health facility");
     // F3 and F4 both sum 30 and keep Penta 1 order; F1 sums 5, F2 4 is out.
@@ -464,6 +467,22 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
                                 "immunization schedule. The dropout is most severe at **A very long facility name of "
                                 "forty chars** (100%)."));
     EXPECT_TRUE(has_line(lines, "| A very long facility name of for | \u2014 | {{R}}100% | \u2014 |"));
+}
+
+TEST_F(HalvernImmunization, TheDropoutSentenceSpeaksOfTheRatesItFollows) {
+    // BCG -> MR1 at -58.1% (more MR1 than BCG), Penta1 -> Penta3 at 4.9%:
+    // neither is above the target; the negative one is a figure to check.
+    auto lines = month({row(BCG, {{"F1", 100}}), row(MR1, {{"F1", 158.1}}), row(MR2, {{"F1", 158.1}}),
+                        row(PENTA1, {{"F1", 100}}), row(PENTA3, {{"F1", 95.1}})});
+    EXPECT_FALSE(any_contains(lines, "above the <10% target")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(any_contains(lines, "A negative dropout (BCG \u2192 MR1 -58.1%) counts more later doses than first "
+                                    "ones: a figure to validate with the facilities."))
+        << ::testing::PrintToString(lines);
+    // One above the target: named alone.
+    lines = month({row(BCG, {{"F1", 100}}), row(MR1, {{"F1", 95}}), row(MR2, {{"F1", 95}}), row(PENTA1, {{"F1", 100}}),
+                   row(PENTA3, {{"F1", 80}})});
+    EXPECT_TRUE(any_contains(lines, "Penta1 \u2192 Penta3 20.0% remains above the <10% target"))
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(HalvernImmunization, WastageGrades) {

@@ -289,11 +289,29 @@ TEST_F(HalvernAntenatal, PerformanceChartWantsThreeBars) {
     EXPECT_EQ(figures, 0);
 }
 
+TEST_F(HalvernAntenatal, SyphilisSharesAsComputedAndFacilitiesWithoutAFigureUnranked) {
+    // Beta tested 225% of its ANC1: printed as it is, with the note; Gamma
+    // sent no test figure: not ranked, so Alpha (75%) is the lowest.
+    const auto lines = run({row(ANC1, {{ALPHA, 100}, {BETA, 20}, {GAMMA, 40}}),
+                            row(SYPH, {{ALPHA, 75}, {BETA, 45}})},
+                           Json::object());
+    EXPECT_EQ(holding(lines, "CSI Alpha has the lowest syphilis testing coverage among all facilities (75%)."), 1u);
+    EXPECT_EQ(holding(lines, "_Figure to validate: more syphilis tests than women received at ANC1 at CSI Beta "
+                             "(225%). Check the recording with the facilities before publication._"),
+              1u);
+    i18n::set_lang("fr");
+    const auto fr = run({row(ANC1, {{ALPHA, 100}, {BETA, 20}}), row(SYPH, {{ALPHA, 75}, {BETA, 45}})}, Json::object());
+    EXPECT_EQ(holding(fr, "_Chiffre à valider : plus de tests de syphilis que de femmes reçues en CPN1 à CSI Beta "
+                          "(225\u00A0%)."),
+              1u);
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
-    // Beta tested more than it received (drawn at 100); Gamma reported no
-    // test (0%); Delta with no ANC1 is left out.
+    // Beta tested more than it received (120%, named for checking); Gamma
+    // recorded 0 tests (0%); Delta with no ANC1 is left out.
     const auto lines = run({row(ANC1, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 40}, {DELTA, 0}}),
-                            row(SYPH, {{ALPHA, 75}, {BETA, 60}, {DELTA, 5}})},
+                            row(SYPH, {{ALPHA, 75}, {BETA, 60}, {GAMMA, 0}, {DELTA, 5}})},
                            Json::object());
     EXPECT_EQ(holding(lines, "CS Gamma has the lowest syphilis testing coverage among all facilities (0%)."), 1u);
     EXPECT_EQ(figures, 1);

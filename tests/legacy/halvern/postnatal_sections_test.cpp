@@ -281,10 +281,10 @@ TEST_F(HalvernRhSections, CivilStatusRateAndReminder) {
 }
 
 TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
-    // Delta has four births (not ranked), Gamma five and no declaration
-    // (0.0%), Beta declared 16 for 10 (150.0, not 160.0).
+    // Delta has four births (not ranked), Gamma five and a recorded 0
+    // declarations (0.0%), Beta declared 16 for 10 (150.0, not 160.0).
     auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}, {DELTA, 4}}),
-                        row(CIV, {{ALPHA, 15}, {BETA, 16}, {"CS Epsilon", 9}})});
+                        row(CIV, {{ALPHA, 15}, {BETA, 16}, {GAMMA, 0}, {"CS Epsilon", 9}})});
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "The weakest registration practice is at **CS Gamma** (0.0% of its live births declared).");
     EXPECT_EQ(figures, 1);
@@ -296,6 +296,18 @@ TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(figures, 0);
     // A name cannot end its line.
-    lines = civil({row(LIVEB, {{"CSI\r\nNord", 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 5}})});
+    lines = civil({row(LIVEB, {{"CSI\r\nNord", 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 5}, {"CSI\r\nNord", 0}})});
     EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Nord** (0.0% of its live births declared).");
+}
+
+TEST_F(HalvernRhSections, CivilStatusFacilityWithoutAValueIsNotRanked) {
+    // Gamma recorded births and sent no declaration figure: its rate is
+    // unknown, so Alpha (75.0%) is the weakest, not Gamma at 0.0%.
+    auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}, {BETA, 16}})});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Alpha** (75.0% of its live births declared).");
+    // Only one facility with a figure: nothing is ranked.
+    lines = civil({row(LIVEB, {{ALPHA, 20}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}})});
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(figures, 0);
 }

@@ -182,6 +182,32 @@ TEST_F(RegionalReport, RunningTwiceReplacesTheFile) {
     EXPECT_EQ(corvane::base::read_file(report_file("202601")), first);
 }
 
+TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {
+    // Dunor's quarter export and Ash Vale's year export, as the district
+    // reports read them: the bed-net campaign's two rows and the trachoma
+    // campaign, by district, a dash where a district has none.
+    catalogue({{"milda", "CAMP_MILDA distribuées"}, {"tra", "MTN_TRA Personnes traitées"}});
+    const std::string header = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
+    write("2026Q1/CAMP_2026Q1_Dunor.csv", header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\n");
+    write("2026/CAMP_2026_Ash_Vale.csv", header + "tra,2026,ou9,coc1,75,\n");
+    const std::vector<std::string> lines = build("2026Q1", "2025Q4", "en");
+    const auto at = std::find(lines.begin(), lines.end(), "## 7b. SUPPLEMENTARY HEALTH CAMPAIGNS");
+    ASSERT_NE(at, lines.end());
+    const std::vector<std::string> section(at + 1, at + 8);
+    EXPECT_EQ(section, (std::vector<std::string>{
+                           "The districts' campaign exports record **3** supplementary campaign(s) in **2/21** "
+                           "districts: LLIN (bed-net) mass distribution, LLIN campaign \u2014 population census, NTD "
+                           "MDA \u2014 Trachoma.",
+                           "",
+                           "| DISTRICT | LLIN (bed-net) mass distribution | LLIN campaign \u2014 population census | NTD "
+                           "MDA \u2014 Trachoma |",
+                           "|---|---|---|---|",
+                           "| Ash Vale | \u2014 | \u2014 | 75 |",
+                           "| Dunor | 2,000 | 2,000 | \u2014 |",
+                           "| **REGION TOTAL** | **2,000** | **2,000** | **75** |",
+                       }));
+}
+
 TEST(RegionalReportLabels, PeriodLabels) {
     struct Case {
         std::string period, lang, label;
@@ -248,6 +274,71 @@ TEST_F(RegionalTables, AllImplausibleColumnsAreTheLargestAndCategoriesShow) {
     EXPECT_EQ(table.lines[2], t::nb("| Est | 3_000_000 | — |"));
     EXPECT_EQ(table.lines[3], t::nb("| Ouest Nord | — | 2_000_000,5 |"));
     EXPECT_EQ(table.lines[4], t::nb("| **TOTAL RÉGION** | **3_000_000** | **2_000_000** |"));
+}
+
+TEST_F(RegionalTables, ASectionLeadsWithItsServiceFigureNotAStockOrANeed) {
+    // The vaccine stock's monthly need and the end-of-month stock are the
+    // largest totals; the doses given lead, the stocks come after them.
+    Json list = Json::array();
+    list.push_back(district_entry("RMA2024_7.3_2.VPO", "Besoin mensuel", 143052, {{"District A", 143052}}));
+    list.push_back(district_entry("RMA2024_7.3_2.VPO", "Stock à la fin du mois", 99000, {{"District A", 99000}}));
+    list.push_back(district_entry("RMA2026_7.1_3.Doses VPO3", "Stratégie fixe, 0-11 mois", 900,
+                                  {{"District A", 500}, {"District B", 400}}));
+    list.push_back(district_entry("RMA2024_7.3_2.VPO", "Quantité consommée", 1200, {{"District A", 1200}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 4u);
+    EXPECT_EQ(table.cols[0].second, "Quantité consommée");
+    EXPECT_EQ(table.cols[1].first, "RMA2026_7.1_3.Doses VPO3");
+    EXPECT_EQ(table.cols[2].second, "Besoin mensuel");
+    EXPECT_EQ(table.cols[3].second, "Stock à la fin du mois");
+    // Section 7 leads with Penta 3, all strategies, as the district report
+    // does, though the health talks reached more people.
+    Json seven = Json::array();
+    seven.push_back(district_entry("Causeries Educatives en sessions de vaccination", "Sensibilisées", 109531,
+                                   {{"District A", 109531}}));
+    seven.push_back(district_entry("RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3", "Stratégie fixe, 0-11 mois",
+                                   20000, {{"District A", 20000}}));
+    seven.push_back(district_entry("RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3",
+                                   "Stratégie avancée, 0-11 mois", 9000, {{"District A", 9000}}));
+    const region::DistrictTable doses =
+        region::district_table(seven, 8, region::section_lead("7. CHILD HEALTH & IMMUNIZATION"));
+    ASSERT_EQ(doses.cols.size(), 2u);
+    EXPECT_EQ(doses.cols[0], (std::pair<std::string, std::string>{"RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3",
+                                                                 std::string(region::ALL_AGES)}));
+    EXPECT_EQ(doses.by_el(doses.cols[0]), 29000);
+    // Without the section's lead the largest column leads.
+    EXPECT_EQ(region::district_table(seven).cols[0].second, "Sensibilisées");
+    EXPECT_TRUE(region::at_date_or_need({"X", "Stock au début du mois"}));
+    EXPECT_FALSE(region::at_date_or_need({"X", "Quantité consommée"}));
+}
+
+TEST_F(RegionalTables, AgeBandsAddUpToAllAgesAndWeeklyLinesAreNamedByDisease) {
+    // New cases under 5 and 5 and over: one column, all ages, which leads.
+    Json list = Json::array();
+    list.push_back(district_entry("RMA2026_2.1_3.Nombre de nouveaux cas", ">=5ans", 244732,
+                                  {{"District A", 200000}, {"District B", 44732}}));
+    list.push_back(district_entry("RMA2026_2.1_3.Nombre de nouveaux cas", "<5ans", 177000,
+                                  {{"District A", 100000}, {"District B", 77000}}));
+    list.push_back(district_entry("Other", "default", 300000, {{"District A", 300000}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 2u);
+    EXPECT_EQ(table.cols[0].first, "RMA2026_2.1_3.Nombre de nouveaux cas");
+    EXPECT_EQ(table.by_el(table.cols[0]), 421732);
+    EXPECT_EQ(table.lines[0], "| DISTRICT | New cases [all ages] | Other |");
+    EXPECT_EQ(table.lines[2], "| A | 300,000 | 300,000 |");
+    const std::string para = region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026");
+    EXPECT_TRUE(para.starts_with("**New cases (all ages)** totalled **421,732** region-wide in Q1/2026, reported by "
+                                 "2/21 districts."))
+        << para;
+    // An element with a category that is no age band keeps its categories.
+    Json mixed = Json::array();
+    mixed.push_back(district_entry("E", "20 ans et plus", 10, {{"District A", 10}}));
+    mixed.push_back(district_entry("E", "Référées", 4, {{"District A", 4}}));
+    EXPECT_EQ(region::district_table(mixed).cols.front(), (std::pair<std::string, std::string>{"E", "20 ans et plus"}));
+    EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Syndrome_grippal", "default"}, 80),
+              "Suspected cases: Influenza-like illness");
+    halvern::i18n::set_lang("fr");
+    EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Syndrome_grippal", "default"}, 80), "Cas suspects : Syndrome grippal");
 }
 
 TEST_F(RegionalTables, DistrictNamesEnterCellsSafely) {

@@ -408,6 +408,32 @@ TEST_F(HalvernReportRates, MonthlyThresholdsOnTheUnroundedValues) {
     }
 }
 
+TEST_F(HalvernReportRates, WeeklyCompletenessCountsThePeriodsWeeksOnly) {
+    // Weeks 1 to 13 have their Thursday in the first quarter, week 14 in
+    // April; week 5 is January's last. Weeks outside the period count for
+    // neither the month nor the quarter.
+    const std::string weeks = rows(MAPE, {{"2026W1", 10, 10, 100},
+                                          {"2026W5", 10, 8, 50},
+                                          {"2026W13", 10, 6, 50},
+                                          {"2026W14", 10, 0, 0},
+                                          {"2026W26", 10, 0, 0}});
+    struct Case {
+        const char* period;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"202601", "Completeness of weekly epidemiological reports stood at **90.0%** with a timeliness of **75.0%**"},
+        {"2026Q1", "Completeness of weekly epidemiological reports stood at **80.0%** with a timeliness of **66.7%**"},
+        {"2026", "Completeness of weekly epidemiological reports stood at **48.0%** with a timeliness of **40.0%**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        const auto L = section_two(rows(RMA_I, {{"202601", 10, 10, 100}}) + weeks, c.period, "en");
+        ASSERT_GE(L.size(), 7u);
+        EXPECT_TRUE(L[L.size() - 6].starts_with(c.sentence)) << L[L.size() - 6];
+    }
+}
+
 TEST_F(HalvernReportRates, WeeklyGrades) {
     struct Case {
         double actual, on_time;
@@ -428,7 +454,7 @@ TEST_F(HalvernReportRates, WeeklyGrades) {
     };
     for (const Case& c : cases) {
         const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) +
-                                       rows(MAPE, {{"2026W5", 10, c.actual, c.on_time}, {"2025W52", 10, 0, 0}}),
+                                       rows(MAPE, {{"2026W11", 10, c.actual, c.on_time}, {"2025W52", 10, 0, 0}}),
                                    "202603", "en");
         ASSERT_EQ(L.size(), 12u);
         EXPECT_EQ(L[5], "### Weekly Epidemiological Surveillance Reports");

@@ -36,10 +36,11 @@ TEST_F(HalvernReportTable, FixtureTableEnglishAndFrench) {
     EXPECT_EQ(en.lines, (std::vector<std::string>{
                             header,
                             "|---|---|---|---|",
-                            "| Only In Suspect Column Health Cent | 0 | 0 | 0 |",
-                            "| Zeta | 0 | 1 | 2 |",
-                            "| alpha | 1,234.5 | 0 | 3 |",
-                            "| \u00C9ta | 0 | 5.5 | 0 |",
+                            // No value: a dash, never a 0.
+                            "| Only In Suspect Column Health Cent | \u2014 | \u2014 | \u2014 |",
+                            "| Zeta | \u2014 | 1 | 2 |",
+                            "| alpha | 1,234.5 | \u2014 | 3 |",
+                            "| \u00C9ta | \u2014 | 5.5 | \u2014 |",
                             "| **DISTRICT TOTAL** | **1,234.5** | **7** | **5** |",
                         }));
     EXPECT_EQ(en.by_el.size(), 4u);
@@ -50,8 +51,8 @@ TEST_F(HalvernReportTable, FixtureTableEnglishAndFrench) {
     i18n::set_lang("fr");
     const auto fr = report::facility_table(doc["indicators"]);
     EXPECT_EQ(fr.lines[0], header);
-    EXPECT_EQ(fr.lines[4], nb("| alpha | 1_234,5 | 0 | 3 |"));
-    EXPECT_EQ(fr.lines[5], "| \u00C9ta | 0 | 5,5 | 0 |");
+    EXPECT_EQ(fr.lines[4], nb("| alpha | 1_234,5 | \u2014 | 3 |"));
+    EXPECT_EQ(fr.lines[5], "| \u00C9ta | \u2014 | 5,5 | \u2014 |");
     EXPECT_EQ(fr.lines[6], nb("| **DISTRICT TOTAL** | **1_234,5** | **7** | **5** |"));
 }
 
@@ -62,7 +63,10 @@ TEST_F(HalvernReportTable, ColumnChoice) {
     const auto t = report::facility_table(a);
     EXPECT_EQ(column_elements(t.cols), (std::vector<std::string>{"C", "A"}));
     EXPECT_EQ(t.lines.size(), 2u + 2u + 1u);  // F and G both get rows
-    EXPECT_EQ(t.lines[3], "| G | 0 | 0 |");
+    EXPECT_EQ(t.lines[3], "| G | \u2014 | \u2014 |");
+    // A recorded 0 is a 0.
+    const Json z = Json::array({entry("A", "default", 5, {{"F", 5}, {"G", 0}})});
+    EXPECT_EQ(report::facility_table(z).lines[3], "| G | 0 |");
 
     // All implausible: the largest, shown in full; exactly 1000000 is not plausible.
     const Json b = Json::array({entry("A", "default", 1000000), entry("B", "default", 3000000)});

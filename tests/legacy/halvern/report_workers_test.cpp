@@ -170,6 +170,25 @@ TEST_F(HalvernReportWorkers, AReportThatCannotBeReadStopsTheRunWhereOneThreadSto
     expect_same(one, build_all(4, "en"));
 }
 
+TEST_F(HalvernReportWorkers, AMalformedDocumentIsNamedAndEveryReportWrittenIsPrinted) {
+    // Ash Vale's quarter reads as JSON but holds no indicator list: its
+    // report fails once under way, while the workers beside it may finish
+    // the reports after it.
+    t::halvern::write_bytes(tree.root() / "2026Q1" / "out" / "District_Ash_Vale.json",
+                            "{\"district\": \"District Ash Vale\", \"indicators\": 7}");
+    for (unsigned workers : {1u, 4u}) {
+        SCOPED_TRACE(workers);
+        const Outcome r = build_all(workers, "en");
+        EXPECT_NE(r.failure, "");
+        EXPECT_NE(r.printed.find("failed: District_Ash_Vale 2026Q1: "), std::string::npos) << r.printed;
+        for (const auto& [name, bytes] : r.files)
+            if (name.ends_with(".md"))
+                EXPECT_NE(r.printed.find("report: " + path_text(reports() / name)), std::string::npos)
+                    << name << " was written and not printed:\n"
+                    << r.printed;
+    }
+}
+
 TEST_F(HalvernReportWorkers, AMissingRegionalDocumentFailsAfterEveryDistrict) {
     fs::remove(tree.root() / "2026Q1" / "out" / "REGION.json");
     const Outcome one = build_all(1, "en");

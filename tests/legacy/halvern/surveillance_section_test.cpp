@@ -107,9 +107,9 @@ protected:
     }
 
     report::Lines run(const std::string& period = "2026Q1", const std::string& plabel = "Q1 2026",
-                      const std::string& dname = "DUNOR") {
+                      const std::string& dname = "DUNOR", const report::Json& profile = report::Json::object()) {
         report::Figures f("District_Dunor", period);
-        auto lines = report::surveillance_section(f, plabel, dname, period.substr(0, 4), period);
+        auto lines = report::surveillance_section(f, plabel, dname, period.substr(0, 4), period, profile);
         figures = f.n;
         return lines;
     }
@@ -435,8 +435,48 @@ TEST_F(HalvernSurveillance, ThresholdWeeksListTheFirstSix) {
     EXPECT_EQ(bullets(run("2026", "the year 2026")),
               std::vector<std::string>{
                   "**Malaria** drives the case load and peaks around week 5. Weekly counts breached the epidemic "
-                  "threshold (mean + 2 SD) in week(s) 5, 9, 14, 20, 27, 33, consistent with a rainy-season surge — "
+                  "threshold (mean + 2 SD) in week(s) 5, 9, 14, 20, 27, 33, an epidemic signal to investigate — "
                   "vector control (LLINs, IRS) and ACT/RDT stocks should be reinforced ahead of that window."});
+}
+
+TEST_F(HalvernSurveillance, TheRainySeasonIsTheProfilesMonths) {
+    const report::Json profile = {
+        {"geography", "Its climate is tropical with one long rainy season (April to October); roads flood."}};
+    struct Case {
+        int week;
+        std::string clause;
+    };
+    const Case cases[] = {
+        // Week 7's Thursday is 12 February: outside April to October.
+        {7, ", outside the rainy season the district profile gives (April to October): an unseasonal rise to "
+            "investigate (notification, diagnosis, a local outbreak) — vector control"},
+        // Week 20's Thursday is 14 May.
+        {20, ", consistent with a rainy-season surge — vector control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.week);
+        WeekValues palu = weeks_2026(1, 26, 10);
+        palu[static_cast<std::size_t>(c.week - 1)].second = 200;
+        weekly_file("2026", {{"cPalu", palu}});
+        const auto alerts = bullets(run("2026", "the year 2026", "DUNOR", profile));
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].find("in week(s) " + std::to_string(c.week) + c.clause), std::string::npos) << alerts[0];
+    }
+    // In French, from a French profile.
+    i18n::set_lang("fr");
+    WeekValues palu = weeks_2026(1, 26, 10);
+    palu[6].second = 200;
+    weekly_file("2026", {{"cPalu", palu}});
+    const auto alerts =
+        bullets(run("2026", "l'année 2026", "DUNOR", {{"geography", "Une saison des pluies (avril à octobre)."}}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("hors de la saison des pluies que donne le profil du district (avril à octobre)"),
+              std::string::npos)
+        << alerts[0];
+    i18n::set_lang("en");
+    EXPECT_EQ(report::rainy_season_months({{"geography", "A rainy season (November to March)."}}),
+              (std::vector<int>{11, 12, 1, 2, 3}));
+    EXPECT_TRUE(report::rainy_season_months({{"geography", "A cooler climate than the plain."}}).empty());
 }
 
 TEST_F(HalvernSurveillance, AtMostSixAlertsInCaseOrder) {

@@ -362,6 +362,27 @@ TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
     EXPECT_FALSE(holds(tb(tb_quarter(), 0), "notification rate has"));
 }
 
+TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
+    cohorts();
+    // 33 cases registered, 35 outcomes recorded: the success rate and the
+    // table's shares both over the 33, and the excess named.
+    cohort_file("2025", {{"cohC", "default", 33}, {"resC", "gue", 25}, {"resC", "ter", 7}, {"resC", "dec", 3}});
+    auto lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) was **97%**"));
+    EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 76% |"));
+    EXPECT_TRUE(holds(lines, "| {{G}}Completed | 7 | 21% |"));
+    EXPECT_TRUE(holds(lines, "_Figure to validate: the outcomes recorded (35) exceed the registered cohort (33)."));
+    i18n::set_lang("fr");
+    lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "_Chiffre à valider : les résultats enregistrés (35) dépassent la cohorte enregistrée (33)."));
+    i18n::set_lang("en");
+    // Outcomes within the cohort: no note.
+    cohort_file("2025", {{"cohC", "default", 50}, {"resC", "gue", 25}, {"resC", "ter", 7}});
+    lines = tb(tb_quarter());
+    EXPECT_FALSE(holds(lines, "Figure to validate"));
+    EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 50% |"));
+}
+
 TEST_F(HalvernTbCauses, CohortYearFallsBackAndRatesAreGuarded) {
     cohorts();
     // 2026 registered nothing: the 2025 cohort, named in the opening.
@@ -373,7 +394,8 @@ TEST_F(HalvernTbCauses, CohortYearFallsBackAndRatesAreGuarded) {
     i18n::set_lang("fr");
     lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, nb("(cohorte 2025 — la plus récente avec résultats évalués)")));
-    EXPECT_TRUE(holds(lines, nb("| {{G}}Guéris | 36 | 62_% |")));
+    // The shares over the registered cohort of 60, as the rates above.
+    EXPECT_TRUE(holds(lines, nb("| {{G}}Guéris | 36 | 60_% |")));
     i18n::set_lang("en");
 
     // No confirmed cohort: no cure clause, the success clause without "and".
