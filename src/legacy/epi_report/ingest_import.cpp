@@ -477,10 +477,10 @@ std::vector<std::string> import_notes(const json& stats, std::string_view lang) 
                           : "The EPI cache could not be read (" + why + "); it was kept as " + kept + ". ";
     const std::string n = std::to_string(used.size());
     if (!used.empty()) {
-        line += fr ? "Il a \u00e9t\u00e9 reconstruit \u00e0 partir des " + n + " copies brutes des imports pr\u00e9c\u00e9dents "
-                     "conserv\u00e9es dans " + raw + ", puis de cet import."
-                   : "It was rebuilt from the " + n + " raw copies of earlier imports kept in " + raw +
-                         ", then this import's files.";
+        line += fr ? "Il a \u00e9t\u00e9 reconstruit \u00e0 partir des copies brutes des imports pr\u00e9c\u00e9dents "
+                     "conserv\u00e9es dans " + raw + " (" + n + " fichier(s)), puis de cet import."
+                   : "It was rebuilt from the raw copies of earlier imports kept in " + raw + " (" + n + " file" +
+                         (used.size() == 1 ? "" : "s") + "), then this import's files.";
     } else {
         line += fr ? "Aucune copie brute d'un import pr\u00e9c\u00e9dent n'est conserv\u00e9e dans " + raw +
                          " : le cache ne tient que les mois de cet import, et les autres mois manquent jusqu'\u00e0 ce "

@@ -366,8 +366,8 @@ TEST_F(EpiCache, ADamagedCacheIsRebuiltFromTheRawCopies) {
     const auto notes = ingest::import_notes(stats.to_json());
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0], "The EPI cache could not be read (" + stats.unreadable_why + "); it was kept as " +
-                            corvane::base::path_text(*stats.set_aside) + ". It was rebuilt from the 4 raw copies of "
-                            "earlier imports kept in " + corvane::base::path_text(raw()) + ", then this import's files.");
+                            corvane::base::path_text(*stats.set_aside) + ". It was rebuilt from the raw copies of earlier "
+                            "imports kept in " + corvane::base::path_text(raw()) + " (4 files), then this import's files.");
 
     // A raw copy that cannot be read is named, with the command that imports it again.
     put(raw() / "LM_202604_Dunor.csv", export_of("elBCG000001,202604,fAlpha00001,,,4,,,\"open\n"));
