@@ -6,6 +6,7 @@
 #include "app/inbox.hpp"
 #include "base/files.hpp"
 #include "core/paths.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 
 namespace corvane::app::inbox {
 
@@ -27,8 +28,11 @@ int main(const std::vector<std::string>& args) {
     if (!summary.halvern.empty())
         std::cout << "District tool: " << summary.halvern.size() << " file(s) placed in "
                   << base::path_text(core::paths::halvern_home()) << "\n";
-    if (summary.epi && !summary.epi->is_null() && !summary.epi->empty())
+    if (summary.epi && !summary.epi->is_null() && !summary.epi->empty()) {
         std::cout << "EPI report: the immunisation data is updated.\n";
+        for (const std::string& note : legacy::epi_report::ingest_epi::import_notes(*summary.epi))
+            std::cout << note << "\n";
+    }
     if (!summary.missing.empty()) {
         std::cout << "The fetch reported " << summary.missing.size() << " request(s) that did not come through:\n";
         for (const auto& m : summary.missing) std::cout << "  " << m << "\n";

@@ -1,8 +1,10 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
+#include "base/temporaries.hpp"
 
 #include "base/unicode.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -55,6 +58,10 @@ constexpr bool FLUSH_BEHIND = false;
 int close_checked(int fd) { return ::_close(fd); }
 void close_quietly(int fd) { ::_close(fd); }
 void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
+// The writer's open handle shares no deletion: while it writes, its
+// temporary cannot be removed, and once it is gone it can.
+void hold_temporary(int) {}
+bool remove_if_abandoned(const fs::path& p) { return ::_wunlink(p.c_str()) == 0; }
 // MoveFileExW replaces the target in one step; its refusals (a document
 // open in Word, a read-only file) come back as EACCES, as rename(2) gives them.
 std::error_code replace_file(const fs::path& from, const fs::path& to) {
@@ -101,6 +108,17 @@ constexpr bool FLUSH_BEHIND = false;
 int close_checked(int fd) { return ::close(fd); }
 void close_quietly(int fd) { ::close(fd); }
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
+// The writer holds a lock on its temporary while it writes; the system lets
+// go of it when the writer ends, however it ends (kill -9 included).
+void hold_temporary(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+bool remove_if_abandoned(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) removed = ::unlink(p.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
 std::error_code replace_file(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
@@ -177,6 +195,40 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
 }
 
 namespace {
+// Whether a file name is one of the temporaries write_through_temporary
+// makes for `target`: ".<target>.<digits>.tmp".
+bool temporary_of(std::string_view name, std::string_view target) {
+    constexpr std::string_view tail = ".tmp";
+    if (name.size() < 1 + target.size() + 2 + tail.size() || name[0] != '.' || !name.ends_with(tail)) return false;
+    name.remove_prefix(1);
+    if (!name.starts_with(target) || name[target.size()] != '.') return false;
+    const std::string_view digits = name.substr(target.size() + 1, name.size() - target.size() - 1 - tail.size());
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+std::vector<fs::path> remove_abandoned_temporaries(const fs::path& path, std::chrono::seconds younger_kept) {
+    std::vector<fs::path> removed;
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string target = path_text(path.filename());
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path entry = it->path();
+        if (!temporary_of(path_text(entry.filename()), target)) continue;
+        std::error_code entry_ec;
+        if (!fs::is_regular_file(fs::symlink_status(entry, entry_ec))) continue;
+        // A temporary made a moment ago may be one whose writer has yet to
+        // take its lock.
+        const auto modified = fs::last_write_time(entry, entry_ec);
+        if (entry_ec || modified + younger_kept > now) continue;
+        if (remove_if_abandoned(entry)) removed.push_back(entry);
+    }
+    return removed;
+}
+
+namespace {
 void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
@@ -191,6 +243,7 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
+    hold_temporary(fd);
     // What is written and what of it is on its way to the disk.
     std::uint64_t written = 0, sent = 0, flushed = 0;
     constexpr std::uint64_t WRITEBACK_STEP = 16u << 20;

@@ -205,6 +205,38 @@ TEST(IntakeRun, InboxImportKeepsNamesAndEmptyInboxGivesTheEmptySummary) {
     EXPECT_EQ(names_in(homes.inbox()), (std::vector<std::string>{"imported", "notes.txt"}));
 }
 
+// An EPI cache damaged since the last intake: the intake says, as the import
+// does, that it could not be read, where it was kept and what the new cache
+// holds (rebuilt here from the raw copy of December).
+TEST(IntakeRun, ADamagedEpiCacheIsSaidAndRebuilt) {
+    Homes homes;
+    const auto row = [](const char* month) {
+        return std::string("UHA9SPKdEP3,") + month + ",oTCgpLOlQiw,HllvX50cXC0,HllvX50cXC0,12,a,2026-01-15T09:00:00.000,,false,false\n";
+    };
+    const fs::path data = homes.epi() / "data";
+    put(data / "raw" / "CORVANE_GAS_202512_Ash_Vale.csv", VALUES_HEADER + row("202512"));
+    fs::last_write_time(data / "raw" / "CORVANE_GAS_202512_Ash_Vale.csv",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24));
+    put(data / "parsed" / "epi_values.json", "{\"scopes\": [], \"months\": [\"2025");
+    put(homes.inbox() / "CORVANE_GAS_202601_Ash_Vale.csv", VALUES_HEADER + row("202601"));
+
+    testing::internal::CaptureStdout();
+    const int status = inbox::main({});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << printed;
+    const std::string said = "EPI report: the immunisation data is updated.\nThe EPI cache could not be read (";
+    ASSERT_NE(printed.find(said), std::string::npos) << printed;
+    EXPECT_NE(printed.find("; it was kept as " + corvane::base::path_text(data / "parsed") + "/epi_values.unreadable-"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(". It was rebuilt from the raw copies of earlier imports kept in " +
+                           corvane::base::path_text(data / "raw") + " (1 file), then this import's files.\n"),
+              std::string::npos)
+        << printed;
+    const std::string cache = read_file(data / "parsed" / "epi_values.json");
+    EXPECT_NE(cache.find(R"("months": ["202512", "202601"])"), std::string::npos) << cache.substr(0, 200);
+}
+
 TEST(IntakeRun, ReviewOnlyFetchGivesTheDistrictToolPopulationOnly) {
     Homes homes;
     const fs::path d = homes.downloads();

@@ -16,6 +16,7 @@
 #include "base/platform.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "support/support.hpp"
 
 namespace w = corvane::app::window;
@@ -550,6 +551,42 @@ TEST(WindowStatus, ImportReportLines) {
     EXPECT_EQ(fr.lines[0], "1 nouveau(x) fichier(s) lu(s) depuis T\u00e9l\u00e9chargements.");
     EXPECT_EQ(fr.lines[1], "0 fichier(s), 1250 nouvelles valeurs.");
     EXPECT_EQ(fr.lines[2], w::RULE);
+}
+
+// An EPI cache the intake's import could not read: the window says where it
+// was kept and what the new cache holds, in the words of the import itself.
+TEST(WindowStatus, AnUnreadableEpiCacheIsSaid) {
+    const auto stats = [](std::vector<std::string> rebuilt) {
+        return w::Json{{"months", {"202601"}},
+                       {"set_aside", "/h/data/parsed/epi_values.unreadable-20260101-101010.json"},
+                       {"why", "epi_values.json: the text ends inside an array"},
+                       {"raw", "/h/data/raw"},
+                       {"rebuilt_from", rebuilt},
+                       {"raw_refused", w::Json::array()}};
+    };
+    for (const std::string ui : {"en", "fr"}) {
+        for (const auto& rebuilt : {std::vector<std::string>{}, std::vector<std::string>{"LM_202512_Dunor.csv"}}) {
+            Recorder view;
+            w::Core core(view, services({make("p", "P", "P")}), w::Json::object());
+            core.choices.ui = ui;
+            a::Intake intake;
+            intake.files = 1;
+            intake.epi = stats(rebuilt);
+            core.report_fetch(intake);
+            const auto notes = corvane::legacy::epi_report::ingest_epi::import_notes(*intake.epi, ui);
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(view.lines.back(), notes[0]);
+            EXPECT_NE(view.lines.back().find("/h/data/parsed/epi_values.unreadable-20260101-101010.json"),
+                      std::string::npos);
+        }
+    }
+    // The English twin as the intake prints it.
+    EXPECT_EQ(corvane::legacy::epi_report::ingest_epi::import_notes(stats({}))[0],
+              "The EPI cache could not be read (epi_values.json: the text ends inside an array); it was kept as "
+              "/h/data/parsed/epi_values.unreadable-20260101-101010.json. No raw copy of an earlier import is kept in "
+              "/h/data/raw, so the cache holds this import's months alone: the other months are absent until their "
+              "files are imported again (corvane-epi-fetch import FILE...).");
+    EXPECT_TRUE(corvane::legacy::epi_report::ingest_epi::import_notes(w::Json{{"months", 3}}).empty());
 }
 
 TEST(WindowStatus, FramedSummaryAndAnUnreadableStore) {

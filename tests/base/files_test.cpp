@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,6 +17,7 @@
 
 #include "base/file_time.hpp"
 #include "base/files.hpp"
+#include "base/temporaries.hpp"
 #include "support/support.hpp"
 
 using namespace corvane::base;
@@ -31,6 +34,52 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
     EXPECT_THROW(read_file(dir.path() / "missing"), std::system_error);
     EXPECT_THROW(read_file(dir.path()), std::system_error);
     EXPECT_THROW(write_file_atomic(dir.path() / "no" / "such" / "folder.txt", "x"), std::system_error);
+}
+
+// What a killed write left beside its target goes; the temporary of a write
+// still running, a temporary made a moment ago and every other name stay.
+TEST(Files, AbandonedTemporariesAreRemovedAndARunningWritesKept) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const fs::path target = dir.path() / "cache.json";
+    const auto plant = [&](const std::string& name, bool old) {
+        const fs::path p = dir.path() / path_from(name);
+        write_file_atomic(p, "left");
+        if (old) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
+        return p;
+    };
+    const fs::path stale = plant(".cache.json.3141592653.tmp", true);
+    const fs::path young = plant(".cache.json.2718281828.tmp", false);
+    std::vector<fs::path> others;
+    for (const char* name : {".cache.json.12ab.tmp", ".cache.json..tmp", ".other.json.1.tmp", "cache.json.1.tmp",
+                             ".cache.json.1.tmp.bak", ".cache.jsonx.1.tmp"})
+        others.push_back(plant(name, true));
+
+    std::vector<fs::path> removed_during;
+    bool running_seen = false;
+    write_file_atomic(target, [&](const ByteSink& sink) {
+        sink("new");
+        removed_during = remove_abandoned_temporaries(target, std::chrono::seconds(0));
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            const std::string name = path_text(e.path().filename());
+            if (e.path() != young && e.path() != stale && name.starts_with(".cache.json.") && name.ends_with(".tmp") &&
+                std::find(others.begin(), others.end(), e.path()) == others.end())
+                running_seen = true;
+        }
+    });
+    EXPECT_TRUE(running_seen);
+    EXPECT_EQ(read_file(target), "new");
+    // With no age asked, the young one went too, never the running write's.
+    EXPECT_EQ(removed_during.size(), 2u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(young));
+    for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << path_text(p);
+
+    // With the usual age, one made a moment ago stays.
+    const fs::path again = plant(".cache.json.42.tmp", false);
+    EXPECT_TRUE(remove_abandoned_temporaries(target).empty());
+    EXPECT_TRUE(fs::exists(again));
+    EXPECT_TRUE(remove_abandoned_temporaries(dir.path() / "missing" / "cache.json").empty());
 }
 
 // A file written in many pieces, sent to the disk and flushed in steps as

@@ -13,6 +13,7 @@
 #include "base/pytext.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
+#include "legacy/epi_report/ingest_epi.hpp"
 #include "plot/text.hpp"
 
 namespace corvane::app::window {
@@ -258,9 +259,11 @@ void Core::report_fetch(const Intake& intake) {
         const std::string n = std::to_string(intake.halvern.size());
         say(t("Halvern: " + n + " file(s) placed.", "Rapport de district : " + n + " fichier(s) plac\u00e9s."));
     }
-    if (intake.epi && !intake.epi->is_null() && !intake.epi->empty())
+    if (intake.epi && !intake.epi->is_null() && !intake.epi->empty()) {
         say(t("EPI report: the immunisation data is updated.",
               "Rapport PEV : les donn\u00e9es de vaccination sont \u00e0 jour."));
+        for (const std::string& note : legacy::epi_report::ingest_epi::import_notes(*intake.epi, ui())) say(note);
+    }
     if (!intake.missing.empty()) {
         std::string listed;
         for (std::size_t i = 0; i < intake.missing.size() && i < 8; ++i)

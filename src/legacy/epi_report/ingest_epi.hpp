@@ -11,7 +11,8 @@
 // line of ASCII JSON in a fixed layout; import_paths is its only writer and
 // writes it whole through a temporary file, so a crash leaves the previous
 // cache as it was. A previous cache that cannot be read is set aside under a
-// stamped name before an import goes on, never counted as empty.
+// stamped name, never counted as empty, and the cache is rebuilt from the
+// raw copies the imports keep.
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.hpp"
 #include "base/ordered_map.hpp"
 #include "base/text_hash.hpp"
 
@@ -344,9 +346,36 @@ struct ImportStats {
     std::vector<std::string> districts_missing;  // the region's districts this import brought no row of
     std::int64_t facilities = 0;               // distinct facilities of the cache's value rows
     std::optional<std::filesystem::path> set_aside;  // where an unreadable previous cache was moved
+    // With a cache set aside: why it could not be read, the raw folder, the
+    // raw copies the cache was rebuilt from (in the order replayed) and
+    // those that could not be read.
+    std::string unreadable_why;
+    std::filesystem::path raw_folder;
+    std::vector<std::string> rebuilt_from;
+    std::vector<std::string> raw_refused;
 
-    // The nine statistics, in their order.
+    // The nine statistics, in their order; with a cache set aside, then
+    // "set_aside", "why", "raw", "rebuilt_from" and "raw_refused".
     nlohmann::ordered_json to_json() const;
+};
+
+// What a person must be told of an import, from its statistics (to_json):
+// for a cache that could not be read, where it was kept and what the new
+// cache holds (rebuilt from the raw copies, or this import's months alone
+// until the others are imported again, with the command). English, or
+// French for a language beginning "fr". None for an ordinary import.
+std::vector<std::string> import_notes(const nlohmann::ordered_json& stats, std::string_view lang = "en");
+
+// An import refused for one of its files (a section of a bundle named
+// after its file). The files of one import go in together, so nothing of
+// it was written: no row, no raw copy, the cache as it was.
+class FileRefused : public base::ValueError {
+public:
+    FileRefused(std::string file, const std::string& why);
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
 };
 
 // Reads every file (bundles and plain exports: a plain file, or a section,
@@ -356,7 +385,10 @@ struct ImportStats {
 // replace the cached rows of their (month, district), or of their (period,
 // district) when they have no month; rate rows those of their (period,
 // district). Throws the file system's error for a file that cannot be read
-// or copied, before the cache is touched.
+// or copied, before the cache is touched, and FileRefused for a file a
+// reader refuses, before anything is written. A previous cache that cannot
+// be read is set aside and the cache rebuilt from the raw copies kept in the
+// raw folder, replayed oldest first, before this import's rows.
 ImportStats import_paths(const std::vector<std::filesystem::path>& paths, bool keep_raw = true);
 
 // The cache, read afresh. Throws NoDataImported when there is none, and

@@ -11,16 +11,24 @@
 // stand while the new file is written, which is most of a one-month import
 // into a region's eighteen months. Any other is read whole, as the rewrite
 // of the same rows gives the same bytes.
+//
+// The files of one import go in together: a file a reader refuses refuses
+// the import before anything is written, and the raw copies are written
+// only once the new cache stands whole beside the old one.
 #include <algorithm>
 #include <bit>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_set>
 
+#include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/file_time.hpp"
 #include "base/platform.hpp"
+#include "base/temporaries.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/ingest_config.hpp"
 #include "legacy/epi_report/ingest_epi.hpp"
@@ -186,7 +194,8 @@ std::vector<std::string> union_of(const std::vector<std::string>& held, const st
 // Any other is read whole, or is an empty one. One that cannot be read as a
 // cache is not taken for empty (the import would then wipe the history it
 // holds): it is moved aside, under a stamped name beside it, once the
-// import's own files have all been read.
+// import's own files have all been read, and the raw copies of the earlier
+// imports are replayed in its place.
 struct Previous {
     Cache cache;
     std::ifstream in;
@@ -245,18 +254,19 @@ struct Incoming {
     std::set<std::string> scopes, bundle_periods;
 };
 
-Incoming read_incoming(const std::vector<fs::path>& paths, bool keep_raw, Names& names, ImportStats& stats) {
-    Incoming in;
-    ExportMemo memo(names);
-    for (const fs::path& path : paths) {
-        const std::string text = text_of(base::read_file(path));
-        read_header(text, in.scopes, in.bundle_periods);
-        auto sections = bundle_sections(text);
-        const std::string file_name = base::path_text(path.filename());
-        if (sections.empty()) sections.set(file_name, SectionBody(std::string_view(text)));
-        for (const auto& [name, section] : sections) {
-            const std::string_view body = section.text();
-            std::int64_t count = 0;
+// One file's sections read into `in`. A section a reader refuses refuses
+// the file, named in the error.
+void read_one(const fs::path& path, Incoming& in, ExportMemo& memo, ImportStats& stats) {
+    const std::string text = text_of(base::read_file(path));
+    read_header(text, in.scopes, in.bundle_periods);
+    auto sections = bundle_sections(text);
+    const std::string file_name = base::path_text(path.filename());
+    const bool plain = sections.empty();
+    if (plain) sections.set(file_name, SectionBody(std::string_view(text)));
+    for (const auto& [name, section] : sections) {
+        const std::string_view body = section.text();
+        std::int64_t count = 0;
+        try {
             if (name.starts_with("rates_")) {
                 auto rows = parse_rates(body, memo);
                 count = static_cast<std::int64_t>(rows.size());
@@ -266,10 +276,17 @@ Incoming read_incoming(const std::vector<fs::path>& paths, bool keep_raw, Names&
                 count = static_cast<std::int64_t>(rows.size());
                 in.values.insert(in.values.end(), rows.begin(), rows.end());
             }
-            stats.sections.set(name, count);
+        } catch (const base::CsvError& e) {
+            throw FileRefused(plain ? file_name : file_name + ", section " + name, e.what());
         }
-        if (keep_raw) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+        stats.sections.set(name, count);
     }
+}
+
+Incoming read_incoming(const std::vector<fs::path>& paths, Names& names, ImportStats& stats) {
+    Incoming in;
+    ExportMemo memo(names);
+    for (const fs::path& path : paths) read_one(path, in, memo, stats);
     return in;
 }
 
@@ -322,6 +339,70 @@ std::vector<RateRow> rate_winners(const std::vector<RateRow>& incoming) {
     return winners;
 }
 
+// The raw copies of the earlier imports, replayed into `cache` (read whole,
+// empty once its file was found unreadable) as those imports merged them:
+// oldest first, each import's rows replacing the (month, district) and
+// (period, district) pairs it brought. The copies of one import were written
+// within moments of each other; a copy more than a few seconds after the one
+// before begins a later import. This import's own copies are not written
+// yet: its rows come last, in the merge.
+void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
+    constexpr std::int64_t SAME_IMPORT_NS = 5'000'000'000;
+    const fs::path raw = detail::raw_folder();
+    std::vector<std::pair<std::int64_t, fs::path>> copies;
+    std::error_code ec;
+    for (const fs::path& entry : base::list_dir(raw)) {
+        if (!fs::is_regular_file(entry, ec)) continue;
+        copies.emplace_back(base::modified_time_ns(entry).value_or(0), entry);
+    }
+    std::sort(copies.begin(), copies.end());
+
+    // Each import's rows, oldest import first.
+    std::vector<Incoming> imports;
+    ExportMemo memo(cache.names);
+    std::optional<std::int64_t> last;
+    for (const auto& [time, copy] : copies) {
+        Incoming one;
+        ImportStats ignored;
+        try {
+            read_one(copy, one, memo, ignored);
+        } catch (const FileRefused&) {
+            stats.raw_refused.push_back(base::path_text(copy.filename()));
+            continue;
+        }
+        if (!last || time - *last > SAME_IMPORT_NS) imports.emplace_back();
+        last = time;
+        Incoming& into = imports.back();
+        into.values.insert(into.values.end(), one.values.begin(), one.values.end());
+        into.rates.insert(into.rates.end(), one.rates.begin(), one.rates.end());
+        incoming.scopes.insert(one.scopes.begin(), one.scopes.end());
+        incoming.bundle_periods.insert(one.bundle_periods.begin(), one.bundle_periods.end());
+        stats.rebuilt_from.push_back(base::path_text(copy.filename()));
+    }
+
+    // Newest import first: a row stays unless a later import brought its pair.
+    std::vector<ValueRow> claimed_values;
+    std::vector<RateRow> claimed_rates;
+    std::vector<std::vector<ValueRow>> kept_values(imports.size());
+    std::vector<std::vector<RateRow>> kept_rates(imports.size());
+    for (std::size_t i = imports.size(); i-- > 0;) {
+        const Replaced later(cache, claimed_values, claimed_rates);
+        for (const ValueRow& r : value_winners(cache, imports[i].values))
+            if (!later.value(cache.month(r), cache.district(r), cache.period(r))) kept_values[i].push_back(r);
+        for (const RateRow& r : rate_winners(imports[i].rates))
+            if (!later.rate(r.period, r.district)) kept_rates[i].push_back(r);
+        claimed_values.insert(claimed_values.end(), imports[i].values.begin(), imports[i].values.end());
+        claimed_rates.insert(claimed_rates.end(), imports[i].rates.begin(), imports[i].rates.end());
+        imports[i] = Incoming{};
+    }
+    cache.values.clear();
+    cache.rates.clear();
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+        cache.values.insert(cache.values.end(), kept_values[i].begin(), kept_values[i].end());
+        cache.rates.insert(cache.rates.end(), kept_rates[i].begin(), kept_rates[i].end());
+    }
+}
+
 fs::path set_aside(const fs::path& file) {
     const std::string stamp = base::format_time(base::local_time_now(), "%Y%m%d-%H%M%S");
     const fs::path target =
@@ -345,22 +426,105 @@ json ImportStats::to_json() const {
     out["districts"] = districts;
     out["districts_missing"] = districts_missing;
     out["facilities"] = facilities;
-    if (set_aside) out["set_aside"] = base::path_text(*set_aside);
+    if (set_aside) {
+        out["set_aside"] = base::path_text(*set_aside);
+        out["why"] = unreadable_why;
+        out["raw"] = base::path_text(raw_folder);
+        out["rebuilt_from"] = rebuilt_from;
+        out["raw_refused"] = raw_refused;
+    }
+    return out;
+}
+
+FileRefused::FileRefused(std::string file, const std::string& why)
+    : base::ValueError(file + ": " + why +
+                       ". Nothing was imported: the files of one import go in together, and the EPI cache still holds "
+                       "what it held. Mend or leave out that file and import the files again."),
+      file_(std::move(file)) {}
+
+namespace {
+
+std::string text_at(const json& stats, const char* key) {
+    const auto it = stats.find(key);
+    return it != stats.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::vector<std::string> texts_at(const json& stats, const char* key) {
+    std::vector<std::string> out;
+    const auto it = stats.find(key);
+    if (it == stats.end() || !it->is_array()) return out;
+    for (const auto& entry : *it)
+        if (entry.is_string()) out.push_back(entry.get<std::string>());
+    return out;
+}
+
+// The command that imports files again, each name quoted.
+std::string import_command(const std::string& folder, const std::vector<std::string>& names) {
+    std::string out = "corvane-epi-fetch import";
+    const fs::path at = base::path_from(folder);
+    for (const std::string& name : names) out += " \"" + base::path_text(at / base::path_from(name)) + "\"";
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> import_notes(const json& stats, std::string_view lang) {
+    if (!stats.is_object() || !stats.contains("set_aside")) return {};
+    const bool fr = lang.starts_with("fr");
+    const std::string kept = text_at(stats, "set_aside"), why = text_at(stats, "why"), raw = text_at(stats, "raw");
+    const std::vector<std::string> used = texts_at(stats, "rebuilt_from"), refused = texts_at(stats, "raw_refused");
+    std::string line = fr ? "Le cache PEV n'a pas pu \u00eatre lu (" + why + ") ; il est conserv\u00e9 sous " + kept + ". "
+                          : "The EPI cache could not be read (" + why + "); it was kept as " + kept + ". ";
+    const std::string n = std::to_string(used.size());
+    if (!used.empty()) {
+        line += fr ? "Il a \u00e9t\u00e9 reconstruit \u00e0 partir des copies brutes des imports pr\u00e9c\u00e9dents "
+                     "conserv\u00e9es dans " + raw + " (" + n + " fichier(s)), puis de cet import."
+                   : "It was rebuilt from the raw copies of earlier imports kept in " + raw + " (" + n + " file" +
+                         (used.size() == 1 ? "" : "s") + "), then this import's files.";
+    } else {
+        line += fr ? "Aucune copie brute d'un import pr\u00e9c\u00e9dent n'est conserv\u00e9e dans " + raw +
+                         " : le cache ne tient que les mois de cet import, et les autres mois manquent jusqu'\u00e0 ce "
+                         "que leurs fichiers soient import\u00e9s de nouveau (corvane-epi-fetch import FICHIER...)."
+                   : "No raw copy of an earlier import is kept in " + raw +
+                         ", so the cache holds this import's months alone: the other months are absent until their "
+                         "files are imported again (corvane-epi-fetch import FILE...).";
+    }
+    std::vector<std::string> out{line};
+    if (!refused.empty()) {
+        std::string names;
+        for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+        const std::string k = std::to_string(refused.size());
+        out.push_back(fr ? k + " copie(s) brute(s) n'ont pas pu \u00eatre lues (" + names +
+                               ") : leurs mois manquent jusqu'\u00e0 ce qu'elles soient corrig\u00e9es et import\u00e9es "
+                               "de nouveau : " + import_command(raw, refused)
+                         : refused.size() == 1
+                             ? "1 raw copy could not be read (" + names +
+                                   "): its months are absent until it is mended and imported again: " +
+                                   import_command(raw, refused)
+                             : k + " raw copies could not be read (" + names +
+                                   "): their months are absent until they are mended and imported again: " +
+                                   import_command(raw, refused));
+    }
     return out;
 }
 
 namespace {
 
+// Run once the new cache is written whole and before it takes the old one's
+// place: the raw copies, which a failure then leaves the cache untouched by.
+using BeforeCommit = std::function<void()>;
+
 // The cache's bytes through a temporary file; `before` writes rows of the
 // previous cache ahead of the new ones.
 void write_through(const fs::path& file, const Cache& cache, const detail::RowsBefore& values_before,
-                   const detail::RowsBefore& rates_before) {
+                   const detail::RowsBefore& rates_before, const BeforeCommit& before_commit) {
     base::write_file_atomic(file, [&](const base::ByteSink& sink) {
         const detail::Sink piece = [&](std::string_view bytes) {
             sink(bytes);
             if (detail::after_cache_piece != nullptr) detail::after_cache_piece();
         };
         detail::write_cache_after(cache, piece, values_before, rates_before);
+        before_commit();
     });
 }
 
@@ -368,7 +532,7 @@ void write_through(const fs::path& file, const Cache& cache, const detail::RowsB
 // Throws detail::NotWriterForm, the new file given up, where the file
 // departs from the writer's form.
 void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
-                   const std::set<std::string>& districts_seen, ImportStats& stats) {
+                   const std::set<std::string>& districts_seen, ImportStats& stats, const BeforeCommit& before_commit) {
     Cache& cache = previous.cache;
     const Replaced replaced(cache, incoming.values, incoming.rates);
     cache.values = value_winners(cache, incoming.values);
@@ -394,7 +558,8 @@ void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
             // Closed before the new file takes its place (Windows renames no open file).
             previous.in.close();
             return any;
-        });
+        },
+        before_commit);
     NamesMet facilities(cache.names);
     for (Name f : old.facilities_kept()) facilities.add(f);
     for (const ValueRow& r : cache.values) facilities.add(cache.facility(r));
@@ -405,7 +570,8 @@ void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
 }
 
 // The merge with the previous cache read whole.
-void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, ImportStats& stats) {
+void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, ImportStats& stats,
+                 const BeforeCommit& before_commit) {
     Cache& cache = previous.cache;
     const Replaced replaced(cache, incoming.values, incoming.rates);
     NamesMet months(cache.names), districts(cache.names), facilities(cache.names);
@@ -435,7 +601,7 @@ void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, I
     cache.scopes = union_of(cache.scopes, incoming.scopes);
     cache.bundle_periods = union_of(cache.bundle_periods, incoming.bundle_periods);
     cache.fixture = false;
-    write_through(file, cache, nullptr, nullptr);
+    write_through(file, cache, nullptr, nullptr, before_commit);
     stats.rows = static_cast<std::int64_t>(cache.values.size());
     stats.rate_rows = static_cast<std::int64_t>(cache.rates.size());
     stats.facilities = facilities.count();
@@ -458,29 +624,42 @@ std::set<std::string> read_brought(const Cache& cache, const Incoming& incoming,
 ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     detail::ensure_dirs();
     const fs::path file = cache_file();
+    // What an import killed part way left beside the cache.
+    base::remove_abandoned_temporaries(file);
     Previous previous;
     open_previous(file, previous);
 
     ImportStats stats;
-    Incoming incoming = read_incoming(paths, keep_raw, previous.cache.names, stats);
+    Incoming incoming = read_incoming(paths, previous.cache.names, stats);
+    // Once every file is read: a file refused leaves no copy of the others
+    // behind, to be taken later for an import that never was.
+    const BeforeCommit keep_copies = [&paths, keep_raw] {
+        if (keep_raw)
+            for (const fs::path& path : paths) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+    };
     std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
     bool merged = false;
     if (previous.splicer) {
         try {
-            merge_spliced(file, previous, incoming, districts_seen, stats);
+            merge_spliced(file, previous, incoming, districts_seen, stats, keep_copies);
             merged = true;
         } catch (const detail::NotWriterForm&) {
             // Past its header, the file is in another form: read it whole,
             // and this import's files again into its names.
             read_previous_whole(file, previous);
             stats = ImportStats{};
-            incoming = read_incoming(paths, false, previous.cache.names, stats);
+            incoming = read_incoming(paths, previous.cache.names, stats);
             districts_seen = read_brought(previous.cache, incoming, stats);
         }
     }
     if (!merged) {
-        if (previous.unreadable) stats.set_aside = set_aside(file);
-        merge_whole(file, previous, incoming, stats);
+        if (previous.unreadable) {
+            stats.set_aside = set_aside(file);
+            stats.unreadable_why = previous.why;
+            stats.raw_folder = detail::raw_folder();
+            replay_raw_copies(previous.cache, incoming, stats);
+        }
+        merge_whole(file, previous, incoming, stats, keep_copies);
     }
 
     const Cache& cache = previous.cache;

@@ -120,7 +120,8 @@ public:
                         stack.pop_back();
                         if (!h.end_array()) return;
                     } else {
-                        unget();
+                        // At the text's end there is nothing to step back over.
+                        if (c >= 0) unget();
                         continue;
                     }
                 }

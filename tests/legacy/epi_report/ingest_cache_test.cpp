@@ -2,6 +2,8 @@
 // rows held, and what survives a bad cache, a bad file and a killed write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -321,6 +323,117 @@ TEST_F(EpiCache, AnUnreadableCacheIsSetAside) {
     EXPECT_FALSE(import({a}).to_json().contains("set_aside"));
 }
 
+// A damaged cache is set aside and the cache rebuilt from the raw copies of
+// the earlier imports, replayed in the order they were imported (a later
+// fetch of a month and district replacing an earlier one), this import last.
+TEST_F(EpiCache, ADamagedCacheIsRebuiltFromTheRawCopies) {
+    const std::string head = "dx,period,orgunit,district,value\n";
+    const auto jan = file("LM_202601_Dunor.csv", export_of(line(PENTA1, "202601", ALPHA, 1) + line(BCG, "202601", ALPHA, 9)));
+    const auto feb = file("LM_202602_Dunor.csv", export_of(line(PENTA1, "202602", ALPHA, 2) + line(PENTA1, "202602", ASH, 5)));
+    const auto rates = file("rates_2026Q1_REGION.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202601," + ALPHA + ",,7\n");
+    // January fetched again later, its BCG value since deleted in DHIS2.
+    const auto jan_again = file("EPI_202601_Dunor_part1.csv", export_of(line(PENTA1, "202601", ALPHA, 11)));
+    import({jan});
+    import({feb, rates});
+    import({jan_again});
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(raw() / "LM_202601_Dunor.csv", now - std::chrono::hours(3));
+    fs::last_write_time(raw() / "LM_202602_Dunor.csv", now - std::chrono::hours(2));
+    fs::last_write_time(raw() / "rates_2026Q1_REGION.csv", now - std::chrono::hours(2));
+    fs::last_write_time(raw() / "EPI_202601_Dunor_part1.csv", now - std::chrono::hours(1));
+    const std::vector<std::string> rates_held = held_rates();
+
+    const std::string whole = read_file(cache());
+    const std::string damaged = whole.substr(0, whole.size() / 2);
+    put(cache(), damaged);
+    // February refetched for Dunor alone: it replaces the raw copy's Dunor rows, not Ash Vale's.
+    const auto feb_again = fs::path(tmp_.path() / "again" / "LM_202602_Dunor.csv");
+    put(feb_again, export_of(line(PENTA1, "202602", ALPHA, 20)));
+    const auto mar = file("LM_202603_Dunor.csv", export_of(line(PENTA1, "202603", ALPHA, 3)));
+    const auto stats = import({feb_again, mar});
+
+    ASSERT_TRUE(stats.set_aside);
+    EXPECT_EQ(read_file(*stats.set_aside), damaged);
+    std::vector<std::string> values = held();
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 11", "elPenta1001 fAlpha00001 202602 20",
+                                                "elPenta1001 fAlpha00001 202603 3", "elPenta1001 fAsh0000001 202602 5"}));
+    EXPECT_EQ(held_rates(), rates_held);
+    EXPECT_EQ(stats.months, (std::vector<std::string>{"202601", "202602", "202603"}));
+    EXPECT_EQ(stats.imported_months, (std::vector<std::string>{"202602", "202603"}));
+    EXPECT_EQ(stats.rebuilt_from, (std::vector<std::string>{"LM_202601_Dunor.csv", "LM_202602_Dunor.csv",
+                                                             "rates_2026Q1_REGION.csv", "EPI_202601_Dunor_part1.csv"}));
+    const auto notes = ingest::import_notes(stats.to_json());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "The EPI cache could not be read (" + stats.unreadable_why + "); it was kept as " +
+                            corvane::base::path_text(*stats.set_aside) + ". It was rebuilt from the raw copies of earlier "
+                            "imports kept in " + corvane::base::path_text(raw()) + " (4 files), then this import's files.");
+
+    // A raw copy that cannot be read is named, with the command that imports it again.
+    put(raw() / "LM_202604_Dunor.csv", export_of("elBCG000001,202604,fAlpha00001,,,4,,,\"open\n"));
+    fs::last_write_time(raw() / "LM_202604_Dunor.csv", now - std::chrono::minutes(30));
+    put(cache(), "{\"values\": [");
+    const auto again = import({mar});
+    EXPECT_EQ(again.raw_refused, std::vector<std::string>{"LM_202604_Dunor.csv"});
+    EXPECT_EQ(again.months, (std::vector<std::string>{"202601", "202602", "202603"}));
+    const auto lines = ingest::import_notes(again.to_json());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "1 raw copy could not be read (LM_202604_Dunor.csv): its months are absent until it is mended "
+                        "and imported again: corvane-epi-fetch import \"" +
+                            corvane::base::path_text(raw() / "LM_202604_Dunor.csv") + "\"");
+
+    // Without raw copies, the cache holds this import alone, and the note says so.
+    fs::remove_all(raw());
+    put(cache(), "[1, 2]");
+    const auto bare = ingest::import_paths({mar}, false);
+    EXPECT_TRUE(bare.rebuilt_from.empty());
+    EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202603 3"});
+    const auto bare_notes = ingest::import_notes(bare.to_json(), "fr");
+    ASSERT_EQ(bare_notes.size(), 1u);
+    EXPECT_TRUE(bare_notes[0].starts_with("Le cache PEV n'a pas pu \u00eatre lu")) << bare_notes[0];
+    EXPECT_NE(bare_notes[0].find("corvane-epi-fetch import"), std::string::npos);
+}
+
+// Several files in one import, one of them malformed: the import takes its
+// files together, so it names the file and says that nothing was imported;
+// the cache and the raw copies stay as they were.
+TEST_F(EpiCache, AMalformedFileAmongSeveralIsNamedAndNothingIsImported) {
+    const auto jan = file("LM_202601_Dunor.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
+    import({jan});
+    const std::string before = read_file(cache());
+    const auto feb = file("LM_202602_Dunor.csv", export_of(line(PENTA1, "202602", ALPHA, 2)));
+    const std::string open_quote = std::string(BCG) + ",202603," + ALPHA + ",,,4,,,\"voir registre\n";
+    const auto bad = file("EPI_2026S1_REGION_part1.csv", export_of(line(PENTA1, "202603", ALPHA, 3) + open_quote));
+    const auto bundle = file("bundle.csv", std::string(ingest::BUNDLE_MARKER) + " scope=Dunor period=202604\n" +
+                                               std::string(ingest::FILE_MARKER) + "LM_202604_Dunor.csv\n" +
+                                               export_of(open_quote));
+    struct Case {
+        std::vector<fs::path> files;
+        std::string message;
+    };
+    const std::string nothing =
+        ". Nothing was imported: the files of one import go in together, and the EPI cache still holds what it held. "
+        "Mend or leave out that file and import the files again.";
+    const std::vector<Case> cases{
+        {{feb, bad}, "EPI_2026S1_REGION_part1.csv: a quoted field opened on line 3 is never closed" + nothing},
+        {{bad, feb}, "EPI_2026S1_REGION_part1.csv: a quoted field opened on line 3 is never closed" + nothing},
+        {{feb, bundle}, "bundle.csv, section LM_202604_Dunor.csv: a quoted field opened on line 2 is never closed" + nothing},
+    };
+    for (const Case& c : cases) {
+        try {
+            import(c.files);
+            ADD_FAILURE() << c.message;
+        } catch (const corvane::base::ValueError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(read_file(cache()), before);
+        EXPECT_EQ(names_in(raw()), std::vector<std::string>{"LM_202601_Dunor.csv"}) << c.message;
+    }
+    // Without the bad file, the good ones go in.
+    import({feb});
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1", "elPenta1001 fAlpha00001 202602 2"}));
+}
+
 TEST_F(EpiCache, AFileThatCannotBeReadLeavesTheCache) {
     const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
     import({a});
@@ -373,6 +486,36 @@ TEST_F(EpiCache, AWriteKilledHalfWayLeavesThePreviousCache) {
     EXPECT_FALSE(import({a}).set_aside);
     EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1"});
 }
+
+// The half-written cache a killed import leaves beside the cache (a region's
+// is hundreds of megabytes) goes with the next import.
+TEST_F(EpiCache, TheNextImportRemovesWhatAKilledOneLeft) {
+    const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
+    import({a});
+    std::string lines;
+    for (int i = 0; i < 6000; ++i) lines += line(PENTA1, "2026W" + std::to_string(i % 52 + 1), ("f" + std::to_string(i)).c_str(), i);
+    const auto big = file("big.csv", export_of(lines));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ingest::detail::after_cache_piece = [] { raise(SIGKILL); };
+        ingest::import_paths({big});
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(parsed()))
+        if (corvane::base::path_text(e.path().filename()).starts_with(".epi_values.json.")) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u);
+    // Left a while ago (one just made may be a running import's, not yet locked).
+    fs::last_write_time(left[0], fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    import({a});
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_EQ(names_in(parsed()), std::vector<std::string>{"epi_values.json"});
+    EXPECT_EQ(held(), std::vector<std::string>{"elPenta1001 fAlpha00001 202601 1"});
+}
 #endif
 
 // The cache's reader is a strict JSON reader of its own: whatever a general
@@ -408,6 +551,10 @@ TEST(EpiCacheText, StrictJson) {
         {R"({1: 2})", false},
         {R"({"other": [1}})", false},
         {R"({"other": "never ends)", false},
+        // Cut just after an array opens: the reader must not step back before its text.
+        {R"({"values": [)", false},
+        {R"({"other": [ )", false},
+        {"[", false},
     };
     for (const auto& c : cases) {
         if (c.good) {

@@ -102,6 +102,7 @@ int run_import(const std::vector<std::string>& files) {
               << corvane::base::path_text(stats.file) << "\n";
     std::cout << "months: " << joined(stats.imported_months) << "\n";
     std::cout << "districts missing: " << joined(stats.districts_missing) << "\n";
+    for (const std::string& note : epi::ingest_epi::import_notes(stats.to_json())) std::cout << note << "\n";
     return 0;
 }
 
