@@ -38,6 +38,8 @@ export function withComments(text, url) {
 
 const PAGE = '<!doctype html><html><head><title>DHIS2</title></head><body><h1>DHIS2 dashboard</h1></body></html>';
 const LOGIN = '<!doctype html><html><body><form>Log in</form></body></html>';
+// A login page as some DHIS2 servers send it: blank lines before the markup.
+export const LOGIN_AFTER_BLANKS = '\r\n\n   \n\t' + LOGIN;
 
 // One long-lived generator process answering one request a line, one at a
 // time; busyMs is the time it spent answering (from a request, or the
@@ -78,7 +80,11 @@ class Sample {
   close() { this.child.stdin.end(); }
 }
 
-// options: bin (the build's bin folder), username, fault(url, number) giving
+// options: bin (the build's bin folder), username, loginPage (the login
+// page's text, LOGIN unless given), loginType (its content type, text/html
+// unless given; null sends none), context (a context path such as "/dhis":
+// the API then answers under it only, and a path outside it gets the
+// proxy's 404 page), fault(url, number) giving
 // { status } or { login: true } or { empty: true } or { hang: true } (no
 // answer ever) or nothing, loginFrom
 // (the 1-based API request number from which every answer is a login page),
@@ -102,7 +108,7 @@ export async function startFake(options) {
     const send = async (status, type, body) => {
       const csv = type === 'text/csv';
       if (csv && options.reshape) body = options.reshape(body, url);
-      res.writeHead(status, { 'Content-Type': type });
+      res.writeHead(status, type === null ? {} : { 'Content-Type': type });
       if (csv && options.chunkBytes) {
         const bytes = Buffer.from(body, 'utf8');
         for (let at = 0; at < bytes.length; at += options.chunkBytes) {
@@ -117,12 +123,17 @@ export async function startFake(options) {
       if (api) fake.inFlight--;
     };
     try {
+      if (options.context && !url.pathname.startsWith(options.context + '/')) {
+        return send(404, 'text/html', '<html><body><h1>404 Not Found</h1></body></html>');
+      }
       const route = url.pathname.replace(/^\/dhis(?=\/)/, '');
       if (route === '/dhis-web-dashboard/' || route === '/dhis-web-dashboard/index.html') {
         return send(200, 'text/html', PAGE);
       }
       const fault = (options.fault && options.fault(url, number)) || {};
-      if ((options.loginFrom && number && number >= options.loginFrom) || fault.login) return send(200, 'text/html', LOGIN);
+      if ((options.loginFrom && number && number >= options.loginFrom) || fault.login) {
+        return send(200, options.loginType === undefined ? 'text/html' : options.loginType, options.loginPage ?? LOGIN);
+      }
       if (fault.status) return send(fault.status, 'text/plain', 'fault');
       if (fault.hang) {
         // Never answered; the client's abort ends it.

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { VALUES_HEADER } from './dhis2_fake.mjs';
-import { BIN, scratch, launch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads, writeEpiPage } from './harness.mjs';
+import { VALUES_HEADER, withComments } from './dhis2_fake.mjs';
+import { BIN, scratch, launch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, logText, downloads, startedDownloads, writeEpiPage, recordsOf } from './harness.mjs';
 
 const LOG = 'lmepi-log';
 const DUNOR = 'vB7KUdDWdM8';
@@ -35,6 +35,9 @@ const REGION = pageOf(user, ['page', 'REGION', '2026Q1']);
 const DISTRICTS = Object.entries(REGION.ou);  // [id, name], configuration order
 // Eleven districts, three batches (5, 5, 1).
 const RESUME = pageOf(user, ['page', 'REGION', '202601', '--only', ...DISTRICTS.slice(0, 11).map(([, n]) => n)]);
+// Two districts resumed after a regional January.
+const REGION_JAN = pageOf(user, ['page', 'REGION', '202601']);
+const RESUME_TWO = pageOf(user, ['page', 'REGION', '202601', '--only', ...DISTRICTS.slice(0, 2).map(([, n]) => n)]);
 // The same file names as the run with the population: another user's.
 const DUNOR_ONLY = pageOf(scratch('epi-fetch-user-'), ['page', 'Dunor', '202601']);
 
@@ -266,6 +269,49 @@ for (const [name, reshape] of TRIMMED) {
   });
 }
 
+// The kept records of an answer: its CSV records (a quoted comment keeps
+// its line breaks), the first kept whatever it holds, then each record with
+// a comma after at least one character whose element, without double
+// quotes, is kept; none when no data record is kept.
+function keptRecords(text, keep) {
+  const [, ...rows] = recordsOf(text);
+  return rows.filter((r) => {
+    const comma = r.indexOf(',');
+    return comma >= 1 && keep.has(r.slice(0, comma).replace(/"/g, ''));
+  });
+}
+
+// DHIS2 comments as they come in an export, quoted, over two lines: the
+// second line is no row of the file, whatever it looks like.
+const COMMENTED = [
+  ['in ASCII, LF and CR LF, doubled quotes, a second line shaped like a row', withComments],
+  ['outside ASCII', (text, url) => withComments(text, url).split('\n').map((line, i) =>
+    (i % 6 === 2 && !line.includes('"') && line.split(',').length > 9 ? line.replace(/^((?:[^,]*,){8})[^,]*/, '$1"vu au centre,\nvoir registre, page 4 \u2014 Zo\u00e9 \u{1F489}"') : line)).join('\n')],
+];
+
+for (const [name, reshape] of COMMENTED) {
+  test(`Dunor, January 2026, comments over two lines ${name}: the part holds the served records whole, and imports`, async () => {
+    await withFakeBrowser({ reshape }, async ({ fake, dir, browser }) => {
+      const { page } = await run(browser, fake, DUNOR_ONLY.href);
+      assert.deepEqual(await downloads(dir, 2), ['EPI_202601_Dunor_part1.csv', 'rates_202601_Dunor.csv']);
+      const rma = await served(fake, routinePath(DUNOR_ONLY.rma, '202601', DUNOR));
+      const gas = await served(fake, routinePath(DUNOR_ONLY.gas, '202601', DUNOR));
+      const rows = [...keptRecords(rma, DUNOR_ONLY.keep), ...keptRecords(gas, DUNOR_ONLY.keep)];
+      // The case holds kept comments over two lines.
+      assert.ok(rows.filter((r) => r.includes('\n')).length > 3, 'kept comments with line breaks');
+      const part = fs.readFileSync(path.join(dir, 'EPI_202601_Dunor_part1.csv'), 'utf8');
+      assert.equal(part, [VALUES_HEADER, ...rows].join('\n'));
+      const texts = (await lines(page)).map((l) => l.text);
+      assert.ok(texts.includes(`SAVED EPI_202601_Dunor_part1.csv (Dunor, ${rows.length} rows)`), texts.join('\n'));
+      // The EPI import reads every record of it.
+      const epiUser = scratch('epi-import-');
+      const out = execFileSync(path.join(BIN, 'corvane-epi-fetch'), ['import', path.join(dir, 'EPI_202601_Dunor_part1.csv')],
+        { env: { ...process.env, HOME: epiUser, USERPROFILE: epiUser, CORVANE_EPI_HOME: path.join(epiUser, 'LM-EPI-Reports') } }).toString();
+      assert.ok(fs.existsSync(path.join(epiUser, 'LM-EPI-Reports', 'data', 'parsed', 'epi_values.json')), out);
+    });
+  });
+}
+
 test('REGION, first quarter: five batch files in configuration order, five districts in flight, one rates request', async () => {
   await withFakeBrowser({}, async ({ fake, dir, browser }) => {
     const { page, log } = await run(browser, fake, REGION.href);
@@ -453,4 +499,31 @@ test('clicked on its page from disk: the red line naming the DHIS2 host, no requ
   } finally {
     await browser.close();
   }
+});
+
+test('the session expired before the rates request, then a resume of two districts: every district\'s rates come back', async () => {
+  // 1 the session, 2 to 43 the 21 districts' two groups, 44 the rates.
+  await withFakeBrowser({ loginFrom: 44 }, async ({ fake, dir, browser }) => {
+    const { log } = await run(browser, fake, REGION_JAN.href);
+    assert.deepEqual(await downloads(dir, 5), [1, 2, 3, 4, 5].map((n) => `EPI_202601_REGION_part${n}.csv`));
+    assert.match(log, /1 request\(s\) did not come through:\nreporting rates for every district\n/);
+    assert.equal(fake.requests.filter((r) => r.path.startsWith('/api/analytics.csv')).length, 3);
+  });
+  await withFakeBrowser({}, async ({ fake, dir, browser }) => {
+    const { log } = await run(browser, fake, RESUME_TWO.href);
+    assert.deepEqual(Object.keys(RESUME_TWO.ou), DISTRICTS.slice(0, 2).map(([id]) => id));
+    assert.deepEqual(await downloads(dir, 2), ['EPI_202601_REGION_resume_part1.csv', 'rates_202601_REGION_resume.csv']);
+    assert.match(log, /\nreporting rates for 21 districts in one request\n/);
+    const asked = fake.requests.map((r) => r.path).filter((p) => p.startsWith('/api/analytics.csv'));
+    const rates = `/api/analytics.csv?dimension=dx:${RESUME_TWO.rates}&dimension=pe:202601` +
+      `&dimension=ou:${DISTRICTS.map(([id]) => id).join(';')};LEVEL-5`;
+    assert.deepEqual(asked, [rates]);
+    const file = fs.readFileSync(path.join(dir, 'rates_202601_REGION_resume.csv'), 'utf8');
+    assert.equal(file, ratesOf(await served(fake, rates), REGION_JAN.ou));
+    // Facilities of every district, not of the two resumed only.
+    const tree = JSON.parse(fs.readFileSync(path.join(BIN, 'metadata', 'orgunit_tree_LM.json'), 'utf8'));
+    const districtOf = new Map(tree.filter((u) => u.level === 5).map((u) => [u.id, u.path.split('/')[2]]));
+    const covered = new Set(dataLines(file).map((l) => districtOf.get(l.split(',')[2])).filter((d) => d));
+    assert.equal(covered.size, 21);
+  });
 });

@@ -5,7 +5,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { LOGIN_AFTER_BLANKS } from './dhis2_fake.mjs';
 import { BIN, scratch, withFakeBrowser, linkOf, linkIsScript, bookmarkTab, until, downloads, startedDownloads, writeEpiPage } from './harness.mjs';
 
 const user = scratch('epi-history-user-');
@@ -117,5 +118,35 @@ test('every year failed under /dhis/: requests to /dhis/api, nothing saved', asy
     assert.equal(shown.at(-1).colour, RED);
     await new Promise((r) => setTimeout(r, 500));
     assert.deepEqual(fs.readdirSync(dir), []);
+  });
+});
+
+test('the session expired after the first year, its login page after blank lines: 2024 failed and named, the import names it', async () => {
+  await withFakeBrowser({ loginFrom: 2, loginPage: LOGIN_AFTER_BLANKS }, async ({ fake, dir, browser }) => {
+    const page = await bookmarkTab(browser, fake, HREF);
+    const shown = await ended(page);
+    assert.deepEqual(await downloads(dir, 1), [FILE]);
+    const texts = shown.map((l) => l.text);
+    assert.deepEqual(texts.slice(4, 6), ['2024 ...', '  2024 failed: got a login page, not data']);
+    assert.equal(shown[5].colour, RED);
+    assert.deepEqual(shown.slice(-1), [{ text: 'still missing: 2024', colour: AMBER }]);
+    const text = fs.readFileSync(path.join(dir, FILE), 'utf8');
+    assert.doesNotMatch(text, /<form>/);
+    const [header, ...rows] = text.split('\n');
+    assert.equal(header, HEADER);
+    assert.ok(rows.length > 0 && rows.every((r) => r.split(',')[1].startsWith('2023')));
+    assert.equal(texts[texts.length - 2], `SAVED ${FILE} (${rows.length} rows)`);
+
+    // The import writes 2023, names 2024 as not in the file and fails.
+    const epiUser = scratch('epi-history-import-');
+    const epiHome = path.join(epiUser, 'LM-EPI-Reports');
+    const run = spawnSync(path.join(BIN, 'corvane-epi-fetch'), ['history-import', path.join(dir, FILE)],
+      { env: { ...process.env, HOME: epiUser, USERPROFILE: epiUser, CORVANE_EPI_HOME: epiHome } });
+    assert.equal(run.status, 1, run.stdout.toString() + run.stderr.toString());
+    assert.match(run.stdout.toString(), /^Penta3 2023: \d+ over 12 months$/m);
+    assert.equal(run.stderr.toString(), `Penta3 2024: not in ${FILE} (the fetch asked for it; its request failed or ` +
+      'returned nothing). Fetch it again with corvane-epi-fetch history Penta3 2024 and import that file.\n');
+    const history = JSON.parse(fs.readFileSync(path.join(epiHome, 'data', 'parsed', 'history.json'), 'utf8'));
+    assert.deepEqual(Object.keys(history.Penta3), ['2023']);
   });
 });

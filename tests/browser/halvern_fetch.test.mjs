@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { startFake } from './dhis2_fake.mjs';
+import { startFake, LOGIN_AFTER_BLANKS } from './dhis2_fake.mjs';
 import { BIN, scratch, launch, downloads, until, userDownloads } from './harness.mjs';
 
 // The shipped org-unit tree (the tests run in tests/browser).
@@ -31,7 +31,7 @@ function scriptFor(tree, district, populationYear, months) {
 // evaluates it as one global script); the lines it logs and its uncaught
 // errors are noted as they come (not the browser's own, such as the page
 // icon the fake does not have).
-async function pasteIntoConsole(browser, fake, text) {
+async function pasteIntoConsole(browser, fake, text, prefix = '') {
   const page = await browser.newPage();
   const seen = { lines: [], errors: [] };
   page.on('console', async (m) => {
@@ -41,7 +41,7 @@ async function pasteIntoConsole(browser, fake, text) {
     for (const a of m.args()) entry.args.push(await a.jsonValue().catch(() => null));
   });
   page.on('pageerror', (e) => seen.errors.push(String(e.message || e)));
-  await page.goto(fake.origin + '/dhis-web-dashboard/');
+  await page.goto(fake.origin + prefix + '/dhis-web-dashboard/');
   const cdp = await page.createCDPSession();
   const run = await cdp.send('Runtime.evaluate', { expression: text, replMode: true, includeCommandLineAPI: true });
   assert.equal(run.exceptionDetails, undefined, JSON.stringify(run.exceptionDetails));
@@ -250,3 +250,55 @@ test('a district name that tries to break out of its string or comment runs noth
     await fake.close();
   }
 });
+
+test('a DHIS2 under /dhis: every request under the context path, every file saved, ALL DONE', async () => {
+  const { text } = scriptFor(fs.readFileSync(TREE, 'utf8'), 'Dunor', '', ['202601']);
+  const fake = await startFake({ bin: BIN, context: '/dhis' });
+  const dir = scratch('downloads-');
+  const browser = await launch(dir);
+  try {
+    const { seen } = await pasteIntoConsole(browser, fake, text, '/dhis');
+    await until('ALL DONE', async () => seen.lines.some((l) => l.text.startsWith(ALL_DONE)) || seen.errors.length, 300000);
+    assert.deepEqual(seen.errors, []);
+    assert.deepEqual(await downloads(dir, 6), ['CAMP_2026_Dunor.csv', 'LM_202601_Dunor.csv', 'MAPEWK_Dunor_202601.csv',
+      'PNLT_2025_Dunor.csv', 'PNLT_2026_Dunor.csv', 'reporting_rates_202601_Dunor.csv']);
+    const asked = fake.requests.map((r) => r.path).filter((p) => p.includes('/api/'));
+    assert.ok(asked.length > 10);
+    for (const p of asked) assert.ok(p.startsWith('/dhis/api/'), p);
+    const read = (name) => fs.readFileSync(path.join(dir, name), 'utf8');
+    assert.equal(read('LM_202601_Dunor.csv'), await (await fetch(fake.origin + asked[0])).text());
+  } finally {
+    await browser.close();
+    await fake.close();
+  }
+});
+
+// An expired session whose login page begins with blank lines, sent with
+// and without its content type: the script stops at the first answer of it
+// (the third week), names every file not saved, and no file holds the page.
+for (const [name, loginType] of [['sent as HTML', 'text/html'], ['sent without a content type', null]]) {
+  test(`a login page after blank lines ${name}, from the third week on: stopped, the unsaved files named, no HTML saved`, async () => {
+    const { text } = scriptFor(fs.readFileSync(TREE, 'utf8'), 'Dunor', '', ['202601']);
+    // 1 the month, 2 and 3 the first two weeks, 4 the third week.
+    const fake = await startFake({ bin: BIN, loginFrom: 4, loginPage: LOGIN_AFTER_BLANKS, loginType });
+    const dir = scratch('downloads-');
+    const browser = await launch(dir);
+    try {
+      const { seen } = await pasteIntoConsole(browser, fake, text);
+      await until('the error', async () => seen.errors.length > 0 || seen.lines.some((l) => l.text.includes('ALL DONE')), 120000);
+      assert.ok(!seen.lines.some((l) => l.text.includes('ALL DONE')));
+      assert.equal(seen.errors.length, 1);
+      assert.match(seen.errors[0], /^(Uncaught )?(\(in promise\) )?(Error: )?not logged in \/ session expired \u2014 stopped; not saved: MAPEWK_Dunor_202601\.csv, reporting_rates_202601_Dunor\.csv, CAMP_2026_Dunor\.csv, PNLT_2025_Dunor\.csv, PNLT_2026_Dunor\.csv\. /);
+      await downloads(dir, 1);
+      await new Promise((r) => setTimeout(r, 1000));
+      assert.deepEqual(fs.readdirSync(dir), ['LM_202601_Dunor.csv']);
+      for (const file of fs.readdirSync(dir)) assert.doesNotMatch(fs.readFileSync(path.join(dir, file), 'utf8'), /<form>/, file);
+      const asked = apiRequests(fake).map((r) => r.path);
+      assert.equal(asked.length, 6);
+      assert.equal(new Set(asked.slice(3)).size, 1);
+    } finally {
+      await browser.close();
+      await fake.close();
+    }
+  });
+}

@@ -135,6 +135,7 @@ ScriptRun script_run(std::string_view scope, std::string_view period, bool popul
     run.period = std::string(period);
     run.pop_year = periods::year_of(period);
     run.population = population;
+    if (fetch_is_region(scope) && fetch_narrows(only)) run.rate_units = targets(scope).ou;
     return run;
 }
 
@@ -154,8 +155,12 @@ base::Tokens script_tokens(const ScriptRun& run, std::string_view chooser) {
         {"__GAS_Q__", base::py_json_dumps(fetch::dataset_query(epi_fetch_uids(epi_config::GAS_DATASETS)))},
         {"__POP_Q__", base::py_json_dumps("dataSet=" + std::string(epi_config::dataset_uid("population")))},
         {"__RATE_DX__", base::py_json_dumps(rate_items())},
+        {"__RATE_OU__", run.rate_units ? base::py_json_dumps(epi_fetch_names_json(*run.rate_units)) : "null"},
         {"__WANT_POPULATION__", run.population ? "true" : "false"},
         {"__HOST__", base::py_json_dumps(fetch::dhis_host_name())},
+        // The record reader of the core fetch scripts: one reading of
+        // DHIS2's CSV for every script.
+        fetch::csv_records_token(),
     };
 }
 

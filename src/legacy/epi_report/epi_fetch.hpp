@@ -84,6 +84,11 @@ struct ScriptRun {
     std::string pop_year;             // the population fetch's year
     Targets targets;
     bool population = false;
+    // The units whose reporting rates the run asks for, when not the
+    // targets' own: a resumed regional run asks for every district's, since
+    // the run it resumes loses its one rates request with the session
+    // whichever districts it names.
+    std::optional<Names> rate_units;
 };
 // The run of one scope and period, resolved from the configuration (the
 // period's errors first, then the targets').

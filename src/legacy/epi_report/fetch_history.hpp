@@ -62,6 +62,26 @@ struct ImportedYear {
     double total = 0;   // their sum
 };
 
+// A year a history file's name asks for ("HISTORY_Penta3_2025-2026.csv"
+// asks for 2025 and 2026) that none of its lines is of: its request failed,
+// or came back empty, in the tab.
+struct YearNotHeld {
+    std::string file;  // the file's name
+    std::string antigen;
+    std::string year;
+};
+
+// What an import wrote, and the years asked for that it could not.
+struct HistoryImport {
+    std::vector<ImportedYear> years;
+    std::vector<YearNotHeld> not_held;
+};
+
+// The years a saved history file's name asks for, in its order: the
+// four-digit years joined by "-" after the antigen ("HISTORY_Penta3_2025-2026
+// (1).csv", as a browser renames a second download, gives 2025 and 2026).
+std::vector<std::string> years_of_file(std::string_view file_name, std::string_view antigen);
+
 // The antigen a saved history file is of, from its name
 // ("HISTORY_<antigen>_<years>…"); none for another name.
 std::optional<std::string> antigen_of_file(std::string_view file_name);
@@ -75,7 +95,9 @@ std::optional<std::string> antigen_of_file(std::string_view file_name);
 // file has been read. A month without a kept line stays absent, never 0.
 // base::ValueError for a file not named as the fetch saves it, and for a
 // history.json that is not a JSON object (it is left as it is); nothing is
-// written then.
-std::vector<ImportedYear> import_files(const std::vector<std::filesystem::path>& files);
+// written then. Each year a file's name asks for and none of its lines is
+// of comes back in `not_held`; the years the files do hold are written all
+// the same.
+HistoryImport import_files(const std::vector<std::filesystem::path>& files);
 
 }  // namespace corvane::legacy::epi_report::fetch_history

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -46,8 +47,9 @@ std::optional<std::pair<std::string, int>> history_period(std::string_view code)
     return std::pair{std::string(code.substr(0, 4)), month};
 }
 
-// One file's kept lines added to the values of its antigen.
-void add_history_file(const fs::path& file, HistoryValues& values) {
+// One file's kept lines added to the values of its antigen; the years its
+// name asks for that no line is of, into `not_held`.
+void add_history_file(const fs::path& file, HistoryValues& values, std::vector<YearNotHeld>& not_held) {
     const std::string name = base::path_text(file.filename());
     const auto antigen = antigen_of_file(name);
     if (!antigen)
@@ -57,11 +59,13 @@ void add_history_file(const fs::path& file, HistoryValues& values) {
     auto& kept = values[*antigen];
     const std::string text = base::read_file(file);
     const auto records = base::read_csv(base::strip_bom(text));
+    std::set<std::string> held;
     // The first line is the analytics header, whatever its headings.
     for (std::size_t i = 1; i < records.size(); ++i) {
         const auto& r = records[i];
         if (r.size() < 5) continue;
         const auto period = history_period(base::strip(r[1]));
+        if (period) held.insert(period->first);
         const auto value = ingest_epi::number(r[4]);
         if (!period || !value) continue;
         const auto element = catalogue.elements.find(r[0]);
@@ -73,6 +77,8 @@ void add_history_file(const fs::path& file, HistoryValues& values) {
         if (!epi_config::counts_as_routine(*antigen, element->second, combo_name)) continue;
         kept[{r[0], r[1], r[2], r[3]}] = HistoryValue{period->first, period->second, *value};
     }
+    for (const auto& year : years_of_file(name, *antigen))
+        if (!held.count(year)) not_held.push_back({name, *antigen, year});
 }
 
 // A whole figure as a JSON integer, any other as it is.
@@ -98,9 +104,26 @@ std::optional<std::string> antigen_of_file(std::string_view file_name) {
     return found;
 }
 
-std::vector<ImportedYear> import_files(const std::vector<fs::path>& files) {
+std::vector<std::string> years_of_file(std::string_view file_name, std::string_view antigen) {
+    const std::string prefix = "HISTORY_" + std::string(antigen) + "_";
+    std::vector<std::string> years;
+    if (!file_name.starts_with(prefix)) return years;
+    std::string_view rest = file_name.substr(prefix.size());
+    for (;;) {
+        if (rest.size() < 4 || !base::is_ascii_digits(rest.substr(0, 4))) break;
+        if (rest.size() > 4 && base::is_ascii_digits(rest.substr(4, 1))) break;
+        if (std::find(years.begin(), years.end(), rest.substr(0, 4)) == years.end())
+            years.emplace_back(rest.substr(0, 4));
+        if (rest.size() < 5 || rest[4] != '-') break;
+        rest.remove_prefix(5);
+    }
+    return years;
+}
+
+HistoryImport import_files(const std::vector<fs::path>& files) {
     HistoryValues values;
-    for (const auto& file : files) add_history_file(file, values);
+    std::vector<YearNotHeld> not_held;
+    for (const auto& file : files) add_history_file(file, values, not_held);
     HistoryTotals totals;
     for (const auto& [antigen, kept] : values)
         for (const auto& [key, v] : kept) totals[antigen][v.year][v.month] += v.value;
@@ -114,7 +137,9 @@ std::vector<ImportedYear> import_files(const std::vector<fs::path>& files) {
                                    " is not a JSON object; move it aside and import again. Nothing was written.");
     }
 
-    std::vector<ImportedYear> imported;
+    HistoryImport result;
+    result.not_held = std::move(not_held);
+    std::vector<ImportedYear>& imported = result.years;
     for (const auto& [antigen, by_year] : totals) {
         for (const auto& [year, months] : by_year) {
             json held = json::object();
@@ -131,10 +156,10 @@ std::vector<ImportedYear> import_files(const std::vector<fs::path>& files) {
             imported.push_back(std::move(done));
         }
     }
-    if (imported.empty()) return imported;
+    if (imported.empty()) return result;
     fs::create_directories(target.parent_path());
     base::write_file_atomic(target, base::py_json_dumps(document));
-    return imported;
+    return result;
 }
 
 }  // namespace corvane::legacy::epi_report::fetch_history

@@ -34,17 +34,24 @@ namespace {
 constexpr std::string_view OPENING = R"(// Targeted DHIS2 fetch: __KEY_NOTE__, periods __MONTHS_NOTE__
 // Paste this whole file into the browser console (F12, Console tab) of a tab logged in to __HOST_NOTE__ and press Enter.
 (async () => {
+  // The server's context path: what stands before the first "/dhis-web-"
+  // or "/api/" of the tab's path ("/dhis" for /dhis/dhis-web-dashboard/).
+  const context = /^(.*?)\/(?:dhis-web-|api\/)/.exec(location.pathname);
+  const base = context ? context[1] : "";
   // The body of a request sent with the tab's login: three attempts, each
-  // aborted after 60 s, 2.5 s apart; a page (the login form) is no export.
+  // aborted after 60 s, 2.5 s apart. A page is no export: an expired
+  // session answers with its login form, sent as HTML, which may begin
+  // with blank lines.
   const get = async (url) => {
     let failure = null;
     for (let attempt = 1; attempt <= 3; attempt++) {
       const control = new AbortController();
       const timer = setTimeout(() => control.abort(), 60000);
       try {
-        const response = await fetch(url, { credentials: "same-origin", signal: control.signal });
+        const response = await fetch(base + url, { credentials: "same-origin", signal: control.signal });
         const body = await response.text();
-        if (body.startsWith("<")) throw new Error("not logged in / session expired");
+        const type = response.headers.get("Content-Type") || "";
+        if (/^\s*</.test(body) || /^\s*text\/html/i.test(type)) throw new Error("not logged in / session expired");
         if (!response.ok) throw new Error("HTTP " + response.status + " for " + url);
         return body;
       } catch (error) {
@@ -65,6 +72,8 @@ constexpr std::string_view OPENING = R"(// Targeted DHIS2 fetch: __KEY_NOTE__, p
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    const at = unsaved.indexOf(name);
+    if (at >= 0) unsaved.splice(at, 1);
   };
   // CSV answers as one: the first whole, the later ones without their header.
   const merge = (answers) => answers
@@ -76,7 +85,19 @@ constexpr std::string_view OPENING = R"(// Targeted DHIS2 fetch: __KEY_NOTE__, p
   const OU = __OU__;
   const KEY = __KEY__;
   const FIRST = __FIRST__;
-  console.log("fetching for " + KEY + "...");)";
+  // The files this script saves, in order; each leaves the list once saved.
+  const unsaved = [
+    ...__MONTH_LIST__.map((month) => "LM_" + month + "_" + KEY + ".csv"),
+    "MAPEWK_" + KEY + "_" + FIRST + ".csv",
+    "reporting_rates_" + FIRST + "_" + KEY + ".csv",
+    ...__POPULATION_FILES__,
+    "CAMP_" + __YEAR__ + "_" + KEY + ".csv",
+    ...__TB_YEARS__.map((year) => "PNLT_" + year + "_" + KEY + ".csv"),
+  ];
+  console.log("fetching for " + KEY + "...");
+  // A request that fails for good stops the script: what was saved before
+  // it is good, and the error names the files still to come.
+  try {)";
 
 constexpr std::string_view MONTHLY = R"(
   { // monthly RMA I/II/III for __MONTH_NOTE__
@@ -143,6 +164,11 @@ constexpr std::string_view TB = R"(
   })";
 
 constexpr std::string_view CLOSING = R"(
+  } catch (error) {
+    throw new Error(error.message + " — stopped; not saved: " + unsaved.join(", ") +
+      ". Log in again on this tab and paste the script again.");
+  }
+
   console.log("%cALL DONE — downloads are in your Downloads folder. Re-run generate now.", "color:green;font-weight:bold");
 })();)";
 
@@ -357,13 +383,25 @@ Script compose(std::string_view district, const std::vector<std::string>& months
     }
 
     const std::string year = months.front().substr(0, 4);
+    const bool population = need_population_year && !need_population_year->empty();
+    const int this_year = std::stoi(year);
+    const std::vector<std::string> tb_years{std::to_string(this_year - 1), std::to_string(this_year)};
+    // The population file, when asked for: the other names hold the key,
+    // which the script puts in from its own constant.
+    std::vector<std::string> population_files;
+    if (population) population_files.push_back("POPULATION_" + *need_population_year + "_LM.csv");
+
     std::vector<std::string> pieces;
     pieces.push_back(base::fill(OPENING, {{"__KEY_NOTE__", note(key)},
                                           {"__MONTHS_NOTE__", note(joined(months, ", "))},
                                           {"__HOST_NOTE__", note(dhis_address())},
                                           {"__OU__", literal(ou)},
                                           {"__KEY__", literal(key)},
-                                          {"__FIRST__", literal(months.front())}}));
+                                          {"__FIRST__", literal(months.front())},
+                                          {"__MONTH_LIST__", list(months)},
+                                          {"__POPULATION_FILES__", list(population_files)},
+                                          {"__YEAR__", literal(year)},
+                                          {"__TB_YEARS__", list(tb_years)}}));
     for (const auto& m : months) {
         pieces.push_back(base::fill(MONTHLY, {{"__MONTH_NOTE__", note(m)},
                                               {"__MONTH__", literal(m)},
@@ -375,7 +413,7 @@ Script compose(std::string_view district, const std::vector<std::string>& months
                                         {"__CHUNKS__", list(chunks)},
                                         {"__MONTH_LIST__", literal(joined(months, ";"))},
                                         {"__WEEK_LIST__", literal(joined(weeks_by_text, ";"))}}));
-    if (need_population_year && !need_population_year->empty()) {
+    if (population) {
         std::vector<std::string> units;
         for (const auto& entry : district_ids()) units.push_back(entry.second);
         pieces.push_back(base::fill(POPULATION, {{"__YEAR_NOTE__", note(*need_population_year)},
@@ -386,8 +424,7 @@ Script compose(std::string_view district, const std::vector<std::string>& months
     pieces.push_back(base::fill(CAMPAIGNS, {{"__YEAR_NOTE__", note(year)},
                                             {"__YEAR__", literal(year)},
                                             {"__DATASETS__", literal(datasets(CAMPAIGN_DS))}}));
-    const int this_year = std::stoi(year);
-    for (const std::string& tb_year : {std::to_string(this_year - 1), std::to_string(this_year)}) {
+    for (const std::string& tb_year : tb_years) {
         std::vector<std::string> quarters;
         for (int q = 1; q <= 4; ++q) quarters.push_back(tb_year + "Q" + std::to_string(q));
         pieces.push_back(base::fill(TB, {{"__YEAR_NOTE__", note(tb_year)},

@@ -229,7 +229,7 @@ TEST_F(EpiFetch, TheReplacementsOfARegionalQuarter) {
     for (const auto& [name, value] : tokens) order.push_back(name);
     EXPECT_EQ(order, (Strings{"__CHOOSE__", "__KEEP__", "__SCOPE__", "__PERIOD__", "__MONTHS__", "__POP_YEAR__",
                               "__OU__", "__AREAS__", "__RMA_Q__", "__GAS_Q__", "__POP_Q__", "__RATE_DX__",
-                              "__WANT_POPULATION__", "__HOST__"}));
+                              "__RATE_OU__", "__WANT_POPULATION__", "__HOST__", "__CSV_RECORDS__"}));
     const std::string rma = "dataSet=" + std::string(config::RMA_DATASETS[0]) + "&dataSet=" +
                             std::string(config::RMA_DATASETS[1]) + "&dataSet=" + std::string(config::RMA_DATASETS[2]);
     struct Case {
@@ -245,6 +245,7 @@ TEST_F(EpiFetch, TheReplacementsOfARegionalQuarter) {
              {"__RMA_Q__", "\"" + rma + "\""},
              {"__GAS_Q__", "\"dataSet=" + std::string(config::GAS_DATASETS[0]) + "\""},
              {"__POP_Q__", "\"dataSet=" + std::string(config::dataset_uid("population")) + "\""},
+             {"__RATE_OU__", "null"},
              {"__WANT_POPULATION__", "false"},
              {"__HOST__", corvane::base::py_json_dumps(fetch::dhis_host_name())},
          })
@@ -275,6 +276,35 @@ TEST_F(EpiFetch, TheReplacementsOfARegionalQuarter) {
     EXPECT_TRUE(std::is_sorted(keep.begin(), keep.end()));
     EXPECT_EQ(keep, epi_fetch::keep_list());
     for (const auto& id : keep) EXPECT_TRUE(ingest::is_readable(ingest::metadata().elements.at(id))) << id;
+}
+
+// The rates request of a run: the run's own units, but every district of
+// the region on a resume, whose first run lost the rates of all of them.
+TEST_F(EpiFetch, TheRateUnitsOfEachRun) {
+    struct Case {
+        const char* scope;
+        Only only;
+        std::size_t rate_units;  // 0: the run's own (null)
+    };
+    for (const Case& c : std::vector<Case>{
+             {"REGION", std::nullopt, 0},
+             {"REGION", Strings{}, 0},
+             {"REGION", Strings{"Dunor", "Ash Vale"}, 21},
+             {"Dunor", std::nullopt, 0},
+             {"Dunor", Strings{"Hollin"}, 0},
+         }) {
+        const auto tokens = epi_fetch::script_tokens(epi_fetch::script_run(c.scope, "202601", false, c.only));
+        const Json units = Json::parse(token_value(tokens, "__RATE_OU__"));
+        if (!c.rate_units) {
+            EXPECT_TRUE(units.is_null()) << c.scope;
+            continue;
+        }
+        ASSERT_EQ(units.size(), c.rate_units) << c.scope;
+        Json region = Json::object();
+        for (const auto& [id, name] : epi_fetch::targets("REGION").ou) region[id] = name;
+        EXPECT_EQ(units, region);
+        EXPECT_EQ(Json::parse(token_value(tokens, "__OU__")).size(), 2u);
+    }
 }
 
 TEST_F(EpiFetch, RunLabelsAndFileNames) {
@@ -422,11 +452,14 @@ TEST_F(EpiFetchEscaping, NamesStayWhatTheyAre) {
     const std::string script = lf(corvane::base::read_file(script_file));
     const std::string html = lf(corvane::base::read_file(page));
 
-    // Every value sits in its own JSON literal: the template's lines, no more.
+    // Every value sits in its own JSON literal: the template's lines and the
+    // shared record reader's, no more.
     const std::string filled = corvane::legacy::epi_report::epi_fetch::fill_script(
         epi_fetch::script_run("REGION", "202601"));
+    const std::string reader = fetch::csv_records_token().second;
     EXPECT_EQ(std::count(filled.begin(), filled.end(), '\n'),
-              std::count(corvane::embedded::EPI_FETCH_JS.begin(), corvane::embedded::EPI_FETCH_JS.end(), '\n'));
+              std::count(corvane::embedded::EPI_FETCH_JS.begin(), corvane::embedded::EPI_FETCH_JS.end(), '\n') +
+                  std::count(reader.begin(), reader.end(), '\n'));
     EXPECT_NE(script.find("var OU = {\"D1\": \"Dunor\", \"D2\": \"Fen & <Marsh>\", \"D3\": \"__AREAS__\"};"),
               std::string::npos);
     EXPECT_NE(script.find("var AREAS = {\"D1\": {\"A1\": \"__RMA_Q__\", \"A2\": \"__OU__\", "

@@ -235,7 +235,9 @@ TEST_F(EpiHistoryImport, SumsTheRoutineLinesOfTheRegionByMonth) {
                              "p3Routine01,202303,dDunor00001,coFixe00001,\n"       // not reported
                              "p3Routine01,202312,dEcluse0001,coUnknown01,7.5\n"   // combination by its UID
                              "p3Routine01,202401,dDunor00001,coFixe00001,20\n");
-    const auto years = history::import_files({f});
+    const auto imported = history::import_files({f});
+    EXPECT_TRUE(imported.not_held.empty());
+    const auto& years = imported.years;
     ASSERT_EQ(years.size(), 2u);
     EXPECT_EQ(years[0].year, "2023");
     EXPECT_EQ(years[0].months, 2);
@@ -256,6 +258,40 @@ TEST_F(EpiHistoryImport, AValueMetTwiceCountsOnce) {
     history::import_files({twice, other});
     // The later file's 12 replaces the 10; Ecluse's 3 is another value.
     EXPECT_EQ(history_json().dump(), R"({"Penta3":{"2023":{"_months":{"1":15}}}})");
+}
+
+// A year the file's name asks for without a line of it: its request failed
+// in the tab (the session expired). It is named; the years held are written.
+TEST_F(EpiHistoryImport, NamesTheYearsAskedForThatTheFileDoesNotHold) {
+    const fs::path f = saved("HISTORY_Penta3_2024-2025-2026 (1).csv",
+                             "p3Routine01,202401,dDunor00001,coFixe00001,10\n"
+                             "p1Routine01,202502,dDunor00001,coFixe00001,100\n");  // another antigen's line: 2025 held
+    const auto imported = history::import_files({f});
+    ASSERT_EQ(imported.not_held.size(), 1u);
+    EXPECT_EQ(imported.not_held[0].file, "HISTORY_Penta3_2024-2025-2026 (1).csv");
+    EXPECT_EQ(imported.not_held[0].antigen, "Penta3");
+    EXPECT_EQ(imported.not_held[0].year, "2026");
+    ASSERT_EQ(imported.years.size(), 1u);
+    EXPECT_EQ(history_json().dump(), R"({"Penta3":{"2024":{"_months":{"1":10}}}})");
+}
+
+TEST_F(EpiHistoryImport, TheYearsAFileNameAsksFor) {
+    struct Case {
+        const char* name;
+        const char* antigen;
+        std::vector<std::string> years;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"HISTORY_Penta3_2023.csv", "Penta3", {"2023"}},
+             {"HISTORY_Penta3_2021-2022-2023.csv", "Penta3", {"2021", "2022", "2023"}},
+             {"HISTORY_Penta3_2023-2023.csv", "Penta3", {"2023"}},
+             {"HISTORY_Penta3_2025-2026 (2).csv", "Penta3", {"2025", "2026"}},
+             {"HISTORY_HPV_girls_2024.csv", "HPV_girls", {"2024"}},
+             {"HISTORY_Penta3_20231.csv", "Penta3", {}},
+             {"HISTORY_Penta3.csv", "Penta3", {}},
+             {"HISTORY_MR1_2023.csv", "Penta3", {}},
+         })
+        EXPECT_EQ(history::years_of_file(c.name, c.antigen), c.years) << c.name;
 }
 
 TEST_F(EpiHistoryImport, KeepsOtherAntigensAndYearsAndReplacesTheYearsRead) {

@@ -281,7 +281,7 @@ TEST_F(EpiRegionalYears, HistoryImportAddsTheEarlierYears) {
                      (year == std::string("2023") ? "10" : "20") + "\n";
     const auto saved = file("HISTORY_Penta3_2023-2024.csv",
                             "Data,Period,Organisation unit,Category option combo,Value\n" + lines);
-    EXPECT_EQ(fetch_history::import_files({saved}).size(), 2u);
+    EXPECT_EQ(fetch_history::import_files({saved}).years.size(), 2u);
     EXPECT_EQ(years_note(), "Regional Penta 3 doses by year: 2023 120 over 12 months, 2024 240 over 12 months, "
                             "2025 0 over 1 month, 2026 70 over 2 months.");
 }

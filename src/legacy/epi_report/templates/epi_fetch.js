@@ -18,6 +18,9 @@
     var POP_YEAR = __POP_YEAR__;
     var OU = __OU__;
     var AREAS = __AREAS__;
+    // The units of the rates request, when not OU (null): a resumed run's
+    // are the whole region's.
+    var RATE_OU = __RATE_OU__;
     var WANT_POPULATION = __WANT_POPULATION__;
     // Fixed for every run.
     const RMA_Q = __RMA_Q__;
@@ -132,41 +135,53 @@ __CHOOSE__
       }
     };
 
-    // The header, then the rows of the elements the report reads (of every
-    // element with `every`), of an answer read as UTF-8 (a byte-order mark
-    // dropped, a bad byte read as U+FFFD, as a browser reads a text answer);
-    // null when no row is retained. The kept text is the header and the
-    // retained lines joined by line feeds, and `merge` trims each part it
-    // joins; as long as trimming would cut nothing from the part (see
-    // `untrimmed`), the part is { head, runs, rows }: the header line, the
-    // retained lines in runs of neighbours (each run the lines with their
-    // line feeds between them) and their number, which merge by joining.
-    // When the answer is ASCII (each character of the text one byte of it,
-    // none read as U+FFFD), the pieces are the answer's own bytes, which a
-    // blob takes without encoding them again. Any other part is { text },
-    // the kept text itself, which `merge` trims and cuts as text.
+__CSV_RECORDS__
+
+    // The header, then the records of the elements the report reads (of
+    // every element with `every`), of an answer read as UTF-8 (a byte-order
+    // mark dropped, a bad byte read as U+FFFD, as a browser reads a text
+    // answer); null when no record is retained. Records, not lines: a
+    // comment keeps its quoted line breaks, and a second line of it is never
+    // taken for a row. A record's element is the text before its first comma
+    // (not its first character), without double quotes. The kept text is
+    // the header and the retained records joined by line feeds, and `merge`
+    // trims each part it joins; as long as trimming would cut nothing from
+    // the part (see `untrimmed`), the part is { head, runs, rows }: the
+    // header record, the retained records in runs of neighbours (each run
+    // the records with their line feeds between them) and their number,
+    // which merge by joining. When the answer is ASCII (each character of
+    // the text one byte of it, none read as U+FFFD), the pieces are the
+    // answer's own bytes, which a blob takes without encoding them again.
+    // Any other part is { text }, the kept text itself, which `merge` trims
+    // and cuts as text.
     var utf8 = new TextDecoder();
     var keep = async function (answer, every) {
       var body = new Uint8Array(await answer.arrayBuffer());
       var text = utf8.decode(body);
-      var nl = text.indexOf("\n");
-      if (nl < 0) return null;
+      var nl = -1, headed = false;  // where the header record ends (-1: at no line feed)
       var runs = [], rows = 0;  // runs as [from, to] in the text
       var from = -1, to = -1, comma = -1;
       var id = "", kept = false;  // the last element met ("id,") and whether it is kept
-      for (let at = nl + 1; at < text.length; ) {
-        let end = text.indexOf("\n", at);
-        if (end < 0) end = text.length;
+      var split = records(function (piece, start, end) {
+        // The reader hands the last record over as a copy of the text's end.
+        var shift = piece === text ? 0 : text.length - piece.length;
+        var at = start + shift, stop = end + shift;
+        if (!headed) {
+          headed = true;
+          nl = stop < text.length ? stop : -1;
+          return;
+        }
         let take = false;
         if (id && text.startsWith(id, at)) {
           take = kept;
         } else {
-          // The next comma, kept while lines without one go by.
+          // The next comma, kept while records without one go by.
           if (comma < at) comma = text.indexOf(",", at);
           if (comma < 0) comma = text.length;
-          if (comma > at && comma < end) {
+          if (comma > at && comma < stop) {
             id = text.slice(at, comma + 1);
-            kept = every || KEEP.has(id.slice(0, -1));
+            const element = id.slice(0, -1);
+            kept = every || KEEP.has(element.indexOf('"') < 0 ? element : element.replace(/"/g, ""));
             take = kept;
           } else {
             id = "";
@@ -174,16 +189,17 @@ __CHOOSE__
         }
         if (take) {
           if (from < 0) from = at;
-          to = end;
+          to = stop;
           rows++;
         } else if (from >= 0) {
           runs.push([from, to]);
           from = -1;
         }
-        at = end + 1;
-      }
+      }, function () {});
+      split.take(text);
+      split.end();
       if (from >= 0) runs.push([from, to]);
-      if (!rows) return null;
+      if (nl < 0 || !rows) return null;
       var slice = function (run) { return text.slice(run[0], run[1]); };
       if (!untrimmed(text, nl, runs[0][0], runs[runs.length - 1][1])) {
         return { text: text.slice(0, nl) + "\n" + runs.map(slice).join("\n") };
@@ -238,13 +254,19 @@ __CHOOSE__
       return texts.length ? { text: texts.join("\n") } : null;
     };
 
-    // The data lines of a merged part. Its text is counted, not split: a
-    // batch's text runs to tens of megabytes.
+    // The data records of a merged part (a comment's line breaks are no
+    // rows). A text's are counted once, by the record reader, not split: a
+    // batch's text runs to tens of megabytes, and trimming may have made
+    // its first record the header.
     var rowsOf = function (p) {
-      if (p.runs) return p.rows;
-      var n = 0;
-      for (let at = p.text.indexOf("\n"); at >= 0; at = p.text.indexOf("\n", at + 1)) n++;
-      return n;
+      if (p.rows === undefined) {
+        var n = -1;
+        var count = records(function () { n++; }, function () {});
+        count.take(p.text);
+        count.end();
+        p.rows = Math.max(0, n);
+      }
+      return p.rows;
     };
 
     // The parts of a blob holding a piece's rows, each after a line feed.
@@ -259,10 +281,11 @@ __CHOOSE__
     // the data item, the period, the org unit, the unit's name when it is
     // one of the fetched units (else the unit again) and the value.
     var RATES_HEADER = "dx,period,orgunit,district,value";
+    var rateOu = null;  // the units asked for, set before the request
     var rateLine = function (line) {
       var f = line.split(",");
       var unit = f[2] === undefined ? "" : f[2];
-      return [f[0], f[1], unit, owns(OU, unit) ? OU[unit] : unit, f[3]].join(",");
+      return [f[0], f[1], unit, owns(rateOu, unit) ? rateOu[unit] : unit, f[3]].join(",");
     };
     var ratesFile = async function (answer) {
       var body = new Uint8Array(await answer.arrayBuffer());
@@ -310,7 +333,7 @@ __CHOOSE__
           file[size++] = 10;
           // A short line, or a fetched unit's line (its name in the
           // district column), is made as text.
-          if (c3 < 0 || owns(OU, text.slice(c2 + 1, c3))) {
+          if (c3 < 0 || owns(rateOu, text.slice(c2 + 1, c3))) {
             const line = encoder.encode(rateLine(text.slice(at, end)));
             room(line.length);
             file.set(line, size);
@@ -465,11 +488,15 @@ __CHOOSE__
       await sleep(PAUSE_MS);
     }
 
-    log("reporting rates for " + ids.length + " districts in one request");
+    // A resumed run asks again for every district's rates: the run it
+    // resumes lost its one rates request, for all of them, with the session.
+    rateOu = RATE_OU || OU;
+    var rateIds = Object.keys(rateOu);
+    log("reporting rates for " + rateIds.length + " districts in one request");
     var rates = null;
     try {
       rates = await ratesFile(await get("/api/analytics.csv?dimension=dx:" + RATE_DX + "&dimension=pe:" + MONTHS.join(";") +
-        "&dimension=ou:" + ids.join(";") + ";LEVEL-5"));
+        "&dimension=ou:" + rateIds.join(";") + ";LEVEL-5"));
     } catch (err) {
       missing.push("reporting rates for every district");
     }

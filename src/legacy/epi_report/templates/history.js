@@ -24,10 +24,14 @@
   // The server's context path: what stands before "/dhis-web-" or "/api/".
   var context = /^(.*?)\/(?:dhis-web-|api\/)/.exec(location.pathname);
   var base = context ? context[1] : "";
+  // An answer whose first non-blank character is "<" is an HTML page, such
+  // as the login page an expired session gets, never data.
   var get = async function (url) {
     var response = await fetch(base + url, { credentials: "same-origin" });
     if (response.status < 200 || response.status > 299) throw new Error("HTTP " + response.status);
-    return response.text();
+    var text = await response.text();
+    if (/^\s*</.test(text)) throw new Error("got a login page, not data");
+    return text;
   };
 
   var collected = [], missing = [];

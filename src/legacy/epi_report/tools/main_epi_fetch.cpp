@@ -148,17 +148,24 @@ void add_history(CLI::App& app, std::vector<Command>& commands) {
 
 int run_history_import(const std::vector<std::string>& files) {
     point_at_epi_home();
-    const auto years = epi::fetch_history::import_files(paths_of(files));
+    const auto imported = epi::fetch_history::import_files(paths_of(files));
     const fs::path written = epi::epi_config::folders().PARSED / "history.json";
-    if (years.empty()) {
+    if (imported.years.empty()) {
         std::cout << "no routine dose in these files; " << corvane::base::path_text(written) << " is unchanged\n";
-        return 0;
+    } else {
+        for (const auto& year : imported.years)
+            std::cout << year.antigen << " " << year.year << ": " << corvane::base::format_general(year.total, 15)
+                      << " over " << year.months << " month" << (year.months == 1 ? "" : "s") << "\n";
+        std::cout << "written to " << corvane::base::path_text(written) << "\n";
     }
-    for (const auto& year : years)
-        std::cout << year.antigen << " " << year.year << ": " << corvane::base::format_general(year.total, 15) << " over "
-                  << year.months << " month" << (year.months == 1 ? "" : "s") << "\n";
-    std::cout << "written to " << corvane::base::path_text(written) << "\n";
-    return 0;
+    // A year asked for and not in the file is a failed request of the
+    // fetch, not a year without doses: it is said, and the run fails.
+    for (const auto& year : imported.not_held)
+        std::cerr << year.antigen << " " << year.year << ": not in " << year.file
+                  << " (the fetch asked for it; its request failed or returned nothing). Fetch it again with "
+                     "corvane-epi-fetch history "
+                  << year.antigen << " " << year.year << " and import that file.\n";
+    return imported.not_held.empty() ? 0 : 1;
 }
 
 void add_history_import(CLI::App& app, std::vector<Command>& commands) {

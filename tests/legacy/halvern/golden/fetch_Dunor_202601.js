@@ -1,17 +1,24 @@
 // Targeted DHIS2 fetch: Dunor, periods 202601, 202602, 202603
 // Paste this whole file into the browser console (F12, Console tab) of a tab logged in to https://dhis2.lowmarch.example.org and press Enter.
 (async () => {
+  // The server's context path: what stands before the first "/dhis-web-"
+  // or "/api/" of the tab's path ("/dhis" for /dhis/dhis-web-dashboard/).
+  const context = /^(.*?)\/(?:dhis-web-|api\/)/.exec(location.pathname);
+  const base = context ? context[1] : "";
   // The body of a request sent with the tab's login: three attempts, each
-  // aborted after 60 s, 2.5 s apart; a page (the login form) is no export.
+  // aborted after 60 s, 2.5 s apart. A page is no export: an expired
+  // session answers with its login form, sent as HTML, which may begin
+  // with blank lines.
   const get = async (url) => {
     let failure = null;
     for (let attempt = 1; attempt <= 3; attempt++) {
       const control = new AbortController();
       const timer = setTimeout(() => control.abort(), 60000);
       try {
-        const response = await fetch(url, { credentials: "same-origin", signal: control.signal });
+        const response = await fetch(base + url, { credentials: "same-origin", signal: control.signal });
         const body = await response.text();
-        if (body.startsWith("<")) throw new Error("not logged in / session expired");
+        const type = response.headers.get("Content-Type") || "";
+        if (/^\s*</.test(body) || /^\s*text\/html/i.test(type)) throw new Error("not logged in / session expired");
         if (!response.ok) throw new Error("HTTP " + response.status + " for " + url);
         return body;
       } catch (error) {
@@ -32,6 +39,8 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    const at = unsaved.indexOf(name);
+    if (at >= 0) unsaved.splice(at, 1);
   };
   // CSV answers as one: the first whole, the later ones without their header.
   const merge = (answers) => answers
@@ -43,7 +52,19 @@
   const OU = "D1";
   const KEY = "Dunor";
   const FIRST = "202601";
+  // The files this script saves, in order; each leaves the list once saved.
+  const unsaved = [
+    ...["202601", "202602", "202603"].map((month) => "LM_" + month + "_" + KEY + ".csv"),
+    "MAPEWK_" + KEY + "_" + FIRST + ".csv",
+    "reporting_rates_" + FIRST + "_" + KEY + ".csv",
+    ...["POPULATION_2026_LM.csv"],
+    "CAMP_" + "2026" + "_" + KEY + ".csv",
+    ...["2025", "2026"].map((year) => "PNLT_" + year + "_" + KEY + ".csv"),
+  ];
   console.log("fetching for " + KEY + "...");
+  // A request that fails for good stops the script: what was saved before
+  // it is good, and the error names the files still to come.
+  try {
 
   { // monthly RMA I/II/III for 202601
     const month = "202601";
@@ -121,6 +142,11 @@
     for (const quarter of ["2026Q1", "2026Q2", "2026Q3", "2026Q4"]) answers.push(await values("dataSet=OyutuMOPgkt&dataSet=lYNYevNTO7B&dataSet=rSfhnkAdm5y&dataSet=kiODgwGG9I2", quarter, OU));
     dl(merge(answers), "PNLT_" + year + "_" + KEY + ".csv");
     console.log("PNLT " + year + " done");
+  }
+
+  } catch (error) {
+    throw new Error(error.message + " — stopped; not saved: " + unsaved.join(", ") +
+      ". Log in again on this tab and paste the script again.");
   }
 
   console.log("%cALL DONE — downloads are in your Downloads folder. Re-run generate now.", "color:green;font-weight:bold");
