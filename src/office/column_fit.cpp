@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "base/error.hpp"
 
@@ -28,15 +29,22 @@ double longest_word(const TextMeasurer& measurer, const std::string& text, const
     return widest;
 }
 
-HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::string>& headers,
-                      const std::vector<double>& widths, TextFont font, double padding, double min_size) {
-    if (headers.size() != widths.size()) throw base::ValueError("fit_headers: one width per header");
+namespace {
+
+// Each column's words: the texts of its cells, any number of them.
+using ColumnTexts = std::vector<std::vector<std::string_view>>;
+
+HeaderFit fit_texts(const TextMeasurer& measurer, const ColumnTexts& texts, const std::vector<double>& widths,
+                    TextFont font, double padding, double min_size) {
     const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     const std::size_t n = widths.size();
     std::vector<double> need(n);
     for (;;) {
-        for (std::size_t i = 0; i < n; ++i)
-            need[i] = longest_word(measurer, headers[i], font) * kSlack + kSlackPt + padding;
+        for (std::size_t i = 0; i < n; ++i) {
+            double widest = 0;
+            for (std::string_view text : texts[i]) widest = std::max(widest, longest_word(measurer, std::string(text), font));
+            need[i] = widest * kSlack + kSlackPt + padding;
+        }
         const double needed = std::accumulate(need.begin(), need.end(), 0.0);
         if (needed <= total + 1e-9) break;
         if (font.size - 0.5 < min_size - 1e-9) {
@@ -57,6 +65,26 @@ HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::strin
     for (std::size_t i = 0; i < n; ++i)
         fit.widths[i] = widths[i] < need[i] ? need[i] : widths[i] - lacking * (widths[i] - need[i]) / spare;
     return fit;
+}
+
+}  // namespace
+
+HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::string>& headers,
+                      const std::vector<double>& widths, TextFont font, double padding, double min_size) {
+    if (headers.size() != widths.size()) throw base::ValueError("fit_headers: one width per header");
+    ColumnTexts texts(widths.size());
+    for (std::size_t i = 0; i < headers.size(); ++i) texts[i].push_back(headers[i]);
+    return fit_texts(measurer, texts, widths, std::move(font), padding, min_size);
+}
+
+HeaderFit fit_cells(const TextMeasurer& measurer, const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<double>& widths, TextFont font, double padding, double min_size) {
+    ColumnTexts texts(widths.size());
+    for (const auto& row : rows) {
+        if (row.size() > widths.size()) throw base::ValueError("fit_cells: a row with more cells than columns");
+        for (std::size_t c = 0; c < row.size(); ++c) texts[c].push_back(row[c]);
+    }
+    return fit_texts(measurer, texts, widths, std::move(font), padding, min_size);
 }
 
 }  // namespace corvane::office

@@ -29,6 +29,17 @@ struct HeaderFit {
 HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::string>& headers,
                       const std::vector<double>& widths, TextFont font, double padding, double min_size = 6);
 
+// The same for a whole table, body cells as well as headers: each column at
+// least as wide as the longest word of any of its cells, rows[r][c], all set
+// in `font` (a row shorter than the others leaves its last cells empty).
+// For readers that keep the widths written (LibreOffice), under which a
+// figure or a name in a body cell would otherwise break as a header would.
+//
+//   auto fit = fit_cells(text_measurer(), {{"District", "Doses"}, {"Ash Vale", "47,785"}}, {40, 40},
+//                        {"Calibri", 8, true}, 10.8);
+HeaderFit fit_cells(const TextMeasurer& measurer, const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<double>& widths, TextFont font, double padding, double min_size = 6);
+
 // The width, in points, of the widest blank-separated word of a text.
 double longest_word(const TextMeasurer& measurer, const std::string& text, const TextFont& font);
 

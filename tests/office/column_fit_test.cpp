@@ -76,3 +76,35 @@ TEST(ColumnFit, LongestWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Body cells as well as headers: each column holds the widest word of any
+// of its cells; a short row leaves its last cells out; the table keeps its
+// width; a row longer than the columns is refused.
+TEST(ColumnFit, EveryCellOfAColumnCounts) {
+    using corvane::office::fit_cells;
+    const auto& m = text_measurer();
+    const TextFont font{"Calibri", 8, true};
+    const std::vector<std::vector<std::string>> rows{
+        {"HD", "Doses", "Rate"}, {"LOWMARCH", "47,785.20", "82.9%"}, {"Ash Vale"}, {"Dunor", "9"}};
+    const std::vector<double> widths{40, 40, 100};
+    const auto fit = fit_cells(m, rows, widths, font, 10.8, 6);
+    EXPECT_TRUE(fit.fits);
+    EXPECT_DOUBLE_EQ(fit.size, 8);
+    EXPECT_NEAR(sum(fit.widths), 180, 1e-6);
+    EXPECT_GE(fit.widths[0], longest_word(m, "LOWMARCH", font) + 10.8);
+    EXPECT_GE(fit.widths[1], longest_word(m, "47,785.20", font) + 10.8);
+    EXPECT_LT(fit.widths[2], 100) << "the column with room to spare gives way";
+
+    // The same figures in a narrower table: the size steps down until they fit.
+    const auto narrow = fit_cells(m, rows, {36, 36, 36}, font, 10.8, 5);
+    EXPECT_TRUE(narrow.fits);
+    EXPECT_LT(narrow.size, 8);
+    const TextFont smaller{"Calibri", narrow.size, true};
+    EXPECT_GE(narrow.widths[1], longest_word(m, "47,785.20", smaller) + 10.8);
+
+    EXPECT_THROW(fit_cells(m, {{"a", "b", "c", "d"}}, widths, font, 10.8), corvane::base::ValueError);
+}
+
+}  // namespace

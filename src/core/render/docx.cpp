@@ -126,6 +126,20 @@ void rich(const od::Paragraph& paragraph, std::string_view text) {
     if (pos < text.size()) p.add_run(text.substr(pos));
 }
 
+void rich_emphasis(const od::Paragraph& paragraph, std::string_view text) {
+    od::Paragraph p = paragraph;
+    std::size_t pos = 0;
+    for (const base::Match& m : markdown::INLINE_EMPHASIS_RX().find_all(text)) {
+        if (m.start() > pos) rich(p, text.substr(pos, m.start() - pos));
+        const std::size_t before = p.runs().size();
+        rich(p, *m.group("text"));
+        std::vector<od::Run> runs = p.runs();
+        for (std::size_t i = before; i < runs.size(); ++i) runs[i].set_italic(true);
+        pos = m.end();
+    }
+    if (pos < text.size()) rich(p, text.substr(pos));
+}
+
 void update_fields_on_open(od::Document& document) {
     xml::set_attr(xml::append(document.settings(), "w:updateFields"), "w:val", "true");
 }
@@ -327,7 +341,12 @@ void Renderer::apply_profile() {
 }
 
 void Renderer::page_section(std::string_view orientation) {
-    od::Section section = document_.add_section(od::SectionStart::new_page);
+    document_.add_section(od::SectionStart::new_page);
+    turn_section(orientation);
+}
+
+void Renderer::turn_section(std::string_view orientation) {
+    od::Section section = document_.last_section();
     const auto& [left, right, top, bottom] = profile_.margins;
     if (orientation == "LANDSCAPE") {
         section.set_orientation(od::Orientation::landscape);

@@ -106,6 +106,9 @@ void update_fields_on_open(od::Document& document);
 // Appends the text to the paragraph as runs: "**x**" bold (without the
 // stars), "[x]" red italic (brackets kept), the rest plain; no empty run.
 void rich(const od::Paragraph& paragraph, std::string_view text);
+// The same, with every single-starred span (markdown::INLINE_EMPHASIS_RX,
+// "*Source: ...*") in italics without its stars.
+void rich_emphasis(const od::Paragraph& paragraph, std::string_view text);
 
 // The bilingual letterhead block for the scope at the end of the document:
 // 7 rows x 3 columns, French lines left, the crest (or the bold word
@@ -168,6 +171,9 @@ public:
     // A new A4 section on a new page: "LANDSCAPE" (exactly) turns page and
     // margins; anything else is portrait with the profile's margins.
     void page_section(std::string_view orientation);
+    // The section being written, still empty, turned to that orientation
+    // instead: two page markers in a row make one new page, not a blank one.
+    void turn_section(std::string_view orientation);
     // A numbered caption "<label> <n>: <text>" whose number is a SEQ field.
     od::Paragraph caption(std::string_view label, std::string_view text);
     // A picture (or the native chart of its ".json" sidecar) with its
@@ -180,7 +186,7 @@ public:
     // A one-cell shaded box of rich text, kind "note" or "action".
     void box(std::string_view text, std::string_view kind = "note");
     // A heading paragraph of depth 1 to 4 in the profile's heading look.
-    void heading(std::string_view text, int depth);
+    od::Paragraph heading(std::string_view text, int depth);
     void letterhead(std::string_view scope);
     // The cover and, when the cover asks for them, the three list pages.
     void front_matter(std::string_view title, std::string_view scope, const Cover& cover, std::string_view generated,

@@ -23,6 +23,10 @@ const base::Regex& EMPHASIS_RX() {
     static const base::Regex rx{R"(^\*(?P<text>[^*\s](?:.*[^*\s])?)\*$)"};
     return rx;
 }
+const base::Regex& INLINE_EMPHASIS_RX() {
+    static const base::Regex rx{R"((?<![*\w])\*(?P<text>[^*\s](?:[^*]*[^*\s])?)\*(?![*\w]))"};
+    return rx;
+}
 const base::Regex& BREAK_RX() {
     static const base::Regex rx{R"(^\[\[BREAK\]\]$)"};
     return rx;
@@ -126,17 +130,18 @@ bool plain_paragraph(std::string_view line) {
 
 }  // namespace
 
-void Renderer::heading(std::string_view text, int depth) {
+od::Paragraph Renderer::heading(std::string_view text, int depth) {
     od::Paragraph p = document_.add_paragraph({}, "Heading " + std::to_string(depth));
     if (!text.empty()) p.add_run(text);
     auto look = profile_.headings.find(depth);
-    if (look == profile_.headings.end()) return;
+    if (look == profile_.headings.end()) return p;
     for (od::Run& r : p.runs()) {
         r.set_font(profile_.heading_font);
         r.set_size(look->second.size);
         r.set_color(look->second.colour.hex());
         r.set_bold(look->second.bold);
     }
+    return p;
 }
 
 void Renderer::body(const std::vector<std::string>& lines) {

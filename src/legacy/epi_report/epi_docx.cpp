@@ -8,6 +8,7 @@
 #include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
+#include "core/render/refresh.hpp"
 #include "legacy/epi_report/epi_clock.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/i18n.hpp"
@@ -94,6 +95,9 @@ void Writer::body(const std::vector<std::string>& lines) {
     std::size_t index = 0;
     std::optional<std::string> pending_caption;
     bool first_heading_used = false;
+    // Nothing written since the last page marker: a second marker turns
+    // that page instead of leaving it blank.
+    bool section_empty = false;
     od::Document& doc = document();
 
     while (index < lines.size()) {
@@ -106,9 +110,14 @@ void Writer::body(const std::vector<std::string>& lines) {
             continue;
         }
         if (auto m = md::PAGE_RX().search(line)) {
-            page_section(m->str("orientation"));
+            if (section_empty)
+                frame_.turn_section(m->str("orientation"));
+            else
+                page_section(m->str("orientation"));
+            section_empty = true;
             continue;
         }
+        section_empty = false;
         if (auto m = figure_match(line)) {
             figure(m->str("caption"), m->str("path"));
             pending_caption.reset();
@@ -128,24 +137,29 @@ void Writer::body(const std::vector<std::string>& lines) {
                 first_heading_used = true;  // the title, already on the cover
                 continue;
             }
-            frame_.heading(text, static_cast<int>(std::clamp<std::size_t>(depth - 1, 1, 4)));
+            // A heading never stands alone at the foot of a page.
+            frame_.heading(text, static_cast<int>(std::clamp<std::size_t>(depth - 1, 1, 4))).set_keep_with_next(true);
             continue;
         }
         const std::string left = base::lstrip(line);
         if (left.starts_with("- ") || left.starts_with("* ")) {
-            cd::rich(doc.add_paragraph({}, "List Bullet"), base::strip(std::string_view(left).substr(2)));
+            cd::rich_emphasis(doc.add_paragraph({}, "List Bullet"), base::strip(std::string_view(left).substr(2)));
             continue;
         }
         if (md::NUMBERED_RX().search(left)) {
-            cd::rich(doc.add_paragraph({}, "List Number"), md::NUMBERED_MARKER_RX().sub("", left, 1));
+            cd::rich_emphasis(doc.add_paragraph({}, "List Number"), md::NUMBERED_MARKER_RX().sub("", left, 1));
             continue;
         }
-        cd::rich(doc.add_paragraph(), line);
+        cd::rich_emphasis(doc.add_paragraph(), line);
     }
 }
 
 void Writer::save(const fs::path& target) {
     cd::update_fields_on_open(document());
+    // The lists' entries written in as the fields' results: a reader that
+    // does not update fields (LibreOffice, a viewer) shows them; Word
+    // rebuilds them, with page numbers, when it opens the document.
+    cd::seed_contents(document());
     document().save(target);
 }
 

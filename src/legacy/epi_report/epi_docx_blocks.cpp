@@ -34,23 +34,21 @@ std::string without_stars(std::string_view text) {
 // The cell's side margins of the table style, together, in points.
 constexpr double kCellPadding = 2 * 5.4;
 
-// Equal columns, except that a column narrower than the longest word it
-// holds (set bold, as a header is) takes the room it lacks from the others.
+// The smallest size a table's text steps down to so that its widest words
+// fit their columns.
+constexpr double kMinTableSize = 5;
+
+// Equal columns, except that a column narrower than the longest word of any
+// of its cells (set bold, as a header or a graded figure is) takes the room
+// it lacks from the others; when they cannot all fit, the text steps down.
 // Word fits the columns to their text when it opens the document; other
 // readers (LibreOffice) keep the widths written, and would break the word.
-std::vector<od::Emu> column_widths(const std::vector<std::vector<std::string>>& texts, const std::vector<od::Emu>& equal,
-                                   const std::string& font, double size) {
-    std::vector<std::string> words(equal.size());
-    for (const auto& row : texts)
-        for (std::size_t c = 0; c < row.size() && c < words.size(); ++c) words[c].append(row[c]).push_back(' ');
+office::HeaderFit column_widths(const std::vector<std::vector<std::string>>& texts, const std::vector<od::Emu>& equal,
+                                const std::string& font, double size) {
     std::vector<double> points;
     for (od::Emu w : equal) points.push_back(static_cast<double>(w) / static_cast<double>(od::kEmuPerPoint));
-    // The font size is the table's: the columns share the width when the words cannot all fit.
-    const office::HeaderFit fit =
-        office::fit_headers(office::text_measurer(), words, points, {font, size, true}, kCellPadding, size);
-    std::vector<od::Emu> out;
-    for (double w : fit.widths) out.push_back(od::pt(w));
-    return out;
+    return office::fit_cells(office::text_measurer(), texts, points, {font, size, true}, kCellPadding,
+                             std::min(size, kMinTableSize));
 }
 
 std::string ink_of(char grade) {
@@ -74,21 +72,9 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
 
 }  // namespace
 
-od::Paragraph Writer::caption(std::string_view label, std::string_view text) {
-    const Profile& look = profile();
-    od::Paragraph p = document().add_paragraph({}, "Caption");
-    p.set_alignment(od::Align::center);
-    od::Run head = p.add_run(std::string(label) + " ");
-    od::Run number = p.add_run();
-    number.add_field_begin().add_instr_text(" SEQ " + std::string(label) + " \\* ARABIC ").add_field_end();
-    od::Run tail = p.add_run(": " + std::string(text));
-    tail.set_italic(true);
-    for (od::Run* r : {&head, &number, &tail}) {
-        r->set_size(look.caption_size);
-        r->set_color(look.caption_colour.hex());
-    }
-    return p;
-}
+// Numbered as it is written, so that the lists written into the front
+// matter and a reader that does not update fields show the numbers.
+od::Paragraph Writer::caption(std::string_view label, std::string_view text) { return frame_.caption(label, text); }
 
 void Writer::table(const std::vector<std::string>& lines, const std::optional<std::string>& caption) {
     std::vector<std::vector<std::string>> rows;
@@ -105,50 +91,69 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
     for (const auto& cells : rows) columns = std::max(columns, cells.size());
     const double size = columns > kWideColumns ? look.table_size_wide : look.table_size;
 
-    // Equal columns over the text width, each as wide as its longest word;
-    // Word fits them to the text.
+    // The cell texts first: the columns and the size they fit set every run.
+    struct Cell {
+        std::string text;
+        std::optional<char> grade;
+        bool bold = false;
+        bool bracketed = false;
+    };
+    std::vector<std::vector<Cell>> plan(rows.size());
+    std::vector<std::vector<std::string>> texts(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::string_view text = c < rows[r].size() ? std::string_view(rows[r][c]) : std::string_view();
+            Cell cell;
+            if (text.starts_with("{{"))
+                if (auto m = formatting::GRADE_RX().match(text)) {
+                    cell.grade = m->str(1).front();
+                    text.remove_prefix(m->end());
+                }
+            cell.bold = r == 0 || text.find("**") != std::string_view::npos;
+            cell.bracketed = text.starts_with("[") && text.ends_with("]");
+            cell.text = without_stars(text);
+            texts[r].push_back(cell.text);
+            plan[r].push_back(std::move(cell));
+        }
+    }
+
     od::Table t = document().add_table(static_cast<int>(rows.size()), static_cast<int>(columns));
     t.set_style(look.table_style);
     t.set_autofit(true);
-    std::vector<std::vector<std::string>> texts(rows.size());
+    const office::HeaderFit fit = column_widths(texts, t.column_widths(), look.table_font, size);
     const std::vector<od::Row> table_rows = t.rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool header = r == 0;
         const std::vector<od::Cell> cells = table_rows[r].cells();
         for (std::size_t c = 0; c < columns; ++c) {
-            std::string_view text = c < rows[r].size() ? std::string_view(rows[r][c]) : std::string_view();
-            std::optional<char> grade;
-            if (text.starts_with("{{"))
-                if (auto m = formatting::GRADE_RX().match(text)) {
-                    grade = m->str(1).front();
-                    text.remove_prefix(m->end());
-                }
-            const bool bold = header || text.find("**") != std::string_view::npos;
-            const bool bracketed = text.starts_with("[") && text.ends_with("]");
-
+            const Cell& planned = plan[r][c];
             const od::Cell& cell = cells[c];
-            if (grade)
-                cd::shade(cell, formatting::GRADE_FILL.at(*grade));
+            if (planned.grade)
+                cd::shade(cell, formatting::GRADE_FILL.at(*planned.grade));
             else if (header && !look.header_fill.empty())
                 cd::shade(cell, look.header_fill);
 
-            texts[r].push_back(without_stars(text));
-            od::Run run = cell.first_paragraph().add_run(texts[r].back());
+            od::Run run = cell.first_paragraph().add_run(planned.text);
             run.set_font(look.table_font);
-            run.set_size(size);
-            run.set_bold(bold || grade.has_value());
-            if (grade) {
-                run.set_color(ink_of(*grade));
-            } else if (bracketed) {
+            run.set_size(fit.size);
+            run.set_bold(planned.bold || planned.grade.has_value());
+            if (planned.grade) {
+                run.set_color(ink_of(*planned.grade));
+            } else if (planned.bracketed) {
                 run.set_color(RED.hex());
                 run.set_italic(true);
             } else if (header) {
                 run.set_color(look.header_ink.hex());
             }
         }
+        // A row stays whole on one page.
+        od::Row(table_rows[r]).set_cant_split(true);
     }
+    // The header row repeats at the top of every page the table runs onto.
     xml::set_attr(xml::append(table_rows.front().trPr(), "w:tblHeader"), "w:val", "true");
-    t.set_column_widths(column_widths(texts, t.column_widths(), look.table_font, size));
+    std::vector<od::Emu> widths;
+    for (double w : fit.widths) widths.push_back(od::pt(w));
+    t.set_column_widths(widths);
 }
 
 void Writer::figure(std::string_view caption, std::string_view path) {
@@ -167,6 +172,8 @@ void Writer::figure(std::string_view caption, std::string_view path) {
 
     od::Paragraph p = document().add_paragraph();
     p.set_alignment(od::Align::center);
+    // Its caption, below it, goes with it to the next page.
+    p.set_keep_with_next(true);
     // The section being written closes the body.
     od::Section section(&document(), xml::get_or_add(document().body(), "w:sectPr"), 0);
     const od::Emu width = section.page_width() - section.left_margin() - section.right_margin();

@@ -24,7 +24,7 @@ std::vector<std::pair<int, std::string>> plan_entries() {
     const std::string partners = std::string(" (FPP, ") + std::string(SECOND_PARTNER) + ")";
     return {
         {0, T("I. CONTEXT", "I. CONTEXTE")},
-        {0, T("VACCINATION SERVICE OFFER", "OFFRE DE SERVICE DE VACCINATION")},
+        {0, T("II. VACCINATION SERVICE OFFER", "II. OFFRE DE SERVICE DE VACCINATION")},
         {1, T("ANALYSIS OF VACCINATION OFFER BY HD", "ANALYSE DE L OFFRE DE VACCINATION PAR DS")},
         {1, T("IMPLEMENTATION RATE OF VACCINATION STRATEGIES (FIXED, ADVANCED/MOBILE)",
               "TAUX DE MISE EN OEUVRE DES STRATEGIES (FIXE, AVANCEE/MOBILE)")},

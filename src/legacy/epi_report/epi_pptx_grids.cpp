@@ -1,5 +1,6 @@
 // The deck's data slides: table cells and their grade shading, grids,
 // native charts, gap slides, and the source lines under them.
+#include <algorithm>
 #include <cstdio>
 
 #include "base/unicode.hpp"
@@ -8,6 +9,8 @@
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/periods.hpp"
+#include "office/column_fit.hpp"
+#include "office/text_measure.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -34,6 +37,76 @@ bool grid_bracketed(std::string_view text) {
 // Font size of a whole grid by its body rows: a long grid gets smaller type,
 // never a second slide.
 double grid_font_size(std::size_t rows) { return rows <= 10 ? 12 : rows <= 16 ? 10 : 8; }
+
+// The smallest size a grid's text steps down to so that its words fit.
+constexpr double kMinGridSize = 6;
+// Where the note under a grid may end: the slide's foot, less a margin.
+constexpr Emu kNoteFloor = SLIDE_H - 91440;  // 0.1 in
+// Between a grid's last row and the note under it.
+constexpr Emu kNoteGap = 45720;  // 0.05 in
+
+// A grid's note stands here unless its rows reach lower.
+constexpr Emu kNoteTop = 5943600;  // 6.5 in
+
+double points_of(Emu length) { return static_cast<double>(length) / 12700.0; }
+Emu emu_of(double points) { return static_cast<Emu>(points * 12700.0 + 0.5); }
+
+// A grid laid out from its measured text: columns each as wide as the
+// longest word of any of its cells (set bold, as a header or a graded
+// figure is), the size stepped down until every word fits its column, and
+// the rows as tall as their wrapped text makes them, the rest of `height`
+// shared out among them.
+struct GridLayout {
+    std::vector<Emu> widths;
+    std::vector<Emu> heights;
+    double size = 0;
+    Emu total_height() const {
+        Emu sum = 0;
+        for (Emu h : heights) sum += h;
+        return sum;
+    }
+};
+
+// The height the note's box takes (its default 14-point italic text
+// wrapped across the full width, the box's insets included).
+Emu note_height(const std::string& text) {
+    const office::TextMeasurer& measurer = office::text_measurer();
+    const office::TextFont font{std::string(BODY_FONT), 14, false, true};
+    const std::size_t lines = measurer.line_count(text, font, points_of(FULL_WIDTH) - 14.4);
+    return emu_of(static_cast<double>(lines) * measurer.line_height(font) + 7.2);
+}
+
+GridLayout grid_layout(const std::vector<std::vector<std::string>>& texts, std::size_t columns, double size,
+                       Emu height) {
+    const office::TextMeasurer& measurer = office::text_measurer();
+    const double padding = 2 * points_of(kCellSideMargin);
+    std::vector<double> equal;
+    for (Emu w : equal_parts(FULL_WIDTH, columns)) equal.push_back(points_of(w));
+    const office::HeaderFit fit = office::fit_cells(measurer, texts, equal, {std::string(BODY_FONT), size, true},
+                                                    padding, std::min(size, kMinGridSize));
+    GridLayout layout;
+    layout.size = fit.size;
+    for (double w : fit.widths) layout.widths.push_back(emu_of(w));
+    const office::TextFont font{std::string(BODY_FONT), fit.size, true};
+    const double line = measurer.line_height(font);
+    Emu measured = 0;
+    for (const auto& row : texts) {
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < row.size(); ++c)
+            lines = std::max(lines, measurer.line_count(row[c], font, std::max(1.0, fit.widths[c] - padding)));
+        // A little over the lines themselves (the cells have no top or
+        // bottom margin), as the reader sets them.
+        layout.heights.push_back(emu_of(static_cast<double>(lines) * line + 3.6));
+        measured += layout.heights.back();
+    }
+    // Rows shorter than the area share what is left of it alike.
+    if (measured < height) {
+        const Emu share = (height - measured) / static_cast<Emu>(texts.size());
+        for (Emu& h : layout.heights) h += share;
+        layout.heights.back() += height - measured - share * static_cast<Emu>(texts.size());
+    }
+    return layout;
+}
 
 }  // namespace
 
@@ -79,12 +152,11 @@ Slide& Deck::table(std::string_view title, const std::vector<std::string>& heade
         return slide;
     }
     const bool has_note = notes.note && !notes.note->empty();
+    const Emu top = office::inches(1.35);
     const Emu height = office::inches(has_note ? 5.0 : 5.4);
-    const double size = grid_font_size(rows.size());
     const std::size_t columns = headers.size();
 
-    std::vector<std::vector<office::TableCellText>> cells(rows.size() + 1,
-                                                          std::vector<office::TableCellText>(columns));
+    std::vector<std::string> labels(columns);
     for (std::size_t c = 0; c < columns; ++c) {
         std::string label = headers[c];
         // A regional grid's district column names what a district deck's
@@ -97,22 +169,61 @@ Slide& Deck::table(std::string_view title, const std::vector<std::string>& heade
                 label = facilities ? *facility_header : *unit_header;
             }
         }
-        _cell(cells[0][c], label, size, true, true);
+        labels[c] = std::move(label);
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<std::string>& row = rows[r];
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::string_view value = c < row.size() ? std::string_view(row[c]) : std::string_view();
+    std::vector<std::vector<std::string>> values(rows.size(), std::vector<std::string>(columns));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) {
+            std::string_view value = rows[r][c];
             if (c == 0 && total_label && value == epi_reference_tables::TOTAL_ROW) value = *total_label;
-            _cell(cells[r + 1][c], value, size);
+            values[r][c] = std::string(value);
         }
+    const std::optional<std::string> line = _with_source(notes.note, notes.source);
+    const bool any_line = line && !line->empty();
+    if (columns == 0) {
+        if (any_line) _note(slide, *line, kNoteTop);
+        return slide;
     }
-    if (columns > 0)
-        slide.table(MARGIN, office::inches(1.35), equal_parts(FULL_WIDTH, columns),
-                    equal_parts(height, rows.size() + 1), cells);
 
-    if (const auto line = _with_source(notes.note, notes.source); line && !line->empty())
-        _note(slide, *line, office::inches(6.5));
+    // The texts as the cells show them, grade markers left out.
+    std::vector<std::vector<std::string>> shown;
+    shown.push_back(labels);
+    for (const auto& row : values) {
+        shown.emplace_back();
+        for (const std::string& value : row) shown.back().emplace_back(formatting::split_grade(value).second);
+    }
+    // The note goes under the last row: the text steps down until the rows
+    // and the note both end on the slide. A grid too long for any size
+    // keeps its size by row count and equal rows over the area, the note
+    // at its place, as before.
+    // A note too long to end on the slide from its usual place stands
+    // higher, the rows' area shortened to match.
+    const Emu below = any_line ? note_height(*line) : 0;
+    const Emu preferred = any_line ? std::min(kNoteTop, kNoteFloor - below) : kNoteTop;
+    const Emu area = any_line ? std::min(height, preferred - kNoteGap - top) : height;
+    const auto note_top = [&](const GridLayout& l) { return std::max(preferred, top + l.total_height() + kNoteGap); };
+    const auto ends_on_slide = [&](const GridLayout& l) {
+        return (any_line ? note_top(l) + below : top + l.total_height()) <= kNoteFloor;
+    };
+    const GridLayout first = grid_layout(shown, columns, grid_font_size(rows.size()), area);
+    GridLayout layout = first;
+    while (!ends_on_slide(layout) && layout.size - 0.5 >= kMinGridSize - 1e-9)
+        layout = grid_layout(shown, columns, layout.size - 0.5, area);
+    if (!ends_on_slide(layout)) {
+        layout = first;
+        layout.heights = equal_parts(height, rows.size() + 1);
+    }
+
+    std::vector<std::vector<office::TableCellText>> cells(rows.size() + 1,
+                                                          std::vector<office::TableCellText>(columns));
+    for (std::size_t c = 0; c < columns; ++c) _cell(cells[0][c], labels[c], layout.size, true, true);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < columns; ++c) _cell(cells[r + 1][c], values[r][c], layout.size);
+    slide.table(MARGIN, top, layout.widths, layout.heights, cells);
+
+    if (any_line)
+        _text(slide, *line, ends_on_slide(layout) ? note_top(layout) : preferred, 14,
+              {.colour = MUTED, .height = std::max(office::inches(0.8), below), .italic = true});
     return slide;
 }
 

@@ -266,12 +266,10 @@ TEST_P(EpiDocx, LetterheadCoverAndContentsLists) {
                                             fr ? "LISTE DES FIGURES" : "LIST OF FIGURES",
                                             fr ? "LISTE DES TABLEAUX" : "LIST OF TABLES"};
     for (const std::string& name : lists) EXPECT_TRUE(has(name)) << name;
-    if (fr) {
-        EXPECT_TRUE(has("Clic droit puis Mettre \u00E0 jour les champs pour construire la table des mati\u00E8res ici."));
-        EXPECT_TRUE(has("Clic droit puis Mettre \u00E0 jour les champs pour construire la liste des figures ici."));
-        EXPECT_TRUE(has("Clic droit puis Mettre \u00E0 jour les champs pour construire la liste des tableaux ici."));
-    } else {
-        EXPECT_TRUE(has("Right-click and choose Update Field to build the list of tables here."));
+    // The lists' entries stand in their fields' results: no placeholder is left.
+    for (const std::string& text : body) {
+        EXPECT_EQ(text.find("Update Field"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Mettre \u00E0 jour les champs"), std::string::npos) << text;
     }
     Xml settings(rendered(v), "word/settings.xml");
     EXPECT_EQ(settings.count("//w:updateFields"), 1);
@@ -303,21 +301,25 @@ TEST_P(EpiDocx, BannerInTheFirstHeaderOnly) {
     EXPECT_EQ(header.count("//w:pict"), 0);
 }
 
-TEST_P(EpiDocx, CaptionsAreSeqFieldsWithoutResult) {
+// Each caption's number is its SEQ field's result, counted as the document
+// is written, so that the lists written into the front matter and a reader
+// that updates no field show it.
+TEST_P(EpiDocx, CaptionsAreNumberedSeqFields) {
     const Variant& v = GetParam();
     const docx::Profile& profile = profile_of(v);
     Xml doc(rendered(v), "word/document.xml");
     const std::string captions = "//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption']";
     EXPECT_EQ(shown(doc, captions), (std::vector<std::string>{
-                                      "Table : Penta coverage by health area", "Table : Eight columns",
-                                      "Table : Nine columns", "Figure : Doses by facility", "Figure : Completeness by facility",
-                                      "Figure : ", "Figure : Under a folder with a parenthesis"}));
+                                      "Table 1: Penta coverage by health area", "Table 2: Eight columns",
+                                      "Table 3: Nine columns", "Figure 1: Doses by facility", "Figure 2: Completeness by facility",
+                                      "Figure 3: ", "Figure 4: Under a folder with a parenthesis"}));
     for (xmlNodePtr p : doc.nodes(captions)) {
         EXPECT_EQ(doc.str("w:pPr/w:jc/@w:val", p), "center");
         EXPECT_EQ(Xml::child_names(doc.nodes("w:r[2]", p).at(0)),
-                  (std::vector<std::string>{"rPr", "fldChar", "instrText", "fldChar"}));
+                  (std::vector<std::string>{"rPr", "fldChar", "instrText", "fldChar", "t", "fldChar"}));
         EXPECT_EQ(doc.str("w:r[2]/w:fldChar[1]/@w:fldCharType", p), "begin");
-        EXPECT_EQ(doc.str("w:r[2]/w:fldChar[2]/@w:fldCharType", p), "end");
+        EXPECT_EQ(doc.str("w:r[2]/w:fldChar[2]/@w:fldCharType", p), "separate");
+        EXPECT_EQ(doc.str("w:r[2]/w:fldChar[3]/@w:fldCharType", p), "end");
         EXPECT_EQ(doc.str("w:r[2]/w:instrText/@xml:space", p), "preserve");
         EXPECT_EQ(doc.count("w:r/w:rPr/w:sz[@w:val='" + std::to_string(int(profile.caption_size * 2)) + "']", p), 3);
         EXPECT_EQ(doc.count("w:r/w:rPr/w:color[@w:val='" + profile.caption_colour.hex() + "']", p), 3);
@@ -456,7 +458,7 @@ TEST_P(EpiDocx, OtherLinesBecomeParagraphsAndItems) {
     auto has = [&](const std::string& text) { return std::find(body.begin(), body.end(), text) != body.end(); };
     for (const char* text : {"\xEF\xBB\xBF# A line after the byte-order mark", "[[BREAK]]", "[[MATRIX]]",
                              "> A note box line", ">! An action box line",
-                             "*Source: DHIS2 monthly activity report, March 2026*", "A line with <br> inside", "---",
+                             "Source: DHIS2 monthly activity report, March 2026", "A line with <br> inside", "---",
                              "[[page:landscape]]", "  [[PAGE:LANDSCAPE]]", "-", "2.A point followed by a letter",
                              "   | an indented | first row |", "The last paragraph.", "*Table: A first caption*"})
         EXPECT_EQ(has(text), std::string(text) != "*Table: A first caption*") << text;
@@ -551,6 +553,147 @@ TEST(EpiDocxRender, ColumnsHoldTheirLongestWord) {
     ASSERT_EQ(doc.count(narrow), 1);
     const auto two = doc.strs(narrow + "/w:tblGrid/w:gridCol/@w:w");
     EXPECT_EQ(two[0], two[1]);
+}
+
+// A small report of the given body, rendered in its own folder.
+fs::path render_body(const std::string& folder, const std::string& body) {
+    const fs::path dir = corvane::testing::own_output_dir("epi/" + folder);
+    const fs::path md = dir / "body.md";
+    corvane::base::write_file_atomic(md, "# Title\n\n" + body);
+    return render(md, "Dunor", "en", std::nullopt, false);
+}
+
+// The remarks the sections write between single stars (the source under a
+// table, the generation line, the one who acts) read in italics; no star of
+// the Markdown reaches the page. A star that opens no span stays.
+TEST(EpiDocxRender, StarredSpansReadInItalicsWithoutTheirStars) {
+    const fs::path out = render_body("docx-emphasis",
+                                     "*Source: DHIS2 monthly activity report, March 2026*\n\n"
+                                     "*Generated on 2026-03-05. Denominator source: 2026 microplan. Language: English.*\n\n"
+                                     "1. Hold the missed sessions \u2014 *District EPI focal point*.\n\n"
+                                     "- Check the stock \u2014 *Health area chief* and **bold** too\n\n"
+                                     "Three *spans* in *one* line *here*; 2025* keeps its mark, as does 2 * 3.\n");
+    Xml doc(out, "word/document.xml");
+    std::string all;
+    for (const std::string& t : doc.strs("//w:body//w:t")) all += t + "\n";
+    EXPECT_EQ(all.find("*Source"), std::string::npos) << all;
+    EXPECT_EQ(all.find("*District"), std::string::npos) << all;
+    EXPECT_EQ(all.find("point*"), std::string::npos) << all;
+    EXPECT_EQ(all.find("*spans"), std::string::npos) << all;
+    EXPECT_NE(all.find("2025*"), std::string::npos) << all;
+    EXPECT_NE(all.find("2 * 3"), std::string::npos) << all;
+    auto italic = [&](const std::string& text) {
+        return doc.count("//w:body//w:r[w:rPr/w:i and w:t = '" + text + "']");
+    };
+    EXPECT_EQ(italic("Source: DHIS2 monthly activity report, March 2026"), 1);
+    EXPECT_EQ(italic("Generated on 2026-03-05. Denominator source: 2026 microplan. Language: English."), 1);
+    EXPECT_EQ(italic("District EPI focal point"), 1);
+    EXPECT_EQ(italic("Health area chief"), 1);
+    for (const char* word : {"spans", "one", "here"}) EXPECT_EQ(italic(word), 1) << word;
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:b and not(w:rPr/w:i) and w:t = 'bold']"), 1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and starts-with(w:t, ' in ')]"), 0);
+}
+
+// Body cells as well as headers: under the widths written (the ones
+// LibreOffice keeps), every column holds the widest word of any of its
+// cells, measured in the font and size its runs carry; a table whose
+// figures cannot all fit at the table's size steps its text down.
+TEST(EpiDocxRender, BodyCellsHoldTheirWidestFigure) {
+    std::string header = "|", rule = "|", row = "|", names = "|";
+    for (int i = 0; i < 14; ++i) {
+        header += " " + std::string(1, char('a' + i)) + " |";
+        rule += "---|";
+        row += " 47,785.20 |";
+        names += i == 0 ? " LOWMARCH |" : " 9 |";
+    }
+    const fs::path out = render_body("docx-body-cells", header + "\n" + rule + "\n" + row + "\n" + names + "\n");
+    Xml doc(out, "word/document.xml");
+    const std::string tbl = "//w:body/w:tbl[count(w:tblGrid/w:gridCol)=14]";
+    ASSERT_EQ(doc.count(tbl), 1);
+    const double size = doc.number("(" + tbl + "//w:r/w:rPr/w:sz/@w:val)[1]") / 2;
+    EXPECT_LT(size, docx::DISTRICT_PROFILE.table_size_wide) << "the figures fit only at a smaller size";
+    EXPECT_EQ(doc.count(tbl + "//w:r/w:rPr/w:sz[@w:val!='" + std::to_string(int(size * 2)) + "']"), 0);
+    const auto widths = doc.strs(tbl + "/w:tblGrid/w:gridCol/@w:w");
+    const corvane::office::TextFont bold{docx::DISTRICT_PROFILE.table_font, size, true};
+    const auto& measurer = corvane::office::text_measurer();
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        const std::string word = doc.str("(" + tbl + "/w:tr[2]/w:tc)[" + std::to_string(c + 1) + "]");
+        EXPECT_GE(std::stol(widths[c]) / 20.0, measurer.width(word, bold) + 2 * 5.4) << c << " " << word;
+    }
+    EXPECT_GE(std::stol(widths[0]) / 20.0, measurer.width("LOWMARCH", bold) + 2 * 5.4);
+}
+
+// Rows do not split between pages and the header row repeats on each page
+// a table runs onto; headings and table captions keep with what follows
+// them, a figure with its caption below it.
+TEST(EpiDocxRender, RowsStayWholeAndHeadingsKeepWithWhatFollows) {
+    const fs::path out = render_body("docx-keep",
+                                     "## 1. Background\n\n### 1.1 Coverage\n\n*Table: Coverage by area*\n\n"
+                                     "| Area | Penta 1 |\n|---|---|\n| Ayos | 85% |\n| Bafia | 40% |\n\n"
+                                     "#### Doses\n\n![Doses by facility](missing/none.png)\n");
+    Xml doc(out, "word/document.xml");
+    const std::string tbl = "(//w:body/w:tbl)[2]";
+    EXPECT_EQ(doc.count(tbl + "/w:tr"), 3);
+    EXPECT_EQ(doc.count(tbl + "/w:tr[w:trPr/w:cantSplit]"), 3);
+    EXPECT_EQ(doc.str(tbl + "/w:tr[1]/w:trPr/w:tblHeader/@w:val"), "true");
+    const std::string headings = "//w:body/w:p[starts-with(w:pPr/w:pStyle/@w:val, 'Heading')]";
+    EXPECT_EQ(doc.count(headings), 3);
+    EXPECT_EQ(doc.count(headings + "[w:pPr/w:keepNext]"), 3);
+    EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption' and w:pPr/w:keepNext]"), 1);
+}
+
+TEST(EpiDocxRender, FigureKeepsWithItsCaption) {
+    const fs::path dir = corvane::testing::own_output_dir("epi/docx-keep-figure");
+    lay_out_figures(dir);
+    const fs::path md = dir / "figure.md";
+    corvane::base::write_file_atomic(md, "# Title\n\n![Doses by facility](figures/fig03.png)\n");
+    Xml doc(render(md, "Dunor", "en", std::nullopt, false), "word/document.xml");
+    const std::string caption = "//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption']";
+    ASSERT_EQ(doc.count(caption), 1);
+    EXPECT_EQ(doc.count(caption + "/preceding-sibling::w:p[1][w:pPr/w:keepNext and .//w:drawing]"), 1);
+}
+
+// A page marker right after another (a section that ends turned back to
+// portrait, the next that opens in landscape) turns the page it opened
+// rather than leaving it blank.
+TEST(EpiDocxRender, MarkersInARowLeaveNoBlankPage) {
+    const fs::path out = render_body("docx-markers",
+                                     "Portrait text.\n\n[[PAGE:LANDSCAPE]]\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                     "[[PAGE:PORTRAIT]]\n\n[[PAGE:LANDSCAPE]]\n\n*Table: Held for the next table*\n\n"
+                                     "| c | d |\n|---|---|\n| 3 | 4 |\n\n[[PAGE:PORTRAIT]]\n\nLast words.\n");
+    Xml doc(out, "word/document.xml");
+    // The first page, two landscape sections, the closing portrait one.
+    ASSERT_EQ(doc.count("//w:sectPr"), 4);
+    EXPECT_EQ(doc.str("(//w:sectPr)[2]/w:pgSz/@w:orient"), "landscape");
+    EXPECT_EQ(doc.str("(//w:sectPr)[3]/w:pgSz/@w:orient"), "landscape");
+    EXPECT_EQ(doc.str("(//w:sectPr)[4]/w:pgSz/@w:orient"), "");
+    EXPECT_EQ(doc.number("(//w:sectPr)[3]/w:pgSz/@w:w"), 16838);
+    // Every section but the first holds something of its own.
+    EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:sectPr][preceding-sibling::*[1][self::w:p[w:pPr/w:sectPr]]]"), 0);
+}
+
+// The contents lists show their entries when the document is made (a
+// reader that updates no field shows them), and keep their fields for Word.
+TEST(EpiDocxRender, ContentsListsShowTheirEntries) {
+    const fs::path dir = corvane::testing::own_output_dir("epi/docx-lists");
+    lay_out_figures(dir);
+    const fs::path md = dir / "lists.md";
+    corvane::base::write_file_atomic(md, "# Title\n\n## 1. Background\n\n### 1.1 Coverage\n\n*Table: Coverage by area*\n\n"
+                                         "| Area | Penta 1 |\n|---|---|\n| Ayos | 85% |\n\n"
+                                         "![Doses by facility](figures/fig03.png)\n");
+    const fs::path out = render(md, "Dunor", "fr", std::nullopt, false);
+    Xml doc(out, "word/document.xml");
+    std::string all;
+    for (const std::string& t : doc.strs("//w:body//w:t")) all += t + "\n";
+    EXPECT_EQ(all.find("Update Field"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Mettre \u00E0 jour les champs"), std::string::npos) << all;
+    int tocs = 0;
+    for (const std::string& instr : doc.strs("//w:instrText")) tocs += instr.rfind(" TOC", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(tocs, 3);
+    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[starts-with(., ' TOC \\o')]]//w:t[. = '1. Background']"), 1);
+    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[contains(., '\"Table\"')]]//w:t[. = 'Table 1: Coverage by area']"), 1);
+    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[contains(., '\"Figure\"')]]//w:t[. = 'Figure 1: Doses by facility']"),
+              1);
 }
 
 TEST(EpiClock, TodayFollowsTheClockInForce) {

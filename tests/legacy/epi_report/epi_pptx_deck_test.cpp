@@ -15,6 +15,7 @@
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "office/pptx.hpp"
+#include "office/text_measure.hpp"
 #include "plot/png.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -258,8 +259,9 @@ TEST(EpiDeckTable, NoteAndSourceFolding) {
     };
     const Case cases[] = {
         {"Remark", "DHIS2", "en", in(5.0), "Remark  |  Source: DHIS2"},
-        {std::nullopt, "DHIS2", "en", in(5.4), "Source: DHIS2"},
-        {"", "DHIS2", "en", in(5.4), "Source: DHIS2"},
+        // A source line alone: the rows end above it, not under it.
+        {std::nullopt, "DHIS2", "en", in(6.5) - in(0.05) - in(1.35), "Source: DHIS2"},
+        {"", "DHIS2", "en", in(6.5) - in(0.05) - in(1.35), "Source: DHIS2"},
         {"Remark", std::nullopt, "en", in(5.0), "Remark"},
         {"Remark", "", "en", in(5.0), "Remark"},
         {std::nullopt, std::nullopt, "en", in(5.4), nullptr},
@@ -281,6 +283,64 @@ TEST(EpiDeckTable, NoteAndSourceFolding) {
         EXPECT_EQ(x.str("(//p:sp)[2]//a:off/@y"), std::to_string(in(6.5))) << what;
         EXPECT_EQ(x.str("(//p:sp)[2]//a:rPr/@i"), "1") << what;
     }
+}
+
+// A grid's columns are sized from its measured text: no word of a cell
+// breaks inside ("CONFESSIONAL", "Cresswold" over fourteen columns); each
+// row is as tall as its wrapped text, so the reader does not grow it over
+// the note; the note stands under the last row and ends on the slide.
+TEST(EpiDeckTable, ColumnsHoldTheirWordsAndTheNoteStaysUnderTheRows) {
+    std::vector<std::string> headers{"DISTRICT", "CONFESSIONAL", "EXPECTED REPORTS"};
+    for (int i = 3; i < 14; ++i) headers.push_back("M" + std::to_string(i));
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 12; ++r) {
+        std::vector<std::string> row{r == 0 ? "Cresswold Lower Kelron Integrated Health Centre of the Hills" : "Mireban",
+                                     "{{G}} 47,785", "LOWMARCH"};
+        for (int i = 3; i < 14; ++i) row.push_back("9");
+        rows.push_back(row);
+    }
+    deck::Deck d;
+    d.table("Grid", headers, rows, {.note = "A colour note that explains the bands of the grid.", .source = "DHIS2"});
+    const Xml x = save(d, "table_measured").slide(1);
+    const auto& measurer = office::text_measurer();
+    const double size = x.number("(//a:tc//a:rPr/@sz)[1]") / 100;
+    EXPECT_EQ(x.count("//a:tc//a:rPr[@sz!='" + x.str("(//a:tc//a:rPr/@sz)[1]") + "']"), 0);
+    const office::TextFont bold{std::string(deck::BODY_FONT), size, true};
+    const auto widths = x.strs("//a:tbl/a:tblGrid/a:gridCol/@w");
+    ASSERT_EQ(widths.size(), 14u);
+    EXPECT_NEAR(x.number("sum(//a:tbl/a:tblGrid/a:gridCol/@w)"), 11186160.0, 14);
+    const double padding = 2 * 27432 / 12700.0;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        const double column = std::stod(widths[c]) / 12700.0;
+        for (int r = 1; r <= 13; ++r) {
+            const std::string text = x.str("string(//a:tbl/a:tr[" + std::to_string(r) + "]/a:tc[" +
+                                           std::to_string(c + 1) + "])");
+            std::size_t start = 0;
+            while (start < text.size()) {
+                std::size_t end = text.find(' ', start);
+                if (end == std::string::npos) end = text.size();
+                const std::string word = text.substr(start, end - start);
+                if (!word.empty()) EXPECT_GE(column, measurer.width(word, bold) + padding) << word << " in " << c;
+                start = end + 1;
+            }
+        }
+    }
+    // Every row holds its wrapped text.
+    const double line = measurer.line_height(bold);
+    for (int r = 1; r <= 13; ++r) {
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            const std::string text = x.str("string(//a:tbl/a:tr[" + std::to_string(r) + "]/a:tc[" +
+                                           std::to_string(c + 1) + "])");
+            lines = std::max(lines, measurer.line_count(text, bold, std::stod(widths[c]) / 12700.0 - padding));
+        }
+        EXPECT_GE(x.number("//a:tbl/a:tr[" + std::to_string(r) + "]/@h") / 12700.0, lines * line) << r;
+    }
+    const double bottom = x.number("//p:graphicFrame/p:xfrm/a:off/@y") + x.number("sum(//a:tbl/a:tr/@h)");
+    ASSERT_EQ(x.count("//p:sp"), 2);
+    const double note = x.number("(//p:sp)[2]//a:off/@y");
+    EXPECT_GE(note, bottom);
+    EXPECT_LE(note + in(0.3), in(7.5));
 }
 
 TEST(EpiDeckTable, NoRowsDrawsTheNoDataNoteOnly) {
