@@ -222,6 +222,11 @@ std::string coverage_axis_title() { return i18n::T("coverage %", "couverture %")
 
 std::string coverage_value_label(double v) { return i18n::fpct(v, 1); }
 
+namespace {
+constexpr double VALUE_PAD = 2;       // points between a bar's top and its value label
+constexpr double LINE_CLEARANCE = 1;  // points kept between the target line and a label
+}  // namespace
+
 std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title, double target) {
     if (items.empty()) return nullptr;
     const std::size_t n = items.size();
@@ -236,12 +241,12 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
     plot::Axes& ax = fig->axes();
     ax.bar(x, values, {.thickness = 0.58, .colour = std::string(GREEN)});
     ax.axhline(target, {.colour = std::string(TARGET), .width = 1.2, .dash = plot::Dash::Dashed});
-    ax.text(double(n) - 0.4, target, target_label(target, "%"),
-            {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Right, .va = plot::VAlign::Bottom});
+    ax.set_xlim(-0.5, double(n) - 0.5);
+    // At the line's right end, outside the plot area: no bar can cover it.
+    ax.text(double(n) - 0.5, target, target_label(target, "%"),
+            {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Left, .va = plot::VAlign::Center,
+             .offset_x = 2});
     const double m = std::max(target, *std::max_element(values.begin(), values.end()));
-    for (std::size_t i = 0; i < n; ++i)
-        ax.text(x[i], values[i] + 0.015 * m, coverage_value_label(values[i]),
-                {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Center, .va = plot::VAlign::Baseline});
     ax.set_xticks(x, coverage_tick_labels(labels));
     ax.xaxis().set_tick_label_style(coverage_tick_style(n));
     ax.set_ylim(0.0, 1.18 * m);
@@ -249,6 +254,21 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
     ax.grid(false, "x");
     set_title(ax, title);
     finish(ax);
+    // The value labels go on once the plot's scale is known, so that one the
+    // target line would cross stands just above the line instead.
+    lay_out(*fig);
+    const plot::Box area = fig->boxes().area;
+    const double per_unit = (area.bottom - area.top) / ax.yaxis().view_limits().second;
+    const plot::Font font{style().font_family, 8, false};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string label = coverage_value_label(values[i]);
+        const double bottom = values[i] * per_unit + VALUE_PAD, top = bottom + plot::measure_text(label, font).height;
+        const double line = target * per_unit;
+        const bool crossed = line >= bottom - LINE_CLEARANCE && line <= top + LINE_CLEARANCE;
+        ax.text(x[i], crossed ? target : values[i], label,
+                {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Center, .va = plot::VAlign::Bottom,
+                 .offset_y = crossed ? VALUE_PAD + LINE_CLEARANCE : VALUE_PAD});
+    }
     return fig;
 }
 
