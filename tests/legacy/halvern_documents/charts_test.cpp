@@ -485,11 +485,16 @@ TEST(HalvernCharts, NoBarCoversTheTargetLabel) {
          {kAroundTarget, charts::Items{{"Measles/RR1", 104.0}}, charts::Items{{"BCG", 80}, {"Measles", 130}}}) {
         auto fig = charts::coverage_bars_figure(items, "Coverage", 100);
         save(*fig, "coverage_target_label.png");
-        const plot::Box label = fig->boxes().texts.at(0);
+        const plot::AxesBoxes b = fig->boxes();
+        const plot::Box label = b.texts.at(0);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const plot::Box bar = data_box(*fig, double(i) - 0.29, 0, double(i) + 0.29, items[i].second);
             EXPECT_FALSE(bar.overlaps(label)) << items[i].first;
         }
+        for (std::size_t i = 1; i < b.texts.size(); ++i) EXPECT_FALSE(b.texts[i].overlaps(label)) << i;
+        // Nor is it crossed by its own line.
+        const double line = data_y(*fig, 100);
+        EXPECT_FALSE(line > label.top + 0.5 && line < label.bottom - 0.5);
     }
     // The same for the target of two series drawn as lines: it stands where
     // no point of theirs can be, right of the plot area.
