@@ -482,7 +482,8 @@ const charts::Items kAroundTarget = {
 
 TEST(HalvernCharts, NoBarCoversTheTargetLabel) {
     for (const charts::Items& items :
-         {kAroundTarget, charts::Items{{"Measles/RR1", 104.0}}, charts::Items{{"BCG", 80}, {"Measles", 130}}}) {
+         {kAroundTarget, charts::Items{{"Measles/RR1", 104.0}}, charts::Items{{"BCG", 80}, {"Measles", 130}},
+          charts::Items{{"BCG", 130}, {"Penta 3", 140}, {"Measles", 125}}}) {
         auto fig = charts::coverage_bars_figure(items, "Coverage", 100);
         save(*fig, "coverage_target_label.png");
         const plot::AxesBoxes b = fig->boxes();
@@ -492,9 +493,9 @@ TEST(HalvernCharts, NoBarCoversTheTargetLabel) {
             EXPECT_FALSE(bar.overlaps(label)) << items[i].first;
         }
         for (std::size_t i = 1; i < b.texts.size(); ++i) EXPECT_FALSE(b.texts[i].overlaps(label)) << i;
-        // Nor is it crossed by its own line.
+        // Nor is it crossed by its own line, which ends at the plot's edge.
         const double line = data_y(*fig, 100);
-        EXPECT_FALSE(line > label.top + 0.5 && line < label.bottom - 0.5);
+        if (label.left < b.area.right) EXPECT_FALSE(line > label.top + 0.5 && line < label.bottom - 0.5);
     }
     // The same for the target of two series drawn as lines: it stands where
     // no point of theirs can be, right of the plot area.
