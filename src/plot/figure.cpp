@@ -604,7 +604,15 @@ AxesLayout Renderer::layout(Axes& axes, Rect area) {
         Rgba c = parse_colour(!ts.colour.empty() ? ts.colour : !st.title_colour.empty() ? st.title_colour : st.text_colour);
         double x = ts.loc == TitleLoc::Left ? area.x0 : ts.loc == TitleLoc::Right ? area.x1 : (area.x0 + area.x1) / 2;
         HAlign ha = ts.loc == TitleLoc::Left ? HAlign::Left : ts.loc == TitleLoc::Right ? HAlign::Right : HAlign::Center;
-        l.title = place_text(axes.title_, f, c, x, area.y0 - ts.pad.value_or(st.title_pad), ha, VAlign::Baseline, 0);
+        const double baseline = area.y0 - ts.pad.value_or(st.title_pad);
+        if (axes.title_.find('\n') == std::string::npos) {
+            l.title = place_text(axes.title_, f, c, x, baseline, ha, VAlign::Baseline, 0);
+        } else {
+            // A title over several lines stands on its last line, so that it
+            // grows upwards rather than into the plot area.
+            const TextExtent one = measure_text(axes.title_.substr(0, axes.title_.find('\n')), f);
+            l.title = place_text(axes.title_, f, c, x, baseline + (one.height - one.baseline), ha, VAlign::Bottom, 0);
+        }
         tight.add(l.title->bbox);
     }
     for (const auto& a : axes.artists_) {
@@ -1206,6 +1214,17 @@ void Figure::tight_layout(double pad) {
             y = b + bottom[i] + pad_pt;
         }
     }
+}
+
+AxesBoxes Figure::boxes(std::size_t row) {
+    Axes& axes = *axes_.at(row);
+    AxesLayout l = Renderer::layout(axes, area_of(axes, width_ * 72, height_ * 72));
+    auto box = [](const Rect& r) { return Box{r.x0, r.y0, r.x1, r.y1}; };
+    AxesBoxes out;
+    out.area = box(l.area);
+    if (l.title) out.title = box(l.title->bbox);
+    for (const auto& t : l.texts) out.texts.push_back(box(t.bbox));
+    return out;
 }
 
 std::string Figure::render_png(const SaveOptions& options, SavedSize* size) {

@@ -311,6 +311,8 @@ public:
     void set_spine_colour(Spine spine, std::string colour) { spine_colour_[int(spine)] = std::move(colour); }
 
     void set_title(std::string text, TitleStyle style = {});
+    const std::string& title() const { return title_; }
+    const TitleStyle& title_style() const { return title_style_; }
     void legend(LegendStyle style = {});
 
     // Position of the plot area in figure fractions (left, bottom, width,
@@ -353,6 +355,20 @@ struct SavedSize {
     double left = 0, top = 0;
 };
 
+// A box in points from the figure's top-left corner (y grows downwards).
+struct Box {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool overlaps(const Box& b) const { return left < b.right && b.left < right && top < b.bottom && b.top < bottom; }
+};
+
+// Where a plot area, its title and the texts of its data (in the order they
+// were added) lie under the current position and limits.
+struct AxesBoxes {
+    Box area;
+    std::optional<Box> title;
+    std::vector<Box> texts;
+};
+
 class Figure {
 public:
     // A figure of `width` x `height` inches with `rows` plot areas stacked
@@ -371,6 +387,8 @@ public:
     // Moves the plot areas so that their ticks, labels, titles, legends and
     // texts fit inside the figure with `pad` x font size points to spare.
     void tight_layout(double pad = 1.08);
+    // The boxes of plot area `row` as they would be drawn now.
+    AxesBoxes boxes(std::size_t row = 0);
     // Draws the figure into PNG bytes, with the resolution in the file.
     std::string render_png(const SaveOptions& options, SavedSize* size = nullptr);
     // Writes the PNG (atomically: a failed write leaves no file behind) and

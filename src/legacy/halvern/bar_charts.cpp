@@ -222,6 +222,11 @@ std::string coverage_axis_title() { return i18n::T("coverage %", "couverture %")
 
 std::string coverage_value_label(double v) { return i18n::fpct(v, 1); }
 
+namespace {
+constexpr double VALUE_PAD = 2;       // points between a bar's top and its value label
+constexpr double LINE_CLEARANCE = 1;  // points kept between the target line and a label
+}  // namespace
+
 std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title, double target) {
     if (items.empty()) return nullptr;
     const std::size_t n = items.size();
@@ -236,12 +241,8 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
     plot::Axes& ax = fig->axes();
     ax.bar(x, values, {.thickness = 0.58, .colour = std::string(GREEN)});
     ax.axhline(target, {.colour = std::string(TARGET), .width = 1.2, .dash = plot::Dash::Dashed});
-    ax.text(double(n) - 0.4, target, target_label(target, "%"),
-            {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Right, .va = plot::VAlign::Bottom});
+    ax.set_xlim(-0.5, double(n) - 0.5);
     const double m = std::max(target, *std::max_element(values.begin(), values.end()));
-    for (std::size_t i = 0; i < n; ++i)
-        ax.text(x[i], values[i] + 0.015 * m, coverage_value_label(values[i]),
-                {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Center, .va = plot::VAlign::Baseline});
     ax.set_xticks(x, coverage_tick_labels(labels));
     ax.xaxis().set_tick_label_style(coverage_tick_style(n));
     ax.set_ylim(0.0, 1.18 * m);
@@ -249,6 +250,65 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
     ax.grid(false, "x");
     set_title(ax, title);
     finish(ax);
+    // The labels go on once the plot's scale is known: a value label the
+    // target line would cross stands just above the line, and the target's
+    // own label goes where no bar and no value label covers it.
+    lay_out(*fig);
+    const plot::Box area = fig->boxes().area;
+    const double per_unit = (area.bottom - area.top) / ax.yaxis().view_limits().second;
+    const double per_bar = (area.right - area.left) / double(n);
+    auto x_at = [&](double d) { return area.left + (d + 0.5) * per_bar; };
+    auto y_at = [&](double v) { return area.bottom - v * per_unit; };
+    const plot::Font font{style().font_family, 8, false};
+
+    std::vector<plot::Box> taken;
+    std::vector<bool> above_line(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        taken.push_back({x_at(x[i] - 0.29), y_at(values[i]), x_at(x[i] + 0.29), area.bottom});
+        const plot::TextExtent e = plot::measure_text(coverage_value_label(values[i]), font);
+        const double bottom = y_at(values[i]) - VALUE_PAD, top = bottom - e.height, line = y_at(target);
+        above_line[i] = line <= bottom + LINE_CLEARANCE && line >= top - LINE_CLEARANCE;
+        const double b = above_line[i] ? line - VALUE_PAD - LINE_CLEARANCE : bottom;
+        taken.push_back({x_at(x[i]) - e.width / 2, b - e.height, x_at(x[i]) + e.width / 2, b});
+    }
+
+    const std::string target_text = target_label(target, "%");
+    const plot::TextExtent te = plot::measure_text(target_text, font);
+    const double label_bottom = y_at(target) - LINE_CLEARANCE;
+    struct Spot {
+        double x;
+        plot::HAlign ha;
+        double offset;
+    };
+    std::vector<Spot> spots{{double(n) - 0.5, plot::HAlign::Right, -VALUE_PAD},
+                            {-0.5, plot::HAlign::Left, VALUE_PAD}};
+    for (std::size_t i = n; i-- > 0;) spots.push_back({x[i], plot::HAlign::Center, 0});
+    auto fits = [&](const Spot& s) {
+        const double anchor = x_at(s.x) + s.offset;
+        const double left = s.ha == plot::HAlign::Left ? anchor
+                            : s.ha == plot::HAlign::Right ? anchor - te.width
+                                                          : anchor - te.width / 2;
+        const plot::Box box{left, label_bottom - te.height, left + te.width, label_bottom};
+        if (box.left < area.left || box.right > area.right || box.top < area.top) return false;
+        return std::none_of(taken.begin(), taken.end(), [&](const plot::Box& t) { return t.overlaps(box); });
+    };
+    const auto spot = std::find_if(spots.begin(), spots.end(), fits);
+    if (spot != spots.end()) {
+        ax.text(spot->x, target, target_text,
+                {.size = 8, .colour = std::string(TARGET), .ha = spot->ha, .va = plot::VAlign::Bottom,
+                 .offset_x = spot->offset, .offset_y = LINE_CLEARANCE});
+    } else {
+        // Bars and labels above the line everywhere: beside the plot area,
+        // at the line's right end.
+        ax.text(double(n) - 0.5, target, target_text,
+                {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Left, .va = plot::VAlign::Center,
+                 .offset_x = VALUE_PAD});
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        ax.text(x[i], above_line[i] ? target : values[i], coverage_value_label(values[i]),
+                {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Center, .va = plot::VAlign::Bottom,
+                 .offset_y = above_line[i] ? VALUE_PAD + LINE_CLEARANCE : VALUE_PAD});
+    if (spot == spots.end()) lay_out(*fig);
     return fig;
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "plot/figure.hpp"
+#include "plot/text.hpp"
 
 namespace corvane::legacy::halvern::charts {
 
@@ -57,7 +58,16 @@ void set_title(plot::Axes& ax, const std::string& title);
 // data.
 void finish(plot::Axes& ax);
 
-// Lays the figure out and writes it at `path` as a 150 dpi PNG cropped to
+// Lays the figure out: a title wider than its plot area wrapped between
+// words to the plot's width (never squeezing the plot), then the value axis
+// raised until every text of the data lies below the top of the plot area.
+void lay_out(plot::Figure& figure);
+
+// A text over lines no wider than `width_pt` points in `font`, broken
+// between words only; a word wider than a line stands on a line of its own.
+std::string wrap_to_width(const std::string& text, double width_pt, const plot::Font& font);
+
+// Lays the figure out (lay_out) and writes it at `path` as a 150 dpi PNG cropped to
 // its content on white; no folder is made. The file is replaced whole or
 // left as it was (a missing folder throws std::system_error). Returns the
 // image's pixel size and where it lies on the figure.

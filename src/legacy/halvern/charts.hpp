@@ -40,8 +40,9 @@ using NamedSeries = base::OrderedMap<std::vector<std::optional<double>>>;
 // when `values` has fewer than two.
 Path trend_line(const std::vector<std::string>& period_labels, const std::vector<double>& values,
                 const std::string& title, const std::filesystem::path& path, const std::string& unit = "");
-// Two series (BLUE, AQUA) with an optional dashed target line; nothing when
-// `series_a` has fewer than two values.
+// Two series (BLUE, AQUA) with an optional dashed target line, labelled
+// beside the plot at the line's end; nothing when `series_a` has fewer than
+// two values.
 Path pair_lines(const std::vector<std::string>& period_labels, const std::vector<double>& series_a,
                 const std::vector<double>& series_b, const std::string& name_a, const std::string& name_b,
                 const std::string& title, const std::filesystem::path& path,
@@ -94,7 +95,11 @@ Path grouped_pair(const std::vector<std::string>& fac_labels, const std::vector<
                   const std::vector<double>& series_b, const std::string& name_a, const std::string& name_b,
                   const std::string& title, const std::filesystem::path& path);
 // Vertical GREEN coverage bars against a dashed target line, in the given
-// order; nothing when the list is empty.
+// order; nothing when the list is empty. Each bar's value stands above it,
+// or just above the target line when the line would cross it; the target's
+// label stands above its line where no bar and no value label covers it
+// (the right end first, then the left end, then over a bar from the
+// right), else beside the plot at the line's end.
 Path coverage_bars(const Items& items, const std::string& title, const std::filesystem::path& path,
                    double target = 100.0);
 

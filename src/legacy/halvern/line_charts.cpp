@@ -117,8 +117,13 @@ std::unique_ptr<plot::Figure> pair_lines_figure(const std::vector<std::string>& 
     ax.plot(positions(n), series_b, line(AQUA, 2, 4, name_b));
     if (target) {
         ax.axhline(*target, {.colour = std::string(TARGET), .width = 1.1, .dash = plot::Dash::Dashed});
-        ax.text(double(n) - 0.4, *target, target_label(*target, unit),
-                {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Right, .va = plot::VAlign::Bottom});
+        // At the line's right end, outside the plot area: no line or point
+        // of the series can cover it.
+        const auto [left, right] = ax.xaxis().view_limits();
+        ax.set_xlim(left, right);
+        ax.text(right, *target, target_label(*target, unit),
+                {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Left, .va = plot::VAlign::Center,
+                 .offset_x = 2});
     }
     period_ticks(ax, every_position(n), period_labels, 8);
     ax.set_ylim(0.0, pair_axis_top(series_a, series_b, target));

@@ -461,3 +461,128 @@ TEST(HalvernCharts, FrenchChartsWriteFrenchNumbers) {
     }
     EXPECT_EQ(charts::target_label(80, "%"), " target 80%");
 }
+
+namespace {
+
+// A data rectangle of plot area 0 as a box in points from the figure's
+// top-left corner, as Figure::boxes gives the texts.
+plot::Box data_box(plot::Figure& fig, double x0, double y0, double x1, double y1) {
+    auto [ax, ay] = fig.axes().transform(x0, y0);
+    auto [bx, by] = fig.axes().transform(x1, y1);
+    const double w = fig.width() * 72, h = fig.height() * 72;
+    return {std::min(ax, bx) * w, (1 - std::max(ay, by)) * h, std::max(ax, bx) * w, (1 - std::min(ay, by)) * h};
+}
+
+double data_y(plot::Figure& fig, double y) { return (1 - fig.axes().transform(0, y).second) * fig.height() * 72; }
+
+const charts::Items kAroundTarget = {
+    {"BCG", 95.2}, {"Penta 3", 86.0}, {"Polio 3", 90.4}, {"VAR1", 99.1}, {"Measles/RR1", 112.5}};
+
+}  // namespace
+
+TEST(HalvernCharts, NoBarCoversTheTargetLabel) {
+    for (const charts::Items& items :
+         {kAroundTarget, charts::Items{{"Measles/RR1", 104.0}}, charts::Items{{"BCG", 80}, {"Measles", 130}},
+          charts::Items{{"BCG", 130}, {"Penta 3", 140}, {"Measles", 125}}}) {
+        auto fig = charts::coverage_bars_figure(items, "Coverage", 100);
+        save(*fig, "coverage_target_label.png");
+        const plot::AxesBoxes b = fig->boxes();
+        const plot::Box label = b.texts.at(0);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const plot::Box bar = data_box(*fig, double(i) - 0.29, 0, double(i) + 0.29, items[i].second);
+            EXPECT_FALSE(bar.overlaps(label)) << items[i].first;
+        }
+        for (std::size_t i = 1; i < b.texts.size(); ++i) EXPECT_FALSE(b.texts[i].overlaps(label)) << i;
+        // Nor is it crossed by its own line, which ends at the plot's edge.
+        const double line = data_y(*fig, 100);
+        if (label.left < b.area.right) EXPECT_FALSE(line > label.top + 0.5 && line < label.bottom - 0.5);
+    }
+    // The same for the target of two series drawn as lines: it stands where
+    // no point of theirs can be, right of the plot area.
+    auto lines = charts::pair_lines_figure(months(4), {70, 82, 95, 99}, {60, 80, 81, 98}, "a", "b", "t", 80.0);
+    save(*lines, "pair_lines_target_label.png");
+    const plot::AxesBoxes b = lines->boxes();
+    EXPECT_GE(b.texts.at(0).left, b.area.right);
+}
+
+TEST(HalvernCharts, ValueLabelsStayInsideThePlotBelowTheTitle) {
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<plot::Figure>()> make;
+    };
+    const std::vector<Case> cases = {
+        {"trend_line_peak", [] { return charts::trend_line_figure(months(4), {5, 900, 300, 3}, "Deliveries"); }},
+        {"trend_line_last", [] { return charts::trend_line_figure(months(3), {5, 9, 12}, "Deliveries", "visits"); }},
+        {"coverage_high", [] { return charts::coverage_bars_figure({{"BCG", 250}, {"VAR1", 90}}, "Coverage", 90); }},
+        {"coverage_target", [] { return charts::coverage_bars_figure({{"BCG", 99.5}}, "Coverage", 100); }},
+    };
+    for (const auto& c : cases) {
+        auto fig = c.make();
+        save(*fig, c.name + ".png");
+        const plot::AxesBoxes b = fig->boxes();
+        ASSERT_TRUE(b.title) << c.name;
+        EXPECT_LE(b.title->bottom, b.area.top) << c.name;
+        for (const plot::Box& t : b.texts) {
+            if (t.left >= b.area.right) continue;  // a target label beside the plot
+            EXPECT_GE(t.top, b.area.top) << c.name;
+            EXPECT_FALSE(t.overlaps(*b.title)) << c.name;
+        }
+    }
+}
+
+TEST(HalvernCharts, TheTargetLineCrossesNoValueLabel) {
+    for (const double target : {80.0, 86.0, 90.0, 95.0, 100.0}) {
+        auto fig = charts::coverage_bars_figure(kAroundTarget, "Coverage", target);
+        save(*fig, "coverage_target_line.png");
+        const plot::AxesBoxes b = fig->boxes();
+        const double line = data_y(*fig, target);
+        ASSERT_EQ(b.texts.size(), kAroundTarget.size() + 1);
+        for (std::size_t i = 1; i < b.texts.size(); ++i) {
+            const plot::Box& t = b.texts[i];
+            EXPECT_FALSE(line >= t.top && line <= t.bottom) << kAroundTarget[i - 1].first << " at " << target;
+            // A label moved off the line still stands above its own bar.
+            const plot::Box bar = data_box(*fig, double(i - 1) - 0.29, 0, double(i - 1) + 0.29,
+                                           kAroundTarget[i - 1].second);
+            EXPECT_LE(t.bottom, bar.top) << kAroundTarget[i - 1].first << " at " << target;
+        }
+    }
+}
+
+TEST(HalvernCharts, ALongTitleWrapsInsteadOfSqueezingThePlot) {
+    const French french;
+    const std::string long_title =
+        "Couverture vaccinale des enfants de 0 à 11 mois par antigène, tous les districts de la région, "
+        "premier trimestre 2026";
+    const charts::Items items = {{"BCG", 95.2}, {"Penta 3", 86.0}, {"VAR1", 99.1}};
+    auto short_one = charts::coverage_bars_figure(items, "Couverture", 90);
+    auto long_one = charts::coverage_bars_figure(items, long_title, 90);
+    save(*short_one, "title_short.png");
+    save(*long_one, "title_long.png");
+    const plot::AxesBoxes s = short_one->boxes(), l = long_one->boxes();
+    EXPECT_NEAR(l.area.right - l.area.left, s.area.right - s.area.left, 1.0);
+    ASSERT_TRUE(l.title);
+    EXPECT_LE(l.title->right, l.area.right + 0.5);
+    EXPECT_LE(l.title->bottom, l.area.top);
+    EXPECT_NE(long_one->axes().title().find('\n'), std::string::npos);
+
+    corvane::base::OrderedMap<double> districts;
+    for (const char* d : {"Dunor", "Ash Vale", "Pellham", "Belonron"}) districts.set(d, 1200);
+    auto bars = charts::barh_facilities_figure(districts, long_title);
+    save(*bars, "title_long_barh.png");
+    const plot::AxesBoxes r = bars->boxes();
+    EXPECT_GT(r.area.right - r.area.left, 0.6 * charts::WIDTH * 72);
+}
+
+TEST(HalvernCharts, TitlesWrapBetweenWholeWords) {
+    const plot::Font font{"DejaVu Sans", 10, false};
+    const double twelve = plot::measure_text("Consultation", font).width;
+    const std::vector<std::pair<std::string, std::string>> wraps = {
+        {"Consultation", "Consultation"},
+        {"Consultations prénatales", "Consultations\nprénatales"},
+        {"a b", "a b"},
+        {"Accouchements", "Accouchements"},  // wider than the line: whole, alone
+        {"  two   spaces ", "two spaces"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : wraps) EXPECT_EQ(charts::wrap_to_width(in, twelve, font), out) << in;
+}
