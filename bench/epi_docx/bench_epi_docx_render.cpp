@@ -128,7 +128,7 @@ std::string report(const fs::path& figures) {
         if (facility < kFacilityTables && s > 6) facility_table(++facility, md);
         for (int k = 0; k < 2 && figure < kFigures; ++k) {
             ++figure;
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "fig%02d.png", figure);
             md += "![Figure of section " + std::to_string(s) + "](" + corvane::base::path_text(figures / name) + ")\n\n";
         }
