@@ -80,6 +80,9 @@ struct BuildResult {
 };
 
 using BuildFn = BuildResult (*)(const BuildRequest&);
+// The districts a product is built for, by their names in the org-unit tree
+// its data was imported under.
+using DistrictsFn = std::vector<std::string> (*)();
 
 // ---- Catalogue ------------------------------------------------------------
 
@@ -95,11 +98,14 @@ struct Product {
     std::vector<std::string> formats{"docx", "pptx"};
     bool ranges = false;
     std::vector<std::string> sources;
+    // Null: the reference's district names.
+    DistrictsFn districts = nullptr;
 
     std::string label(std::optional<std::string_view> lang) const;
     // The scopes the window offers: "REGION" alone for a regional product;
-    // else the districts in the reference's order, after "REGION" unless
-    // the product is district-only. A new list on each call.
+    // else the districts (of `districts`, else the reference's, in the
+    // reference's order), after "REGION" unless the product is
+    // district-only. A new list on each call.
     std::vector<std::string> scopes() const;
 
     bool operator==(const Product&) const = default;
@@ -212,6 +218,8 @@ std::string check_period(std::optional<std::string_view> text, std::string_view 
                          std::optional<std::string_view> lang = "en", bool ranges = true);
 
 // "REGION" or the district's own name, or a ValueError worded in `lang`.
+// A product with `districts` also takes the names it offers (matched as
+// the reference matches names), spelled as it offers them.
 std::string check_scope(const Product& item, std::optional<std::string_view> scope,
                         std::optional<std::string_view> lang = "en");
 

@@ -5,13 +5,16 @@
 #include "app/builds.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "app/smoke.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/targets.hpp"
@@ -102,6 +105,56 @@ std::vector<std::string> epi_notes(const legacy::epi_report::epi_report::Generat
     return lines;
 }
 
+namespace {
+
+// The EPI tree's districts as (UID, name), in tree order; none when the
+// tree cannot be read, so that the window still offers the reference's.
+std::vector<std::pair<std::string, std::string>> epi_tree_districts() {
+    namespace epi_config = legacy::epi_report::epi_config;
+    std::vector<std::pair<std::string, std::string>> out;
+    try {
+        for (const auto& [name, uid] : epi_config::districts()) out.emplace_back(uid, name);
+    } catch (const std::system_error&) {
+        return {};
+    } catch (const base::ValueError&) {
+        return {};
+    }
+    return out;
+}
+
+std::optional<std::string> tree_name_of(const std::vector<std::pair<std::string, std::string>>& tree,
+                                        std::string_view uid) {
+    for (const auto& [id, name] : tree)
+        if (id == uid) return name;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> epi_districts() {
+    const auto tree = epi_tree_districts();
+    std::vector<std::string> out;
+    for (const auto& district : core::dhis2::reference::DISTRICTS)
+        out.push_back(tree_name_of(tree, district.uid).value_or(std::string(district.name)));
+    // In code-point order, as the reference gives its own names.
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return base::compare_code_points(a, b) < 0;
+    });
+    return out;
+}
+
+std::string epi_scope(std::string_view scope) {
+    if (base::to_upper(scope) == core::dhis2::reference::REGION_SCOPE) return std::string(scope);
+    const auto tree = epi_tree_districts();
+    // A name the tree holds is that district, even where the reference
+    // gives the same name to another UID (two districts that swapped names).
+    for (const auto& [id, name] : tree)
+        if (name == scope) return name;
+    if (const auto uid = core::dhis2::reference::district_id(scope))
+        if (auto name = tree_name_of(tree, *uid)) return *name;
+    return std::string(scope);
+}
+
 BuildResult epi(const BuildRequest& request) {
     namespace epi_config = legacy::epi_report::epi_config;
     namespace epi_report = legacy::epi_report::epi_report;
@@ -122,9 +175,11 @@ BuildResult epi(const BuildRequest& request) {
     epi_report::Generated made;
     try {
         const std::vector<std::string> outputs{request.fmt};
-        made = seam ? seam(request.scope, request.period, request.lang, source, request.draft, outputs)
-                    : epi_report::generate(request.scope, request.period, request.lang, source, request.draft,
-                                           outputs);
+        // The imported rows carry the tree's names: a district renamed in
+        // DHIS2 is found under its new name, whichever name the window had.
+        const std::string scope = epi_scope(request.scope);
+        made = seam ? seam(scope, request.period, request.lang, source, request.draft, outputs)
+                    : epi_report::generate(scope, request.period, request.lang, source, request.draft, outputs);
     } catch (const epi_report::MissingMonths& refusal) {
         // The window offers a draft for this one refusal; an entry of
         // neither shape is refused by epi_gaps instead.

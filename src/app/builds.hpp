@@ -57,7 +57,8 @@ std::string output_tail(std::string_view output, std::string_view errors);
 
 // The stem of the files the district program writes for a run in
 // `reports`: "REGION_<period><suffix>" for the region (any case), else
-// "District_<scope, blanks as _>_<period><suffix>", in the program's own
+// "District_<scope>" with blanks as "_" through the shared file-name
+// sanitiser (as the program makes it), "_<period><suffix>", in the program's own
 // spelling of the district when it differs in letter case only (the exact
 // stem when its Markdown exists, else the first such file in code-point
 // order). The suffix is "_fr" for the language "fr" exactly.
@@ -72,7 +73,9 @@ std::filesystem::path to_reports(const std::filesystem::path& made);
 // The district activity report: the district program run on the district
 // home for the scope, period and language; its Word document (or a deck
 // made from its Markdown) copied into the reports folder. Only a document
-// this run wrote counts. Refused, with the program's last words, when it
+// this run wrote counts: the one of district_stem, else the one the program
+// names on its "Word report: " line (its own tree may spell the district
+// otherwise, after a renaming in DHIS2). Refused, with the program's last words, when it
 // fails, does not finish within the launch's limit or writes no document.
 BuildResult halvern(const BuildRequest& request);
 
@@ -100,6 +103,16 @@ void set_epi_driver(EpiDriver driver);
 // failure reaches the caller unchanged. The result holds markdown, docx
 // and pptx as written, slides, draft, findings and the denominator notes.
 BuildResult epi(const BuildRequest& request);
+// The districts of the immunisation report as its data was imported: the
+// reference's districts in its order, each by the name the EPI org-unit
+// tree gives its UID now (a district renamed in DHIS2 takes its new name;
+// one the tree lacks keeps the reference's). The reference's names alone
+// when the tree cannot be read.
+std::vector<std::string> epi_districts();
+// The district of a scope in the EPI org-unit tree: a reference district's
+// name becomes the tree's name of its UID; "REGION", a name the tree
+// already holds and an unknown name stay as they are.
+std::string epi_scope(std::string_view scope);
 
 // The status panel's lines on a report's denominators, in `lang`: which
 // source it used ("Denominators: CIS population (DHIS2)."), then, when

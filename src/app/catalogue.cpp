@@ -26,7 +26,7 @@ std::vector<std::string> Product::scopes() const {
     if (regional_only) return {std::string(reference::REGION_SCOPE)};
     std::vector<std::string> out;
     if (!district_only) out.emplace_back(reference::REGION_SCOPE);
-    for (auto& name : reference::district_names()) out.push_back(std::move(name));
+    for (auto& name : districts ? districts() : reference::district_names()) out.push_back(std::move(name));
     return out;
 }
 
@@ -50,6 +50,7 @@ const std::vector<Product>& PRODUCTS() {
         add("malaria_review", "Malaria data review", "Revue des donn\u00e9es de paludisme", builds::malaria_review);
         add("epi", "Immunisation report (EPI)", "Rapport de vaccination (PEV)", builds::epi);
         for (const auto& source : EPI_SOURCES) out.back().sources.emplace_back(source.key);
+        out.back().districts = builds::epi_districts;
         // The district program reads a month, quarter, semester or year only.
         add("halvern", "Full district health report", "Rapport sanitaire complet du district", builds::halvern);
         out.back().ranges = false;

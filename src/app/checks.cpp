@@ -88,7 +88,15 @@ std::string check_scope(const Product& item, std::optional<std::string_view> sco
     if (item.district_only && (value.empty() || region))
         refuse(lang, "This review is built for one district: choose a district.",
                "Cette revue se fait par district : choisissez un district.");
-    if (!region && !reference::district_id(value))
+    if (region) return reference::scope_name(value);
+    // A district the product offers by its tree's name (renamed in DHIS2
+    // since the reference was made), spelled as the product spells it.
+    if (item.districts) {
+        const std::string key = reference::matching_key(value);
+        for (const std::string& offered : item.scopes())
+            if (reference::matching_key(offered) == key) return offered;
+    }
+    if (!reference::district_id(value))
         refuse(lang, "Unknown district: " + value + ".", "District inconnu : " + value + ".");
     return reference::scope_name(value);
 }

@@ -8,6 +8,7 @@
 
 #include "app/builds.hpp"
 #include "base/error.hpp"
+#include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/process.hpp"
 #include "base/pytext.hpp"
@@ -80,6 +81,34 @@ bool written_now(const fs::path& file, const Snapshot& before, fs::file_time_typ
                            why + output_tail(output, errors));
 }
 
+// The Word document the district program says it wrote, in `reports`: the
+// file named on its last "Word report: " line. The program names its
+// documents after its own org-unit tree, which may spell a district other
+// than the window does (a district renamed in DHIS2), so its word is taken
+// over any name made here. None when it printed no such line.
+std::optional<fs::path> printed_document(const std::string& output, const fs::path& reports) {
+    static constexpr std::string_view WORD_REPORT = "Word report: ";
+    std::optional<fs::path> found;
+    for (const std::string& line : core::render::markdown::split_lines(output)) {
+        const std::string text = base::strip(line);
+        if (!text.starts_with(WORD_REPORT)) continue;
+        const fs::path named = base::path_from(text.substr(WORD_REPORT.size()));
+        const std::string name = base::path_text(named.filename());
+        if (name.ends_with(".docx")) found = reports / named.filename();
+    }
+    return found;
+}
+
+// The stem of a Word document's Markdown: the document's name without
+// ".docx" and without the " (revised)" a document open elsewhere was
+// saved under.
+std::string markdown_stem_of(const fs::path& docx) {
+    static constexpr std::string_view REVISED = " (revised)";
+    std::string stem = base::path_text(docx.stem());
+    if (stem.ends_with(REVISED)) stem.erase(stem.size() - REVISED.size());
+    return stem;
+}
+
 }  // namespace
 
 const DistrictLaunch& district_launch() { return launch_setting(); }
@@ -110,9 +139,12 @@ std::string district_stem(const fs::path& reports, std::string_view scope, std::
                           std::string_view lang) {
     const std::string suffix = suffix_of(lang);
     if (is_region(scope)) return "REGION_" + std::string(period) + suffix;
-    std::string district(scope);
+    // Made as the district program makes its documents' names: the whole
+    // "District_<name>" through the shared sanitiser, so that a name with
+    // a "/" or of great length gives the same piece on both sides.
+    std::string district = "District_" + std::string(scope);
     std::replace(district.begin(), district.end(), ' ', '_');
-    const std::string stem = "District_" + district + "_" + std::string(period) + suffix;
+    const std::string stem = base::safe_file_part(district) + "_" + std::string(period) + suffix;
     std::error_code ec;
     if (!fs::is_directory(reports, ec)) return stem;
     // The program may spell the district in another letter case: the exact
@@ -168,12 +200,17 @@ BuildResult halvern(const BuildRequest& request) {
                   run);
     }
 
-    const std::string stem = district_stem(reports, request.scope, request.period, request.lang);
-    const fs::path markdown = reports / base::path_from(stem + ".md");
+    std::string stem = district_stem(reports, request.scope, request.period, request.lang);
     // A Word document open in another program stays as it was; the district
     // program then saves the new one beside it, as "<stem> (revised).docx".
     fs::path docx = reports / base::path_from(stem + ".docx");
     if (!written_now(docx, before, started)) docx = reports / base::path_from(stem + " (revised).docx");
+    if (const auto printed = printed_document(base::decode_utf8_lossy(run.output), reports);
+        printed && !written_now(docx, before, started) && written_now(*printed, before, started)) {
+        docx = *printed;
+        stem = markdown_stem_of(docx);
+    }
+    const fs::path markdown = reports / base::path_from(stem + ".md");
     if (run.exit_code != 0 || !written_now(docx, before, started)) not_built(request.lang, "", run);
 
     BuildResult out;

@@ -12,6 +12,7 @@
 #include "app/builds.hpp"
 #include "app/smoke.hpp"
 #include "base/error.hpp"
+#include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
@@ -175,6 +176,11 @@ TEST_F(DistrictBuild, StemsOfRegionDistrictsAndLanguages) {
         {"Mont  Kora", "202603", "fr", "District_Mont__Kora_202603_fr"},
         {"Dunor", "202603", "Fr", "District_Dunor_202603"},
         {"Dunor", "202603", "", "District_Dunor_202603"},
+        // Made safe as the district program makes its names: one shared rule.
+        {"Dunor/Kelby", "202601", "en", "District_Dunor_Kelby_202601"},
+        {"Dunor: Nord", "202601", "fr", "District_Dunor__Nord_202601_fr"},
+        {std::string(300, 'k'), "202601", "en",
+         corvane::base::safe_file_part("District_" + std::string(300, 'k')) + "_202601"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(builds::district_stem(reports(), c.scope, c.period, c.lang), c.stem) << c.scope << " " << c.lang;
@@ -206,6 +212,50 @@ TEST_F(DistrictBuild, CaseVariantsOfTheDistrictsName) {
     r = builds::halvern({"DuNor", "202601", "en", false, "docx", std::nullopt});
     EXPECT_EQ(*r.docx, copies() / "District_DuNor_202601.docx");
 #endif
+}
+
+// A district renamed in DHIS2: the window still asks for it by the name it
+// knows, the district program writes its files under its own tree's new
+// name and says so; the build takes the document the program names.
+TEST_F(DistrictBuild, TheDocumentTheProgramNamesAfterARenamedDistrict) {
+    struct Case {
+        std::string scope, lang, fmt, stem;
+    };
+    const std::vector<Case> cases = {
+        {"Dunor", "en", "docx", "District_Kelby_Heath_202601"},
+        {"Dunor", "fr", "docx", "District_Kelby_Heath_202601_fr"},
+        {"Dunor", "en", "pptx", "District_Kelby_Heath_202601"},
+        {"Ash Vale", "en", "docx", "District_Ash_Vale_(Nord)_202601"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scope + " " + c.lang + " " + c.fmt);
+        fs::remove_all(home);
+        steps(report(c.stem));
+        const a::BuildResult r = builds::halvern({c.scope, "202601", c.lang, false, c.fmt, std::nullopt});
+        EXPECT_EQ(r.markdown, reports() / path_from(c.stem + ".md"));
+        if (c.fmt == "docx") {
+            EXPECT_EQ(r.docx, copies() / path_from(c.stem + ".docx"));
+            EXPECT_TRUE(fs::is_regular_file(copies() / path_from(c.stem + ".docx")));
+        } else {
+            ASSERT_TRUE(r.pptx);
+            EXPECT_TRUE(fs::is_regular_file(*r.pptx));
+        }
+    }
+    // Saved aside because the first was open elsewhere: the Markdown keeps
+    // the plain name.
+    fs::remove_all(home);
+    const std::string stem = "District_Kelby_Heath_202601";
+    steps({"copy " + path_text(markdown) + "|reports/" + stem + ".md", "write reports/" + stem + " (revised).docx",
+           "out Word report: " + path_text(reports() / path_from(stem + " (revised).docx"))});
+    const a::BuildResult r = builds::halvern({"Dunor", "202601", "en", false, "docx", std::nullopt});
+    EXPECT_EQ(r.markdown, reports() / path_from(stem + ".md"));
+    EXPECT_EQ(r.docx, copies() / path_from(stem + " (revised).docx"));
+    // A document the program names but an earlier run wrote is not this run's.
+    fs::remove_all(home);
+    old_file(reports() / path_from(stem + ".docx"));
+    steps({"out Word report: " + path_text(reports() / path_from(stem + ".docx"))});
+    EXPECT_NE(refusal({"Dunor", "202601", "en", false, "docx", std::nullopt}).find("The halvern report was not built"),
+              std::string::npos);
 }
 
 TEST_F(DistrictBuild, FailuresEndWithTheProgramsLastWords) {

@@ -3,6 +3,7 @@
 // modules at and the result it hands the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "app/smoke.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
 #include "legacy/epi_report/epi_config.hpp"
@@ -376,5 +379,75 @@ TEST(EpiBuildOnACache, AMissingMonthIsRefusedThenBuiltAsADraft) {
     const a::BuildResult january = epi.build({"Dunor", "202601", "en", false, "docx", std::nullopt});
     EXPECT_EQ(january.draft, false);
     EXPECT_EQ(january.docx, reports / "LM_EPI_Dunor_202601_microplan_en.docx");
+    epi_config::set_folders(saved);
+}
+
+// A district renamed in DHIS2: the EPI tree gives Dunor's UID a new name,
+// the import files its rows under that name, and the window offers, checks
+// and builds the district by it; a scope saved under the old name still
+// reaches the same district, by its UID.
+TEST(EpiBuildOnACache, ADistrictRenamedInTheTreeIsOfferedAndBuiltUnderItsNewName) {
+    TempDir root("app-epi-renamed");
+    ScopedEnv home("CORVANE_HOME", path_text(root.path() / "home"));
+    ScopedEnv epi_home("CORVANE_EPI_HOME", path_text(root.path() / "epi"));
+    const epi_config::Folders saved = epi_config::folders();
+    const fs::path downloads = root.path() / "downloads";
+    const auto r = corvane::testing::run_program(
+        corvane::testing::program_path("corvane-sample"),
+        corvane::testing::words("exports --out " + path_text(downloads) +
+                                " --scope Dunor --from 202601 --to 202601 --no-gas --no-weekly --no-population "
+                                "--no-manifest"));
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    // The shipped district list and org-unit tree, Dunor's unit renamed in
+    // both (the list, where it stands, is what the tree look-ups give).
+    epi_config::Folders renamed = saved;
+    renamed.HERE = root.path() / "resources";
+    renamed.METADATA = root.path() / "metadata";
+    const std::string dunor = corvane::core::dhis2::reference::district_id("Dunor").value();
+    fs::create_directories(renamed.HERE);
+    fs::copy(saved.HERE / "references", renamed.HERE / "references", fs::copy_options::recursive);
+    if (fs::exists(saved.HERE / "orgunits_2026.json")) {
+        const auto shipped = corvane::base::read_json(saved.HERE / "orgunits_2026.json");
+        nlohmann::ordered_json list;
+        for (const auto& [name, uid] : shipped.items()) list[uid == dunor ? std::string("Kelby Heath") : name] = uid;
+        corvane::base::write_file_atomic(renamed.HERE / "orgunits_2026.json", list.dump());
+    }
+    fs::copy(saved.METADATA, renamed.METADATA, fs::copy_options::recursive);
+    const fs::path tree_file = renamed.METADATA / "orgunit_tree_LM.json";
+    auto tree = corvane::base::read_json(tree_file);
+    int renamed_units = 0;
+    for (auto& unit : tree)
+        if (unit.value("id", "") == dunor) {
+            unit["name"] = "District Kelby Heath";
+            ++renamed_units;
+        }
+    ASSERT_EQ(renamed_units, 1);
+    corvane::base::write_file_replacing(tree_file, tree.dump());
+    epi_config::set_folders(renamed);
+    epi_config::redirect_parsed(root.path() / "epi" / "data" / "parsed");
+    corvane::legacy::epi_report::ingest_epi::import_paths({downloads / "LM_202601_Dunor.csv"}, false);
+
+    const a::Product& epi = a::product("epi");
+    const std::vector<std::string> scopes = epi.scopes();
+    EXPECT_NE(std::find(scopes.begin(), scopes.end(), "Kelby Heath"), scopes.end());
+    EXPECT_EQ(std::find(scopes.begin(), scopes.end(), "Dunor"), scopes.end());
+    EXPECT_EQ(scopes.size(), corvane::core::dhis2::reference::DISTRICTS.size() + 1);
+    EXPECT_EQ(a::check_scope(epi, " kelby heath ", "en"), "Kelby Heath");
+    EXPECT_EQ(a::check_scope(epi, "dunor", "en"), "Dunor");
+
+    const fs::path reports = root.path() / "home" / "reports";
+    for (const char* scope : {"Kelby Heath", "Dunor"}) {
+        a::BuildResult word;
+        try {
+            word = epi.build({scope, "202601", "en", false, "docx", std::nullopt});
+        } catch (const corvane::base::ValueError& e) {
+            ADD_FAILURE() << scope << ": " << e.what();
+            continue;
+        }
+        ASSERT_TRUE(word.docx && fs::is_regular_file(*word.docx)) << scope;
+        EXPECT_EQ(word.draft, false) << scope;
+        EXPECT_EQ(word.markdown, reports / "LM_EPI_Kelby_Heath_202601_microplan_en.md") << scope;
+    }
     epi_config::set_folders(saved);
 }

@@ -180,6 +180,9 @@ Values fields_from(const std::vector<std::string>& header, const std::vector<off
 // over all districts for REGION in any case) and the scope's health areas,
 // then the join lists against the DHIS2 tree. The year selects nothing: it is
 // recorded, the numbers are the workbook's and year_substituted stays empty.
+// A district is looked for under the name its org unit (its UID in the
+// tree) bore in the reference the workbook was drawn under, then under the
+// scope itself, so that a district renamed in DHIS2 keeps its targets.
 // base::ValueError "No microplan targets for 'X'" for a district the
 // workbook does not name; the reader's errors for a missing workbook or
 // sheet or a file that is no workbook.

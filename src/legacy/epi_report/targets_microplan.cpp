@@ -9,6 +9,7 @@
 #include "base/files.hpp"
 #include "base/pytext.hpp"
 #include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/targets.hpp"
 
@@ -75,6 +76,28 @@ Values fields_from(const std::vector<std::string>& header, const std::vector<Xls
     return out;
 }
 
+namespace {
+
+// The workbook's names of a district, best first: the name its org unit
+// bore in the reference the microplan was drawn under, then the scope as
+// given. A district renamed in DHIS2 since keeps its targets, and two that
+// swapped names are still told apart by their UIDs.
+std::vector<std::string> workbook_names_of(std::string_view scope) {
+    std::vector<std::string> out;
+    try {
+        const epi_config::UidMap tree = epi_config::districts();
+        if (const std::string* uid = tree.find(scope))
+            if (auto drawn = core::dhis2::reference::district_of_uid(*uid)) out.push_back(base::casefold(*drawn));
+    } catch (const std::system_error&) {
+    } catch (const base::ValueError&) {
+        // No tree to read: the scope's own name alone.
+    }
+    out.push_back(base::casefold(scope));
+    return out;
+}
+
+}  // namespace
+
 Targets load_microplan(std::string_view scope, std::string_view year) {
     const office::XlsxReader book(workbook_path());
     Targets result{.source = std::string(MICROPLAN), .year = std::string(year)};
@@ -88,17 +111,23 @@ Targets load_microplan(std::string_view scope, std::string_view year) {
     }
 
     const bool region = detail::is_region(scope);
-    const std::string wanted = base::casefold(scope);
+    std::string wanted = base::casefold(scope);
     if (region) {
         for (const auto& [name, values] : result.districts)
             for (const auto& [field, v] : values) detail::add(result.scope, field, v);
     } else {
         const Values* chosen = nullptr;
-        for (const auto& [name, values] : result.districts)
-            if (base::casefold(name) == wanted) {
-                chosen = &values;
+        for (const std::string& candidate : workbook_names_of(scope)) {
+            for (const auto& [name, values] : result.districts)
+                if (base::casefold(name) == candidate) {
+                    chosen = &values;
+                    break;
+                }
+            if (chosen) {
+                wanted = candidate;
                 break;
             }
+        }
         if (!chosen) throw base::ValueError("No microplan targets for " + base::py_repr(scope));
         result.scope = *chosen;
     }
