@@ -498,9 +498,10 @@ TEST_F(HalvernReportRates, WeeklyRatesWithoutExpectedReportsAreNotApplicable) {
     const Case cases[] = {{"zero", "0"}, {"too small to divide by", "1e-320"}, {"negative", "-10"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) + head + "EXPECTED_REPORTS,2026W5,ou,Dunor," +
-                                       c.expected + "\n" + head + "ACTUAL_REPORTS,2026W5,ou,Dunor,10\n" + head +
-                                       "REPORTING_RATE_ON_TIME,2026W5,ou,Dunor,80\n",
+        // Week 11 of 2026 has its Thursday in March.
+        const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) + head + "EXPECTED_REPORTS,2026W11,ou,Dunor," +
+                                       c.expected + "\n" + head + "ACTUAL_REPORTS,2026W11,ou,Dunor,10\n" + head +
+                                       "REPORTING_RATE_ON_TIME,2026W11,ou,Dunor,80\n",
                                    "202603", "en");
         ASSERT_EQ(L.size(), 12u);
         EXPECT_EQ(L[5], "### Weekly Epidemiological Surveillance Reports");

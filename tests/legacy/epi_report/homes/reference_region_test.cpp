@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,12 @@ TEST_P(EpiRegionReference, EquityDrawsItsChartAndCountsEveryArea) {
         const std::size_t open = image.find("](");
         ASSERT_NE(open, std::string::npos);
         EXPECT_TRUE(fs::exists(corvane::base::path_from(image.substr(open + 2, image.size() - open - 3))));
-        // The four band lines add up to the areas listed.
+        // The four band lines and the line of the areas without data add up
+        // to the areas listed; the bands count the areas with a coverage.
+        std::size_t without = 0;
+        for (const auto& line : lines)
+            if (line.starts_with("- ") && line.find(" HA without data ") != std::string::npos)
+                without = std::stoul(line.substr(2));
         std::size_t counted = 0, bands = 0;
         for (const auto& line : lines) {
             const std::size_t slash = line.find('/');
@@ -104,10 +110,10 @@ TEST_P(EpiRegionReference, EquityDrawsItsChartAndCountsEveryArea) {
                 continue;
             ++bands;
             counted += std::stoul(line.substr(2, slash - 2));
-            EXPECT_EQ(std::stoul(line.substr(slash + 1)), listed);
+            EXPECT_EQ(std::stoul(line.substr(slash + 1)), listed - without);
         }
         EXPECT_EQ(bands, 4u);
-        EXPECT_EQ(counted, listed);
+        EXPECT_EQ(counted + without, listed);
         EXPECT_NE(lines[lines.size() - 2].find(" health districts had health areas below 50% coverage"),
                   std::string::npos);
     }
@@ -220,9 +226,10 @@ TEST(EpiDunorReference, FacilityGridsAreFilled) {
 }
 
 // The district report's health-area rows and look-ups on the Dunor home
-// under the microplan: every area of the workbook and of the data listed,
-// the pregnant-women and HPV targets the workbook lacks found in the
-// region's CIS extract, and every area of the tree with its completeness.
+// under the microplan: every area of the data listed once, whatever the
+// workbook's spelling; a workbook area the tree lacks is no row; the
+// pregnant-women and HPV targets the workbook lacks found in the region's
+// CIS extract, and every area of the tree with its completeness.
 TEST(EpiDunorReference, HealthAreaLookupsFillTheDistrictGrids) {
     corvane::legacy::epi_report::i18n::set_lang("en");
     const auto model = epi_data::build(t::epi::dunor_cache(), "Dunor", "2026Q1");
@@ -231,9 +238,11 @@ TEST(EpiDunorReference, HealthAreaLookupsFillTheDistrictGrids) {
     const Names areas = ref::areas_of(ctx);
     for (const auto& area : model.area_names())
         EXPECT_NE(std::find(areas.begin(), areas.end(), area), areas.end()) << area;
+    std::set<std::string> keys;
+    for (const auto& area : areas) EXPECT_TRUE(keys.insert(targets::join_key(area)).second) << area;
     for (const auto& [key, area] : held.areas)
-        EXPECT_NE(std::find(areas.begin(), areas.end(), area.name), areas.end()) << area.name;
-    EXPECT_NE(std::find(areas.begin(), areas.end(), "Dunor Nord"), areas.end());  // the workbook's alone
+        if (area.name != "Dunor Nord") EXPECT_TRUE(keys.count(targets::join_key(area.name))) << area.name;
+    EXPECT_EQ(std::find(areas.begin(), areas.end(), "Dunor Nord"), areas.end());  // the workbook's alone
 
     const auto helpers = ref::area_helpers(ctx);
     int from_cis = 0, with_completeness = 0;

@@ -217,7 +217,10 @@ void expect_converted(const std::vector<fs::path>& documents) {
         ASSERT_TRUE(pdfs[i]) << log;
         const int pages = t::pdf_page_count(*pdfs[i]);
         ASSERT_GT(pages, 3);
-        const int six = page_holding(*pdfs[i], pages, 1, "6. Vaccination performance");
+        // The contents list names the sections too: the heading is looked
+        // for after the page that lists it.
+        const int listed = page_holding(*pdfs[i], pages, 1, "6. Vaccination performance");
+        const int six = page_holding(*pdfs[i], pages, listed + 1, "6. Vaccination performance");
         const int seven = page_holding(*pdfs[i], pages, std::max(six, 1), "7. Vaccine, cold-chain and logistics");
         const int eight = page_holding(*pdfs[i], pages, std::max(seven, 1), "8. Communication and social mobilisation");
         ASSERT_GT(six, 0);

@@ -214,11 +214,12 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
             EXPECT_EQ(count_starting(body, fr ? "_Aucune donnée" : "_No "), 0u) << key << ": " << body.front();
         }
         // Section 3: the attendance, ANC4 coverage and quality paragraphs,
-        // the lowest syphilis testing, five figures (the multi-year one
-        // from the first quarters of 2022 on).
+        // the lowest syphilis testing, the note on the facilities that
+        // tested more women than they received, five figures (the
+        // multi-year one from the first quarters of 2022 on).
         const auto anc = section_body(lines, "3.");
         EXPECT_EQ(count_starting(anc, "![Figure "), 5u);
-        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 4u);
+        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 5u);
         EXPECT_EQ(count_starting(anc, fr ? "Au total, **" : "A total of **"), 1u);
         EXPECT_EQ(count_starting(anc, fr ? "La couverture totale en CPN4" : "Total ANC4 coverage"), 1u);
         EXPECT_EQ(std::count_if(anc.begin(), anc.end(),
@@ -404,7 +405,18 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
         EXPECT_EQ(count_starting(body, "|---|"), 1u);
         EXPECT_TRUE(body.back().starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"));
     }
-    EXPECT_EQ(section_body(lines, "7b.").size(), 1u);
+    // 7b from the districts' campaign exports: the sentence, then one row
+    // per district that ran a campaign and the region's total.
+    const auto camp = section_body(lines, "7b.");
+    EXPECT_GE(camp.size(), 5u);
+    if (!camp.empty()) {
+        EXPECT_TRUE(camp.front().starts_with(fr ? "Les exports de campagnes des districts enregistrent **"
+                                                : "The districts' campaign exports record **"))
+            << camp.front();
+        EXPECT_TRUE(camp.back().starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"))
+            << camp.back();
+    }
+    EXPECT_EQ(count_starting(camp, "|---|"), 1u);
     EXPECT_EQ(lines.back(), "|   |   |   |   |   |   |");
 
     // Figures numbered without a gap, one picture each in the Word document,
@@ -420,8 +432,8 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
                          "']]/w:tr"),
               21);
     const std::string total = fr ? "TOTAL RÉGION" : "REGION TOTAL";
-    // The sections' league tables and the finance table.
-    EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), static_cast<int>(with_data.size()) + 1);
+    // The sections' league tables, the campaigns' table and the finance table.
+    EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), static_cast<int>(with_data.size()) + 2);
     return lines;
 }
 

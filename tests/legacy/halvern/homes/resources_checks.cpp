@@ -30,7 +30,9 @@ std::vector<std::string> resources_table(const std::vector<std::string>& body, s
 void check_resource_sections(const std::vector<std::string>& lines, bool fr) {
     const auto camp = section_body(lines, "7b.");
     ASSERT_FALSE(camp.empty()) << "7b.";
-    EXPECT_TRUE(camp.front().starts_with(fr ? "Durant Q1 2026, **4** campagne(s)" : "During Q1 2026, **4** supplementary"))
+    // The campaigns come from the year's export, so the sentence speaks of the year.
+    EXPECT_TRUE(camp.front().starts_with(fr ? "Les exports de campagnes de 2026 enregistrent **4** campagne(s)"
+                                            : "The campaign exports of 2026 record **4** supplementary"))
         << camp.front();
     EXPECT_EQ(resources_holding(camp, fr ? "ne contiennent aucune donnée saisie" : "hold no entered data"), 0u);
     for (const char* label : {"LLIN (bed-net) mass distribution", "LLIN campaign \u2014 population census",
