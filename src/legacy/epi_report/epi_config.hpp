@@ -263,6 +263,9 @@ const CompiledPatterns& COMPILED_AEFI();
 // The cold-chain keys combined by their lowest and by their highest reading;
 // every other cold-chain key is summed.
 inline constexpr std::array<std::string_view, 1> MINIMUM_OF{"temp_min"};
+// Equipment counts: a count at a date, taken at the last month reported,
+// never summed over months.
+inline constexpr std::array<std::string_view, 2> COUNTED_AT_A_DATE{"cce_total", "cce_functional"};
 inline constexpr std::array<std::string_view, 1> MAXIMUM_OF{"temp_max"};
 
 // The vaccine-stock elements: STOCK_PREFIX, a number, a full stop and the

@@ -21,6 +21,7 @@ const NonDoseClasses::Element& NonDoseClasses::element(std::string_view text) {
     else if ((key = epi_config::cold_chain_for(text))) e.kind = Kind::cold_chain;
     else if ((key = epi_config::aefi_for(text))) e.kind = Kind::aefi;
     if (key) e.key = std::move(*key);
+    e.management_form = text.starts_with("PEV_GAS_DS");
     return elements.emplace(std::string(text), std::move(e)).first->second;
 }
 
@@ -163,7 +164,26 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
                 if (held == nullptr) model_.cold_chain.set(e.key, value);
                 else *held = std::max(*held, value);
             } else {
-                _add(model_.cold_chain, e.key, value);
+                // Both forms carry the same equipment and alarm lines: the
+                // management form's count where it is held, else the
+                // activity report's, never both added. Equipment is a count
+                // at a date: the last month's, not the months added.
+                auto& forms = entry(model_.cold_chain_months, e.key);
+                _add(forms[e.management_form ? 1 : 0], cache_.text(cache_.month(row)), value);
+                const base::OrderedMap<double>& chosen = forms[1].empty() ? forms[0] : forms[1];
+                double count = 0;
+                if (holds(epi_config::COUNTED_AT_A_DATE, e.key)) {
+                    std::string_view last;
+                    for (const auto& [month, sum] : chosen)
+                        if (month >= last) {
+                            last = month;
+                            count = sum;
+                        }
+                } else {
+                    for (const auto& [month, sum] : chosen) count += sum;
+                }
+                if (held == nullptr) model_.cold_chain.set(e.key, count);
+                else *held = count;
             }
             return;
         }

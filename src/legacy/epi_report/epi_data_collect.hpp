@@ -29,6 +29,7 @@ struct NonDoseClasses {
     struct Element {
         Kind kind = Kind::other;
         std::string key;  // the activity, defaulter, vaccine or cold-chain key
+        bool management_form = false;  // an element of the EPI management form (GAS-PEV)
     };
     struct Category {
         std::string state;                     // an activity's or defaulter's, "total" for none

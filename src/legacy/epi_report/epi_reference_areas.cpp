@@ -95,6 +95,12 @@ formatting::Lines unmatched_areas_note(const report_context::Context& ctx) {
     return lines;
 }
 
+ScopeTotal scope_total(const report_context::Context& ctx) {
+    const auto held = std::make_shared<const report_context::Context>(ctx);
+    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+            [held](const std::string& field) { return held->target(field); }};
+}
+
 AreaHelpers area_helpers(const report_context::Context& ctx) {
     const auto held = std::make_shared<const report_context::Context>(ctx);
     // Under the CIS source there is no fallback; otherwise the build's one

@@ -32,7 +32,7 @@ std::string percent_text(double value) { return base::format_fixed(value, 0) + "
 
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
-                              Value total_completeness) {
+                              Value total_completeness, const ScopeTotal* scope) {
     Grid grid;
     grid.headers = {"HD", T("Completeness", "Compl\u00e9tude")};
     std::vector<std::string> objectives{"", ""};
@@ -73,9 +73,15 @@ Grid routine_performance_grid(const std::vector<std::string>& districts, const U
 
     std::vector<std::string> total{std::string(TOTAL_ROW),
                                    total_completeness ? formatting::standard_cell(total_completeness, 0) : ""};
-    for (std::size_t a = 0; a < ROUTINE_ANTIGENS.size(); ++a)
-        total.push_back(
-            _graded(formatting::coverage(covered_doses[a], covered_targets[a]), *ROUTINE_ANTIGENS[a].objective));
+    for (std::size_t a = 0; a < ROUTINE_ANTIGENS.size(); ++a) {
+        Value coverage = formatting::coverage(covered_doses[a], covered_targets[a]);
+        if (scope) {
+            const std::string key(ROUTINE_ANTIGENS[a].key);
+            const auto field = targets::denominator_name(key);
+            coverage = formatting::coverage(scope->doses(key), field ? scope->target(std::string(*field)) : std::nullopt);
+        }
+        total.push_back(_graded(coverage, *ROUTINE_ANTIGENS[a].objective));
+    }
     const auto sum_of = [&](std::string_view key) -> Value {
         const auto found = all_doses.find(key);
         return found == all_doses.end() ? std::nullopt : found->second;

@@ -282,7 +282,8 @@ Grid talks_grid(const std::vector<std::string>& districts, const ActivityOf& act
 // District coverage and malaria vaccine
 
 Grid district_coverage_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                            const UnitAntigenValue& target_of, std::string_view total_label) {
+                            const UnitAntigenValue& target_of, std::string_view total_label,
+                            const ScopeTotal* scope) {
     Grid grid;
     grid.headers.push_back("HAs");
     std::vector<std::string> objectives{std::string()};
@@ -310,8 +311,16 @@ Grid district_coverage_grid(const std::vector<std::string>& areas, const UnitAnt
         grid.rows.push_back(std::move(row));
     }
     std::vector<std::string> total_row{std::string(total_label)};
-    for (std::size_t i = 0; i < DISTRICT_COVERAGE.size(); ++i)
-        total_row.push_back(cell(doses_total[i], target_total[i], DISTRICT_COVERAGE[i]));
+    for (std::size_t i = 0; i < DISTRICT_COVERAGE.size(); ++i) {
+        const Column& c = DISTRICT_COVERAGE[i];
+        if (scope) {
+            const auto field_name = targets::denominator_name(c.key);
+            const Value target = field_name ? scope->target(std::string(*field_name)) : std::nullopt;
+            total_row.push_back(cell(scope->doses(std::string(c.key)), target, c));
+        } else {
+            total_row.push_back(cell(doses_total[i], target_total[i], c));
+        }
+    }
     grid.rows.push_back(std::move(total_row));
     return grid;
 }

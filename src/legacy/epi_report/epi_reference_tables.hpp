@@ -148,6 +148,17 @@ using UnitValue = std::function<Value(const std::string& unit)>;
 using UnitAntigenValue = std::function<Value(const std::string& unit, const std::string& key)>;
 using UnitMonthValue = std::function<Value(const std::string& unit, const std::string& month)>;
 using UnitMonthCount = std::function<double(const std::string& unit, const std::string& month)>;
+
+// The doses and the denominator of the report's own scope (a district),
+// read as its coverage-by-antigen table reads them. A grid given one prints
+// the scope's own target in its total row: the areas' targets need not add
+// up to it, and one coverage must not be printed with two values.
+struct ScopeTotal {
+    std::function<Value(const std::string& antigen)> doses;
+    std::function<Value(const std::string& field)> target;
+};
+// The scope's doses over the period and its target prorated to the period.
+ScopeTotal scope_total(const report_context::Context& ctx);
 // An activity's figures by field ("planned", "done", "reached", "total");
 // empty when the unit has none.
 using ActivityOf = std::function<base::OrderedMap<double>(const std::string& unit, const std::string& key)>;
@@ -178,8 +189,10 @@ Grid talks_grid(const std::vector<std::string>& districts, const ActivityOf& act
 
 // Coverage by unit of the district's antigens, under the objective row;
 // each antigen over the sum of its own denominator.
+// With a scope total, the total row is the scope's own coverage.
 Grid district_coverage_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                            const UnitAntigenValue& target_of, std::string_view total_label);
+                            const UnitAntigenValue& target_of, std::string_view total_label,
+                            const ScopeTotal* scope = nullptr);
 // The yearly 0-11 month target, the four malaria doses and their shares.
 Grid district_malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
                            const UnitValue& yearly_target_of, std::string_view total_label);
@@ -293,9 +306,10 @@ using formatting::Lines;
 // that carry a target above zero by the sum of those targets, while the
 // total dropouts read every unit's doses. The total completeness is the
 // caller's (reports received over reports expected); none leaves it empty.
+// With a scope total, the total row's coverages are the scope's own.
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
-                              Value total_completeness = std::nullopt);
+                              Value total_completeness = std::nullopt, const ScopeTotal* scope = nullptr);
 // The grid with its lead, caption, commentary and source line.
 Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
                           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,

@@ -48,15 +48,20 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const Value total = cold_value(model, "cce_total");
     const Value working = cold_value(model, "cce_functional");
     if (const Value share = formatting::coverage(working, total)) {
-        detail::paragraph(lines, T(num(working) + " of " + num(total) + " approved cold-chain units were functional, " +
+        // A share above 100 % is no functioning rate: it is not printed as one.
+        if (*share > 100.0)
+            detail::paragraph(lines, T(num(working) + " units were reported functional against " + num(total) +
+                                " approved: more units were reported functional than approved, so the two counts do "
+                                "not describe the same equipment. Figures to validate.",
+                                num(working) + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels pour " + num(total) +
+                                " homologu\u00e9s : plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s "
+                                "fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le "
+                                "m\u00eame parc. Chiffres \u00e0 valider."));
+        else
+            detail::paragraph(lines, T(num(working) + " of " + num(total) + " approved cold-chain units were functional, " +
                                 pct(share) + ".",
                             num(working) + " des " + num(total) +
                                 " \u00e9quipements homologu\u00e9s \u00e9taient fonctionnels, soit " + pct(share) + "."));
-        if (*share > 100.0)
-            detail::paragraph(lines, T("More units were reported functional than approved, so the two counts do not "
-                                "describe the same equipment.",
-                                "Plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s fonctionnels "
-                                "qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le m\u00eame parc."));
     }
 
     const Value low = cold_value(model, "temp_min");

@@ -141,8 +141,9 @@ Lines _reference_coverage_matrix(const Context& ctx) {
     const std::vector<std::string> areas = epi_reference_tables::areas_of(ctx);
     if (areas.empty()) return {};
     const auto helpers = epi_reference_tables::area_helpers(ctx);
+    const epi_reference_tables::ScopeTotal district = epi_reference_tables::scope_total(ctx);
     const auto grid = epi_reference_tables::district_coverage_grid(areas, helpers.value_of, helpers.target_of,
-                                                                   base::to_upper(ctx.scope));
+                                                                   base::to_upper(ctx.scope), &district);
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
     append_lines(lines, formatting::table(grid.headers, grid.rows,
                                           T("Vaccination coverages by health area, " + ctx.period_label(),

@@ -143,6 +143,38 @@ TEST_F(EpiCollector, TheFirstClassifierDecides) {
     EXPECT_TRUE(m.stocks.empty());
 }
 
+// The activity report and the management form carry the same equipment and
+// alarm lines, month by month: one form counts (the management form's),
+// and equipment is the last month's count, not the months added.
+TEST_F(EpiCollector, ColdChainCountsOneFormAndEquipmentAtTheLastMonth) {
+    d::Model m = collected(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "31") +
+                           t::line(t::PENTA1, "202602", t::ALPHA, t::FIXE, "35") +
+                           t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "41") +
+                           t::line(t::PENTA1, "202602", t::BETA, t::FIXE, "42"));
+    ASSERT_EQ(cache_->values.size(), 4u);
+    const char* const rma_total = "RMA2024_4.7_71. Nombre total d'equipements homologues";
+    const char* const rma_working = "RMA2024_4.7_72. Nombre d'equipements fonctionnels";
+    const char* const gas_working = "PEV_GAS_DS.Nombre d'equipements fonctionnels";
+    const char* const rma_alarms = "RMA2024_4.7_75. Nombre d'alarmes basses";
+    const char* const gas_alarms = "PEV_GAS_DS.Nombre d'alarmes Basses";
+    const auto& rows = cache_->values;
+    // Approved units, the activity report alone: 31 then 35, one facility.
+    d::_collect_other(m, rows[0], rma_total, "default");
+    d::_collect_other(m, rows[1], rma_total, "default");
+    // Functional units on both forms: 41 and 42 on each.
+    for (const char* form : {rma_working, gas_working}) {
+        d::_collect_other(m, rows[2], form, "default");
+        d::_collect_other(m, rows[3], form, "default");
+    }
+    // Alarms are events: the months add, on one form.
+    for (const char* form : {rma_alarms, gas_alarms}) {
+        d::_collect_other(m, rows[0], form, "default");
+        d::_collect_other(m, rows[1], form, "default");
+    }
+    EXPECT_EQ(m.cold_chain, (corvane::base::OrderedMap<double>{
+                                {"cce_total", 35.0}, {"cce_functional", 42.0}, {"alarms_low", 66.0}}));
+}
+
 TEST_F(EpiCollector, RowsNoClassifierReadsAreKeptAsTheyCame) {
     d::Model m = collected(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "12") +
                            t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "13"));

@@ -145,6 +145,27 @@ TEST(EpiRoutineGrid, TotalPairsDosesWithTargets) {
     EXPECT_EQ(grid.rows[2][2], DASH);
 }
 
+// A district's deck closes on the district's own target: its areas'
+// targets (here 100 + 100) need not add up to it (150).
+TEST(EpiRoutineGrid, AScopeTotalIsTheScopesOwnCoverage) {
+    Lang en("en");
+    const Table doses{{"A", {{"Penta1", 60.0}}}, {"B", {{"Penta1", 60.0}}}};
+    const Table denominators{{"A", {{"surviving_infants", 100.0}}}, {"B", {{"surviving_infants", 100.0}}}};
+    const ref::ScopeTotal district{[](const std::string& antigen) -> Value {
+                                       return antigen == "Penta1" ? Value(120.0) : std::nullopt;
+                                   },
+                                   [](const std::string& field) -> Value {
+                                       return field == "surviving_infants" ? Value(150.0) : std::nullopt;
+                                   }};
+    const auto summed = ref::routine_performance_grid({"A", "B"}, lookup(doses), lookup(denominators), no_completeness);
+    EXPECT_EQ(summed.rows.back()[column_of(summed, "PENTA 1")], "{{Y}}60.0%");
+    const auto own = ref::routine_performance_grid({"A", "B"}, lookup(doses), lookup(denominators), no_completeness,
+                                                   std::nullopt, &district);
+    EXPECT_EQ(own.rows.back()[column_of(own, "PENTA 1")], "{{G}}80.0%");
+    EXPECT_EQ(own.rows.back()[column_of(own, "BCG")], DASH);  // no target of the scope
+    EXPECT_EQ(own.rows[1][column_of(own, "PENTA 1")], "{{Y}}60.0%");
+}
+
 TEST(EpiRoutineGrid, DenominatorsAndDropouts) {
     Lang en("en");
     const Table doses{{"A",

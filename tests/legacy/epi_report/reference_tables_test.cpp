@@ -390,6 +390,26 @@ TEST(EpiDistrictCoverageGrid, CellsAndTotals) {
     EXPECT_EQ(ref::district_coverage_grid({}, doses, targets, "DUNOR").headers[0], "HAs");
 }
 
+// The district row of the area grid is the district's own coverage: its
+// target (150), not its areas' targets added (200).
+TEST(EpiDistrictCoverageGrid, TheDistrictRowReadsTheDistrictsTarget) {
+    Lang en("en");
+    const auto doses = lookup({{"North", {{"Penta1", 60.0}}}, {"South", {{"Penta1", 60.0}}}});
+    const auto targets = lookup({{"North", {{"surviving_infants", 100.0}}}, {"South", {{"surviving_infants", 100.0}}}});
+    const ref::ScopeTotal district{[](const std::string& antigen) -> Value {
+                                       return antigen == "Penta1" ? Value(120.0) : std::nullopt;
+                                   },
+                                   [](const std::string& field) -> Value {
+                                       return field == "surviving_infants" ? Value(150.0) : std::nullopt;
+                                   }};
+    EXPECT_EQ(ref::district_coverage_grid({"North", "South"}, doses, targets, "DUNOR").rows.back()[3], "{{Y}}60.0%");
+    const auto grid = ref::district_coverage_grid({"North", "South"}, doses, targets, "DUNOR", &district);
+    EXPECT_EQ(grid.rows.back()[0], "DUNOR");
+    EXPECT_EQ(grid.rows.back()[3], "{{G}}80.0%");
+    EXPECT_EQ(grid.rows.back()[1], DASH);  // no birth target for the district
+    EXPECT_EQ(grid.rows[1][3], "{{Y}}60.0%");
+}
+
 TEST(EpiMalariaGrids, ReportAndDeck) {
     Lang en("en");
     const auto doses = lookup({

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "legacy/epi_report/epi_data.hpp"
@@ -127,6 +128,24 @@ void check_run(const Run& run) {
     const auto grid = rows_between(lines, landscape, portrait);
     ASSERT_GE(grid.size(), model.area_names().size() + 3);
     EXPECT_EQ(grid.back()[0], "DUNOR");
+    // The district's row is the district's own coverage, the antigen
+    // table's: its target, not its areas' targets added.
+    const auto figure = [](const std::string& cell) {
+        std::string out;
+        for (const char c : cell)
+            if ((c >= '0' && c <= '9') || c == '.' || c == ',') out += c;
+        return out;
+    };
+    for (const auto& [antigen, header] : {std::pair{"Penta1", "PENTA1"}, std::pair{"Penta3", "PENTA3"}}) {
+        const std::string label = voc::label_of(antigen);
+        const auto column = std::find(grid[0].begin(), grid[0].end(), std::string(header));
+        ASSERT_NE(column, grid[0].end()) << label;
+        const auto row = std::find_if(antigen_rows.begin(), antigen_rows.end(),
+                                      [&](const Texts& r) { return !r.empty() && r[0] == label; });
+        ASSERT_NE(row, antigen_rows.end()) << label;
+        EXPECT_FALSE(figure((*row)[3]).empty()) << label;
+        EXPECT_EQ(figure(grid.back()[static_cast<std::size_t>(column - grid[0].begin())]), figure((*row)[3])) << label;
+    }
     EXPECT_EQ(grid[0].size(), 18u);
     EXPECT_TRUE(lines[portrait + 2].starts_with(fr ? "La ligne sous l'en-t\u00eate" : "The row under the header"));
 

@@ -64,7 +64,10 @@ TEST(EpiDunorSections3, TheQuarterShowsItsPlantedContent) {
     const std::string& text = built.text;
     // Cold chain: the table, the frozen fridge and its red note.
     EXPECT_TRUE(holds(text, "*Table: Cold chain and injection safety, Dunor Health District, Quarter 1 2026*"));
-    EXPECT_TRUE(holds(text, "approved cold-chain units were functional"));
+    // The sample reports more functional units (42, the management form's
+    // last month) than approved (35): no functioning rate, figures to validate.
+    EXPECT_TRUE(holds(text, "42 units were reported functional against 35 approved: "));
+    EXPECT_FALSE(holds(text, "approved cold-chain units were functional"));
     EXPECT_TRUE(holds(text, "Recorded temperatures ranged from -3 C to "));
     EXPECT_TRUE(holds(text, "At least one reading fell outside the +2 C to +8 C range"));
     EXPECT_TRUE(holds(text, "**[For the EPI Unit: identify the facilities where the temperature left the safe range"));
