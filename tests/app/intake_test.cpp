@@ -226,7 +226,7 @@ TEST(IntakeRun, ADamagedEpiCacheIsSaidAndRebuilt) {
     EXPECT_EQ(status, 0) << printed;
     const std::string said = "EPI report: the immunisation data is updated.\nThe EPI cache could not be read (";
     ASSERT_NE(printed.find(said), std::string::npos) << printed;
-    EXPECT_NE(printed.find("; it was kept as " + corvane::base::path_text(data / "parsed") + "/epi_values.unreadable-"),
+    EXPECT_NE(printed.find("; it was kept as " + corvane::base::path_text(data / "parsed" / "epi_values.unreadable-")),
               std::string::npos)
         << printed;
     EXPECT_NE(printed.find(". It was rebuilt from the raw copies of earlier imports kept in " +

@@ -1,10 +1,12 @@
 #include "legacy/halvern/sweep.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/file_names.hpp"
@@ -36,6 +38,18 @@ struct Download {
 bool gone(const fs::path& file) {
     std::error_code ec;
     return !fs::exists(fs::symlink_status(file, ec));
+}
+
+// Whether a download whose move failed is being taken by another run: on
+// Windows a move fails while another process's move of the same file is
+// still under way, before the file has left Downloads, so the file is
+// given a moment to go.
+bool taken_by_another_run(const fs::path& file) {
+    for (int tries = 0; tries < 20; ++tries) {
+        if (gone(file)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return gone(file);
 }
 
 // One listing of Downloads, copies of one clean name oldest first.
@@ -135,7 +149,7 @@ int ingest_downloads(std::ostream& out) {
         try {
             base::move_file(d.path, target);
         } catch (const fs::filesystem_error&) {
-            if (gone(d.path)) return false;
+            if (taken_by_another_run(d.path)) return false;
             throw;
         }
         ++moved;

@@ -203,7 +203,7 @@ TEST(HalvernSweep, ARefusedExportNeverReplacesTheOneTheTreeHolds) {
         const fs::path aside = tree.downloads() / ("refused-" + std::string(c.name));
         EXPECT_EQ(out.str(), "[ingest] refused " + corvane::base::path_text(refused) + ": " + c.reason +
                                  " \u2014 set aside as " + corvane::base::path_text(aside) + "; the data tree keeps " +
-                                 corvane::base::path_text(kept) + "\n");
+                                 corvane::base::path_text(fs::path(kept).make_preferred()) + "\n");
         EXPECT_EQ(corvane::base::read_file(kept), earlier);
         EXPECT_EQ(corvane::base::read_file(aside), c.bytes);
         EXPECT_FALSE(fs::exists(refused));
