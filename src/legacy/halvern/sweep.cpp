@@ -142,7 +142,8 @@ int ingest_downloads(std::ostream& out) {
             set_aside(d, target, e.what(), out);
             return false;
         } catch (...) {
-            if (gone(d.path)) return false;
+            // Windows refuses to open a file another run is moving.
+            if (taken_by_another_run(d.path)) return false;
             throw;
         }
         if (create) fs::create_directories(folder);
