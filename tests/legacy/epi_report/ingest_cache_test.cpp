@@ -50,6 +50,26 @@ protected:
                           std::string(cache.text(r.district)) + " " + std::to_string(static_cast<int>(r.value)));
         return out;
     }
+#ifndef _WIN32
+    // An import of a large export in a child process, killed once the first
+    // piece of its new cache is written.
+    void import_killed_half_way() {
+        std::string lines;
+        for (int i = 0; i < 6000; ++i) lines += line(PENTA1, "2026W" + std::to_string(i % 52 + 1), ("f" + std::to_string(i)).c_str(), i);
+        const auto big = file("big.csv", export_of(lines));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ingest::detail::after_cache_piece = [] { raise(SIGKILL); };
+            ingest::import_paths({big});
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+#endif
 };
 
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -467,20 +487,7 @@ TEST_F(EpiCache, AWriteKilledHalfWayLeavesThePreviousCache) {
     const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
     import({a});
     const std::string before = read_file(cache());
-    std::string lines;
-    for (int i = 0; i < 6000; ++i) lines += line(PENTA1, "2026W" + std::to_string(i % 52 + 1), ("f" + std::to_string(i)).c_str(), i);
-    const auto big = file("big.csv", export_of(lines));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ingest::detail::after_cache_piece = [] { raise(SIGKILL); };
-        ingest::import_paths({big});
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(import_killed_half_way());
     EXPECT_EQ(read_file(cache()), before);
     // The next import reads it and goes on.
     EXPECT_FALSE(import({a}).set_aside);
@@ -492,19 +499,7 @@ TEST_F(EpiCache, AWriteKilledHalfWayLeavesThePreviousCache) {
 TEST_F(EpiCache, TheNextImportRemovesWhatAKilledOneLeft) {
     const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
     import({a});
-    std::string lines;
-    for (int i = 0; i < 6000; ++i) lines += line(PENTA1, "2026W" + std::to_string(i % 52 + 1), ("f" + std::to_string(i)).c_str(), i);
-    const auto big = file("big.csv", export_of(lines));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ingest::detail::after_cache_piece = [] { raise(SIGKILL); };
-        ingest::import_paths({big});
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(import_killed_half_way());
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(parsed()))
         if (corvane::base::path_text(e.path().filename()).starts_with(".epi_values.json.")) left.push_back(e.path());
