@@ -179,16 +179,15 @@ void key_coverage_block(RegionRun& run) {
     L.push_back("");
 }
 
-// A head count, the HIV active file and a stock are counts at a date: a
-// period's figure is not their sum over its months. The entry of a period
-// takes, district by district, the value of the latest month in which the
-// district reports it, as the district report takes its staff and active
-// file from the period's last month.
+// A head count, the HIV active file, a stock and a monthly need are counts
+// at a date or per month: a period's figure is not their sum over its
+// months. The entry of a period takes, district by district, the value of
+// the latest month in which the district reports it, as the district report
+// takes its staff and active file from the period's last month.
 bool count_at_a_date(const Json& entry) {
-    static const base::Regex stock_cat(R"(^Stock (au d[ée]but|[àa] la fin) du mois)", base::Regex::IGNORECASE);
     const std::string& element = region_element_of(entry);
     return STAFF_RX().match(element) || HIV_FILEACTIVE_RX().contains(element) ||
-           stock_cat.contains(entry.at("category").get_ref<const std::string&>());
+           at_date_or_need(report::key_of(entry));
 }
 
 void counts_at_the_last_month(RegionRun& run) {

@@ -407,8 +407,9 @@ TEST_F(RegionalTables, TheParagraph) {
 namespace {
 
 // A regional entry of these district values, its total their sum.
-Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts) {
-    Json entry = {{"element", element}, {"category", "default"}, {"data_period", ""}};
+Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts,
+                  const std::string& category = "default") {
+    Json entry = {{"element", element}, {"category", category}, {"data_period", ""}};
     Json map = Json::object();
     double total = 0;
     for (const auto& [d, v] : districts) {
@@ -447,4 +448,38 @@ TEST_F(RegionalReport, StaffOverThreeMonthsIsTheLastMonthsHeadCount) {
     ASSERT_NE(row, lines.end());
     // 1,200 + 1,074 + 50, not 6,825.
     EXPECT_EQ(*row, "| Médecins | 2,324 | 3 |");
+}
+
+TEST_F(RegionalReport, AMonthlyNeedIsTheLastMonthsNeedNotItsSumOverTheQuarter) {
+    // A vaccine's monthly need beside the doses given; the quarter's
+    // document holds the need summed over its months, as the merge writes
+    // it. Ash Vale last reports its need in May.
+    const std::string need = "RMA2024_7.3_2.VPO", doses = "RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::vector<std::vector<std::pair<std::string, double>>> needs = {
+        {{dunor, 400}, {ash, 300}}, {{dunor, 420}, {ash, 310}}, {{dunor, 450}}};
+    const std::string codes[] = {"202604", "202605", "202606"};
+    for (std::size_t m = 0; m < 3; ++m)
+        put_doc(codes[m], "REGION",
+                region_doc(codes[m],
+                           {region_entry(need, needs[m], "Besoin mensuel"),
+                            region_entry(doses, {{dunor, 100}, {ash, 90}}, "Stratégie fixe, 0-11 mois")},
+                           1));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(need, {{dunor, 1270}, {ash, 610}}, "Besoin mensuel"),
+                        region_entry(doses, {{dunor, 300}, {ash, 270}}, "Stratégie fixe, 0-11 mois")},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find(lines.begin(), lines.end(), "## 7. CHILD HEALTH & IMMUNIZATION");
+    ASSERT_NE(heading, lines.end());
+    const auto header = std::find_if(heading, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT |"); });
+    ASSERT_NE(header, lines.end());
+    // The doses lead; the need column holds each district's latest month.
+    EXPECT_NE(header->find("Penta 3"), std::string::npos) << *header;
+    EXPECT_NE(header->find("[Besoin mensuel]"), std::string::npos) << *header;
+    EXPECT_EQ(*(header + 2), "| Ash Vale | 270 | 310 |");
+    EXPECT_EQ(*(header + 3), "| Dunor | 300 | 450 |");
+    // 450 + 310, not 1,880.
+    EXPECT_EQ(*(header + 4), "| **REGION TOTAL** | **570** | **760** |");
 }
