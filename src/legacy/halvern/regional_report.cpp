@@ -5,6 +5,7 @@
 #include "legacy/halvern/regional_report.hpp"
 
 #include <algorithm>
+#include <list>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/report_patterns.hpp"
+#include "legacy/halvern/section_builders.hpp"
 #include "legacy/halvern/tree_files.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -56,6 +58,7 @@ struct RegionRun {
     std::optional<report::Figures> figs;
     report::UsedSet used;
     report::Rows finance;
+    std::list<Json> made;  // entries the report makes itself (their addresses stay)
     Lines L;
 };
 
@@ -344,6 +347,60 @@ bool campaigns_block(RegionRun& run) {
     return true;
 }
 
+// Section 18's lead, as its district counterpart's: the national tracer
+// medicines that record stock-out days, district by district (a district
+// that reports them without any stock-out counts 0). Its total is the
+// number of medicines out of stock in at least one district. Null when no
+// district reports a tracer medicine.
+struct StockoutLead {
+    const Json* entry = nullptr;
+    std::size_t tracked = 0;
+};
+StockoutLead stockout_lead(RegionRun& run) {
+    Json districts = Json::object();
+    std::size_t tracked = 0, out = 0;
+    for (const auto& [name, drug] : report::drug_stocks(run.doc, "districts")) {
+        if (drug.facs.empty()) continue;
+        ++tracked;
+        out += !drug.so.empty();
+        for (const std::string& d : drug.facs)
+            if (!districts.contains(d)) districts[d] = 0.0;
+        for (const std::string& d : drug.so)
+            if (drug.facs.contains(d)) districts[d] = districts[d].get<double>() + 1;
+    }
+    if (tracked == 0) return {};
+    Json entry = {{"element", STOCKOUT_LEAD}, {"category", "default"}, {"data_period", ""}};
+    entry["total"] = double(out);
+    entry["districts_reporting"] = districts.size();
+    entry["districts"] = std::move(districts);
+    run.made.push_back(std::move(entry));
+    return {&run.made.back(), tracked};
+}
+
+// Section 18's paragraph: the district report's count of tracer medicines
+// with a stock-out, then the districts with the most and the fewest.
+std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel) {
+    const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
+    const std::string count = std::to_string(dt.size());
+    std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
+                             count + "/21 districts); **" + out + "** experienced at least one stockout.",
+                         "Les districts ont suivi **" + tracked + "** médicaments traceurs nationaux en " + plabel +
+                             " (" + count + "/21 districts) ; **" + out + "** ont connu au moins une rupture.");
+    if (dt.size() >= 2) {
+        auto top = dt.begin(), bottom = dt.begin();
+        for (auto it = dt.begin(); it != dt.end(); ++it) {
+            if (it->second > top->second) top = it;
+            if (it->second < bottom->second) bottom = it;
+        }
+        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" +
+                            fmt(top->second) + "), fewest in " + bottom_name + " (" + fmt(bottom->second) + ").",
+                        "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
+                            fmt(top->second) + "), le moins à " + bottom_name + " (" + fmt(bottom->second) + ").");
+    }
+    return text;
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
@@ -361,9 +418,14 @@ void programme_sections(RegionRun& run) {
             continue;
         }
         run.used.insert(rows.begin(), rows.end());
-        const DistrictTable table = district_table(rows, 8, section_lead(SECTIONS[i].heading));
-        L.push_back(regional_report::narrative(rows, table.by_el, table.cols, prev, run.plabel));
-        const FacilityMap dt = district_totals(rows, table.cols.front());
+        report::Rows shown = rows;
+        StockoutLead stockouts;
+        if (SECTIONS[i].heading.starts_with("18.") && (stockouts = stockout_lead(run)).entry)
+            shown.insert(shown.begin(), stockouts.entry);
+        const DistrictTable table = district_table(shown, 8, section_lead(SECTIONS[i].heading));
+        const FacilityMap dt = district_totals(shown, table.cols.front());
+        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
+                                    : regional_report::narrative(shown, table.by_el, table.cols, prev, run.plabel));
         if (dt.size() >= 2) {
             const std::string lead = column_name(table.cols.front(), 56);
             const auto [n, png] = figs.next_path();

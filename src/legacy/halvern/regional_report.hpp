@@ -45,6 +45,11 @@ std::string period_label(std::string_view period);
 // (under 5, 5 and over, pregnant women): the figure for all ages.
 inline constexpr std::string_view ALL_AGES = "\x01all ages";
 
+// The element of section 18's first column, which no DHIS2 name takes: per
+// district, how many national tracer medicines record stock-out days, the
+// count the district report's section 18 leads with.
+inline constexpr std::string_view STOCKOUT_LEAD = "\x01tracer medicines out of stock";
+
 // Whether an indicator key is a stock at a date or a need (its element or
 // its category names one).
 bool at_date_or_need(const Key& key);
@@ -80,7 +85,8 @@ struct DistrictTable {
 // the entries' own regional totals. `rows` must not be empty.
 // `lead`: the patterns of the figure the district report's counterpart
 // section leads with; the largest column whose element one of them finds
-// comes first (the others keep their order).
+// comes first (the others keep their order); a STOCKOUT_LEAD column always
+// comes first.
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
                              const std::vector<const base::Regex*>& lead = {});
 

@@ -67,6 +67,7 @@ std::string column_name(const Key& key, std::size_t width) {
             name = T(en + labels::en(disease), fr + disease);
             break;
         }
+    if (element == STOCKOUT_LEAD) name = T("Tracer medicines out of stock", "Médicaments traceurs en rupture");
     if (name.empty()) name = report::disp(element, width);
     if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");
     return name;
@@ -106,6 +107,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         for (const auto& [key, total] : ranked) out.cols.push_back(key);
     // The counterpart's leading figure first, when the section holds it.
     const auto leads = [&](const Key& key) {
+        if (key.first == STOCKOUT_LEAD) return true;
         return !at_date_or_need(key) &&
                std::any_of(lead.begin(), lead.end(), [&](const base::Regex* rx) { return rx->contains(key.first); });
     };

@@ -11,9 +11,12 @@
 // data" where the data are there. The outline's heading and empty line
 // stand either way.
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/ordered_map.hpp"
 #include "legacy/halvern/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -65,6 +68,17 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
                         const std::string& plabel, Figures& figs, Trend& trend);
 Lines uhc_section(const Json& doc, Figures& figs, const std::string& plabel);
+// The national tracer medicines of block 7.5, one per display name: the
+// stock-out days summed over the period, the units that report the drug
+// (a line with a positive total) and those that record stock-out days.
+// `units`: the entries' map of them, "facilities" in a district's document,
+// "districts" in the region's.
+struct DrugStock {
+    double rupt = 0;
+    std::set<std::string> facs;
+    std::set<std::string> so;
+};
+base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units);
 Lines drugs_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                     const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
 Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);

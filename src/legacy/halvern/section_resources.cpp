@@ -35,12 +35,6 @@ constexpr double BLOOD_REQUIRED = 100;
 constexpr double BLOOD_AMBER = 90;
 constexpr double BLOOD_HIGH_USE = 0.8;
 
-struct DrugStock {
-    double rupt = 0;           // stock-out days of every facility over the period
-    std::set<std::string> facs;  // facilities reporting the drug
-    std::set<std::string> so;    // facilities with stock-out days
-};
-
 struct DrugRow {
     std::string name;
     std::size_t stocked_out = 0;
@@ -49,8 +43,9 @@ struct DrugRow {
     double avail = 0;
 };
 
-// The tracer medicines of block 7.5, one accumulator per display name.
-base::OrderedMap<DrugStock> drug_stocks(const Json& doc) {
+}  // namespace
+
+base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units) {
     base::OrderedMap<DrugStock> drugs;
     for (const Json& e : indicators(doc)) {
         const std::string element = e.at("element").get<std::string>();
@@ -63,7 +58,9 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc) {
         DrugStock* acc = drugs.find(name);
         if (!acc) acc = &drugs.set(name, {});
         const double total = e.at("total").get<double>();
-        const Json& facilities = e.at("facilities");
+        const auto held = e.find(units);
+        static const Json none = Json::object();
+        const Json& facilities = held != e.end() && held->is_object() ? *held : none;
         if (total > 0)
             for (const auto& [fac, v] : facilities.items()) acc->facs.insert(fac);
         if (named_rupture || RUPTURE_CAT_RX().contains(e.at("category").get<std::string>())) {
@@ -75,8 +72,6 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc) {
     }
     return drugs;
 }
-
-}  // namespace
 
 Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
     Lines out;
@@ -99,7 +94,7 @@ Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
 Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Trend&, const PrevDoc&,
                     const std::string& plabel, const std::string&) {
     std::vector<DrugRow> rows;
-    for (const auto& [name, acc] : drug_stocks(doc)) {
+    for (const auto& [name, acc] : drug_stocks(doc, "facilities")) {
         if (acc.facs.empty()) continue;
         DrugRow r{name, acc.so.size(), acc.facs.size()};
         r.avg = acc.rupt / (static_cast<double>(r.nf) * months);

@@ -483,3 +483,45 @@ TEST_F(RegionalReport, AMonthlyNeedIsTheLastMonthsNeedNotItsSumOverTheQuarter) {
     // 450 + 310, not 1,880.
     EXPECT_EQ(*(header + 4), "| **REGION TOTAL** | **570** | **760** |");
 }
+
+TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
+    // Ibuprofen's consumption is the largest total; the district report
+    // leads with how many tracer medicines ran out, and so does the region.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                        region_entry("RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture", {{dunor, 10}, {ash, 5}}),
+                        region_entry("RMA2026_7.5_6.Paracetamol 500 mg comprimé", {{dunor, 100}, {ash, 200}},
+                                     "Quantité consommée")},
+                       3));
+    struct Case {
+        std::string lang, heading, paragraph, header_start, total;
+    };
+    const Case cases[] = {
+        {"en", "## 18. ESSENTIAL DRUGS & SUPPLIES",
+         "The districts tracked **3** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
+         "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale (1).",
+         "| DISTRICT | Tracer medicines out of stock | Ibuprofene 400 mg comprimé [Quantité consommée] |",
+         "| **REGION TOTAL** | **2** | **9,000** |"},
+        {"fr", "## 18. MÉDICAMENTS ESSENTIELS & INTRANTS",
+         "Les districts ont suivi **3** médicaments traceurs nationaux en Q2/2026 (2/21 districts) ; **2** ont connu au "
+         "moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), le moins à Ash "
+         "Vale (1).",
+         "| DISTRICT | Médicaments traceurs en rupture | ", "| **TOTAL RÉGION** | **2** | **9\u00A0000** |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+        EXPECT_TRUE((heading + 2)->starts_with("![Figure ")) << *(heading + 2);
+        EXPECT_TRUE((heading + 3)->starts_with(c.header_start)) << *(heading + 3);
+        EXPECT_TRUE((heading + 5)->starts_with("| Ash Vale | 1 | 3")) << *(heading + 5);
+        EXPECT_TRUE((heading + 6)->starts_with("| Dunor | 2 | 6")) << *(heading + 6);
+        EXPECT_TRUE((heading + 7)->starts_with(c.total)) << *(heading + 7);
+    }
+}
