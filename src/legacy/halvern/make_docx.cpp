@@ -16,6 +16,7 @@
 #include "legacy/halvern/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "office/errors.hpp"
+#include "office/image.hpp"
 
 namespace corvane::legacy::halvern::make_docx {
 
@@ -55,7 +56,11 @@ fs::path source_of(std::string_view district, std::string_view period) {
 class Body {
 public:
     Body(docx::Document& doc, fs::path md_dir, std::string title)
-        : doc_(doc), md_dir_(std::move(md_dir)), caption_ctx_(std::move(title)) {}
+        : doc_(doc),
+          md_dir_(std::move(md_dir)),
+          caption_ctx_(std::move(title)),
+          section_(doc.last_section()),
+          flow_(points(text_height()), points(section_.text_width())) {}
 
     void line(const std::string& l) {
         if (l.starts_with("|")) {
@@ -63,7 +68,7 @@ public:
             return;
         }
         if (!table_buf_.empty()) {
-            add_table(doc_, table_buf_, caption_ctx_);
+            flow_.table(add_table(doc_, table_buf_, caption_ctx_), !caption_ctx_.empty());
             table_buf_.clear();
         }
         auto m = base::FIGURE_BRACKETED_RX().match(l);
@@ -71,41 +76,71 @@ public:
         if (m) {
             const fs::path img = (md_dir_ / base::path_from(m->str("path"))).lexically_normal();
             std::error_code ec;
-            if (fs::is_regular_file(img, ec)) add_figure(doc_, m->str("caption"), img);
+            if (fs::is_regular_file(img, ec)) figure(m->str("caption"), img);
         } else if (l.starts_with("### ")) {
             heading(l.substr(4), 3);
         } else if (l.starts_with("## ")) {
             heading(l.substr(3), 2);
         } else if (l.starts_with("# ")) {
             doc_.add_heading(l.substr(2), 1).set_alignment(docx::Align::center);
+            flow_.heading(l.substr(2), 1);
         } else if (l.starts_with("- ")) {
             docx::Paragraph p = doc_.add_paragraph({}, "List Bullet");
             emit_rich(p, std::string_view(l).substr(2));
+            flow_.paragraph(std::string_view(l).substr(2), true);
         } else if (base::strip(l).empty()) {
             // A blank line yields nothing (it may have closed a table above).
         } else if (italic_note(l)) {
             docx::Paragraph p = doc_.add_paragraph();
             emit_rich(p, std::string_view(l).substr(1, l.size() - 2));
             for (docx::Run& r : p.runs()) r.set_italic(true);
+            flow_.paragraph(std::string_view(l).substr(1, l.size() - 2));
         } else {
             docx::Paragraph p = doc_.add_paragraph();
             emit_rich(p, l);
+            flow_.paragraph(l);
         }
     }
 
 private:
+    static double points(docx::Emu e) { return double(e) / double(docx::kEmuPerPoint); }
+    docx::Emu text_height() const {
+        return section_.page_height() - section_.top_margin() - section_.bottom_margin();
+    }
+    // A picture at the size figure_extent gives it, or smaller to take the
+    // room left on its page, down to half the text width: a chart that
+    // cannot stand there whole does not leave the page above it nearly empty.
+    void figure(const std::string& caption, const fs::path& img) {
+        const office::ImageInfo info = office::read_image_info_file(img);
+        const double height_per_width = (info.height_px / info.dpi_y) / (info.width_px / info.dpi_x);
+        const Extent whole = figure_extent(height_per_width, section_.text_width(), text_height());
+        const double natural = points(whole.height);
+        const double minimum =
+            std::min(natural, MIN_FIGURE_WIDTH_SHARE * points(section_.text_width()) * height_per_width);
+        const double height = flow_.figure(natural, minimum);
+        const double scale = natural > 0 ? height / natural : 1.0;
+        add_figure(doc_, caption, img,
+                   {docx::Emu(double(whole.width) * scale), docx::Emu(double(whole.height) * scale)});
+    }
     static bool italic_note(std::string_view l) {
         return l.size() >= 2 && l.front() == '_' && l.back() == '_' && std::count(l.begin(), l.end(), '_') == 2;
     }
     void heading(const std::string& text, int level) {
         doc_.add_heading(text, level);
+        flow_.heading(text, level);
         caption_ctx_ = caption_context(text);
     }
+
+    // A picture shrinks to the room left on its page down to this share of
+    // the text width.
+    static constexpr double MIN_FIGURE_WIDTH_SHARE = 0.5;
 
     docx::Document& doc_;
     fs::path md_dir_;
     std::string caption_ctx_;
     std::vector<std::string> table_buf_;
+    docx::Section section_;
+    PageFlow flow_;
 };
 
 // Every heading of the body (not those of table cells) in GREEN.

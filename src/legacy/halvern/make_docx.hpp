@@ -9,7 +9,9 @@
 // when it opens the file, as the document asks it to); the body follows the
 // Markdown line by line in the converter's own narrow dialect:
 //   "|" rows               a table, captioned above with the latest "##"/"###" heading
-//   ![caption](path)       a picture 6.3 in wide, captioned below (dropped when the file is missing)
+//   ![caption](path)       a picture 6.3 in wide (less when it stands taller than a page, or to
+//                          take the room left on its page), captioned below (dropped when the
+//                          file is missing)
 //   "### ", "## ", "# "    headings (levels 3, 2, 1; the level-1 ones centred)
 //   "- "                   a bullet item
 //   _note_                 an italic paragraph (exactly two underscores)
@@ -95,12 +97,20 @@ std::string caption_context(std::string_view heading);
 
 // ---- body blocks
 
+// What a written table holds, as the page flow measures it: the shown text
+// of each cell, row by row, the column widths and the text size, in points.
+struct TableShape {
+    std::vector<std::vector<std::string>> cells;
+    std::vector<double> widths;
+    double size = 8;
+};
 // A pipe table (its Markdown lines), captioned above when `caption_text`
 // is not empty; separator rows dropped, the first row bold, grade markers
-// and bold cells applied. Nothing when no row is left. The caption keeps
-// with the table, rows do not break across pages, the first row repeats on
-// each page; no column is narrower than the widest word or number it holds.
-void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text);
+// and bold cells applied. Nothing when no row is left (an empty shape). The
+// caption keeps with the table, rows do not break across pages, the first
+// row repeats on each page; no column is narrower than the widest word or
+// number it holds.
+TableShape add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text);
 // A solid fill (w:shd val clear, no colour attribute).
 void shade_cell(docx::Cell& cell, std::string_view fill_hex);
 // "Table " / "Figure ", its SEQ field (no result stored) and the italic
@@ -117,6 +127,50 @@ Extent figure_extent(double height_per_width, docx::Emu text_width, docx::Emu te
 // The picture centred at figure_extent, kept with its caption below (a
 // "Figure N:" the Markdown wrote gives way to the document's own number).
 void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path);
+// The same at the size given.
+void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path,
+                const Extent& size);
+
+// Where the body stands on its page, block by block, estimated as a word
+// processor lays it out (the measured lines of each paragraph and table
+// row, a row never split, the header row repeated, headings and captions
+// kept with what follows them): enough to give a picture the room left on
+// its page. No page break is ever written from it.
+//
+//   PageFlow flow(text_height, text_width);
+//   flow.heading("3. PRENATAL CARE", 2);
+//   flow.paragraph("A total of 1,394 pregnant women …");
+//   const double h = flow.figure(natural, minimum);  // the height to place the picture at
+//
+// All lengths in points.
+class PageFlow {
+public:
+    PageFlow(double text_height, double text_width);
+    // The height used on the current page so far (the blocks kept with the
+    // next one included).
+    double used() const { return used_; }
+    // The height of the blocks that keep with the next one.
+    double kept() const { return kept_; }
+    void new_page();
+    void heading(std::string_view text, int level);
+    // A body paragraph of Normal text (a bullet item: `bullet`).
+    void paragraph(std::string_view text, bool bullet = false);
+    void table(const TableShape& shape, bool captioned);
+    // The height a picture of `natural` height takes here: all of it when it
+    // fits below what precedes it, else the room left down to `minimum`,
+    // else all of it on the next page with the blocks kept with it (then
+    // never more than a page holds beside them and its caption). The flow
+    // moves past the picture and its caption.
+    double figure(double natural, double minimum);
+
+private:
+    void start_block(double first_part);
+    void advance(double height);
+    void end_list();
+    double text_height_, text_width_;
+    double used_ = 0, kept_ = 0;
+    bool in_list_ = false;
+};
 // Runs of `text`: **bold** spans bold without the asterisks, [notes] italic
 // RED with their brackets, the rest plain.
 void emit_rich(docx::Paragraph& p, std::string_view text);

@@ -124,13 +124,14 @@ docx::Paragraph add_caption(docx::Document& doc, std::string_view label, std::st
     return p;
 }
 
-void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text) {
+TableShape add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text) {
     std::vector<std::vector<std::string>> grid;
     for (const auto& line : rows) {
         std::vector<std::string> cells = cells_of(line);
         if (!separator_row(cells)) grid.push_back(std::move(cells));
     }
-    if (grid.empty()) return;
+    TableShape shape;
+    if (grid.empty()) return shape;
     // The caption stays on the page of the table's first rows.
     if (!caption_text.empty()) add_caption(doc, "Table", ": " + std::string(caption_text)).set_keep_with_next();
     const int cols = int(grid.front().size());
@@ -138,6 +139,8 @@ void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::s
     table.set_style("Light Grid Accent 3");
     const ColumnFit fit = fit_columns(grid, table.column_widths());
     table.set_column_widths(fit.widths);
+    shape.size = fit.size;
+    for (docx::Emu w : fit.widths) shape.widths.push_back(double(w) / double(docx::kEmuPerPoint));
     // A row never breaks across pages; the header row repeats on every page
     // the table reaches and never stands alone at the foot of one.
     for (docx::Row& row : table.rows()) row.set_cant_split();
@@ -155,6 +158,8 @@ void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::s
             docx::Cell cell = table.cell(int(ri), int(ci));
             cell.clear();
             cell.first_paragraph().add_run(value);
+            if (shape.cells.size() <= ri) shape.cells.resize(ri + 1);
+            shape.cells[ri].push_back(value);
             if (grade) shade_cell(cell, grade->fill);
             for (docx::Paragraph& p : cell.paragraphs()) {
                 if (ri == 0 && grid.size() > 1) p.set_keep_with_next();
@@ -165,6 +170,8 @@ void add_table(docx::Document& doc, const std::vector<std::string>& rows, std::s
                 }
             }
         }
+    shape.cells.resize(grid.size());
+    return shape;
 }
 
 Extent figure_extent(double height_per_width, docx::Emu text_width, docx::Emu text_height) {
@@ -175,15 +182,20 @@ Extent figure_extent(double height_per_width, docx::Emu text_width, docx::Emu te
 }
 
 void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path) {
+    const office::ImageInfo info = office::read_image_info_file(img_path);
+    docx::Section section = doc.last_section();
+    const double height_per_width = (info.height_px / info.dpi_y) / (info.width_px / info.dpi_x);
+    add_figure(doc, caption, img_path,
+               figure_extent(height_per_width, section.text_width(),
+                             section.page_height() - section.top_margin() - section.bottom_margin()));
+}
+
+void add_figure(docx::Document& doc, std::string_view caption, const std::filesystem::path& img_path,
+                const Extent& size) {
     docx::Paragraph p = doc.add_paragraph();
     p.set_alignment(docx::Align::center);
     // Kept with its caption below it.
     p.set_keep_with_next();
-    const office::ImageInfo info = office::read_image_info_file(img_path);
-    docx::Section section = doc.last_section();
-    const double height_per_width = (info.height_px / info.dpi_y) / (info.width_px / info.dpi_x);
-    const Extent size = figure_extent(height_per_width, section.text_width(),
-                                      section.page_height() - section.top_margin() - section.bottom_margin());
     p.add_picture(img_path, size.width, size.height);
     const std::string words = [&] {
         if (auto m = capnum_rx().match(caption)) return m->str(2);

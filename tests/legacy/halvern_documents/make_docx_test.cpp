@@ -423,7 +423,8 @@ TEST(HalvernWord, FixtureBody) {
         EXPECT_EQ(x.count("//w:tc//w:color[@w:val='1B5E20']"), 0);
 
         // Figures: the present two, as wide as the A4 text area (6.27 in,
-        // 9026 twips: 6.3 in would stand out of it), captions below; the missing
+        // 9026 twips: 6.3 in would stand out of it), the first smaller to take
+        // the room left at the foot of its page, captions below; the missing
         // one gone, the one with trailing text a paragraph.
         const std::vector<xmlNodePtr> pictures = x.nodes(kBody + "w:p[.//w:drawing]");
         ASSERT_EQ(pictures.size(), 2u);
@@ -431,7 +432,12 @@ TEST(HalvernWord, FixtureBody) {
             fr ? std::vector<std::string>{"Figure : Cas confirm\u00E9s par mois", "Figure : Couverture par antig\u00E8ne"}
                : std::vector<std::string>{"Figure : Confirmed cases by month", "Figure : Coverage by antigen"};
         for (std::size_t i = 0; i < pictures.size(); ++i) {
-            EXPECT_EQ(x.str(".//wp:inline/wp:extent/@cx", pictures[i]), "5731510");
+            if (i == 0) {
+                EXPECT_LT(x.number(".//wp:inline/wp:extent/@cx", pictures[i]), 5731510);
+                EXPECT_GE(x.number(".//wp:inline/wp:extent/@cx", pictures[i]), 5731510 / 2);
+            } else {
+                EXPECT_EQ(x.str(".//wp:inline/wp:extent/@cx", pictures[i]), "5731510");
+            }
             EXPECT_EQ(x.str("w:pPr/w:jc/@w:val", pictures[i]), "center");
             EXPECT_EQ(x.count("following-sibling::*[1][self::" + caption + "]", pictures[i]), 1);
             EXPECT_EQ(shown(x, "following-sibling::*[1]", pictures[i]), figure_captions[i]);
@@ -562,7 +568,7 @@ for path, lang in ((sys.argv[1], 'en'), (sys.argv[2], 'fr')):
     if len(d.tables) != 5: errors.append(path + ' tables %d' % len(d.tables))
     if len(d.inline_shapes) != 3: errors.append(path + ' pictures %d' % len(d.inline_shapes))
     for s in list(d.inline_shapes)[1:]:
-        if abs(s.width.inches - 9026 / 1440) > 0.001: errors.append(path + ' picture width %f' % s.width.inches)
+        if s.width.inches > 9026 / 1440 + 0.001 or s.width.inches < 9026 / 2880: errors.append(path + ' picture width %f' % s.width.inches)
     head = d.tables[1].rows[0].cells[0].text
     if head != ('Indicateur' if lang == 'fr' else 'Indicator'): errors.append(path + ' first cell ' + head)
     caps = [p for p in d.paragraphs if p.style.name == 'Caption']
@@ -706,4 +712,101 @@ TEST(HalvernWord, TheRegionalCoverSpeaksForTheRegionalOffice) {
         for (int i = 2; i <= 20; ++i) EXPECT_EQ(x.str(child(i)).find("istrict"), std::string::npos) << i;
     }
     i18n::set_lang("en");
+}
+
+namespace {
+
+// A report body whose tall charts come below text: one after three
+// paragraphs that fill about a third of a page, one straight under two
+// headings.
+fs::path room_fixture() {
+    static const fs::path docx = [] {
+        const fs::path figs = word_dir() / "figures" / "room";
+        fs::create_directories(figs);
+        corvane::base::OrderedMap<double> facilities;
+        for (int i = 1; i <= 28; ++i) facilities.set("Integrated Health Centre " + std::to_string(i), 10.0 * i);
+        charts::barh_facilities(facilities, "Pregnant women by facility", figs / "tall.png");
+        std::string paragraph;
+        for (int i = 0; i < 4; ++i)
+            paragraph += "A total of 1,394 pregnant women were received at ANC throughout the district, the highest "
+                         "number at Porta Integrated Health Centre. ";
+        const fs::path md = write_md("District_Room_2026Q1.md",
+                                     "# DUNOR HEALTH DISTRICT \u2014 QUARTERLY ACTIVITY REPORT, 2026Q1\n"
+                                     "## 3. PRENATAL CARE\n" +
+                                         paragraph + "\n" + paragraph + "\n" + paragraph +
+                                         "\n"
+                                         "![Figure 1: Pregnant women received at ANC1 by facility](figures/room/tall.png)\n"
+                                         "## 4. ASSISTED DELIVERIES\n"
+                                         "### 4.1 Deliveries by facility\n"
+                                         "![Figure 2: Deliveries by facility](figures/room/tall.png)\n");
+        convert(md);
+        return word_dir() / "District_Room_2026Q1.docx";
+    }();
+    return docx;
+}
+
+}  // namespace
+
+TEST(HalvernWord, PageBreaksOnlyWhereTheFrontMatterAsksForThem) {
+    for (const fs::path& file : {room_fixture(), pages_fixture(), fixtures().front().docx}) {
+        SCOPED_TRACE(file.filename().string());
+        ooxml::Xml x = document_of(file);
+        // The cover and the three list pages end with a page break each;
+        // the body (from its centred title on) holds none, and nothing asks
+        // a paragraph to begin a page or starts a section.
+        const std::string title = kBody + "w:p[w:pPr/w:pStyle/@w:val='Heading1'][1]";
+        ASSERT_EQ(x.count(title), 1);
+        EXPECT_EQ(x.count(kBody + "w:p[.//w:br[@w:type='page']]"), 4);
+        EXPECT_EQ(x.count(title + "/following::w:br[@w:type='page']"), 0);
+        EXPECT_EQ(x.count("//w:pageBreakBefore[not(@w:val='0' or @w:val='false')]"), 0);
+        EXPECT_EQ(x.count("//w:pPr/w:sectPr"), 0);
+    }
+}
+
+TEST(HalvernWord, AKeepWithNextChainNeverExceedsAPage) {
+    ooxml::Xml x = document_of(room_fixture());
+    const TextArea area = text_area(x);
+    constexpr double kInch = 914400;
+    // Every picture with the paragraphs kept with it above it (a heading
+    // line is at least a quarter inch) and its caption below (0.3 in) fits
+    // one page; else the word processor breaks the chain or leaves a page
+    // empty before it.
+    const std::vector<xmlNodePtr> pictures = x.nodes(kBody + "w:p[.//wp:inline]");
+    ASSERT_EQ(pictures.size(), 2u);
+    for (xmlNodePtr p : pictures) {
+        double kept = 0;
+        for (int i = 1;; ++i) {
+            const std::string before = "preceding-sibling::*[" + std::to_string(i) + "]";
+            if (x.count(before + "[self::w:p][w:pPr/w:keepNext or starts-with(w:pPr/w:pStyle/@w:val, 'Heading')]", p) == 0)
+                break;
+            kept += 0.25 * kInch;
+        }
+        const double cy = x.number(".//wp:inline/wp:extent/@cy", p);
+        EXPECT_LE(kept + cy + 0.3 * kInch, double(area.height)) << kept / kInch << " in kept above " << cy / kInch;
+    }
+    // The second picture stands under two headings.
+    EXPECT_EQ(x.count("preceding-sibling::*[2][self::w:p][w:pPr/w:pStyle/@w:val='Heading2']", pictures[1]), 1);
+}
+
+TEST(HalvernWord, AChartTakesTheRoomLeftOnItsPage) {
+    CORVANE_NATIVE_TOOLS_ONLY();
+    const fs::path pdf_dir = word_dir() / "pdf-room";
+    fs::create_directories(pdf_dir);
+    std::string log;
+    const auto pdf = t::soffice_convert(room_fixture(), "pdf", pdf_dir, &log);
+    ASSERT_TRUE(pdf) << log;
+    // Cover and three list pages, then the body: the first chart shares the
+    // page of the text above it (its caption there) instead of leaving that
+    // page half empty, and the second chart stands with its headings.
+    const auto page = [&](int n) {
+        return t::run_command("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " " +
+                              t::shell_quote(corvane::base::path_text(*pdf)) + " -")
+            .output;
+    };
+    const std::string first = page(5), second = page(6);
+    EXPECT_NE(first.find("Porta Integrated Health Centre"), std::string::npos) << first;
+    EXPECT_NE(first.find("Pregnant women received at ANC1 by facility"), std::string::npos) << first;
+    EXPECT_NE(second.find("4.1 Deliveries by facility"), std::string::npos) << second;
+    EXPECT_NE(second.find("Deliveries by facility"), std::string::npos) << second;
+    EXPECT_EQ(t::pdf_page_count(*pdf), 6);
 }
