@@ -717,15 +717,19 @@ TEST(HalvernWord, TheRegionalCoverSpeaksForTheRegionalOffice) {
 namespace {
 
 // A report body whose tall charts come below text: one after three
-// paragraphs that fill about a third of a page, one straight under two
-// headings.
+// paragraphs that fill about a third of a page, one taller than a page
+// straight under two headings.
 fs::path room_fixture() {
     static const fs::path docx = [] {
         const fs::path figs = word_dir() / "figures" / "room";
         fs::create_directories(figs);
         corvane::base::OrderedMap<double> facilities;
-        for (int i = 1; i <= 28; ++i) facilities.set("Integrated Health Centre " + std::to_string(i), 10.0 * i);
-        charts::barh_facilities(facilities, "Pregnant women by facility", figs / "tall.png");
+        for (int i = 1; i <= 40; ++i) {
+            facilities.set("Integrated Health Centre " + std::to_string(i), 10.0 * i);
+            // Twenty-eight facilities, then forty: a chart taller than a page.
+            if (i == 28) charts::barh_facilities(facilities, "Pregnant women by facility", figs / "tall.png");
+        }
+        charts::barh_facilities(facilities, "Deliveries by facility", figs / "taller.png");
         std::string paragraph;
         for (int i = 0; i < 4; ++i)
             paragraph += "A total of 1,394 pregnant women were received at ANC throughout the district, the highest "
@@ -738,7 +742,7 @@ fs::path room_fixture() {
                                          "![Figure 1: Pregnant women received at ANC1 by facility](figures/room/tall.png)\n"
                                          "## 4. ASSISTED DELIVERIES\n"
                                          "### 4.1 Deliveries by facility\n"
-                                         "![Figure 2: Deliveries by facility](figures/room/tall.png)\n");
+                                         "![Figure 2: Deliveries by facility](figures/room/taller.png)\n");
         convert(md);
         return word_dir() / "District_Room_2026Q1.docx";
     }();
