@@ -378,7 +378,8 @@ StockoutLead stockout_lead(RegionRun& run) {
 }
 
 // Section 18's paragraph: the district report's count of tracer medicines
-// with a stock-out, then the districts with the most and the fewest.
+// with a stock-out, then the districts with the most and the fewest (or the
+// one count of them all).
 std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel) {
     const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
     const std::string count = std::to_string(dt.size());
@@ -393,10 +394,15 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
             if (it->second < bottom->second) bottom = it;
         }
         const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
-        text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" +
-                            fmt(top->second) + "), fewest in " + bottom_name + " (" + fmt(bottom->second) + ").",
-                        "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
-                            fmt(top->second) + "), le moins à " + bottom_name + " (" + fmt(bottom->second) + ").");
+        if (top->second == bottom->second)
+            text += " " + T("Every district had **" + fmt(top->second) + "** of them out of stock.",
+                            "Chaque district en a eu **" + fmt(top->second) + "** en rupture.");
+        else
+            text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" +
+                                fmt(top->second) + "), fewest in " + bottom_name + " (" + fmt(bottom->second) + ").",
+                            "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
+                                fmt(top->second) + "), le moins à " + bottom_name + " (" + fmt(bottom->second) +
+                                ").");
     }
     return text;
 }

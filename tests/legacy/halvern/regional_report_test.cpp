@@ -524,4 +524,14 @@ TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
         EXPECT_TRUE((heading + 6)->starts_with("| Dunor | 2 | 6")) << *(heading + 6);
         EXPECT_TRUE((heading + 7)->starts_with(c.total)) << *(heading + 7);
     }
+    // Districts alike are named as one.
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry("RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture", {{dunor, 10}, {ash, 5}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find(lines.begin(), lines.end(), "## 18. ESSENTIAL DRUGS & SUPPLIES");
+    ASSERT_NE(heading, lines.end());
+    EXPECT_EQ(*(heading + 1), "The districts tracked **1** national tracer medicines in Q2/2026 (2/21 districts); **1** "
+                              "experienced at least one stockout. Every district had **1** of them out of stock.");
 }
