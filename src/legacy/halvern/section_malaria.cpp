@@ -260,7 +260,7 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
     const std::string n = std::to_string(figs.n);
     out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
                         "), which should guide the timing of vector-control campaigns.",
-                    "La charge du paludisme culmine autour de **" + peak + "** (figure " + n +
+                    "La charge du paludisme culmine autour " + i18n::elide("de", "**" + peak) + "** (figure " + n +
                         "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
     out.push_back(figure.front());
 }
