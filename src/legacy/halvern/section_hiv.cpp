@@ -30,8 +30,10 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
     if (newpos != 0) {
         std::string en = "**" + fmt(newpos) + "** persons were newly tested positive, a positivity rate of **" +
                          pct(newpos, tested) + "**";
-        std::string fr = "**" + fmt(newpos) +
-                         "** personnes ont été nouvellement testées positives, soit un taux de positivité de **" +
+        std::string fr = "**" + fmt(newpos) + "** " +
+                         std::string(i18n::agree(newpos, "personne a été nouvellement testée positive",
+                                                 "personnes ont été nouvellement testées positives")) +
+                         ", soit un taux de positivité de **" +
                          pct(newpos, tested) + "**";
         if (newtreat > newpos) {
             en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +

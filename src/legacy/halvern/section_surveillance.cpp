@@ -325,7 +325,9 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
                            "), ce qui justifie une investigation.");
         }
         s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,
-                      "**" + fmt(all_deaths) + "** décès ont été enregistrés parmi les cas notifiés" + clause));
+                      "**" + fmt(all_deaths) + "** décès " +
+                          std::string(i18n::agree(all_deaths, "a été enregistré", "ont été enregistrés")) +
+                          " parmi les cas notifiés" + clause));
     } else {
         s.push_back(T("No death was recorded among notified cases.",
                       "Aucun décès n'a été enregistré parmi les cas notifiés."));

@@ -44,7 +44,7 @@ void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr
     for (const char* key : {"14.", "15.", "16."}) {
         SCOPED_TRACE(key);
         const auto body = section_body(lines, key);
-        EXPECT_EQ(count_starting(body, fr ? "La première cause de " : "The leading cause of "), 1u);
+        EXPECT_EQ(count_starting(body, fr ? "La première cause d" : "The leading cause of "), 1u);
         EXPECT_EQ(count_starting(body, "![Figure "), 1u);
         EXPECT_EQ(count_starting(body, fr ? "| Cause | Cas | % du top dix |" : "| Cause | Cases | % of top-ten |"), 1u);
         EXPECT_GE(count_starting(body, "| "), 4u);
