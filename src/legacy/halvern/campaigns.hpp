@@ -25,7 +25,7 @@ struct CampaignDataset {
     std::string_view label;    // English
     std::string_view uid;      // the DHIS2 dataset
     std::string_view pattern;  // searched in element names, without case
-    std::string_view label_fr; // the French report's
+    std::string_view label_fr;  // the French report's
 };
 
 // The two LLIN rows share one pattern: both list the same elements.
