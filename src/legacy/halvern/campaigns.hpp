@@ -25,17 +25,23 @@ struct CampaignDataset {
     std::string_view label;    // English
     std::string_view uid;      // the DHIS2 dataset
     std::string_view pattern;  // searched in element names, without case
+    std::string_view label_fr;  // the French report's
 };
 
 // The two LLIN rows share one pattern: both list the same elements.
 inline constexpr std::array<CampaignDataset, 7> CAMPAIGN_DATASETS{{
-    {"LLIN (bed-net) mass distribution", "KV819NG1DHV", "MILDA"},
-    {"LLIN campaign \u2014 population census", "yBpuE3iSqTK", "MILDA"},
-    {"NTD MDA \u2014 Lymphatic filariasis", "SETLTdGBuz7", "MTN_?FL|filariose"},
-    {"NTD MDA \u2014 Onchocerciasis", "v3QprGlBLpP", "MTN_?OV|onchocercose"},
-    {"NTD MDA \u2014 Schistosomiasis", "YnA8xYvGMqm", "MTN_?SCH|schistosom|bilharz"},
-    {"NTD MDA \u2014 Soil-transmitted helminths (deworming)", "fjvvR4KqmTX", "MTN_?STH|g[ée]ohelmin"},
-    {"NTD MDA \u2014 Trachoma", "g8tZo77DIgR", "MTN_?TRA|trachome"},
+    {"LLIN (bed-net) mass distribution", "KV819NG1DHV", "MILDA", "Distribution de masse de MILDA"},
+    {"LLIN campaign \u2014 population census", "yBpuE3iSqTK", "MILDA",
+     "Campagne MILDA \u2014 dénombrement de la population"},
+    {"NTD MDA \u2014 Lymphatic filariasis", "SETLTdGBuz7", "MTN_?FL|filariose",
+     "Traitement de masse MTN \u2014 Filariose lymphatique"},
+    {"NTD MDA \u2014 Onchocerciasis", "v3QprGlBLpP", "MTN_?OV|onchocercose",
+     "Traitement de masse MTN \u2014 Onchocercose"},
+    {"NTD MDA \u2014 Schistosomiasis", "YnA8xYvGMqm", "MTN_?SCH|schistosom|bilharz",
+     "Traitement de masse MTN \u2014 Schistosomiase"},
+    {"NTD MDA \u2014 Soil-transmitted helminths (deworming)", "fjvvR4KqmTX", "MTN_?STH|g[ée]ohelmin",
+     "Traitement de masse MTN \u2014 Géohelminthiases (déparasitage)"},
+    {"NTD MDA \u2014 Trachoma", "g8tZo77DIgR", "MTN_?TRA|trachome", "Traitement de masse MTN \u2014 Trachome"},
 }};
 
 // The datasets the fetch asks for, in table order.
@@ -44,6 +50,13 @@ inline constexpr std::array<std::string_view, CAMPAIGN_DATASETS.size()> CAMPAIGN
     for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = CAMPAIGN_DATASETS[i].uid;
     return ids;
 }();
+
+// The French twin of a campaign label of the table; another text as it is.
+constexpr std::string_view french_label(std::string_view label) {
+    for (const CampaignDataset& dataset : CAMPAIGN_DATASETS)
+        if (dataset.label == label) return dataset.label_fr;
+    return label;
+}
 
 struct ElementRow {
     std::string element_name;

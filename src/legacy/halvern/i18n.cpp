@@ -87,6 +87,39 @@ std::string TT(std::string_view en) {
     return std::string(en);
 }
 
+namespace {
+
+// Words whose h is sounded: no elision before them.
+constexpr std::string_view ASPIRATED_H[] = {"hanche", "handicap", "hausse", "haut", "hernie", "hors"};
+
+bool opens_with_vowel_sound(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == '*' || text[at] == '_' || text[at] == '[')) ++at;
+    const std::string_view rest = text.substr(at);
+    if (rest.empty()) return false;
+    static constexpr std::string_view VOWELS = "aeiouAEIOU";
+    if (VOWELS.find(rest.front()) != std::string_view::npos) return true;
+    // Accented vowels and the ligature, lower and upper case.
+    static constexpr std::string_view ACCENTED[] = {"à", "â", "ä", "é", "è", "ê", "ë", "î", "ï", "ô", "ö", "ù", "û",
+                                                    "ü", "œ", "À", "Â", "Ä", "É", "È", "Ê", "Ë", "Î", "Ï", "Ô",
+                                                    "Ö", "Ù", "Û", "Ü", "Œ"};
+    for (std::string_view a : ACCENTED)
+        if (rest.starts_with(a)) return true;
+    if (rest.front() != 'h' && rest.front() != 'H') return false;
+    const std::string lower = base::to_lower(rest);
+    for (std::string_view word : ASPIRATED_H)
+        if (lower.starts_with(word)) return false;
+    return lower.size() > 1 && opens_with_vowel_sound(lower.substr(1));
+}
+
+}  // namespace
+
+std::string elide(std::string_view word, std::string_view next) {
+    if (!word.empty() && (word.back() == 'e' || word.back() == 'a') && opens_with_vowel_sound(next))
+        return std::string(word.substr(0, word.size() - 1)) + "'" + std::string(next);
+    return std::string(word) + " " + std::string(next);
+}
+
 std::string fnum(double v, std::optional<int> dec) {
     std::string text = english_number(v, dec);
     return is_fr() ? to_french(text) : text;

@@ -39,6 +39,20 @@ void register_pairs(const std::map<std::string, std::string>& mapping);
 // In French the registered twin of `en` (keys compared exactly), else `en`.
 std::string TT(std::string_view en);
 
+// French elision of a short word before the next one: "de" + "hospitalisations"
+// gives "d'hospitalisations", "que" + "**Upper Wendle**" "qu'**Upper Wendle**",
+// "de" + "Paludisme" "de Paludisme". The next word opens with a vowel (accented
+// or not) or a mute h, once leading Markdown marks (* _ [) are passed; a "y"
+// stays a consonant. Whatever the language in force: French twins call it.
+std::string elide(std::string_view word, std::string_view next);
+
+// A French word agreeing with a count: the singular below 2 (0, 1, 1,5 take
+// it), the plural from 2.
+//   fmt(n) + " " + std::string(i18n::agree(n, "patient", "patients"))
+inline std::string_view agree(double count, std::string_view one, std::string_view many) {
+    return count < 2 ? one : many;
+}
+
 // A number in the active language's style. With `dec` absent: no decimals
 // when the value is whole (3.0 -> "3"), one otherwise (2.96 -> "3.0").
 // A text must hold a decimal number ("  7 " and "1e3" do; "12,5" and "n/a"

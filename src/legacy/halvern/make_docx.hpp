@@ -113,8 +113,9 @@ struct TableShape {
 TableShape add_table(docx::Document& doc, const std::vector<std::string>& rows, std::string_view caption_text);
 // A solid fill (w:shd val clear, no colour attribute).
 void shade_cell(docx::Cell& cell, std::string_view fill_hex);
-// "Table " / "Figure ", its SEQ field (no result stored) and the italic
-// `text` (which begins with ": "), 8 pt GRAY, centred, style Caption.
+// "Table " (French "Tableau ") / "Figure ", its SEQ field of that label (no
+// result stored) and the italic `text` (which begins with ": "), 8 pt GRAY,
+// centred, style Caption.
 docx::Paragraph add_caption(docx::Document& doc, std::string_view label, std::string_view text);
 // The size a picture is placed at: 6.3 in wide, or the text width when that
 // is narrower, its proportions kept; a picture that would then stand taller

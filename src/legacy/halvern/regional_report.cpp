@@ -313,7 +313,7 @@ bool campaigns_block(RegionRun& run) {
         const Column* found = by_campaign.find(label);
         if (!found) continue;
         const Column& column = *found;
-        names += (names.empty() ? "" : ", ") + label;
+        names += (names.empty() ? "" : ", ") + T(label, dataset.label_fr);
         const FacilityMap* lead = nullptr;
         for (const auto& [element, values] : column.elements)
             if (!lead || report::sum(values) > report::sum(*lead)) lead = &values;
@@ -327,7 +327,7 @@ bool campaigns_block(RegionRun& run) {
     L.push_back("");
     std::string header = "| DISTRICT |", separator = "|---|";
     for (const auto& [label, values] : cols) {
-        header += " " + base::cell_safe(label) + " |";
+        header += " " + base::cell_safe(T(label, campaigns::french_label(label))) + " |";
         separator += "---|";
     }
     L.push_back(header);

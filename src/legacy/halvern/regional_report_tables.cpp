@@ -195,8 +195,8 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
         const std::string top_total = report::fmt(top->second), bottom_total = report::fmt(bottom->second);
         text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
                             " recorded the least (" + bottom_total + ").",
-                        "**" + top_name + "** est en tête de la région (" + top_total + "), tandis que " +
-                            bottom_name + " enregistre le moins (" + bottom_total + ").");
+                        "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +
+                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ").");
     }
     if (prev_doc == nullptr) return text;
 

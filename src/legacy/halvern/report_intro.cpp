@@ -177,12 +177,14 @@ void introduction(Context& ctx) {
             if (silent.size() > 10) names += "…";
             const std::string n_prof = count(ctx.prof_facs.size()), n_silent = count(silent.size());
             L.push_back("");
+            const bool one = silent.size() == 1;
             L.push_back(T("Of the " + n_prof + " facilities of the district, **" + n_silent +
                               " did not report any data in " + ctx.plabel + "**: " + names +
                               ". Their status should be verified.",
                           "Sur les " + n_prof + " formations sanitaires du district, **" + n_silent +
-                              " n'ont transmis aucune donnée durant " + ctx.plabel + "** : " + names +
-                              ". Leur statut devrait être vérifié."));
+                              (one ? " n'a" : " n'ont") + " transmis aucune donnée durant " + ctx.plabel +
+                              "** : " + names + (one ? ". Son statut devrait être vérifié." :
+                                                       ". Leur statut devrait être vérifié.")));
         }
     } else {
         for (std::size_t i = 0; i < ctx.facs.size(); ++i)
@@ -313,8 +315,8 @@ void completeness_and_timeliness(Context& ctx) {
                       "deadline at each coordination meeting.",
                   "La complétude des RMA pour le district en " + ctx.plabel + " était de **" + sentence_pct(comp) +
                       "**, " + (comp >= 90 ? "atteignant" : "en deçà de") + " la cible de 90 %. La promptitude était de **" +
-                      sentence_pct(timely) + "**, " + (timely >= 80 ? "atteignant" : "en deçà de") +
-                      " les 80 % recommandés — les formations en retard devraient être rappelées à l'échéance de "
+                      sentence_pct(timely) + "**, " + (timely >= 80 ? "atteignant les" : "en deçà des") +
+                      " 80 % recommandés — les formations en retard devraient être rappelées à l'échéance de "
                       "transmission à chaque réunion de coordination."));
 
     if (mar.series.size() >= 2) {
@@ -414,7 +416,7 @@ void key_coverage(Context& ctx) {
                       "La couverture par rapport aux cibles démographiques ajustées à la période est résumée à la "
                       "figure " +
                           fig + ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
-                          i18n::fnum(best->coverage, 1) + " %**, tandis que **" + TT(worst->label) +
+                          i18n::fnum(best->coverage, 1) + " %**, tandis " + i18n::elide("que", "**" + TT(worst->label)) +
                           "** n'atteint que **" + i18n::fnum(worst->coverage, 1) +
                           " %**, le plus faible des indicateurs désignés."));
         L.push_back(figs.md(T("Coverage of key indicators against population targets, " + ctx.plabel,

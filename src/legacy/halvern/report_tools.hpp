@@ -315,7 +315,7 @@ std::string figure_to_validate(std::string_view what);
 // green_at, Y at or above amber_at), or with `reverse` lower is better.
 std::string grade(std::string_view text, double value, double green_at, double amber_at, bool reverse = false);
 // A deviation rate (dropout, wastage): "—" when absent; otherwise the marker
-// then the value without decimals and "%" in both languages: G for 0 to
+// then the value as a percentage without decimals (7%, French 7 %): G for 0 to
 // `good`, Y for -good to below 0 or above good to warn, R beyond.
 std::string grade_dev(std::optional<double> value, double good = 10, double warn = 25);
 // 100 x (a - b) / a; none when a is 0 or none.

@@ -54,7 +54,7 @@ std::string grade_dev(std::optional<double> value, double good, double warn) {
     const char* letter = (v >= 0 && v <= good)                             ? "G"
                          : ((v >= -good && v < 0) || (v > good && v <= warn)) ? "Y"
                                                                               : "R";
-    return std::string("{{") + letter + "}}" + base::format_fixed(v, 0) + "%";
+    return std::string("{{") + letter + "}}" + i18n::fpct(v, 0);
 }
 
 std::optional<double> dropout(std::optional<double> a, double b) {

@@ -52,7 +52,7 @@ Lines campaign_dataset_lines(const std::vector<campaigns::Campaign>& list, const
     std::string names;
     bool year_export = false;
     for (const auto& c : list) {
-        names += (names.empty() ? "" : ", ") + c.campaign_label;
+        names += (names.empty() ? "" : ", ") + T(c.campaign_label, campaigns::french_label(c.campaign_label));
         year_export = year_export || c.from_year_export;
     }
     const std::string n = std::to_string(list.size());
@@ -73,13 +73,17 @@ Lines campaign_dataset_lines(const std::vector<campaigns::Campaign>& list, const
         const campaigns::ElementRow& lead = c.rows.front();
         const std::string lead_name = base::line_safe(disp(lead.element_name));
         const std::string units = std::to_string(lead.facilities);
-        out.push_back(T("**" + c.campaign_label + "** — " + lead_name + ": **" + fmt(lead.total) + "** (across " +
+        const std::string label = T(c.campaign_label, campaigns::french_label(c.campaign_label));
+        out.push_back(T("**" + label + "** — " + lead_name + ": **" + fmt(lead.total) + "** (across " +
                             units + " facilities/areas).",
-                        "**" + c.campaign_label + "** — " + lead_name + " : **" + fmt(lead.total) + "** (sur " +
-                            units + " formations/aires)."));
+                        "**" + label + "** — " + lead_name + " : **" + fmt(lead.total) + "** (sur " +
+                            units + " " +
+                            std::string(i18n::agree(static_cast<double>(lead.facilities), "formation/aire",
+                                                    "formations/aires")) +
+                            ")."));
         out.push_back("");
-        out.push_back(T("| " + c.campaign_label + " — indicator | Value | Facilities |",
-                        "| " + c.campaign_label + " — indicateur | Valeur | Formations |"));
+        out.push_back(T("| " + label + " — indicator | Value | Facilities |",
+                        "| " + label + " — indicateur | Valeur | Formations |"));
         out.push_back("|---|---|---|");
         const std::size_t shown = std::min(c.rows.size(), CAMPAIGN_ELEMENT_ROWS);
         for (std::size_t i = 0; i < shown; ++i) {

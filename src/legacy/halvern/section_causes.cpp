@@ -97,11 +97,11 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
             return {T("_No cause-specific " + noun +
                           " data reported in DHIS2 for this period. Facility mortality reporting in this district is "
                           "very sparse and should be reinforced._",
-                      "_Aucune donnée de " + noun +
+                      "_Aucune donnée " + i18n::elide("de", noun) +
                           " par cause rapportée dans DHIS2 pour cette période. Le rapportage de la mortalité en "
                           "formation dans ce district est très lacunaire et doit être renforcé._")};
         return {T("_No cause-specific " + noun + " data reported in DHIS2 for this period._",
-                  "_Aucune donnée de " + noun + " par cause rapportée dans DHIS2 pour cette période._")};
+                  "_Aucune donnée " + i18n::elide("de", noun) + " par cause rapportée dans DHIS2 pour cette période._")};
     }
 
     charts::Items top(ranked.begin(), ranked.end());
@@ -124,16 +124,16 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     const auto name = [&](std::size_t k) { return base::line_safe(top[k].first); };
     std::string s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(top[0].second) +
                           "** cases" + lead_en,
-                      "La première cause de " + noun + " était **" + name(0) + "** avec **" + fmt(top[0].second) +
+                      "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + fmt(top[0].second) +
                           "** cas" + lead_fr);
     if (top.size() >= 3)
         s += T(", followed by " + name(1) + " (" + fmt(top[1].second) + ") and " + name(2) + " (" +
                    fmt(top[2].second) + ").",
-               ", suivie de " + name(1) + " (" + fmt(top[1].second) + ") et " + name(2) + " (" + fmt(top[2].second) +
-                   ").");
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(top[1].second) + ") et " + name(2) + " (" +
+                   fmt(top[2].second) + ").");
     else if (top.size() == 2)
         s += T(", followed by " + name(1) + " (" + fmt(top[1].second) + ").",
-               ", suivie de " + name(1) + " (" + fmt(top[1].second) + ").");
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(top[1].second) + ").");
     else
         s += ".";
 
@@ -158,9 +158,9 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     Lines out{s};
     const auto [n, png] = figs.next_path();
     charts::top_causes(
-        top, T("Principal causes of " + noun + ", " + plabel, "Principales causes de " + noun + ", " + plabel), png);
+        top, T("Principal causes of " + noun + ", " + plabel, "Principales causes " + i18n::elide("de", noun) + ", " + plabel), png);
     out.push_back(figs.md(T("Ten principal causes of " + noun + ", " + plabel,
-                            "Dix principales causes de " + noun + ", " + plabel)));
+                            "Dix principales causes " + i18n::elide("de", noun) + ", " + plabel)));
 
     double top_sum = 0;
     for (const auto& item : top) top_sum += item.second;

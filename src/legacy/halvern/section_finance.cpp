@@ -95,7 +95,7 @@ std::string revenue_sentence(const charts::Items& top_r, double earned, const st
         const std::string second =
             base::line_safe(finance_display(top_r[1].first)) + " (" + fmt(top_r[1].second) + ").";
         en += ", followed by " + second;
-        fr += ", suivi de " + second;
+        fr += ", suivi " + i18n::elide("de", second);
     } else {
         en += ".";
         fr += ".";

@@ -30,8 +30,10 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
     if (newpos != 0) {
         std::string en = "**" + fmt(newpos) + "** persons were newly tested positive, a positivity rate of **" +
                          pct(newpos, tested) + "**";
-        std::string fr = "**" + fmt(newpos) +
-                         "** personnes ont été nouvellement testées positives, soit un taux de positivité de **" +
+        std::string fr = "**" + fmt(newpos) + "** " +
+                         std::string(i18n::agree(newpos, "personne a été nouvellement testée positive",
+                                                 "personnes ont été nouvellement testées positives")) +
+                         ", soit un taux de positivité de **" +
                          pct(newpos, tested) + "**";
         if (newtreat > newpos) {
             en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +
@@ -73,7 +75,8 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
     out.push_back(T("The district's active file stands at **" + fmt(lastv) +
                         "** people living with HIV on ARV treatment as of " + lastm + " " + year + ".",
                     "La file active du district s'élève à **" + fmt(lastv) +
-                        "** personnes vivant avec le VIH sous traitement ARV en date de " + lastm + " " + year + "."));
+                        "** personnes vivant avec le VIH sous traitement ARV en date " + i18n::elide("de", lastm) + " " + year +
+                        "."));
     add_figure(figs, out, T("Evolution of the active HIV file, " + plabel, "Évolution de la file active VIH, " + plabel),
                [&](const fs::path& png) {
                    return charts::trend_line(series.labels, series.values,

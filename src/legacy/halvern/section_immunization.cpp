@@ -218,8 +218,8 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                       "La plus faible performance Penta 3 est observée dans les aires de santé **" + weakest + "** (" +
                           covs +
                           ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
-                          "tandis que " +
-                          lead + " est en tête avec " + lead_cov + "."));
+                          "tandis " +
+                          i18n::elide("que", lead) + " est en tête avec " + lead_cov + "."));
     const std::string title =
         T("Penta 3 coverage by health area (%), " + plabel, "Couverture Penta 3 par aire de santé (%), " + plabel);
     add_figure(figs, s.out,

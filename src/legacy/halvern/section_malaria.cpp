@@ -121,7 +121,10 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
         const std::string mort = fnum(100000.0 * m.deaths / m.period_pop, 1);
         s.push_back(T("**" + fmt(m.deaths) + "** malaria deaths were recorded (**" + mort +
                           " per 100,000 inhabitants**; CFR " + pct(m.deaths, m.confirmed) + ").",
-                      "**" + fmt(m.deaths) + "** décès dus au paludisme ont été enregistrés (**" + mort +
+                      "**" + fmt(m.deaths) + "** " +
+                          std::string(i18n::agree(m.deaths, "décès dû au paludisme a été enregistré",
+                                                  "décès dus au paludisme ont été enregistrés")) +
+                          " (**" + mort +
                           " pour 100 000 habitants** ; létalité " + pct(m.deaths, m.confirmed) + ")."));
     } else if (m.deaths == 0) {
         s.push_back(T("No malaria death was recorded in the period.",
@@ -260,7 +263,7 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
     const std::string n = std::to_string(figs.n);
     out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
                         "), which should guide the timing of vector-control campaigns.",
-                    "La charge du paludisme culmine autour de **" + peak + "** (figure " + n +
+                    "La charge du paludisme culmine autour " + i18n::elide("de", "**" + peak) + "** (figure " + n +
                         "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
     out.push_back(figure.front());
 }

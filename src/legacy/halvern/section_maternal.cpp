@@ -182,7 +182,7 @@ std::string deliveries_sentence(double deliv, const std::vector<std::pair<std::s
     if (ranked.size() > 1) {
         const auto& second = ranked[1];
         en += ", followed by " + safe(second.first) + " (" + fmt(second.second) + ")";
-        fr += ", suivi de " + safe(second.first) + " (" + fmt(second.second) + ")";
+        fr += ", suivi " + i18n::elide("de", safe(second.first)) + " (" + fmt(second.second) + ")";
     }
     if (ranked.size() > 2) {
         const auto& lowest = ranked.back();

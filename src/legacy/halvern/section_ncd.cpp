@@ -36,8 +36,10 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         s.push_back(T("**" + fmt(deaths) +
                           "** diabetes-related deaths were recorded — a case-fatality burden that argues for earlier "
                           "detection and follow-up of known patients.",
-                      "**" + fmt(deaths) +
-                          "** décès liés au diabète ont été enregistrés — une létalité qui plaide pour un dépistage "
+                      "**" + fmt(deaths) + "** " +
+                          std::string(i18n::agree(deaths, "décès lié au diabète a été enregistré",
+                                                  "décès liés au diabète ont été enregistrés")) +
+                          " — une létalité qui plaide pour un dépistage "
                           "plus précoce et un meilleur suivi des patients connus."));
     if (scr_d != 0 || scr_h != 0)
         s.push_back(T("Community screening during home visits reached " + fmt(scr_d) + " people for diabetes and " +

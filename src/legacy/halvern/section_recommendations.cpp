@@ -118,9 +118,11 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
         fire(1,
              "Verify the status of " + std::to_string(silent) +
                  " non-reporting facilities and restore their monthly reporting to complete the district picture.",
-             "Vérifier le statut des " + std::to_string(silent) +
-                 " formations non rapportantes et rétablir leur rapportage mensuel pour compléter le tableau du "
-                 "district.");
+             silent == 1 ? "Vérifier le statut de la formation non rapportante et rétablir son rapportage mensuel "
+                           "pour compléter le tableau du district."
+                         : "Vérifier le statut des " + std::to_string(silent) +
+                               " formations non rapportantes et rétablir leur rapportage mensuel pour compléter le "
+                               "tableau du district.");
 
     if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX())); ht && *ht < 90)
         fire(3,

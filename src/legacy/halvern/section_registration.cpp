@@ -97,7 +97,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
         out.push_back(T("The contraceptive method mix is led by **" + first + "** (" + share_1 +
                             " of methods provided), followed by " + second + " (" + share_2 + ").",
                         "L'éventail des méthodes contraceptives est dominé par **" + first + "** (" + share_1 +
-                            " des méthodes fournies), suivi de " + second + " (" + share_2 + ")."));
+                            " des méthodes fournies), suivi " + i18n::elide("de", second) + " (" + share_2 + ")."));
     }
     // Methods past the eighth still count in the shares above.
     charts::Items items;

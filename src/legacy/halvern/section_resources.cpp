@@ -123,7 +123,8 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
                         (below ? " — below the 95% target, so supply-chain follow-up is needed."
                                : ", meeting the 95% availability target."),
                     "Le district a suivi **" + count + "** médicaments traceurs nationaux en " + plabel + " ; **" + so +
-                        "** ont connu au moins une rupture. La disponibilité moyenne des médicaments traceurs était "
+                        "** " + std::string(i18n::agree(static_cast<double>(n_so), "a connu", "ont connu")) +
+                        " au moins une rupture. La disponibilité moyenne des médicaments traceurs était "
                         "de **" +
                         mean + "**" +
                         (below ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
@@ -199,7 +200,9 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
                                   "** donations were found HIV-positive (" + pos_p +
                                   ") — positive units must be traced and discarded, and donors linked to care.",
                               "Sur " + fmt(don_hiv) + " donneurs testés au VIH, **" + fmt(don_pos) +
-                                  "** dons se sont révélés positifs (" + pos_p +
+                                  "** " +
+                                  std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
+                                  " (" + pos_p +
                                   ") — les poches positives doivent être tracées et éliminées, et les donneurs "
                                   "orientés vers les soins."));
     }

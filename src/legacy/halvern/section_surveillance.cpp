@@ -211,7 +211,7 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
         return T("**" + name + "** clustering (peak week " + peakw +
                      ") raises the possibility of a water-borne outbreak — line-list cases, test for Vibrio cholerae "
                      "where cholera is suspected, and intensify WASH.",
-                 "Un regroupement de **" + name + "** (pic semaine " + peakw +
+                 "Un regroupement " + i18n::elide("de", "**" + name) + "** (pic semaine " + peakw +
                      ") évoque une possible épidémie d'origine hydrique — établir une liste linéaire des cas, tester "
                      "le Vibrio cholerae en cas de suspicion de choléra et intensifier l'action EHA.");
     if (label_names_any(match, {"yellow fever", "flaccid", "afp"}) && cases >= 1)
@@ -302,14 +302,16 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     std::string ending = ".";
     if (tots.size() > 1) {
         const std::string second = base::line_safe(dsp(tots[1].disease)) + " (" + fmt(tots[1].cases) + ").";
-        ending = T(", followed by " + second, ", suivi de " + second);
+        ending = T(", followed by " + second, ", suivi " + i18n::elide("de", second));
     }
     std::vector<std::string> s = {
         T("Through **" + nweeks + " weekly reports** in " + plabel + ", the district notified **" + fmt(all_cases) +
               "** suspected cases of diseases under surveillance. **" + top_name +
               "** dominated the epidemiological profile with " + fmt(top.cases) + " cases (" +
               share(top.cases, all_cases) + " of all notifications)" + ending,
-          "À travers **" + nweeks + " rapports hebdomadaires** en " + plabel + ", le district a notifié **" +
+          "À travers **" + nweeks + " " +
+              std::string(i18n::agree(static_cast<double>(data.weeks.size()), "rapport hebdomadaire", "rapports hebdomadaires")) +
+              "** en " + plabel + ", le district a notifié **" +
               fmt(all_cases) + "** cas suspects de maladies sous surveillance. **" + top_name +
               "** a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" +
               share(top.cases, all_cases) + " de toutes les notifications)" + ending)};
@@ -323,7 +325,9 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
                            "), ce qui justifie une investigation.");
         }
         s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,
-                      "**" + fmt(all_deaths) + "** décès ont été enregistrés parmi les cas notifiés" + clause));
+                      "**" + fmt(all_deaths) + "** décès " +
+                          std::string(i18n::agree(all_deaths, "a été enregistré", "ont été enregistrés")) +
+                          " parmi les cas notifiés" + clause));
     } else {
         s.push_back(T("No death was recorded among notified cases.",
                       "Aucun décès n'a été enregistré parmi les cas notifiés."));

@@ -174,8 +174,9 @@ std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
         s.push_back(T("**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
                           " are on ARV and only " + fmt(cpt) + " documented on cotrimoxazole prophylaxis" +
                           (gap ? " — the CPT gap is a documentation or care gap to close." : "."),
-                      "**" + fmt(hivpos) + "** patients TB étaient VIH+, dont " + fmt(hivarv) +
-                          " sous ARV et seulement " + fmt(cpt) + " documentés sous prophylaxie au cotrimoxazole" +
+                      "**" + fmt(hivpos) + "** " + std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) +
+                          " VIH+, dont " + fmt(hivarv) + " sous ARV et seulement " + fmt(cpt) + " " +
+                          std::string(i18n::agree(cpt, "documenté", "documentés")) + " sous prophylaxie au cotrimoxazole" +
                           (gap ? " — l'écart CPT est un déficit de documentation ou de prise en charge à combler."
                                : ".")));
     }
@@ -185,18 +186,25 @@ std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
                           (high ? " — implausibly high against total notifications; the RR-TB register requires "
                                   "verification."
                                 : "."),
-                      "**" + fmt(rr) +
-                          "** patients résistants à la rifampicine auraient débuté un traitement de deuxième ligne" +
+                      "**" + fmt(rr) + "** " +
+                          std::string(i18n::agree(rr, "patient résistant à la rifampicine aurait",
+                                                  "patients résistants à la rifampicine auraient")) +
+                          " débuté un traitement de deuxième ligne" +
                           (high ? " — invraisemblablement élevé au regard des notifications totales ; le registre "
                                   "TB-RR doit être vérifié."
                                 : ".")));
     }
     if (childtpt != 0)
         s.push_back(T(fmt(childtpt) + " child contacts were put on TB preventive treatment (3RH).",
-                      fmt(childtpt) + " enfants contacts ont été mis sous traitement préventif de la TB (3RH)."));
+                      fmt(childtpt) + " " +
+                          std::string(i18n::agree(childtpt, "enfant contact a été mis", "enfants contacts ont été mis")) +
+                          " sous traitement préventif de la TB (3RH)."));
     if (deaths != 0)
         s.push_back(T("**" + fmt(deaths) + "** TB-related deaths were recorded.",
-                      "**" + fmt(deaths) + "** décès liés à la tuberculose ont été enregistrés."));
+                      "**" + fmt(deaths) + "** " +
+                          std::string(i18n::agree(deaths, "décès lié à la tuberculose a été enregistré",
+                                                  "décès liés à la tuberculose ont été enregistrés")) +
+                          "."));
     return paragraph(s);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
+#include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/make_docx.hpp"
 #include "office/column_fit.hpp"
 #include "office/image.hpp"
@@ -111,7 +112,10 @@ void shade_cell(docx::Cell& cell, std::string_view fill_hex) {
 docx::Paragraph add_caption(docx::Document& doc, std::string_view label, std::string_view text) {
     docx::Paragraph p = doc.add_paragraph({}, "Caption");
     p.set_alignment(docx::Align::center);
-    p.add_run(std::string(label) + " ").set_size(CAPTION_SIZE).set_color(GRAY);
+    // A French document shows its tables as "Tableau"; the sequence keeps
+    // its name, which the list of tables collects.
+    const std::string shown = i18n::is_fr() && label == "Table" ? "Tableau" : std::string(label);
+    p.add_run(shown + " ").set_size(CAPTION_SIZE).set_color(GRAY);
     // The number is Word's to compute: a field with no stored result, which
     // shows nothing until Word updates it.
     p.add_run()

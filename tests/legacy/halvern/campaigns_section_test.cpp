@@ -123,7 +123,7 @@ TEST_F(HalvernCampaignsSection, AYearsExportIsNotDatedToTheMonth) {
     i18n::set_lang("fr");
     lines = run({CAMP_MR1}, "202601", "Janvier 2026");
     EXPECT_EQ(lines.front(), "Les exports de campagnes de 2026 enregistrent **1** campagne(s) supplémentaire(s) dans le "
-                             "district : NTD MDA \u2014 Trachoma.");
+                             "district : Traitement de masse MTN \u2014 Trachome.");
     i18n::set_lang("en");
     // The year's own report: the export is the period's.
     lines = run({CAMP_MR1}, "2026", "Year 2026");

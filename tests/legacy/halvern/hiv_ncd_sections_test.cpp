@@ -159,6 +159,23 @@ TEST_F(HalvernHivNcd, GoldenMarkdownInBothLanguages) {
     }
 }
 
+TEST_F(HalvernHivNcd, FrenchCountsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    for (const double n : {1.0, 2.0}) {
+        const bool one_only = n == 1;
+        const auto hiv_lines = hiv({one(TESTED, 100), one(NEWPOS, n)});
+        EXPECT_EQ(holding(hiv_lines, one_only ? "**1** personne a été nouvellement testée positive, soit"
+                                              : "**2** personnes ont été nouvellement testées positives, soit"),
+                  1u)
+            << text_of(hiv_lines);
+        const auto ncd_lines = ncd({one(DIAB_CONS, 40), one(DIAB_DEATH, n)});
+        EXPECT_EQ(holding(ncd_lines, one_only ? "**1** décès lié au diabète a été enregistré — "
+                                              : "**2** décès liés au diabète ont été enregistrés — "),
+                  1u)
+            << text_of(ncd_lines);
+    }
+}
+
 TEST_F(HalvernHivNcd, NoDataLinesInBothLanguages) {
     // Everything but the HIV tests, diabetes consultations and new cases.
     const Json doc = document("District Dunor",

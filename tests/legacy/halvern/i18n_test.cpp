@@ -73,6 +73,41 @@ TEST_F(HalvernI18n, TextTwins) {
     EXPECT_EQ(i18n::T(" Odd  text ", " Texte "), " Texte ");
 }
 
+TEST_F(HalvernI18n, ElisionBeforeAVowelOrAMuteH) {
+    struct Case {
+        const char* word;
+        const char* next;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"de", "hospitalisations", "d'hospitalisations"},
+        {"de", "Affections aigues", "d'Affections aigues"},
+        {"de", "Écoles", "d'Écoles"},
+        {"de", "Hôpital de district", "d'Hôpital de district"},
+        {"que", "**Upper Wendle**", "qu'**Upper Wendle**"},
+        {"que", "Ash Vale", "qu'Ash Vale"},
+        {"de", "**Avr**", "d'**Avr**"},
+        {"de", "Paludisme", "de Paludisme"},
+        {"de", "Yokadouma", "de Yokadouma"},
+        {"de", "hernie", "de hernie"},
+        {"de", "80 %", "de 80 %"},
+        {"de", "", "de "},
+        {"que", "***", "que ***"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(i18n::elide(c.word, c.next), c.text) << c.next;
+    // The rule does not depend on the language in force.
+    i18n::set_lang("fr");
+    EXPECT_EQ(i18n::elide("de", "hospitalisations"), "d'hospitalisations");
+}
+
+TEST_F(HalvernI18n, AgreementWithACount) {
+    EXPECT_EQ(i18n::agree(0, "patient", "patients"), "patient");
+    EXPECT_EQ(i18n::agree(1, "patient", "patients"), "patient");
+    EXPECT_EQ(i18n::agree(1.5, "patient", "patients"), "patient");
+    EXPECT_EQ(i18n::agree(2, "patient", "patients"), "patients");
+    EXPECT_EQ(i18n::agree(1234, "patient", "patients"), "patients");
+}
+
 TEST_F(HalvernI18n, CatalogueLooksUpOnlyInFrench) {
     i18n::register_pairs({{"Halvern heading", "Premier"}});
     i18n::register_pairs({{"Halvern heading", "Titre"}, {"Halvern column", "Colonne"}});

@@ -334,7 +334,7 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
     const auto fr =
         build(document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603"), dpop, 1, "202603", prof,
               "mars 2026");
-    EXPECT_TRUE(has_line(fr, "| A1 | {{G}}80" + nb("_%") + " | {{G}}10% | {{G}}A \u2014 Bon acc\u00E8s et bonne "
+    EXPECT_TRUE(has_line(fr, "| A1 | {{G}}80" + nb("_%") + " | {{G}}10" + nb("_%") + " | {{G}}A \u2014 Bon acc\u00E8s et bonne "
                              "utilisation |"));
     EXPECT_TRUE(has_line(fr, "L'aire de sant\u00E9 **a2** rel\u00E8ve de la cat\u00E9gorie D (faible couverture ET "
                              "fort abandon) et n\u00E9cessite des interventions combin\u00E9es urgentes sur "
@@ -523,7 +523,7 @@ TEST_F(HalvernImmunization, WastageGrades) {
     i18n::set_lang("fr");
     lines = month({row(MR1, {{"F1", 10}}), row(STOCK_RR, {{"F1", 10}}, CONSUMED)});
     EXPECT_TRUE(has_line(lines, "| Formation sanitaire | Penta | PCV-13 | BCG | Rougeole/RR |"));
-    EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | \u2014 | \u2014 | {{G}}0% |"));
+    EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | \u2014 | \u2014 | {{G}}0" + nb("_%") + " |"));
 }
 
 TEST_F(HalvernImmunization, SameVisitGapAndSessions) {

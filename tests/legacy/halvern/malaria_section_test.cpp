@@ -272,6 +272,18 @@ TEST_F(HalvernMalariaSection, BurdenSentencesAtTheirBounds) {
     }
 }
 
+TEST_F(HalvernMalariaSection, FrenchDeathsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    for (const auto& [deaths, text] : std::vector<std::pair<double, std::string>>{
+             {1, "**1** décès dû au paludisme a été enregistré (**"},
+             {2, "**2** décès dus au paludisme ont été enregistrés (**"}}) {
+        const auto lines =
+            run({row(SUSP_OLD, {{ALPHA, 100}}), row(MAL_DEATHS, {{ALPHA, deaths}})}, bands({{POPULATION, 40000}}), 3);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front().find(text), std::string::npos) << lines.front();
+    }
+}
+
 TEST_F(HalvernMalariaSection, HighestPositivityLine) {
     struct Case {
         const char* what;

@@ -189,7 +189,7 @@ TEST_F(HalvernRecommendations, FrenchTextsInTheSameOrder) {
            "suivi des femmes enceintes jusqu'à la quatrième visite."),
         nb("Porter la couverture Penta 3 (50_%) à la cible ≥90 % par la recherche des perdus de vue et des "
            "stratégies avancées dans les aires peu performantes."),
-        "Vérifier le statut des 1 formations non rapportantes et rétablir leur rapportage mensuel pour compléter le "
+        "Vérifier le statut de la formation non rapportante et rétablir son rapportage mensuel pour compléter le "
         "tableau du district.",
         nb("Renforcer la prévention du paludisme pendant la grossesse — le TPI3 ne couvre que 0_% des femmes "
            "enceintes attendues."),

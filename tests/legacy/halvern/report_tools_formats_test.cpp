@@ -99,35 +99,39 @@ TEST_F(HalvernReportFormats, Grades) {
 }
 
 TEST_F(HalvernReportFormats, DeviationGradeBounds) {
+    // French writes the percentage as its other figures: a no-break space
+    // before "%" ("_" below), groups of three.
     struct Case {
         std::optional<double> value;
         double good;
         double warn;
         const char* text;
+        const char* text_fr;
     };
     const Case cases[] = {
-        {std::nullopt, 10, 25, "\u2014"},
-        {0, 10, 25, "{{G}}0%"},
-        {10, 10, 25, "{{G}}10%"},
-        {10.4, 10, 25, "{{Y}}10%"},
-        {25, 10, 25, "{{Y}}25%"},
-        {25.2, 10, 25, "{{R}}25%"},
-        {-0.3, 10, 25, "{{Y}}-0%"},
-        {-10, 10, 25, "{{Y}}-10%"},
-        {-10.2, 10, 25, "{{R}}-10%"},
-        {12.5, 10, 25, "{{Y}}12%"},
-        {13.5, 10, 25, "{{Y}}14%"},
-        {30, 5, 40, "{{Y}}30%"},
-        {-6, 5, 40, "{{R}}-6%"},
-        {1234, 10, 25, "{{R}}1234%"},
+        {std::nullopt, 10, 25, "\u2014", "\u2014"},
+        {0, 10, 25, "{{G}}0%", "{{G}}0_%"},
+        {10, 10, 25, "{{G}}10%", "{{G}}10_%"},
+        {10.4, 10, 25, "{{Y}}10%", "{{Y}}10_%"},
+        {25, 10, 25, "{{Y}}25%", "{{Y}}25_%"},
+        {25.2, 10, 25, "{{R}}25%", "{{R}}25_%"},
+        {-0.3, 10, 25, "{{Y}}-0%", "{{Y}}-0_%"},
+        {-10, 10, 25, "{{Y}}-10%", "{{Y}}-10_%"},
+        {-10.2, 10, 25, "{{R}}-10%", "{{R}}-10_%"},
+        {12.5, 10, 25, "{{Y}}12%", "{{Y}}12_%"},
+        {13.5, 10, 25, "{{Y}}14%", "{{Y}}14_%"},
+        {30, 5, 40, "{{Y}}30%", "{{Y}}30_%"},
+        {-6, 5, 40, "{{R}}-6%", "{{R}}-6_%"},
+        {1234, 10, 25, "{{R}}1234%", "{{R}}1_234_%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         i18n::set_lang("en");
         EXPECT_EQ(report::grade_dev(c.value, c.good, c.warn), c.text);
         i18n::set_lang("fr");
-        EXPECT_EQ(report::grade_dev(c.value, c.good, c.warn), c.text);
+        EXPECT_EQ(report::grade_dev(c.value, c.good, c.warn), nb(c.text_fr));
     }
+    i18n::set_lang("en");
     EXPECT_EQ(report::grade_dev(7.0), "{{G}}7%");
 }
 

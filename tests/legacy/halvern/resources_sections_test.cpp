@@ -148,6 +148,19 @@ TEST_F(HalvernResourceSections, DrugsGoldenInBothLanguages) {
     }
 }
 
+TEST_F(HalvernResourceSections, FrenchCountsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    // One tracer medicine of two with a stockout; one donation positive.
+    auto lines = drugs(join({stocked(AMOX, 2, {{ALPHA, 3}}), stocked(OXY, 2, {{ALPHA, 0}})}));
+    EXPECT_EQ(holding(lines, "; **1** a connu au moins une rupture."), 1u) << text_of(lines);
+    lines = blood({row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}}),
+                   row(DONORS_POS, {{ALPHA, 1}})});
+    EXPECT_EQ(holding(lines, "**1** don s'est révélé positif ("), 1u) << text_of(lines);
+    lines = blood({row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}}),
+                   row(DONORS_POS, {{ALPHA, 2}})});
+    EXPECT_EQ(holding(lines, "**2** dons se sont révélés positifs ("), 1u) << text_of(lines);
+}
+
 TEST_F(HalvernResourceSections, DrugAvailabilityAtItsBounds) {
     struct Case {
         const char* what;

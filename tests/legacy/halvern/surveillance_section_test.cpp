@@ -293,6 +293,13 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
                  "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 2_400 cas (100_% "
                  "de toutes les notifications). **3** décès ont été enregistrés parmi les cas notifiés ; la létalité "
                  "la plus élevée concernait **Paludisme** (0,1_%), ce qui justifie une investigation."));
+    // A count of one in the singular: one weekly report, one death.
+    weekly_file("2026", {{"cPalu", {{"2026W2", 40}}}, {"dPalu", {{"2026W2", 1}}}});
+    EXPECT_EQ(run("2026Q1", "T1")[0],
+              nb("À travers **1 rapport hebdomadaire** en T1, le district a notifié **40** cas suspects de "
+                 "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 40 cas (100_% "
+                 "de toutes les notifications). **1** décès a été enregistré parmi les cas notifiés ; la létalité "
+                 "la plus élevée concernait **Paludisme** (2,5_%), ce qui justifie une investigation."));
 }
 
 TEST_F(HalvernSurveillance, CurveOfTheLeadingDiseasesWithCases) {

@@ -244,6 +244,35 @@ TEST_F(HalvernTbCauses, NoDataAndMissingCohortLinesInBothLanguages) {
     EXPECT_TRUE(figure_pictures(figure_dir("2026Q1")).empty());
 }
 
+TEST_F(HalvernTbCauses, FrenchCountsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    struct Case {
+        double n;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {1,
+         {"**1** patient TB était VIH+, dont 1 sous ARV et seulement 1 documenté sous prophylaxie",
+          "**1** patient résistant à la rifampicine aurait débuté un traitement de deuxième ligne",
+          " 1 enfant contact a été mis sous traitement préventif de la TB (3RH).",
+          "**1** décès lié à la tuberculose a été enregistré."}},
+        {2,
+         {"**2** patients TB étaient VIH+, dont 2 sous ARV et seulement 2 documentés sous prophylaxie",
+          "**2** patients résistants à la rifampicine auraient débuté un traitement de deuxième ligne",
+          " 2 enfants contacts ont été mis sous traitement préventif de la TB (3RH).",
+          "**2** décès liés à la tuberculose ont été enregistrés."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::tb_section(
+            tb_quarter({{HIVPOS, c.n}, {HIVARV, c.n}, {CPT, c.n}, {RR, c.n}, {CHILDTPT, c.n}, {TBDEATH, c.n}}),
+            bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        for (const std::string& text : c.texts) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+}
+
 TEST_F(HalvernTbCauses, CascadeNotesAndRateAtTheirBounds) {
     struct Case {
         const char* name;

@@ -346,8 +346,11 @@ TEST(HalvernWord, FixtureBody) {
             EXPECT_EQ(x.count("w:r[3]/w:rPr/w:i", c), 1);
             EXPECT_EQ(x.count("w:r[1]/w:rPr/w:i | w:r[2]/w:rPr/w:i", c), 0);
             EXPECT_EQ(x.str("w:pPr/w:jc/@w:val", c), "center");
+            // The French "Tableau " numbers the "Table" sequence.
             const std::string label = x.str("w:r[1]", c);
-            EXPECT_EQ(x.str("w:r[2]/w:instrText", c), " SEQ " + label.substr(0, label.size() - 1) + " \\* ARABIC ");
+            const std::string sequence = label == "Tableau " ? "Table" : label.substr(0, label.size() - 1);
+            EXPECT_EQ(label == "Table ", !fr && sequence == "Table") << label;
+            EXPECT_EQ(x.str("w:r[2]/w:instrText", c), " SEQ " + sequence + " \\* ARABIC ");
         }
         // Tables (after the letterhead) with their captions above.
         const std::vector<xmlNodePtr> tables = x.nodes(kBody + "w:tbl[position() > 1]");
@@ -360,7 +363,7 @@ TEST(HalvernWord, FixtureBody) {
                : std::vector<std::string>{title, "GENERAL INFORMATION", "GENERAL INFORMATION", "PRENATAL CARE"};
         for (std::size_t i = 0; i < tables.size(); ++i) {
             EXPECT_EQ(x.count("preceding-sibling::*[1][self::" + caption + "]", tables[i]), 1) << i;
-            EXPECT_EQ(shown(x, "preceding-sibling::*[1]", tables[i]), "Table : " + captions[i]);
+            EXPECT_EQ(shown(x, "preceding-sibling::*[1]", tables[i]), (fr ? "Tableau : " : "Table : ") + captions[i]);
             EXPECT_EQ(x.count("w:tblPr/w:tblStyle", tables[i]), 1);
         }
         EXPECT_EQ(x.str("w:tblPr/w:tblStyle/@w:val", tables[0]), x.str("w:tblPr/w:tblStyle/@w:val", tables[3]));

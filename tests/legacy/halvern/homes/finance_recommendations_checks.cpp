@@ -52,10 +52,11 @@ void check_finance_and_recommendations(const std::vector<std::string>& lines, bo
            : " | Hold the monthly district data-review meeting and correct the data-quality issues flagged before "
              "the next reporting cycle. |"))
         << rows.back();
-    // Facilities that sent nothing in the quarter.
+    // Facilities that sent nothing in the quarter (the sample's one, in French
+    // in the singular).
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [&](const std::string& r) {
-                                return r.find(fr ? "formations non rapportantes" : "non-reporting facilities") !=
+                                return r.find(fr ? "formation non rapportante" : "non-reporting facilities") !=
                                        std::string::npos;
                             }),
               1)

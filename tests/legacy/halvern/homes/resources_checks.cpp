@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "legacy/halvern/campaigns.hpp"
 #include "legacy/halvern/homes/section_checks.hpp"
 
 namespace {
@@ -35,15 +36,17 @@ void check_resource_sections(const std::vector<std::string>& lines, bool fr) {
                                             : "The campaign exports of 2026 record **4** supplementary"))
         << camp.front();
     EXPECT_EQ(resources_holding(camp, fr ? "ne contiennent aucune donnée saisie" : "hold no entered data"), 0u);
-    for (const char* label : {"LLIN (bed-net) mass distribution", "LLIN campaign \u2014 population census",
-                              "NTD MDA \u2014 Lymphatic filariasis", "NTD MDA \u2014 Soil-transmitted helminths (deworming)"}) {
+    for (const char* english : {"LLIN (bed-net) mass distribution", "LLIN campaign \u2014 population census",
+                                "NTD MDA \u2014 Lymphatic filariasis", "NTD MDA \u2014 Soil-transmitted helminths (deworming)"}) {
+        // The French report names the campaigns in French.
+        const std::string label(fr ? corvane::legacy::halvern::campaigns::french_label(english) : english);
         SCOPED_TRACE(label);
         EXPECT_EQ(count_starting(camp, "**" + std::string(label) + "** \u2014 "), 1u);
         const auto rows = resources_table(camp, "| " + std::string(label) + (fr ? " \u2014 indicateur |" : " \u2014 indicator |"));
         EXPECT_GE(rows.size(), 1u);
         EXPECT_LE(rows.size(), 8u);
     }
-    EXPECT_EQ(resources_table(camp, fr ? "| NTD MDA \u2014 Soil-transmitted helminths (deworming) \u2014 indicateur |"
+    EXPECT_EQ(resources_table(camp, fr ? "| Traitement de masse MTN \u2014 Géohelminthiases (déparasitage) \u2014 indicateur |"
                                        : "| NTD MDA \u2014 Soil-transmitted helminths (deworming) \u2014 indicator |")
                   .size(),
               8u);
