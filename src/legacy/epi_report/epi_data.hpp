@@ -180,10 +180,12 @@ struct Model {
     base::OrderedMap<UnitCounts> facility_reporting_counts;  // 18 facility -> counts map
     Activities activities;                               // 19 activity -> state
     base::OrderedMap<double> cold_chain;                 // 20 key -> min, max or sum
-    // Cold-chain key -> form (0 the monthly activity report, 1 the EPI
-    // management form) -> month -> sum over the units: what cold_chain's
-    // counts are made from, one form and, for equipment, one month.
-    base::OrderedMap<std::array<base::OrderedMap<double>, 2>> cold_chain_months;
+    // Cold-chain key -> district ("" for units without one) -> form (0 the
+    // monthly activity report, 1 the EPI management form) -> month -> sum
+    // over the district's units: what cold_chain's counts are made from, one
+    // form and, for equipment, one month of each district, the districts
+    // added.
+    base::OrderedMap<base::OrderedMap<std::array<base::OrderedMap<double>, 2>>> cold_chain_months;
     base::OrderedMap<States> aefi;                       // 21 vaccine -> severity
     base::OrderedMap<double> defaulters;                 // 22 "key_state" -> sum
     MonthFacilities reporting_facilities;                // 23 month -> facilities

@@ -167,20 +167,28 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
                 // Both forms carry the same equipment and alarm lines: the
                 // management form's count where it is held, else the
                 // activity report's, never both added. Equipment is a count
-                // at a date: the last month's, not the months added.
-                auto& forms = entry(model_.cold_chain_months, e.key);
+                // at a date: the last month's, not the months added. Each
+                // district is counted as its own report counts it (its own
+                // form, its own last month) and the scope adds the districts.
+                meet(row, e);
+                auto& by_district = entry(model_.cold_chain_months, e.key);
+                auto& forms = entry(by_district, district_text_);
                 _add(forms[e.management_form ? 1 : 0], cache_.text(cache_.month(row)), value);
-                const base::OrderedMap<double>& chosen = forms[1].empty() ? forms[0] : forms[1];
                 double count = 0;
-                if (holds(epi_config::COUNTED_AT_A_DATE, e.key)) {
-                    std::string_view last;
-                    for (const auto& [month, sum] : chosen)
-                        if (month >= last) {
-                            last = month;
-                            count = sum;
-                        }
-                } else {
-                    for (const auto& [month, sum] : chosen) count += sum;
+                for (const auto& [district, held_forms] : by_district) {
+                    const base::OrderedMap<double>& chosen = held_forms[1].empty() ? held_forms[0] : held_forms[1];
+                    if (holds(epi_config::COUNTED_AT_A_DATE, e.key)) {
+                        std::string_view last;
+                        double at_last = 0;
+                        for (const auto& [month, sum] : chosen)
+                            if (month >= last) {
+                                last = month;
+                                at_last = sum;
+                            }
+                        count += at_last;
+                    } else {
+                        for (const auto& [month, sum] : chosen) count += sum;
+                    }
                 }
                 if (held == nullptr) model_.cold_chain.set(e.key, count);
                 else *held = count;

@@ -33,12 +33,11 @@ std::optional<std::string> tracer_note(const std::vector<std::string>& sentences
 
 void _performance(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    // A district's deck closes on the district's own coverage, the one its
-    // report gives; the region's adds its districts as its report does.
-    const ref::ScopeTotal district = ref::scope_total(ctx);
-    const ref::Grid grid =
-        ref::routine_performance_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, grid_of.completeness_of,
-                                      _period_completeness(ctx), is_regional(ctx) ? nullptr : &district);
+    // A deck closes on its scope's own coverage, the one its report gives
+    // (a district's 4.1.3, the region's framework and performance table).
+    const ref::ScopeTotal scope = ref::scope_total(ctx);
+    const ref::Grid grid = ref::routine_performance_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                         grid_of.completeness_of, _period_completeness(ctx), &scope);
     const std::string title_word = unit_words(ctx)[1];
     deck.table(T("Performance of Routine Vaccination by " + title_word,
                  "Performance de la vaccination systematique par " + title_word),

@@ -126,11 +126,22 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
 
 void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of);
+    // A regional deck's districts show the zero-dose children their own
+    // reports give: counted over their health areas.
+    const bool regional = is_regional(ctx);
+    const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(regional ? ref::area_zero_dose_rows(ctx)
+                                                                     : std::vector<ref::AreaZeroDoseRow>{});
+    const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                  regional ? &by_area : nullptr);
+    std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
+                         "Zero dose = cible moins Penta 1. Insuffisamment vaccines = Penta 1 moins Penta 3.");
+    if (regional)
+        note += T(" A district's zero-dose children are counted by health area, as its own report counts them, and "
+                  "their share is of the targets of those areas.",
+                  " Les enfants zero dose d un district sont comptes par aire de sante, comme dans son propre "
+                  "rapport, et leur part est celle des cibles de ces aires.");
     deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccines au Penta 1"), grid.headers, grid.rows,
-               {.note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
-                          "Zero dose = cible moins Penta 1. Insuffisamment vaccines = Penta 1 moins Penta 3."),
-                .source = _src_both(ctx)});
+               {.note = note, .source = _src_both(ctx)});
 }
 
 void _vaccine_management_slides(Deck& deck, const Context& ctx) {

@@ -2,16 +2,20 @@
 // against HPV, pregnant women against tetanus), the children Penta leaves
 // behind, and the regional doses compared year by year.
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/figures.hpp"
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/narrative.hpp"
+#include "legacy/epi_report/targets.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
@@ -186,8 +190,57 @@ Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::
 // ---------------------------------------------------------------------------
 // Unvaccinated children
 
+namespace {
+
+// The zero-dose children of some health areas, added as a district's own
+// zero-dose table adds them: a shortfall above 0 counts, its area's target
+// is the base of the share whatever the shortfall's sign.
+struct ZeroDoseSum {
+    ZeroDose sum;
+    void add(Value target, Value penta1) {
+        const Value zero = minus(target, penta1);
+        if (!zero) return;
+        sum.base = _acc(sum.base, target);
+        if (*zero > 0) sum.count = _acc(sum.count, zero);
+        else if (!sum.count) sum.count = 0.0;
+    }
+};
+
+}  // namespace
+
+std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx) {
+    // The areas a district report lists: the denominators' areas of each
+    // district, and the tree's areas the model holds under the district of
+    // their facilities (their target, if any, the CIS figure), each
+    // district's area once whatever its spelling.
+    std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& [district, area] : areas) seen.emplace(base::casefold(district), targets::join_key(area));
+    for (const auto& [facility, area] : ctx.model.facility_area) {
+        const std::string* district = ctx.model.facility_district.find(facility);
+        if (!district || district->empty()) continue;
+        if (seen.emplace(base::casefold(*district), targets::join_key(area)).second) areas.emplace_back(*district, area);
+    }
+    std::vector<AreaZeroDoseRow> rows;
+    if (areas.empty()) return rows;
+    const AreaHelpers helpers = area_helpers(ctx);
+    for (const auto& [district, area] : areas)
+        rows.push_back({district, area, helpers.target_of(area, "surviving_infants"), helpers.value_of(area, "Penta1")});
+    return rows;
+}
+
+ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows) {
+    return [rows = std::move(rows)](const std::string& unit) {
+        const std::string wanted = base::casefold(unit);
+        ZeroDoseSum total;
+        for (const auto& row : rows)
+            if (base::casefold(row.district) == wanted) total.add(row.target, row.penta1);
+        return total.sum;
+    };
+}
+
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of) {
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area) {
     Grid grid;
     grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
                     "% OF under vaccinated"};
@@ -199,15 +252,21 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         const Value target = target_of(unit, "surviving_infants");
         const Value penta1 = value_of(unit, "Penta1");
         const Value penta3 = value_of(unit, "Penta3");
-        const Value zero = minus(target, penta1);
+        Value zero = minus(target, penta1);
+        Value zero_base = target;
+        if (by_area) {
+            const ZeroDose areas = (*by_area)(unit);
+            zero = areas.count;
+            zero_base = areas.base;
+        }
         const Value under = minus(penta1, penta3);
         target_total = _acc(target_total, target);
         penta1_total = _acc(penta1_total, penta1);
-        if (zero) zero_target = _acc(zero_target, target);
+        if (zero) zero_target = _acc(zero_target, zero_base);
         if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
         if (under && *under > 0) under_total = _acc(under_total, under);
         grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
-                             _zero_share(zero, target), formatting::anomaly_cell(under, 0),
+                             _zero_share(zero, zero_base), formatting::anomaly_cell(under, 0),
                              _zero_share(under, penta1)});
     }
     grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
@@ -220,6 +279,12 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
                    const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
     const std::vector<std::string> headers{"Districts", "Target 0-11 mois", "0-11 months vaccinated",
                                            "0-11 mths unvaccinated"};
+    // A district's unvaccinated children are its health areas' zero-dose
+    // children, the figure its own report gives: an area above its target
+    // does not cancel another's shortfall, and an area without Penta 1 has
+    // no figure.
+    const std::vector<AreaZeroDoseRow> area_rows = area_zero_dose_rows(ctx);
+    const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
     std::vector<std::vector<std::string>> rows;
     Value target_total, vaccinated_total, remainder_total;
     for (const auto& unit : districts) {
@@ -227,7 +292,7 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
         const Value vaccinated = value_of(unit, "Penta1");
         target_total = _acc(target_total, target);
         vaccinated_total = _acc(vaccinated_total, vaccinated);
-        const Value remainder = minus(target, vaccinated);
+        const Value remainder = by_area(unit).count;
         if (remainder && *remainder > 0) remainder_total = _acc(remainder_total, remainder);
         rows.push_back({unit, num(target, 0), num(vaccinated), remainder ? num(remainder, 0) : dash()});
     }
@@ -240,35 +305,21 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     append(lines, formatting::table(headers, rows,
                                     T("Number of Unvaccinated Children Per District, " + period,
                                       "Nombre d enfants non vaccines par district, " + period)));
-    // A remainder that prints with a leading "-" (minus zero included) names
-    // its district.
-    std::vector<std::string> negative;
-    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
-        const std::string& cell = rows[r][3];
-        if (cell == DASH) continue;
-        const auto start = cell.find_first_not_of(' ');
-        if (start != std::string::npos && cell.compare(start, 1, "-") == 0)
-            negative.push_back(core::render::markdown::line_safe(rows[r][0]));
-    }
-    if (!negative.empty()) {
-        std::string names;
-        for (const auto& name : negative) names += (names.empty() ? "" : ", ") + name;
-        const std::string count = std::to_string(negative.size());
-        append(lines,
-               narrative::note("In " + count + " " + narrative::agree(static_cast<double>(negative.size()), "district",
-                                                                      "districts") +
-                                   " (" + names +
-                                   ") more children were vaccinated than the target expects, so the remainder is "
-                                   "negative. That is a denominator to validate, not a count of children.",
-                               "Dans " + count + " district(s) (" + names +
-                                   "), plus d enfants ont ete vaccines que la cible ne le prevoit : le reste est "
-                                   "negatif. C est un denominateur a valider et non un effectif d enfants."));
-    }
+    append(lines, narrative::note(
+                      "Unvaccinated children are counted health area by health area, as each district's own report "
+                      "counts them: an area's Penta 1 above its target does not cancel another area's shortfall, and "
+                      "an area without Penta 1 or without a target has no figure. A district's figure is therefore "
+                      "not its target less its vaccinated children.",
+                      "Les enfants non vaccines sont comptes aire par aire, comme le rapport de chaque district les "
+                      "compte : le Penta 1 d une aire au-dela de sa cible ne compense pas le deficit d une autre, et "
+                      "une aire sans Penta 1 ou sans cible n a pas de chiffre. Le chiffre d un district n est donc pas "
+                      "sa cible moins ses enfants vaccines."));
     append(lines, narrative::dhis2_source(period));
     std::vector<findings::ZeroDoseRow> zero_rows;
     for (const auto& unit : districts)
-        zero_rows.push_back({unit, target_of(unit, "surviving_infants"), value_of(unit, "Penta1")});
-    append(lines, findings::zero_dose(zero_rows, "health district", "district"));
+        for (const auto& row : area_rows)
+            if (base::casefold(row.district) == base::casefold(unit)) zero_rows.push_back({row.area, row.target, row.penta1});
+    append(lines, findings::zero_dose(zero_rows, "health area", "aire"));
     return lines;
 }
 

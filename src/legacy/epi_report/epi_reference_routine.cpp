@@ -116,7 +116,10 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
         "La performance de la vaccination syst\u00e9matique par district de sant\u00e9 est pr\u00e9sent\u00e9e dans le "
         "tableau ci-dessous. La ligne sous l'en-t\u00eate porte l'objectif de chaque antig\u00e8ne et la limite de "
         "chaque taux d'abandon.");
-    const Grid grid = routine_performance_grid(districts, value_of, target_of, completeness_of);
+    // The region's row is the region's own coverage, the one section 1 and
+    // the tracer table give: its districts' rows need not add up to it.
+    const ScopeTotal region = scope_total(ctx);
+    const Grid grid = routine_performance_grid(districts, value_of, target_of, completeness_of, std::nullopt, &region);
     const auto table = formatting::table(
         grid.headers, grid.rows,
         T("Routine Immunization Performance, " + period, "Performance de la vaccination syst\u00e9matique, " + period));
@@ -152,6 +155,20 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
         if (!doses || !target || *target <= 0) continue;
         given = _acc(given, doses);
         wanted = _acc(wanted, target);
+    }
+    // Where the districts' health areas carry figures, the gap is their
+    // zero-dose children, the figure of the table of unvaccinated children.
+    const std::vector<AreaZeroDoseRow> area_rows = area_zero_dose_rows(ctx);
+    if (!area_rows.empty()) {
+        const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
+        Value missed, expected;
+        for (const auto& unit : districts) {
+            const ZeroDose zero = by_area(unit);
+            missed = _acc(missed, zero.count);
+            expected = _acc(expected, zero.base);
+        }
+        given = missed && expected ? Value(*expected - *missed) : std::nullopt;
+        wanted = expected;
     }
     if (given && *given == 0) given.reset();
     if (wanted && *wanted == 0) wanted.reset();

@@ -340,12 +340,46 @@ Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAn
 Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
                      const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 
+// A unit's zero-dose children as its health areas give them: the areas'
+// shortfalls (target less Penta 1) above 0 added, and the base of their
+// share, the targets of the areas that have a shortfall (an area above its
+// target included). An area without Penta 1 or without a target has no
+// shortfall and adds to neither; a unit none of whose areas has one has no
+// count (and no base).
+struct ZeroDose {
+    Value count;
+    Value base;
+    bool operator==(const ZeroDose&) const = default;
+};
+using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;
+// (district, area, the area's surviving-infants target over the period, its
+// Penta 1 doses) for every health area a district report lists: those
+// area_rows_by_district gives and the model's areas under the district of
+// their facilities, each district's join key once, the figures read
+// through area_helpers (the CIS figure where the run's source has none):
+// the rows a district report counts its zero-dose children over.
+struct AreaZeroDoseRow {
+    std::string district;
+    std::string area;
+    Value target;
+    Value penta1;
+};
+std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx);
+// A district's zero-dose children over those rows (districts compared
+// case-folded): the figure its own report's zero-dose table totals.
+ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
+
 // The deck's zero-dose and under-vaccinated table: the totals add only the
-// counts above 0.
+// counts above 0. With `by_area` (a regional deck, whose units are
+// districts), a unit's zero-dose count and its share are its health areas'
+// (ZeroDose), so that a district shows the figure its own report gives.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of);
-// The report's table of unvaccinated children, the districts whose
-// remainder is negative, the source line and the zero-dose findings.
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr);
+// The report's table of unvaccinated children, the source line and the
+// zero-dose findings. The unvaccinated children of a district are counted
+// over its health areas (area_zero_dose_rows of the context), as the
+// district report counts them, and the findings read the same area rows;
+// the target and vaccinated columns are the district's own figures.
 Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
                    const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 

@@ -61,6 +61,11 @@ const V& _district_values(const base::OrderedMap<V>& mapping, std::string_view d
 // held. A stored 0 gives 0.
 Value _target(const Context& ctx, std::string_view district, std::string_view field);
 
+// The CIS record's annual figure of the district's field prorated to the
+// period (annual * months / 12); none when the record lacks the district
+// (case-folded) or the field.
+Value _cis_prorated(const Context& ctx, const targets::Targets& cis, std::string_view district, std::string_view field);
+
 // The plain mean of every percentage held for the district over every
 // dataset and month; none when nothing is held.
 Value _rate(const base::OrderedMap<epi_data::Percents>& mapping, std::string_view district);

@@ -44,19 +44,27 @@ std::vector<std::string> fixed_headers(const std::vector<FixedRow>& texts) {
     return headers;
 }
 
-// The findings that put a district on the plan, coverage first.
-std::vector<std::string> district_findings(const Context& ctx, const std::string& district) {
+// The findings that put a district on the plan, coverage first, each read
+// as the table it comments gives it: Penta 3 coverage as section 6's
+// performance grid divides it (the run's own target, else the region's CIS
+// figure), completeness as section 5's reporting table counts it (reports
+// received over reports expected).
+std::vector<std::string> district_findings(const Context& ctx, const targets::Targets* cis,
+                                           const Completeness& counted, const std::string& district) {
     std::vector<std::string> found;
     const auto& values = _district_values(ctx.model.districts, district);
     const double* penta3 = values.find("Penta3");
-    const Value coverage = formatting::coverage(penta3 ? Value(*penta3) : std::nullopt,
-                                                _target(ctx, district, "surviving_infants"));
+    Value target = _target(ctx, district, "surviving_infants");
+    if (!target && cis) target = _cis_prorated(ctx, *cis, district, "surviving_infants");
+    const Value coverage = formatting::coverage(penta3 ? Value(*penta3) : std::nullopt, target);
     if (!coverage)
         found.push_back(T("Penta 3 coverage unavailable", "Couverture Penta 3 indisponible"));
     else if (*coverage < ACTION_OBJECTIVE || *coverage > formatting::IMPLAUSIBLE_ABOVE)
         found.push_back("Penta 3 " + formatting::pct(coverage));
-    const Value completeness = _rate(ctx.model.district_completeness, district);
-    if (!completeness || *completeness < ACTION_OBJECTIVE)
+    const auto completeness = counted.find(district);
+    if (completeness == counted.end())
+        found.push_back(T("reporting completeness unavailable", "compl\u00e9tude des rapports indisponible"));
+    else if (completeness->second < ACTION_OBJECTIVE)
         found.push_back(T("reporting below objective", "rapportage sous l'objectif"));
     return found;
 }
@@ -77,8 +85,10 @@ void add_section_lines(Lines& lines, Lines more) { epi_sections3::detail::append
 Lines _actions_finance(const Context& ctx) {
     Lines lines{T("## 9. Priority actions", "## 9. Actions prioritaires"), ""};
     std::vector<std::vector<std::string>> action_rows;
+    const targets::Targets* cis = _cis_targets(ctx);
+    const Completeness counted = _counted_completeness(ctx);
     for (const auto& district : _districts(ctx)) {
-        const std::vector<std::string> found = district_findings(ctx, district);
+        const std::vector<std::string> found = district_findings(ctx, cis, counted, district);
         if (found.empty()) continue;
         action_rows.push_back({district, joined_with(found, "; "),
                                T("Validate data and agree corrective action",

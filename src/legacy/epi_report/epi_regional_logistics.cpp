@@ -105,6 +105,19 @@ std::vector<std::string> dashed_row(const std::string& district, std::size_t col
 
 void add_grid(Lines& lines, Lines grid) { epi_sections3::detail::append(lines, std::move(grid)); }
 
+// The regional total column is the export's (each district's count read
+// from one form, equipment at the district's last reported month); the
+// other columns are the EPI Unit's to complete.
+std::string cold_chain_source(const Context& ctx) {
+    return T("Regional total: " + narrative::src_dhis2(ctx) +
+                 " (each district's count from one form, equipment at its last reported month); other columns: not "
+                 "in the DHIS2 export, completed by the EPI Unit from its own records",
+             "Total r\u00e9gional : " + narrative::src_dhis2(ctx) +
+                 " (chaque district compt\u00e9 sur un seul formulaire, \u00e9quipements au dernier mois "
+                 "rapport\u00e9) ; autres colonnes : absentes de l'extraction DHIS2, \u00e0 compl\u00e9ter par le "
+                 "Service PEV \u00e0 partir de ses propres registres");
+}
+
 void add_unit_note(Lines& lines, std::string_view text) {
     lines.push_back(_unit(text));
     lines.emplace_back();
@@ -181,7 +194,20 @@ Lines _logistics(const Context& ctx) {
                                       cold_rows,
                                       T("General status of cold-chain equipment",
                                         "\u00c9tat g\u00e9n\u00e9ral de la cha\u00eene du froid"),
-                                      narrative::src_unit()));
+                                      cold_chain_source(ctx)));
+    const double* approved = model.cold_chain.find("cce_total");
+    const double* working = model.cold_chain.find("cce_functional");
+    if (approved && working && *working > *approved)
+        add_grid(lines, narrative::note(
+                            formatting::num(*working) + " units were reported functional against " +
+                                formatting::num(*approved) +
+                                " approved: more units were reported functional than approved, so the two counts do "
+                                "not describe the same equipment. Figures to validate.",
+                            formatting::num(*working) + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels pour " +
+                                formatting::num(*approved) +
+                                " homologu\u00e9s : plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s "
+                                "fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le "
+                                "m\u00eame parc. Chiffres \u00e0 valider."));
 
     for (const RegisterGrid& grid : register_grids()) {
         std::vector<std::string> headers{"District"};

@@ -38,6 +38,16 @@ Value _target(const Context& ctx, std::string_view district, std::string_view fi
     return *annual * ctx.month_count() / 12.0;
 }
 
+Value _cis_prorated(const Context& ctx, const targets::Targets& cis, std::string_view district, std::string_view field) {
+    for (const auto& [name, values] : cis.districts) {
+        if (!same_district(name, district)) continue;
+        const double* held = values.find(field);
+        if (!held) return std::nullopt;
+        return *held * static_cast<double>(ctx.month_count()) / 12.0;
+    }
+    return std::nullopt;
+}
+
 Value _rate(const base::OrderedMap<epi_data::Percents>& mapping, std::string_view district) {
     const auto& held = _district_values(mapping, district);
     double sum = 0.0;

@@ -39,19 +39,6 @@ const std::array<SameContactGroup, 2>& contact_groups() {
 
 constexpr std::array<std::string_view, 2> EQUITY_ANTIGENS{"Penta3", "MR1"};
 
-// The CIS record's annual figure of the district's field prorated to the
-// period, none when the record lacks the district or the field.
-Value cis_prorated(const Context& ctx, const targets::Targets& cis, std::string_view district,
-                   std::string_view field) {
-    for (const auto& [name, values] : cis.districts) {
-        if (!same_district(name, district)) continue;
-        const double* held = values.find(field);
-        if (!held) return std::nullopt;
-        return *held * static_cast<double>(ctx.month_count()) / 12.0;
-    }
-    return std::nullopt;
-}
-
 // Home district -> its health areas, from the chosen source's area records.
 std::map<std::string, std::set<std::string>, std::less<>> vaccination_area_map(const Context& ctx) {
     std::map<std::string, std::set<std::string>, std::less<>> homes;
@@ -83,7 +70,7 @@ Lines _vaccination(const Context& ctx) {
     const DistrictAntigenValue target_of = [&ctx, cis](const std::string& district, const std::string& field) {
         const Value own = _target(ctx, district, field);
         if (own || !cis) return own;
-        return cis_prorated(ctx, *cis, district, field);
+        return _cis_prorated(ctx, *cis, district, field);
     };
     const epi_reference_tables::UnitValue completeness_of = [&counted](const std::string& district) -> Value {
         const auto held = counted.find(district);
@@ -113,7 +100,7 @@ Lines _vaccination(const Context& ctx) {
     // Said only when the CIS record actually gave a district its target.
     const bool from_cis = cis && std::any_of(districts.begin(), districts.end(), [&](const std::string& district) {
                               return !_target(ctx, district, "pregnant_women") &&
-                                     cis_prorated(ctx, *cis, district, "pregnant_women");
+                                     _cis_prorated(ctx, *cis, district, "pregnant_women");
                           });
     if (from_cis)
         add_marker(lines, T("*The pregnant-women target is taken from the CIS population dataset, the only source "

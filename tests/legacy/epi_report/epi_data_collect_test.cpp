@@ -175,6 +175,32 @@ TEST_F(EpiCollector, ColdChainCountsOneFormAndEquipmentAtTheLastMonth) {
                                 {"cce_total", 35.0}, {"cce_functional", 42.0}, {"alarms_low", 66.0}}));
 }
 
+// The region adds its districts, each counted as its own report counts it:
+// Dunor from the management form it fills, Hollin from the activity report
+// it alone fills (not dropped because another district fills the other
+// form), and each district's equipment at its own last reported month.
+TEST_F(EpiCollector, TheRegionsColdChainAddsEachDistrictsOwnCount) {
+    d::Model m = collected(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "31") +
+                           t::line(t::PENTA1, "202602", t::ALPHA, t::FIXE, "35") +
+                           t::line(t::PENTA1, "202601", t::MARO_H, t::FIXE, "7"));
+    ASSERT_EQ(cache_->values.size(), 3u);
+    const char* const rma_working = "RMA2024_4.7_72. Nombre d'equipements fonctionnels";
+    const char* const gas_working = "PEV_GAS_DS.Nombre d'equipements fonctionnels";
+    const char* const rma_alarms = "RMA2024_4.7_75. Nombre d'alarmes basses";
+    const char* const gas_alarms = "PEV_GAS_DS.Nombre d'alarmes Basses";
+    const auto& rows = cache_->values;
+    for (const char* form : {rma_working, gas_working, rma_alarms, gas_alarms}) {
+        d::_collect_other(m, rows[0], form, "default");
+        d::_collect_other(m, rows[1], form, "default");
+    }
+    // Hollin reports January only, on the activity report.
+    d::_collect_other(m, rows[2], rma_working, "default");
+    d::_collect_other(m, rows[2], rma_alarms, "default");
+    // Functional: Dunor's February 35 and Hollin's January 7; alarms: Dunor's
+    // 31 + 35 on one form and Hollin's 7.
+    EXPECT_EQ(m.cold_chain, (corvane::base::OrderedMap<double>{{"cce_functional", 42.0}, {"alarms_low", 73.0}}));
+}
+
 TEST_F(EpiCollector, RowsNoClassifierReadsAreKeptAsTheyCame) {
     d::Model m = collected(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "12") +
                            t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "13"));

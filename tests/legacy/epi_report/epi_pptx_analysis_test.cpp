@@ -135,6 +135,9 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
         if (u.penta3) doses.set("Penta3", *u.penta3);
         if (u.target) t.districts.set(u.name, targets::Values{{"surviving_infants", *u.target * 12}});
     }
+    // The region's own doses and target, which its total row reads.
+    m.indicators.set("Penta1", 2590);
+    t.scope.set("surviving_infants", 2950 * 12);
     const auto ctx = context_of(m, &t);
     pptx::Deck deck;
     pptx::_performance(deck, ctx);
@@ -161,8 +164,7 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
         EXPECT_EQ(rows[row][sdor], u.sdor) << u.name;
         EXPECT_EQ(saved.fill(1, row, sdor), u.sdor_grade ? fill_of(u.sdor_grade) : "") << u.name;
     }
-    // 2,590 doses over 2,950: G's 400 doses and the dropout districts' doses
-    // have no target to be set against.
+    // The region's own 2,590 doses over its 2,950.
     const auto& total = rows.back();
     EXPECT_EQ(total[0], "LOWMARCH");
     EXPECT_EQ(total[1], "");  // no report expected anywhere
@@ -175,6 +177,47 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
     EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_EN) +
                                "  |  Source: DHIS2, January 2026; denominators from the 2026 microplan"))
         << texts;
+}
+
+// The region's row is the region's own coverage, the one its report's
+// framework and performance table give, not the sum of its districts' rows.
+TEST_F(EpiDeckAnalysis, PerformanceTotalOfTheRegionIsItsOwnCoverage) {
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    auto m = analysis_model("REGION", "202601");
+    epi_data::entry(m.districts, "A").set("Penta1", 90);
+    epi_data::entry(m.districts, "B").set("Penta1", 30);  // no target
+    t.districts.set("A", targets::Values{{"surviving_infants", 100 * 12}});
+    m.indicators.set("Penta1", 120);
+    t.scope.set("surviving_infants", 100 * 12);
+    pptx::Deck deck;
+    pptx::_performance(deck, context_of(m, &t));
+    const Rows rows = save_deck(deck, "performance-own").rows(1);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.back()[0], "LOWMARCH");
+    EXPECT_EQ(rows.back()[performance_column("PENTA 1")], "120.0%");
+}
+
+// A regional deck's district shows the zero-dose children its own report
+// gives: counted over its health areas (an area above its target cancels
+// nothing), their share of those areas' targets.
+TEST_F(EpiDeckAnalysis, ZeroDoseOfARegionalDeckIsCountedByHealthArea) {
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    auto m = analysis_model("REGION", "202601");
+    epi_data::entry(m.districts, "Dunor").set("Penta1", 90);
+    t.districts.set("Dunor", targets::Values{{"surviving_infants", 100 * 12}});
+    analysis_area(t, m, "AS Alpha", "Dunor", 50 * 12, 60);
+    analysis_area(t, m, "AS Beta", "Dunor", 50 * 12, 30);
+    pptx::Deck deck;
+    pptx::_unvaccinated_slide(deck, context_of(m, &t));
+    const Rows rows = save_deck(deck, "zero-dose-region").rows(1);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], "Dunor");
+    EXPECT_EQ(rows[1][3], "20");
+    EXPECT_EQ(rows[1][4], "20.0%");
+    EXPECT_EQ(rows[2][3], "20");
+    EXPECT_EQ(rows[2][4], "20.0%");
 }
 
 TEST_F(EpiDeckAnalysis, PerformanceCompletenessTotalIsThePooledRatio) {

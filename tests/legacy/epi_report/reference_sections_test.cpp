@@ -465,9 +465,28 @@ std::string sections_markdown(const std::string& lang) {
         out.heading("pregnant_women: CIS");
         out.add(ref::pregnant_women(cis_ctx, THREE, lookup(doses), lookup(women)));
     }
-    // Unvaccinated: two negative remainders, a "-0" one, a missing target.
+    // Unvaccinated, counted over each district's health areas: an area above
+    // its target, an area without Penta 1, districts without areas.
     {
-        const auto ctx = context(*now, &microplan, lang);
+        auto by_area = totals_model("2026Q1", {});
+        targets::Targets areas;
+        areas.source = std::string(targets::MICROPLAN);
+        areas.year = "2026";
+        const auto area = [&](const std::string& district, const std::string& name, double yearly,
+                              std::optional<double> penta1) {
+            targets::Area entry;
+            entry.name = name;
+            entry.district = district;
+            entry.values.set("surviving_infants", yearly);
+            areas.areas.set(targets::join_key(name), entry);
+            if (penta1) epi_data::entry(by_area->health_areas, name).set("Penta1", *penta1);
+        };
+        area("Arden", "AS North", 600, 170);    // 150 for the quarter: above it
+        area("Arden", "AS South", 400, 60);     // 40 short
+        area("Brisk | Vale", "AS Brisk", 2000, std::nullopt);
+        area("Corran", "AS Corran", 3600, 700);  // 200 short
+        area("Esker", "AS Esker", 1200, 335);    // above
+        const auto ctx = context(*by_area, &areas, lang);
         const Names five{"Arden", "Brisk | Vale", "Corran", "Dale", "Esker"};
         const Table doses{{"Arden", {{"Penta1", 1020.0}}},
                           {"Brisk | Vale", {{"Penta1", 500.3}}},
@@ -478,7 +497,7 @@ std::string sections_markdown(const std::string& lang) {
                             {"Brisk | Vale", {{"surviving_infants", 500.0}}},
                             {"Corran", {{"surviving_infants", 900.0}}},
                             {"Esker", {{"surviving_infants", 300.0}}}};
-        out.heading("unvaccinated: negative remainders and a missing target");
+        out.heading("unvaccinated: by health area, areas above their target, one without Penta 1, a missing target");
         out.add(ref::unvaccinated(ctx, five, lookup(doses), lookup(infants)));
     }
     // The years compared.

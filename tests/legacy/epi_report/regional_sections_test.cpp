@@ -95,6 +95,15 @@ struct RegionModel {
         if (value) doses.set(code, *value);
         return *this;
     }
+    // A vaccinating facility of the district that reported in the first
+    // `months` months of the period.
+    RegionModel& reports(const std::string& district, const std::string& facility, std::size_t months) {
+        epi_data::entry(model.facilities, facility);
+        model.facility_district.set(facility, district);
+        for (std::size_t i = 0; i < months && i < model.months.size(); ++i)
+            epi_data::entry(model.reporting_facilities, model.months[i]).insert(model.intern(facility));
+        return *this;
+    }
     RegionModel& completeness(const std::string& district, double percent) {
         epi_data::entry(epi_data::entry(model.district_completeness, district), "dsRMA").set("202601", percent);
         return *this;
@@ -164,10 +173,11 @@ TEST_F(EpiRegionalSections, CisFillsEveryFieldTheChosenSourceLacks) {
     EXPECT_EQ(women[1][3], "30");
     EXPECT_EQ(women[2][0], "hollin");
     EXPECT_EQ(women[2][1], "0");
+    // The unvaccinated children are counted by health area: none here.
     const auto unvaccinated = read_back(between(lines, "### 6.1.5", "### 6.1.6"));
     ASSERT_EQ(unvaccinated.size(), 4u);
-    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "10"}));
-    EXPECT_EQ(unvaccinated[2], (Row{"hollin", "200", "50", "150"}));
+    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", EM}));
+    EXPECT_EQ(unvaccinated[2], (Row{"hollin", "200", "50", EM}));
 }
 
 TEST_F(EpiRegionalSections, CisNoteOnlyWhenAFigureCameFromIt) {
@@ -205,6 +215,50 @@ TEST_F(EpiRegionalSections, SectionShapeAndEmptyContactGroups) {
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(*(at + 2), "### 6.1.7 Equity in Penta 3 and MR 1");
     EXPECT_FALSE(holds(lines, "!["));
+}
+
+// The region's row of the performance table is the region's own coverage,
+// the one section 1 gives: doses of a district without a target count in
+// both, so the two tables cannot print two values.
+TEST_F(EpiRegionalSections, TheRegionsRowIsTheCoverageOfSectionOne) {
+    RegionModel m;
+    m.district("Dunor", "Penta1", 90).district("Hollin", "Penta1", 30);
+    m.model.indicators.set("Penta1", 120);
+    HandTargets own;
+    own.district("Dunor", "surviving_infants", 400);  // 100 for the quarter; Hollin has none
+    own.t.scope.set("surviving_infants", 400);
+    const auto ctx = context(m.model, &own.t);
+    const auto framework = row_of(regional::_framework(ctx), "Vaccination", "Penta 1");
+    ASSERT_TRUE(framework);
+    EXPECT_EQ((*framework)[6], "{{B}}120.0%");
+    const auto region = row_of(regional::_vaccination(ctx), "LOWMARCH");
+    ASSERT_TRUE(region);
+    EXPECT_EQ((*region)[5], (*framework)[6]);  // PENTA 1
+}
+
+// A district's unvaccinated children are those of its health areas, the
+// figure its own report gives: an area above its target does not cancel
+// another's shortfall and an area without Penta 1 has none. The sentences
+// of 6.1 and 6.1.5 give the same figure.
+TEST_F(EpiRegionalSections, ADistrictsUnvaccinatedChildrenAreThoseOfItsHealthAreas) {
+    RegionModel m;
+    m.district("Dunor", "Penta1", 90);
+    m.area("Dunor", "AS Alpha", "Penta1", 60).area("Dunor", "AS Beta", "Penta1", 30);
+    m.area("Dunor", "AS Gamma", "Penta3", 5);
+    HandTargets own;
+    own.district("Dunor", "surviving_infants", 400);  // 100 for the quarter: 10 short at district level
+    own.area("Dunor", "AS Alpha", "surviving_infants", 200).area("Dunor", "AS Beta", "surviving_infants", 200);
+    own.area("Dunor", "AS Gamma", "surviving_infants", 80);
+    const Lines lines = regional::_vaccination(context(m.model, &own.t));
+    const auto unvaccinated = read_back(between(lines, "### 6.1.5", "### 6.1.6"));
+    ASSERT_EQ(unvaccinated.size(), 3u);
+    // Beta's 20; Alpha's 10 over its target and Gamma's missing Penta 1 count nowhere.
+    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "20"}));
+    EXPECT_EQ(unvaccinated[2], (Row{"LOWMARCH", "100", "90", "20"}));
+    const Lines section = between(lines, "### 6.1.5", "### 6.1.6");
+    EXPECT_TRUE(holds(section, "20 children the period expected were not reached by Penta 1, 20.0% of the target."));
+    EXPECT_TRUE(holds(section, "No Penta 1 was reported in 1 health area (AS Gamma)"));
+    EXPECT_TRUE(holds(lines, "the gap is 20 children with no first dose of Penta 1"));
 }
 
 TEST_F(EpiRegionalSections, AreaLookUpsMatchNamesExactly) {
@@ -403,6 +457,8 @@ TEST_F(EpiRegionalSections, StockColumnsAndStockOutDays) {
     own.district("Dunor", "surviving_infants", 10).district("Hollin", "surviving_infants", 10);
     const Lines lines = regional::_logistics(context(m.model, &own.t));
     EXPECT_EQ(*row_of(lines, "Dunor"), (Row{"Dunor", EM, EM, EM, "40", EM, EM, EM, EM, EM, "0", EM}));
+    // No cold-chain figure: no note on the equipment counts.
+    EXPECT_FALSE(holds(lines, "Figures to validate"));
     EXPECT_EQ(lines.back(), "[[PAGE:PORTRAIT]]");
     EXPECT_EQ(lines[0], "## 7. Vaccine, cold-chain and logistics management");
     // HepB0 has no column, but its stock-out days name the district.
@@ -414,6 +470,26 @@ TEST_F(EpiRegionalSections, StockColumnsAndStockOutDays) {
     EXPECT_FALSE(holds(regional::_logistics(context(m.model, &own.t)), "falls most heavily"));
 }
 
+// The cold-chain table's regional total comes from the export and says so;
+// more units functional than approved is said to be two counts to validate.
+TEST_F(EpiRegionalSections, ColdChainTotalsNameTheExportTheyComeFrom) {
+    RegionModel m;
+    m.model.cold_chain.set("cce_total", 35);
+    m.model.cold_chain.set("cce_functional", 42);
+    const Lines lines = regional::_logistics(context(m.model, nullptr));
+    const auto caption = std::find(lines.begin(), lines.end(), "*Table: General status of cold-chain equipment*");
+    ASSERT_NE(caption, lines.end());
+    const auto source = std::find_if(caption, lines.end(), [](const auto& l) { return l.starts_with("*Source: "); });
+    ASSERT_NE(source, lines.end());
+    EXPECT_TRUE(source->starts_with("*Source: Regional total: DHIS2 monthly activity report, Quarter 1 2026")) << *source;
+    EXPECT_EQ(source->find("*Source: **[not in the DHIS2 export"), std::string::npos) << *source;
+    EXPECT_EQ(row_of(lines, "Approved cold-chain equipment"),
+              (Row{"Approved cold-chain equipment", "35", EM, EM, EM, EM, EM}));
+    EXPECT_TRUE(holds(lines, "42 units were reported functional against 35 approved: more units were reported "
+                             "functional than approved, so the two counts do not describe the same equipment. Figures "
+                             "to validate."));
+}
+
 // ----------------------------------------------------------- sections 9 to 11
 
 TEST_F(EpiRegionalSections, PriorityPlanThresholds) {
@@ -421,8 +497,7 @@ TEST_F(EpiRegionalSections, PriorityPlanThresholds) {
     // Targets 400 a year: 100 for the quarter.
     m.district("Low", "Penta3", 89.96).district("High", "Penta3", 110.04).district("Even", "Penta3", 90);
     m.district("Zero", "Penta3", 0);
-    for (const char* d : {"Low", "High", "Even", "Zero"}) m.completeness(d, 95);
-    m.completeness("Even", 90);
+    for (const char* d : {"Low", "High", "Even", "Zero"}) m.reports(d, std::string("CSI ") + d, 3);
     HandTargets own;
     for (const char* d : {"Low", "High", "Even", "Zero", "Bare"}) own.district(d, "surviving_infants", 400);
     const Lines lines = regional::_actions_finance(context(m.model, &own.t));
@@ -430,7 +505,36 @@ TEST_F(EpiRegionalSections, PriorityPlanThresholds) {
     EXPECT_EQ((*row_of(lines, "High"))[1], "Penta 3 110.0%");
     EXPECT_FALSE(row_of(lines, "Even"));
     EXPECT_EQ((*row_of(lines, "Zero"))[1], "Penta 3 0.0%");
-    EXPECT_EQ((*row_of(lines, "Bare"))[1], "Penta 3 coverage unavailable; reporting below objective");
+    // No facility expected to report: no completeness to compare, said so.
+    const auto bare = row_of(lines, "Bare");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ((*bare)[1], "Penta 3 coverage unavailable; reporting completeness unavailable");
+}
+
+// The plan reads its figures as the tables it follows give them: the
+// completeness of section 5's reporting table (reports received over
+// expected), not a mean of the datasets' rates, and the Penta 3 coverage of
+// section 6's table (the region's CIS target where the run's source lacks
+// the district).
+TEST_F(EpiRegionalSections, PriorityPlanReadsTheTablesItComments) {
+    RegionModel m;
+    m.district("Kept", "Penta3", 95).district("Borrowed", "Penta3", 100);
+    // Kept reported two months of three (66.7%), though its rates average 95%.
+    m.reports("Kept", "CSI Kept", 2).completeness("Kept", 95);
+    m.reports("Borrowed", "CSI Borrowed", 3);
+    HandTargets own;
+    own.district("Kept", "surviving_infants", 400);
+    targets::Targets cis;
+    epi_data::entry(cis.districts, "Borrowed").set("surviving_infants", 400);
+    const auto ctx = context(m.model, &own.t, "en", cis);
+    const auto reporting = row_of(regional::_aefi_reporting(ctx), "Kept");
+    ASSERT_TRUE(reporting);
+    EXPECT_EQ((*reporting)[5], "{{R}}66.7%");
+    const Lines lines = regional::_actions_finance(ctx);
+    const auto kept = row_of(lines, "Kept");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)[1], "reporting below objective");
+    EXPECT_FALSE(row_of(lines, "Borrowed"));  // 100 of the CIS figure's 100, all reports in
 }
 
 TEST_F(EpiRegionalSections, PriorityPlanFindingsAgreeInNumber) {
