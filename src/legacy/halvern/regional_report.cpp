@@ -385,8 +385,12 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
     const std::string count = std::to_string(dt.size());
     std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
                              count + "/21 districts); **" + out + "** experienced at least one stockout.",
-                         "Les districts ont suivi **" + tracked + "** médicaments traceurs nationaux en " + plabel +
-                             " (" + count + "/21 districts) ; **" + out + "** ont connu au moins une rupture.");
+                         "Les districts ont suivi **" + tracked + "** " +
+                             std::string(i18n::agree(static_cast<double>(lead.tracked), "médicament traceur national",
+                                                     "médicaments traceurs nationaux")) +
+                             " en " + plabel + " (" + count + "/21 districts) ; **" + out + "** " +
+                             std::string(i18n::agree(region_total_of(*lead.entry), "a connu", "ont connu")) +
+                             " au moins une rupture.");
     if (dt.size() >= 2) {
         auto top = dt.begin(), bottom = dt.begin();
         for (auto it = dt.begin(); it != dt.end(); ++it) {

@@ -48,7 +48,10 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     const Json& ind = indicators(doc);
     const auto best = [&](const base::Regex& rx) { return rows_total(ind, rx); };
     const auto all = [&](const base::Regex& rx) { return rows_total_all(ind, rx); };
-    const auto cov = [&](const base::Regex& rx, std::string_view band) {
+    // A coverage no facility recorded a value for is missing, not 0 %: its
+    // rule stays silent.
+    const auto cov = [&](const base::Regex& rx, std::string_view band) -> std::optional<double> {
+        if (facility_totals_rx(ind, rx).empty()) return std::nullopt;
         return action_rate(best(rx), period_target(dpop, band, months));
     };
 

@@ -61,6 +61,17 @@ TEST_F(HalvernRecommendations, NothingToGoOnLeavesTheMeetingAlone) {
     EXPECT_EQ(run({}, Json::object(), 1, {}, Json()), report::Lines{MEETING});
 }
 
+TEST_F(HalvernRecommendations, ACoverageNoFacilityRecordedFiresNothing) {
+    // Denominators for every band, but no line of ANC4, Penta 3 or IPT3:
+    // those coverages are missing, not 0 %; a recorded 0 still fires.
+    i18n::set_lang("en");
+    const Json dpop = bands({{EXPECTED, 4000}, {INFANTS, 4000}});
+    EXPECT_EQ(run({row("RMA2026_9.9_1.Autre ligne", {{ALPHA, 5}})}, dpop), report::Lines{MEETING});
+    const auto recs = run({row(TPI3, {{ALPHA, 0}})}, dpop);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_NE(recs[0].find("IPT3 is only 0%"), std::string::npos) << recs[0];
+}
+
 TEST_F(HalvernRecommendations, EachRuleAtItsThresholdAndPastIt) {
     struct Case {
         const char* what;
@@ -100,8 +111,9 @@ TEST_F(HalvernRecommendations, EachRuleAtItsThresholdAndPastIt) {
         {"dropout without Penta 3", {row(PENTA1, {{ALPHA, 100}}), row(PENTA3, {{ALPHA, 0}})}, none, ""},
         {"negative dropout", {row(PENTA1, {{ALPHA, 80}}), row(PENTA3, {{ALPHA, 100}})}, none, ""},
         {"IPT3 at 60", {row(TPI3, {{ALPHA, 600}}), anc4_met}, pregnant, ""},
-        {"IPT3 absent with the band: 0%", {anc4_met}, pregnant,
+        {"IPT3 recorded as 0 with the band: 0%", {row(TPI3, {{ALPHA, 0}}), anc4_met}, pregnant,
          "Strengthen malaria prevention in pregnancy — IPT3 is only 0% of expected pregnant women."},
+        {"IPT3 absent: no coverage, no action", {anc4_met}, pregnant, ""},
         {"severe share of 30", {row(SEVCONF, {{ALPHA, 30}}), row(SIMPLE_RDT, {{ALPHA, 70}})}, none, ""},
         {"severe share of 40, every element added",
          {row(SEVCONF, {{ALPHA, 40}}), row(SIMPLE_RDT, {{ALPHA, 30}}), row(SIMPLE_MICRO, {{BETA, 30}})}, none,
@@ -149,10 +161,10 @@ TEST_F(HalvernRecommendations, ActionsComeByUrgencyRuleOrderWithinARank) {
     const std::vector<Json> rows{row(ANC4, {{ALPHA, 100}}),      row(PENTA1, {{ALPHA, 100}}),
                                  row(PENTA3, {{ALPHA, 50}}),     row(SEVCONF, {{ALPHA, 40}}),
                                  row(SIMPLE_RDT, {{ALPHA, 60}}), row(TB_TREAT, {{ALPHA, 10}}),
-                                 row(TB_HIVTEST, {{ALPHA, 5}})};
+                                 row(TB_HIVTEST, {{ALPHA, 5}}), row(TPI3, {{ALPHA, 0}})};
     const Json dpop = bands({{EXPECTED, 4000}});
     const auto recs = run(rows, dpop);
-    ASSERT_EQ(recs.size(), 6u);  // and IPT3 (rank 2) at 0%
+    ASSERT_EQ(recs.size(), 6u);  // and IPT3 (rank 2), recorded as 0
     EXPECT_EQ(recs[0].rfind("Raise ANC4 coverage (currently 10%)", 0), 0u);
     EXPECT_EQ(recs[1].rfind("Address the high share of severe malaria (40%", 0), 0u);
     EXPECT_EQ(recs[2].rfind("Reduce the Penta1→Penta3 dropout (50%)", 0), 0u);
@@ -182,7 +194,7 @@ TEST_F(HalvernRecommendations, ActionsComeByUrgencyRuleOrderWithinARank) {
 TEST_F(HalvernRecommendations, FrenchTextsInTheSameOrder) {
     i18n::set_lang("fr");
     const std::vector<Json> rows{row(ANC4, {{ALPHA, 496}}), row(PENTA3, {{ALPHA, 500}}), row(LBW, {{ALPHA, 10}}),
-                                 row(KMC, {{ALPHA, 4}})};
+                                 row(KMC, {{ALPHA, 4}}), row(TPI3, {{ALPHA, 0}})};
     const auto recs = run(rows, bands({{EXPECTED, 4000}, {INFANTS, 4000}}), 3, {}, profile_of({DELTA}));
     const report::Lines expected{
         nb("Relever la couverture en CPN4 (actuellement 50_%) en promouvant un enregistrement précoce en CPN1 et le "
