@@ -154,13 +154,15 @@ std::vector<Family> epi_families() {
           {"10", "Nombre de MAPI notifiées après Td", 0.01},
           {"12", "Nombre de MAPI notifiées après VPH", 0.01}}},
         std::move(aefi_2026),
+        // Receipts as the first vaccine stock lines' (MenA, without a dose
+        // line, keeps its drawn consumption).
         {"rma_vaccine_stock_more", "rma_iii", "RMA2024_7.3_", "stock", F::monthly, S::flat, "",
-         {{"3", "HepB", 2.5},
-          {"7", "VPI", 6.0},
+         {{"3", "HepB", 0.4},
+          {"7", "VPI", 10.0},
           {"10", "MenA", 2.0},
-          {"11", "Td", 5.0},
-          {"12", "HPV", 1.5},
-          {"14", "Paludisme (RTS,S)", 3.0}}},
+          {"11", "Td", 10.0},
+          {"12", "HPV", 2.5},
+          {"14", "Paludisme (RTS,S)", 10.0}}},
     };
 }
 
@@ -356,14 +358,16 @@ std::vector<Family> make_families() {
          {{"1", "Nombre de MAPI notifiées après BCG", 0.01},
           {"2", "Nombre de MAPI notifiées après le pentavalent", 0.02},
           {"6", "Nombre de MAPI notifiées après RR", 0.01}}},
+        // The receipts of each vaccine: its doses given and those lost in
+        // opened vials (the stock cards, exports.cpp).
         {"rma_vaccine_stock", "rma_iii", "RMA2024_7.3_", "stock", F::monthly, S::flat, "",
          {{"1", "B.C.G", 9.0},
-          {"2", "VPO", 10.0},
-          {"4", "DTC-HepB-Hib", 10.0},
-          {"5", "PNEUMO", 9.5},
-          {"6", "Rota", 9.0},
-          {"8", "RR", 6.0},
-          {"9", "VAA", 3.0}}},
+          {"2", "VPO", 23.0},
+          {"4", "DTC-HepB-Hib", 17.0},
+          {"5", "PNEUMO", 16.0},
+          {"6", "Rota", 15.0},
+          {"8", "RR", 12.0},
+          {"9", "VAA", 6.5}}},
         // Immunisation management (vaccine management dataset).
         {"gas_pev", "gas_pev", "PEV_GAS_DS.", "default", F::monthly, S::flat, "",
          {{"", "Nombre d'alarmes Basses", 0.2},

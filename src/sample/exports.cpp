@@ -417,8 +417,9 @@ namespace {
 // ---- the immunisation register and its planted faults ----------------
 //
 // The figures of the immunisation forms follow the register where real
-// registers tie them together (Penta 3 a share of Penta 1, doses used a
-// share of doses received, the management form's receipts the sum of the
+// registers tie them together (Penta 3 a share of Penta 1, doses used the
+// doses given and those lost in opened vials, the management form's
+// receipts the sum of the
 // antigens' receipts, a cold-chain count that holds from month to month),
 // and a few facilities carry the faults the data quality review looks for.
 // Every planting names its facilities and months here, so the review's
@@ -449,9 +450,7 @@ struct Register {
     std::size_t boxes_used = element_of("rma_cold_chain", 5), boxes_destroyed = element_of("rma_cold_chain", 6);
     std::size_t aefi_penta = element_of("rma_aefi", 1), serious = combo_of(aefi_penta, "Grave");
     std::size_t aefi_mr = element_of("rma_aefi", 2), mild = combo_of(aefi_mr, "Non grave");
-    std::size_t stock_first = element_of("rma_vaccine_stock", 0), stock_penta = element_of("rma_vaccine_stock", 2);
-    std::size_t stock_lines = 7;
-    std::size_t received = combo_of(stock_first, "Quantité reçue"), consumed = combo_of(stock_first, "Quantité consommée");
+    std::size_t stock_penta = element_of("rma_vaccine_stock", 2);
     std::size_t gas_equipment = element_of("gas_pev", 2), gas_received = element_of("gas_pev", 5);
 };
 
@@ -525,11 +524,182 @@ long share_of(Rng& rng, long whole, double share) {
 
 namespace {
 
-// The doses a facility used in a month (the first stock lines' tie): most
-// of its usual delivery, before the stock card corrects the delivery.
-long doses_used(const Element& el, long received, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
-    Rng rng(seed_of(seed, f.id, period, el.uid + "-used"));
-    return static_cast<long>(std::floor(received * (0.85 + 0.15 * rng.uniform()) + 0.5));
+// Dunor's measles-rubella catch-up campaign of March 2026, given in the
+// routine sessions and written on the routine line: four times the month's
+// usual MR1 doses at every facility, so that the quarter's coverage passes
+// its target and the month stands out from the two before it. Cresswold's
+// round of February 2026 is given the same way; the district keeps no
+// campaign export, so its report finds the round in the routine doses.
+constexpr int DUNOR_MR1_CAMPAIGN_MONTH = 202603;
+const int CRESSWOLD = district_index("Cresswold");
+constexpr int CRESSWOLD_MR1_CAMPAIGN_MONTH = 202602;
+
+std::size_t mr1_element() {
+    static const std::size_t mr1 = element_of("rma_epi", 20);
+    return mr1;
+}
+
+bool mr1_campaign(int district, int month) {
+    return (district == DUNOR && month == DUNOR_MR1_CAMPAIGN_MONTH) ||
+           (district == CRESSWOLD && month == CRESSWOLD_MR1_CAMPAIGN_MONTH);
+}
+
+// ---- the doses a vaccine's card gives out
+//
+// A card's doses used are the doses of its vaccine the facility gave in the
+// month, as its immunisation form records them, and those its opened vials
+// lost: a share of the doses used drawn each month within the vaccine's
+// band, widest for the vials of ten and twenty doses (BCG, measles-rubella,
+// yellow fever), narrowest for the single-dose ones. The register's own
+// ties count (Penta 3 a share of Penta 1, the birth dose where every
+// newborn gets one), and so do the measles-rubella rounds given in routine
+// sessions; the planted recording faults do not, so a report still finds
+// them against the stock. A line without a dose line of its own (MenA)
+// keeps its drawn consumption.
+struct CardRule {
+    std::string_view family, code;                                    // the stock line
+    std::vector<std::pair<std::string_view, std::string_view>> doses;  // its dose lines
+    double lost_low, lost_high;  // the share of the doses used lost in opened vials
+};
+
+const std::vector<CardRule>& card_rules() {
+    static const std::vector<CardRule> rules{
+        {"rma_vaccine_stock", "1", {{"rma_epi", "23"}}, 0.30, 0.50},
+        {"rma_vaccine_stock", "2", {{"rma_epi", "25"}, {"rma_epi", "26"}, {"rma_epi", "27"}, {"rma_epi", "28"}}, 0.10, 0.25},
+        {"rma_vaccine_stock",
+         "4",
+         {{"rma_epi", "34"}, {"rma_epi", "35"}, {"rma_epi", "36"}, {"rma_epi_catchup", "36"}, {"rma_epi_vulnerable", "34"}},
+         0.06, 0.14},
+        {"rma_vaccine_stock", "5", {{"rma_epi", "37"}, {"rma_epi", "38"}, {"rma_epi", "39"}}, 0.06, 0.14},
+        {"rma_vaccine_stock", "6", {{"rma_epi", "40"}, {"rma_epi", "41"}, {"rma_epi", "42"}}, 0.05, 0.11},
+        {"rma_vaccine_stock", "8", {{"rma_epi", "43"}, {"rma_epi_2y", "51"}}, 0.25, 0.40},
+        {"rma_vaccine_stock", "9", {{"rma_epi", "44"}}, 0.25, 0.40},
+        {"rma_vaccine_stock_more", "3", {{"rma_epi", "24"}}, 0.10, 0.20},
+        {"rma_vaccine_stock_more", "7", {{"rma_epi", "29"}, {"rma_epi", "30"}}, 0.10, 0.20},
+        {"rma_vaccine_stock_more",
+         "11",
+         {{"rma_td", "64"}, {"rma_td", "65"}, {"rma_td", "66"}, {"rma_td", "67"}, {"rma_td", "68"}},
+         0.10, 0.25},
+        {"rma_vaccine_stock_more", "12", {{"rma_hpv", "60"}, {"rma_hpv", "61"}}, 0.05, 0.11},
+        {"rma_vaccine_stock_more",
+         "14",
+         {{"rma_epi", "31"}, {"rma_epi", "32"}, {"rma_epi", "33"}, {"rma_epi_2026", "59"}},
+         0.10, 0.20},
+    };
+    return rules;
+}
+
+struct CardDoses {
+    std::vector<std::size_t> lines;  // element indices of the dose lines
+    double lost_low = 0, lost_high = 0;
+};
+
+// The dose lines of a stock element, or none.
+const CardDoses* card_doses(std::size_t stock_element) {
+    static const std::map<std::size_t, CardDoses> by_element = [] {
+        const auto& cat = catalogue();
+        std::map<std::size_t, CardDoses> out;
+        for (const CardRule& rule : card_rules()) {
+            CardDoses d{{}, rule.lost_low, rule.lost_high};
+            for (const auto& [family, code] : rule.doses) d.lines.push_back(cat.find(family, code).value());
+            out.emplace(cat.find(rule.family, rule.code).value(), std::move(d));
+        }
+        return out;
+    }();
+    const auto found = by_element.find(stock_element);
+    return found == by_element.end() ? nullptr : &found->second;
+}
+
+// One dose line of a facility-month as the register draws it (before the
+// register's ties), or nothing when the form does not carry it.
+const std::vector<long>& drawn_doses(std::map<std::size_t, std::vector<long>>& drawn, std::size_t e, const OrgUnit& f,
+                                     int month, std::uint64_t seed) {
+    if (const auto found = drawn.find(e); found != drawn.end()) return found->second;
+    const auto& cat = catalogue();
+    const Element& el = cat.elements[e];
+    const Family& fam = *el.family;
+    const std::string period = std::to_string(month);
+    std::vector<long> out;
+    if (reported(seed, f, month, fam.dataset) && family_fits(fam, f) && carried_in(fam, month)) {
+        if (el.parent < 0) {
+            draw_line(el, fam, fam.lines[el.line], f, period, season_factor(fam.season, month % 100) / 1000.0,
+                      population_in(f, month / 100), seed, out);
+        } else {
+            const std::vector<long> parent = drawn_doses(drawn, static_cast<std::size_t>(el.parent), f, month, seed);
+            const double ratio = fam.lines[el.line].ratio;
+            Rng rng(seed_of(seed, f.id, period, el.uid));
+            out.assign(el.combos.size(), 0);
+            for (std::size_t c = 0; c < el.combos.size() && c < parent.size(); ++c) {
+                long v = rng.count(static_cast<double>(parent[c]) * ratio);
+                if (ratio <= 1.0) v = std::min(v, parent[c]);
+                out[c] = v;
+            }
+        }
+    }
+    return drawn.emplace(e, std::move(out)).first->second;
+}
+
+// The Penta 1 doses of each Dunor facility in the month of the known
+// figure, brought to that figure as pin_known_figure brings them.
+const std::vector<long>& known_penta1(const OrgUnit& f, std::uint64_t seed) {
+    static std::mutex guard;
+    static std::map<std::uint64_t, std::map<std::string, std::vector<long>>> pinned;
+    std::lock_guard lock(guard);
+    auto& held = pinned[seed];
+    if (held.empty()) {
+        const auto& cat = catalogue();
+        const Register& r = register_elements();
+        const Element& el = cat.elements[r.penta1];
+        std::vector<long*> cells;
+        for (int fi : tree().facilities_of_district[DUNOR]) {
+            const OrgUnit& unit = tree().units[fi];
+            std::map<std::size_t, std::vector<long>> drawn;
+            std::vector<long> v = drawn_doses(drawn, r.penta1, unit, KNOWN_MONTH, seed);
+            if (v.empty()) continue;
+            held[unit.id] = std::move(v);
+        }
+        for (int fi : tree().facilities_of_district[DUNOR]) {
+            const auto found = held.find(tree().units[fi].id);
+            if (found == held.end()) continue;
+            for (std::size_t c = 0; c < el.combos.size() && c < found->second.size(); ++c)
+                if (routine_combo(cat.combos[el.combos[c]].name)) cells.push_back(&found->second[c]);
+        }
+        scale_cells(cells, KNOWN_PENTA1);
+    }
+    static const std::vector<long> none;
+    const auto found = held.find(f.id);
+    return found == held.end() ? none : found->second;
+}
+
+// The doses of a card's vaccine a facility gave in a month, every
+// combination of its dose lines.
+long doses_given(const CardDoses& card, const OrgUnit& f, int month, std::uint64_t seed) {
+    const Register& r = register_elements();
+    std::map<std::size_t, std::vector<long>> drawn;
+    auto value_of = [&](std::size_t e) {
+        std::vector<long> v = drawn_doses(drawn, e, f, month, seed);
+        if (e == r.penta1 && f.district == DUNOR && month == KNOWN_MONTH) {
+            v = known_penta1(f, seed);
+        } else if (e == r.penta3) {
+            // The register's tie of follow_register: Penta 3 a share of Penta 1.
+            const std::vector<long> first = drawn_doses(drawn, r.penta1, f, month, seed);
+            if (!first.empty() && !v.empty()) {
+                Rng rng(seed_of(seed, f.id, std::to_string(month), "penta3-share"));
+                for (std::size_t c = 0; c < v.size(); ++c) v[c] = share_of(rng, first[c], 0.92);
+            }
+        } else if (e == r.hepb0 && hepb0_for_every_newborn(f)) {
+            const std::vector<long> bcg = drawn_doses(drawn, r.bcg, f, month, seed);
+            if (!v.empty() && v.size() == bcg.size()) v = bcg;
+        } else if (e == mr1_element() && mr1_campaign(f.district, month)) {
+            for (long& n : v)
+                if (n > 0) n *= 4;
+        }
+        return v;
+    };
+    long total = 0;
+    for (std::size_t e : card.lines)
+        for (long n : value_of(e)) total += std::max(0L, n);
+    return total;
 }
 
 // ---- stock cards
@@ -541,7 +711,8 @@ long doses_used(const Element& el, long received, const OrgUnit& f, std::string_
 // one (give or take a fifth) plus the opening's shortfall against that
 // level, or less its excess, so the stock holds near its level year after
 // year. The delivery stays within bounds that keep the doses used between
-// 0.53 and 1.43 times those received. A card starts in STOCK_ORIGIN at its
+// 0.53 and 1.43 times those received, and covers what the month uses beyond
+// the opening, so that every dose given was in stock. A card starts in STOCK_ORIGIN at its
 // level; a month without the facility's immunisation form moves nothing,
 // and the facility still enters the card's balances that month (they come
 // with the management form's export), so that a district's balances,
@@ -559,7 +730,7 @@ struct StockMonth {
 
 struct StockLines {
     std::vector<std::size_t> elements;  // every line of the two stock families
-    std::vector<bool> tied;             // doses used follow doses received
+    std::vector<bool> tied;             // the management form's receipts add them up
     std::size_t opening, received, consumed, closing, lost;
 };
 
@@ -625,10 +796,19 @@ StockMonth stock_month(const OrgUnit& f, std::size_t k, int month, std::uint64_t
             draw_line(el, fam, line, f, period, season_factor(fam.season, at % 100) / 1000.0, population_in(f, at / 100),
                       seed, drawn);
             const long usual = drawn[sl.received];
-            const long used = sl.tied[k] ? doses_used(el, usual, f, period, seed) : drawn[sl.consumed];
+            long used = drawn[sl.consumed];
+            if (const CardDoses* doses = card_doses(e)) {
+                const long given = doses_given(*doses, f, at, seed);
+                Rng vials(seed_of(seed, f.id, period, el.uid + "-used"));
+                const double lost = doses->lost_low + (doses->lost_high - doses->lost_low) * vials.uniform();
+                used = static_cast<long>(std::ceil(static_cast<double>(given) / (1.0 - lost)));
+            }
             Rng delivery(seed_of(seed, f.id, period, el.uid + "-delivery"));
             const double wanted = usual * (0.8 + 0.4 * delivery.uniform()) + reorder_level(at / 100) - level;
-            const long in = std::clamp(std::lround(wanted), (used * 7 + 9) / 10, used * 19 / 10);
+            // The delivery covers at least what the month uses beyond the
+            // opening, so the card never gives fewer doses than were given.
+            const long in = std::clamp(std::lround(wanted), std::max((used * 7 + 9) / 10, used - std::max(0L, level)),
+                                       used * 19 / 10);
             // No card gives more doses than it holds, but for the planted
             // month of five times the doses received, which leaves the card
             // below zero.
@@ -729,14 +909,9 @@ void drop_malaria_vaccine(std::vector<std::vector<long>>& vals) {
 // The register's own ties, for every facility.
 void follow_register(std::vector<std::vector<long>>& vals, const OrgUnit& f, std::string_view period, std::uint64_t seed) {
     const Register& r = register_elements();
-    const auto& cat = catalogue();
     if (!vals[r.penta1].empty() && !vals[r.penta3].empty()) {
         Rng rng(seed_of(seed, f.id, period, "penta3-share"));
         for (std::size_t c = 0; c < vals[r.penta3].size(); ++c) vals[r.penta3][c] = share_of(rng, vals[r.penta1][c], 0.92);
-    }
-    for (std::size_t e = r.stock_first; e < r.stock_first + r.stock_lines; ++e) {
-        if (vals[e].empty()) continue;
-        vals[e][r.consumed] = doses_used(cat.elements[e], vals[e][r.received], f, period, seed);
     }
     if (hepb0_for_every_newborn(f) && !vals[r.hepb0].empty() && vals[r.hepb0].size() == vals[r.bcg].size())
         vals[r.hepb0] = vals[r.bcg];
@@ -868,29 +1043,11 @@ bool plant_penta3_over(std::vector<std::vector<long>>& vals, int unit, int month
     return true;
 }
 
-// Dunor's measles-rubella catch-up campaign of March 2026, given in the
-// routine sessions and written on the routine line: four times the month's
-// usual MR1 doses at every facility, so that the quarter's coverage passes
-// its target and the month stands out from the two before it.
-constexpr int DUNOR_MR1_CAMPAIGN_MONTH = 202603;
-
-std::size_t mr1_element() {
-    static const std::size_t mr1 = element_of("rma_epi", 20);
-    return mr1;
-}
-
-// Cresswold's measles-rubella round of February 2026, given the same way;
-// the district keeps no campaign export, so its report finds the round in
-// the routine doses.
-const int CRESSWOLD = district_index("Cresswold");
-constexpr int CRESSWOLD_MR1_CAMPAIGN_MONTH = 202602;
-
+// The measles-rubella rounds of Dunor and Cresswold (mr1_campaign) on the
+// routine line.
 bool plant_mr1_campaign(std::vector<std::vector<long>>& vals, int unit, int month) {
     const std::size_t mr1 = mr1_element();
-    const int district = tree().units[unit].district;
-    const bool campaign = (district == DUNOR && month == DUNOR_MR1_CAMPAIGN_MONTH) ||
-                          (district == CRESSWOLD && month == CRESSWOLD_MR1_CAMPAIGN_MONTH);
-    if (!campaign || vals[mr1].empty()) return false;
+    if (!mr1_campaign(tree().units[unit].district, month) || vals[mr1].empty()) return false;
     for (long& v : vals[mr1])
         if (v > 0) v *= 4;
     return true;

@@ -415,6 +415,89 @@ TEST(SampleExports, SeasonalMalariaAndSilentFacilities) {
     EXPECT_GT(reporting[202502].size(), facilities * 8 / 10);
 }
 
+// Every vaccine's card uses at least the doses its vaccine gave, and loses
+// a share of them in opened vials: the wastage of each district's quarter,
+// the doses used less the doses given over the doses used, lies between 5
+// and 50 per cent; a facility-month gives more doses than its card used
+// only where the export slipped a key.
+TEST(SampleExports, VaccineCardsUseTheDosesGivenAndLoseAShare) {
+    ShippedCatalogue shipped;
+    const auto& cat = catalogue();
+    struct Vaccine {
+        const char* name;
+        std::pair<const char*, const char*> stock;
+        std::vector<std::pair<const char*, const char*>> doses;
+    };
+    const std::vector<Vaccine> vaccines = {
+        {"BCG", {"rma_vaccine_stock", "1"}, {{"rma_epi", "23"}}},
+        {"OPV", {"rma_vaccine_stock", "2"}, {{"rma_epi", "25"}, {"rma_epi", "26"}, {"rma_epi", "27"}, {"rma_epi", "28"}}},
+        {"Penta",
+         {"rma_vaccine_stock", "4"},
+         {{"rma_epi", "34"}, {"rma_epi", "35"}, {"rma_epi", "36"}, {"rma_epi_catchup", "36"}, {"rma_epi_vulnerable", "34"}}},
+        {"PCV", {"rma_vaccine_stock", "5"}, {{"rma_epi", "37"}, {"rma_epi", "38"}, {"rma_epi", "39"}}},
+        {"Rota", {"rma_vaccine_stock", "6"}, {{"rma_epi", "40"}, {"rma_epi", "41"}, {"rma_epi", "42"}}},
+        {"MR", {"rma_vaccine_stock", "8"}, {{"rma_epi", "43"}, {"rma_epi_2y", "51"}}},
+        {"YF", {"rma_vaccine_stock", "9"}, {{"rma_epi", "44"}}},
+        {"IPV", {"rma_vaccine_stock_more", "7"}, {{"rma_epi", "29"}, {"rma_epi", "30"}}},
+        {"Td",
+         {"rma_vaccine_stock_more", "11"},
+         {{"rma_td", "64"}, {"rma_td", "65"}, {"rma_td", "66"}, {"rma_td", "67"}, {"rma_td", "68"}}},
+        {"HPV", {"rma_vaccine_stock_more", "12"}, {{"rma_hpv", "60"}, {"rma_hpv", "61"}}},
+        {"Malaria",
+         {"rma_vaccine_stock_more", "14"},
+         {{"rma_epi", "31"}, {"rma_epi", "32"}, {"rma_epi", "33"}, {"rma_epi_2026", "59"}}},
+    };
+    // element UID -> (vaccine, whether it is the stock line)
+    std::map<std::string, std::pair<std::string, bool>> line_of;
+    for (const auto& vaccine : vaccines) {
+        const auto uid_at = [&](std::pair<const char*, const char*> line) {
+            return cat.elements[cat.find(line.first, line.second).value()].uid;
+        };
+        line_of[uid_at(vaccine.stock)] = {vaccine.name, true};
+        for (const auto& line : vaccine.doses) line_of[uid_at(line)] = {vaccine.name, false};
+    }
+    std::map<std::string, std::string> combo_name;
+    for (const auto& c : cat.combos) combo_name[c.uid] = c.name;
+    std::size_t cards = 0, short_cards = 0;
+    for (std::size_t d = 0; d < ref::DISTRICTS.size(); ++d) {
+        const std::string district(ref::DISTRICTS[d].name);
+        // vaccine -> (used, given) over the quarter.
+        std::map<std::string, std::pair<double, double>> quarter;
+        for (int month : {202601, 202602, 202603}) {
+            std::map<std::string, std::map<std::string, std::pair<double, double>>> facility;
+            for (const auto& v : ingest::parse_data_values(monthly_export(static_cast<int>(d), month, 1, {"rma_iii"}))) {
+                const auto line = line_of.find(v.element_id);
+                if (line == line_of.end()) continue;
+                auto& [used, given] = facility[v.orgunit_id][line->second.first];
+                if (!line->second.second) given += v.value;
+                else if (combo_name[v.combo_id] == "Quantité consommée") used += v.value;
+            }
+            for (const auto& [unit, by_vaccine] : facility)
+                for (const auto& [name, figures] : by_vaccine) {
+                    quarter[name].first += figures.first;
+                    quarter[name].second += figures.second;
+                    if (figures.first == 0) continue;
+                    ++cards;
+                    short_cards += figures.second > figures.first;
+                }
+        }
+        for (const auto& [name, figures] : quarter) {
+            const auto [used, given] = figures;
+            // Only three districts give the malaria vaccine; Dunor's one HPV
+            // card of the quarter is planted short of its doses.
+            if (used == 0 && name == "Malaria") continue;
+            if (district == "Dunor" && name == "HPV") continue;
+            SCOPED_TRACE(district + " " + name);
+            ASSERT_GT(used, 0);
+            const double wastage = (used - given) / used * 100;
+            EXPECT_GE(wastage, 5.0) << used << " used, " << given << " given";
+            EXPECT_LE(wastage, 50.0) << used << " used, " << given << " given";
+        }
+    }
+    ASSERT_GT(cards, 2000u);
+    EXPECT_LT(short_cards * 50, cards) << short_cards << " of " << cards;
+}
+
 TEST(SampleExports, RefusesBadArguments) {
     TempDir dir;
     Options o;

@@ -164,10 +164,12 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
                      "Gestion des vaccins et intrants " + label + numbers),
                    grid.headers, grid.rows,
                    {.note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. "
-                              "A negative wastage means more doses were recorded as given than as consumed.",
+                              "Where more doses were recorded as given than as consumed, the cell reads \"To "
+                              "validate\": a figure to check with the unit, not a wastage rate.",
                               "La perte est la quantite consommee moins les doses enregistrees, rapportee a la "
-                              "quantite consommee. Une perte negative signale plus de doses administrees que "
-                              "consommees."),
+                              "quantite consommee. Quand plus de doses sont enregistrees comme administrees que "
+                              "consommees, la case indique \"A valider\" : un chiffre a verifier avec l unite, et "
+                              "non un taux de perte."),
                     .source = _src_dhis2(ctx)});
     }
 }

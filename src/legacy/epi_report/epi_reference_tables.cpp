@@ -5,6 +5,7 @@
 
 #include "base/pytext.hpp"
 #include "legacy/epi_report/epi_vocabulary.hpp"
+#include "legacy/epi_report/i18n.hpp"
 #include "legacy/epi_report/targets.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
@@ -77,6 +78,9 @@ std::string _zero_share(Value count, Value base) {
 std::string _wastage(Value used, Value given) {
     if (!used || *used == 0 || !given) return dash();
     const double rate = (*used - *given) / *used * 100;
+    // More doses given than used is no wastage rate but a stock or a dose
+    // count to check with the unit: the cell says so, on the band's red.
+    if (rate < 0) return std::string(formatting::RED) + i18n::T("To validate", "A valider");
     // The same exact rounding as fnum, without its grouping: one text in
     // both languages.
     return std::string(formatting::rag_wastage(rate)) + base::format_fixed(rate, 0);

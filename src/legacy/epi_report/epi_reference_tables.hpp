@@ -135,8 +135,8 @@ Value _acc(Value total, Value value);
 std::string _dropout(Value first, Value last, double limit);
 // The share of children missed: red above 10, green otherwise.
 std::string _zero_share(Value count, Value base);
-// (used - given) / used * 100 as a whole number with its sign and no
-// separator, on the wastage band.
+// (used - given) / used * 100 as a whole number with no separator, on the
+// wastage band; more doses given than used reads "To validate" on its red.
 std::string _wastage(Value used, Value given);
 // The median of the present values, or none.
 Value _median(const std::vector<Value>& values);

@@ -170,20 +170,37 @@ void vaccine_wastage(Section& s) {
     }
     s.out.push_back(T("### Vaccine wastage rate per health facility",
                       "### Taux de perte de vaccins par formation sanitaire"));
-    s.out.push_back(T("_Wastage = (doses consumed − doses administered) ÷ doses consumed. Target ≤ 10%; negative "
-                      "values signal stock/administration data mismatches._",
-                      "_Perte = (doses consommées − doses administrées) ÷ doses consommées. Cible ≤ 10 % ; les "
-                      "valeurs négatives signalent des écarts de données stock/administration._"));
+    s.out.push_back(T("_Wastage = (doses consumed − doses administered) ÷ doses consumed. Target ≤ 10%; more doses "
+                      "administered than consumed is a stock/administration data mismatch, not a wastage rate: "
+                      "to validate._",
+                      "_Perte = (doses consommées − doses administrées) ÷ doses consommées. Cible ≤ 10 % ; plus de "
+                      "doses administrées que consommées est un écart de données stock/administration, non un taux "
+                      "de perte : à valider._"));
     s.out.push_back(head + " |");
     s.out.push_back(sep);
+    // More doses administered than consumed: named under the table.
+    std::string mismatched;
     for (const std::string& f : wfl) {
         const FacilityMap& rates = wastage.at(f);
         std::string row = "| " + facility_cell(f);
+        std::string antigens;
         for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
             const double* rate = rates.find(w.label_a);
+            if (rate && *rate < 0) {
+                row += " | {{R}}" + T("To validate", "À valider");
+                antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
+                continue;
+            }
             row += " | " + grade_dev(rate ? std::optional<double>(*rate) : std::nullopt);
         }
         s.out.push_back(row + " |");
+        if (!antigens.empty())
+            mismatched += (mismatched.empty() ? "" : "; ") + base::line_safe(f) + " (" + antigens + ")";
+    }
+    if (!mismatched.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(T("more doses administered than consumed at " + mismatched,
+                                             "plus de doses administrées que consommées à " + mismatched)));
     }
     s.out.emplace_back();
 }

@@ -58,13 +58,14 @@ TEST(EpiVaccineManagementGrid, UsedAgainstRecordedAndWastageOfTheSums) {
         Row cells;
     };
     const Case cases[] = {
-        // 481 used against 615 children: -28, red; a used quantity of 0
-        // prints 0 and has no wastage; OPV1 and OPV3 alone make 15.
-        {0, {"Alder", "481", "615", "{{R}}-28", "0", "15", D, D, D, D}},
+        // 481 used against 615 children is no wastage rate but a figure to
+        // validate, red; a used quantity of 0 prints 0 and has no wastage;
+        // OPV1 and OPV3 alone make 15.
+        {0, {"Alder", "481", "615", "{{R}}To validate", "0", "15", D, D, D, D}},
         {1, {"Birch", "1,000", "900", "{{G}}10", D, D, D, D, D, D}},
         {2, {"Cedar", D, D, D, D, D, D, D, "7", D}},
         // The sums: 1,481 used against 1,515 recorded; no unit used Penta.
-        {3, {"LOWMARCH", "1,481", "1,515", "{{R}}-2", "0", "15", D, D, "7", D}},
+        {3, {"LOWMARCH", "1,481", "1,515", "{{R}}To validate", "0", "15", D, D, "7", D}},
     };
     ASSERT_EQ(grid.rows.size(), 4u);
     for (const auto& c : cases) EXPECT_EQ(grid.rows[c.row], c.cells) << c.row;

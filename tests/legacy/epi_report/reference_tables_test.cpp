@@ -88,7 +88,6 @@ TEST(EpiReferenceRules, Wastage) {
     const std::vector<Case> cases = {
         {0.0, 10.0, DASH},        {NONE, 10.0, DASH},        {100.0, NONE, DASH},
         {100.0, 90.0, "{{G}}10"}, {100.0, 89.0, "{{Y}}11"}, {100.0, 100.0, "{{G}}0"},
-        {481.0, 615.0, "{{R}}-28"},
         // Exact ties go to the even neighbour: 12.5 -> 12, 13.5 -> 14.
         {200.0, 175.0, "{{Y}}12"}, {200.0, 173.0, "{{Y}}14"},
         // A large rate keeps no separator in either language.
@@ -97,6 +96,22 @@ TEST(EpiReferenceRules, Wastage) {
     for (const char* lang : {"en", "fr"}) {
         Lang active(lang);
         for (const auto& c : cases) EXPECT_EQ(ref::_wastage(c.used, c.given), c.want) << lang;
+    }
+    // More doses given than used is a figure to validate, never a negative
+    // wastage rate: 481 used against 615 given, and one dose over.
+    struct Over {
+        Value used, given;
+        const char* lang;
+        std::string want;
+    };
+    const std::vector<Over> over = {
+        {481.0, 615.0, "en", "{{R}}To validate"},
+        {481.0, 615.0, "fr", "{{R}}A valider"},
+        {100.0, 101.0, "en", "{{R}}To validate"},
+    };
+    for (const auto& c : over) {
+        Lang active(c.lang);
+        EXPECT_EQ(ref::_wastage(c.used, c.given), c.want) << c.lang;
     }
 }
 

@@ -500,14 +500,20 @@ TEST_F(HalvernImmunization, WastageGrades) {
     const auto rows = table_after(lines, "### Vaccine wastage rate per health facility");
     EXPECT_EQ(rows, (report::Lines{
                         "_Wastage = (doses consumed \u2212 doses administered) \u00F7 doses consumed. Target \u2264 "
-                        "10%; negative values signal stock/administration data mismatches._",
+                        "10%; more doses administered than consumed is a stock/administration data mismatch, not a "
+                        "wastage rate: to validate._",
                         "| Health facility | Penta | PCV-13 | BCG | Measles/RR |",
                         "|---|---|---|---|---|",
                         "| F4 | {{R}}100% | \u2014 | \u2014 | \u2014 |",
                         "| F1 | {{G}}10% | \u2014 | {{G}}0% | \u2014 |",
-                        "| F2 | {{Y}}-5% | \u2014 | \u2014 | \u2014 |",
-                        "| F3 | {{R}}-15% | \u2014 | \u2014 | \u2014 |",
+                        "| F2 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+                        "| F3 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
                     }))
+        << ::testing::PrintToString(lines);
+    // More doses administered than consumed (F2 105 against 100, F3 115) is
+    // no wastage rate: the facilities are named under the table.
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: more doses administered than consumed at F2 (Penta); F3 (Penta). "
+                                "Check the recording with the facilities before publication._"))
         << ::testing::PrintToString(lines);
 
     lines = month({row(BCG, {{"F1", 1}}), row(PCV1, {{"F1", 74}, {"F2", 75}}),

@@ -174,6 +174,18 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
         // BCG and MR, used everywhere, carry a quantity and a wastage.
         EXPECT_NE(grid.rows.back()[1], D);
         EXPECT_NE(grid.rows.back()[3], D);
+        // Every district used at least the doses it gave: a green or amber
+        // wastage rate, never the red of a negative one or of a figure to
+        // validate (but Dunor's one HPV card of 2026Q1, planted short of its
+        // doses).
+        for (const auto& row : grid.rows)
+            for (std::size_t g = 0; g < page.groups.size(); ++g) {
+                const bool planted =
+                    row[0] == "Dunor" && page.groups[g].key == "HPV" && std::string(GetParam()) == "2026Q1";
+                if (!planted)
+                    EXPECT_FALSE(row[3 + 3 * g].starts_with(fmt::RED))
+                        << row[0] << " " << page.groups[g].key << ": " << row[3 + 3 * g];
+            }
     }
 }
 
