@@ -1,5 +1,6 @@
 #include "office/chart.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "office/text_measure.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::office {
@@ -43,11 +45,17 @@ std::string solid_fill(std::string_view rgb) {
     return "<a:solidFill><a:srgbClr val=\"" + xml::escape(rgb) + "\"/></a:solidFill>";
 }
 
-// A c:txPr with one default run format.
+// DrawingML's angle: 60,000ths of a degree, clockwise.
+std::string angle(double degrees) { return std::to_string(std::lround(degrees * 60000)); }
+
+// A c:txPr with one default run format, its text turned by `rotation`
+// degrees when given.
 std::string text_props(std::optional<double> size, std::string_view font, std::string_view color = {},
-                       std::optional<bool> bold = std::nullopt) {
-    if (!size && font.empty() && color.empty() && !bold) return {};
-    std::string out = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr";
+                       std::optional<bool> bold = std::nullopt, std::optional<double> rotation = std::nullopt) {
+    if (!size && font.empty() && color.empty() && !bold && !rotation) return {};
+    std::string out = "<c:txPr>";
+    out += rotation ? "<a:bodyPr rot=\"" + angle(*rotation) + "\" vert=\"horz\"/>" : std::string("<a:bodyPr/>");
+    out += "<a:lstStyle/><a:p><a:pPr><a:defRPr";
     if (size) out += " sz=\"" + hundredths(*size) + "\"";
     if (bold) out += std::string(" b=\"") + (*bold ? "1" : "0") + "\"";
     out += ">";
@@ -65,7 +73,7 @@ std::string data_labels_xml(const DataLabels& d, const BarChart& chart) {
            "\" sourceLinked=\"" + (linked ? "1" : "0") + "\"/>";
     out += "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>";
     std::optional<double> size = d.font_size ? d.font_size : chart.text_size;
-    out += text_props(size, chart.font, d.color, d.bold ? std::optional<bool>(true) : std::nullopt);
+    out += text_props(size, chart.font, d.color, d.bold ? std::optional<bool>(true) : std::nullopt, d.rotation);
     if (!d.position.empty()) out += "<c:dLblPos val=\"" + xml::escape(d.position) + "\"/>";
     out += "<c:showLegendKey val=\"0\"/>";
     out += std::string("<c:showVal val=\"") + (d.show_value ? "1" : "0") + "\"/>";
@@ -107,6 +115,78 @@ bool chart_has_data(const BarChart& chart) {
         for (const auto& v : s.values)
             if (v) return true;
     return false;
+}
+
+namespace {
+
+TextFont chart_font(const BarChart& chart, double size) {
+    TextFont font;
+    if (!chart.font.empty()) font.family = chart.font;
+    font.size = size;
+    return font;
+}
+
+// The text a figure shows under the labels' number format: whole numbers
+// for "0", the shortest form otherwise (close enough to measure by).
+std::string figure_text(double value, const DataLabels& labels) {
+    if (labels.number_format == "0") return std::to_string(std::llround(value));
+    return number_text(value);
+}
+
+}  // namespace
+
+double label_every_category(BarChart& chart, double frame_width, double min_size, double upright_size) {
+    chart.category_label_skip = 1;
+    if (chart.categories.empty() || chart.direction != BarDirection::column || frame_width <= 0) return 0;
+    const TextMeasurer& measure = text_measurer();
+    const double slot = frame_width * PLOT_SHARE / static_cast<double>(chart.categories.size());
+    const double size = chart.category_tick_size.value_or(chart.text_size.value_or(10));
+    const auto widest = [&](double at) {
+        double out = 0;
+        for (const auto& c : chart.categories) out = std::max(out, measure.width(c, chart_font(chart, at)));
+        return out;
+    };
+    if (widest(size) <= slot) {
+        chart.category_label_rotation = 0;
+        return 0;
+    }
+    double upright = std::max(std::min(size, upright_size), min_size);
+    while (upright - 0.5 >= min_size && measure.line_height(chart_font(chart, upright)) > slot) upright -= 0.5;
+    chart.category_tick_size = upright;
+    chart.category_label_rotation = -90;
+    return widest(upright);
+}
+
+void fit_data_labels(BarChart& chart, double frame_width, double min_size) {
+    if (!chart.labels || !chart.labels->show_value || chart.grouping != BarGrouping::clustered ||
+        chart.direction != BarDirection::column || chart.categories.empty() || chart.series.empty() ||
+        frame_width <= 0)
+        return;
+    DataLabels& labels = *chart.labels;
+    const TextMeasurer& measure = text_measurer();
+    const double slot = frame_width * PLOT_SHARE / static_cast<double>(chart.categories.size());
+    const auto series = static_cast<double>(chart.series.size());
+    const auto bar_at = [&](int gap) { return slot / (series + gap / 100.0); };
+    const double size = labels.font_size.value_or(chart.text_size.value_or(10));
+    double widest = 0;
+    for (const auto& s : chart.series)
+        for (const auto& v : s.values)
+            if (v) widest = std::max(widest, measure.width(figure_text(*v, labels), chart_font(chart, size)));
+    if (widest <= bar_at(chart.gap_width)) return;
+    // Upright, at the widest gap between categories that leaves the bars
+    // room for a line of at least `min_size`.
+    for (const int gap : {chart.gap_width, 80, 50, 30}) {
+        if (gap > chart.gap_width) continue;
+        for (double at = size; at >= min_size - 1e-9; at -= 0.5)
+            if (measure.line_height(chart_font(chart, at)) <= bar_at(gap)) {
+                chart.gap_width = gap;
+                labels.font_size = at;
+                labels.rotation = -90;
+                if (labels.position.empty()) labels.position = "outEnd";
+                return;
+            }
+    }
+    chart.labels.reset();
 }
 
 std::string series_name_ref(std::size_t i) { return "Sheet1!$" + column_letters(i + 1) + "$1"; }
@@ -191,9 +271,12 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
     x += std::string("<c:axPos val=\"") + (bar ? "l" : "b") + "\"/>";
     x += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
     x += "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
-    x += text_props(chart.category_tick_size ? chart.category_tick_size : chart.text_size, chart.font);
+    x += text_props(chart.category_tick_size ? chart.category_tick_size : chart.text_size, chart.font, {}, std::nullopt,
+                    chart.category_label_rotation);
     x += std::string("<c:crossAx val=\"") + kValAxisId + "\"/><c:crosses val=\"autoZero\"/>";
-    x += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>";
+    x += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>";
+    if (chart.category_label_skip) x += "<c:tickLblSkip val=\"" + std::to_string(*chart.category_label_skip) + "\"/>";
+    x += "<c:noMultiLvlLbl val=\"0\"/>";
     x += "</c:catAx>";
     // Value axis.
     x += std::string("<c:valAx><c:axId val=\"") + kValAxisId + "\"/>";

@@ -29,6 +29,9 @@ struct DataLabels {
     std::optional<double> font_size;  // points
     std::string color;                // RRGGBB, empty: default
     bool bold = false;
+    // Degrees clockwise, as DrawingML turns text (-90 reads bottom to top);
+    // unset leaves the labels level.
+    std::optional<double> rotation;
 };
 
 struct ChartSeries {
@@ -65,6 +68,12 @@ struct BarChart {
     std::string gridline_color;       // RRGGBB, empty: default
     bool value_axis_visible = true;
     std::optional<double> category_tick_size;  // points
+    // Every how many categories a label is written (1: every one); unset
+    // leaves it to the reader, which drops labels that would touch.
+    std::optional<int> category_label_skip;
+    // The category labels turned by so many degrees (-90: upright, read
+    // bottom to top); unset leaves them to the reader.
+    std::optional<double> category_label_rotation;
     std::optional<double> value_tick_size;
 
     std::optional<double> text_size;  // chart-wide text size, points
@@ -76,6 +85,28 @@ struct BarChart {
 // True when the chart has at least one category and one series with a
 // value that is not absent.
 bool chart_has_data(const BarChart& chart);
+
+// The share of a chart frame's width its plot takes, as the fits below
+// reckon it: the value axis and its figures take the rest.
+inline constexpr double PLOT_SHARE = 0.9;
+
+// Labels every category of the chart, in a frame `frame_width` points wide:
+// level at the category text size when the widest label fits its
+// category's share of the plot, otherwise upright at the largest size, from
+// the category text size or `upright_size` if smaller down to `min_size`,
+// whose line fits that share (long names standing upright take less of the
+// plot's height in a smaller size). Returns the length, in points, the
+// upright labels take below the plot (0 when they lie level), so that the
+// caller can make the chart taller.
+double label_every_category(BarChart& chart, double frame_width, double min_size = 6, double upright_size = 9);
+
+// The figures over a clustered chart's bars set so that neighbours do not
+// run into each other: level when the widest fits its bar, else upright at
+// a size whose line fits the bar (no smaller than `min_size`), the gaps
+// between categories narrowed first when that is still too tight; a bar
+// too thin for `min_size` keeps no figures (the axis reads them). Other
+// charts, or charts without figures, are left as they are.
+void fit_data_labels(BarChart& chart, double frame_width, double min_size = 6);
 
 // The c:chartSpace XML. `workbook_rel_id` names the chart part's
 // relationship to its embedded workbook (c:externalData); empty writes no

@@ -7,6 +7,7 @@
 #include "office/chart.hpp"
 #include "office/docx.hpp"
 #include "office/package.hpp"
+#include "office/text_measure.hpp"
 #include "office/xml.hpp"
 #include "office_test_support.hpp"
 #include "support/ooxml.hpp"
@@ -186,4 +187,95 @@ TEST(ChartPlacementTest, ChartPartsRelationshipsAndInlineDrawing) {
     EXPECT_EQ(slide.chart->name(), "/ppt/charts/chart1.xml");
     EXPECT_EQ(slide.workbook->name(), "/ppt/embeddings/Microsoft_Excel_Sheet1.xlsx");
     EXPECT_EQ(slide.chart->rels().all().front().target, "../embeddings/Microsoft_Excel_Sheet1.xlsx");
+}
+
+namespace {
+
+// A clustered column chart of `categories` units named "<stem> <n>", each
+// series holding `value` for every unit.
+office::BarChart units_chart(std::size_t categories, const std::string& stem, std::size_t series, double value) {
+    office::BarChart c;
+    for (std::size_t i = 0; i < categories; ++i) c.categories.push_back(stem + " " + std::to_string(i + 1));
+    for (std::size_t s = 0; s < series; ++s) {
+        office::ChartSeries one;
+        one.name = "S" + std::to_string(s + 1);
+        one.values.assign(categories, value);
+        c.series.push_back(std::move(one));
+    }
+    c.text_size = 11;
+    return c;
+}
+
+}  // namespace
+
+TEST(ChartXmlTest, EveryCategoryLabelledLevelWhileItFitsUprightOtherwise) {
+    struct Case {
+        std::size_t categories;
+        const char* stem;
+        double frame_width;  // points
+        const char* rotation;  // of the category labels' text, "" for level
+        double size;           // of the category labels, points
+        bool taller;           // the upright labels take room under the plot
+    };
+    const Case cases[] = {
+        {3, "Ash", 600, "0", 11, false},
+        {21, "Barrow-Fen", 880, "-5400000", 11, true},
+        // Forty long names in a page's width: upright and smaller.
+        {40, "Belonron Integrated Health Centre", 446, "-5400000", 8, true},
+    };
+    for (const Case& k : cases) {
+        office::BarChart c = units_chart(k.categories, k.stem, 2, 10);
+        const double below = office::label_every_category(c, k.frame_width);
+        Xml x(office::chart_xml(c, ""));
+        const std::string what = std::to_string(k.categories) + " x " + k.stem;
+        EXPECT_EQ(x.str("string(//c:catAx/c:tickLblSkip/@val)"), "1") << what;
+        EXPECT_EQ(x.child_names("//c:catAx").back(), "noMultiLvlLbl") << what;
+        EXPECT_EQ(x.str("string(//c:catAx/c:txPr/a:bodyPr/@rot)"), k.rotation) << what;
+        EXPECT_LE(x.number("number(//c:catAx/c:txPr//a:defRPr/@sz)"), k.size * 100) << what;
+        EXPECT_EQ(below > 0, k.taller) << what;
+    }
+    // Left alone, the reader decides and no skip is written.
+    EXPECT_EQ(Xml(office::chart_xml(units_chart(3, "Ash", 2, 10), "")).count("//c:tickLblSkip"), 0);
+}
+
+TEST(ChartXmlTest, FiguresOverBarsStayClearOfTheirNeighbours) {
+    struct Case {
+        std::size_t categories, series;
+        double value;
+        const char* rotation;  // "" level, "-5400000" upright
+        bool labelled;
+        int gap_width_at_most;
+    };
+    const Case cases[] = {
+        {3, 2, 1234, "", true, 150},
+        {21, 3, 2417, "-5400000", true, 150},
+        {21, 4, 2417, "-5400000", true, 80},
+        // Bars thinner than a line of the smallest figures keep none.
+        {120, 5, 2417, "", false, 150},
+    };
+    for (const Case& k : cases) {
+        office::BarChart c = units_chart(k.categories, "Unit", k.series, k.value);
+        office::DataLabels labels;
+        labels.number_format = "0";
+        labels.font_size = 9;
+        c.labels = labels;
+        office::fit_data_labels(c, 880, 6);
+        const std::string what = std::to_string(k.categories) + " x " + std::to_string(k.series);
+        ASSERT_EQ(c.labels.has_value(), k.labelled) << what;
+        Xml x(office::chart_xml(c, ""));
+        EXPECT_LE(c.gap_width, k.gap_width_at_most) << what;
+        if (!k.labelled) {
+            EXPECT_EQ(x.count("//c:barChart/c:dLbls"), 0) << what;
+            continue;
+        }
+        EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:txPr/a:bodyPr/@rot)"), k.rotation) << what;
+        // Upright figures: a line of them no wider than a bar.
+        if (std::string(k.rotation).empty()) continue;
+        const double slot = 880 * office::PLOT_SHARE / static_cast<double>(k.categories);
+        const double bar = slot / (static_cast<double>(k.series) + c.gap_width / 100.0);
+        office::TextFont font;
+        font.size = x.number("number(//c:barChart/c:dLbls/c:txPr//a:defRPr/@sz)") / 100;
+        EXPECT_LE(office::text_measurer().line_height(font), bar) << what;
+        EXPECT_EQ(x.str("string(//c:barChart/c:dLbls/c:dLblPos/@val)"), "outEnd") << what;
+    }
 }

@@ -88,13 +88,18 @@ bool add_chart(od::Document& document, const od::Paragraph& paragraph, const std
     for (std::size_t i = 0; i < chart.series.size(); ++i) chart.series[i].fill = kThemeAccents[i % 6];
     chart.direction = options.type.direction;
     chart.grouping = options.type.grouping;
+    double height = options.height;
+    if (options.every_category) {
+        constexpr double kEmuPerPoint = 12700;
+        height += office::label_every_category(chart, options.width / kEmuPerPoint) * kEmuPerPoint;
+    }
 
     // The chart writer checks the data before it adds anything.
     office::ChartParts parts = office::add_chart_parts(document.package(), chart, "/word");
     const std::string rel_id = document.main_part().relate(*parts.chart, CHART_RT);
     od::Paragraph target = paragraph;
     od::Run run = target.add_run();
-    xmlAddChild(run.node(), inline_drawing(paragraph.node()->doc, rel_id, options.width, options.height,
+    xmlAddChild(run.node(), inline_drawing(paragraph.node()->doc, rel_id, options.width, height,
                                            options.name + " " + std::to_string(parts.number),
                                            document.next_drawing_id()));
     return true;

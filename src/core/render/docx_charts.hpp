@@ -44,6 +44,10 @@ struct ChartOptions {
     double width = 5669280;   // EMU (6.2 inches); a fraction is dropped
     double height = 2926080;  // EMU (3.2 inches)
     std::string name = "Chart";  // the drawing is named "<name> <N>"
+    // Every category labelled (office::label_every_category), the chart
+    // made taller by what upright labels take; otherwise the reader may
+    // leave out labels that would touch.
+    bool every_category = false;
 };
 
 // A series as the products hold it: its name and one value per category,

@@ -67,6 +67,8 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
     options.width = static_cast<double>(width);
     options.height = static_cast<double>(width * kChartHeightPercent / 100);
     options.name = caption.empty() ? std::string("Chart") : std::string(caption);
+    // A chart names every unit: the text speaks of any of them.
+    options.every_category = true;
     return core::render::docx_charts::add_chart_from_file(document, paragraph, sidecar, options);
 }
 

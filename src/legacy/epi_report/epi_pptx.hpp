@@ -55,6 +55,7 @@ inline constexpr Emu SLIDE_W = 12192000;  // 13.333 in
 inline constexpr Emu SLIDE_H = 6858000;   // 7.5 in
 inline constexpr Emu MARGIN = 502920;     // 0.55 in, either side of every full-width box
 inline constexpr Emu FULL_WIDTH = SLIDE_W - 2 * MARGIN;
+inline constexpr Emu CHART_TOP = 1234440;  // 1.35 in: a chart's frame, under the slide's heading
 
 inline constexpr std::string_view BODY_FONT = "Maiandra GD";
 inline constexpr std::string_view TITLE_FONT = "Berlin Sans FB";  // the cover's title only
@@ -114,6 +115,9 @@ struct ChartOptions {
     // RRGGBB, a leading "#" allowed; absent or empty: SERIES_COLOURS.
     std::optional<std::vector<std::string>> colours = std::nullopt;
     std::optional<std::string> source = std::nullopt;
+    // The value axis reaches high enough over the tallest bar that the top
+    // of the plot stays free for a call-out (_point_at).
+    bool callout_room = false;
 };
 
 class Deck {

@@ -69,7 +69,7 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
     const std::string contact(label);
     Slide& slide = deck.chart(T("Vaccines administered simultaneously at the " + contact,
                                 "Vaccins administres simultanement au " + contact),
-                              units, series, {.note = note});
+                              units, series, {.note = note, .callout_room = gap && gap->spread > kPointerAbove});
     if (gap && gap->spread > kPointerAbove)
         _point_at(deck, slide, units, gap->index, T(spread + "% gap", "ecart " + spread + "%"));
 }
@@ -80,14 +80,18 @@ void _point_at(Deck& /*deck*/, Slide& slide, const std::vector<std::string>& cat
     // The chart's plot band, in proportion to the frame the chart primitive
     // draws: the categories evenly spaced from 0.6 in inside its left edge
     // to 0.3 in inside its right edge. Close to, not measured from, the
-    // rendered columns.
+    // rendered columns. The caption and the arrow under it sit in the top of
+    // the chart's frame, which the chart keeps free over its bars
+    // (ChartOptions::callout_room), clear of the slide's heading.
     const double band_left = static_cast<double>(MARGIN + office::inches(0.6));
     const double band_width = static_cast<double>(FULL_WIDTH - office::inches(0.9));
     const double step = band_width / static_cast<double>(std::max<std::size_t>(categories.size(), 1));
     const double x = band_left + step * *index + step / 2 - static_cast<double>(office::inches(0.14));
     const Emu left = static_cast<Emu>(x);
-    slide.shape(office::ShapeKind::down_arrow, left, office::inches(1.5), office::inches(0.28), office::inches(0.75),
-                RED);
+    const Emu caption_top = CHART_TOP + office::inches(0.1);
+    const Emu caption_height = office::inches(0.35);
+    slide.shape(office::ShapeKind::down_arrow, left, caption_top + caption_height, office::inches(0.28),
+                office::inches(0.55), RED);
 
     office::RunStyle style;
     style.size = 11;
@@ -96,8 +100,11 @@ void _point_at(Deck& /*deck*/, Slide& slide, const std::vector<std::string>& cat
     style.colour = std::string(RED);
     office::TextParagraph paragraph;
     paragraph.runs.push_back({std::string(caption), style});
-    slide.text_box(std::max(MARGIN, left - office::inches(1.4)), office::inches(1.15), office::inches(3.0),
-                   office::inches(0.35), {paragraph});
+    paragraph.align = office::Align::center;
+    const Emu caption_width = office::inches(3.0);
+    const Emu caption_left =
+        std::clamp(left + office::inches(0.14) - caption_width / 2, MARGIN, MARGIN + FULL_WIDTH - caption_width);
+    slide.text_box(caption_left, caption_top, caption_width, caption_height, {paragraph});
 }
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

@@ -7,6 +7,7 @@
 #include "legacy/epi_report/epi_docx.hpp"
 #include "legacy/epi_report/epi_pptx.hpp"
 #include "legacy/epi_report/formatting.hpp"
+#include "office/text_measure.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -27,6 +28,37 @@ office::TextParagraph deck_paragraph(std::string_view text, const office::RunSty
     p.runs.push_back({std::string(text), style});
     p.align = align;
     return p;
+}
+
+constexpr double kEmuPerPoint = 12700;
+// A text box's insets, either side and above and below (the writer's defaults).
+constexpr double kInsetsAcross = 2 * 91440, kInsetsDown = 2 * 45720;
+
+// The height, in points, of a text set at `size` in a box `width` EMU wide,
+// its insets inside.
+double set_height(std::string_view text, double size, bool bold, double width) {
+    const office::TextMeasurer& measure = office::text_measurer();
+    office::TextFont font;
+    font.family = std::string(BODY_FONT);
+    font.size = size;
+    font.bold = bold;
+    return static_cast<double>(measure.line_count(text, font, (width - kInsetsAcross) / kEmuPerPoint)) *
+               measure.line_height(font) +
+           kInsetsDown / kEmuPerPoint;
+}
+
+// The size, from 20 pt down to 12 pt, at which a bullet list set in a box
+// `width` EMU wide (its insets inside) takes no more than `room` EMU, with
+// half a line after each bullet; 12 pt when none does.
+double bullet_size(const std::vector<std::string>& items, double width, double room) {
+    double size = 20;
+    for (; size > 12; size -= 1) {
+        double points = kInsetsDown / kEmuPerPoint;
+        for (const std::string& item : items)
+            points += set_height("\u2022  " + item, size, false, width) - kInsetsDown / kEmuPerPoint + size / 2;
+        if (points * kEmuPerPoint <= room) break;
+    }
+    return size;
 }
 
 }  // namespace
@@ -63,7 +95,14 @@ void Deck::_text(Slide& slide, std::string_view text, Emu top, double size, cons
 }
 
 void Deck::_heading(Slide& slide, std::string_view title) {
-    _text(slide, title, office::inches(0.35), 28, {.colour = ACCENT, .bold = true, .height = office::inches(0.95)});
+    // A title that wraps steps down from 28 pt until its lines end within
+    // the heading's band, above what the slide shows under it (20 pt at
+    // least).
+    const Emu band = office::inches(0.95);
+    double size = 28;
+    while (size > 20 && set_height(title, size, true, static_cast<double>(FULL_WIDTH)) * kEmuPerPoint > band)
+        size -= 2;
+    _text(slide, title, office::inches(0.35), size, {.colour = ACCENT, .bold = true, .height = band});
 }
 
 void Deck::_note(Slide& slide, std::string_view text, Emu top, std::string_view colour, double size) {
@@ -129,16 +168,18 @@ void Deck::bullets(std::string_view title, const std::vector<std::string>& items
     Slide& slide = _slide();
     _heading(slide, title);
     // The bullet is part of each line's text; a long list is the caller's
-    // to split over slides.
+    // to split over slides. Long lines step the text down from 20 pt until
+    // the list ends on the slide.
+    const Emu top = office::inches(1.5);
+    const double size = bullet_size(items, static_cast<double>(FULL_WIDTH), static_cast<double>(SLIDE_H - top - office::inches(0.2)));
     std::vector<office::TextParagraph> paragraphs;
     paragraphs.reserve(items.size());
     for (const std::string& item : items) {
-        office::TextParagraph p = deck_paragraph("\u2022  " + item, deck_run_style(20, BODY_FONT, INK));
-        p.space_after = 10.0;
+        office::TextParagraph p = deck_paragraph("\u2022  " + item, deck_run_style(size, BODY_FONT, INK));
+        p.space_after = size / 2;
         paragraphs.push_back(std::move(p));
     }
-    slide.text_box(MARGIN, office::inches(1.5), FULL_WIDTH, office::inches(5.2), paragraphs, office::Anchor::top,
-                   true);
+    slide.text_box(MARGIN, top, FULL_WIDTH, office::inches(5.2), paragraphs, office::Anchor::top, true);
 }
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

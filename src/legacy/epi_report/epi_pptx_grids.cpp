@@ -1,6 +1,7 @@
 // The deck's data slides: table cells and their grade shading, grids,
 // native charts, gap slides, and the source lines under them.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/unicode.hpp"
@@ -47,6 +48,19 @@ constexpr Emu kNoteGap = 45720;  // 0.05 in
 
 // A grid's note stands here unless its rows reach lower.
 constexpr Emu kNoteTop = 5943600;  // 6.5 in
+// The value axis of a chart with a call-out reaches this many times its
+// tallest bar: the top third of the plot stays free for the call-out and
+// the figures over the bars.
+constexpr double kCalloutRoom = 1.5;
+
+// The round figure at or above `value` an axis can end on (1, 1.2, 1.5, 2,
+// 2.5, 3, 4, 5, 6 or 8 times a power of ten).
+double round_scale_up(double value) {
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0})
+        if (step * power >= value * (1 - 1e-12)) return step * power;
+    return 10 * power;
+}
 
 double points_of(Emu length) { return static_cast<double>(length) / 12700.0; }
 Emu emu_of(double points) { return static_cast<Emu>(points * 12700.0 + 0.5); }
@@ -221,9 +235,14 @@ Slide& Deck::table(std::string_view title, const std::vector<std::string>& heade
         for (std::size_t c = 0; c < columns; ++c) _cell(cells[r + 1][c], values[r][c], layout.size);
     slide.table(MARGIN, top, layout.widths, layout.heights, cells);
 
-    if (any_line)
-        _text(slide, *line, ends_on_slide(layout) ? note_top(layout) : preferred, 14,
-              {.colour = MUTED, .height = std::max(office::inches(0.8), below), .italic = true});
+    if (any_line) {
+        // The box, as its text, ends on the slide.
+        const Emu line_top = ends_on_slide(layout) ? note_top(layout) : preferred;
+        _text(slide, *line, line_top, 14,
+              {.colour = MUTED,
+               .height = std::min(std::max(office::inches(0.8), below), std::max<Emu>(SLIDE_H - line_top, 0)),
+               .italic = true});
+    }
     return slide;
 }
 
@@ -270,11 +289,28 @@ Slide& Deck::chart(std::string_view title, const std::vector<std::string>& categ
         _note(slide, grid_no_data(), office::inches(1.6));
         return slide;
     }
-    const bool has_note = options.note && !options.note->empty();
-    slide.chart(chart, MARGIN, office::inches(1.35), FULL_WIDTH, office::inches(has_note ? 4.9 : 5.4));
+    // Every category named under its bars, and the bars' figures clear of
+    // their neighbours', whatever the count of units.
+    const double frame_width = static_cast<double>(FULL_WIDTH) / static_cast<double>(office::inches(1.0)) * 72.0;
+    office::label_every_category(chart, frame_width, 7);
+    office::fit_data_labels(chart, frame_width, 6);
+    if (options.callout_room) {
+        double tallest = 0;
+        for (const auto& s : chart.series)
+            for (const auto& v : s.values)
+                if (v) tallest = std::max(tallest, *v);
+        if (tallest > 0) {
+            chart.value_min = 0;
+            chart.value_max = round_scale_up(tallest * kCalloutRoom);
+        }
+    }
+    // The note or source line stands under the chart's frame, never over its
+    // legend.
+    const auto line = _with_source(options.note, options.source);
+    const bool has_line = line && !line->empty();
+    slide.chart(chart, MARGIN, CHART_TOP, FULL_WIDTH, office::inches(has_line ? 4.9 : 5.4));
     ++charts;
-    if (const auto line = _with_source(options.note, options.source); line && !line->empty())
-        _note(slide, *line, office::inches(6.4));
+    if (has_line) _note(slide, *line, office::inches(6.4));
     return slide;
 }
 

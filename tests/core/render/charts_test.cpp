@@ -192,6 +192,35 @@ TEST(DocxCharts, TypedSeriesAndChartType) {
     EXPECT_EQ(chart.str("//c:barChart/c:grouping/@val"), "stacked");
 }
 
+TEST(DocxCharts, EveryCategoryLabelledAndTheChartTallerForUprightLabels) {
+    od::Document doc;
+    Lines units;
+    dc::Series series = {{"BCG", {}}, {"OPV 0", {}}};
+    for (int i = 1; i <= 24; ++i) {
+        units.push_back("Facility " + std::to_string(i) + " Integrated Health Centre");
+        series[0].second.push_back(30.0 + i);
+        series[1].second.push_back(20.0 + i);
+    }
+    ASSERT_TRUE(dc::add_chart(doc, doc.add_paragraph(), units, series));
+    ASSERT_TRUE(dc::add_chart(doc, doc.add_paragraph(), units, series, {.every_category = true}));
+    ASSERT_TRUE(dc::add_chart(doc, doc.add_paragraph(), Lines{"a", "b"}, {{"S", {1.0, 2.0}}}, {.every_category = true}));
+    fs::path file = save(doc, "every_category.docx");
+    Xml body(file, "word/document.xml");
+    const Lines heights = body.strs("//wp:inline[.//c:chart]/wp:extent/@cy");
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_EQ(heights[0], "2926080");
+    EXPECT_GT(std::stod(heights[1]), 2926080 + 12700 * 100);  // the long names stand upright under the plot
+    EXPECT_EQ(heights[2], "2926080");                       // two short ones lie level
+    Xml left(file, "word/charts/chart1.xml");
+    EXPECT_EQ(left.count("//c:catAx/c:tickLblSkip"), 0);
+    Xml every(file, "word/charts/chart2.xml");
+    EXPECT_EQ(every.str("//c:catAx/c:tickLblSkip/@val"), "1");
+    EXPECT_EQ(every.str("//c:catAx/c:txPr/a:bodyPr/@rot"), "-5400000");
+    Xml level(file, "word/charts/chart3.xml");
+    EXPECT_EQ(level.str("//c:catAx/c:tickLblSkip/@val"), "1");
+    EXPECT_EQ(level.str("//c:catAx/c:txPr/a:bodyPr/@rot"), "0");
+}
+
 TEST(DocxCharts, JsonTexts) {
     EXPECT_EQ(dc::json_text(json("Jan")), "Jan");
     EXPECT_EQ(dc::json_text(json(2023)), "2023");

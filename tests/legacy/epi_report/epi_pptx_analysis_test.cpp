@@ -459,10 +459,11 @@ TEST(EpiDeckPointer, TheArrowStandsOverItsCategory) {
         long long caption_left;
     };
     const std::vector<Case> cases = {
-        {10, 0, 1441704, 502920},  // the caption held at the margin
-        {10, 9, 10768584, 9488424},
-        {1, 0, 6105144, 6105144 - 1280160},
-        {20, 19, 11027664, 11027664 - 1280160},  // 12.06 in; the caption runs past the slide
+        // The caption centred over the arrow, held between the margins.
+        {10, 0, 1441704, 502920},
+        {10, 9, 10768584, 8945880},
+        {1, 0, 6105144, 6105144 + 128016 - 1371600},
+        {20, 19, 11027664, 8945880},
     };
     pptx::Deck deck;
     for (const Case& c : cases) {
@@ -478,14 +479,16 @@ TEST(EpiDeckPointer, TheArrowStandsOverItsCategory) {
         const Case& c = cases[i];
         ASSERT_EQ(x.count(ARROW), 1) << i;
         EXPECT_EQ(x.str(ARROW + "/p:spPr/a:xfrm/a:off/@x"), std::to_string(c.arrow_left)) << i;
-        EXPECT_EQ(x.str(ARROW + "/p:spPr/a:xfrm/a:off/@y"), "1371600") << i;
+        // Inside the chart's frame (from 1.35 in), under its caption, clear
+        // of the slide's heading.
+        EXPECT_EQ(x.str(ARROW + "/p:spPr/a:xfrm/a:off/@y"), "1645920") << i;
         EXPECT_EQ(x.str(ARROW + "/p:spPr/a:xfrm/a:ext/@cx"), "256032") << i;
-        EXPECT_EQ(x.str(ARROW + "/p:spPr/a:xfrm/a:ext/@cy"), "685800") << i;
+        EXPECT_EQ(x.str(ARROW + "/p:spPr/a:xfrm/a:ext/@cy"), "502920") << i;
         EXPECT_EQ(x.str(ARROW + "/p:spPr/a:solidFill/a:srgbClr/@val"), "C00000") << i;
         EXPECT_EQ(x.count(ARROW + "/p:spPr/a:ln/a:noFill"), 1) << i;
         EXPECT_EQ(x.str("string(" + ARROW + ")"), "") << i;
         EXPECT_EQ(x.str(CAPTION + "/p:spPr/a:xfrm/a:off/@x"), std::to_string(c.caption_left)) << i;
-        EXPECT_EQ(x.str(CAPTION + "/p:spPr/a:xfrm/a:off/@y"), "1051560") << i;
+        EXPECT_EQ(x.str(CAPTION + "/p:spPr/a:xfrm/a:off/@y"), "1325880") << i;
         EXPECT_EQ(x.str(CAPTION + "/p:spPr/a:xfrm/a:ext/@cx"), "2743200") << i;
         EXPECT_EQ(x.str(CAPTION + "/p:spPr/a:xfrm/a:ext/@cy"), "320040") << i;
         EXPECT_EQ(x.str(CAPTION + "//a:t"), "25% gap") << i;
@@ -493,7 +496,7 @@ TEST(EpiDeckPointer, TheArrowStandsOverItsCategory) {
         EXPECT_EQ(x.str(CAPTION + "//a:rPr/@b"), "1") << i;
         EXPECT_EQ(x.str(CAPTION + "//a:rPr/a:solidFill/a:srgbClr/@val"), "C00000") << i;
         EXPECT_EQ(x.str(CAPTION + "//a:rPr/a:latin/@typeface"), "Maiandra GD") << i;
-        EXPECT_EQ(x.count(CAPTION + "//a:pPr/@algn"), 0) << i;
+        EXPECT_EQ(x.str(CAPTION + "//a:pPr/@algn"), "ctr") << i;
     }
     for (int n : {5, 6}) EXPECT_EQ(saved.slide(n).count("//p:sp"), 0) << n;
 }

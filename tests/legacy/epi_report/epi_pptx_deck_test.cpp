@@ -464,10 +464,12 @@ TEST(EpiDeckChart, WhatIsPlottedAndHow) {
         }
         ++chart_number;
         const bool note = c.options.note && !c.options.note->empty();
+        const bool line = note || c.options.source;
         EXPECT_EQ(x.str("//p:graphicFrame/p:xfrm/a:off/@x"), "502920") << c.name;
         EXPECT_EQ(x.str("//p:graphicFrame/p:xfrm/a:off/@y"), std::to_string(in(1.35))) << c.name;
-        EXPECT_EQ(x.str("//p:graphicFrame/p:xfrm/a:ext/@cy"), std::to_string(in(note ? 4.9 : 5.4))) << c.name;
-        const bool line = note || c.options.source;
+        // A source line alone shortens the chart as a note does: the line
+        // stands under its frame, clear of the legend.
+        EXPECT_EQ(x.str("//p:graphicFrame/p:xfrm/a:ext/@cy"), std::to_string(in(line ? 4.9 : 5.4))) << c.name;
         EXPECT_EQ(x.count("//p:sp"), line ? 2 : 1) << c.name;
         if (line) EXPECT_EQ(x.str("(//p:sp)[2]//a:off/@y"), std::to_string(in(6.4))) << c.name;
 
@@ -743,24 +745,60 @@ TEST(EpiDeckPlan, LevelsZeroToThree) {
     EXPECT_EQ(saved.slide(3).count("//p:sp"), 1);
 }
 
-TEST(EpiDeckBullets, ThirtyItemsOnOneSlide) {
-    std::vector<std::string> items;
-    for (int i = 1; i <= 30; ++i) items.push_back("Action " + std::to_string(i) + " for the district team");
+TEST(EpiDeckBullets, LongListsStepDownUntilTheyEndOnTheSlide) {
+    // A regional deck's seven priority actions, six of two lines and one of four at 20 pt.
+    const std::string two_lines =
+        "Pellham : 2 formations sans donnee PEV, exclues de ses chiffres. Confirmer lesquelles vaccinent ; le "
+        "rapport de district les nomme.";
+    const std::string four_lines =
+        "Dunor : ecart de 25% au contact de la naissance. Ouvrir le pointage et le registre de ce contact. La ou "
+        "OPV 0 a ete administre sans etre enregistre, saisir ces doses. La ou OPV 0 etait en rupture ou n a pas "
+        "ete propose, consigner le manque et planifier les doses manquantes.";
+    std::vector<std::string> seven_long(6, two_lines);
+    seven_long.push_back(four_lines);
+    struct Case {
+        std::vector<std::string> items;
+        const char* size;   // of every bullet, hundredths of a point
+        const char* after;  // the space after each
+    };
+    std::vector<Case> cases;
+    cases.push_back({std::vector<std::string>(7, "Action for the district team"), "2000", "1000"});
+    cases.push_back({seven_long, "1800", "900"});
+    std::vector<std::string> thirty;
+    for (int i = 1; i <= 30; ++i) thirty.push_back("Action " + std::to_string(i) + " for the district team");
+    cases.push_back({thirty, "1200", "600"});
     deck::Deck d;
-    d.bullets("Priority actions", items);
+    for (const Case& c : cases) d.bullets("Priority actions", c.items);
     d.bullets("No actions", {});
-    EXPECT_EQ(d.slide_count(), 2u);
+    EXPECT_EQ(d.slide_count(), cases.size() + 1);
     const Saved saved = save(d, "bullets");
-    const Xml x = saved.slide(1);
-    expect_list_box(x, 1.5, 5.2, 30);
-    const std::string box = "(//p:sp)[2]";
-    EXPECT_EQ(x.count(box + "//a:rPr[@sz='2000']"), 30);
-    EXPECT_EQ(x.count(box + "//a:rPr[@b or @i]"), 0);
-    EXPECT_EQ(x.count(box + "//a:pPr/a:spcAft/a:spcPts[@val='1000']"), 30);
-    EXPECT_EQ(x.count(box + "//a:pPr[@lvl] | " + box + "//a:buChar"), 0);
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(x.str(box + "//a:p[" + std::to_string(i + 1) + "]/a:r/a:t"), "\u2022  " + items[i]);
-    expect_list_box(saved.slide(2), 1.5, 5.2, 0);
+    const auto& measure = corvane::office::text_measurer();
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        const Xml x = saved.slide(static_cast<int>(n) + 1);
+        const int count = static_cast<int>(c.items.size());
+        expect_list_box(x, 1.5, 5.2, count);
+        const std::string box = "(//p:sp)[2]";
+        EXPECT_EQ(x.count(box + "//a:rPr[@sz='" + std::string(c.size) + "']"), count) << n;
+        EXPECT_EQ(x.count(box + "//a:rPr[@b or @i]"), 0) << n;
+        EXPECT_EQ(x.count(box + "//a:pPr/a:spcAft/a:spcPts[@val='" + std::string(c.after) + "']"), count) << n;
+        EXPECT_EQ(x.count(box + "//a:pPr[@lvl] | " + box + "//a:buChar"), 0) << n;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(x.str(box + "//a:p[" + std::to_string(i + 1) + "]/a:r/a:t"), "\u2022  " + c.items[i]) << n;
+        // Set as a reader sets it, the list ends on the slide (but for the
+        // thirty, which the smallest size cannot hold: the caller's to split).
+        if (n == 2) continue;
+        corvane::office::TextFont font;
+        font.family = "Maiandra GD";
+        font.size = std::stod(c.size) / 100;
+        double points = 7.2;  // the box's insets above and below
+        for (const auto& item : c.items)
+            points += static_cast<double>(measure.line_count("\u2022  " + item, font, (11186160 - 182880) / 12700.0)) *
+                          measure.line_height(font) +
+                      font.size / 2;
+        EXPECT_LE(1.5 * 72 + points, 7.5 * 72) << n;
+    }
+    expect_list_box(saved.slide(static_cast<int>(cases.size()) + 1), 1.5, 5.2, 0);
 }
 
 // One LibreOffice conversion of a small deck of every slide kind: one page

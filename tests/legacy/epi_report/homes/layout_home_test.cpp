@@ -1,0 +1,243 @@
+// The charts and text boxes of the REGION 2026Q1 deck in French and of the
+// Dunor 2026Q1 document and deck, read back by XPath as a reader lays them out:
+// every category of a chart carries its label, and those labels and the
+// bars' figures fit their room side by side; the call-out of a wide gap
+// sits inside its chart; no text box ends below the slide or runs into
+// another text box, a table or a chart. The documents stay under
+// build/test-output/epi/layout/reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "legacy/epi_report/epi_config.hpp"
+#include "legacy/epi_report/epi_report.hpp"
+#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
+#include "office/text_measure.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace config = corvane::legacy::epi_report::epi_config;
+namespace epi_report = corvane::legacy::epi_report::epi_report;
+namespace i18n = corvane::legacy::epi_report::i18n;
+namespace ooxml = corvane::testing::ooxml;
+
+namespace {
+
+constexpr double kEmuPerPoint = 12700.0;
+constexpr double kSlideHeight = 6858000.0;
+// The share of a chart's frame its plot takes across, at most: the value
+// axis and its figures take the rest.
+constexpr double kPlotShare = 0.9;
+
+struct Box {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool overlap(const Box& a, const Box& b) {
+    // A point of contact is no overlap.
+    const double tolerance = 0.02 * 914400;
+    return a.left + tolerance < b.right && b.left + tolerance < a.right && a.top + tolerance < b.bottom &&
+           b.top + tolerance < a.bottom;
+}
+
+bool inside(const Box& inner, const Box& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+double attr_number(const ooxml::Xml& xml, const std::string& expr, xmlNodePtr at, double fallback) {
+    const std::string text = xml.str(expr, at);
+    return text.empty() ? fallback : std::stod(text);
+}
+
+Box frame_of(const ooxml::Xml& xml, xmlNodePtr node, const std::string& xfrm) {
+    Box b;
+    b.left = attr_number(xml, xfrm + "/a:off/@x", node, 0);
+    b.top = attr_number(xml, xfrm + "/a:off/@y", node, 0);
+    b.right = b.left + attr_number(xml, xfrm + "/a:ext/@cx", node, 0);
+    b.bottom = b.top + attr_number(xml, xfrm + "/a:ext/@cy", node, 0);
+    return b;
+}
+
+// The height, in EMU, of a text box's paragraphs wrapped at its width, as a
+// reader sets them (the default insets of a text box).
+double text_height(const ooxml::Xml& xml, xmlNodePtr sp, double width) {
+    const auto& measurer = corvane::office::text_measurer();
+    const double wrap_at = (width - 2 * 91440) / kEmuPerPoint;
+    double points = 2 * 45720 / kEmuPerPoint;
+    for (xmlNodePtr p : xml.nodes("p:txBody/a:p", sp)) {
+        std::string text;
+        for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
+        corvane::office::TextFont font;
+        font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
+        font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
+        font.italic = xml.str("(a:r/a:rPr/@i)[1]", p) == "1";
+        const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
+        if (!family.empty()) font.family = family;
+        points += static_cast<double>(measurer.line_count(text, font, wrap_at)) * measurer.line_height(font);
+        points += attr_number(xml, "a:pPr/a:spcAft/a:spcPts/@val", p, 0) / 100;
+    }
+    return points * kEmuPerPoint;
+}
+
+// The rels of a part: id -> the target's name inside the package.
+std::map<std::string, std::string> rels_of(const fs::path& package, const std::string& folder,
+                                           const std::string& part) {
+    std::map<std::string, std::string> out;
+    const ooxml::Xml rels(package, folder + "/_rels/" + part + ".rels");
+    for (xmlNodePtr r : rels.nodes("//rel:Relationship")) {
+        std::string target = rels.str("@Target", r);
+        while (target.starts_with("../")) target = target.substr(3);
+        out[rels.str("@Id", r)] = (folder.starts_with("ppt/") ? "ppt/" : "word/") + target;
+    }
+    return out;
+}
+
+// Every category of the chart labelled, and the labels and the bars'
+// figures set so that neighbours do not run into each other in a frame of
+// `frame_width` EMU.
+void expect_readable_chart(const ooxml::Xml& chart, double frame_width, const std::string& what) {
+    const auto& measurer = corvane::office::text_measurer();
+    std::vector<std::string> categories = chart.strs("(//c:ser)[1]/c:cat//c:pt/c:v");
+    const int series = chart.count("//c:ser");
+    if (categories.size() < 2 || series == 0) return;
+    EXPECT_EQ(chart.str("//c:catAx/c:tickLblSkip/@val"), "1") << what << ": a category label may be skipped";
+    const double slot = frame_width * kPlotShare / kEmuPerPoint / static_cast<double>(categories.size());
+    corvane::office::TextFont font;
+    font.size = attr_number(chart, "(//c:catAx/c:txPr//a:defRPr/@sz)[1]", nullptr,
+                            attr_number(chart, "(/c:chartSpace/c:txPr//a:defRPr/@sz)[1]", nullptr, 1000)) /
+                100;
+    const std::string family = chart.str("(/c:chartSpace/c:txPr//a:latin/@typeface)[1]");
+    if (!family.empty()) font.family = family;
+    const double rotation = attr_number(chart, "//c:catAx/c:txPr/a:bodyPr/@rot", nullptr, 0);
+    double widest = 0;
+    for (const auto& c : categories) widest = std::max(widest, measurer.width(c, font));
+    const double across = rotation == 0 ? widest : measurer.line_height(font);
+    EXPECT_LE(across, slot) << what << ": " << categories.size() << " category labels of " << font.size
+                            << " pt, rotated " << rotation << ", in slots of " << slot << " pt";
+
+    // Figures on the bars: side by side in a clustered chart.
+    if (chart.count("//c:dLbls/c:showVal[@val='1']") == 0) return;
+    if (chart.str("//c:grouping/@val") != "clustered") return;
+    const double gap = attr_number(chart, "//c:gapWidth/@val", nullptr, 150) / 100;
+    const double bar = slot / (series + gap);
+    corvane::office::TextFont figure;
+    figure.size = attr_number(chart, "(//c:dLbls/c:txPr//a:defRPr/@sz)[1]", nullptr, font.size * 100) / 100;
+    figure.family = font.family;
+    const double figure_rotation = attr_number(chart, "(//c:dLbls/c:txPr/a:bodyPr/@rot)[1]", nullptr, 0);
+    double widest_figure = 0;
+    for (const auto& v : chart.strs("//c:ser/c:val//c:pt/c:v"))
+        widest_figure = std::max(widest_figure, measurer.width(std::to_string(std::lround(std::stod(v))), figure));
+    const double figure_across = figure_rotation == 0 ? widest_figure : measurer.line_height(figure);
+    EXPECT_LE(figure_across, bar) << what << ": figures of " << figure.size << " pt, rotated " << figure_rotation
+                                  << ", on bars " << bar << " pt wide";
+}
+
+void expect_slide_layout(const fs::path& pptx, int number, const std::string& what) {
+    const std::string name = "slide" + std::to_string(number) + ".xml";
+    const ooxml::Xml slide(pptx, "ppt/slides/" + name);
+    const auto rels = rels_of(pptx, "ppt/slides", name);
+
+    std::vector<Box> texts, tables, charts;
+    std::vector<std::string> text_of;
+    std::vector<Box> callouts;
+    bool after_arrow = false;
+    for (xmlNodePtr node : slide.nodes("/p:sld/p:cSld/p:spTree/*")) {
+        const std::string kind = reinterpret_cast<const char*>(node->name);
+        if (kind == "sp") {
+            const Box frame = frame_of(slide, node, "p:spPr/a:xfrm");
+            if (slide.str("p:spPr/a:prstGeom/@prst", node) == "downArrow") {
+                callouts.push_back(frame);
+                after_arrow = true;
+                continue;
+            }
+            std::string text;
+            for (const std::string& piece : slide.strs(".//a:t", node)) text += piece;
+            if (text.empty()) continue;
+            Box drawn = frame;
+            drawn.bottom = frame.top + text_height(slide, node, frame.right - frame.left);
+            EXPECT_LE(std::max(frame.bottom, drawn.bottom), kSlideHeight)
+                << what << " slide " << number << ": \"" << text << "\" ends below the slide";
+            if (after_arrow) {
+                callouts.push_back(drawn);
+                after_arrow = false;
+                continue;
+            }
+            texts.push_back(drawn);
+            text_of.push_back(text);
+        } else if (kind == "graphicFrame") {
+            const Box frame = frame_of(slide, node, "p:xfrm");
+            const std::string chart_id = slide.str(".//c:chart/@r:id", node);
+            if (!chart_id.empty()) {
+                charts.push_back(frame);
+                const ooxml::Xml chart(pptx, rels.at(chart_id));
+                expect_readable_chart(chart, frame.right - frame.left, what + " slide " + std::to_string(number));
+            } else if (slide.count(".//a:tbl", node) > 0) {
+                Box drawn = frame;
+                drawn.bottom = frame.top;
+                for (const std::string& h : slide.strs(".//a:tr/@h", node)) drawn.bottom += std::stod(h);
+                tables.push_back(drawn);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(overlap(texts[i], texts[j]))
+                << what << " slide " << number << ": \"" << text_of[i] << "\" runs into \"" << text_of[j] << "\"";
+        for (const Box& table : tables)
+            EXPECT_FALSE(overlap(texts[i], table))
+                << what << " slide " << number << ": \"" << text_of[i] << "\" runs into a table";
+        for (const Box& chart : charts)
+            EXPECT_FALSE(overlap(texts[i], chart))
+                << what << " slide " << number << ": \"" << text_of[i] << "\" runs into a chart";
+    }
+    for (const Box& callout : callouts) {
+        EXPECT_TRUE(std::any_of(charts.begin(), charts.end(), [&](const Box& c) { return inside(callout, c); }))
+            << what << " slide " << number << ": a call-out outside its chart";
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_FALSE(overlap(callout, texts[i]))
+                << what << " slide " << number << ": a call-out runs into \"" << text_of[i] << "\"";
+    }
+}
+
+}  // namespace
+
+TEST(EpiLayoutHome, TheRegionalDeckAndTheDistrictDocumentReadWhole) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
+    const config::Folders saved = config::folders();
+    const fs::path out = t::output_dir("epi/layout");
+    config::redirect_reports(out / "reports");
+
+    const auto deck = epi_report::generate(cache, "REGION", "2026Q1", "fr", "microplan", false, {"pptx"});
+    ASSERT_TRUE(deck.pptx);
+    const int slides = ooxml::Xml(*deck.pptx, "ppt/presentation.xml").count("//p:sldIdLst/p:sldId");
+    ASSERT_GT(slides, 30);
+    for (int n = 1; n <= slides; ++n) expect_slide_layout(*deck.pptx, n, "REGION 2026Q1 fr");
+
+    const auto report = epi_report::generate(cache, "Dunor", "2026Q1", "en", "microplan", false, {"docx", "pptx"});
+    ASSERT_TRUE(report.docx && report.pptx);
+    const int district_slides = ooxml::Xml(*report.pptx, "ppt/presentation.xml").count("//p:sldIdLst/p:sldId");
+    for (int n = 1; n <= district_slides; ++n) expect_slide_layout(*report.pptx, n, "Dunor 2026Q1 en");
+
+    const fs::path docx = *report.docx;
+    const ooxml::Xml body(docx, "word/document.xml");
+    const auto rels = rels_of(docx, "word", "document.xml");
+    int charts = 0;
+    for (xmlNodePtr inline_node : body.nodes("//wp:inline[.//c:chart]")) {
+        const ooxml::Xml chart(docx, rels.at(body.str(".//c:chart/@r:id", inline_node)));
+        expect_readable_chart(chart, attr_number(body, "wp:extent/@cx", inline_node, 0),
+                              "Dunor 2026Q1 en chart " + std::to_string(++charts));
+    }
+    EXPECT_GE(charts, 5);
+    i18n::set_lang("en");
+    config::set_folders(saved);
+}
