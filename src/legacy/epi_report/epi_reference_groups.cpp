@@ -100,10 +100,10 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
                "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source carries to a "
                "10-13 cohort. Coverage is against the share of that year which falls in the period. No source carries a "
                "male adolescent band, so the boys' column uses the same band.",
-               "La cible des filles est la tranche des adolescentes de 10 a 14 ans du CIS, l equivalent le plus proche "
-               "d une cohorte de 10 a 13 ans porte par les sources, utilisee pour les deux sexes. La couverture est "
-               "rapportee a la part de cette annee qui tombe dans la periode. Aucune source ne porte de tranche "
-               "masculine adolescente : la colonne garcons reprend la meme tranche."));
+               "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans du CIS, l'\u00e9quivalent le plus proche "
+               "d'une cohorte de 10 \u00e0 13 ans port\u00e9e par les sources, utilis\u00e9e pour les deux sexes. La couverture est "
+               "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode. Aucune source ne porte de tranche "
+               "masculine adolescente : la colonne gar\u00e7ons reprend la m\u00eame tranche."));
     if (grid.missing_target) {
         lines.push_back(formatting::for_the_unit(
             "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "
@@ -235,11 +235,11 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
 
     const std::string period = ctx.period_label();
     Lines lines = narrative::lead("The situation of unvaccinated children in Penta 1 is presented in the table below.",
-                                  "La situation des enfants non vaccines au Penta 1 est presentee dans le tableau "
+                                  "La situation des enfants non vaccin\u00e9s au Penta 1 est pr\u00e9sent\u00e9e dans le tableau "
                                   "ci-dessous.");
     append(lines, formatting::table(headers, rows,
                                     T("Number of Unvaccinated Children Per District, " + period,
-                                      "Nombre d enfants non vaccines par district, " + period)));
+                                      "Nombre d'enfants non vaccin\u00e9s par district, " + period)));
     // A remainder that prints with a leading "-" (minus zero included) names
     // its district.
     std::vector<std::string> negative;
@@ -261,8 +261,8 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
                                    ") more children were vaccinated than the target expects, so the remainder is "
                                    "negative. That is a denominator to validate, not a count of children.",
                                "Dans " + count + " district(s) (" + names +
-                                   "), plus d enfants ont ete vaccines que la cible ne le prevoit : le reste est "
-                                   "negatif. C est un denominateur a valider et non un effectif d enfants."));
+                                   "), plus d'enfants ont \u00e9t\u00e9 vaccin\u00e9s que la cible ne le pr\u00e9voit : le reste est "
+                                   "n\u00e9gatif. C'est un d\u00e9nominateur \u00e0 valider et non un effectif d'enfants."));
     }
     append(lines, narrative::dhis2_source(period));
     std::vector<findings::ZeroDoseRow> zero_rows;
@@ -287,8 +287,8 @@ Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
             "Only one year of " + label +
                 " data is held, so there is no comparison to draw. Run the targeted fetch for the earlier years (" +
                 std::string(HISTORY_FETCH_EN) + ", then " + std::string(HISTORY_IMPORT_EN) + ").",
-            "Une seule annee de donnees " + label +
-                " est disponible : aucune comparaison possible. Lancer la recuperation ciblee (" +
+            "Une seule ann\u00e9e de donn\u00e9es " + label +
+                " est disponible : aucune comparaison possible. Lancer la r\u00e9cup\u00e9ration cibl\u00e9e (" +
                 std::string(HISTORY_FETCH_FR) + " puis " + std::string(HISTORY_IMPORT_FR) + ").");
 
     figures::Series series;
@@ -327,7 +327,7 @@ Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
         parts += (parts.empty() ? "" : ", ") + part;
     }
     append(lines, narrative::note("Regional " + label + " doses by year: " + parts + ".",
-                                  "Doses " + label + " regionales par annee : " + parts + "."));
+                                  "Doses " + label + " r\u00e9gionales par ann\u00e9e : " + parts + "."));
     return lines;
 }
 
