@@ -85,34 +85,34 @@ SwotTexts swot_texts(const Context& ctx) {
               " reported at 90% or better.",
           swot_count(strong.size()) + " sur " + swot_count(units.size()) + " ont un Penta 3 entre " + objective_text +
               " % et " + high + " % : " + swot_joined(strong) + ". " + swot_count(reporting.size()) + " sur " +
-              swot_count(rates.size()) + " rapportent a 90 % ou mieux.");
+              swot_count(rates.size()) + " rapportent \u00e0 90 % ou mieux.");
     std::string silent_en = ".";
     std::string silent_fr = ".";
     if (!silent.empty()) {
         silent_en = ". " + swot_count(silent.size()) + " " + agree(silent_n, "facility carries", "facilities carry") +
                     " no EPI data and await confirmation: " + swot_joined(silent) + ".";
         silent_fr = ". " + swot_count(silent.size()) + " " +
-                    agree(silent_n, "formation sans donnee PEV a confirmer", "formations sans donnee PEV a confirmer") +
+                    agree(silent_n, "formation sans donn\u00e9e PEV \u00e0 confirmer", "formations sans donn\u00e9e PEV \u00e0 confirmer") +
                     " : " + swot_joined(silent) + ".";
     }
     texts.weaknesses = T(swot_count(weak.size()) + " " + unit_noun(weak.size()) + " below " + fair +
                              "% coverage: " + swot_joined(weak) + ". " + swot_count(thin.size()) + " " +
                              report_noun(thin.size()) + " reported under 80% of expected reports" + silent_en,
-                         swot_count(weak.size()) + " en deca de " + fair + " % de couverture : " + swot_joined(weak) +
+                         swot_count(weak.size()) + " en de\u00e7\u00e0 de " + fair + " % de couverture : " + swot_joined(weak) +
                              ". " + swot_count(thin.size()) + " sous 80 % des rapports attendus" + silent_fr);
     texts.opportunities =
         T("The " + swot_count(thin.size()) + " " + report_noun(thin.size()) +
               " with thin reporting are where coverage is most likely understated; completing their returns may "
               "recover doses already given. [For the EPI Unit: confirm.]",
           "Les " + swot_count(thin.size()) +
-              " unites a faible completude sont celles ou la couverture est probablement sous-estimee ; completer "
-              "leurs rapports peut recuperer des doses deja administrees. [Pour le Service PEV : confirmer.]");
+              " unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement sous-estim\u00e9e ; compl\u00e9ter "
+              "leurs rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : confirmer.]");
     texts.threats =
         T(swot_count(over.size()) + " " + unit_noun(over.size()) + " exceed " + high + "%: " + swot_joined(over) +
               ". Doses and denominators there do not describe the same children, so planning on those figures "
               "carries risk. [For the EPI Unit: validate.]",
-          swot_count(over.size()) + " depassent " + high + " % : " + swot_joined(over) +
-              ". Les doses et les denominateurs n y decrivent pas les memes enfants. [Pour le Service PEV : "
+          swot_count(over.size()) + " d\u00e9passent " + high + " % : " + swot_joined(over) +
+              ". Les doses et les d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. [Pour le Service PEV : "
               "valider.]");
     return texts;
 }
@@ -126,11 +126,11 @@ void _swot(Deck& deck, const Context& ctx) {
 
     std::vector<std::vector<office::TableCellText>> cells(5, std::vector<office::TableCellText>(2));
     deck._cell(cells[0][0], T("", ""), 12, true, true);
-    deck._cell(cells[0][1], T("What this period shows", "Ce que montre cette periode"), 12, true, true);
+    deck._cell(cells[0][1], T("What this period shows", "Ce que montre cette p\u00e9riode"), 12, true, true);
     const std::vector<std::pair<std::string, const std::string*>> quadrants = {
         {T("Strengths", "Forces"), &texts.strengths},
         {T("Weaknesses", "Faiblesses"), &texts.weaknesses},
-        {T("Opportunities", "Opportunites"), &texts.opportunities},
+        {T("Opportunities", "Opportunit\u00e9s"), &texts.opportunities},
         {T("Threats", "Menaces"), &texts.threats},
     };
     for (std::size_t r = 0; r < quadrants.size(); ++r) {
@@ -142,7 +142,7 @@ void _swot(Deck& deck, const Context& ctx) {
                 cells);
     deck._note(slide,
                T("Suggested from this run. Replace or extend before release.",
-                 "Suggere a partir de cette execution. A remplacer ou completer avant diffusion."),
+                 "Sugg\u00e9r\u00e9 \u00e0 partir de cette ex\u00e9cution. \u00c0 remplacer ou compl\u00e9ter avant diffusion."),
                office::inches(6.3), MUTED, 11);
 }
 

@@ -52,8 +52,8 @@ void facilities_without_data(const Context& ctx, std::vector<std::string>& actio
                                     " excluded from its figures. Confirm which of them vaccinate; the halvern report "
                                     "names them.",
                                 district + " : " + count + " " +
-                                    narrative::agree(n, "formation sans donnee PEV, exclue",
-                                                     "formations sans donnee PEV, exclues") +
+                                    narrative::agree(n, "formation sans donn\u00e9e PEV, exclue",
+                                                     "formations sans donn\u00e9e PEV, exclues") +
                                     " de ses chiffres. Confirmer lesquelles vaccinent ; le rapport de district les "
                                     "nomme."));
         }
@@ -62,8 +62,8 @@ void facilities_without_data(const Context& ctx, std::vector<std::string>& actio
     for (const std::string& facility : ctx.model.facilities_awaiting_confirmation(ctx.scope))
         actions.push_back(T(facility + ": no EPI data for the period, and excluded from the figures. Confirm whether "
                                        "it vaccinates; if it does not, add it to the non-vaccinating list.",
-                            facility + " : aucune donnee PEV sur la periode, exclue des chiffres. Confirmer si elle "
-                                       "vaccine ; sinon, l ajouter a la liste des formations non vaccinantes."));
+                            facility + " : aucune donn\u00e9e PEV sur la p\u00e9riode, exclue des chiffres. Confirmer si elle "
+                                       "vaccine ; sinon, l'ajouter \u00e0 la liste des formations non vaccinantes."));
 }
 
 void thin_reporting(const Context& ctx, std::vector<std::string>& actions) {
@@ -73,7 +73,7 @@ void thin_reporting(const Context& ctx, std::vector<std::string>& actions) {
         actions.push_back(
             T(unit + ": " + shown + "% of expected reports received. Trace the missing returns before the next review.",
               unit + " : " + shown +
-                  "% des rapports attendus recus. Rechercher les rapports manquants avant la prochaine revue."));
+                  "\u202f% des rapports attendus re\u00e7us. Rechercher les rapports manquants avant la prochaine revue."));
     }
 }
 
@@ -85,19 +85,19 @@ void penta3_actions(const GridHelpers& grid, const std::vector<std::string>& uni
         if (!value) {
             actions.push_back(T(unit + ": no denominator, so no coverage can be calculated. Confirm the target with "
                                        "the microplan.",
-                                unit + " : aucun denominateur, donc aucune couverture calculable. Confirmer la cible "
+                                unit + " : aucun d\u00e9nominateur, donc aucune couverture calculable. Confirmer la cible "
                                        "avec le microplan."));
         } else if (*value > formatting::IMPLAUSIBLE_ABOVE) {
             const std::string shown = action_percent(*value);
             actions.push_back(T(unit + ": Penta 3 at " + shown +
                                     "%. Doses and denominator do not describe the same children; validate both.",
-                                unit + " : Penta 3 a " + shown +
-                                    "%. Doses et denominateur ne decrivent pas les memes enfants ; valider les deux."));
+                                unit + " : Penta 3 \u00e0 " + shown +
+                                    "\u202f%. Doses et d\u00e9nominateur ne d\u00e9crivent pas les m\u00eames enfants ; valider les deux."));
         } else if (*value < ACTIONS_LOW_COVERAGE) {
             const std::string shown = action_percent(*value);
             actions.push_back(T(unit + ": Penta 3 at " + shown + "%, below half the objective. Agree a catch-up plan.",
-                                unit + " : Penta 3 a " + shown +
-                                    "%, sous la moitie de l objectif. Convenir d un plan de rattrapage."));
+                                unit + " : Penta 3 \u00e0 " + shown +
+                                    "\u202f%, sous la moiti\u00e9 de l'objectif. Convenir d'un plan de rattrapage."));
         }
     }
     for (const std::string& unit : units) {
@@ -105,7 +105,7 @@ void penta3_actions(const GridHelpers& grid, const std::vector<std::string>& uni
         const std::optional<double> third = grid.value_of(unit, "Penta3");
         if (!first || !third || *first == 0 || *third == 0 || !(*third > *first)) continue;
         actions.push_back(T(unit + ": more Penta 3 than Penta 1 recorded. Check the register against the tally sheet.",
-                            unit + " : plus de Penta 3 que de Penta 1 enregistres. Verifier le registre contre la "
+                            unit + " : plus de Penta 3 que de Penta 1 enregistr\u00e9s. V\u00e9rifier le registre contre la "
                                    "feuille de pointage."));
     }
 }
@@ -123,10 +123,10 @@ void contact_actions(const std::vector<std::string>& facility_units, const epi_c
         const std::string spread = action_percent(gap->spread);
         actions.push_back(T(gap->unit + ": " + spread + "% gap at the " + group.phrase + " contact. " + instruction +
                                 ".",
-                            gap->unit + " : ecart de " + spread + "% au contact " + group.phrase +
-                                ". Ouvrir le pointage et le registre de ce contact. La ou " + low +
-                                " a ete administre sans etre enregistre, saisir ces doses. La ou " + low +
-                                " etait en rupture ou n a pas ete propose, consigner le manque et planifier les doses "
+                            gap->unit + " : \u00e9cart de " + spread + "\u202f% au contact " + group.phrase +
+                                ". Ouvrir le pointage et le registre de ce contact. L\u00e0 o\u00f9 " + low +
+                                " a \u00e9t\u00e9 administr\u00e9 sans \u00eatre enregistr\u00e9, saisir ces doses. L\u00e0 o\u00f9 " + low +
+                                " \u00e9tait en rupture ou n'a pas \u00e9t\u00e9 propos\u00e9, consigner le manque et planifier les doses "
                                 "manquantes."));
     }
 }
@@ -149,7 +149,7 @@ void stock_actions(const Context& ctx, const std::vector<std::string>& facility_
         actions.push_back(T(unit + ": " + vaccine + " doses given exceed doses consumed. Reconcile the stock card with "
                                                     "the register.",
                             unit + " : doses " + vaccine +
-                                " administrees superieures aux doses consommees. Rapprocher la fiche de stock du "
+                                " administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es. Rapprocher la fiche de stock du "
                                 "registre."));
     }
 }
@@ -176,7 +176,7 @@ void _priority_actions(Deck& deck, const Context& ctx) {
     stock_actions(ctx, facility_units, contact_value, actions);
     if (actions.empty())
         actions.push_back(T("No correction was identified from this period's figures.",
-                            "Aucune correction identifiee a partir des chiffres de la periode."));
+                            "Aucune correction identifi\u00e9e \u00e0 partir des chiffres de la p\u00e9riode."));
 
     const std::size_t pages = (actions.size() + ACTIONS_PER_SLIDE - 1) / ACTIONS_PER_SLIDE;
     for (std::size_t page = 0; page < pages; ++page) {

@@ -40,7 +40,7 @@ void _performance(Deck& deck, const Context& ctx) {
                                                          grid_of.completeness_of, _period_completeness(ctx), &scope);
     const std::string title_word = unit_words(ctx)[1];
     deck.table(T("Performance of Routine Vaccination by " + title_word,
-                 "Performance de la vaccination systematique par " + title_word),
+                 "Performance de la vaccination syst\u00e9matique par " + title_word),
                grid.headers, grid.rows, {.note = formatting::colour_band_note(), .source = _src_both(ctx)});
 }
 
@@ -61,7 +61,8 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     };
 
     Series series;
-    for (const auto& band : ref::EQUITY_BANDS) series.emplace_back(std::string(band.label), std::vector<Value>{});
+    for (const auto& band : ref::EQUITY_BANDS)
+        series.emplace_back(ref::equity_band_legend(band.label), std::vector<Value>{});
     int total = 0;
     int without_data = 0;
     for (const std::string& column : columns.labels) {
@@ -69,8 +70,9 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
         if (areas)
             for (const std::string& area : *areas) without_data += coverage_of(area) ? 0 : 1;
         const ref::BandCounts counts = ref::band_counts(areas ? *areas : std::vector<std::string>{}, coverage_of);
-        for (auto& [label, values] : series) {
-            const int* count = counts.find(label);
+        for (std::size_t band = 0; band < series.size(); ++band) {
+            std::vector<Value>& values = series[band].second;
+            const int* count = counts.find(ref::EQUITY_BANDS[band].label);
             const int n = count ? *count : 0;
             values.emplace_back(static_cast<double>(n));
             total += n;
@@ -87,14 +89,14 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     const std::string missing = std::to_string(without_data);
 
     const std::string label = ref::label_of(antigen);
-    deck.chart(T("Vaccine equity, " + label, "Equite vaccinale, " + label), columns.labels, series,
+    deck.chart(T("Vaccine equity, " + label, "\u00c9quit\u00e9 vaccinale, " + label), columns.labels, series,
                {.kind = office::BarGrouping::stacked,
                 .note = T(low + of + " health areas below 50%; " + over + of +
                               " above 100%, which is a denominator to validate; " + missing +
                               " without data, counted in no band.",
-                          low + of + " aires en deca de 50 % ; " + over + of +
-                              " au-dessus de 100 %, denominateur a valider ; " + missing +
-                              " sans donnees, comptees dans aucune classe."),
+                          low + of + " aires en de\u00e7\u00e0 de 50 % ; " + over + of +
+                              " au-dessus de 100 %, d\u00e9nominateur \u00e0 valider ; " + missing +
+                              " sans donn\u00e9es, compt\u00e9es dans aucune classe."),
                 .colours = std::vector<std::string>(ref::EQUITY_COLOURS.begin(), ref::EQUITY_COLOURS.end())});
 }
 

@@ -62,16 +62,16 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
         const std::string low = ref::label_of(gap->low);
         note = T(gap->unit + " differs by " + spread + "% between antigens given at the same visit. " + low +
                      " is the lower count. Either a vaccine was not given, or it was given and not recorded.",
-                 gap->unit + " presente un ecart de " + spread + "% entre des antigenes administres au meme contact. " +
-                     low + " est l effectif le plus bas. Soit un vaccin n a pas ete administre, soit il l a ete sans "
-                           "etre enregistre.");
+                 gap->unit + " pr\u00e9sente un \u00e9cart de " + spread + "% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. " +
+                     low + " est l'effectif le plus bas. Soit un vaccin n'a pas \u00e9t\u00e9 administr\u00e9, soit il l'a \u00e9t\u00e9 sans "
+                           "\u00eatre enregistr\u00e9.");
     }
     const std::string contact(label);
     Slide& slide = deck.chart(T("Vaccines administered simultaneously at the " + contact,
-                                "Vaccins administres simultanement au " + contact),
+                                "Vaccins administr\u00e9s simultan\u00e9ment au " + contact),
                               units, series, {.note = note, .callout_room = gap && gap->spread > kPointerAbove});
     if (gap && gap->spread > kPointerAbove)
-        _point_at(deck, slide, units, gap->index, T(spread + "% gap", "ecart " + spread + "%"));
+        _point_at(deck, slide, units, gap->index, T(spread + "% gap", "\u00e9cart " + spread + "%"));
 }
 
 void _point_at(Deck& /*deck*/, Slide& slide, const std::vector<std::string>& categories, std::optional<int> index,

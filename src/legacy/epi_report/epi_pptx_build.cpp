@@ -25,22 +25,22 @@ std::vector<std::pair<int, std::string>> plan_entries() {
     return {
         {0, T("I. CONTEXT", "I. CONTEXTE")},
         {0, T("II. VACCINATION SERVICE OFFER", "II. OFFRE DE SERVICE DE VACCINATION")},
-        {1, T("ANALYSIS OF VACCINATION OFFER BY HD", "ANALYSE DE L OFFRE DE VACCINATION PAR DS")},
+        {1, T("ANALYSIS OF VACCINATION OFFER BY HD", "ANALYSE DE L'OFFRE DE VACCINATION PAR DS")},
         {1, T("IMPLEMENTATION RATE OF VACCINATION STRATEGIES (FIXED, ADVANCED/MOBILE)",
-              "TAUX DE MISE EN OEUVRE DES STRATEGIES (FIXE, AVANCEE/MOBILE)")},
+              "TAUX DE MISE EN \u0152UVRE DES STRAT\u00c9GIES (FIXE, AVANC\u00c9E/MOBILE)")},
         {0, T("III. PERFORMANCE ANALYSIS", "III. ANALYSE DE LA PERFORMANCE")},
-        {1, T("DATA QUALITY (COMPLETENESS and PROMPTNESS)", "QUALITE DES DONNEES (COMPLETUDE et PROMPTITUDE)")},
+        {1, T("DATA QUALITY (COMPLETENESS and PROMPTNESS)", "QUALIT\u00c9 DES DONN\u00c9ES (COMPL\u00c9TUDE et PROMPTITUDE)")},
         {1, T("ANALYSIS OF VACCINATION COVERAGE", "ANALYSE DE LA COUVERTURE VACCINALE")},
-        {1, T("ZERO DOSE CHILD MONITORING", "SUIVI DES ENFANTS ZERO DOSE")},
-        {1, T("VACCINE EQUITY", "EQUITE VACCINALE")},
-        {2, T("Equity PENTA 1", "Equite PENTA 1")},
-        {2, T("EQUITY PENTA 3", "EQUITE PENTA 3")},
-        {2, T("RR1 EQUITY", "EQUITE RR1")},
+        {1, T("ZERO DOSE CHILD MONITORING", "SUIVI DES ENFANTS Z\u00c9RO DOSE")},
+        {1, T("VACCINE EQUITY", "\u00c9QUIT\u00c9 VACCINALE")},
+        {2, T("Equity PENTA 1", "\u00c9quit\u00e9 PENTA 1")},
+        {2, T("EQUITY PENTA 3", "\u00c9QUIT\u00c9 PENTA 3")},
+        {2, T("RR1 EQUITY", "\u00c9QUIT\u00c9 RR1")},
         {0, T("IV. ANALYSIS OF VACCINES ADMINISTERED AT THE SAME TIME",
-              "IV. ANALYSE DES VACCINS ADMINISTRES AU MEME MOMENT")},
+              "IV. ANALYSE DES VACCINS ADMINISTR\u00c9S AU M\u00caME MOMENT")},
         {0, T("V. MANAGEMENT OF VACCINES", "V. GESTION DES VACCINS")},
         {0, T("VI. ANALYSIS OF ROUTINE DATA FROM OTHER VACCINATION ACTIVITIES" + partners,
-              "VI. ANALYSE DES DONNEES DE ROUTINE DES AUTRES ACTIVITES" + partners)},
+              "VI. ANALYSE DES DONN\u00c9ES DE ROUTINE DES AUTRES ACTIVIT\u00c9S" + partners)},
         {0, T("VII. SWOT ANALYSIS", "VII. ANALYSE SWOT")},
     };
 }
@@ -54,7 +54,7 @@ std::string contact_label(const epi_contacts::ContactGroup& group) {
 // A district deck's labels, set before its first slide.
 void label_district_deck(Deck& deck, const Context& ctx) {
     deck.total_label = base::to_upper(ctx.scope);
-    deck.unit_header = T("HEALTH AREA", "AIRE DE SANTE");
+    deck.unit_header = T("HEALTH AREA", "AIRE DE SANT\u00c9");
     deck.facility_header = T("HEALTH FACILITY", "FORMATION SANITAIRE");
     const std::vector<std::string> names = ctx.model.facility_names();
     deck.facility_names = std::set<std::string>(names.begin(), names.end());
@@ -71,9 +71,9 @@ BuildResult build(const Context& ctx, std::string_view source, const std::filesy
     const std::string period = ctx.period_label();
     const std::string source_line =
         T("Denominator source: " + std::string(source) + ". Generated from the DHIS2 import.",
-          "Source des denominateurs : " + std::string(source) + ". Genere depuis l'import DHIS2.");
+          "Source des d\u00e9nominateurs : " + std::string(source) + ". G\u00e9n\u00e9r\u00e9 depuis l'import DHIS2.");
 
-    deck.title(T("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"), region, period,
+    deck.title(T("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYST\u00c9MATIQUE"), region, period,
                source_line);
     deck.outline(T("Plan", "Plan"), plan_entries());
     _context(deck, ctx, source);
@@ -95,14 +95,14 @@ BuildResult build(const Context& ctx, std::string_view source, const std::filesy
     for (const auto antigen : EQUITY_ANTIGENS) _equity(deck, ctx, antigen);
     _tracers(deck, ctx);
 
-    deck.section("IV", T("Vaccines administered at the same contact", "Vaccins administres au meme contact"));
+    deck.section("IV", T("Vaccines administered at the same contact", "Vaccins administr\u00e9s au m\u00eame contact"));
     for (const epi_contacts::ContactGroup& group : epi_contacts::SAME_CONTACT())
         _simultaneous(deck, ctx, group.antigens, contact_label(group));
 
     deck.section("V", T("Vaccine management", "Gestion des vaccins"));
     _vaccine_management_slides(deck, ctx);
 
-    deck.section("VI", T("Other vaccination activities", "Autres activites de vaccination"));
+    deck.section("VI", T("Other vaccination activities", "Autres activit\u00e9s de vaccination"));
     _other_activities_slide(deck);
     _swot(deck, ctx);
     _priority_actions(deck, ctx);

@@ -28,7 +28,7 @@ std::string grid_ink_hex(const formatting::Ink& ink) {
 }
 
 std::string grid_no_data() {
-    return T("No data was returned for this period.", "Aucune donnee retournee pour cette periode.");
+    return T("No data was returned for this period.", "Aucune donn\u00e9e retourn\u00e9e pour cette p\u00e9riode.");
 }
 
 bool grid_bracketed(std::string_view text) {
@@ -328,7 +328,7 @@ void Deck::gap(std::string_view title, std::string_view where) {
 
 std::string _src_dhis2(const Context& ctx) {
     const std::string period = ctx.period_label();
-    return T("DHIS2 monthly activity report, " + period, "rapport mensuel d'activites DHIS2, " + period);
+    return T("DHIS2 monthly activity report, " + period, "rapport mensuel d'activit\u00e9s DHIS2, " + period);
 }
 
 std::string _src_denominator(const Context& ctx) {
@@ -342,7 +342,7 @@ std::string _src_both(const Context& ctx) {
     const std::string period = ctx.period_label();
     const std::string denominator = _src_denominator(ctx);
     return T("DHIS2, " + period + "; denominators from the " + denominator,
-             "DHIS2, " + period + " ; denominateurs du " + denominator);
+             "DHIS2, " + period + " ; d\u00e9nominateurs du " + denominator);
 }
 
 std::optional<std::string> _with_source(const std::optional<std::string>& note,

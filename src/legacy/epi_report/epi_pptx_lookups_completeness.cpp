@@ -83,10 +83,10 @@ std::string _completeness_note(const Context& ctx) {
         "One report is expected per vaccinating facility per month. The on-time count is capped at the reports "
         "that facility sent. The percentage beside it is that count over the reports the timeliness dataset "
         "expects, which can be a wider set than the vaccinating facilities counted for completeness.",
-        "Un rapport est attendu par formation vaccinante et par mois. Le compte a temps est plafonne aux "
-        "rapports que la formation a envoyes. Le pourcentage a cote est ce compte sur les rapports attendus par "
-        "le jeu de donnees de promptitude, qui peut etre plus large que les formations vaccinantes comptees pour "
-        "la completude.");
+        "Un rapport est attendu par formation vaccinante et par mois. Le compte \u00e0 temps est plafonn\u00e9 aux "
+        "rapports que la formation a envoy\u00e9s. Le pourcentage \u00e0 c\u00f4t\u00e9 est ce compte sur les rapports attendus par "
+        "le jeu de donn\u00e9es de promptitude, qui peut \u00eatre plus large que les formations vaccinantes compt\u00e9es pour "
+        "la compl\u00e9tude.");
     const std::vector<std::string> awaiting = ctx.model.facilities_awaiting_confirmation(ctx.scope);
     if (awaiting.empty()) return base_text;
     const std::size_t n = awaiting.size();
@@ -104,8 +104,8 @@ std::string _completeness_note(const Context& ctx) {
                            narrative::agree(count, "is", "are") + " excluded: " + shown_en +
                            ". [For the EPI Unit: confirm whether they vaccinate.]";
     const std::string fr = base_text + " " + plain_count(n) + " " +
-                           narrative::agree(count, "formation sans donnee PEV est exclue",
-                                            "formations sans donnee PEV sont exclues") +
+                           narrative::agree(count, "formation sans donn\u00e9e PEV est exclue",
+                                            "formations sans donn\u00e9e PEV sont exclues") +
                            " : " + shown_fr + ". [Pour le Service PEV : confirmer si elles vaccinent.]";
     return i18n::T(en, fr);
 }

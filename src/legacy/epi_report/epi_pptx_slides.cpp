@@ -78,18 +78,18 @@ epi_reference_tables::UnitValue _yearly_target(const Context& ctx) {
 void _strategy_slides(Deck& deck, const Context& ctx) {
     strategy_slide(deck, ctx,
                    T("Rate of Implementation of Fixed Vaccination Strategies",
-                     "Taux de mise en oeuvre des strategies fixes"),
+                     "Taux de mise en \u0153uvre des strat\u00e9gies fixes"),
                    "sessions_fixed", "Fixed sessions planned", "Fixed sessions realized");
     strategy_slide(deck, ctx,
                    T("Rate of Implementation of Outreach and Advanced Strategies",
-                     "Taux de mise en oeuvre des strategies avancees et mobiles"),
+                     "Taux de mise en \u0153uvre des strat\u00e9gies avanc\u00e9es et mobiles"),
                    "sessions_outreach", "Outreach Plan", "Outreach realized");
 }
 
 void _talks_slide(Deck& deck, const Context& ctx) {
     const ref::Grid grid = ref::talks_grid(_facility_units(ctx), activity_lookup(ctx));
     deck.table(T("Communication: health talks in fixed and outreach strategies",
-                 "Communication : causeries en strategie fixe et avancee"),
+                 "Communication : causeries en strat\u00e9gie fixe et avanc\u00e9e"),
                grid.headers, grid.rows, {.source = _src_dhis2(ctx)});
 }
 
@@ -99,8 +99,8 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
     deck.table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = T("Target: CIS 10-14 adolescent female band, the nearest equivalent carried; no source holds "
                           "a male band, so boys use the same.",
-                          "Cible : tranche CIS des adolescentes de 10 a 14 ans ; aucune tranche masculine n existe, "
-                          "les garcons reprennent la meme."),
+                          "Cible : tranche CIS des adolescentes de 10 \u00e0 14 ans ; aucune tranche masculine n'existe, "
+                          "les gar\u00e7ons reprennent la m\u00eame."),
                 .source = _src_both(ctx)});
 }
 
@@ -119,8 +119,8 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
                grid.rows,
                {.note = T("The target is the whole year's 0-11 month population, as the reference uses for this "
                           "antigen.",
-                          "La cible est la population annuelle de 0-11 mois, comme la reference l utilise pour cet "
-                          "antigene."),
+                          "La cible est la population annuelle de 0-11 mois, comme la r\u00e9f\u00e9rence l'utilise pour cet "
+                          "antig\u00e8ne."),
                 .source = _src_both(ctx)});
 }
 
@@ -134,13 +134,13 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
                                                   regional ? &by_area : nullptr);
     std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
-                         "Zero dose = cible moins Penta 1. Insuffisamment vaccines = Penta 1 moins Penta 3.");
+                         "Z\u00e9ro dose = cible moins Penta 1. Insuffisamment vaccin\u00e9s = Penta 1 moins Penta 3.");
     if (regional)
         note += T(" A district's zero-dose children are counted by health area, as its own report counts them, and "
                   "their share is of the targets of those areas.",
-                  " Les enfants zero dose d un district sont comptes par aire de sante, comme dans son propre "
+                  " Les enfants z\u00e9ro dose d'un district sont compt\u00e9s par aire de sant\u00e9, comme dans son propre "
                   "rapport, et leur part est celle des cibles de ces aires.");
-    deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccines au Penta 1"), grid.headers, grid.rows,
+    deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
                {.note = note, .source = _src_both(ctx)});
 }
 
@@ -166,16 +166,16 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
                    {.note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. "
                               "Where more doses were recorded as given than as consumed, the cell reads \"To "
                               "validate\": a figure to check with the unit, not a wastage rate.",
-                              "La perte est la quantite consommee moins les doses enregistrees, rapportee a la "
-                              "quantite consommee. Quand plus de doses sont enregistrees comme administrees que "
-                              "consommees, la case indique \"A valider\" : un chiffre a verifier avec l unite, et "
+                              "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
+                              "quantit\u00e9 consomm\u00e9e. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
+                              "consomm\u00e9es, la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, et "
                               "non un taux de perte."),
                     .source = _src_dhis2(ctx)});
     }
 }
 
 void _other_activities_slide(Deck& deck) {
-    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuyes"),
+    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"),
              "complete the supported-district figures from the partner reporting system, which is not DHIS2");
 }
 

@@ -28,17 +28,17 @@ constexpr std::array<ContextTarget, 5> CONTEXT_TARGETS{{
     {"Live births", "Naissances vivantes", "live_births"},
     {"Surviving children 0-11 months", "Enfants survivants 0-11 mois", "surviving_infants"},
     {"HPV girls, CIS 10-14", "Filles HPV, CIS 10-14", "girls_9y"},
-    {"HPV boys, CIS 10-14", "Garcons HPV, CIS 10-14", "boys_9y"},
+    {"HPV boys, CIS 10-14", "Gar\u00e7ons HPV, CIS 10-14", "boys_9y"},
 }};
 
 // The items of the context that only the microplan and the planning
 // standards hold, named rather than invented.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 4> CONTEXT_BRACKETED{{
-    {"communities / special attention communities", "communautes / communautes a attention particuliere"},
-    {"communities covered by advanced strategies", "communautes couvertes par les strategies avancees"},
-    {"public, private lay and confessional health facilities", "FOSA publiques, privees laiques et confessionnelles"},
+    {"communities / special attention communities", "communaut\u00e9s / communaut\u00e9s \u00e0 attention particuli\u00e8re"},
+    {"communities covered by advanced strategies", "communaut\u00e9s couvertes par les strat\u00e9gies avanc\u00e9es"},
+    {"public, private lay and confessional health facilities", "FOSA publiques, priv\u00e9es la\u00efques et confessionnelles"},
     {"health districts with homologated cold chain equipment",
-     "districts avec equipements de chaine du froid homologues"},
+     "districts avec \u00e9quipements de cha\u00eene du froid homologu\u00e9s"},
 }};
 
 std::string context_count(std::size_t n) { return std::to_string(n); }
@@ -113,7 +113,7 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
     const std::string v = context_count(vaccinating);
     const std::string t = std::to_string(tree);
     const std::string second_en = v + " HF which vaccinate / " + t + " HF in the DHIS2 tree";
-    const std::string second_fr = v + " FOSA qui vaccinent / " + t + " FOSA dans l arborescence DHIS2";
+    const std::string second_fr = v + " FOSA qui vaccinent / " + t + " FOSA dans l'arborescence DHIS2";
 
     std::vector<office::TextParagraph> lines;
     lines.push_back(context_line("\u2022  " + T(first_en, first_fr), INK));
@@ -129,17 +129,17 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
                      "planning standards, not in the DHIS2 export. The fixed and advanced columns are a 75/25 "
                      "planning split of each target, not children reached.",
                  "Sources : " + src +
-                     " pour les cibles, DHIS2 pour ce qui a ete rapporte. Les elements entre crochets rouges "
-                     "figurent au microplan et aux normes, non dans l export DHIS2. Les colonnes fixe et avancee "
-                     "sont une repartition 75/25 de chaque cible, pas des enfants atteints."),
+                     " pour les cibles, DHIS2 pour ce qui a \u00e9t\u00e9 rapport\u00e9. Les \u00e9l\u00e9ments entre crochets rouges "
+                     "figurent au microplan et aux normes, non dans l'export DHIS2. Les colonnes fixe et avanc\u00e9e "
+                     "sont une r\u00e9partition 75/25 de chaque cible, pas des enfants atteints."),
                office::inches(5.9), MUTED, 12);
 
     std::vector<std::vector<office::TableCellText>> cells(CONTEXT_TARGETS.size() + 1,
                                                           std::vector<office::TableCellText>(4));
     const std::array<std::string, 4> headers{
         T("Vaccination targets", "Cibles de vaccination"),
-        T("Planning split, fixed (75%)", "Repartition planifiee, fixe (75%)"),
-        T("Planning split, advanced (25%)", "Repartition planifiee, avancee (25%)"),
+        T("Planning split, fixed (75%)", "R\u00e9partition planifi\u00e9e, fixe (75%)"),
+        T("Planning split, advanced (25%)", "R\u00e9partition planifi\u00e9e, avanc\u00e9e (25%)"),
         T("Total", "Total"),
     };
     for (std::size_t c = 0; c < headers.size(); ++c) deck._cell(cells[0][c], headers[c], 10, true, true);
@@ -170,7 +170,7 @@ void _service_offer(Deck& deck, const Context& ctx) {
     deck.table(T("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"), grid.headers,
                grid.rows,
                {.note = T("Ownership is read from the facility name; the org unit tree carries no attribute for it.",
-                          "La propriete est lue depuis le nom de la formation : l arborescence ne porte pas cet "
+                          "La propri\u00e9t\u00e9 est lue depuis le nom de la formation : l'arborescence ne porte pas cet "
                           "attribut."),
                 .source = _src_dhis2(ctx)});
 }

@@ -90,16 +90,16 @@ void _completeness(Deck& deck, const Context& ctx) {
         complete.push_back(formatting::coverage(level.received_of(unit), expected));
         timely.push_back(formatting::coverage(level.on_time_of(unit), level.basis_of(unit)));
     }
-    deck.chart(T("Completeness and timeliness by " + level.lower, "Completude et promptitude par " + level.lower),
+    deck.chart(T("Completeness and timeliness by " + level.lower, "Compl\u00e9tude et promptitude par " + level.lower),
                level.units,
-               {{T("Completeness", "Completude"), complete}, {T("Timeliness", "Promptitude"), timely}},
+               {{T("Completeness", "Compl\u00e9tude"), complete}, {T("Timeliness", "Promptitude"), timely}},
                {.source = _src_dhis2(ctx)});
 
     ref::Grid grid = ref::completeness_grid(level.units, level.expected_of, level.received_of, level.on_time_of,
                                             nullptr, level.basis_of);
     if (!is_regional(ctx) && !grid.headers.empty()) grid.headers.front() = level.title_word;
     deck.table(T("Completeness and Timeliness of " + level.title_word + " Data",
-                 "Completude et promptitude, " + level.plural),
+                 "Compl\u00e9tude et promptitude, " + level.plural),
                grid.headers, grid.rows, {.note = _completeness_note(ctx), .source = _src_dhis2(ctx)});
 }
 
@@ -144,7 +144,7 @@ void _variable_completeness(Deck& deck, const Context& ctx, std::string_view ant
         grid = ref::variable_completeness_grid(_facility_units(ctx), months, labels, filled_of, reporting_of);
     }
     const std::string label = ref::label_of(antigen);
-    deck.table(T("Completeness of variables " + label, "Completude des variables " + label), grid.headers,
+    deck.table(T("Completeness of variables " + label, "Compl\u00e9tude des variables " + label), grid.headers,
                grid.rows, {.source = _src_dhis2(ctx)});
 }
 
@@ -158,7 +158,7 @@ void _trend(Deck& deck, const Context& ctx, std::string_view antigen) {
     std::optional<std::string> note;
     if (months.size() < 2)
         note = T("The period is a single month, so there is no trend to read.",
-                 "La periode ne couvre qu un mois : aucune tendance a lire.");
+                 "La p\u00e9riode ne couvre qu un mois : aucune tendance a lire.");
     const std::string label = ref::label_of(antigen);
     deck.table(T("Trend analysis " + label, "Analyse de tendance " + label), grid.headers, grid.rows,
                {.note = note, .source = _src_dhis2(ctx)});

@@ -35,7 +35,7 @@ bool is_regional(const Context& ctx) {
 
 std::array<std::string, 3> unit_words(const Context& ctx) {
     if (is_regional(ctx)) return {T("district", "district"), T("District", "District"), T("districts", "districts")};
-    return {T("health area", "aire de sante"), T("Health Area", "Aire de sante"), T("health areas", "aires de sante")};
+    return {T("health area", "aire de sant\u00e9"), T("Health Area", "Aire de sant\u00e9"), T("health areas", "aires de sant\u00e9")};
 }
 
 std::vector<std::string> _districts(const Context& ctx) {

@@ -41,10 +41,10 @@ struct BandPhrase {
     std::string_view fr;
 };
 inline constexpr std::array<BandPhrase, 4> BAND_PHRASES{{
-    {"less than 50%", "inferieures a 50 %"},
+    {"less than 50%", "inf\u00e9rieures \u00e0 50 %"},
     {"between 50%-79%", "entre 50 % et 79 %"},
     {"between 80%-100%", "entre 80 % et 100 %"},
-    {"above 100%", "superieures a 100 %"},
+    {"above 100%", "sup\u00e9rieures \u00e0 100 %"},
 }};
 
 }  // namespace
@@ -86,7 +86,7 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     std::vector<BandCounts> by_district;
     by_district.reserve(districts.size());
     figures::Series series;
-    for (const auto& band : EQUITY_BANDS) series.set(std::string(band.label), {});
+    for (const auto& band : EQUITY_BANDS) series.set(equity_band_legend(band.label), {});
     for (const auto& district : districts) {
         BandCounts counts = zero_counts();
         for (const auto& area : areas_of_district(district)) {
@@ -94,7 +94,8 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
             if (!coverage) ++without_data;
             count_in(counts, coverage);
         }
-        for (const auto& [label, count] : counts) series.find(label)->push_back(static_cast<double>(count));
+        for (const auto& [label, count] : counts)
+            series.find(equity_band_legend(label))->push_back(static_cast<double>(count));
         by_district.push_back(std::move(counts));
     }
     BandCounts totals = zero_counts();
@@ -107,11 +108,11 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
 
     const std::string name = label_of(antigen);
     const std::string title =
-        i18n::T("Equity in " + name + " vaccination coverage", "Equite de la couverture vaccinale " + name);
+        i18n::T("Equity in " + name + " vaccination coverage", "\u00c9quit\u00e9 de la couverture vaccinale " + name);
     formatting::Lines lines;
     if (ctx.figures)
         if (const auto png = ctx.figures->stacked_bars(districts, series, title,
-                                                       i18n::T("Number of health areas", "Nombre d aires de sante")))
+                                                       i18n::T("Number of health areas", "Nombre d'aires de sant\u00e9")))
             lines = formatting::figure(base::path_text(*png), title);
     for (auto& line : narrative::dhis2_source(ctx.period_label())) lines.push_back(std::move(line));
 
@@ -129,7 +130,7 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     if (without_data > 0) {
         const std::string n = std::to_string(without_data);
         lines.push_back(i18n::T("- " + n + " HA without data (no doses or no target), counted in no band",
-                                "- " + n + " AS sans donnees (pas de doses ou pas de cible), comptees dans aucune "
+                                "- " + n + " AS sans donn\u00e9es (pas de doses ou pas de cible), compt\u00e9es dans aucune "
                                 "classe"));
     }
     lines.emplace_back();
@@ -164,7 +165,7 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
                            std::to_string(over) + "/" + N + " (" + share_over + "%) had areas above 100% for " + name +
                            ".";
     const std::string fr = (all_below ? "Tous les " + N : std::to_string(below) + "/" + N) +
-                           " districts comptent des aires en deca de 50 % de couverture. " + std::to_string(middle) +
+                           " districts comptent des aires en de\u00e7\u00e0 de 50 % de couverture. " + std::to_string(middle) +
                            "/" + N + " ont des aires entre 50 % et 79 %. Aires entre 80 % et 100 % : " + upper + ". " +
                            std::to_string(over) + "/" + N + " (" + share_over +
                            " %) ont des aires au-dessus de 100 % pour " + name + ".";

@@ -104,10 +104,10 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
                "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source carries to a "
                "10-13 cohort. Coverage is against the share of that year which falls in the period. No source carries a "
                "male adolescent band, so the boys' column uses the same band.",
-               "La cible des filles est la tranche des adolescentes de 10 a 14 ans du CIS, l equivalent le plus proche "
-               "d une cohorte de 10 a 13 ans porte par les sources, utilisee pour les deux sexes. La couverture est "
-               "rapportee a la part de cette annee qui tombe dans la periode. Aucune source ne porte de tranche "
-               "masculine adolescente : la colonne garcons reprend la meme tranche."));
+               "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans du CIS, l'\u00e9quivalent le plus proche "
+               "d'une cohorte de 10 \u00e0 13 ans port\u00e9e par les sources, utilis\u00e9e pour les deux sexes. La couverture est "
+               "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode. Aucune source ne porte de tranche "
+               "masculine adolescente : la colonne gar\u00e7ons reprend la m\u00eame tranche."));
     if (grid.missing_target) {
         lines.push_back(formatting::for_the_unit(
             "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "
@@ -300,20 +300,20 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
 
     const std::string period = ctx.period_label();
     Lines lines = narrative::lead("The situation of unvaccinated children in Penta 1 is presented in the table below.",
-                                  "La situation des enfants non vaccines au Penta 1 est presentee dans le tableau "
+                                  "La situation des enfants non vaccin\u00e9s au Penta 1 est pr\u00e9sent\u00e9e dans le tableau "
                                   "ci-dessous.");
     append(lines, formatting::table(headers, rows,
                                     T("Number of Unvaccinated Children Per District, " + period,
-                                      "Nombre d enfants non vaccines par district, " + period)));
+                                      "Nombre d'enfants non vaccin\u00e9s par district, " + period)));
     append(lines, narrative::note(
                       "Unvaccinated children are counted health area by health area, as each district's own report "
                       "counts them: an area's Penta 1 above its target does not cancel another area's shortfall, and "
                       "an area without Penta 1 or without a target has no figure. A district's figure is therefore "
                       "not its target less its vaccinated children.",
-                      "Les enfants non vaccines sont comptes aire par aire, comme le rapport de chaque district les "
-                      "compte : le Penta 1 d une aire au-dela de sa cible ne compense pas le deficit d une autre, et "
-                      "une aire sans Penta 1 ou sans cible n a pas de chiffre. Le chiffre d un district n est donc pas "
-                      "sa cible moins ses enfants vaccines."));
+                      "Les enfants non vaccin\u00e9s sont compt\u00e9s aire par aire, comme le rapport de chaque district les "
+                      "compte : le Penta 1 d'une aire au-del\u00e0 de sa cible ne compense pas le d\u00e9ficit d'une autre, et "
+                      "une aire sans Penta 1 ou sans cible n'a pas de chiffre. Le chiffre d'un district n'est donc pas "
+                      "sa cible moins ses enfants vaccin\u00e9s."));
     append(lines, narrative::dhis2_source(period));
     std::vector<findings::ZeroDoseRow> zero_rows;
     for (const auto& unit : districts)
@@ -338,8 +338,8 @@ Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
             "Only one year of " + label +
                 " data is held, so there is no comparison to draw. Run the targeted fetch for the earlier years (" +
                 std::string(HISTORY_FETCH_EN) + ", then " + std::string(HISTORY_IMPORT_EN) + ").",
-            "Une seule annee de donnees " + label +
-                " est disponible : aucune comparaison possible. Lancer la recuperation ciblee (" +
+            "Une seule ann\u00e9e de donn\u00e9es " + label +
+                " est disponible : aucune comparaison possible. Lancer la r\u00e9cup\u00e9ration cibl\u00e9e (" +
                 std::string(HISTORY_FETCH_FR) + " puis " + std::string(HISTORY_IMPORT_FR) + ").");
 
     figures::Series series;
@@ -378,7 +378,7 @@ Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
         parts += (parts.empty() ? "" : ", ") + part;
     }
     append(lines, narrative::note("Regional " + label + " doses by year: " + parts + ".",
-                                  "Doses " + label + " regionales par annee : " + parts + "."));
+                                  "Doses " + label + " r\u00e9gionales par ann\u00e9e : " + parts + "."));
     return lines;
 }
 

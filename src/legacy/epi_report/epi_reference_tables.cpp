@@ -1,7 +1,9 @@
 #include "legacy/epi_report/epi_reference_tables.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "base/pytext.hpp"
 #include "legacy/epi_report/epi_vocabulary.hpp"
@@ -30,6 +32,19 @@ std::optional<std::string_view> equity_band_of(Value coverage) {
     for (const auto& band : EQUITY_BANDS)
         if (band.low <= *coverage && *coverage < band.high) return band.label;
     return std::nullopt;
+}
+
+std::string equity_band_legend(std::string_view label) {
+    // Health areas (AS) counted by vaccination coverage (CV).
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> french{{
+        {"Nber HA 0-49 VC", "Nbre AS CV 0-49"},
+        {"Nber HA 50-79 VC", "Nbre AS CV 50-79"},
+        {"Nber HA 80-100 VC", "Nbre AS CV 80-100"},
+        {"Nber HA >100 VC", "Nbre AS CV >100"},
+    }};
+    for (const auto& [en, fr] : french)
+        if (en == label) return i18n::T(en, fr);
+    return std::string(label);
 }
 
 const std::vector<ManagementPage>& MANAGEMENT_PAGES() {
@@ -80,7 +95,7 @@ std::string _wastage(Value used, Value given) {
     const double rate = (*used - *given) / *used * 100;
     // More doses given than used is no wastage rate but a stock or a dose
     // count to check with the unit: the cell says so, on the band's red.
-    if (rate < 0) return std::string(formatting::RED) + i18n::T("To validate", "A valider");
+    if (rate < 0) return std::string(formatting::RED) + i18n::T("To validate", "\u00c0 valider");
     // The same exact rounding as fnum, without its grouping: one text in
     // both languages.
     return std::string(formatting::rag_wastage(rate)) + base::format_fixed(rate, 0);

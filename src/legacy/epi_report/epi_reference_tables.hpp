@@ -97,6 +97,8 @@ inline constexpr std::array<EquityBand, 4> EQUITY_BANDS{{
 }};
 // The band a coverage falls in, or none (a negative coverage, or none).
 std::optional<std::string_view> equity_band_of(Value coverage);
+// A band's name as a chart's legend shows it, in the report language.
+std::string equity_band_legend(std::string_view label);
 inline constexpr std::array<std::string_view, 4> EQUITY_COLOURS{"#FF0000", "#FFFF00", "#00B050", "#00B0F0"};
 
 struct VaccineGroup {

@@ -86,7 +86,7 @@ Lines _malaria(const Context& ctx) {
 
     epi_sections3::detail::append(
         lines, narrative::lead("Malaria vaccine coverage by health area is presented in the table below.",
-                               "La couverture du vaccin antipaludique par aire de sante est presentee dans le "
+                               "La couverture du vaccin antipaludique par aire de sant\u00e9 est pr\u00e9sent\u00e9e dans le "
                                "tableau ci-dessous."));
     epi_sections3::detail::append(
         lines, formatting::table({"HD", "HA", "VAP1", "VAP2", "VAP3", "VAP4", "VAP1 %", "VAP2 %", "VAP3 %", "VAP4 %"},
@@ -102,7 +102,7 @@ Lines _malaria(const Context& ctx) {
 }
 
 Lines _caught_up(const Context& /*ctx*/, const std::vector<std::string>& districts) {
-    Lines lines{T("### 6.2.2 Intensified vaccination activities", "### 6.2.2 Activites de vaccination intensifiees"),
+    Lines lines{T("### 6.2.2 Intensified vaccination activities", "### 6.2.2 Activit\u00e9s de vaccination intensifi\u00e9es"),
                 ""};
     std::vector<std::vector<std::string>> rows;
     for (const auto& district : districts) {
@@ -114,17 +114,17 @@ Lines _caught_up(const Context& /*ctx*/, const std::vector<std::string>& distric
         lines, formatting::table({"HD", "BCG", "PENTA 1", "PENTA 3", "MR 1", "MR 2", T("Total caught up", "Total rattrape")},
                                  rows,
                                  T("Number of Children Caught-up through Supported Activities",
-                                   "Nombre d enfants rattrapes par les activites appuyees")));
+                                   "Nombre d'enfants rattrap\u00e9s par les activit\u00e9s appuy\u00e9es")));
     epi_sections3::detail::append(
         lines, narrative::note("The monthly activity report does not separate doses given through supported or "
                                "intensified activities from routine doses, so this grid cannot be computed from "
                                "the DHIS2 extract.",
-                               "Le rapport mensuel d activites ne distingue pas les doses administrees lors des "
-                               "activites appuyees des doses de routine : cette grille ne peut etre calculee a "
-                               "partir de l extraction DHIS2."));
+                               "Le rapport mensuel d'activit\u00e9s ne distingue pas les doses administr\u00e9es lors des "
+                               "activit\u00e9s appuy\u00e9es des doses de routine : cette grille ne peut \u00eatre calcul\u00e9e \u00e0 "
+                               "partir de l'extraction DHIS2."));
     lines.push_back(formatting::for_the_unit(
         "complete the caught-up figures from the partner and PIRI/FPP activity reports",
-        "completer les effectifs rattrapes a partir des rapports d activites des partenaires et PIRI/FPP"));
+        "compl\u00e9ter les effectifs rattrap\u00e9s \u00e0 partir des rapports d'activit\u00e9s des partenaires et PIRI/FPP"));
     lines.emplace_back();
     return lines;
 }

@@ -31,8 +31,8 @@ struct SameContactGroup {
 
 const std::array<SameContactGroup, 2>& contact_groups() {
     static const std::array<SameContactGroup, 2> groups{{
-        {"second contact", "deuxieme contact", {"OPV1", "Penta1", "PCV1", "Rota1"}},
-        {"fourth contact", "quatrieme contact", {"OPV3", "Penta3", "PCV3"}},
+        {"second contact", "deuxi\u00e8me contact", {"OPV1", "Penta1", "PCV1", "Rota1"}},
+        {"fourth contact", "quatri\u00e8me contact", {"OPV3", "Penta3", "PCV3"}},
     }};
     return groups;
 }
@@ -105,14 +105,14 @@ Lines _vaccination(const Context& ctx) {
     if (from_cis)
         add_marker(lines, T("*The pregnant-women target is taken from the CIS population dataset, the only source "
                             "that carries it.*",
-                            "*La cible femmes enceintes provient du jeu de donnees CIS, seule source qui la "
+                            "*La cible femmes enceintes provient du jeu de donn\u00e9es CIS, seule source qui la "
                             "comporte.*"));
 
-    add_marker(lines, T("### 6.1.5 Children not vaccinated with Penta 1", "### 6.1.5 Enfants non vaccines au Penta 1"));
+    add_marker(lines, T("### 6.1.5 Children not vaccinated with Penta 1", "### 6.1.5 Enfants non vaccin\u00e9s au Penta 1"));
     add_lines(lines, epi_reference_tables::unvaccinated(ctx, districts, value_of, target_of));
 
     add_marker(lines, T("### 6.1.6 Vaccines administered at the same contact",
-                        "### 6.1.6 Vaccins administres au meme contact"));
+                        "### 6.1.6 Vaccins administr\u00e9s au m\u00eame contact"));
     for (const SameContactGroup& group : contact_groups()) {
         figures::Series series;
         for (const std::string_view antigen : group.antigens) {
@@ -125,21 +125,21 @@ Lines _vaccination(const Context& ctx) {
         const auto path = ctx.figures->grouped_bars(
             districts, series,
             T("Vaccines administered at the " + contact + " by district",
-              "Vaccins administres au " + contact + " par district"),
+              "Vaccins administr\u00e9s au " + contact + " par district"),
             "Doses");
         if (path)
             add_lines(lines, formatting::figure(base::path_text(*path),
                                                 T("Vaccines administered at the " + contact,
-                                                  "Vaccins administres au " + contact)));
+                                                  "Vaccins administr\u00e9s au " + contact)));
     }
 
-    add_marker(lines, T("### 6.1.7 Equity in Penta 3 and MR 1", "### 6.1.7 Equite en Penta 3 et RR 1"));
+    add_marker(lines, T("### 6.1.7 Equity in Penta 3 and MR 1", "### 6.1.7 \u00c9quit\u00e9 en Penta 3 et RR 1"));
     area_map = vaccination_area_map(ctx);
     for (const std::string_view antigen : EQUITY_ANTIGENS)
         add_lines(lines, epi_reference_tables::equity(ctx, antigen, districts, areas_of, area_coverage));
 
     add_marker(lines, T("### 6.1.8 Comparison of children vaccinated in Penta 3 across years",
-                        "### 6.1.8 Comparaison des enfants vaccines au Penta 3 selon les annees"));
+                        "### 6.1.8 Comparaison des enfants vaccines au Penta 3 selon les ann\u00e9es"));
     add_lines(lines, _multi_year(ctx, "Penta3", districts));
 
     add_lines(lines, _malaria(ctx));

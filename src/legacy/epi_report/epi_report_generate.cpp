@@ -136,7 +136,7 @@ std::optional<std::string> _draft_note(const epi_data::Model& model, std::string
     }
     if (pairs.size() > kNamed) named += " and " + std::to_string(pairs.size() - kNamed) + " more";
     return T("DRAFT - no data for " + named + ". Regional totals for those months are understated.",
-             "PROJET - aucune donnee pour " + named + ". Les totaux regionaux de ces mois sont sous-estimes.");
+             "PROJET - aucune donn\u00e9e pour " + named + ". Les totaux r\u00e9gionaux de ces mois sont sous-estim\u00e9s.");
 }
 
 std::string _stem(std::string_view scope, std::string_view period, std::string_view source, std::string_view lang,

@@ -185,7 +185,7 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
     if (model.stocks.empty()) {
         detail::paragraph(lines, T("No stock movement was returned for this period. The stock section of the monthly report "
                             "was not part of the import.",
-                            "Aucun mouvement de stock n'a ete retourne pour cette periode. La section stocks du "
+                            "Aucun mouvement de stock n'a \u00e9t\u00e9 retourn\u00e9 pour cette p\u00e9riode. La section stocks du "
                             "rapport mensuel ne figurait pas dans l'import."));
         std::vector<std::vector<std::string>> rows;
         for (const auto code : BLANK_STOCK_ANTIGENS) {
@@ -193,8 +193,8 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
             row.resize(7, formatting::dash());
             rows.push_back(std::move(row));
         }
-        detail::append(lines, formatting::table({T("Antigen", "Antigene"), T("Opening stock", "Stock initial"),
-                                               T("Received", "Recu"), T("Used", "Utilise"),
+        detail::append(lines, formatting::table({T("Antigen", "Antig\u00e8ne"), T("Opening stock", "Stock initial"),
+                                               T("Received", "Re\u00e7u"), T("Used", "Utilise"),
                                                T("Closing stock", "Stock final"), T("Lost", "Perdu"),
                                                T("Stock-out days", "Jours de rupture")},
                                               rows, stock_caption(ctx)));
@@ -217,8 +217,8 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
         });
     detail::append(lines, narrative::lead("Vaccine and injection material stock is presented in the table below, from "
                                         "the monthly report's stock section.",
-                                        "Les stocks de vaccins et de consommables sont presentes dans le tableau "
-                                        "ci-dessous, a partir de la section stocks du rapport mensuel."));
+                                        "Les stocks de vaccins et de consommables sont pr\u00e9sent\u00e9s dans le tableau "
+                                        "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
     detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
     // Every vaccine a facility holds counts here, listed or not.
     base::OrderedMap<double> by_facility;

@@ -38,9 +38,9 @@ struct CoverageTracer {
     std::string_view subject_fr;
 };
 constexpr CoverageTracer COVERAGE_TRACERS[] = {
-    {"Penta1", "first doses of Penta", "les premieres doses de Penta"},
-    {"Penta3", "third doses of Penta", "les troisiemes doses de Penta"},
-    {"MR1", "first doses of MR", "les premieres doses de RR"},
+    {"Penta1", "first doses of Penta", "les premi\u00e8res doses de Penta"},
+    {"Penta3", "third doses of Penta", "les troisi\u00e8mes doses de Penta"},
+    {"MR1", "first doses of MR", "les premi\u00e8res doses de RR"},
 };
 
 // A whole percentage as the objective cells and sentences print it: no

@@ -70,7 +70,7 @@ Lines quality_by_unit(const std::vector<ProblemRow>& rows, std::string_view unit
         count + " " + narrative::agree(static_cast<double>(units.size()), en, en + "s") +
             " carry at least one data-quality fault this period. The most affected are " + most + ".",
         count + " " + std::string(unit_fr) +
-            "(s) presentent au moins un probleme de qualite des donnees sur la periode. Les plus touchees : " + most +
+            "(s) pr\u00e9sentent au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. Les plus touch\u00e9es : " + most +
             ".");
     if (!repeated.empty()) {
         const std::string n = std::to_string(repeated.size());
@@ -79,9 +79,9 @@ Lines quality_by_unit(const std::vector<ProblemRow>& rows, std::string_view unit
             n + " of them carry more than one: " + named +
                 ". A unit appearing under several headings is usually one register filled wrongly rather than several "
                 "separate problems, and is worth a visit before the next review.",
-            n + " d'entre elles en presentent plusieurs : " + named +
-                ". Une unite figurant sous plusieurs rubriques traduit souvent un seul registre mal rempli plutot que "
-                "plusieurs problemes distincts.");
+            n + " d'entre elles en pr\u00e9sentent plusieurs : " + named +
+                ". Une unit\u00e9 figurant sous plusieurs rubriques traduit souvent un seul registre mal rempli plut\u00f4t que "
+                "plusieurs probl\u00e8mes distincts.");
         lines.insert(lines.end(), more.begin(), more.end());
     }
     return lines;

@@ -62,9 +62,9 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) 
                                        narrative::agree(static_cast<double>(entries.size()), "rate is", "rates are") +
                                        " above the limit: " + names +
                                        ". These are children who took a first dose and did not come back for the last.",
-                                   n + " taux d'abandon depassent la limite : " + names +
-                                       ". Ce sont des enfants ayant recu une premiere dose sans revenir pour la "
-                                       "derniere.");
+                                   n + " taux d'abandon d\u00e9passent la limite : " + names +
+                                       ". Ce sont des enfants ayant re\u00e7u une premi\u00e8re dose sans revenir pour la "
+                                       "derni\u00e8re.");
     }
     if (!negative.empty()) {
         const std::string n = count(negative.size());
@@ -77,16 +77,16 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) 
                     "is not impossible on its own, but each of these needs validating against the register: a "
                     "falling birth cohort, a catch-up round, children finishing a series begun elsewhere and doses "
                     "entered against the wrong column all produce it.",
-                n + " taux d'abandon sont negatifs : " + names +
-                    ". Plus de dernieres doses que de premieres sur la periode. Une periode n'est pas une cohorte : ce "
-                    "n'est donc pas impossible en soi, mais chaque cas est a valider sur registre. Une cohorte de "
-                    "naissances en baisse, un rattrapage, des enfants terminant ailleurs une serie commencee, ou une "
+                n + " taux d'abandon sont n\u00e9gatifs : " + names +
+                    ". Plus de derni\u00e8res doses que de premi\u00e8res sur la p\u00e9riode. Une p\u00e9riode n'est pas une cohorte : ce "
+                    "n'est donc pas impossible en soi, mais chaque cas est \u00e0 valider sur registre. Une cohorte de "
+                    "naissances en baisse, un rattrapage, des enfants terminant ailleurs une s\u00e9rie commenc\u00e9e, ou une "
                     "saisie dans la mauvaise colonne produisent cet effet.");
         lines.insert(lines.end(), found.begin(), found.end());
     }
     if (lines.empty())
         return narrative::note("Every dropout rate sits within its limit and none is negative.",
-                               "Tous les taux d'abandon respectent leur limite et aucun n'est negatif.");
+                               "Tous les taux d'abandon respectent leur limite et aucun n'est n\u00e9gatif.");
     return lines;
 }
 
@@ -106,7 +106,7 @@ std::pair<std::string, std::string> named_one(std::string_view unit, double gap,
     if (contact.empty()) return {name + " (" + g + "%)", name + " (" + g + " %)"};
     const std::string phrase = line_safe(contact);
     return {name + " (" + g + "%, widest across contacts, at the " + phrase + " contact)",
-            name + " (" + g + " %, ecart le plus large, au contact " + phrase + ")"};
+            name + " (" + g + " %, \u00e9cart le plus large, au contact " + phrase + ")"};
 }
 
 // The `low` label met most often among the flagged units, read widest gap
@@ -143,8 +143,8 @@ Lines same_contact(const std::vector<ContactRow>& rows, double threshold) {
     const std::string limit = whole(threshold);
     if (widest_per_unit.empty())
         return narrative::note("No unit differs by more than " + limit + "% between antigens given at the same visit.",
-                               "Aucune unite ne presente d'ecart superieur a " + limit +
-                                   " % entre antigenes administres au meme contact.");
+                               "Aucune unit\u00e9 ne pr\u00e9sente d'\u00e9cart sup\u00e9rieur \u00e0 " + limit +
+                                   " % entre antig\u00e8nes administr\u00e9s au m\u00eame contact.");
 
     std::vector<std::pair<std::string, Widest>> flagged(widest_per_unit.begin(), widest_per_unit.end());
     std::stable_sort(flagged.begin(), flagged.end(),
@@ -172,8 +172,8 @@ Lines same_contact(const std::vector<ContactRow>& rows, double threshold) {
             "% between antigens meant to be given at one visit. Each figure is that unit's widest gap across "
             "contacts: " +
             names_en + ".",
-        units + " " + narrative::agree(n, "unite presente", "unites presentent") + " un ecart superieur a " + limit +
-            " % entre antigenes d'un meme contact. Chaque chiffre est l'ecart le plus large de cette unite, tous "
+        units + " " + narrative::agree(n, "unit\u00e9 pr\u00e9sente", "unit\u00e9s pr\u00e9sentent") + " un \u00e9cart sup\u00e9rieur \u00e0 " + limit +
+            " % entre antig\u00e8nes d'un m\u00eame contact. Chaque chiffre est l'\u00e9cart le plus large de cette unit\u00e9, tous "
             "contacts confondus : " +
             names_fr + ".");
 
@@ -187,8 +187,8 @@ Lines same_contact(const std::vector<ContactRow>& rows, double threshold) {
                                    ". One antigen short across several units points at how that column is filled "
                                    "rather than at any single facility.",
                                common + " est le compte le plus faible dans " + times + " de ces " + units +
-                                   " cas. Un meme antigene en defaut dans plusieurs unites oriente vers le "
-                                   "remplissage de cette colonne plutot que vers une formation.");
+                                   " cas. Un m\u00eame antig\u00e8ne en d\u00e9faut dans plusieurs unit\u00e9s oriente vers le "
+                                   "remplissage de cette colonne plut\u00f4t que vers une formation.");
     lines.insert(lines.end(), second.begin(), second.end());
     return lines;
 }

@@ -32,7 +32,7 @@ Lines movement(const epi_data::Model* current, const epi_data::Model* earlier, s
 
     const double change = (*now - *before) / *before * 100.0;
     const std::string against_en = "Against " + movement_text(earlier_label) + ", " + movement_text(subject_en);
-    const std::string against_fr = "Par rapport a " + movement_text(earlier_label) + ", " + movement_text(subject_fr);
+    const std::string against_fr = "Par rapport \u00e0 " + movement_text(earlier_label) + ", " + movement_text(subject_fr);
     const std::string totals_en = num(now) + " against " + num(before) + ".";
     const std::string totals_fr = num(now) + " contre " + num(before) + ".";
     // The level test reads the unrounded change: exactly 1 percent is a
@@ -69,10 +69,10 @@ Lines reporting_basis_changed(const epi_data::Model* current, const epi_data::Mo
                 "not vaccinated.");
     const std::string french =
         count + " " + by("formation", "formations") + (more ? " de plus " : " de moins ") +
-        by("a rapporte", "ont rapporte") + " par rapport a " + label + " (" + std::to_string(now) + " contre " +
+        by("a rapport\u00e9", "ont rapport\u00e9") + " par rapport \u00e0 " + label + " (" + std::to_string(now) + " contre " +
         std::to_string(before) + ")" +
-        (more ? " : une partie des ecarts ci-dessus tient a qui a rapporte plutot qu'a qui a ete vaccine."
-              : " : une partie des baisses ci-dessus tient a une formation qui ne rapporte plus.");
+        (more ? " : une partie des \u00e9carts ci-dessus tient \u00e0 qui a rapport\u00e9 plut\u00f4t qu'\u00e0 qui a \u00e9t\u00e9 vaccin\u00e9."
+              : " : une partie des baisses ci-dessus tient \u00e0 une formation qui ne rapporte plus.");
     return narrative::note(english, french);
 }
 

@@ -58,7 +58,7 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
     std::string doses;
     for (const Dose& dose : MALARIA_DOSES)
         doses += (doses.empty() ? "" : ", ") + std::string(dose.label) + " " + num(count_of(totals, dose.key));
-    Lines lines = narrative::note("Doses recorded: " + doses + ".", "Doses enregistrees : " + doses + ".");
+    Lines lines = narrative::note("Doses recorded: " + doses + ".", "Doses enregistr\u00e9es : " + doses + ".");
 
     if (last <= first) {
         const std::string gap = pct(last == 0 ? 100.0 : (first - last) / first * 100.0);
@@ -68,10 +68,10 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
                          "later than the first, so children given a first dose in these months are not yet due a "
                          "fourth: this is not a cohort dropout and should not be read as one. It is still the "
                          "distance between starting the series here and finishing it.",
-                   gap + " de quatriemes doses de moins que de premieres sur la periode. La quatrieme dose intervient "
-                         "bien plus tard que la premiere : les enfants ayant recu une premiere dose ces mois-ci ne "
-                         "sont pas encore eligibles. Ce n'est donc pas un abandon de cohorte, mais l'ecart entre "
-                         "commencer la serie ici et la terminer."));
+                   gap + " de quatri\u00e8mes doses de moins que de premi\u00e8res sur la p\u00e9riode. La quatri\u00e8me dose intervient "
+                         "bien plus tard que la premi\u00e8re : les enfants ayant re\u00e7u une premi\u00e8re dose ces mois-ci ne "
+                         "sont pas encore \u00e9ligibles. Ce n'est donc pas un abandon de cohorte, mais l'\u00e9cart entre "
+                         "commencer la s\u00e9rie ici et la terminer."));
     }
 
     const double third = count_of(totals, "RTSS3");
@@ -81,9 +81,9 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
                    "More third doses were recorded than first, " + num(third) + " against " + num(first) +
                        ". Over a period that is possible, because the third doses belong partly to children who "
                        "started earlier, but it is worth checking the two columns are being filled as intended.",
-                   "Plus de troisiemes doses que de premieres, " + num(third) + " contre " + num(first) +
-                       ". Sur une periode cela reste possible, les troisiemes doses revenant en partie a des enfants "
-                       "ayant commence plus tot, mais il vaut la peine de verifier le remplissage des deux colonnes."));
+                   "Plus de troisi\u00e8mes doses que de premi\u00e8res, " + num(third) + " contre " + num(first) +
+                       ". Sur une p\u00e9riode cela reste possible, les troisi\u00e8mes doses revenant en partie \u00e0 des enfants "
+                       "ayant commenc\u00e9 plus t\u00f4t, mais il vaut la peine de v\u00e9rifier le remplissage des deux colonnes."));
 
     if (by_unit.empty()) return lines;
     struct UnitGap {
@@ -106,7 +106,7 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
         named += (i ? ", " : "") + gaps[i].unit + " (" + pct(gaps[i].gap) + ", " + num(gaps[i].four) + " of " +
                  num(gaps[i].one) + ")";
     append(lines, narrative::note("The distance is widest in " + named + ".",
-                                  "L'ecart est le plus marque dans " + named + "."));
+                                  "L'\u00e9cart est le plus marqu\u00e9 dans " + named + "."));
     return lines;
 }
 
@@ -124,7 +124,7 @@ Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit
     }
     if (by_antigen.empty())
         return narrative::note("Every unit filled every vaccine variable in every month it reported.",
-                               "Chaque unite a rempli chaque variable vaccinale les mois ou elle a rapporte.");
+                               "Chaque unit\u00e9 a rempli chaque variable vaccinale les mois o\u00f9 elle a rapport\u00e9.");
     const std::string antigens = most_counted(by_antigen);
     const std::string units = most_counted(by_unit);
     return narrative::note(
@@ -135,7 +135,7 @@ Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit
         "Les variables les plus souvent vides sont " + antigens +
             ". Chaque chiffre est le nombre de formations dont cette colonne est vide dans le tableau ci-dessus, et "
             "non un nombre de mois. Elles se concentrent sur " +
-            units + ". Une colonne vide pour une formation n'est pas la meme chose qu'un rapport jamais transmis.");
+            units + ". Une colonne vide pour une formation n'est pas la m\u00eame chose qu'un rapport jamais transmis.");
 }
 
 }  // namespace corvane::legacy::epi_report::findings

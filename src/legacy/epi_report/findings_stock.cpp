@@ -76,7 +76,7 @@ Lines stocked_out(const epi_data::Stock& held, int months) {
             "against these gaps before it is treated as performance.",
         n + " vaccin(s) ont connu une rupture, soit " + total + " jours-formation de rupture sur " + period +
             " mois. Les plus longues : " + longest +
-            ". Une formation sans vaccin ne peut pas vacciner : lire la couverture de ces antigenes au regard de "
+            ". Une formation sans vaccin ne peut pas vacciner : lire la couverture de ces antig\u00e8nes au regard de "
             "ces ruptures.");
 }
 
@@ -86,7 +86,7 @@ Lines lost(const epi_data::Stock& held) {
     const std::string total = doses(sum(losses));
     const std::string most = first_four(losses, doses);
     return narrative::note(total + " doses were recorded as lost, most in " + most + ".",
-                           total + " doses ont ete enregistrees comme perdues, principalement " + most + ".");
+                           total + " doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues, principalement " + most + ".");
 }
 
 Lines overused(const epi_data::Stock& held) {
@@ -108,7 +108,7 @@ Lines overused(const epi_data::Stock& held) {
         n + " " + narrative::agree(static_cast<double>(entries.size()), "vaccine records", "vaccines record") +
             " more doses used than were available: " + named +
             ". Either an opening balance or a receipt is missing from the return.",
-        n + " vaccin(s) enregistrent plus de doses utilisees que disponibles : " + named +
+        n + " vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : " + named +
             ". Un stock initial ou une reception manque dans le rapport.");
 }
 
@@ -121,9 +121,9 @@ Lines by_unit_out(const base::OrderedMap<double>& by_unit) {
         "Summed across vaccines, the stock-out falls most heavily on " + named +
             ", in vaccine-days. A unit can exceed the length of the period here, because each vaccine is counted "
             "separately.",
-        "Cumulees sur les vaccins, les ruptures pesent surtout sur " + named +
-            ", en jours-vaccin. Une unite peut depasser la duree de la periode, chaque vaccin etant compte "
-            "separement.");
+        "Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur " + named +
+            ", en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte "
+            "s\u00e9par\u00e9ment.");
 }
 
 }  // namespace

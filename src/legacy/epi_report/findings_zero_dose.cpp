@@ -79,9 +79,9 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                 " (" + names +
                 "), so no zero-dose figure is given for them and their target is left out of the count. Missing is "
                 "not zero: check whether the reports were entered.",
-            "Aucun Penta 1 n'a ete rapporte dans " + count + " " + zero_dose_str(unit_fr) + "(s) (" + names +
-                ") : pas de chiffre zero dose, et la cible est exclue du decompte. Une donnee manquante n'est pas un "
-                "zero : verifier la saisie des rapports.");
+            "Aucun Penta 1 n'a \u00e9t\u00e9 rapport\u00e9 dans " + count + " " + zero_dose_str(unit_fr) + "(s) (" + names +
+                ") : pas de chiffre z\u00e9ro dose, et la cible est exclue du d\u00e9compte. Une donn\u00e9e manquante n'est pas un "
+                "z\u00e9ro : v\u00e9rifier la saisie des rapports.");
     };
     if (expected == 0) return unreported_note();
 
@@ -90,7 +90,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
     const std::string total_text = num(static_cast<double>(missed_total));
     Lines lines = narrative::note(
         total_text + " children the period expected were not reached by Penta 1, " + pct(share) + " of the target.",
-        total_text + " enfants attendus sur la periode n'ont pas ete atteints par le Penta 1, soit " + pct(share) +
+        total_text + " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + pct(share) +
             " de la cible.");
     const auto add = [&lines](const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); };
 
@@ -116,7 +116,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                     narrative::agree(static_cast<double>(top), unit_en, zero_dose_str(unit_en) + "s") + ": " + named +
                     ". A shortfall this concentrated is a smaller problem to work on than the total makes it look.",
                 concentration + " d'entre eux se trouvent dans " + count + " " + zero_dose_str(unit_fr) + "(s) : " + named +
-                    ". Un deficit aussi concentre est un probleme plus circonscrit que le total ne le laisse croire."));
+                    ". Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus circonscrit que le total ne le laisse croire."));
         }
 
         std::vector<Shortfall> worst;
@@ -136,7 +136,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                     " missed more than " + limit + "% of their target, the line above which the cell is shaded red: " +
                     listed + ".",
                 count + " " + zero_dose_str(unit_fr) + "(s) manquent plus de " + limit +
-                    " % de leur cible, seuil au-dela duquel la cellule est en rouge : " + listed + "."));
+                    " % de leur cible, seuil au-del\u00e0 duquel la cellule est en rouge : " + listed + "."));
         }
     }
 
@@ -151,9 +151,9 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                 "it: " +
                 names + ". Letting a negative remainder cancel a real shortfall elsewhere would understate the total.",
             count + " " + zero_dose_str(unit_fr) +
-                "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du decompte plutot que "
+                "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du d\u00e9compte plut\u00f4t que "
                 "soustraites : " +
-                names + ". Laisser un reste negatif compenser un deficit reel ailleurs sous-estimerait le total."));
+                names + ". Laisser un reste n\u00e9gatif compenser un d\u00e9ficit r\u00e9el ailleurs sous-estimerait le total."));
     }
     add(unreported_note());
     return lines;
@@ -189,10 +189,10 @@ Lines hepb0_recorded_universally(const std::vector<BirthDoseRow>& rows, double s
             "would mean half or more of the mothers delivering there were positive. That may be so, and some "
             "facilities have recorded the dose for every newborn instead. Confirm which, because these doses are in "
             "every HepB 0 figure in this report.",
-        count + " unite(s) enregistrent HepB 0 a " + at + " % de leur BCG ou plus : " + listed +
-            ". La dose de naissance n'est destinee qu'aux enfants nes de meres porteuses de l'hepatite B : un tel "
-            "niveau supposerait que la moitie au moins des meres y accouchant soient positives. Cela se peut, et "
-            "certaines formations ont aussi enregistre la dose pour tous les nouveau-nes. Confirmer, car ces doses "
+        count + " unit\u00e9(s) enregistrent HepB 0 \u00e0 " + at + " % de leur BCG ou plus : " + listed +
+            ". La dose de naissance n'est destin\u00e9e qu'aux enfants n\u00e9s de m\u00e8res porteuses de l'h\u00e9patite B : un tel "
+            "niveau supposerait que la moiti\u00e9 au moins des m\u00e8res y accouchant soient positives. Cela se peut, et "
+            "certaines formations ont aussi enregistr\u00e9 la dose pour tous les nouveau-n\u00e9s. Confirmer, car ces doses "
             "figurent dans tous les totaux HepB 0 du rapport.");
 }
 

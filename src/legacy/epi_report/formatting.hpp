@@ -52,8 +52,8 @@ inline constexpr std::string_view COLOUR_BAND_EN =
     "Colour is one band for every antigen: under 50 red, 50 to 79.9 yellow, 80 to 100 green, over 100 blue. "
     "Green is that band, not proof the objective in the header was met.";
 inline constexpr std::string_view COLOUR_BAND_FR =
-    "La couleur est une seule bande pour chaque antigene : moins de 50 rouge, 50 a 79,9 jaune, 80 a 100 vert, "
-    "plus de 100 bleu. Le vert est cette bande, et non la preuve que l'objectif de l'en-tete est atteint.";
+    "La couleur est une seule bande pour chaque antig\u00e8ne : moins de 50 rouge, 50 \u00e0 79,9 jaune, 80 \u00e0 100 vert, "
+    "plus de 100 bleu. Le vert est cette bande, et non la preuve que l'objectif de l'en-t\u00eate est atteint.";
 
 // Under 50 red, 50 to under 80 yellow, 80 to 100 green, above 100 blue.
 std::string_view rag_standard(Value value);

@@ -165,7 +165,7 @@ TEST_F(EpiCoverageSection, DunorQuarterGolden) {
         EXPECT_EQ(
             row_of(lines, std::string(lang) == "fr" ? "**Objectif**" : "**Objective**"),
             (Texts{std::string(lang) == "fr" ? "**Objectif**" : "**Objective**", "", "", "90%", "", "90%", "<7%"}));
-        EXPECT_TRUE(has_start(lines, std::string(lang) == "fr" ? "Par rapport a " : "Against ")) << lang;
+        EXPECT_TRUE(has_start(lines, std::string(lang) == "fr" ? "Par rapport \u00e0 " : "Against ")) << lang;
     }
 }
 

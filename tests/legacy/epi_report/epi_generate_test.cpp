@@ -190,9 +190,9 @@ TEST_F(EpiGenerate, DraftNoteNamesMonthsOrUpToSixDistrictMonths) {
         {"seven pairs", "REGION", "202501-202507", "en",
          "DRAFT - no data for " + six_en + " and 1 more. Regional totals for those months are understated."},
         {"six pairs in French", "REGION", "202501-202506", "fr",
-         "PROJET - aucune donnee pour " + six_fr + ". Les totaux regionaux de ces mois sont sous-estimes."},
+         "PROJET - aucune donn\u00e9e pour " + six_fr + ". Les totaux r\u00e9gionaux de ces mois sont sous-estim\u00e9s."},
         {"seven pairs in French", "REGION", "202501-202507", "fr",
-         "PROJET - aucune donnee pour " + six_fr + " and 1 more. Les totaux regionaux de ces mois sont sous-estimes."},
+         "PROJET - aucune donn\u00e9e pour " + six_fr + " and 1 more. Les totaux r\u00e9gionaux de ces mois sont sous-estim\u00e9s."},
         // A month missing everywhere names the months only.
         {"a month and district-months", "REGION", "202506-202509", "en",
          "DRAFT \u2014 no data for August 2025, September 2025. Percentages understate the period."},
@@ -319,7 +319,7 @@ TEST_F(EpiGenerate, TheDeckAloneUnderTheCisSource) {
         EXPECT_GT(built.slides, 28) << lang;
         const std::string texts = ooxml::slide_texts(path_of(*built.pptx));
         EXPECT_NE(texts.find(lang == std::string("en") ? "Denominator source: CIS population."
-                                                       : "Source des denominateurs : population CIS."),
+                                                       : "Source des d\u00e9nominateurs : population CIS."),
                   std::string::npos)
             << lang;
         // No draft: no mark.

@@ -244,18 +244,18 @@ TEST_F(EpiDeckActions, TheSwotCountsReportingAtItsBounds) {
     pptx::_swot(deck, context_of(m, nullptr, "fr"));
     const SavedDeck saved = save_actions(deck, "swot-reporting-fr");
     const Texts cells = swot_cells(saved);
-    EXPECT_EQ(cells[0], "0 sur 4 ont un Penta 3 entre 75 % et 110 % : aucun. 1 sur 4 rapportent a 90 % ou mieux.");
+    EXPECT_EQ(cells[0], "0 sur 4 ont un Penta 3 entre 75 % et 110 % : aucun. 1 sur 4 rapportent \u00e0 90 % ou mieux.");
     EXPECT_EQ(cells[1],
-              "0 en deca de 80 % de couverture : aucun. 1 sous 80 % des rapports attendus. "
-              "1 formation sans donnee PEV a confirmer : CSI Quiet.");
+              "0 en de\u00e7\u00e0 de 80 % de couverture : aucun. 1 sous 80 % des rapports attendus. "
+              "1 formation sans donn\u00e9e PEV \u00e0 confirmer : CSI Quiet.");
     EXPECT_EQ(cells[2],
-              "Les 1 unites a faible completude sont celles ou la couverture est probablement sous-estimee ; "
-              "completer leurs rapports peut recuperer des doses deja administrees. [Pour le Service PEV : "
+              "Les 1 unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement sous-estim\u00e9e ; "
+              "compl\u00e9ter leurs rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : "
               "confirmer.]");
     EXPECT_EQ(cells[3],
-              "0 depassent 110 % : aucun. Les doses et les denominateurs n y decrivent pas les memes enfants. "
+              "0 d\u00e9passent 110 % : aucun. Les doses et les d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. "
               "[Pour le Service PEV : valider.]");
-    EXPECT_EQ(saved.rows(1)[0], (Texts{"", "Ce que montre cette periode"}));
+    EXPECT_EQ(saved.rows(1)[0], (Texts{"", "Ce que montre cette p\u00e9riode"}));
     EXPECT_EQ(saved.rows(1)[2][0], "Faiblesses");
 }
 
@@ -318,7 +318,7 @@ TEST_F(EpiDeckActions, NothingToCorrectIsOneSlideSayingSo) {
             EXPECT_EQ(b.items[0], (Texts{"No correction was identified from this period's figures."}));
         } else {
             EXPECT_EQ(b.titles[0], "Actions prioritaires");
-            EXPECT_EQ(b.items[0], (Texts{"Aucune correction identifiee a partir des chiffres de la periode."}));
+            EXPECT_EQ(b.items[0], (Texts{"Aucune correction identifi\u00e9e \u00e0 partir des chiffres de la p\u00e9riode."}));
         }
     }
 }
@@ -367,8 +367,8 @@ TEST_F(EpiDeckActions, CoverageActionsAtTheirBounds) {
     pptx::_priority_actions(fr_deck, context_of(m, &t, "fr"));
     const Bullets fr = read_bullets(save_actions(fr_deck, "actions-coverage-fr"));
     EXPECT_EQ(fr.items[0][0],
-              "Ambel : Penta 3 a 110%. Doses et denominateur ne decrivent pas les memes enfants ; valider les deux.");
-    EXPECT_EQ(fr.items[0][1], "Corra : Penta 3 a 50%, sous la moitie de l objectif. Convenir d un plan de rattrapage.");
+              "Ambel : Penta 3 \u00e0 110\u202f%. Doses et d\u00e9nominateur ne d\u00e9crivent pas les m\u00eames enfants ; valider les deux.");
+    EXPECT_EQ(fr.items[0][1], "Corra : Penta 3 \u00e0 50\u202f%, sous la moiti\u00e9 de l'objectif. Convenir d'un plan de rattrapage.");
 }
 
 TEST_F(EpiDeckActions, ReportingActionsBelowEighty) {
@@ -415,9 +415,9 @@ TEST_F(EpiDeckActions, FacilitiesWithoutDataComeFirst) {
     pptx::_priority_actions(fr_deck, context_of(m, nullptr, "fr"));
     const Bullets fr = read_bullets(save_actions(fr_deck, "actions-waiting-fr"));
     EXPECT_EQ(fr.items[0][0],
-              "Zed : 1 formation sans donnee PEV, exclue de ses chiffres. Confirmer lesquelles vaccinent ; le rapport "
+              "Zed : 1 formation sans donn\u00e9e PEV, exclue de ses chiffres. Confirmer lesquelles vaccinent ; le rapport "
               "de district les nomme.");
-    EXPECT_EQ(fr.items[0][1].substr(0, 45), "alder : 3 formations sans donnee PEV, exclues");
+    EXPECT_EQ(fr.items[0][1].substr(0, 46), "alder : 3 formations sans donn\u00e9e PEV, exclues");
 }
 
 TEST_F(EpiDeckActions, SameContactGapsAboveTheLimit) {
@@ -443,9 +443,9 @@ TEST_F(EpiDeckActions, SameContactGapsAboveTheLimit) {
     pptx::Deck fr_deck;
     pptx::_priority_actions(fr_deck, context_of(m, &t, "fr"));
     EXPECT_EQ(read_bullets(save_actions(fr_deck, "actions-contact-fr")).items[0][0],
-              "Dunor : ecart de 10% au contact de 6 semaines. Ouvrir le pointage et le registre de ce contact. La ou "
-              "PCV 1 a ete administre sans etre enregistre, saisir ces doses. La ou PCV 1 etait en rupture ou n a "
-              "pas ete propose, consigner le manque et planifier les doses manquantes.");
+              "Dunor : \u00e9cart de 10\u202f% au contact de 6 semaines. Ouvrir le pointage et le registre de ce contact. L\u00e0 o\u00f9 "
+              "PCV 1 a \u00e9t\u00e9 administr\u00e9 sans \u00eatre enregistr\u00e9, saisir ces doses. L\u00e0 o\u00f9 PCV 1 \u00e9tait en rupture ou n'a "
+              "pas \u00e9t\u00e9 propos\u00e9, consigner le manque et planifier les doses manquantes.");
 }
 
 TEST_F(EpiDeckActions, PentaOneAgainstPentaUsedPerFacility) {
@@ -477,7 +477,7 @@ TEST_F(EpiDeckActions, PentaOneAgainstPentaUsedPerFacility) {
     pptx::Deck fr_deck;
     pptx::_priority_actions(fr_deck, context_of(m, &t, "fr"));
     EXPECT_EQ(read_bullets(save_actions(fr_deck, "actions-stock-fr")).items[0][1],
-              "CSI Alpha : doses Penta administrees superieures aux doses consommees. Rapprocher la fiche de stock du "
+              "CSI Alpha : doses Penta administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es. Rapprocher la fiche de stock du "
               "registre.");
 }
 
@@ -674,17 +674,17 @@ TEST_F(EpiDeckBuild, TheDeckInTheReferenceOrder) {
         ASSERT_EQ(cover.size(), 4u) << name;
         EXPECT_EQ(cover[1], region);
         EXPECT_EQ(cover[3], en ? "Denominator source: 2026 microplan. Generated from the DHIS2 import."
-                               : "Source des denominateurs : microplan 2026. Genere depuis l'import DHIS2.");
+                               : "Source des d\u00e9nominateurs : microplan 2026. G\u00e9n\u00e9r\u00e9 depuis l'import DHIS2.");
         const Texts closing = saved.texts(saved.slides);
         EXPECT_EQ(closing, (Texts{en ? "THANK YOU" : "MERCI", region, cover[2]}));
         const Texts plan = saved.texts(2);
         ASSERT_EQ(plan.size(), 17u);
         EXPECT_EQ(plan[1], en ? "I. CONTEXT" : "I. CONTEXTE");
         EXPECT_EQ(plan[15], en ? "VI. ANALYSIS OF ROUTINE DATA FROM OTHER VACCINATION ACTIVITIES (FPP, PAVIR)"
-                               : "VI. ANALYSE DES DONNEES DE ROUTINE DES AUTRES ACTIVITES (FPP, PAVIR)");
+                               : "VI. ANALYSE DES DONN\u00c9ES DE ROUTINE DES AUTRES ACTIVIT\u00c9S (FPP, PAVIR)");
         EXPECT_EQ(plan[16], en ? "VII. SWOT ANALYSIS" : "VII. ANALYSE SWOT");
         const ooxml::Xml plan_xml = saved.xml(2);
-        EXPECT_EQ(plan_xml.str("string(//a:p[a:r/a:t='" + std::string(en ? "Equity PENTA 1" : "Equite PENTA 1") +
+        EXPECT_EQ(plan_xml.str("string(//a:p[a:r/a:t='" + std::string(en ? "Equity PENTA 1" : "\u00c9quit\u00e9 PENTA 1") +
                                "']/a:pPr/@lvl)"),
                   "2");
         // The dividers: the number, then the title.
@@ -693,7 +693,7 @@ TEST_F(EpiDeckBuild, TheDeckInTheReferenceOrder) {
             return found == headings.end() ? Texts{} : saved.texts(static_cast<std::size_t>(found - headings.begin()) + 1);
         };
         EXPECT_EQ(at("II"), (Texts{"II", en ? "Vaccination service offer" : "Offre de service de vaccination"}));
-        EXPECT_EQ(at("VI"), (Texts{"VI", en ? "Other vaccination activities" : "Autres activites de vaccination"}));
+        EXPECT_EQ(at("VI"), (Texts{"VI", en ? "Other vaccination activities" : "Autres activit\u00e9s de vaccination"}));
     }
 }
 

@@ -253,21 +253,21 @@ TEST_F(EpiDeckAnalysis, PerformanceOnAFrenchDistrictDeck) {
     analysis_area(t, m, "AS Nord", "Dunor", 1200, 120);
     const auto ctx = context_of(m, &t, "fr");
     pptx::Deck deck;
-    deck.unit_header = "AIRE DE SANTE";
+    deck.unit_header = "AIRE DE SANT\u00c9";
     deck.total_label = "DUNOR";
     pptx::_performance(deck, ctx);
     const SavedDeck saved = save_deck(deck, "performance-fr");
     const Rows rows = saved.rows(1);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0][0], "AIRE DE SANTE");
+    EXPECT_EQ(rows[0][0], "AIRE DE SANT\u00c9");
     EXPECT_EQ(rows[0][1], "Compl\u00e9tude");
     EXPECT_EQ(rows[2][0], "AS Nord");
     EXPECT_EQ(rows[2][performance_column("PENTA 1")], "120,0\u202f%");
     EXPECT_EQ(rows[3][0], "DUNOR");
     const std::string texts = saved.texts(1);
-    EXPECT_TRUE(has(texts, "Performance de la vaccination systematique par Aire de sante\n")) << texts;
+    EXPECT_TRUE(has(texts, "Performance de la vaccination syst\u00e9matique par Aire de sant\u00e9\n")) << texts;
     EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_FR) + "  |  Source : DHIS2, ")) << texts;
-    EXPECT_TRUE(has(texts, " ; denominateurs du base de population CIS")) << texts;
+    EXPECT_TRUE(has(texts, " ; d\u00e9nominateurs du base de population CIS")) << texts;
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +300,9 @@ TEST_F(EpiDeckAnalysis, EquityBandsOfOneDistrict) {
         const ooxml::Xml chart = saved.chart(1);
         EXPECT_EQ(chart.str("//c:barChart/c:grouping/@val"), "stacked");
         EXPECT_EQ(chart.strs("//c:ser/c:tx//c:v"),
-                  (Names{"Nber HA 0-49 VC", "Nber HA 50-79 VC", "Nber HA 80-100 VC", "Nber HA >100 VC"}));
+                  std::string(lang) == "fr"
+                      ? (Names{"Nbre AS CV 0-49", "Nbre AS CV 50-79", "Nbre AS CV 80-100", "Nbre AS CV >100"})
+                      : (Names{"Nber HA 0-49 VC", "Nber HA 50-79 VC", "Nber HA 80-100 VC", "Nber HA >100 VC"}));
         EXPECT_EQ(chart.strs("//c:ser/c:spPr/a:solidFill/a:srgbClr/@val"),
                   (Names{"FF0000", "FFFF00", "00B050", "00B0F0"}));
         EXPECT_EQ(chart.strs("(//c:ser)[1]/c:cat//c:pt/c:v"), Names{"DUNOR"});
@@ -312,9 +314,9 @@ TEST_F(EpiDeckAnalysis, EquityBandsOfOneDistrict) {
                                    "without data, counted in no band.\n"))
                 << texts;
         } else {
-            EXPECT_TRUE(has(texts, "Equite vaccinale, Penta 1\n")) << texts;
-            EXPECT_TRUE(has(texts, "1/5 aires en deca de 50 % ; 1/5 au-dessus de 100 %, denominateur a valider ; 2 "
-                                   "sans donnees, comptees dans aucune classe.\n"))
+            EXPECT_TRUE(has(texts, "\u00c9quit\u00e9 vaccinale, Penta 1\n")) << texts;
+            EXPECT_TRUE(has(texts, "1/5 aires en de\u00e7\u00e0 de 50 % ; 1/5 au-dessus de 100 %, d\u00e9nominateur \u00e0 valider ; 2 "
+                                   "sans donn\u00e9es, compt\u00e9es dans aucune classe.\n"))
                 << texts;
         }
     }
@@ -417,7 +419,7 @@ TEST_F(EpiDeckTracers, TheChangeOverTheYearBeforeAndTheBorrowedYear) {
         } else {
             EXPECT_TRUE(has(first, "Vaccins traceurs : doses, " + period + " et ann\u00e9es pr\u00e9c\u00e9dentes\n"))
                 << first;
-            EXPECT_TRUE(has(first, "Source : rapport mensuel d'activites DHIS2, " + period + "\n")) << first;
+            EXPECT_TRUE(has(first, "Source : rapport mensuel d'activit\u00e9s DHIS2, " + period + "\n")) << first;
             EXPECT_TRUE(
                 has(second, "Vaccins traceurs : couverture, " + period + " et ann\u00e9es pr\u00e9c\u00e9dentes\n"))
                 << second;
@@ -540,21 +542,21 @@ TEST_F(EpiDeckAnalysis, SameContactSpreadsNoteAndArrow) {
             const std::string texts = saved.texts(1);
             const ooxml::Xml slide = saved.slide(1);
             EXPECT_TRUE(has(texts, en ? "Vaccines administered simultaneously at the 6-week contact\n"
-                                      : "Vaccins administres simultanement au contact de 6 semaines\n"))
+                                      : "Vaccins administr\u00e9s simultan\u00e9ment au contact de 6 semaines\n"))
                 << texts;
             const std::string spread(c.spread);
             const std::string note =
                 en ? "Dunor differs by " + spread +
                          "% between antigens given at the same visit. PCV 1 is the lower count. Either a vaccine was "
                          "not given, or it was given and not recorded.\n"
-                   : "Dunor presente un ecart de " + spread +
-                         "% entre des antigenes administres au meme contact. PCV 1 est l effectif le plus bas. Soit "
-                         "un vaccin n a pas ete administre, soit il l a ete sans etre enregistre.\n";
+                   : "Dunor pr\u00e9sente un \u00e9cart de " + spread +
+                         "% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. PCV 1 est l'effectif le plus bas. Soit "
+                         "un vaccin n'a pas \u00e9t\u00e9 administr\u00e9, soit il l'a \u00e9t\u00e9 sans \u00eatre enregistr\u00e9.\n";
             EXPECT_EQ(has(texts, note), c.note) << texts;
             if (!c.note) EXPECT_EQ(slide.count("//p:sp"), 1) << texts;  // the heading alone
             EXPECT_EQ(slide.count(ARROW), c.arrow ? 1 : 0) << c.high << " " << c.low;
             if (c.arrow) {
-                EXPECT_TRUE(has(texts, en ? spread + "% gap\n" : "ecart " + spread + "%\n")) << texts;
+                EXPECT_TRUE(has(texts, en ? spread + "% gap\n" : "\u00e9cart " + spread + "%\n")) << texts;
                 // Over Dunor, the first of two categories.
                 EXPECT_EQ(slide.str(ARROW + "/p:spPr/a:xfrm/a:off/@x"),
                           std::to_string(1051560 + 10363200 / 4 - 128016));

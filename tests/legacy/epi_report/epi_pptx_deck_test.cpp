@@ -352,7 +352,7 @@ TEST(EpiDeckTable, NoRowsDrawsTheNoDataNoteOnly) {
         EXPECT_EQ(x.count("//p:graphicFrame"), 0);
         ASSERT_EQ(x.count("//p:sp"), 2);
         EXPECT_EQ(text_of(x, "(//p:sp)[1]"), "Empty grid");
-        EXPECT_EQ(text_of(x, "(//p:sp)[2]"), std::string(lang) == "fr" ? "Aucune donnee retournee pour cette periode."
+        EXPECT_EQ(text_of(x, "(//p:sp)[2]"), std::string(lang) == "fr" ? "Aucune donn\u00e9e retourn\u00e9e pour cette p\u00e9riode."
                                                                        : "No data was returned for this period.");
         EXPECT_EQ(x.str("(//p:sp)[2]//a:off/@y"), std::to_string(in(1.6)));
     }
@@ -577,10 +577,10 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
     };
     const Case cases[] = {
         {&model, &cis, "en", "CIS population dataset", "; denominators from the CIS population dataset"},
-        {&model, &cis, "fr", "base de population CIS", " ; denominateurs du base de population CIS"},
+        {&model, &cis, "fr", "base de population CIS", " ; d\u00e9nominateurs du base de population CIS"},
         {&model, &microplan, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, nullptr, "en", "2026 microplan", "; denominators from the 2026 microplan"},
-        {&model, &microplan, "fr", "microplan 2026", " ; denominateurs du microplan 2026"},
+        {&model, &microplan, "fr", "microplan 2026", " ; d\u00e9nominateurs du microplan 2026"},
         {&across, nullptr, "en", "2026 microplan", "; denominators from the 2026 microplan"},
     };
     for (const Case& c : cases) {
@@ -589,7 +589,7 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
         const std::string period = ctx.period_label();
         EXPECT_EQ(deck::_src_denominator(ctx), c.denominator) << c.lang;
         EXPECT_EQ(deck::_src_both(ctx), "DHIS2, " + period + c.both_ends) << c.lang;
-        EXPECT_EQ(deck::_src_dhis2(ctx), std::string(c.lang) == "fr" ? "rapport mensuel d'activites DHIS2, " + period
+        EXPECT_EQ(deck::_src_dhis2(ctx), std::string(c.lang) == "fr" ? "rapport mensuel d'activit\u00e9s DHIS2, " + period
                                                                      : "DHIS2 monthly activity report, " + period);
     }
 }

@@ -339,9 +339,9 @@ constexpr const char* BASE_EN =
     "facility sent. The percentage beside it is that count over the reports the timeliness dataset expects, which "
     "can be a wider set than the vaccinating facilities counted for completeness.";
 constexpr const char* BASE_FR =
-    "Un rapport est attendu par formation vaccinante et par mois. Le compte a temps est plafonne aux rapports que "
-    "la formation a envoyes. Le pourcentage a cote est ce compte sur les rapports attendus par le jeu de donnees "
-    "de promptitude, qui peut etre plus large que les formations vaccinantes comptees pour la completude.";
+    "Un rapport est attendu par formation vaccinante et par mois. Le compte \u00e0 temps est plafonn\u00e9 aux rapports que "
+    "la formation a envoy\u00e9s. Le pourcentage \u00e0 c\u00f4t\u00e9 est ce compte sur les rapports attendus par le jeu de donn\u00e9es "
+    "de promptitude, qui peut \u00eatre plus large que les formations vaccinantes compt\u00e9es pour la compl\u00e9tude.";
 
 }  // namespace
 
@@ -359,19 +359,19 @@ TEST_F(EpiDeckCompletenessNote, OneThreeAndFourFacilitiesInBothLanguages) {
          en + " 1 facility carries no EPI data and is excluded: CSI E. [For the EPI Unit: confirm whether they "
               "vaccinate.]"},
         {{"CSI A", "CSI B", "CSI C", "CSI D"}, "fr",
-         fr + " 1 formation sans donnee PEV est exclue : CSI E. [Pour le Service PEV : confirmer si elles "
+         fr + " 1 formation sans donn\u00e9e PEV est exclue : CSI E. [Pour le Service PEV : confirmer si elles "
               "vaccinent.]"},
         {{"CSI A", "CSI E"}, "en",
          en + " 3 facilities carry no EPI data and are excluded: CSI B, CSI C, CSI D. [For the EPI Unit: confirm "
               "whether they vaccinate.]"},
         {{"CSI A", "CSI E"}, "fr",
-         fr + " 3 formations sans donnee PEV sont exclues : CSI B, CSI C, CSI D. [Pour le Service PEV : confirmer "
+         fr + " 3 formations sans donn\u00e9e PEV sont exclues : CSI B, CSI C, CSI D. [Pour le Service PEV : confirmer "
               "si elles vaccinent.]"},
         {{"CSI E"}, "en",
          en + " 4 facilities carry no EPI data and are excluded: CSI A, CSI B, CSI C and 1 more. [For the EPI "
               "Unit: confirm whether they vaccinate.]"},
         {{"CSI E"}, "fr",
-         fr + " 4 formations sans donnee PEV sont exclues : CSI A, CSI B, CSI C et 1 autres. [Pour le Service "
+         fr + " 4 formations sans donn\u00e9e PEV sont exclues : CSI A, CSI B, CSI C et 1 autres. [Pour le Service "
               "PEV : confirmer si elles vaccinent.]"},
     };
     for (const auto& c : cases) EXPECT_EQ(note(c.reporting, c.lang), c.expected) << c.lang << c.reporting.size();

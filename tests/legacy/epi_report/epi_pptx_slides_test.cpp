@@ -295,7 +295,7 @@ TEST_F(EpiDeckSlides, ASingleMonthTrendSaysSo) {
     EXPECT_EQ(slide.rows()[1], (std::vector<std::string>{"CSI P1", "7"}));
     const std::string texts = ooxml::slide_texts(slide.file);
     EXPECT_NE(texts.find("Analyse de tendance MR 1"), std::string::npos);
-    EXPECT_NE(texts.find("La periode ne couvre qu un mois : aucune tendance a lire.  |  Source : "), std::string::npos)
+    EXPECT_NE(texts.find("La p\u00e9riode ne couvre qu un mois : aucune tendance a lire.  |  Source : "), std::string::npos)
         << texts;
 }
 

@@ -53,7 +53,7 @@ TEST(EpiDeckUnits, UnitWords) {
         {"REGION", "en", {"district", "District", "districts"}},
         {"REGION", "fr", {"district", "District", "districts"}},
         {"Dunor", "en", {"health area", "Health Area", "health areas"}},
-        {"Dunor", "fr", {"aire de sante", "Aire de sante", "aires de sante"}},
+        {"Dunor", "fr", {"aire de sant\u00e9", "Aire de sant\u00e9", "aires de sant\u00e9"}},
     };
     for (const Case& c : cases) {
         ReportLanguage lang(c.lang);

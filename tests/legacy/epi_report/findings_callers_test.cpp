@@ -119,12 +119,12 @@ TEST_F(EpiFindingsCallers, ZeroDoseOfADistrictsHealthAreas) {
         Lang fr("fr");
         const std::string N = "\u202F";
         EXPECT_EQ(findings::zero_dose(rows, "health area", "aire"),
-                  finding_lines({"56 enfants attendus sur la periode n'ont pas ete atteints par le Penta 1, soit 20,7" +
+                  finding_lines({"56 enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit 20,7" +
                                      N + "% de la cible.",
                                  "100,0" + N + "% d'entre eux se trouvent dans 3 aire(s) : Beta (29), Gamma (17), "
-                                               "Alpha (10). Un deficit aussi concentre est un probleme plus "
+                                               "Alpha (10). Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus "
                                                "circonscrit que le total ne le laisse croire.",
-                                 "2 aire(s) manquent plus de 10 % de leur cible, seuil au-dela duquel la cellule est "
+                                 "2 aire(s) manquent plus de 10 % de leur cible, seuil au-del\u00e0 duquel la cellule est "
                                  "en rouge : Beta (48,3" +
                                      N + "%), Gamma (18,9" + N + "%)."}));
     }

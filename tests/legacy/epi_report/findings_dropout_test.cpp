@@ -30,19 +30,19 @@ constexpr auto NB = "\u202F";  // the French percent space
 std::string fr_pct(const std::string& figure) { return figure + NB + "%"; }
 
 const std::string OVER_EN = ". These are children who took a first dose and did not come back for the last.";
-const std::string OVER_FR = ". Ce sont des enfants ayant recu une premiere dose sans revenir pour la derniere.";
+const std::string OVER_FR = ". Ce sont des enfants ayant re\u00e7u une premi\u00e8re dose sans revenir pour la derni\u00e8re.";
 const std::string NEGATIVE_EN =
     ". More last doses than first were recorded over the period. A period is not a cohort, so this is not "
     "impossible on its own, but each of these needs validating against the register: a falling birth cohort, a "
     "catch-up round, children finishing a series begun elsewhere and doses entered against the wrong column all "
     "produce it.";
 const std::string NEGATIVE_FR =
-    ". Plus de dernieres doses que de premieres sur la periode. Une periode n'est pas une cohorte : ce n'est donc pas "
-    "impossible en soi, mais chaque cas est a valider sur registre. Une cohorte de naissances en baisse, un "
-    "rattrapage, des enfants terminant ailleurs une serie commencee, ou une saisie dans la mauvaise colonne "
+    ". Plus de derni\u00e8res doses que de premi\u00e8res sur la p\u00e9riode. Une p\u00e9riode n'est pas une cohorte : ce n'est donc pas "
+    "impossible en soi, mais chaque cas est \u00e0 valider sur registre. Une cohorte de naissances en baisse, un "
+    "rattrapage, des enfants terminant ailleurs une s\u00e9rie commenc\u00e9e, ou une saisie dans la mauvaise colonne "
     "produisent cet effet.";
 const Lines CLEAR_EN{"Every dropout rate sits within its limit and none is negative.", ""};
-const Lines CLEAR_FR{"Tous les taux d'abandon respectent leur limite et aucun n'est negatif.", ""};
+const Lines CLEAR_FR{"Tous les taux d'abandon respectent leur limite et aucun n'est n\u00e9gatif.", ""};
 
 struct DropoutCase {
     const char* name;
@@ -67,7 +67,7 @@ const std::vector<DropoutCase>& dropout_cases() {
          {rate("AS A", "SDOR", 10.0), rate("AS B", "SDOR", 10.01)},
          {},
          {"1 dropout rate is above the limit: AS B (SDOR 10.0% against a 10% limit)" + OVER_EN, ""},
-         {"1 taux d'abandon depassent la limite : AS B (SDOR " + fr_pct("10,0") + " against a 10% limit)" + OVER_FR,
+         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("10,0") + " against a 10% limit)" + OVER_FR,
           ""}},
         {"a map holding SDOR alone: GDOR keeps 10, 7.04 is above 7",
          {rate("AS A", "GDOR", 9.5), rate("AS B", "SDOR", 7.04), rate("AS C", "SDOR", 7.0), rate("AS D", "GDOR", 10.5)},
@@ -76,7 +76,7 @@ const std::vector<DropoutCase>& dropout_cases() {
           "limit)" +
               OVER_EN,
           ""},
-         {"2 taux d'abandon depassent la limite : AS D (GDOR " + fr_pct("10,5") + " against a 10% limit); AS B (SDOR " +
+         {"2 taux d'abandon d\u00e9passent la limite : AS D (GDOR " + fr_pct("10,5") + " against a 10% limit); AS B (SDOR " +
               fr_pct("7,0") + " against a 7% limit)" + OVER_FR,
           ""}},
         {"limits of 6.5 and 7.5 print 6 and 8 and compare unrounded",
@@ -86,7 +86,7 @@ const std::vector<DropoutCase>& dropout_cases() {
           "limit)" +
               OVER_EN,
           ""},
-         {"2 taux d'abandon depassent la limite : AS B (MRDR " + fr_pct("7,6") + " against a 8% limit); AS A (SDOR " +
+         {"2 taux d'abandon d\u00e9passent la limite : AS B (MRDR " + fr_pct("7,6") + " against a 8% limit); AS A (SDOR " +
               fr_pct("6,6") + " against a 6% limit)" + OVER_FR,
           ""}},
         {"five above the limit, two equal, four named",
@@ -97,7 +97,7 @@ const std::vector<DropoutCase>& dropout_cases() {
           "limit); C (SDOR 15.0% against a 10% limit); D (SDOR 15.0% against a 10% limit); and 1 more" +
               OVER_EN,
           ""},
-         {"5 taux d'abandon depassent la limite : B (SDOR " + fr_pct("30,0") + " against a 10% limit); E (SDOR " +
+         {"5 taux d'abandon d\u00e9passent la limite : B (SDOR " + fr_pct("30,0") + " against a 10% limit); E (SDOR " +
               fr_pct("20,0") + " against a 10% limit); C (SDOR " + fr_pct("15,0") + " against a 10% limit); D (SDOR " +
               fr_pct("15,0") + " against a 10% limit); and 1 more" + OVER_FR,
           ""}},
@@ -105,7 +105,7 @@ const std::vector<DropoutCase>& dropout_cases() {
          {rate("AS A", "SDOR", -0.1), rate("AS B", "SDOR", -20.0), rate("AS C", "GDOR", -3.0)},
          {{"SDOR", -5.0}},
          {"3 dropout rates are negative: AS A (SDOR -0.1%); AS B (SDOR -20.0%); AS C (GDOR -3.0%)" + NEGATIVE_EN, ""},
-         {"3 taux d'abandon sont negatifs : AS A (SDOR " + fr_pct("-0,1") + "); AS B (SDOR " + fr_pct("-20,0") +
+         {"3 taux d'abandon sont n\u00e9gatifs : AS A (SDOR " + fr_pct("-0,1") + "); AS B (SDOR " + fr_pct("-20,0") +
               "); AS C (GDOR " + fr_pct("-3,0") + ")" + NEGATIVE_FR,
           ""}},
         {"above the limit and negative: the over-limit finding first",
@@ -113,8 +113,8 @@ const std::vector<DropoutCase>& dropout_cases() {
          {},
          {"1 dropout rate is above the limit: AS B (SDOR 12.0% against a 10% limit)" + OVER_EN, "",
           "1 dropout rate is negative: AS A (SDOR -4.0%)" + NEGATIVE_EN, ""},
-         {"1 taux d'abandon depassent la limite : AS B (SDOR " + fr_pct("12,0") + " against a 10% limit)" + OVER_FR, "",
-          "1 taux d'abandon sont negatifs : AS A (SDOR " + fr_pct("-4,0") + ")" + NEGATIVE_FR, ""}},
+         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("12,0") + " against a 10% limit)" + OVER_FR, "",
+          "1 taux d'abandon sont n\u00e9gatifs : AS A (SDOR " + fr_pct("-4,0") + ")" + NEGATIVE_FR, ""}},
     };
     return cases;
 }
@@ -127,9 +127,9 @@ std::string main_en(const std::string& n, const std::string& names) {
            names + ".";
 }
 std::string main_fr(const std::string& n, const std::string& names) {
-    return n + (n == "1" ? " unite presente" : " unites presentent") +
-           " un ecart superieur a 10 % entre antigenes d'un meme contact. Chaque chiffre est l'ecart le plus large de "
-           "cette unite, tous contacts confondus : " +
+    return n + (n == "1" ? " unit\u00e9 pr\u00e9sente" : " unit\u00e9s pr\u00e9sentent") +
+           " un \u00e9cart sup\u00e9rieur \u00e0 10 % entre antig\u00e8nes d'un m\u00eame contact. Chaque chiffre est l'\u00e9cart le plus large de "
+           "cette unit\u00e9, tous contacts confondus : " +
            names + ".";
 }
 std::string laggard_en(const std::string& low, const std::string& times, const std::string& n) {
@@ -139,12 +139,12 @@ std::string laggard_en(const std::string& low, const std::string& times, const s
 }
 std::string laggard_fr(const std::string& low, const std::string& times, const std::string& n) {
     return low + " est le compte le plus faible dans " + times + " de ces " + n +
-           " cas. Un meme antigene en defaut dans plusieurs unites oriente vers le remplissage de cette colonne plutot "
+           " cas. Un m\u00eame antig\u00e8ne en d\u00e9faut dans plusieurs unit\u00e9s oriente vers le remplissage de cette colonne plut\u00f4t "
            "que vers une formation.";
 }
 const Lines CONTACT_CLEAR_EN{"No unit differs by more than 10% between antigens given at the same visit.", ""};
 const Lines CONTACT_CLEAR_FR{
-    "Aucune unite ne presente d'ecart superieur a 10 % entre antigenes administres au meme contact.", ""};
+    "Aucune unit\u00e9 ne pr\u00e9sente d'\u00e9cart sup\u00e9rieur \u00e0 10 % entre antig\u00e8nes administr\u00e9s au m\u00eame contact.", ""};
 
 struct ContactCase {
     const char* name;
@@ -168,7 +168,7 @@ const std::vector<ContactCase>& contact_cases() {
          {gap("CSI A", 15, "OPV 1", "6-week"), gap("CSI A", 25, "PCV 1", "10-week"),
           gap("CSI A", 25, "Rota 1", "14-week")},
          {main_en("1", "CSI A (25%, widest across contacts, at the 10-week contact)"), ""},
-         {main_fr("1", "CSI A (25 %, ecart le plus large, au contact 10-week)"), ""}},
+         {main_fr("1", "CSI A (25 %, \u00e9cart le plus large, au contact 10-week)"), ""}},
         {"the short form, halves to the even neighbour, equal gaps in row order",
          {gap("CSI A", 12.5, ""), gap("CSI B", 13.5, "", ""), gap("CSI C", 13.5, "")},
          {main_en("3", "CSI B (14%), CSI C (14%), CSI A (12%)"), ""},
@@ -295,8 +295,8 @@ TEST(EpiFindingsSameContact, ConsistencyRows) {
     Lang fr("fr");
     const auto groups = contacts::SAME_CONTACT();
     EXPECT_EQ(findings::same_contact(rows_now(), contacts::CONSISTENCY_LIMIT),
-              Lines({main_fr("2", "CSI Alpha (30 %, ecart le plus large, au contact " + groups[2].phrase +
-                                      "), CSI Delta (18 %, ecart le plus large, au contact " + groups[1].phrase + ")"),
+              Lines({main_fr("2", "CSI Alpha (30 %, \u00e9cart le plus large, au contact " + groups[2].phrase +
+                                      "), CSI Delta (18 %, \u00e9cart le plus large, au contact " + groups[1].phrase + ")"),
                      "", laggard_fr("PCV 1", "2", "2"), ""}));
 }
 

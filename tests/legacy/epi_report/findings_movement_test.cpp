@@ -76,29 +76,29 @@ TEST_F(EpiFindingsMovement, CaseTable) {
          quarter("2026", 1000) + quarter("2025", 991),
          "Penta1",
          "Against 2025, first doses of Penta held level: 1,000 against 991.",
-         "Par rapport a 2025, les premieres doses de Penta reste stable : 1" + N + "000 contre 991."},
+         "Par rapport \u00e0 2025, les premi\u00e8res doses de Penta reste stable : 1" + N + "000 contre 991."},
         {"exactly 1.0 percent is a rise",
          quarter("2026", 1010) + quarter("2025", 1000),
          "Penta1",
          "Against 2025, first doses of Penta rose by 1.0%: 1,010 against 1,000.",
-         "Par rapport a 2025, les premieres doses de Penta en hausse de 1,0" + N + "% : 1" + N + "010 contre 1" + N +
+         "Par rapport \u00e0 2025, les premi\u00e8res doses de Penta en hausse de 1,0" + N + "% : 1" + N + "010 contre 1" + N +
              "000."},
         {"a fall carries a positive percentage",
          quarter("2026", 990) + quarter("2025", 1000),
          "Penta1",
          "Against 2025, first doses of Penta fell by 1.0%: 990 against 1,000.",
-         "Par rapport a 2025, les premieres doses de Penta en baisse de 1,0" + N + "% : 990 contre 1" + N + "000."},
+         "Par rapport \u00e0 2025, les premi\u00e8res doses de Penta en baisse de 1,0" + N + "% : 990 contre 1" + N + "000."},
         {"the worked example",
          quarter("2026", 1234) + quarter("2025", 1099),
          "Penta1",
          "Against 2025, first doses of Penta rose by 12.3%: 1,234 against 1,099.",
-         "Par rapport a 2025, les premieres doses de Penta en hausse de 12,3" + N + "% : 1" + N + "234 contre 1" + N +
+         "Par rapport \u00e0 2025, les premi\u00e8res doses de Penta en hausse de 12,3" + N + "% : 1" + N + "234 contre 1" + N +
              "099."},
         {"0.96 percent held level",
          quarter("2026", 2519) + quarter("2025", 2495),
          "Penta1",
          "Against 2025, first doses of Penta held level: 2,519 against 2,495.",
-         "Par rapport a 2025, les premieres doses de Penta reste stable : 2" + N + "519 contre 2" + N + "495."},
+         "Par rapport \u00e0 2025, les premi\u00e8res doses de Penta reste stable : 2" + N + "519 contre 2" + N + "495."},
         {"a total of 0 this year", zeros("2026") + quarter("2025", 500), "Penta1", "", ""},
         {"a total of 0 last year", quarter("2026", 500) + zeros("2025"), "Penta1", "", ""},
         {"three months of data against two", quarter("2026", 1000) + quarter("2025", 900, 2), "Penta1", "", ""},
@@ -116,14 +116,14 @@ TEST_F(EpiFindingsMovement, CaseTable) {
         {
             Lang en("en");
             EXPECT_EQ(findings::movement(&current, &earlier, c.antigen, "first doses of Penta",
-                                         "les premieres doses de Penta", "2025"),
+                                         "les premi\u00e8res doses de Penta", "2025"),
                       en_lines)
                 << c.what;
         }
         {
             Lang fr("fr");
             EXPECT_EQ(findings::movement(&current, &earlier, c.antigen, "first doses of Penta",
-                                         "les premieres doses de Penta", "2025"),
+                                         "les premi\u00e8res doses de Penta", "2025"),
                       fr_lines)
                 << c.what;
         }
@@ -184,32 +184,32 @@ TEST_F(EpiFindingsMovement, ReportingBasisCaseTable) {
          1, 19, 1, 18,
          "1 more facility reported this period than in 2025 (19 against 18), so part of every change above is a "
          "change in who reported rather than in who was vaccinated.",
-         "1 formation de plus a rapporte par rapport a 2025 (19 contre 18) : une partie des ecarts ci-dessus tient a "
-         "qui a rapporte plutot qu'a qui a ete vaccine."},
+         "1 formation de plus a rapport\u00e9 par rapport \u00e0 2025 (19 contre 18) : une partie des \u00e9carts ci-dessus tient \u00e0 "
+         "qui a rapport\u00e9 plut\u00f4t qu'\u00e0 qui a \u00e9t\u00e9 vaccin\u00e9."},
         {"20 against 18: plural forms",
          1, 20, 1, 18,
          "2 more facilities reported this period than in 2025 (20 against 18), so part of every change above is a "
          "change in who reported rather than in who was vaccinated.",
-         "2 formations de plus ont rapporte par rapport a 2025 (20 contre 18) : une partie des ecarts ci-dessus "
-         "tient a qui a rapporte plutot qu'a qui a ete vaccine."},
+         "2 formations de plus ont rapport\u00e9 par rapport \u00e0 2025 (20 contre 18) : une partie des \u00e9carts ci-dessus "
+         "tient \u00e0 qui a rapport\u00e9 plut\u00f4t qu'\u00e0 qui a \u00e9t\u00e9 vaccin\u00e9."},
         {"16 against 18: two fewer, plural forms",
          1, 16, 1, 18,
          "2 fewer facilities reported this period than in 2025 (16 against 18), so part of every fall above is a "
          "facility that stopped reporting rather than children who were not vaccinated.",
-         "2 formations de moins ont rapporte par rapport a 2025 (16 contre 18) : une partie des baisses ci-dessus "
-         "tient a une formation qui ne rapporte plus."},
+         "2 formations de moins ont rapport\u00e9 par rapport \u00e0 2025 (16 contre 18) : une partie des baisses ci-dessus "
+         "tient \u00e0 une formation qui ne rapporte plus."},
         {"17 against 18: one fewer, singular forms",
          1, 17, 1, 18,
          "1 fewer facility reported this period than in 2025 (17 against 18), so part of every fall above is a "
          "facility that stopped reporting rather than children who were not vaccinated.",
-         "1 formation de moins a rapporte par rapport a 2025 (17 contre 18) : une partie des baisses ci-dessus tient "
-         "a une formation qui ne rapporte plus."},
+         "1 formation de moins a rapport\u00e9 par rapport \u00e0 2025 (17 contre 18) : une partie des baisses ci-dessus tient "
+         "\u00e0 une formation qui ne rapporte plus."},
         {"0 against 18",
          1, 0, 1, 18,
          "18 fewer facilities reported this period than in 2025 (0 against 18), so part of every fall above is a "
          "facility that stopped reporting rather than children who were not vaccinated.",
-         "18 formations de moins ont rapporte par rapport a 2025 (0 contre 18) : une partie des baisses ci-dessus "
-         "tient a une formation qui ne rapporte plus."},
+         "18 formations de moins ont rapport\u00e9 par rapport \u00e0 2025 (0 contre 18) : une partie des baisses ci-dessus "
+         "tient \u00e0 une formation qui ne rapporte plus."},
         {"5 against 0", 1, 5, 1, 0, "", ""},
         {"18 in both with one facility swapped", 2, 19, 1, 18, "", ""},
     };
@@ -250,9 +250,9 @@ TEST_F(EpiFindingsMovement, TheCoverageSectionsThreeTracersThenTheBasisOnce) {
         const char* en;
         const char* fr;
     };
-    for (const Tracer& t : {Tracer{"Penta1", "first doses of Penta", "les premieres doses de Penta"},
-                            Tracer{"Penta3", "third doses of Penta", "les troisiemes doses de Penta"},
-                            Tracer{"MR1", "first doses of MR", "les premieres doses de RR"}}) {
+    for (const Tracer& t : {Tracer{"Penta1", "first doses of Penta", "les premi\u00e8res doses de Penta"},
+                            Tracer{"Penta3", "third doses of Penta", "les troisi\u00e8mes doses de Penta"},
+                            Tracer{"MR1", "first doses of MR", "les premi\u00e8res doses de RR"}}) {
         const Lines said = findings::movement(current, earlier, t.antigen, t.en, t.fr, "2025");
         lines.insert(lines.end(), said.begin(), said.end());
     }

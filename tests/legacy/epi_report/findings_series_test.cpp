@@ -39,7 +39,7 @@ Counts doses(std::optional<double> one, std::optional<double> two, std::optional
 Counts unit(std::optional<double> one, std::optional<double> four) { return doses(one, NONE, NONE, four); }
 
 std::string doses_en(const std::string& list) { return "Doses recorded: " + list + "."; }
-std::string doses_fr(const std::string& list) { return "Doses enregistrees : " + list + "."; }
+std::string doses_fr(const std::string& list) { return "Doses enregistr\u00e9es : " + list + "."; }
 std::string gap_en(const std::string& gap) {
     return gap +
            " fewer fourth doses than first were recorded over the period. The fourth dose falls much later than the "
@@ -49,9 +49,9 @@ std::string gap_en(const std::string& gap) {
 }
 std::string gap_fr(const std::string& gap) {
     return gap +
-           " de quatriemes doses de moins que de premieres sur la periode. La quatrieme dose intervient bien plus "
-           "tard que la premiere : les enfants ayant recu une premiere dose ces mois-ci ne sont pas encore "
-           "eligibles. Ce n'est donc pas un abandon de cohorte, mais l'ecart entre commencer la serie ici et la "
+           " de quatri\u00e8mes doses de moins que de premi\u00e8res sur la p\u00e9riode. La quatri\u00e8me dose intervient bien plus "
+           "tard que la premi\u00e8re : les enfants ayant re\u00e7u une premi\u00e8re dose ces mois-ci ne sont pas encore "
+           "\u00e9ligibles. Ce n'est donc pas un abandon de cohorte, mais l'\u00e9cart entre commencer la s\u00e9rie ici et la "
            "terminer.";
 }
 std::string third_en(const std::string& third, const std::string& first) {
@@ -60,12 +60,12 @@ std::string third_en(const std::string& third, const std::string& first) {
            "earlier, but it is worth checking the two columns are being filled as intended.";
 }
 std::string third_fr(const std::string& third, const std::string& first) {
-    return "Plus de troisiemes doses que de premieres, " + third + " contre " + first +
-           ". Sur une periode cela reste possible, les troisiemes doses revenant en partie a des enfants ayant "
-           "commence plus tot, mais il vaut la peine de verifier le remplissage des deux colonnes.";
+    return "Plus de troisi\u00e8mes doses que de premi\u00e8res, " + third + " contre " + first +
+           ". Sur une p\u00e9riode cela reste possible, les troisi\u00e8mes doses revenant en partie \u00e0 des enfants ayant "
+           "commenc\u00e9 plus t\u00f4t, mais il vaut la peine de v\u00e9rifier le remplissage des deux colonnes.";
 }
 std::string widest_en(const std::string& list) { return "The distance is widest in " + list + "."; }
-std::string widest_fr(const std::string& list) { return "L'ecart est le plus marque dans " + list + "."; }
+std::string widest_fr(const std::string& list) { return "L'\u00e9cart est le plus marqu\u00e9 dans " + list + "."; }
 
 struct SeriesCase {
     const char* what;
@@ -175,7 +175,7 @@ TEST(EpiFindingsMalariaSeries, UnitsLeftOutAreNoUnits) {
 namespace {
 
 const char* const ALL_FILLED_EN = "Every unit filled every vaccine variable in every month it reported.";
-const char* const ALL_FILLED_FR = "Chaque unite a rempli chaque variable vaccinale les mois ou elle a rapporte.";
+const char* const ALL_FILLED_FR = "Chaque unit\u00e9 a rempli chaque variable vaccinale les mois o\u00f9 elle a rapport\u00e9.";
 
 std::string blank_en(const std::string& antigens, const std::string& units) {
     return "The variables left blank most often are " + antigens +
@@ -187,7 +187,7 @@ std::string blank_fr(const std::string& antigens, const std::string& units) {
     return "Les variables les plus souvent vides sont " + antigens +
            ". Chaque chiffre est le nombre de formations dont cette colonne est vide dans le tableau ci-dessus, et non "
            "un nombre de mois. Elles se concentrent sur " +
-           units + ". Une colonne vide pour une formation n'est pas la meme chose qu'un rapport jamais transmis.";
+           units + ". Une colonne vide pour une formation n'est pas la m\u00eame chose qu'un rapport jamais transmis.";
 }
 
 struct BlankCase {

@@ -62,7 +62,7 @@ const std::string OUT_EN_TAIL =
     ". A facility with no vaccine cannot vaccinate, so the coverage of these antigens should be read against these "
     "gaps before it is treated as performance.";
 const std::string OUT_FR_TAIL =
-    ". Une formation sans vaccin ne peut pas vacciner : lire la couverture de ces antigenes au regard de ces "
+    ". Une formation sans vaccin ne peut pas vacciner : lire la couverture de ces antig\u00e8nes au regard de ces "
     "ruptures.";
 const std::string OVER_EN_TAIL = ". Either an opening balance or a receipt is missing from the return.";
 const std::string OVER_FR_TAIL = ". Un stock initial ou une reception manque dans le rapport.";
@@ -116,7 +116,7 @@ const std::vector<StockCase>& stock_cases() {
           "BCG (1000)" +
               OUT_FR_TAIL,
           "",
-          std::string("1") + NB + "500 doses ont ete enregistrees comme perdues, principalement BCG (1" + NB +
+          std::string("1") + NB + "500 doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues, principalement BCG (1" + NB +
               "500).",
           ""}},
         {"losses: the total counts every vaccine, four are named",
@@ -124,14 +124,14 @@ const std::vector<StockCase>& stock_cases() {
          3,
          {},
          {"150 doses were recorded as lost, most in E (50), D (40), C (30), B (20).", ""},
-         {"150 doses ont ete enregistrees comme perdues, principalement E (50), D (40), C (30), B (20).", ""}},
+         {"150 doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues, principalement E (50), D (40), C (30), B (20).", ""}},
         {"106 used against 100 available is past the bound, 105 is not",
          {card("BCG", 100, 0, 106), card("MR", 100, 0, 105)},
          3,
          {},
          {"1 vaccine records more doses used than were available: BCG used 106 against 100 available" + OVER_EN_TAIL,
           ""},
-         {"1 vaccin(s) enregistrent plus de doses utilisees que disponibles : BCG used 106 against 100 available" +
+         {"1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : BCG used 106 against 100 available" +
               OVER_FR_TAIL,
           ""}},
         {"no receipt, no opening balance or no use: passed over",
@@ -153,7 +153,7 @@ const std::vector<StockCase>& stock_cases() {
           "more" +
               OVER_EN_TAIL,
           ""},
-         {"6 vaccin(s) enregistrent plus de doses utilisees que disponibles : A used 200 against 100 available; B "
+         {"6 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : A used 200 against 100 available; B "
           "used 300 against 150 available; C used 110 against 100 available; D used 2" +
               std::string(NB) + "000 against 1" + NB + "500 available; and 2 more" + OVER_FR_TAIL,
           ""}},
@@ -165,8 +165,8 @@ const std::vector<StockCase>& stock_cases() {
           "(12), in vaccine-days. A unit can exceed the length of the period here, because each vaccine is counted "
           "separately.",
           ""},
-         {"Cumulees sur les vaccins, les ruptures pesent surtout sur CSI C (90), CSI B (40), CSI D (40), CSI E (12), "
-          "en jours-vaccin. Une unite peut depasser la duree de la periode, chaque vaccin etant compte separement.",
+         {"Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur CSI C (90), CSI B (40), CSI D (40), CSI E (12), "
+          "en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte s\u00e9par\u00e9ment.",
           ""}},
         {"units at 0 only", {}, 3, {{"CSI A", 0}}, {}, {}},
     };
@@ -290,10 +290,10 @@ TEST_F(EpiFindingsStockModel, DistrictStockRows) {
     EXPECT_EQ(lines[0], "2 vaccin(s) ont connu une rupture, soit 19 jours-formation de rupture sur 3 mois. Les plus "
                         "longues : BCG (12), Penta (7)" +
                             OUT_FR_TAIL);
-    EXPECT_EQ(lines[4], "1 vaccin(s) enregistrent plus de doses utilisees que disponibles : Penta used 40 against 30 "
+    EXPECT_EQ(lines[4], "1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : Penta used 40 against 30 "
                         "available" +
                             OVER_FR_TAIL);
-    EXPECT_EQ(lines[6], "Cumulees sur les vaccins, les ruptures pesent surtout sur CSI Beta (14), CSI Alpha (5), en "
-                        "jours-vaccin. Une unite peut depasser la duree de la periode, chaque vaccin etant compte "
-                        "separement.");
+    EXPECT_EQ(lines[6], "Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur CSI Beta (14), CSI Alpha (5), en "
+                        "jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte "
+                        "s\u00e9par\u00e9ment.");
 }

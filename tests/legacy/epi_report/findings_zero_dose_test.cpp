@@ -28,7 +28,7 @@ std::string total_en(const std::string& missed, const std::string& share) {
     return missed + " children the period expected were not reached by Penta 1, " + share + " of the target.";
 }
 std::string total_fr(const std::string& missed, const std::string& share) {
-    return missed + " enfants attendus sur la periode n'ont pas ete atteints par le Penta 1, soit " + share +
+    return missed + " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + share +
            " de la cible.";
 }
 std::string held_en(const std::string& share, const std::string& units, const std::string& named) {
@@ -37,14 +37,14 @@ std::string held_en(const std::string& share, const std::string& units, const st
 }
 std::string held_fr(const std::string& share, const std::string& units, const std::string& named) {
     return share + " d'entre eux se trouvent dans " + units + "(s) : " + named +
-           ". Un deficit aussi concentre est un probleme plus circonscrit que le total ne le laisse croire.";
+           ". Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus circonscrit que le total ne le laisse croire.";
 }
 std::string worst_en(const std::string& units, const std::string& listed) {
     return units + " missed more than 10% of their target, the line above which the cell is shaded red: " + listed +
            ".";
 }
 std::string worst_fr(const std::string& units, const std::string& listed) {
-    return units + "(s) manquent plus de 10 % de leur cible, seuil au-dela duquel la cellule est en rouge : " +
+    return units + "(s) manquent plus de 10 % de leur cible, seuil au-del\u00e0 duquel la cellule est en rouge : " +
            listed + ".";
 }
 std::string over_en(const std::string& units, const std::string& names) {
@@ -54,8 +54,8 @@ std::string over_en(const std::string& units, const std::string& names) {
 }
 std::string over_fr(const std::string& units, const std::string& names) {
     return units +
-           "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du decompte plutot que soustraites : " +
-           names + ". Laisser un reste negatif compenser un deficit reel ailleurs sous-estimerait le total.";
+           "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du d\u00e9compte plut\u00f4t que soustraites : " +
+           names + ". Laisser un reste n\u00e9gatif compenser un d\u00e9ficit r\u00e9el ailleurs sous-estimerait le total.";
 }
 
 std::string unreported_en(const std::string& units, const std::string& names) {
@@ -64,9 +64,9 @@ std::string unreported_en(const std::string& units, const std::string& names) {
            "zero: check whether the reports were entered.";
 }
 std::string unreported_fr(const std::string& units, const std::string& names) {
-    return "Aucun Penta 1 n'a ete rapporte dans " + units + "(s) (" + names +
-           ") : pas de chiffre zero dose, et la cible est exclue du decompte. Une donnee manquante n'est pas un "
-           "zero : verifier la saisie des rapports.";
+    return "Aucun Penta 1 n'a \u00e9t\u00e9 rapport\u00e9 dans " + units + "(s) (" + names +
+           ") : pas de chiffre z\u00e9ro dose, et la cible est exclue du d\u00e9compte. Une donn\u00e9e manquante n'est pas un "
+           "z\u00e9ro : v\u00e9rifier la saisie des rapports.";
 }
 
 struct ZeroDoseCase {
@@ -203,9 +203,9 @@ const char* const HEPB0_TAIL_EN =
     "recorded the dose for every newborn instead. Confirm which, because these doses are in every HepB 0 figure in "
     "this report.";
 const char* const HEPB0_TAIL_FR =
-    ". La dose de naissance n'est destinee qu'aux enfants nes de meres porteuses de l'hepatite B : un tel niveau "
-    "supposerait que la moitie au moins des meres y accouchant soient positives. Cela se peut, et certaines "
-    "formations ont aussi enregistre la dose pour tous les nouveau-nes. Confirmer, car ces doses figurent dans tous "
+    ". La dose de naissance n'est destin\u00e9e qu'aux enfants n\u00e9s de m\u00e8res porteuses de l'h\u00e9patite B : un tel niveau "
+    "supposerait que la moiti\u00e9 au moins des m\u00e8res y accouchant soient positives. Cela se peut, et certaines "
+    "formations ont aussi enregistr\u00e9 la dose pour tous les nouveau-n\u00e9s. Confirmer, car ces doses figurent dans tous "
     "les totaux HepB 0 du rapport.";
 
 struct BirthDoseCase {
@@ -230,7 +230,7 @@ TEST(EpiFindingsBirthDose, CaseTable) {
          {{"CSI Moitie", 60.0, 120.0}, {"CSI Presque", 59.0, 120.0}},
          SHARE,
          "1 unit records",
-         "1 unite(s) enregistrent",
+         "1 unit\u00e9(s) enregistrent",
          "50",
          "CSI Moitie (60 against 120 BCG, 50%)"},
         {"absent or zero counts never flag",
@@ -250,7 +250,7 @@ TEST(EpiFindingsBirthDose, CaseTable) {
           {"F7", 99.5, 100.0}},
          SHARE,
          "7 units record",
-         "7 unite(s) enregistrent",
+         "7 unit\u00e9(s) enregistrent",
          "50",
          "F3 (1200 against 1000 BCG, 120%); F7 (100 against 100 BCG, 100%); F2 (90 against 100 BCG, 90%); "
          "F6 (80 against 100 BCG, 80%); F5 (75 against 100 BCG, 75%); and 2 more"},
@@ -258,21 +258,21 @@ TEST(EpiFindingsBirthDose, CaseTable) {
          {{"X", 60.0, 100.0}, {"Y", 30.0, 50.0}, {"Z", 2.5, 4.0}},
          SHARE,
          "3 units record",
-         "3 unite(s) enregistrent",
+         "3 unit\u00e9(s) enregistrent",
          "50",
          "Z (2 against 4 BCG, 62%); X (60 against 100 BCG, 60%); Y (30 against 50 BCG, 60%)"},
         {"a share of its own",
          {{"CSI Haut", 85.0, 100.0}, {"CSI Bas", 75.0, 100.0}},
          80.0,
          "1 unit records",
-         "1 unite(s) enregistrent",
+         "1 unit\u00e9(s) enregistrent",
          "80",
          "CSI Haut (85 against 100 BCG, 85%)"},
         {"names made safe for one line",
          {{"CSI\nNord", 100.0, 100.0}},
          SHARE,
          "1 unit records",
-         "1 unite(s) enregistrent",
+         "1 unit\u00e9(s) enregistrent",
          "50",
          "CSI Nord (100 against 100 BCG, 100%)"},
     };
@@ -283,7 +283,7 @@ TEST(EpiFindingsBirthDose, CaseTable) {
             en_lines =
                 finding_lines({c.head_en + " HepB 0 at " + c.at + "% of their BCG or above: " + c.listed + HEPB0_TAIL_EN});
             fr_lines =
-                finding_lines({c.head_fr + " HepB 0 a " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
+                finding_lines({c.head_fr + " HepB 0 \u00e0 " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
         }
         {
             Lang en("en");

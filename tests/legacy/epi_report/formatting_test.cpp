@@ -217,8 +217,8 @@ TEST(EpiFormatting, ColourBandNote) {
     }
     Lang fr("fr");
     EXPECT_EQ(fmt::colour_band_note(),
-              "La couleur est une seule bande pour chaque antigene : moins de 50 rouge, 50 a 79,9 jaune, 80 a 100 "
-              "vert, plus de 100 bleu. Le vert est cette bande, et non la preuve que l'objectif de l'en-tete est "
+              "La couleur est une seule bande pour chaque antig\u00e8ne : moins de 50 rouge, 50 \u00e0 79,9 jaune, 80 \u00e0 100 "
+              "vert, plus de 100 bleu. Le vert est cette bande, et non la preuve que l'objectif de l'en-t\u00eate est "
               "atteint.");
 }
 

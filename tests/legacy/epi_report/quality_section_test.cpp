@@ -206,11 +206,11 @@ TEST(EpiQualityByUnit, Cases) {
         {"French",
          {{"CSI Lac", "vide"}, {"CSI Lac", "abandon -3 %"}},
          "fr",
-         {"1 formation(s) presentent au moins un probleme de qualite des donnees sur la periode. Les plus touchees : "
+         {"1 formation(s) pr\u00e9sentent au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. Les plus touch\u00e9es : "
           "CSI Lac (vide, abandon -3 %).",
           "",
-          "1 d'entre elles en presentent plusieurs : CSI Lac. Une unite figurant sous plusieurs rubriques traduit "
-          "souvent un seul registre mal rempli plutot que plusieurs problemes distincts.",
+          "1 d'entre elles en pr\u00e9sentent plusieurs : CSI Lac. Une unit\u00e9 figurant sous plusieurs rubriques traduit "
+          "souvent un seul registre mal rempli plut\u00f4t que plusieurs probl\u00e8mes distincts.",
           ""}},
         {"a name holding a line break stays on its line",
          {{"CSI\nLac", "blank"}},

@@ -106,7 +106,7 @@ TEST(EpiReferenceRules, Wastage) {
     };
     const std::vector<Over> over = {
         {481.0, 615.0, "en", "{{R}}To validate"},
-        {481.0, 615.0, "fr", "{{R}}A valider"},
+        {481.0, 615.0, "fr", "{{R}}\u00c0 valider"},
         {100.0, 101.0, "en", "{{R}}To validate"},
     };
     for (const auto& c : over) {

@@ -105,7 +105,7 @@ void check_run(const Run& run) {
                                   (fr ? " doses de HepB 0 ont " : " doses of HepB 0 were recorded.")),
               1u);
     // The comparison with the same period a year earlier, where the months agree.
-    const std::string against = fr ? "Par rapport a " : "Against ";
+    const std::string against = fr ? "Par rapport \u00e0 " : "Against ";
     if (*run.earlier) {
         const std::string label = periods::label(run.earlier, run.lang);
         EXPECT_GE(starting(lines, against + label + ", "), 1u);

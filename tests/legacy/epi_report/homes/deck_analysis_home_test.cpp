@@ -118,7 +118,7 @@ TEST_P(EpiDeckAnalysisHome, TheAnalysisSlidesShowFigures) {
     for (std::size_t n = 2; n <= 5; ++n) {
         const std::string texts = t::epi::slide_paragraphs(analysis_slide(file, n));
         EXPECT_EQ(texts.find(en ? "/0 health areas" : "/0 aires"), std::string::npos) << n << texts;
-        EXPECT_NE(texts.find(en ? "Vaccine equity, " : "Equite vaccinale, "), std::string::npos) << texts;
+        EXPECT_NE(texts.find(en ? "Vaccine equity, " : "\u00c9quit\u00e9 vaccinale, "), std::string::npos) << texts;
     }
     {
         const ooxml::Xml chart(file, "ppt/charts/chart1.xml");
@@ -146,7 +146,7 @@ TEST_P(EpiDeckAnalysisHome, TheAnalysisSlidesShowFigures) {
         const int arrows = x.count("//p:sp[p:spPr/a:prstGeom/@prst='downArrow']");
         const std::string texts = t::epi::slide_paragraphs(x);
         if (arrows > 0)
-            EXPECT_NE(texts.find(en ? "% gap" : "ecart "), std::string::npos) << texts;
+            EXPECT_NE(texts.find(en ? "% gap" : "\u00e9cart "), std::string::npos) << texts;
     }
 }
 

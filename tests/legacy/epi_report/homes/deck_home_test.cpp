@@ -70,7 +70,7 @@ fs::path write_test_deck(const DeckCase& c, pptx::Deck& deck) {
     const std::string source = c.source == std::string(targets::MICROPLAN) ? i18n::T("2026 microplan", "microplan 2026")
                                                                             : i18n::T("CIS population", "population CIS");
     t::epi::set_district_labels(deck, ctx);
-    deck.title(i18n::T("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"),
+    deck.title(i18n::T("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYST\u00c9MATIQUE"),
                corvane::base::to_upper(ctx.scope_label()), ctx.period_label(), source);
     deck.outline("Plan", {{0, i18n::T("I. CONTEXT", "I. CONTEXTE")},
                           {0, i18n::T("VACCINATION SERVICE OFFER", "OFFRE DE SERVICE DE VACCINATION")}});
@@ -137,7 +137,7 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
         const auto x = slide_xml(file, context);
         const std::string texts = x.str("string(//p:sp[2])");
         EXPECT_NE(texts.find(fr ? " DS avec microplan, " : " HD with microplan, "), std::string::npos) << texts;
-        EXPECT_NE(texts.find(fr ? " FOSA dans l arborescence DHIS2" : " HF in the DHIS2 tree"), std::string::npos);
+        EXPECT_NE(texts.find(fr ? " FOSA dans l'arborescence DHIS2" : " HF in the DHIS2 tree"), std::string::npos);
         EXPECT_EQ(texts.find(fr ? "0 FOSA qui" : "0 HF which"), std::string::npos) << texts;
         const Rows rows = slide_rows(x);
         ASSERT_EQ(rows.size(), 6u);
@@ -159,7 +159,7 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
     }
 
     // Completeness: the chart, then its table.
-    const std::size_t chart = find_slide(file, count, fr ? "Completude et promptitude par" : "Completeness and timeliness by");
+    const std::size_t chart = find_slide(file, count, fr ? "Compl\u00e9tude et promptitude par" : "Completeness and timeliness by");
     ASSERT_EQ(chart, region ? offer + 1 : context + 2);
     {
         const auto x = slide_xml(file, chart);
@@ -173,7 +173,7 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
     EXPECT_GE(deck.charts, 1);
 
     // Four variable-completeness and four trend slides.
-    EXPECT_EQ(count_slides(file, count, fr ? "Completude des variables " : "Completeness of variables "), 4u);
+    EXPECT_EQ(count_slides(file, count, fr ? "Compl\u00e9tude des variables " : "Completeness of variables "), 4u);
     EXPECT_EQ(count_slides(file, count, fr ? "Analyse de tendance " : "Trend analysis "), 4u);
 
     // The district deck's grids name their rows.
@@ -181,7 +181,7 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
         const Rows strategy = slide_rows(slide_xml(file, chart + 2));
         EXPECT_EQ(strategy[0][0], fr ? "FORMATION SANITAIRE" : "HEALTH FACILITY");
         const Rows hpv = slide_rows(slide_xml(file, find_slide(file, count, fr ? "Vaccination HPV" : "HPV Vaccination")));
-        EXPECT_EQ(hpv[0][0], fr ? "AIRE DE SANTE" : "HEALTH AREA");
+        EXPECT_EQ(hpv[0][0], fr ? "AIRE DE SANT\u00c9" : "HEALTH AREA");
         EXPECT_EQ(hpv.back()[0], "DUNOR");
     }
 

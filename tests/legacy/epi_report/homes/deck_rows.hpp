@@ -51,24 +51,24 @@ inline std::vector<std::string> deck_headings(const std::filesystem::path& file,
 // deck was handed the cache and had any.
 inline std::vector<std::string> deck_order(bool regional, bool en, bool problems) {
     const auto t = [en](const char* english, const char* french) { return std::string(en ? english : french); };
-    std::vector<std::string> out = {t("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYSTEMATIQUE"),
+    std::vector<std::string> out = {t("PERFORMANCE OF ROUTINE VACCINATION", "PERFORMANCE DE LA VACCINATION SYST\u00c9MATIQUE"),
                                     "Plan", t("Context", "Contexte"), "II"};
     if (regional) out.push_back(t("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"));
-    out.push_back(t("Completeness and timeliness by ", "Completude et promptitude par "));
-    out.push_back(t("Completeness and Timeliness of ", "Completude et promptitude, "));
-    out.push_back(t("Rate of Implementation of Fixed", "Taux de mise en oeuvre des strategies fixes"));
-    out.push_back(t("Rate of Implementation of Outreach", "Taux de mise en oeuvre des strategies avancees"));
+    out.push_back(t("Completeness and timeliness by ", "Compl\u00e9tude et promptitude par "));
+    out.push_back(t("Completeness and Timeliness of ", "Compl\u00e9tude et promptitude, "));
+    out.push_back(t("Rate of Implementation of Fixed", "Taux de mise en \u0153uvre des strat\u00e9gies fixes"));
+    out.push_back(t("Rate of Implementation of Outreach", "Taux de mise en \u0153uvre des strat\u00e9gies avanc\u00e9es"));
     out.push_back(t("Communication: health talks", "Communication : causeries"));
     const char* antigens[] = {"Penta 1", "Penta 3", "MR 1", "MR 2"};
-    for (const char* label : antigens) out.push_back(t("Completeness of variables ", "Completude des variables ") + label);
+    for (const char* label : antigens) out.push_back(t("Completeness of variables ", "Compl\u00e9tude des variables ") + label);
     for (const char* label : antigens) out.push_back(t("Trend analysis ", "Analyse de tendance ") + label);
     out.push_back("III");
-    out.push_back(t("Performance of Routine Vaccination by ", "Performance de la vaccination systematique par "));
+    out.push_back(t("Performance of Routine Vaccination by ", "Performance de la vaccination syst\u00e9matique par "));
     out.push_back(t("HPV Vaccination", "Vaccination HPV"));
     out.push_back(t("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"));
     out.push_back(t("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"));
-    out.push_back(t("Children Not Vaccinated with Penta 1", "Enfants non vaccines au Penta 1"));
-    for (const char* label : antigens) out.push_back(t("Vaccine equity, ", "Equite vaccinale, ") + label);
+    out.push_back(t("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"));
+    for (const char* label : antigens) out.push_back(t("Vaccine equity, ", "\u00c9quit\u00e9 vaccinale, ") + label);
     out.push_back(t("Tracer vaccines: doses", "Vaccins traceurs : doses"));
     out.push_back(t("Tracer vaccines: coverage", "Vaccins traceurs : couverture"));
     out.push_back("IV");
@@ -79,13 +79,13 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
                                                             {"9-month contact", "contact de 9 mois"}};
     for (const auto& [english, french] : contacts)
         out.push_back(en ? "Vaccines administered simultaneously at the " + std::string(english)
-                         : "Vaccins administres simultanement au " + std::string(french));
+                         : "Vaccins administr\u00e9s simultan\u00e9ment au " + std::string(french));
     out.push_back("V");
     const std::size_t pages = legacy::epi_report::epi_reference_tables::MANAGEMENT_PAGES().size();
     for (std::size_t i = 0; i < pages; ++i)
         out.push_back(t("Vaccine and Input Management ", "Gestion des vaccins et intrants "));
     out.push_back("VI");
-    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuyes"));
+    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"));
     out.push_back(t("SWOT analysis", "Analyse SWOT"));
     out.push_back(t("Priority actions", "Actions prioritaires"));
     if (problems)

@@ -21,7 +21,7 @@ inline void set_district_labels(legacy::epi_report::epi_pptx::Deck& deck,
     namespace i18n = legacy::epi_report::i18n;
     if (pptx::is_regional(ctx)) return;
     deck.total_label = base::to_upper(ctx.scope);
-    deck.unit_header = i18n::T("HEALTH AREA", "AIRE DE SANTE");
+    deck.unit_header = i18n::T("HEALTH AREA", "AIRE DE SANT\u00c9");
     deck.facility_header = i18n::T("HEALTH FACILITY", "FORMATION SANITAIRE");
     const auto names = ctx.model.facility_names();
     deck.facility_names = std::set<std::string>(names.begin(), names.end());
@@ -54,7 +54,7 @@ inline void draw_first_slides(legacy::epi_report::epi_pptx::Deck& deck,
     pptx::_unvaccinated_slide(deck, ctx);
     divider("V", "Vaccine management", "Gestion des vaccins");
     pptx::_vaccine_management_slides(deck, ctx);
-    divider("VI", "Other vaccination activities", "Autres activites de vaccination");
+    divider("VI", "Other vaccination activities", "Autres activit\u00e9s de vaccination");
     pptx::_other_activities_slide(deck);
 }
 
