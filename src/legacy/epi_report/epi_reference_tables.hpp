@@ -194,11 +194,28 @@ Grid district_coverage_grid(const std::vector<std::string>& areas, const UnitAnt
                             const UnitAntigenValue& target_of, std::string_view total_label,
                             const ScopeTotal* scope = nullptr);
 // The yearly 0-11 month target, the four malaria doses and their shares.
+// Given a total target (the scope's own yearly target, possibly absent),
+// the total row sets its doses against it rather than against the sum of
+// the rows' targets.
 Grid district_malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                           const UnitValue& yearly_target_of, std::string_view total_label);
+                           const UnitValue& yearly_target_of, std::string_view total_label,
+                           std::optional<Value> total_target = std::nullopt);
 // The same with whole-number shares and the first-to-fourth dose dropout.
 Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                       const UnitValue& yearly_target_of, std::string_view total_label);
+                       const UnitValue& yearly_target_of, std::string_view total_label,
+                       std::optional<Value> total_target = std::nullopt);
+
+// The malaria vaccine's one target, for the district and regional reports
+// and the deck alike: the chosen source's whole-year 0-11 month population,
+// neither prorated nor taken from the CIS population when the source lacks
+// it. Of a health area, of a district (its own figure, not its areas'
+// sum), and of the run's scope: a district's own figure, or the sum over
+// the districts that introduced the vaccine (absent when none has one).
+Value malaria_area_target(const report_context::Context& ctx, const std::string& area);
+Value malaria_district_target(const report_context::Context& ctx, const std::string& district);
+Value malaria_scope_target(const report_context::Context& ctx);
+// Whether the district is one of MALARIA_DISTRICTS (the text as written).
+bool introduced_malaria_vaccine(std::string_view district);
 
 // ---------------------------------------------------------------------------
 // Health areas of a district report, coverage equity, service offer and

@@ -304,29 +304,37 @@ TEST_F(EpiRegionalYears, MalformedHistoryCountsAsEmpty) {
 
 // ------------------------------------------------------------------ 6.2.1
 
-TEST_F(EpiRegionalSections, MalariaTotalsSetTargetedDosesAgainstTheirTargets) {
+TEST_F(EpiRegionalSections, MalariaSharesAreAgainstTheYearlyInfantTargetTheDistrictsOwnInTheTotal) {
     RegionModel m;
-    m.area("Dunor", "AS Alpha", "RTSS1", 50)      // target 400 * 3 / 12 = 100
+    m.area("Dunor", "AS Alpha", "RTSS1", 50)      // yearly 0-11 month target 400, whatever the period
         .area("Hollin", "AS Maro", "RTSS1", 200)  // no target
         .area("Mirebank", "AS Zero", "RTSS1", 5)  // a target of 0
         .area("Dunor", "AS Alpha", "RTSS3", 0)
         .area("Westfold", "AS Far", "RTSS1", 1000)  // not one of the three districts
         .area("", "AS Nowhere", "RTSS1", 1000);
     HandTargets own;
-    own.area("Dunor", "AS Alpha", "children_3_11m", 400).area("Mirebank", "AS Zero", "children_3_11m", 0);
+    own.area("Dunor", "AS Alpha", "surviving_infants", 400)
+        .area("Dunor", "AS Alpha", "children_3_11m", 100)  // not the malaria vaccine's target
+        .area("Mirebank", "AS Zero", "surviving_infants", 0)
+        // The districts' own figures, which their areas need not add up to.
+        .district("Dunor", "surviving_infants", 1000)
+        .district("Hollin", "surviving_infants", 1500)
+        .district("Westfold", "surviving_infants", 99000);
     const Lines lines = regional::_malaria(context(m.model, &own.t));
     const auto alpha = row_of(lines, "Dunor", "AS Alpha");
     ASSERT_TRUE(alpha);
-    EXPECT_EQ(*alpha, (Row{"Dunor", "AS Alpha", "50", EM, "0", EM, "{{Y}}50.0%", EM, "{{R}}0.0%", EM}));
+    EXPECT_EQ(*alpha, (Row{"Dunor", "AS Alpha", "50", EM, "0", EM, "{{R}}12.5%", EM, "{{R}}0.0%", EM}));
     EXPECT_EQ(*row_of(lines, "Hollin", "AS Maro"), (Row{"Hollin", "AS Maro", "200", EM, EM, EM, EM, EM, EM, EM}));
     EXPECT_EQ(*row_of(lines, "Mirebank", "AS Zero"), (Row{"Mirebank", "AS Zero", "5", EM, EM, EM, EM, EM, EM, EM}));
     EXPECT_FALSE(row_of(lines, "Westfold"));
     EXPECT_FALSE(holds(lines, "AS Nowhere"));
-    // Dose cells keep every area's doses (255); the share sets Alpha's 50
-    // against its 100; a dose no area reported is the dash.
+    // Every area's doses (255) against the introducing districts' own
+    // targets (1,000 + 1,500; Mirebank has none, Westfold is not one): the
+    // deck's total row.
     const auto total = row_of(lines, "LOWMARCH");
     ASSERT_TRUE(total);
-    EXPECT_EQ(*total, (Row{"LOWMARCH", "", "255", EM, "0", EM, "{{Y}}50.0%", EM, "{{R}}0.0%", EM}));
+    EXPECT_EQ(*total, (Row{"LOWMARCH", "", "255", EM, "0", EM, "{{R}}10.2%", EM, "{{R}}0.0%", EM}));
+    EXPECT_TRUE(holds(lines, "The target is the whole year's 0-11 month population"));
 }
 
 TEST_F(EpiRegionalSections, MalariaWithoutAreasKeepsTheTotalRow) {
