@@ -15,6 +15,8 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_pptx_slides.hpp"
+#include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/epi_regional.hpp"
 #include "legacy/epi_report/fetch_history.hpp"
 #include "legacy/epi_report/quality.hpp"
@@ -23,6 +25,8 @@
 #include "legacy/epi_report/sections2_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace regional = corvane::legacy::epi_report::epi_regional;
@@ -335,6 +339,45 @@ TEST_F(EpiRegionalSections, MalariaSharesAreAgainstTheYearlyInfantTargetTheDistr
     ASSERT_TRUE(total);
     EXPECT_EQ(*total, (Row{"LOWMARCH", "", "255", EM, "0", EM, "{{R}}10.2%", EM, "{{R}}0.0%", EM}));
     EXPECT_TRUE(holds(lines, "The target is the whole year's 0-11 month population"));
+}
+
+TEST_F(EpiRegionalSections, TheMalariaVaccineIsOneFigureInTheReportAndOnTheDeck) {
+    // Two introducing districts and one that never introduced the vaccine;
+    // AS Beta has no target of its own, so the areas do not add up to Dunor.
+    RegionModel m;
+    m.area("Dunor", "AS Alpha", "RTSS1", 60)
+        .area("Dunor", "AS Beta", "RTSS1", 40)
+        .area("Hollin", "AS Maro", "RTSS1", 150)
+        .area("Westfold", "AS Far", "Penta1", 500)
+        .district("Dunor", "RTSS1", 100)
+        .district("Hollin", "RTSS1", 150)
+        .district("Westfold", "Penta1", 500);
+    HandTargets own;
+    own.area("Dunor", "AS Alpha", "surviving_infants", 400)
+        .area("Hollin", "AS Maro", "surviving_infants", 2000)
+        .district("Dunor", "surviving_infants", 1000)
+        .district("Hollin", "surviving_infants", 2000)
+        .district("Westfold", "surviving_infants", 90000);
+    const auto ctx = context(m.model, &own.t);
+    const auto report = row_of(regional::_malaria(ctx), "LOWMARCH");
+    ASSERT_TRUE(report);
+    corvane::legacy::epi_report::epi_pptx::Deck deck;
+    corvane::legacy::epi_report::epi_pptx::_malaria_slide(deck, ctx);
+    const auto file = corvane::testing::own_output_dir("epi/regional-cases") / "malaria-shared.pptx";
+    deck.save(file);
+    const auto slide = corvane::testing::epi::table_rows(corvane::testing::ooxml::Xml(file, "ppt/slides/slide1.xml"));
+    ASSERT_EQ(slide.size(), 4u);  // header, Dunor, Hollin, the total
+    // 250 first doses of the 3,000 infants of the two districts: 8.3% in the
+    // report, the same figure in whole numbers on the deck.
+    EXPECT_EQ((*report)[2], "250");
+    EXPECT_EQ((*report)[6], "{{R}}8.3%");
+    EXPECT_EQ(slide[3][1], "3,000");
+    EXPECT_EQ(slide[3][2], "250");
+    EXPECT_EQ(slide[3][6], "8%");
+    // Dunor on the deck: its own 1,000, against which its report rows sit.
+    EXPECT_EQ(slide[1], (Row{"Dunor", "1,000", "100", EM, EM, EM, "10%", EM, EM, EM, EM}));
+    EXPECT_EQ(*row_of(regional::_malaria(ctx), "Dunor", "AS Alpha"),
+              (Row{"Dunor", "AS Alpha", "60", EM, EM, EM, "{{R}}15.0%", EM, EM, EM}));
 }
 
 TEST_F(EpiRegionalSections, MalariaWithoutAreasKeepsTheTotalRow) {
