@@ -97,7 +97,10 @@ void _talks_slide(Deck& deck, const Context& ctx) {
 
 void _hpv_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count());
+    // A district deck's total row is the district's own figure, as in its report.
+    const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
+    const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count(),
+                                            is_regional(ctx) ? nullptr : &district);
     deck.table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = T("Target: CIS 10-14 adolescent female band, the nearest equivalent carried; no source holds "
                           "a male band, so boys use the same.",
@@ -108,7 +111,9 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
 
 void _pregnant_women_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of);
+    const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
+    const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                    is_regional(ctx) ? nullptr : &district);
     deck.table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
                {.source = _src_both(ctx)});
 }

@@ -131,6 +131,24 @@ Value malaria_scope_target(const report_context::Context& ctx) {
     return total;
 }
 
+ScopeTotal scope_total_with_cis(const report_context::Context& ctx) {
+    const auto held = std::make_shared<const report_context::Context>(ctx);
+    const targets::Targets* fallback = held->regional_cis();
+    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+            [held, fallback](const std::string& field) -> Value {
+                if (const Value own = held->target(field)) return own;
+                if (!fallback) return std::nullopt;
+                const std::string wanted = base::casefold(held->scope);
+                for (const auto& [name, values] : fallback->districts) {
+                    if (base::casefold(name) != wanted) continue;
+                    const double* annual = values.find(field);
+                    if (!annual || held->month_count() <= 0) return std::nullopt;
+                    return *annual * static_cast<double>(held->month_count()) / 12.0;
+                }
+                return std::nullopt;
+            }};
+}
+
 AreaHelpers area_helpers(const report_context::Context& ctx) {
     const auto held = std::make_shared<const report_context::Context>(ctx);
     // Under the CIS source there is no fallback; otherwise the build's one

@@ -159,6 +159,10 @@ struct ScopeTotal {
 };
 // The scope's doses over the period and its target prorated to the period.
 ScopeTotal scope_total(const report_context::Context& ctx);
+// The same, a target the chosen source lacks taken from the district's
+// record of the regional CIS population (as the regional documents and
+// the area look-ups take it): the HPV and tetanus tables' district row.
+ScopeTotal scope_total_with_cis(const report_context::Context& ctx);
 // An activity's figures by field ("planned", "done", "reached", "total");
 // empty when the unit has none.
 using ActivityOf = std::function<base::OrderedMap<double>(const std::string& unit, const std::string& key)>;
@@ -346,14 +350,17 @@ struct HpvGrid : Grid {
 };
 // Targets printed as the yearly cohort (the period's share × 12 / months),
 // coverage against the period's share, on the band without blue.
+// With a scope total the total row is the scope's own doses and target
+// where it holds them (the rows' sums otherwise).
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                 const UnitAntigenValue& target_of, int months = 12);
+                 const UnitAntigenValue& target_of, int months = 12, const ScopeTotal* scope = nullptr);
 Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 
-// The expected pregnant women, the five Td doses and their coverages.
+// The expected pregnant women, the five Td doses and their coverages;
+// with a scope total the total row is the scope's own where it holds it.
 Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                         const UnitAntigenValue& target_of);
+                         const UnitAntigenValue& target_of, const ScopeTotal* scope = nullptr);
 Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
                      const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 

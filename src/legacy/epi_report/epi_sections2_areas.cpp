@@ -137,7 +137,9 @@ Lines hpv(const report_context::Context& ctx) {
     const std::vector<std::string> areas = grids::areas_of(ctx);
     if (areas.empty()) return lines;
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
-    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count());
+    // The district's row is the regional documents' figure for it.
+    const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
+    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count(), &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
@@ -171,7 +173,8 @@ Lines tetanus(const report_context::Context& ctx) {
     const std::vector<std::string> areas = grids::areas_of(ctx);
     if (areas.empty()) return lines;
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
-    grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of);
+    const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
+    grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 

@@ -197,6 +197,23 @@ TEST(EpiTetanusSection, FirstDoseBandsWithTheCisStandInAndWithout) {
     EXPECT_TRUE(without[without.size() - 2].starts_with("*Source"));
 }
 
+TEST(EpiCohortSections, TheDistrictRowIsTheDistrictsOwnCisFigureAsInTheRegionalDocuments) {
+    // The CIS district record holds more than its areas carry (AS Beta has
+    // no figure): the district row is the record's, the regional one's.
+    CohortCase c;
+    c.m.total("HPV_girls", 30).total("HPV_boys", 12).total("Td1", 80).total("Td2", 40);
+    c.cis.districts.set("Dunor", targets::Values{{"girls_9y", 1000}, {"boys_9y", 1000}, {"pregnant_women", 480}});
+    const auto ctx = hand_context(c.m.model, &c.t, "en", nullptr, c.cis);
+    const auto hpv = read_back(s2::hpv(ctx));
+    ASSERT_EQ(hpv.back().front(), "DUNOR");
+    EXPECT_EQ(hpv.back(), (std::vector<std::string>{"DUNOR", "1,000", "1,000", "12", "30", "{{R}}4.8%", "{{R}}12.0%"}));
+    const auto tetanus = read_back(s2::tetanus(ctx));
+    ASSERT_EQ(tetanus.back().front(), "DUNOR");
+    EXPECT_EQ(tetanus.back()[1], "120");
+    EXPECT_EQ(tetanus.back()[2], "80");
+    EXPECT_EQ(tetanus.back()[7], "{{Y}}66.7%");
+}
+
 TEST(EpiBackgroundSection, TheMicroplanNoteSaysWhatTheHpvAndTetanusSectionsShow) {
     const CohortCase c;
     const auto only_women = hand_targets({{"AS Alpha", "pregnant_women", 240}}, targets::CIS);
