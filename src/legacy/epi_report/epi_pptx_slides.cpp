@@ -4,6 +4,10 @@
 // other vaccination activities.
 #include "legacy/epi_report/epi_pptx_slides.hpp"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_pptx_lookups.hpp"
 #include "legacy/epi_report/i18n.hpp"
@@ -63,13 +67,11 @@ epi_reference_tables::CountOf _vaccinating_count(const Context& ctx) {
 }
 
 epi_reference_tables::UnitValue _yearly_target(const Context& ctx) {
-    const GridHelpers grid = _grid_helpers(ctx);
-    const int months = ctx.month_count();
-    return [target_of = grid.target_of, months](const std::string& unit) -> Value {
-        const Value share = target_of(unit, "surviving_infants");
-        if (!share || months <= 0) return std::nullopt;
-        return *share * 12.0 / months;
-    };
+    // The reports' one malaria target: a district's or an area's own.
+    const auto held = std::make_shared<const Context>(ctx);
+    if (is_regional(*held))
+        return [held](const std::string& unit) { return ref::malaria_district_target(*held, unit); };
+    return [held](const std::string& unit) { return ref::malaria_area_target(*held, unit); };
 }
 
 // ---------------------------------------------------------------------------
@@ -95,7 +97,10 @@ void _talks_slide(Deck& deck, const Context& ctx) {
 
 void _hpv_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count());
+    // A district deck's total row is the district's own figure, as in its report.
+    const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
+    const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count(),
+                                            is_regional(ctx) ? nullptr : &district);
     deck.table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = T("Target: CIS 10-14 adolescent female band, the nearest equivalent carried; no source holds "
                           "a male band, so boys use the same.",
@@ -106,15 +111,22 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
 
 void _pregnant_women_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of);
+    const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
+    const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                    is_regional(ctx) ? nullptr : &district);
     deck.table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
                {.source = _src_both(ctx)});
 }
 
 void _malaria_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
-    const ref::Grid grid =
-        ref::malaria_deck_grid(_districts(ctx), grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW);
+    // The regional rows are the districts that introduced the vaccine, as in
+    // the report: the others' targets are no part of its coverage.
+    std::vector<std::string> units = _districts(ctx);
+    if (is_regional(ctx))
+        std::erase_if(units, [](const std::string& unit) { return !ref::introduced_malaria_vaccine(unit); });
+    const ref::Grid grid = ref::malaria_deck_grid(units, grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW,
+                                                  ref::malaria_scope_target(ctx));
     deck.table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
                grid.rows,
                {.note = T("The target is the whole year's 0-11 month population, as the reference uses for this "

@@ -3,6 +3,9 @@
 #include <array>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/epi_config.hpp"
@@ -84,6 +87,37 @@ office::TextParagraph context_line(std::string text, std::string_view colour) {
     return p;
 }
 
+// The district's open facilities in the tree, whatever their ownership.
+int open_facilities(Deck& deck, std::string_view district) {
+    std::size_t count = 0;
+    for (const auto& [key, names] : deck.tree().facilities_by_ownership(district)) count += names.size();
+    return static_cast<int>(count);
+}
+
+// The vaccinating facilities under the tree's names: the model writes a
+// facility whose name another district's facility shares with its
+// district after it ("Name (District)"); a facility the tree's open lists
+// lack keeps its own name.
+std::vector<std::string> tree_names(const base::OrderedMap<std::vector<std::string>>& ownership,
+                                    const std::vector<std::string>& vaccinating, std::string_view district) {
+    std::set<std::string, std::less<>> held;
+    for (const auto& [key, names] : ownership) held.insert(names.begin(), names.end());
+    const std::string suffix = " (" + std::string(district) + ")";
+    std::vector<std::string> out;
+    out.reserve(vaccinating.size());
+    for (const std::string& name : vaccinating) {
+        if (!held.contains(name) && name.ends_with(suffix)) {
+            std::string stem = name.substr(0, name.size() - suffix.size());
+            if (held.contains(stem)) {
+                out.push_back(std::move(stem));
+                continue;
+            }
+        }
+        out.push_back(name);
+    }
+    return out;
+}
+
 }  // namespace
 
 void _context(Deck& deck, const Context& ctx, std::string_view source) {
@@ -105,7 +139,9 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
     } else {
         vaccinating = ctx.model.vaccinating_facilities(ctx.scope).size();
     }
-    const int tree = _tree_count(ctx, [&deck](std::string_view district) { return deck.tree().facilities_of(district); });
+    // The tree's open facilities, as the service offer's: a facility the
+    // unit confirmed does not vaccinate is still one of the tree's.
+    const int tree = _tree_count(ctx, [&deck](std::string_view district) { return open_facilities(deck, district); });
 
     const std::string d = context_count(districts);
     const std::string first_en = d + " HD, " + d + " HD with microplan, " + context_count(areas) + " HA";
@@ -157,14 +193,13 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
 }
 
 void _service_offer(Deck& deck, const Context& ctx) {
-    std::map<std::string, std::vector<std::string>, std::less<>> vaccinating;  // district -> facilities
-    for (const auto& [facility, district] : ctx.model.facility_district) vaccinating[district].push_back(facility);
     const ref::OwnershipOf ownership_of = [&deck](const std::string& district) {
         return deck.tree().facilities_by_ownership(district);
     };
-    const ref::NamesOf vaccinating_names_of = [&vaccinating](const std::string& unit) {
-        const auto found = vaccinating.find(unit);
-        return found == vaccinating.end() ? std::vector<std::string>{} : found->second;
+    // The deck's one count: the district's vaccinating facilities, each
+    // under its name in the tree.
+    const ref::NamesOf vaccinating_names_of = [&deck, &ctx](const std::string& unit) {
+        return tree_names(deck.tree().facilities_by_ownership(unit), ctx.model.vaccinating_facilities(unit), unit);
     };
     const ref::Grid grid = ref::service_offer_grid(_districts(ctx), ownership_of, vaccinating_names_of);
     deck.table(T("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"), grid.headers,

@@ -1,6 +1,7 @@
 // The health-area look-ups of a district report: its areas as rows, and
 // per area the doses, the denominators and the reporting completeness the
 // regional grids ask of a district.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -99,6 +100,53 @@ ScopeTotal scope_total(const report_context::Context& ctx) {
     const auto held = std::make_shared<const report_context::Context>(ctx);
     return {[held](const std::string& antigen) { return held->model.total(antigen); },
             [held](const std::string& field) { return held->target(field); }};
+}
+
+bool introduced_malaria_vaccine(std::string_view district) {
+    return std::find(MALARIA_DISTRICTS.begin(), MALARIA_DISTRICTS.end(), district) != MALARIA_DISTRICTS.end();
+}
+
+Value malaria_area_target(const report_context::Context& ctx, const std::string& area) {
+    if (!ctx.targets) return std::nullopt;
+    return ctx.targets->area(area, "surviving_infants");
+}
+
+Value malaria_district_target(const report_context::Context& ctx, const std::string& district) {
+    if (!ctx.targets) return std::nullopt;
+    const std::string wanted = base::casefold(district);
+    for (const auto& [name, values] : ctx.targets->districts) {
+        if (base::casefold(name) != wanted) continue;
+        const double* held = values.find("surviving_infants");
+        return held ? Value(*held) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Value malaria_scope_target(const report_context::Context& ctx) {
+    if (!ctx.targets) return std::nullopt;
+    if (base::to_upper(ctx.scope) != "REGION") return ctx.targets->get("surviving_infants");
+    Value total;
+    for (const std::string_view district : MALARIA_DISTRICTS)
+        if (const Value own = malaria_district_target(ctx, std::string(district))) total = total.value_or(0.0) + *own;
+    return total;
+}
+
+ScopeTotal scope_total_with_cis(const report_context::Context& ctx) {
+    const auto held = std::make_shared<const report_context::Context>(ctx);
+    const targets::Targets* fallback = held->regional_cis();
+    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+            [held, fallback](const std::string& field) -> Value {
+                if (const Value own = held->target(field)) return own;
+                if (!fallback) return std::nullopt;
+                const std::string wanted = base::casefold(held->scope);
+                for (const auto& [name, values] : fallback->districts) {
+                    if (base::casefold(name) != wanted) continue;
+                    const double* annual = values.find(field);
+                    if (!annual || held->month_count() <= 0) return std::nullopt;
+                    return *annual * static_cast<double>(held->month_count()) / 12.0;
+                }
+                return std::nullopt;
+            }};
 }
 
 AreaHelpers area_helpers(const report_context::Context& ctx) {

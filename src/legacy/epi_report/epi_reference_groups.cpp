@@ -40,7 +40,7 @@ Value minus(Value a, Value b) { return a && b ? Value(*a - *b) : std::nullopt; }
 // HPV
 
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                 const UnitAntigenValue& target_of, int months) {
+                 const UnitAntigenValue& target_of, int months, const ScopeTotal* scope) {
     HpvGrid grid;
     grid.headers = {"HD",
                     "HPV BOYS TARGET/YR",
@@ -71,6 +71,13 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
                              boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
                                          : std::string(formatting::NOT_IN_EXPORT),
                              formatting::coverage_cell_no_blue(girls, girls_target)});
+    }
+    if (scope) {
+        // The scope's own figures where it holds them, else the rows' sums.
+        if (const Value own = scope->doses("HPV_boys")) grid.boys_total = own;
+        if (const Value own = scope->doses("HPV_girls")) grid.girls_total = own;
+        if (const Value own = scope->target("boys_9y")) boys_yearly_total = yearly(own);
+        if (const Value own = scope->target("girls_9y")) girls_yearly_total = yearly(own);
     }
     const auto total_coverage = [&](Value doses, Value yearly_total) {
         if (!yearly_total) return std::string(formatting::NOT_IN_EXPORT);
@@ -125,7 +132,7 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
 // Pregnant women
 
 Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                         const UnitAntigenValue& target_of) {
+                         const UnitAntigenValue& target_of, const ScopeTotal* scope) {
     constexpr int DOSES = 5;
     Grid grid;
     grid.headers = {"HD", "PREGNANT WOMEN TARGET"};
@@ -145,6 +152,11 @@ Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAn
         }
         for (int k = 0; k < DOSES; ++k) row.push_back(formatting::coverage_cell(doses[k], target));
         grid.rows.push_back(std::move(row));
+    }
+    if (scope) {
+        if (const Value own = scope->target("pregnant_women")) target_total = own;
+        for (int k = 0; k < DOSES; ++k)
+            if (const Value own = scope->doses("Td" + std::to_string(k + 1))) dose_totals[k] = own;
     }
     std::vector<std::string> total{std::string(TOTAL_ROW), num(target_total)};
     for (const auto& doses : dose_totals) total.push_back(num(doses));

@@ -1,11 +1,13 @@
 // The performance deck's service offer by ownership and its session tables
 // per vaccination strategy.
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "legacy/epi_report/epi_config.hpp"
 #include "legacy/epi_report/epi_reference_tables.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
@@ -54,10 +56,19 @@ Grid service_offer_grid(const std::vector<std::string>& districts, const Ownersh
         const auto ownership = ownership_of(district);
         const auto names = vaccinating_names_of(district);
         const std::set<std::string> vaccinating(names.begin(), names.end());
-        const auto count = [&](const std::vector<std::string>& list) {
+        // A vaccinating facility the lists lack (one the tree marks closed
+        // that still reported) counts all the same, under the ownership its
+        // name gives: the vaccinating count is the deck's one count.
+        std::set<std::string> listed;
+        for (const auto& [key, list] : ownership) listed.insert(list.begin(), list.end());
+        std::map<std::string, long long, std::less<>> unlisted;
+        for (const auto& name : vaccinating)
+            if (!listed.contains(name)) ++unlisted[epi_config::facility_ownership(name)];
+        const auto count = [&](const std::vector<std::string>& list, std::string_view key) {
             Counted c;
             c.held = static_cast<long long>(list.size());
             for (const auto& name : list) c.vaccinating += vaccinating.contains(name) ? 1 : 0;
+            if (const auto found = unlisted.find(key); found != unlisted.end()) c.vaccinating += found->second;
             return c;
         };
 
@@ -65,14 +76,14 @@ Grid service_offer_grid(const std::vector<std::string>& districts, const Ownersh
         // Every list of the map, in the map's order, makes "all".
         Counted all;
         for (const auto& [key, list] : ownership) {
-            const Counted c = count(list);
+            const Counted c = count(list, key);
             all.held += c.held;
             all.vaccinating += c.vaccinating;
         }
         std::array<Counted, 1 + OWNERSHIPS.size()> groups{all};
         for (std::size_t g = 0; g < OWNERSHIPS.size(); ++g) {
             const auto* list = ownership.find(OWNERSHIPS[g]);
-            groups[g + 1] = list ? count(*list) : Counted{};
+            groups[g + 1] = count(list ? *list : std::vector<std::string>{}, OWNERSHIPS[g]);
         }
         for (std::size_t g = 0; g < groups.size(); ++g) {
             sums[g].held += groups[g].held;

@@ -351,7 +351,8 @@ constexpr std::array<std::string_view, 4> MALARIA_DOSES{"RTSS1", "RTSS2", "RTSS3
 // The two malaria grids: one rule, the deck with whole-number shares and
 // the first-to-fourth dose dropout.
 Grid malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                  const UnitValue& yearly_target_of, std::string_view total_label, bool deck) {
+                  const UnitValue& yearly_target_of, std::string_view total_label, bool deck,
+                  const std::optional<Value>& total_target) {
     Grid grid;
     grid.headers = {"HEALTH AREA", "YEARLY TARGET", "VAP1",   "VAP2",   "VAP3",
                     "VAP4",        "VAP1 %",        "VAP2 %", "VAP3 %", "VAP4 %"};
@@ -377,20 +378,22 @@ Grid malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue&
         }
         grid.rows.push_back(row_of(unit, target, doses));
     }
-    grid.rows.push_back(row_of(std::string(total_label), target_total, doses_total));
+    grid.rows.push_back(row_of(std::string(total_label), total_target ? *total_target : target_total, doses_total));
     return grid;
 }
 
 }  // namespace
 
 Grid district_malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                           const UnitValue& yearly_target_of, std::string_view total_label) {
-    return malaria_grid(areas, value_of, yearly_target_of, total_label, false);
+                           const UnitValue& yearly_target_of, std::string_view total_label,
+                           std::optional<Value> total_target) {
+    return malaria_grid(areas, value_of, yearly_target_of, total_label, false, total_target);
 }
 
 Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                       const UnitValue& yearly_target_of, std::string_view total_label) {
-    return malaria_grid(areas, value_of, yearly_target_of, total_label, true);
+                       const UnitValue& yearly_target_of, std::string_view total_label,
+                       std::optional<Value> total_target) {
+    return malaria_grid(areas, value_of, yearly_target_of, total_label, true, total_target);
 }
 
 }  // namespace corvane::legacy::epi_report::epi_reference_tables

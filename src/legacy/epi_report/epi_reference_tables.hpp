@@ -161,6 +161,10 @@ struct ScopeTotal {
 };
 // The scope's doses over the period and its target prorated to the period.
 ScopeTotal scope_total(const report_context::Context& ctx);
+// The same, a target the chosen source lacks taken from the district's
+// record of the regional CIS population (as the regional documents and
+// the area look-ups take it): the HPV and tetanus tables' district row.
+ScopeTotal scope_total_with_cis(const report_context::Context& ctx);
 // An activity's figures by field ("planned", "done", "reached", "total");
 // empty when the unit has none.
 using ActivityOf = std::function<base::OrderedMap<double>(const std::string& unit, const std::string& key)>;
@@ -196,11 +200,28 @@ Grid district_coverage_grid(const std::vector<std::string>& areas, const UnitAnt
                             const UnitAntigenValue& target_of, std::string_view total_label,
                             const ScopeTotal* scope = nullptr);
 // The yearly 0-11 month target, the four malaria doses and their shares.
+// Given a total target (the scope's own yearly target, possibly absent),
+// the total row sets its doses against it rather than against the sum of
+// the rows' targets.
 Grid district_malaria_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                           const UnitValue& yearly_target_of, std::string_view total_label);
+                           const UnitValue& yearly_target_of, std::string_view total_label,
+                           std::optional<Value> total_target = std::nullopt);
 // The same with whole-number shares and the first-to-fourth dose dropout.
 Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenValue& value_of,
-                       const UnitValue& yearly_target_of, std::string_view total_label);
+                       const UnitValue& yearly_target_of, std::string_view total_label,
+                       std::optional<Value> total_target = std::nullopt);
+
+// The malaria vaccine's one target, for the district and regional reports
+// and the deck alike: the chosen source's whole-year 0-11 month population,
+// neither prorated nor taken from the CIS population when the source lacks
+// it. Of a health area, of a district (its own figure, not its areas'
+// sum), and of the run's scope: a district's own figure, or the sum over
+// the districts that introduced the vaccine (absent when none has one).
+Value malaria_area_target(const report_context::Context& ctx, const std::string& area);
+Value malaria_district_target(const report_context::Context& ctx, const std::string& district);
+Value malaria_scope_target(const report_context::Context& ctx);
+// Whether the district is one of MALARIA_DISTRICTS (the text as written).
+bool introduced_malaria_vaccine(std::string_view district);
 
 // ---------------------------------------------------------------------------
 // Health areas of a district report, coverage equity, service offer and
@@ -331,14 +352,17 @@ struct HpvGrid : Grid {
 };
 // Targets printed as the yearly cohort (the period's share × 12 / months),
 // coverage against the period's share, on the band without blue.
+// With a scope total the total row is the scope's own doses and target
+// where it holds them (the rows' sums otherwise).
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                 const UnitAntigenValue& target_of, int months = 12);
+                 const UnitAntigenValue& target_of, int months = 12, const ScopeTotal* scope = nullptr);
 Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 
-// The expected pregnant women, the five Td doses and their coverages.
+// The expected pregnant women, the five Td doses and their coverages;
+// with a scope total the total row is the scope's own where it holds it.
 Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                         const UnitAntigenValue& target_of);
+                         const UnitAntigenValue& target_of, const ScopeTotal* scope = nullptr);
 Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
                      const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 

@@ -29,11 +29,6 @@ std::string malaria_home(const AreasByDistrict& by_district, const std::string& 
     return {};
 }
 
-bool introduced_malaria_vaccine(std::string_view district) {
-    const auto& held = epi_reference_tables::MALARIA_DISTRICTS;
-    return std::find(held.begin(), held.end(), district) != held.end();
-}
-
 }  // namespace
 
 Lines _malaria(const Context& ctx) {
@@ -50,26 +45,20 @@ Lines _malaria(const Context& ctx) {
     });
 
     std::vector<std::vector<std::string>> rows;
-    // Every area's doses for the dose cells; only the areas with a target
-    // for the shares, so a share never sets doses against a missing target.
+    // The district report's and the deck's target: each area's whole-year
+    // 0-11 month population; the total row the introducing districts' own
+    // figures, as the deck's rows of those districts.
     std::array<Value, 4> totals{};
-    std::array<Value, 4> targeted_doses{};
-    double target_total = 0.0;
     base::OrderedMap<findings::Counts> by_area;
     for (const auto& area : areas) {
         const std::string district = malaria_home(by_district, area);
-        if (!introduced_malaria_vaccine(district)) continue;
-        const Value target = ctx.area_target(area, "children_3_11m");
-        const bool targeted = target && *target != 0.0;
-        if (targeted) target_total += *target;
+        if (!epi_reference_tables::introduced_malaria_vaccine(district)) continue;
+        const Value target = epi_reference_tables::malaria_area_target(ctx, area);
         std::vector<std::string> row{district, area};
         std::array<Value, 4> given{};
         for (std::size_t dose = 0; dose < VAP_DOSE_CODES.size(); ++dose) {
             given[dose] = model.area(area, VAP_DOSE_CODES[dose]);
-            if (given[dose]) {
-                totals[dose] = totals[dose].value_or(0.0) + *given[dose];
-                if (targeted) targeted_doses[dose] = targeted_doses[dose].value_or(0.0) + *given[dose];
-            }
+            if (given[dose]) totals[dose] = totals[dose].value_or(0.0) + *given[dose];
             row.push_back(formatting::num(given[dose]));
         }
         for (std::size_t dose = 0; dose < VAP_DOSE_CODES.size(); ++dose)
@@ -80,8 +69,8 @@ Lines _malaria(const Context& ctx) {
 
     std::vector<std::string> total_row{std::string(epi_reference_tables::TOTAL_ROW), ""};
     for (const Value& total : totals) total_row.push_back(formatting::num(total));
-    const Value base = target_total == 0.0 ? std::nullopt : Value(target_total);
-    for (const Value& doses : targeted_doses) total_row.push_back(formatting::coverage_cell(doses, base));
+    const Value base = epi_reference_tables::malaria_scope_target(ctx);
+    for (const Value& doses : totals) total_row.push_back(formatting::coverage_cell(doses, base));
     rows.push_back(std::move(total_row));
 
     epi_sections3::detail::append(
@@ -97,6 +86,13 @@ Lines _malaria(const Context& ctx) {
     for (std::size_t dose = 0; dose < VAP_DOSE_CODES.size(); ++dose)
         regional.set(std::string(VAP_DOSE_CODES[dose]), totals[dose].value_or(0.0));
     epi_sections3::detail::append(lines, findings::malaria_series(regional, by_area, "health area", "aire"));
+    epi_sections3::detail::append(
+        lines, narrative::note("The target is the whole year's 0-11 month population, as in the district reports and "
+                               "the deck, so a coverage here is not comparable with the prorated coverages elsewhere "
+                               "in this report.",
+                               "La cible est la population annuelle de 0-11 mois, comme dans les rapports de district "
+                               "et la presentation : une couverture ici n est pas comparable aux couvertures "
+                               "proratisees ailleurs dans ce rapport."));
     epi_sections3::detail::append(lines, narrative::dhis2_source(ctx.period_label()));
     return lines;
 }

@@ -92,14 +92,13 @@ Lines malaria(const report_context::Context& ctx) {
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
     // The chosen source's annual 0-11 month figure, whatever the period's
     // length; no CIS stand-in, so it reconciles with the reference table.
-    const int months = ctx.month_count();
-    const grids::UnitValue yearly_target_of = [&ctx, months](const std::string& area) -> Value {
-        const Value prorated = ctx.area_target(area, "surviving_infants");
-        if (!prorated) return std::nullopt;
-        return *prorated * 12.0 / months;
+    // The district's row is its own figure, as on the regional documents.
+    const grids::UnitValue yearly_target_of = [&ctx](const std::string& area) {
+        return grids::malaria_area_target(ctx, area);
     };
-    const grids::Grid grid =
-        grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of, base::to_upper(ctx.scope) + " HD");
+    const grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
+                                                          base::to_upper(ctx.scope) + " HD",
+                                                          grids::malaria_scope_target(ctx));
     const std::string period = ctx.period_label();
 
     detail::append(lines,
@@ -138,7 +137,9 @@ Lines hpv(const report_context::Context& ctx) {
     const std::vector<std::string> areas = grids::areas_of(ctx);
     if (areas.empty()) return lines;
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
-    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count());
+    // The district's row is the regional documents' figure for it.
+    const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
+    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count(), &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
@@ -172,7 +173,8 @@ Lines tetanus(const report_context::Context& ctx) {
     const std::vector<std::string> areas = grids::areas_of(ctx);
     if (areas.empty()) return lines;
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
-    grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of);
+    const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
+    grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 

@@ -1,12 +1,15 @@
 // Sections 1 and 2 of a district's EPI review: the unit, period and
 // denominators reviewed, with the target populations, and the standing
 // objectives with the coverage objective of every routine antigen.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/epi_sections.hpp"
 #include "legacy/epi_report/epi_vocabulary.hpp"
 #include "legacy/epi_report/formatting.hpp"
@@ -75,6 +78,16 @@ std::optional<double> background_area_annual(const report_context::Context& ctx,
     return ctx.targets ? ctx.targets->area(area, field) : std::nullopt;
 }
 
+// Whether the look-ups of 4.1.7 and 4.1.8 find the field for one of their
+// health areas at least (the CIS population standing in for the microplan).
+bool cis_stands_in(const report_context::Context& ctx, const std::string& field) {
+    const std::vector<std::string> areas = epi_reference_tables::areas_of(ctx);
+    if (areas.empty()) return false;
+    const epi_reference_tables::AreaHelpers helpers = epi_reference_tables::area_helpers(ctx);
+    return std::any_of(areas.begin(), areas.end(),
+                       [&](const std::string& area) { return helpers.target_of(area, field).has_value(); });
+}
+
 }  // namespace
 
 Lines background(const report_context::Context& ctx) {
@@ -129,14 +142,31 @@ Lines background(const report_context::Context& ctx) {
     bool gap = false;
     for (std::string_view field : MICROPLAN_GAPS) gap = gap || !scope_annual(ctx, field);
     if (gap && background_from_microplan(ctx)) {
+        // What 4.1.7 and 4.1.8 then show: coverage where the CIS population
+        // gives their health areas the target, else doses alone.
+        const bool tetanus_coverage = cis_stands_in(ctx, "pregnant_women");
+        const bool hpv_coverage = cis_stands_in(ctx, "girls_9y");
         lines.push_back(
-            T("The microplan workbook carries no pregnant-women column and no nine-year-old cohort. "
-              "Tetanus and HPV are therefore reported as doses given, with no coverage. Selecting the CIS "
-              "source supplies a pregnant-women denominator; it supplies no nine-year-old one.",
+            T("The microplan workbook carries no pregnant-women column and no nine-year-old cohort. " +
+                  std::string(tetanus_coverage
+                                  ? "Tetanus vaccination in pregnancy (4.1.8) is therefore measured against the "
+                                    "expected pregnant women of the CIS population dataset. "
+                                  : "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
+                                    "with no coverage. ") +
+                  (hpv_coverage ? "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band."
+                                : "HPV vaccination (4.1.7) is reported as doses given, with no coverage."),
               "Le fichier du microplan ne comporte ni colonne \u00ab femmes enceintes \u00bb ni cohorte de "
-              "neuf ans. Le t\u00e9tanos et le HPV sont donc rapport\u00e9s en doses administr\u00e9es, sans "
-              "couverture. La source CIS fournit un d\u00e9nominateur pour les femmes enceintes ; elle n'en "
-              "fournit pas pour les filles de neuf ans."));
+              "neuf ans. " +
+                  std::string(tetanus_coverage
+                                  ? "La vaccination antit\u00e9tanique des femmes enceintes (4.1.8) est donc "
+                                    "rapport\u00e9e aux femmes enceintes attendues du jeu de donn\u00e9es "
+                                    "population CIS. "
+                                  : "La vaccination antit\u00e9tanique des femmes enceintes (4.1.8) est donc "
+                                    "rapport\u00e9e en doses administr\u00e9es, sans couverture. ") +
+                  (hpv_coverage ? "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la tranche CIS des "
+                                  "adolescentes de 10 \u00e0 14 ans."
+                                : "La vaccination HPV (4.1.7) est rapport\u00e9e en doses administr\u00e9es, sans "
+                                  "couverture.")));
         lines.emplace_back();
     }
 

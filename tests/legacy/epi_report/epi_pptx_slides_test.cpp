@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +105,54 @@ TEST_F(EpiDeckSlides, AYearlyTargetFromAQuartersShare) {
     EXPECT_EQ(yearly("Hollin"), std::nullopt);
 }
 
+TEST_F(EpiDeckSlides, TheRegionalMalariaSlideIsTheIntroducingDistrictsAgainstTheirOwnTargets) {
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    t.districts.set("Dunor", targets::Values{{"surviving_infants", 1000}});
+    t.districts.set("Hollin", targets::Values{{"surviving_infants", 1500}});
+    t.districts.set("Westfold", targets::Values{{"surviving_infants", 90000}});  // never introduced it
+    auto m = slide_model("REGION", "2026Q1");
+    epi_data::entry(m.districts, "Dunor").set("RTSS1", 100);
+    epi_data::entry(m.districts, "Hollin").set("RTSS1", 150);
+    epi_data::entry(m.districts, "Westfold").set("Penta1", 500);
+    const auto ctx = context_of(m, &t);
+    pptx::Deck deck;
+    pptx::_malaria_slide(deck, ctx);
+    const Rows rows = save(deck, "malaria-region", 1).rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][0], "Dunor");
+    EXPECT_EQ(rows[2][0], "Hollin");
+    // 250 doses of 2,500, the regional report's total share.
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"LOWMARCH", "2,500", "250", "\u2014", "\u2014", "\u2014", "10%",
+                                                 "\u2014", "\u2014", "\u2014", "\u2014"}));
+}
+
+TEST_F(EpiDeckSlides, TheDistrictMalariaSlideTakesNoCisStandInAndTheDistrictsOwnTotal) {
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    t.scope.set("surviving_infants", 2000);
+    auto& alpha = t.areas.set(targets::join_key("AS Alpha"), targets::Area{{}, "AS Alpha", "Dunor"});
+    alpha.values.set("surviving_infants", 1000);
+    targets::Targets cis;
+    cis.source = std::string(targets::CIS);
+    auto& beta = cis.areas.set(targets::join_key("AS Beta"), targets::Area{{}, "AS Beta", "Dunor"});
+    beta.values.set("surviving_infants", 600);
+    auto m = slide_model("Dunor", "2026Q1");
+    epi_data::entry(m.health_areas, "AS Alpha").set("RTSS1", 100);
+    epi_data::entry(m.health_areas, "AS Beta").set("RTSS1", 40);
+    auto ctx = context_of(m, &t);
+    ctx.regional_cis_loaded = std::make_shared<corvane::legacy::epi_report::report_context::RegionalCis>();
+    std::call_once(ctx.regional_cis_loaded->once, [&] { ctx.regional_cis_loaded->targets = cis; });
+    pptx::Deck deck;
+    pptx::_malaria_slide(deck, ctx);
+    const Rows rows = save(deck, "malaria-district", 1).rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2][0], "AS Beta");
+    EXPECT_EQ(rows[2][1], "\u2014");
+    EXPECT_EQ(rows[3][1], "2,000");
+    EXPECT_EQ(rows[3][6], "7%");
+}
+
 TEST_F(EpiDeckSlides, TheStrategyGridsCountOnlyVaccinatingFacilities) {
     corvane::testing::epi::put(config::folders().NON_VACCINATING_FILE, R"(["CSI Gone"])");
     auto m = slide_model("REGION", "2026Q1");
@@ -153,7 +203,7 @@ TEST_F(EpiDeckSlides, TheContextTargetsSplitEachFigureOnItsOwn) {
 TEST_F(EpiDeckSlides, TheServiceOfferByOwnership) {
     auto m = slide_model("REGION", "2026Q1");
     for (const char* name : {"CSI P1", "CSI P2", "CSI P3", "CSI P4", "CSI P5", "CSI P6", "CSI P7", "CSI P8",
-                             "Clinic R1", "LMF C1", "LMF C2", "CSI Old (Closed)"})
+                             "Clinic R1", "LMF C1", "LMF C2"})
         slide_facility(m, name, "Dunor", {"202601"});
     epi_data::entry(m.districts, "Dunor").set("Penta1", 12);
     const auto ctx = context_of(m, nullptr);
@@ -170,6 +220,35 @@ TEST_F(EpiDeckSlides, TheServiceOfferByOwnership) {
     EXPECT_EQ(slide.fill(1, 9), "FF0000");
     EXPECT_EQ(slide.fill(1, 12), "00B050");
     EXPECT_EQ(rows[2][0], "LOWMARCH");
+}
+
+TEST_F(EpiDeckSlides, TheContextAndTheServiceOfferCountOneSetOfFacilitiesInOneTree) {
+    // CSI P9 is confirmed non-vaccinating yet carries data; CSI P8 is
+    // named after its district, as the model names a facility whose name
+    // another district's shares; CSI Old is closed in the tree and reported.
+    corvane::testing::epi::put(config::folders().NON_VACCINATING_FILE, R"(["CSI P9"])");
+    auto m = slide_model("REGION", "2026Q1");
+    for (const char* name : {"CSI P1", "CSI P2", "CSI P3", "CSI P4", "CSI P5", "CSI P6", "CSI P7", "CSI P8 (Dunor)",
+                             "CSI P9", "Clinic R1", "LMF C1", "LMF C2", "CSI Old (Closed)"})
+        slide_facility(m, name, "Dunor", {"202601"});
+    epi_data::entry(m.districts, "Dunor").set("Penta1", 13);
+    const auto ctx = context_of(m, nullptr);
+    ASSERT_EQ(m.vaccinating_facilities("Dunor").size(), 12u);
+    pptx::Deck deck;
+    pptx::_context(deck, ctx, "2026 microplan");
+    pptx::_service_offer(deck, ctx);
+    const SavedSlide context = save(deck, "one-count", 1);
+    const SavedSlide offer{context.file, 2};
+    // The twelve vaccinating facilities of the completeness tables, of the
+    // tree's fifteen open ones, on both slides.
+    const std::string texts = ooxml::slide_texts(context.file);
+    EXPECT_NE(texts.find("\u2022  12 HF which vaccinate / 15 HF in the DHIS2 tree"), std::string::npos) << texts;
+    const Rows rows = offer.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"Dunor", "15", "12", "80%", "10", "9", "90%", "3", "1", "33%", "2",
+                                                 "2", "100%"}));
+    EXPECT_EQ(rows[2][1], "15");
+    EXPECT_EQ(rows[2][2], "12");
 }
 
 // ---------------------------------------------------------------------------

@@ -54,10 +54,12 @@ TEST(EpiServiceOfferGrid, SharesByOwnershipAndOfTheSums) {
     ASSERT_EQ(grid.rows.size(), 4u);
     EXPECT_EQ(grid.rows[0],
               (Row{"Dunor", "5", "4", "{{G}}80%", "4", "3", "{{Y}}75%", "1", "1", "{{G}}100%", "0", "0", D}));
+    // A vaccinating name the lists lack still counts, under the ownership
+    // its name gives (public here): the vaccinating count is every one.
     EXPECT_EQ(grid.rows[1],
-              (Row{"Hollin", "3", "1", "{{R}}33%", "2", "1", "{{Y}}50%", "0", "0", D, "1", "0", "{{R}}0%"}));
-    EXPECT_EQ(grid.rows[2], (Row{"Mirebank", "0", "0", D, "0", "0", D, "0", "0", D, "0", "0", D}));
-    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "8", "5", "{{Y}}62%", "6", "4", "{{Y}}67%", "1", "1", "{{G}}100%", "1",
+              (Row{"Hollin", "3", "2", "{{Y}}67%", "2", "2", "{{G}}100%", "0", "0", D, "1", "0", "{{R}}0%"}));
+    EXPECT_EQ(grid.rows[2], (Row{"Mirebank", "0", "1", D, "0", "1", D, "0", "0", D, "0", "0", D}));
+    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "8", "7", "{{G}}88%", "6", "6", "{{G}}100%", "1", "1", "{{G}}100%", "1",
                                  "0", "{{R}}0%"}));
 }
 

@@ -15,6 +15,8 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_pptx_slides.hpp"
+#include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/epi_regional.hpp"
 #include "legacy/epi_report/fetch_history.hpp"
 #include "legacy/epi_report/quality.hpp"
@@ -23,6 +25,8 @@
 #include "legacy/epi_report/sections2_support.hpp"
 #include "legacy/epi_report/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace regional = corvane::legacy::epi_report::epi_regional;
@@ -358,29 +362,76 @@ TEST_F(EpiRegionalYears, MalformedHistoryCountsAsEmpty) {
 
 // ------------------------------------------------------------------ 6.2.1
 
-TEST_F(EpiRegionalSections, MalariaTotalsSetTargetedDosesAgainstTheirTargets) {
+TEST_F(EpiRegionalSections, MalariaSharesAreAgainstTheYearlyInfantTargetTheDistrictsOwnInTheTotal) {
     RegionModel m;
-    m.area("Dunor", "AS Alpha", "RTSS1", 50)      // target 400 * 3 / 12 = 100
+    m.area("Dunor", "AS Alpha", "RTSS1", 50)      // yearly 0-11 month target 400, whatever the period
         .area("Hollin", "AS Maro", "RTSS1", 200)  // no target
         .area("Mirebank", "AS Zero", "RTSS1", 5)  // a target of 0
         .area("Dunor", "AS Alpha", "RTSS3", 0)
         .area("Westfold", "AS Far", "RTSS1", 1000)  // not one of the three districts
         .area("", "AS Nowhere", "RTSS1", 1000);
     HandTargets own;
-    own.area("Dunor", "AS Alpha", "children_3_11m", 400).area("Mirebank", "AS Zero", "children_3_11m", 0);
+    own.area("Dunor", "AS Alpha", "surviving_infants", 400)
+        .area("Dunor", "AS Alpha", "children_3_11m", 100)  // not the malaria vaccine's target
+        .area("Mirebank", "AS Zero", "surviving_infants", 0)
+        // The districts' own figures, which their areas need not add up to.
+        .district("Dunor", "surviving_infants", 1000)
+        .district("Hollin", "surviving_infants", 1500)
+        .district("Westfold", "surviving_infants", 99000);
     const Lines lines = regional::_malaria(context(m.model, &own.t));
     const auto alpha = row_of(lines, "Dunor", "AS Alpha");
     ASSERT_TRUE(alpha);
-    EXPECT_EQ(*alpha, (Row{"Dunor", "AS Alpha", "50", EM, "0", EM, "{{Y}}50.0%", EM, "{{R}}0.0%", EM}));
+    EXPECT_EQ(*alpha, (Row{"Dunor", "AS Alpha", "50", EM, "0", EM, "{{R}}12.5%", EM, "{{R}}0.0%", EM}));
     EXPECT_EQ(*row_of(lines, "Hollin", "AS Maro"), (Row{"Hollin", "AS Maro", "200", EM, EM, EM, EM, EM, EM, EM}));
     EXPECT_EQ(*row_of(lines, "Mirebank", "AS Zero"), (Row{"Mirebank", "AS Zero", "5", EM, EM, EM, EM, EM, EM, EM}));
     EXPECT_FALSE(row_of(lines, "Westfold"));
     EXPECT_FALSE(holds(lines, "AS Nowhere"));
-    // Dose cells keep every area's doses (255); the share sets Alpha's 50
-    // against its 100; a dose no area reported is the dash.
+    // Every area's doses (255) against the introducing districts' own
+    // targets (1,000 + 1,500; Mirebank has none, Westfold is not one): the
+    // deck's total row.
     const auto total = row_of(lines, "LOWMARCH");
     ASSERT_TRUE(total);
-    EXPECT_EQ(*total, (Row{"LOWMARCH", "", "255", EM, "0", EM, "{{Y}}50.0%", EM, "{{R}}0.0%", EM}));
+    EXPECT_EQ(*total, (Row{"LOWMARCH", "", "255", EM, "0", EM, "{{R}}10.2%", EM, "{{R}}0.0%", EM}));
+    EXPECT_TRUE(holds(lines, "The target is the whole year's 0-11 month population"));
+}
+
+TEST_F(EpiRegionalSections, TheMalariaVaccineIsOneFigureInTheReportAndOnTheDeck) {
+    // Two introducing districts and one that never introduced the vaccine;
+    // AS Beta has no target of its own, so the areas do not add up to Dunor.
+    RegionModel m;
+    m.area("Dunor", "AS Alpha", "RTSS1", 60)
+        .area("Dunor", "AS Beta", "RTSS1", 40)
+        .area("Hollin", "AS Maro", "RTSS1", 150)
+        .area("Westfold", "AS Far", "Penta1", 500)
+        .district("Dunor", "RTSS1", 100)
+        .district("Hollin", "RTSS1", 150)
+        .district("Westfold", "Penta1", 500);
+    HandTargets own;
+    own.area("Dunor", "AS Alpha", "surviving_infants", 400)
+        .area("Hollin", "AS Maro", "surviving_infants", 2000)
+        .district("Dunor", "surviving_infants", 1000)
+        .district("Hollin", "surviving_infants", 2000)
+        .district("Westfold", "surviving_infants", 90000);
+    const auto ctx = context(m.model, &own.t);
+    const auto report = row_of(regional::_malaria(ctx), "LOWMARCH");
+    ASSERT_TRUE(report);
+    corvane::legacy::epi_report::epi_pptx::Deck deck;
+    corvane::legacy::epi_report::epi_pptx::_malaria_slide(deck, ctx);
+    const auto file = corvane::testing::own_output_dir("epi/regional-cases") / "malaria-shared.pptx";
+    deck.save(file);
+    const auto slide = corvane::testing::epi::table_rows(corvane::testing::ooxml::Xml(file, "ppt/slides/slide1.xml"));
+    ASSERT_EQ(slide.size(), 4u);  // header, Dunor, Hollin, the total
+    // 250 first doses of the 3,000 infants of the two districts: 8.3% in the
+    // report, the same figure in whole numbers on the deck.
+    EXPECT_EQ((*report)[2], "250");
+    EXPECT_EQ((*report)[6], "{{R}}8.3%");
+    EXPECT_EQ(slide[3][1], "3,000");
+    EXPECT_EQ(slide[3][2], "250");
+    EXPECT_EQ(slide[3][6], "8%");
+    // Dunor on the deck: its own 1,000, against which its report rows sit.
+    EXPECT_EQ(slide[1], (Row{"Dunor", "1,000", "100", EM, EM, EM, "10%", EM, EM, EM, EM}));
+    EXPECT_EQ(*row_of(regional::_malaria(ctx), "Dunor", "AS Alpha"),
+              (Row{"Dunor", "AS Alpha", "60", EM, EM, EM, "{{R}}15.0%", EM, EM, EM}));
 }
 
 TEST_F(EpiRegionalSections, MalariaWithoutAreasKeepsTheTotalRow) {

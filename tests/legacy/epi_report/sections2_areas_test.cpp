@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "legacy/epi_report/epi_sections.hpp"
 #include "legacy/epi_report/epi_sections2.hpp"
 #include "legacy/epi_report/findings.hpp"
 #include "legacy/epi_report/formatting.hpp"
@@ -118,6 +120,22 @@ TEST(EpiMalariaSection, YearlyTargetFromTheChosenSourceAlone) {
     }
 }
 
+TEST(EpiMalariaSection, TheDistrictRowIsTheDistrictsOwnYearlyTarget) {
+    // The areas' targets add up to 1,000 of the district's own 2,000 (an
+    // area the workbook lacks): the district row is the regional deck's.
+    HandModel m("2026Q1");
+    m.area("AS Alpha", "RTSS1", 100).area("AS Beta", "RTSS1", 40);
+    m.total("RTSS1", 140);
+    auto t = hand_targets({{"AS Alpha", "surviving_infants", 1000}});
+    t.scope.set("surviving_infants", 2000);
+    const auto rows = read_back(s2::malaria(hand_context(m.model, &t, "en")));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][0], "DUNOR HD");
+    EXPECT_EQ(rows[3][1], formatting::num(2000.0, 0));
+    EXPECT_EQ(rows[3][2], "140");
+    EXPECT_EQ(rows[3][6], "{{R}}7.0%");
+}
+
 TEST(EpiMalariaSection, TheComparabilityNoteWithoutAnyDose) {
     HandModel m;
     m.area("AS Alpha", "Penta1", 10);
@@ -177,6 +195,51 @@ TEST(EpiTetanusSection, FirstDoseBandsWithTheCisStandInAndWithout) {
     EXPECT_NE(with, without);
     EXPECT_EQ(read_back(without).back().front(), "DUNOR");
     EXPECT_TRUE(without[without.size() - 2].starts_with("*Source"));
+}
+
+TEST(EpiCohortSections, TheDistrictRowIsTheDistrictsOwnCisFigureAsInTheRegionalDocuments) {
+    // The CIS district record holds more than its areas carry (AS Beta has
+    // no figure): the district row is the record's, the regional one's.
+    CohortCase c;
+    c.m.total("HPV_girls", 30).total("HPV_boys", 12).total("Td1", 80).total("Td2", 40);
+    c.cis.districts.set("Dunor", targets::Values{{"girls_9y", 1000}, {"boys_9y", 1000}, {"pregnant_women", 480}});
+    const auto ctx = hand_context(c.m.model, &c.t, "en", nullptr, c.cis);
+    const auto hpv = read_back(s2::hpv(ctx));
+    ASSERT_EQ(hpv.back().front(), "DUNOR");
+    EXPECT_EQ(hpv.back(), (std::vector<std::string>{"DUNOR", "1,000", "1,000", "12", "30", "{{R}}4.8%", "{{R}}12.0%"}));
+    const auto tetanus = read_back(s2::tetanus(ctx));
+    ASSERT_EQ(tetanus.back().front(), "DUNOR");
+    EXPECT_EQ(tetanus.back()[1], "120");
+    EXPECT_EQ(tetanus.back()[2], "80");
+    EXPECT_EQ(tetanus.back()[7], "{{Y}}66.7%");
+}
+
+TEST(EpiBackgroundSection, TheMicroplanNoteSaysWhatTheHpvAndTetanusSectionsShow) {
+    const CohortCase c;
+    const auto only_women = hand_targets({{"AS Alpha", "pregnant_women", 240}}, targets::CIS);
+    const std::string note = "The microplan workbook carries no pregnant-women column and no nine-year-old cohort.";
+    const std::string tetanus_coverage = "Tetanus vaccination in pregnancy (4.1.8) is therefore measured against the "
+                                         "expected pregnant women of the CIS population dataset.";
+    const std::string tetanus_doses = "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
+                                      "with no coverage.";
+    const std::string hpv_coverage = "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band.";
+    const std::string hpv_doses = "HPV vaccination (4.1.7) is reported as doses given, with no coverage.";
+    const struct {
+        const char* name;
+        std::optional<targets::Targets> cis;
+        std::string sentence;
+        bool tetanus_has_coverage;
+    } cases[] = {
+        {"CIS carries both", c.cis, note + " " + tetanus_coverage + " " + hpv_coverage, true},
+        {"CIS carries the women", only_women, note + " " + tetanus_coverage + " " + hpv_doses, true},
+        {"no CIS", std::nullopt, note + " " + tetanus_doses + " " + hpv_doses, false},
+    };
+    for (const auto& one : cases) {
+        const auto ctx = hand_context(c.m.model, &c.t, "en", nullptr, one.cis);
+        EXPECT_TRUE(holds(corvane::legacy::epi_report::epi_sections::background(ctx), one.sentence)) << one.name;
+        // The first tetanus coverage cell of 4.1.8 says the same.
+        EXPECT_EQ(read_back(s2::tetanus(ctx))[1][7] != formatting::DASH, one.tetanus_has_coverage) << one.name;
+    }
 }
 
 TEST(EpiAreaSections, GoldenInBothLanguages) {
