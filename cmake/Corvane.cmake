@@ -114,7 +114,17 @@ function(corvane_test)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main
+                        nlohmann_json::nlohmann_json)
+  # Most of a test file's compile is spent reading the same few libraries'
+  # headers (GoogleTest, the JSON library, the standard library): each test
+  # program reads them once, into a precompiled header every file starts
+  # from. Only headers from outside the tree, so that the precompiled header
+  # is the same in every clone (and the compiler cache finds it).
+  target_precompile_headers(${A_NAME} PRIVATE
+    <gtest/gtest.h> <nlohmann/json.hpp>
+    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <optional>
+    <set> <sstream> <string> <utility> <vector>)
   set(props TIMEOUT 600)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")

@@ -66,3 +66,7 @@ machine_jobs() {
 # debug information then names the folder of the compile that made them).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The test programs compile from a precompiled header, which the compiler
+# cache takes only with these (no source uses __DATE__ or __TIME__; the
+# header is made in the same build, just before the files that use it).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/files.hpp"
@@ -125,33 +127,52 @@ TEST(WindowsOutput, LibreOfficeConvertsThem) {
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
     auto files = written(is_document);
     NEEDS_WINDOWS_RUN(files);
-    // One document of each kind from each test folder, converted in one run.
+    // One document of each kind from each test folder, converted by four
+    // LibreOffice runs side by side (each with its own profile): one run
+    // converts one file after another, and took most of this check's time.
     std::map<std::string, fs::path> pick;
     for (const fs::path& rel : files) {
         const std::string key = path_text(rel.parent_path()) + path_text(rel.extension());
         if (!pick.count(key)) pick[key] = rel;
     }
     const fs::path out = t::output_dir("windows-pdf");
-    t::TempDir profile("lo-profile");
-    std::vector<std::string> args{"--headless", "--norestore", "--nolockcheck",
-                                  "-env:UserInstallation=file://" + path_text(profile.path()), "--convert-to", "pdf",
-                                  "--outdir", path_text(out)};
+    constexpr std::size_t kRuns = 4;
+    std::vector<std::vector<fs::path>> groups(kRuns);
     std::vector<fs::path> chosen;
     for (const auto& [key, rel] : pick) {
         // Copied under unique names: two folders may hold the same file name.
         const fs::path copy = out / corvane::base::path_from(std::to_string(chosen.size()) + "-" +
                                                                    path_text(rel.filename()));
         corvane::base::copy_file_replacing(windows_dir() / rel, copy);
+        groups[chosen.size() % kRuns].push_back(copy);
         chosen.push_back(copy);
-        args.push_back(path_text(copy));
     }
-    corvane::base::ProcessOptions options;
-    options.timeout = std::chrono::minutes(10);
-    const auto r = corvane::base::run_process("soffice", args, options);
-    ASSERT_EQ(r.exit_code, 0) << r.output;
+    std::vector<corvane::base::ProcessResult> results(kRuns);
+    std::vector<std::unique_ptr<t::TempDir>> profiles;
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < kRuns; ++i) {
+        if (groups[i].empty()) continue;
+        profiles.push_back(std::make_unique<t::TempDir>("lo-profile"));
+        std::vector<std::string> args{"--headless", "--norestore", "--nolockcheck",
+                                      "-env:UserInstallation=file://" + path_text(profiles.back()->path()),
+                                      "--convert-to", "pdf", "--outdir", path_text(out)};
+        for (const fs::path& copy : groups[i]) args.push_back(path_text(copy));
+        runs.emplace_back([&results, i, args = std::move(args)] {
+            corvane::base::ProcessOptions options;
+            options.timeout = std::chrono::minutes(10);
+            results[i] = corvane::base::run_process("soffice", args, options);
+        });
+    }
+    for (std::thread& run : runs) run.join();
+    std::string output;
+    for (std::size_t i = 0; i < kRuns; ++i) {
+        if (groups[i].empty()) continue;
+        EXPECT_EQ(results[i].exit_code, 0) << results[i].output;
+        output += results[i].output;
+    }
     for (const fs::path& copy : chosen) {
         const fs::path pdf = out / (copy.stem().string() + ".pdf");
-        EXPECT_TRUE(fs::exists(pdf)) << path_text(copy) << "\n" << r.output;
+        EXPECT_TRUE(fs::exists(pdf)) << path_text(copy) << "\n" << output;
         if (fs::exists(pdf)) EXPECT_GT(t::pdf_page_count(pdf), 0) << path_text(pdf);
     }
 }
