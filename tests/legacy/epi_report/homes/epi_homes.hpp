@@ -36,4 +36,19 @@ inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const s
 }
 inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> dunor_cache() { return home_cache(epi_dunor_home()); }
 
+// The reports the EPI tool writes go to `reports` while the object lives;
+// the folders before come back when it goes, a failed assertion included.
+class ReportsIn {
+public:
+    explicit ReportsIn(const std::filesystem::path& reports) : saved_(legacy::epi_report::epi_config::folders()) {
+        legacy::epi_report::epi_config::redirect_reports(reports);
+    }
+    ~ReportsIn() { legacy::epi_report::epi_config::set_folders(saved_); }
+    ReportsIn(const ReportsIn&) = delete;
+    ReportsIn& operator=(const ReportsIn&) = delete;
+
+private:
+    legacy::epi_report::epi_config::Folders saved_;
+};
+
 }  // namespace corvane::testing::epi

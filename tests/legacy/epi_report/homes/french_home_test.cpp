@@ -149,14 +149,12 @@ void expect_french(const Texts& texts, In kind, const std::string& what) {
 TEST(EpiFrenchHome, TheFrenchDocumentAndDeckAreWrittenInFrench) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const auto cache = t::epi::home_cache(t::epi::epi_region_home());
-    const config::Folders saved = config::folders();
     const fs::path out = t::own_output_dir("epi/french");
-    config::redirect_reports(out / "reports");
+    const t::epi::ReportsIn reports(out / "reports");
 
     const auto district = epi_report::generate(cache, "Dunor", "202601", "fr", "microplan", false, {"docx"});
     const auto region = epi_report::generate(cache, "REGION", "2026Q1", "fr", "microplan", false, {"docx", "pptx"});
     i18n::set_lang("en");
-    config::set_folders(saved);
     ASSERT_TRUE(district.docx && region.docx && region.pptx);
 
     const Texts district_document = document_texts(*district.docx);

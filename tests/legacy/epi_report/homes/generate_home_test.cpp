@@ -199,9 +199,8 @@ void expect_deck(const fs::path& pptx, const epi_report::Generated& built, bool 
 TEST(EpiGenerateHome, EveryBuildOfTheRegionHome) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const auto cache = t::epi::home_cache(t::epi::epi_region_home());
-    const config::Folders saved = config::folders();
     const fs::path out = t::own_output_dir("epi/generate");
-    config::redirect_reports(out / "reports");
+    const t::epi::ReportsIn reports(out / "reports");
 
     const std::vector<Build> builds{
         {"Dunor", "202601", "en", "microplan", false},   {"Dunor", "2026Q2", "en", "microplan", false},
@@ -236,7 +235,6 @@ TEST(EpiGenerateHome, EveryBuildOfTheRegionHome) {
         expect_deck(*built.pptx, built, regional, fr, banner, what);
     }
     i18n::set_lang("en");
-    config::set_folders(saved);
 
     // python-docx opens every document.
     std::vector<fs::path> args = documents;

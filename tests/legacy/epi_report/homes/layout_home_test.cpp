@@ -213,9 +213,8 @@ void expect_slide_layout(const fs::path& pptx, int number, const std::string& wh
 TEST(EpiLayoutHome, TheRegionalDeckAndTheDistrictDocumentReadWhole) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const auto cache = t::epi::home_cache(t::epi::epi_region_home());
-    const config::Folders saved = config::folders();
     const fs::path out = t::output_dir("epi/layout");
-    config::redirect_reports(out / "reports");
+    const t::epi::ReportsIn reports(out / "reports");
 
     const auto deck = epi_report::generate(cache, "REGION", "2026Q1", "fr", "microplan", false, {"pptx"});
     ASSERT_TRUE(deck.pptx);
@@ -239,5 +238,4 @@ TEST(EpiLayoutHome, TheRegionalDeckAndTheDistrictDocumentReadWhole) {
     }
     EXPECT_GE(charts, 5);
     i18n::set_lang("en");
-    config::set_folders(saved);
 }
