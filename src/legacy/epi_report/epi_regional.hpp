@@ -26,6 +26,7 @@
 
 #include "base/ordered_map.hpp"
 #include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/epi_reference_tables.hpp"
 #include "legacy/epi_report/formatting.hpp"
 #include "legacy/epi_report/report_context.hpp"
 #include "legacy/epi_report/targets.hpp"
@@ -122,9 +123,12 @@ using DistrictAntigenValue = std::function<Value(const std::string& district, co
 
 // The opening block of section 6: the region against its Penta 1 objective,
 // first doses against an earlier year, and what must be validated; empty
-// when there is nothing to say.
+// when there is nothing to say. Given the region's own doses and target,
+// its coverage is theirs (the one section 1 and the performance table's
+// region row give); otherwise the districts' doses over their targets.
 Lines _headline(const Context& ctx, const std::vector<std::string>& districts, const DistrictAntigenValue& value_of,
-                const DistrictAntigenValue& target_of, const Completeness& completeness);
+                const DistrictAntigenValue& target_of, const Completeness& completeness,
+                const epi_reference_tables::ScopeTotal* region = nullptr);
 
 // Section 6: vaccination performance, 6.1 and 6.2, landscape.
 Lines _vaccination(const Context& ctx);

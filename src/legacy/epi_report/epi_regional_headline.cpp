@@ -35,7 +35,8 @@ Value headline_sum(const std::vector<Value>& values) {
 }  // namespace
 
 Lines _headline(const Context& ctx, const std::vector<std::string>& districts, const DistrictAntigenValue& value_of,
-                const DistrictAntigenValue& target_of, const Completeness& completeness) {
+                const DistrictAntigenValue& target_of, const Completeness& completeness,
+                const epi_reference_tables::ScopeTotal* region) {
     std::vector<std::string> over, thin;
     std::vector<Value> doses, denominators;
     std::size_t reached = 0;
@@ -50,7 +51,9 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
         if (auto it = completeness.find(district); it != completeness.end() && it->second < 80.0) thin.push_back(district);
     }
     std::vector<std::string> points;
-    if (const Value regional = formatting::coverage(headline_sum(doses), headline_sum(denominators))) {
+    const Value regional = region ? formatting::coverage(region->doses("Penta1"), region->target("surviving_infants"))
+                                  : formatting::coverage(headline_sum(doses), headline_sum(denominators));
+    if (regional) {
         const std::string share = formatting::pct(regional);
         const std::string of = std::to_string(reached), all = std::to_string(districts.size());
         points.push_back(T("The region reached " + share + " Penta 1 coverage over the period, and " + of + " of " + all +

@@ -88,7 +88,8 @@ Lines _vaccination(const Context& ctx) {
 
     Lines lines;
     add_marker(lines, T("## 6. Vaccination performance", "## 6. Performance vaccinale"));
-    add_lines(lines, _headline(ctx, districts, value_of, target_of, counted));
+    const epi_reference_tables::ScopeTotal region = epi_reference_tables::scope_total(ctx);
+    add_lines(lines, _headline(ctx, districts, value_of, target_of, counted, &region));
     add_marker(lines, "[[PAGE:LANDSCAPE]]");
     add_lines(lines, epi_reference_tables::routine_performance(ctx, districts, value_of, target_of, completeness_of));
 

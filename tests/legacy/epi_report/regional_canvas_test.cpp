@@ -433,7 +433,8 @@ struct HeadlineCase {
     reg::Completeness completeness;
 };
 
-Texts headline_of(const HeadlineCase& c, const ctxns::Context& ctx) {
+Texts headline_of(const HeadlineCase& c, const ctxns::Context& ctx,
+                  const corvane::legacy::epi_report::epi_reference_tables::ScopeTotal* region = nullptr) {
     Texts districts;
     for (const auto& [district, pair] : c.figures) districts.push_back(district);
     const reg::DistrictAntigenValue value_of = [&](const std::string& d, const std::string& key) -> Value {
@@ -444,7 +445,7 @@ Texts headline_of(const HeadlineCase& c, const ctxns::Context& ctx) {
         EXPECT_EQ(key, "surviving_infants");
         return c.figures.at(d).second;
     };
-    return reg::_headline(ctx, districts, value_of, target_of, c.completeness);
+    return reg::_headline(ctx, districts, value_of, target_of, c.completeness, region);
 }
 
 }  // namespace
@@ -485,6 +486,26 @@ TEST(EpiRegionalHeadline, EdgeCases) {
     EXPECT_EQ(french[french.size() - 2], "Avant d'agir sur ces chiffres : 6 districts enregistrent plus de doses que leur "
                                          "d\u00e9nominateur ne le permet (Alpha, Charlie, Foxtrot, beta) ; et 1 rapportent "
                                          "moins de 80 % de ce qui est attendu (beta).");
+}
+
+TEST(EpiRegionalHeadline, TheRegionsOwnCoverageIsTheOneOfItsTable) {
+    // The districts' doses over their targets give 140 / 100 = 140% (B has
+    // doses and no target); the region's own doses and target, the figures
+    // of section 1 and of the performance table's region row, 140 / 160.
+    const RegionModel hand;
+    const auto ctx = context_of(hand.model, nullptr);
+    const HeadlineCase c{{{"A", {90.0, 100.0}}, {"B", {50.0, std::nullopt}}}, {}};
+    const corvane::legacy::epi_report::epi_reference_tables::ScopeTotal region{
+        [](const std::string& antigen) -> Value { return antigen == "Penta1" ? Value(140.0) : std::nullopt; },
+        [](const std::string& field) -> Value { return field == "surviving_infants" ? Value(160.0) : std::nullopt; }};
+    const auto own = headline_of(c, ctx, &region);
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_EQ(own[2], "The region reached 87.5% Penta 1 coverage over the period, and 1 of 2 districts met the 80% "
+                      "objective.");
+    // Without the region's own target there is no regional coverage to give.
+    const corvane::legacy::epi_report::epi_reference_tables::ScopeTotal untargeted{
+        region.doses, [](const std::string&) -> Value { return std::nullopt; }};
+    for (const auto& line : headline_of(c, ctx, &untargeted)) EXPECT_EQ(line.find("The region reached"), std::string::npos);
 }
 
 TEST(EpiRegionalHeadline, FirstDosesAgainstTheLatestEarlierYear) {
