@@ -399,7 +399,12 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
             ADD_FAILURE() << "no data";
             continue;
         }
-        EXPECT_TRUE(body[0].starts_with("**")) << body[0];
+        // Section 18 leads, as the district report does, with the tracer
+        // medicines out of stock; the others with their leading figure.
+        if (key == "18.")
+            EXPECT_TRUE(body[0].starts_with(fr ? "Les districts ont suivi **" : "The districts tracked **")) << body[0];
+        else
+            EXPECT_TRUE(body[0].starts_with("**")) << body[0];
         EXPECT_TRUE(body[1].starts_with("![Figure ")) << body[1];
         EXPECT_EQ(count_starting(body, "| "), 1u + 21u + 1u);  // header, districts, total
         EXPECT_EQ(count_starting(body, "|---|"), 1u);
