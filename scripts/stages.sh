@@ -3,6 +3,8 @@
 #
 #   stage_done NAME   records the time since the last stage ended (or since
 #                     the script started) under NAME
+#   stage_resume      starts the next stage now (after a script run by this
+#                     one has recorded its stages)
 #   stage_report      prints every stage recorded in this run, and the total
 #
 # A script started by another one (scripts/test runs scripts/test-windows)
@@ -23,6 +25,12 @@ stage_done() {
   now=$(date +%s)
   printf '%s\t%s\n' "$(( now - _stage_last ))" "$1" >> "$CORVANE_STAGE_TIMES"
   _stage_last=$now
+}
+
+# After a script this one ran has recorded its own stages: the next stage
+# here starts now, not where this script's last one ended.
+stage_resume() {
+  _stage_last=$(date +%s)
 }
 
 stage_report() {
