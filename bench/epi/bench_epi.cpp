@@ -24,10 +24,10 @@
 
 #include "../support/measure.hpp"
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_report.hpp"
-#include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

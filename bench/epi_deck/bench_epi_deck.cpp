@@ -18,7 +18,7 @@
 
 #include "../support/measure.hpp"
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_pptx.hpp"
+#include "legacy/epi_report/deck/deck.hpp"
 
 namespace fs = std::filesystem;
 namespace deck = corvane::legacy::epi_report::epi_pptx;

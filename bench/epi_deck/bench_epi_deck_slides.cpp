@@ -21,14 +21,14 @@
 #include <string>
 
 #include "../support/measure.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/epi_pptx.hpp"
-#include "legacy/epi_report/epi_pptx_slides.hpp"
-#include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
-#include "legacy/epi_report/report_context.hpp"
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/deck/deck.hpp"
+#include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/homes/deck_support.hpp"
 
 namespace fs = std::filesystem;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_docx.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/word/docx.hpp"
 #include "plot/png.hpp"
 #include "../support/measure.hpp"
 

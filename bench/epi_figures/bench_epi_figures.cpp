@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/figures.hpp"
-#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/word/figures.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "../support/measure.hpp"
 
 namespace figures = corvane::legacy::epi_report::figures;

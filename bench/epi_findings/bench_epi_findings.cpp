@@ -24,14 +24,14 @@
 #include <CLI/CLI.hpp>
 
 #include "base/platform.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_contacts.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/findings.hpp"
-#include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
-#include "legacy/epi_report/quality.hpp"
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/model/contacts.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "../support/measure.hpp"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "../support/measure.hpp"
 
 namespace targets = corvane::legacy::epi_report::targets;

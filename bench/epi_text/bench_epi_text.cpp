@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/epi_reference_tables.hpp"
-#include "legacy/epi_report/formatting.hpp"
-#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "../support/measure.hpp"
 
 namespace fmt = corvane::legacy::epi_report::formatting;

@@ -36,15 +36,15 @@
 #include "base/files.hpp"
 #include "../support/measure.hpp"
 #include "../support/region_tree.hpp"
-#include "legacy/halvern/ai_narrative.hpp"
-#include "legacy/halvern/apppaths.hpp"
-#include "legacy/halvern/generate.hpp"
-#include "legacy/halvern/make_docx.hpp"
-#include "legacy/halvern/readiness.hpp"
-#include "legacy/halvern/regional_report.hpp"
+#include "legacy/halvern/program/ai_narrative.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/program/generate.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
+#include "legacy/halvern/read/readiness.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
-#include "legacy/halvern/setup_tool.hpp"
-#include "legacy/halvern/sweep.hpp"
+#include "legacy/halvern/program/setup_tool.hpp"
+#include "legacy/halvern/read/sweep.hpp"
 
 namespace fs = std::filesystem;
 namespace halvern = corvane::legacy::halvern;

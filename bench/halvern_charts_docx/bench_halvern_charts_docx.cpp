@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/charts.hpp"
-#include "legacy/halvern/make_docx.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
 
 namespace charts = corvane::legacy::halvern::charts;
 namespace make_docx = corvane::legacy::halvern::make_docx;

@@ -22,11 +22,11 @@
 #include "base/files.hpp"
 #include "../support/measure.hpp"
 #include "../support/region_tree.hpp"
-#include "legacy/halvern/aggregate_periods.hpp"
-#include "legacy/halvern/apppaths.hpp"
-#include "legacy/halvern/parse.hpp"
-#include "legacy/halvern/setup_tool.hpp"
-#include "legacy/halvern/sweep.hpp"
+#include "legacy/halvern/read/aggregate_periods.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/parse.hpp"
+#include "legacy/halvern/program/setup_tool.hpp"
+#include "legacy/halvern/read/sweep.hpp"
 
 namespace fs = std::filesystem;
 namespace halvern = corvane::legacy::halvern;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/actions.hpp"
-#include "legacy/epi_report/epi_report.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "products/rh/variables.hpp"
 
 namespace corvane::app::actions::builds {

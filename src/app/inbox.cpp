@@ -19,8 +19,8 @@
 #include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 
 namespace corvane::app::inbox {
 

@@ -6,7 +6,7 @@
 #include "app/inbox.hpp"
 #include "base/files.hpp"
 #include "core/paths.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 
 namespace corvane::app::inbox {
 

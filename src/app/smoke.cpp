@@ -20,9 +20,9 @@
 #include "core/paths.hpp"
 #include "core/periods.hpp"
 #include "core/store/db.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "products/fetch_reads.hpp"
 #include "products/rh/variables.hpp"
 

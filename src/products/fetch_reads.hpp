@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/dhis2/fetch_all.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "products/malaria/lines.hpp"
 
 namespace corvane::products {

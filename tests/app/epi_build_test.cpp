@@ -18,9 +18,9 @@
 #include "core/dhis2/reference.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_report.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "support/support.hpp"
 
 namespace a = corvane::app::actions;

@@ -15,8 +15,8 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/periods.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "support/support.hpp"
 
 namespace smoke = corvane::app::smoke;

@@ -16,7 +16,7 @@
 #include "base/platform.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "support/support.hpp"
 
 namespace w = corvane::app::window;

@@ -18,10 +18,10 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/dhis2/fetch.hpp"
-#include "legacy/epi_report/epi_bookmark.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_fetch.hpp"
-#include "legacy/epi_report/fetch_history.hpp"
+#include "legacy/epi_report/fetch/bookmark.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/fetch/pages.hpp"
+#include "legacy/epi_report/fetch/history.hpp"
 
 namespace fs = std::filesystem;
 namespace epi = corvane::legacy::epi_report;

@@ -13,9 +13,9 @@
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "legacy/halvern/apppaths.hpp"
-#include "legacy/halvern/fetch_request.hpp"
-#include "legacy/halvern/tree_files.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/fetch/fetch_request.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
 
 namespace halvern = corvane::legacy::halvern;
 

@@ -14,8 +14,8 @@
 #include "core/dhis2/reference.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/report_outline.hpp"
-#include "legacy/halvern/report_patterns.hpp"
-#include "legacy/halvern/report_tools.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/district_profiles.hpp"
 

@@ -13,7 +13,7 @@
 #include "base/error.hpp"
 #include "base/regex.hpp"
 #include "core/dhis2/reference.hpp"
-#include "legacy/halvern/report_patterns.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/exports.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "base/regex.hpp"
 #include "legacy/halvern/labels.hpp"
-#include "legacy/halvern/report_patterns.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 #include "sample/catalogue.hpp"
 
 namespace hv = corvane::legacy::halvern;

@@ -13,7 +13,7 @@
 #include "base/pytext.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "plot/text.hpp"
 
 namespace corvane::app::window {

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "legacy/halvern/report_tools.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
 

@@ -8,7 +8,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
-#include "legacy/halvern/section_builders.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
 
 namespace corvane::legacy::halvern::report {
 

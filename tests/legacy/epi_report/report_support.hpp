@@ -29,7 +29,7 @@
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "legacy/epi_report/ingest_support.hpp"
+#include "legacy/epi_report/import/ingest_support.hpp"
 #include "office/xlsx_writer.hpp"
 
 namespace corvane::testing::epi::report {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/render/markdown.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/report_context.hpp"
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 
 namespace corvane::testing::epi {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/regex.hpp"
-#include "legacy/halvern/apppaths.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/rates.hpp"
-#include "legacy/halvern/regional_report.hpp"
+#include "legacy/halvern/read/rates.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
-#include "legacy/halvern/tree_support.hpp"
-#include "maternal_fixture.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
 
 namespace fs = std::filesystem;
 namespace halvern = corvane::legacy::halvern;

@@ -10,8 +10,8 @@
 #include "base/regex.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report_outline.hpp"
-#include "legacy/halvern/report_patterns.hpp"
-#include "legacy/halvern/report_tools.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace halvern = corvane::legacy::halvern;
 namespace i18n = corvane::legacy::halvern::i18n;

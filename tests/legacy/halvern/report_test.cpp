@@ -9,12 +9,12 @@
 
 #include "base/files.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/apppaths.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/rates.hpp"
+#include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/report.hpp"
-#include "legacy/halvern/tree_files.hpp"
-#include "legacy/halvern/tree_support.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
 
 namespace fs = std::filesystem;
 namespace report = corvane::legacy::halvern::report;

@@ -18,7 +18,7 @@
 #include "base/fonts/font_map.hpp"
 #include "base/platform.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "plot/png.hpp"
 #include "plot/text.hpp"

@@ -11,10 +11,10 @@
 
 #include "base/files.hpp"
 #include "core/render/profiles.hpp"
-#include "legacy/halvern/apppaths.hpp"
-#include "legacy/halvern/charts.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/make_docx.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
 #include "office/errors.hpp"
 #include "office/column_fit.hpp"
 #include "office/text_measure.hpp"

@@ -26,11 +26,11 @@
 #include "base/platform.hpp"
 #include "core/paths.hpp"
 #include "base/pytext.hpp"
-#include "legacy/epi_report/epi_bookmark.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_fetch.hpp"
-#include "legacy/epi_report/fetch_history.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/fetch/bookmark.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/fetch/pages.hpp"
+#include "legacy/epi_report/fetch/history.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 
 namespace fs = std::filesystem;
 namespace epi = corvane::legacy::epi_report;

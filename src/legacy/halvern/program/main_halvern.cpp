@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/platform.hpp"
-#include "legacy/halvern/entry.hpp"
-#include "legacy/halvern/tree_files.hpp"
+#include "legacy/halvern/program/entry.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
 
 // Fontconfig keeps the font patterns of the chart text's process-wide font
 // map until the process ends; the sanitized build's leak check would report

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/epi_reference_tables.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "support/ooxml.hpp"
 
 namespace corvane::testing::epi {

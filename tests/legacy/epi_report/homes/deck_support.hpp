@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/unicode.hpp"
-#include "legacy/epi_report/epi_pptx.hpp"
-#include "legacy/epi_report/epi_pptx_slides.hpp"
-#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/deck/deck.hpp"
+#include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::testing::epi {
 

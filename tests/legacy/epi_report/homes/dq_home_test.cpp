@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/dq_ranking.hpp"
-#include "legacy/epi_report/epi_data.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
-#include "legacy/epi_report/report_context.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace dq = corvane::legacy::epi_report::dq_ranking;

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "support/support.hpp"
 
 namespace corvane::testing::epi {

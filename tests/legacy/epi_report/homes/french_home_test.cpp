@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_report.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 

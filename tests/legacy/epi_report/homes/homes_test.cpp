@@ -7,8 +7,8 @@
 
 #include "app/inbox.hpp"
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "sample/exports.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_report.hpp"
-#include "legacy/epi_report/i18n.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "office/text_measure.hpp"
 #include "support/ooxml.hpp"

@@ -12,9 +12,9 @@
 
 #include "app/smoke.hpp"
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/ingest_epi.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "sample/exports.hpp"
 

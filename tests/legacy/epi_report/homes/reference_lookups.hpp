@@ -9,10 +9,10 @@
 
 #include "base/ordered_map.hpp"
 #include "base/unicode.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/epi_reference_tables.hpp"
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 
 namespace corvane::testing::epi {
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/epi_clock.hpp"
-#include "legacy/epi_report/epi_data.hpp"
-#include "legacy/epi_report/epi_docx.hpp"
-#include "legacy/epi_report/epi_report.hpp"
-#include "legacy/epi_report/epi_sections2.hpp"
-#include "legacy/epi_report/figures.hpp"
+#include "legacy/epi_report/config/clock.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/word/docx.hpp"
+#include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/i18n.hpp"
-#include "legacy/epi_report/report_context.hpp"
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "legacy/epi_report/sections2_support.hpp"
+#include "legacy/epi_report/district/unit_support.hpp"
 #include "support/support.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/json_read.hpp"
-#include "legacy/epi_report/epi_config.hpp"
-#include "legacy/epi_report/targets.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "office/xlsx_reader.hpp"
 #include "support/support.hpp"
 

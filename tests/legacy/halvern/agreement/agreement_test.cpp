@@ -10,7 +10,7 @@
 #include "base/error.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/periods.hpp"
-#include "legacy/halvern/fetch_request.hpp"
+#include "legacy/halvern/fetch/fetch_request.hpp"
 
 namespace fetch_request = corvane::legacy::halvern::fetch_request;
 namespace reference = corvane::core::dhis2::reference;

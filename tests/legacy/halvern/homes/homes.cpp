@@ -6,7 +6,7 @@
 
 #include "base/files.hpp"
 
-#include "legacy/halvern/setup_tool.hpp"
+#include "legacy/halvern/program/setup_tool.hpp"
 #include "support/support.hpp"
 
 namespace corvane::testing::halvern {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "legacy/halvern/apppaths.hpp"
-#include "legacy/halvern/campaigns.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/homes/homes.hpp"
-#include "legacy/halvern/pnlt.hpp"
-#include "legacy/halvern/rates.hpp"
-#include "legacy/halvern/weekly.hpp"
+#include "legacy/halvern/read/pnlt.hpp"
+#include "legacy/halvern/read/rates.hpp"
+#include "legacy/halvern/read/weekly.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "legacy/halvern/campaigns.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/homes/section_checks.hpp"
 
 namespace {

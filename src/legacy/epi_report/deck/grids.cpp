@@ -1,0 +1,356 @@
+// The deck's data slides: table cells and their grade shading, grids,
+// native charts, gap slides, and the source lines under them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/unicode.hpp"
+#include "legacy/epi_report/deck/deck.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/config/periods.hpp"
+#include "office/column_fit.hpp"
+#include "office/text_measure.hpp"
+
+namespace corvane::legacy::epi_report::epi_pptx {
+
+namespace {
+
+using i18n::T;
+
+constexpr Emu kCellSideMargin = 27432;  // 0.03 in
+
+std::string grid_ink_hex(const formatting::Ink& ink) {
+    char out[8];
+    std::snprintf(out, sizeof out, "%02X%02X%02X", ink.red & 0xFF, ink.green & 0xFF, ink.blue & 0xFF);
+    return out;
+}
+
+std::string grid_no_data() {
+    return T("No data was returned for this period.", "Aucune donn\u00e9e retourn\u00e9e pour cette p\u00e9riode.");
+}
+
+bool grid_bracketed(std::string_view text) {
+    return text.size() >= 2 && text.front() == '[' && text.back() == ']';
+}
+
+// Font size of a whole grid by its body rows: a long grid gets smaller type,
+// never a second slide.
+double grid_font_size(std::size_t rows) { return rows <= 10 ? 12 : rows <= 16 ? 10 : 8; }
+
+// The smallest size a grid's text steps down to so that its words fit.
+constexpr double kMinGridSize = 6;
+// Where the note under a grid may end: the slide's foot, less a margin.
+constexpr Emu kNoteFloor = SLIDE_H - 91440;  // 0.1 in
+// Between a grid's last row and the note under it.
+constexpr Emu kNoteGap = 45720;  // 0.05 in
+
+// A grid's note stands here unless its rows reach lower.
+constexpr Emu kNoteTop = 5943600;  // 6.5 in
+// The value axis of a chart with a call-out reaches this many times its
+// tallest bar: the top third of the plot stays free for the call-out and
+// the figures over the bars.
+constexpr double kCalloutRoom = 1.5;
+
+// The round figure at or above `value` an axis can end on (1, 1.2, 1.5, 2,
+// 2.5, 3, 4, 5, 6 or 8 times a power of ten).
+double round_scale_up(double value) {
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0})
+        if (step * power >= value * (1 - 1e-12)) return step * power;
+    return 10 * power;
+}
+
+double points_of(Emu length) { return static_cast<double>(length) / 12700.0; }
+Emu emu_of(double points) { return static_cast<Emu>(points * 12700.0 + 0.5); }
+
+// A grid laid out from its measured text: columns each as wide as the
+// longest word of any of its cells (set bold, as a header or a graded
+// figure is), the size stepped down until every word fits its column, and
+// the rows as tall as their wrapped text makes them, the rest of `height`
+// shared out among them.
+struct GridLayout {
+    std::vector<Emu> widths;
+    std::vector<Emu> heights;
+    double size = 0;
+    Emu total_height() const {
+        Emu sum = 0;
+        for (Emu h : heights) sum += h;
+        return sum;
+    }
+};
+
+// The height the note's box takes (its default 14-point italic text
+// wrapped across the full width, the box's insets included).
+Emu note_height(const std::string& text) {
+    const office::TextMeasurer& measurer = office::text_measurer();
+    const office::TextFont font{std::string(BODY_FONT), 14, false, true};
+    const std::size_t lines = measurer.line_count(text, font, points_of(FULL_WIDTH) - 14.4);
+    return emu_of(static_cast<double>(lines) * measurer.line_height(font) + 7.2);
+}
+
+GridLayout grid_layout(const std::vector<std::vector<std::string>>& texts, std::size_t columns, double size,
+                       Emu height) {
+    const office::TextMeasurer& measurer = office::text_measurer();
+    const double padding = 2 * points_of(kCellSideMargin);
+    std::vector<double> equal;
+    for (Emu w : equal_parts(FULL_WIDTH, columns)) equal.push_back(points_of(w));
+    const office::HeaderFit fit = office::fit_cells(measurer, texts, equal, {std::string(BODY_FONT), size, true},
+                                                    padding, std::min(size, kMinGridSize));
+    GridLayout layout;
+    layout.size = fit.size;
+    for (double w : fit.widths) layout.widths.push_back(emu_of(w));
+    const office::TextFont font{std::string(BODY_FONT), fit.size, true};
+    const double line = measurer.line_height(font);
+    Emu measured = 0;
+    for (const auto& row : texts) {
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < row.size(); ++c)
+            lines = std::max(lines, measurer.line_count(row[c], font, std::max(1.0, fit.widths[c] - padding)));
+        // A little over the lines themselves (the cells have no top or
+        // bottom margin), as the reader sets them.
+        layout.heights.push_back(emu_of(static_cast<double>(lines) * line + 3.6));
+        measured += layout.heights.back();
+    }
+    // Rows shorter than the area share what is left of it alike.
+    if (measured < height) {
+        const Emu share = (height - measured) / static_cast<Emu>(texts.size());
+        for (Emu& h : layout.heights) h += share;
+        layout.heights.back() += height - measured - share * static_cast<Emu>(texts.size());
+    }
+    return layout;
+}
+
+}  // namespace
+
+std::vector<Emu> equal_parts(Emu total, std::size_t count) {
+    std::vector<Emu> parts(count, total / static_cast<Emu>(count));
+    parts.back() += total - parts.front() * static_cast<Emu>(count);
+    return parts;
+}
+
+// ---------------------------------------------------------------------------
+// Cells and grids
+
+void Deck::_cell(office::TableCellText& cell, std::string_view text, double size, bool bold, bool header) const {
+    cell.margins = std::array<Emu, 4>{kCellSideMargin, kCellSideMargin, 0, 0};
+    const auto [grade, plain] = formatting::split_grade(text);
+    if (grade) cell.fill = std::string(formatting::GRADE_FILL.at(*grade));
+    else if (header) cell.fill = std::string(ACCENT);
+    // Otherwise the table style's own shading shows.
+
+    office::RunStyle style;
+    style.size = size;
+    style.bold = bold || grade.has_value();
+    style.font = std::string(BODY_FONT);
+    if (grade) {
+        style.colour = grid_ink_hex(formatting::GRADE_INK.at(*grade));
+    } else if (grid_bracketed(plain)) {
+        // A remark for the EPI Unit.
+        style.colour = std::string(RED);
+        style.italic = true;
+    } else {
+        style.colour = std::string(header ? WHITE : INK);
+    }
+    if (cell.paragraphs.empty()) cell.paragraphs.emplace_back();
+    cell.paragraphs.front().runs.push_back({plain, std::move(style)});
+}
+
+Slide& Deck::table(std::string_view title, const std::vector<std::string>& headers,
+                   const std::vector<std::vector<std::string>>& rows, const TableNotes& notes) {
+    Slide& slide = _slide();
+    _heading(slide, title);
+    if (rows.empty()) {
+        _note(slide, grid_no_data(), office::inches(1.6));
+        return slide;
+    }
+    const bool has_note = notes.note && !notes.note->empty();
+    const Emu top = office::inches(1.35);
+    const Emu height = office::inches(has_note ? 5.0 : 5.4);
+    const std::size_t columns = headers.size();
+
+    std::vector<std::string> labels(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::string label = headers[c];
+        // A regional grid's district column names what a district deck's
+        // rows really are: its health areas, or its facilities.
+        if (c == 0 && unit_header) {
+            const std::string upper = base::to_upper(label);
+            if (upper == "HD" || upper == "DISTRICT" || upper == "DISTRICTS") {
+                const bool facilities = facility_header && facility_names && !rows.front().empty() &&
+                                        facility_names->contains(rows.front().front());
+                label = facilities ? *facility_header : *unit_header;
+            }
+        }
+        labels[c] = std::move(label);
+    }
+    std::vector<std::vector<std::string>> values(rows.size(), std::vector<std::string>(columns));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) {
+            std::string_view value = rows[r][c];
+            if (c == 0 && total_label && value == epi_reference_tables::TOTAL_ROW) value = *total_label;
+            values[r][c] = std::string(value);
+        }
+    const std::optional<std::string> line = _with_source(notes.note, notes.source);
+    const bool any_line = line && !line->empty();
+    if (columns == 0) {
+        if (any_line) _note(slide, *line, kNoteTop);
+        return slide;
+    }
+
+    // The texts as the cells show them, grade markers left out.
+    std::vector<std::vector<std::string>> shown;
+    shown.push_back(labels);
+    for (const auto& row : values) {
+        shown.emplace_back();
+        for (const std::string& value : row) shown.back().emplace_back(formatting::split_grade(value).second);
+    }
+    // The note goes under the last row: the text steps down until the rows
+    // and the note both end on the slide. A grid too long for any size
+    // keeps its size by row count and equal rows over the area, the note
+    // at its place, as before.
+    // A note too long to end on the slide from its usual place stands
+    // higher, the rows' area shortened to match.
+    const Emu below = any_line ? note_height(*line) : 0;
+    const Emu preferred = any_line ? std::min(kNoteTop, kNoteFloor - below) : kNoteTop;
+    const Emu area = any_line ? std::min(height, preferred - kNoteGap - top) : height;
+    const auto note_top = [&](const GridLayout& l) { return std::max(preferred, top + l.total_height() + kNoteGap); };
+    const auto ends_on_slide = [&](const GridLayout& l) {
+        return (any_line ? note_top(l) + below : top + l.total_height()) <= kNoteFloor;
+    };
+    const GridLayout first = grid_layout(shown, columns, grid_font_size(rows.size()), area);
+    GridLayout layout = first;
+    while (!ends_on_slide(layout) && layout.size - 0.5 >= kMinGridSize - 1e-9)
+        layout = grid_layout(shown, columns, layout.size - 0.5, area);
+    if (!ends_on_slide(layout)) {
+        layout = first;
+        layout.heights = equal_parts(height, rows.size() + 1);
+    }
+
+    std::vector<std::vector<office::TableCellText>> cells(rows.size() + 1,
+                                                          std::vector<office::TableCellText>(columns));
+    for (std::size_t c = 0; c < columns; ++c) _cell(cells[0][c], labels[c], layout.size, true, true);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < columns; ++c) _cell(cells[r + 1][c], values[r][c], layout.size);
+    slide.table(MARGIN, top, layout.widths, layout.heights, cells);
+
+    if (any_line) {
+        // The box, as its text, ends on the slide.
+        const Emu line_top = ends_on_slide(layout) ? note_top(layout) : preferred;
+        _text(slide, *line, line_top, 14,
+              {.colour = MUTED,
+               .height = std::min(std::max(office::inches(0.8), below), std::max<Emu>(SLIDE_H - line_top, 0)),
+               .italic = true});
+    }
+    return slide;
+}
+
+// ---------------------------------------------------------------------------
+// Charts
+
+Slide& Deck::chart(std::string_view title, const std::vector<std::string>& categories, const Series& series,
+                   const ChartOptions& options) {
+    Slide& slide = _slide();
+    _heading(slide, title);
+
+    office::BarChart chart;
+    chart.categories = categories;
+    chart.grouping = options.kind;
+    chart.legend = office::LegendPosition::bottom;
+    chart.text_size = 11;
+    chart.font = std::string(BODY_FONT);
+    office::DataLabels labels;
+    labels.number_format = "0";
+    labels.source_linked = false;
+    labels.font_size = 9;
+    chart.labels = labels;
+
+    std::vector<std::string> palette;
+    if (options.colours && !options.colours->empty()) {
+        for (const std::string& colour : *options.colours) {
+            std::string_view hex = colour;
+            while (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+            palette.push_back(office::rgb_hex(hex));  // ValueError for a text that is no colour
+        }
+    } else {
+        palette = SERIES_COLOURS();
+    }
+    // No series is dropped: one without values keeps its legend entry and
+    // its colour, and an absent value stays an empty point.
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        office::ChartSeries s;
+        s.name = series[i].first;
+        s.values = series[i].second;
+        s.fill = palette[i % palette.size()];
+        chart.series.push_back(std::move(s));
+    }
+    if (!office::chart_has_data(chart)) {
+        _note(slide, grid_no_data(), office::inches(1.6));
+        return slide;
+    }
+    // Every category named under its bars, and the bars' figures clear of
+    // their neighbours', whatever the count of units.
+    const double frame_width = static_cast<double>(FULL_WIDTH) / static_cast<double>(office::inches(1.0)) * 72.0;
+    office::label_every_category(chart, frame_width, 7);
+    office::fit_data_labels(chart, frame_width, 6);
+    if (options.callout_room) {
+        double tallest = 0;
+        for (const auto& s : chart.series)
+            for (const auto& v : s.values)
+                if (v) tallest = std::max(tallest, *v);
+        if (tallest > 0) {
+            chart.value_min = 0;
+            chart.value_max = round_scale_up(tallest * kCalloutRoom);
+        }
+    }
+    // The note or source line stands under the chart's frame, never over its
+    // legend.
+    const auto line = _with_source(options.note, options.source);
+    const bool has_line = line && !line->empty();
+    slide.chart(chart, MARGIN, CHART_TOP, FULL_WIDTH, office::inches(has_line ? 4.9 : 5.4));
+    ++charts;
+    if (has_line) _note(slide, *line, office::inches(6.4));
+    return slide;
+}
+
+// ---------------------------------------------------------------------------
+// Gaps and sources
+
+void Deck::gap(std::string_view title, std::string_view where) {
+    Slide& slide = _slide();
+    _heading(slide, title);
+    const std::string w(where);
+    _text(slide, T("[For the EPI Unit: " + w + "]", "[Pour le Service PEV : " + w + "]"), office::inches(1.6), 16,
+          {.colour = RED, .height = office::inches(1.2)});
+    gaps.emplace_back(title);
+}
+
+std::string _src_dhis2(const Context& ctx) {
+    const std::string period = ctx.period_label();
+    return T("DHIS2 monthly activity report, " + period, "rapport mensuel d'activit\u00e9s DHIS2, " + period);
+}
+
+std::string _src_denominator(const Context& ctx) {
+    const std::string source = ctx.targets ? ctx.targets->source : std::string();
+    if (base::casefold(source) == "cis") return T("CIS population dataset", "base de population CIS");
+    const std::string year = periods::year_of(ctx.period);
+    return T(year + " microplan", "microplan " + year);
+}
+
+std::string _src_both(const Context& ctx) {
+    const std::string period = ctx.period_label();
+    const std::string denominator = _src_denominator(ctx);
+    return T("DHIS2, " + period + "; denominators from the " + denominator,
+             "DHIS2, " + period + " ; d\u00e9nominateurs du " + denominator);
+}
+
+std::optional<std::string> _with_source(const std::optional<std::string>& note,
+                                        const std::optional<std::string>& source) {
+    if (!source || source->empty()) return note;
+    std::string label = T("Source: ", "Source : ") + *source;
+    if (!note || note->empty()) return label;
+    return *note + "  |  " + label;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_pptx

@@ -1,0 +1,143 @@
+// The deck's on-time, monthly and objective look-ups and its grid look-ups.
+#include "legacy/epi_report/deck/lookups.hpp"
+
+#include <memory>
+#include <set>
+
+#include "base/unicode.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+
+namespace corvane::legacy::epi_report::epi_pptx {
+
+namespace {
+
+// The first entry of a map whose key folds to `wanted` (already folded),
+// in map order, or null.
+template <class V>
+const V* first_folded_lookup_entry(const base::OrderedMap<V>& map, const std::string& wanted) {
+    for (const auto& [key, value] : map)
+        if (base::casefold(key) == wanted) return &value;
+    return nullptr;
+}
+
+// An annual value prorated to the period: every field alike.
+Value prorated_lookup_value(const targets::Values* values, const std::string& field, int months) {
+    if (!values) return std::nullopt;
+    const double* annual = values->find(field);
+    if (!annual) return std::nullopt;
+    return *annual * months / 12.0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// On time, monthly and the Penta 3 objective
+
+epi_reference_tables::UnitValue _on_time_of(const Context& ctx) {
+    const auto& counts = is_regional(ctx) ? ctx.model.district_reporting_counts : ctx.model.facility_reporting_counts;
+    return [&counts](const std::string& unit) -> Value {
+        const epi_data::UnitCounts* found = first_folded_lookup_entry(counts, base::casefold(unit));
+        if (!found || found->size() == 0) return std::nullopt;
+        return epi_data::on_time_counted(found);
+    };
+}
+
+epi_reference_tables::UnitMonthValue _monthly_of(const Context& ctx, const std::string& antigen) {
+    const auto& doses = is_regional(ctx) ? ctx.model.district_months : ctx.model.facility_months;
+    return [&doses, &antigen](const std::string& unit, const std::string& month) -> Value {
+        const epi_data::MonthDoses* months = doses.find(unit);
+        if (!months) return std::nullopt;
+        const epi_data::Doses* record = months->find(month);
+        if (!record || record->size() == 0) return std::nullopt;
+        // The antigen of the moment, not of the look-up's making.
+        const double* value = record->find(antigen);
+        if (!value) return std::nullopt;
+        return *value;
+    };
+}
+
+double _penta3_objective(const std::vector<epi_reference_tables::Column>& rows) {
+    for (const auto& row : rows)
+        if (row.key == "Penta3") return row.objective ? static_cast<double>(*row.objective) : 75.0;
+    return 75.0;
+}
+
+double _penta3_objective() {
+    return _penta3_objective(std::vector<epi_reference_tables::Column>(epi_reference_tables::ROUTINE_ANTIGENS.begin(),
+                                                                       epi_reference_tables::ROUTINE_ANTIGENS.end()));
+}
+
+// ---------------------------------------------------------------------------
+// Grid look-ups
+
+GridHelpers _grid_helpers(const Context& ctx) {
+    const auto held = std::make_shared<const Context>(ctx);
+    // The build's one regional extract: none under the CIS source or when it
+    // cannot be read (quietly); an empty one behaves as none below.
+    const targets::Targets* fallback = held->regional_cis();
+    GridHelpers helpers;
+
+    if (is_regional(*held)) {
+        helpers.value_of = [held](const std::string& unit, const std::string& antigen) -> Value {
+            const epi_data::Doses* doses = first_folded_lookup_entry(held->model.districts, base::casefold(unit));
+            if (!doses) return std::nullopt;
+            const double* value = doses->find(antigen);
+            if (!value) return std::nullopt;
+            return *value;
+        };
+        helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
+            const std::string wanted = base::casefold(unit);
+            if (held->targets) {
+                // Only an absent value moves on: a stored 0 is the answer.
+                const Value own = prorated_lookup_value(first_folded_lookup_entry(held->targets->districts, wanted),
+                                                        field, held->month_count());
+                if (own) return own;
+            }
+            if (!fallback) return std::nullopt;
+            return prorated_lookup_value(first_folded_lookup_entry(fallback->districts, wanted), field,
+                                         held->month_count());
+        };
+        helpers.completeness_of = [held](const std::string& unit) -> Value {
+            const double expected = static_cast<double>(_vaccinating_of(*held, unit)) * held->month_count();
+            if (expected == 0) return std::nullopt;
+            const std::string wanted = base::casefold(unit);
+            std::set<std::string_view> members;
+            for (const auto& [facility, district] : held->model.facility_district)
+                if (base::casefold(district) == wanted) members.insert(facility);
+            double received = 0;
+            for (const auto& [month, reporting] : held->model.reporting_facilities)
+                for (const auto facility : reporting) received += members.contains(facility) ? 1 : 0;
+            return received / expected * 100.0;
+        };
+        return helpers;
+    }
+
+    helpers.value_of = [held](const std::string& unit, const std::string& antigen) {
+        return held->model.area(unit, antigen);
+    };
+    helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
+        if (const Value own = held->area_target(unit, field)) return own;
+        if (!fallback) return std::nullopt;
+        const targets::Area* area = fallback->areas.find(targets::join_key(unit));
+        if (!area) return std::nullopt;
+        // Every field prorated, population stocks included.
+        return prorated_lookup_value(&area->values, field, held->month_count());
+    };
+    helpers.completeness_of = [held](const std::string& unit) -> Value {
+        const std::string wanted = base::casefold(unit);
+        std::set<std::string_view> members;
+        for (const auto& [facility, area] : held->model.facility_area)
+            if (base::casefold(area) == wanted) members.insert(facility);
+        if (members.empty()) return std::nullopt;
+        double received = 0;
+        for (const auto& [month, reporting] : held->model.reporting_facilities)
+            for (const auto facility : reporting) received += members.contains(facility) ? 1 : 0;
+        const double expected = static_cast<double>(members.size()) * held->month_count();
+        if (expected == 0) return std::nullopt;
+        return received / expected * 100.0;
+    };
+    return helpers;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_pptx

@@ -1,0 +1,194 @@
+// The grid slides the deck's driver draws from the reference grids: the
+// strategies, health talks, HPV, pregnant women, malaria vaccine,
+// unvaccinated children and vaccine management, and the gap slide of the
+// other vaccination activities.
+#include "legacy/epi_report/deck/slides.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/unicode.hpp"
+#include "legacy/epi_report/deck/lookups.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+
+namespace corvane::legacy::epi_report::epi_pptx {
+
+namespace {
+
+namespace ref = epi_reference_tables;
+using i18n::T;
+
+// The units whose rows the per-facility grids keep, and the activity and
+// stock records of the deck's level.
+const base::OrderedMap<epi_data::Activities>& deck_activities(const Context& ctx) {
+    return is_regional(ctx) ? ctx.model.district_activities : ctx.model.facility_activities;
+}
+
+ref::ActivityOf activity_lookup(const Context& ctx) {
+    const auto& records = deck_activities(ctx);
+    return [&records](const std::string& unit, const std::string& key) {
+        const epi_data::Activities* held = records.find(unit);
+        if (!held) return epi_data::States{};
+        const epi_data::States* states = held->find(key);
+        return states ? *states : epi_data::States{};
+    };
+}
+
+ref::UnitStockOf stock_lookup(const Context& ctx) {
+    const auto& records = is_regional(ctx) ? ctx.model.district_stock : ctx.model.facility_stock;
+    return [&records](const std::string& unit, const std::string& key) -> std::optional<ref::StockRecord> {
+        const epi_data::Stock* held = records.find(unit);
+        if (!held) return ref::StockRecord{};
+        const epi_data::StockBucket* bucket = held->find(key);
+        return bucket ? ref::stock_record(*bucket) : ref::StockRecord{};
+    };
+}
+
+void strategy_slide(Deck& deck, const Context& ctx, std::string_view title, std::string_view key,
+                    std::string_view plan_label, std::string_view done_label) {
+    const ref::Grid grid =
+        ref::strategy_grid(_facility_units(ctx), activity_lookup(ctx), _vaccinating_count(ctx), key, plan_label,
+                           done_label);
+    deck.table(title, grid.headers, grid.rows, {.source = _src_dhis2(ctx)});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Look-ups of the driver's grids
+
+epi_reference_tables::CountOf _vaccinating_count(const Context& ctx) {
+    if (!is_regional(ctx)) return [](const std::string&) { return 1.0; };
+    // The deck's one rule for vaccinating facilities: confirmed
+    // non-vaccinating ones never count, as on the context slide.
+    const auto held = std::make_shared<const Context>(ctx);
+    return [held](const std::string& unit) { return static_cast<double>(_vaccinating_of(*held, unit)); };
+}
+
+epi_reference_tables::UnitValue _yearly_target(const Context& ctx) {
+    // The reports' one malaria target: a district's or an area's own.
+    const auto held = std::make_shared<const Context>(ctx);
+    if (is_regional(*held))
+        return [held](const std::string& unit) { return ref::malaria_district_target(*held, unit); };
+    return [held](const std::string& unit) { return ref::malaria_area_target(*held, unit); };
+}
+
+// ---------------------------------------------------------------------------
+// The slides
+
+void _strategy_slides(Deck& deck, const Context& ctx) {
+    strategy_slide(deck, ctx,
+                   T("Rate of Implementation of Fixed Vaccination Strategies",
+                     "Taux de mise en \u0153uvre des strat\u00e9gies fixes"),
+                   "sessions_fixed", "Fixed sessions planned", "Fixed sessions realized");
+    strategy_slide(deck, ctx,
+                   T("Rate of Implementation of Outreach and Advanced Strategies",
+                     "Taux de mise en \u0153uvre des strat\u00e9gies avanc\u00e9es et mobiles"),
+                   "sessions_outreach", "Outreach Plan", "Outreach realized");
+}
+
+void _talks_slide(Deck& deck, const Context& ctx) {
+    const ref::Grid grid = ref::talks_grid(_facility_units(ctx), activity_lookup(ctx));
+    deck.table(T("Communication: health talks in fixed and outreach strategies",
+                 "Communication : causeries en strat\u00e9gie fixe et avanc\u00e9e"),
+               grid.headers, grid.rows, {.source = _src_dhis2(ctx)});
+}
+
+void _hpv_slide(Deck& deck, const Context& ctx) {
+    const GridHelpers grid_of = _grid_helpers(ctx);
+    // A district deck's total row is the district's own figure, as in its report.
+    const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
+    const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count(),
+                                            is_regional(ctx) ? nullptr : &district);
+    deck.table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
+               {.note = T("Target: CIS 10-14 adolescent female band, the nearest equivalent carried; no source holds "
+                          "a male band, so boys use the same.",
+                          "Cible : tranche CIS des adolescentes de 10 \u00e0 14 ans ; aucune tranche masculine n'existe, "
+                          "les gar\u00e7ons reprennent la m\u00eame."),
+                .source = _src_both(ctx)});
+}
+
+void _pregnant_women_slide(Deck& deck, const Context& ctx) {
+    const GridHelpers grid_of = _grid_helpers(ctx);
+    const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
+    const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                    is_regional(ctx) ? nullptr : &district);
+    deck.table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
+               {.source = _src_both(ctx)});
+}
+
+void _malaria_slide(Deck& deck, const Context& ctx) {
+    const GridHelpers grid_of = _grid_helpers(ctx);
+    // The regional rows are the districts that introduced the vaccine, as in
+    // the report: the others' targets are no part of its coverage.
+    std::vector<std::string> units = _districts(ctx);
+    if (is_regional(ctx))
+        std::erase_if(units, [](const std::string& unit) { return !ref::introduced_malaria_vaccine(unit); });
+    const ref::Grid grid = ref::malaria_deck_grid(units, grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW,
+                                                  ref::malaria_scope_target(ctx));
+    deck.table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
+               grid.rows,
+               {.note = T("The target is the whole year's 0-11 month population, as the reference uses for this "
+                          "antigen.",
+                          "La cible est la population annuelle de 0-11 mois, comme la r\u00e9f\u00e9rence l'utilise pour cet "
+                          "antig\u00e8ne."),
+                .source = _src_both(ctx)});
+}
+
+void _unvaccinated_slide(Deck& deck, const Context& ctx) {
+    const GridHelpers grid_of = _grid_helpers(ctx);
+    // A regional deck's districts show the zero-dose children their own
+    // reports give: counted over their health areas.
+    const bool regional = is_regional(ctx);
+    const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(regional ? ref::area_zero_dose_rows(ctx)
+                                                                     : std::vector<ref::AreaZeroDoseRow>{});
+    const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
+                                                  regional ? &by_area : nullptr);
+    std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
+                         "Z\u00e9ro dose = cible moins Penta 1. Insuffisamment vaccin\u00e9s = Penta 1 moins Penta 3.");
+    if (regional)
+        note += T(" A district's zero-dose children are counted by health area, as its own report counts them, and "
+                  "their share is of the targets of those areas.",
+                  " Les enfants z\u00e9ro dose d'un district sont compt\u00e9s par aire de sant\u00e9, comme dans son propre "
+                  "rapport, et leur part est celle des cibles de ces aires.");
+    deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
+               {.note = note, .source = _src_both(ctx)});
+}
+
+void _vaccine_management_slides(Deck& deck, const Context& ctx) {
+    const bool regional = is_regional(ctx);
+    const GridHelpers grid_of = _grid_helpers(ctx);
+    // A district deck's rows are facilities: their own doses.
+    const ref::UnitAntigenValue doses_of =
+        regional ? grid_of.value_of
+                 : ref::UnitAntigenValue([&model = ctx.model](const std::string& unit, const std::string& antigen) {
+                       return model.facility(unit, antigen);
+                   });
+    const auto& pages = ref::MANAGEMENT_PAGES();
+    const std::string count = std::to_string(pages.size());
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        const std::string numbers = " (" + std::to_string(n + 1) + "/" + count + ")";
+        const std::string label(pages[n].title);
+        const ref::Grid grid = ref::vaccine_management_grid(_facility_units(ctx), stock_lookup(ctx), doses_of,
+                                                            pages[n].groups);
+        deck.table(T("Vaccine and Input Management " + label + numbers,
+                     "Gestion des vaccins et intrants " + label + numbers),
+                   grid.headers, grid.rows,
+                   {.note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. "
+                              "Where more doses were recorded as given than as consumed, the cell reads \"To "
+                              "validate\": a figure to check with the unit, not a wastage rate.",
+                              "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
+                              "quantit\u00e9 consomm\u00e9e. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
+                              "consomm\u00e9es, la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, et "
+                              "non un taux de perte."),
+                    .source = _src_dhis2(ctx)});
+    }
+}
+
+void _other_activities_slide(Deck& deck) {
+    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"),
+             "complete the supported-district figures from the partner reporting system, which is not DHIS2");
+}
+
+}  // namespace corvane::legacy::epi_report::epi_pptx

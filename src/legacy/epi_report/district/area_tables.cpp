@@ -1,0 +1,193 @@
+// Sections 4.1.5 to 4.1.8: the reference tables of a district by health
+// area (zero-dose children, malaria, HPV and tetanus vaccination) with the
+// sentences that read them.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+
+namespace corvane::legacy::epi_report::epi_sections2 {
+
+namespace {
+
+namespace grids = epi_reference_tables;
+using formatting::Value;
+using i18n::T;
+
+// The grid's first header as a district table names it, and its total row
+// labelled `total`.
+void relabel_area_grid(grids::Grid& grid, const std::string& total) {
+    if (!grid.headers.empty()) grid.headers.front() = T("Health area", "Aire de sant\u00e9");
+    if (!grid.rows.empty() && !grid.rows.back().empty()) grid.rows.back().front() = total;
+}
+
+const narrative::Noun AREA_NOUN_EN{"health area", "health areas"};
+const narrative::Noun AREA_NOUN_FR{"aire de sant\u00e9", "aires de sant\u00e9"};
+
+}  // namespace
+
+Lines zero_dose(const report_context::Context& ctx) {
+    Lines lines{T("### 4.1.5 Zero-dose and under-vaccinated children",
+                  "### 4.1.5 Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s"),
+                ""};
+    const std::vector<std::string> areas = grids::areas_of(ctx);
+    if (areas.empty()) return lines;
+    const grids::AreaHelpers helpers = grids::area_helpers(ctx);
+    grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of);
+    relabel_area_grid(grid, base::to_upper(ctx.scope));
+    const std::string period = ctx.period_label();
+
+    detail::append(lines,
+                   narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
+                                   "Under-vaccinated children started the schedule and did not finish it.",
+                                   "Les enfants z\u00e9ro dose sont ceux que la cible attend et que le Penta 1 n'a pas "
+                                   "atteints. Les enfants insuffisamment vaccin\u00e9s ont commenc\u00e9 le calendrier "
+                                   "sans le terminer."));
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("Zero-dose and under-vaccinated children, " + period,
+                                              "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
+    detail::append(lines, grids::unmatched_areas_note(ctx));
+
+    std::vector<findings::ZeroDoseRow> rows;
+    std::string over;  // the areas whose Penta 1 exceeds the target, in table order
+    int over_count = 0;
+    for (const auto& area : areas) {
+        const Value target = helpers.target_of(area, "surviving_infants");
+        const Value penta1 = helpers.value_of(area, "Penta1");
+        rows.push_back({area, target, penta1});
+        if (target && penta1 && *penta1 > *target) {
+            over += (over.empty() ? "" : ", ") + core::render::markdown::line_safe(area);
+            ++over_count;
+        }
+    }
+    detail::append(lines, findings::zero_dose(rows, "health area", "aire"));
+    if (over_count > 0) {
+        const std::string n = std::to_string(over_count);
+        detail::append(
+            lines, narrative::note("In " + n + " " + narrative::agree(over_count, "health area", "health areas") +
+                                       " (" + over +
+                                       ") Penta 1 exceeded the target, so the zero-dose count is not a number of "
+                                       "children. That is a denominator to validate.",
+                                   "Dans " + n + " " + narrative::agree(over_count, "aire", "aires") + " (" + over +
+                                       "), le Penta 1 d\u00e9passe la cible : le nombre d'enfants z\u00e9ro dose n'en "
+                                       "est pas un. C'est un d\u00e9nominateur \u00e0 valider."));
+    }
+    detail::append(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+Lines malaria(const report_context::Context& ctx) {
+    Lines lines{T("### 4.1.6 Malaria vaccination", "### 4.1.6 Vaccination antipaludique"), ""};
+    const std::vector<std::string> areas = grids::areas_of(ctx);
+    if (areas.empty()) return lines;
+    const grids::AreaHelpers helpers = grids::area_helpers(ctx);
+    // The chosen source's annual 0-11 month figure, whatever the period's
+    // length; no CIS stand-in, so it reconciles with the reference table.
+    // The district's row is its own figure, as on the regional documents.
+    const grids::UnitValue yearly_target_of = [&ctx](const std::string& area) {
+        return grids::malaria_area_target(ctx, area);
+    };
+    const grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
+                                                          base::to_upper(ctx.scope) + " HD",
+                                                          grids::malaria_scope_target(ctx));
+    const std::string period = ctx.period_label();
+
+    detail::append(lines,
+                   narrative::lead("Malaria vaccine doses by health area, against the yearly 0-11 month population "
+                                   "the review uses for this antigen.",
+                                   "Doses de vaccin antipaludique par aire de sant\u00e9, rapport\u00e9es \u00e0 la "
+                                   "population annuelle de 0-11 mois retenue pour cet antig\u00e8ne."));
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("Malaria vaccination coverage, " + period,
+                                              "Couverture de la vaccination antipaludique, " + period)));
+
+    findings::Counts totals;
+    for (const char* code : {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}) totals.set(code, ctx.model.total(code));
+    base::OrderedMap<findings::Counts> by_area;
+    std::vector<Value> coverages;
+    for (const auto& area : areas) {
+        findings::Counts doses;
+        doses.set("RTSS1", helpers.value_of(area, "RTSS1"));
+        doses.set("RTSS4", helpers.value_of(area, "RTSS4"));
+        by_area.set(area, std::move(doses));
+        coverages.push_back(formatting::coverage(helpers.value_of(area, "RTSS1"), yearly_target_of(area)));
+    }
+    detail::append(lines, findings::malaria_series(totals, by_area, "health area", "aire"));
+    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    detail::append(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
+                                          "is not comparable with the prorated coverages elsewhere in this report.",
+                                          "La cible est la population annuelle de 0-11 mois : une couverture ici "
+                                          "n'est pas comparable aux couvertures proratis\u00e9es ailleurs dans ce "
+                                          "rapport."));
+    detail::append(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+Lines hpv(const report_context::Context& ctx) {
+    Lines lines{T("### 4.1.7 HPV vaccination", "### 4.1.7 Vaccination HPV"), ""};
+    const std::vector<std::string> areas = grids::areas_of(ctx);
+    if (areas.empty()) return lines;
+    const grids::AreaHelpers helpers = grids::area_helpers(ctx);
+    // The district's row is the regional documents' figure for it.
+    const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
+    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count(), &district);
+    relabel_area_grid(grid, base::to_upper(ctx.scope));
+    const std::string period = ctx.period_label();
+
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
+    if (grid.girls_total || grid.boys_total) {
+        const std::string girls = formatting::num(grid.girls_total), boys = formatting::num(grid.boys_total);
+        detail::append(
+            lines,
+            narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
+                            girls + " filles et " + boys +
+                                " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + "."));
+    }
+    detail::append(lines,
+                   narrative::note(
+                       "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
+                       "carries to a 10-13 cohort. No source carries a male adolescent band, so the boys' column uses "
+                       "the same band.",
+                       "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
+                       "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. "
+                       "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons reprend "
+                       "la m\u00eame tranche."));
+    detail::append(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+Lines tetanus(const report_context::Context& ctx) {
+    Lines lines{T("### 4.1.8 Tetanus vaccination in pregnancy",
+                  "### 4.1.8 Vaccination antit\u00e9tanique de la femme enceinte"),
+                ""};
+    const std::vector<std::string> areas = grids::areas_of(ctx);
+    if (areas.empty()) return lines;
+    const grids::AreaHelpers helpers = grids::area_helpers(ctx);
+    const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
+    grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of, &district);
+    relabel_area_grid(grid, base::to_upper(ctx.scope));
+    const std::string period = ctx.period_label();
+
+    detail::append(lines, formatting::table(grid.headers, grid.rows,
+                                            T("Vaccination of Pregnant Women, " + period,
+                                              "Vaccination des femmes enceintes, " + period)));
+    std::vector<Value> coverages;
+    for (const auto& area : areas)
+        coverages.push_back(
+            formatting::coverage(helpers.value_of(area, "Td1"), helpers.target_of(area, "pregnant_women")));
+    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    detail::append(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_sections2

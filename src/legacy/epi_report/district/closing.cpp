@@ -1,0 +1,148 @@
+// Sections 8 to 10: the conclusion, the recommendations and the action
+// plan, all three read off the run's findings items. They restate the
+// observations and the actions; the cause, the deadline and the indicator
+// are left to the review meeting.
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+
+namespace corvane::legacy::epi_report::epi_sections3 {
+
+using formatting::num;
+using formatting::pct;
+using formatting::Value;
+using i18n::T;
+
+namespace {
+
+// The three further coverages of the conclusion, each with the words of
+// its target population.
+struct FurtherCoverage {
+    std::string_view code;
+    std::string_view en;
+    std::string_view fr;
+};
+constexpr FurtherCoverage FURTHER_COVERAGES[] = {
+    {"BCG", "live births", "naissances vivantes"},
+    {"OPV0", "live births", "naissances vivantes"},
+    {"MR2", "children aged 12 to 23 months", "enfants de 12 \u00e0 23 mois"},
+};
+
+}  // namespace
+
+void detail::append(Lines& lines, Lines more) {
+    for (auto& line : more) lines.push_back(std::move(line));
+}
+void detail::paragraph(Lines& lines, std::string text) {
+    lines.push_back(std::move(text));
+    lines.emplace_back();
+}
+
+Lines conclusion(const report_context::Context& ctx, const std::vector<FindingItem>& items) {
+    Lines lines{"## 8. Conclusion", ""};
+    const epi_data::Model& model = ctx.model;
+    const Value penta1 = model.total("Penta1");
+    const Value penta3 = model.total("Penta3");
+    const Value target = ctx.target("surviving_infants");
+    const Value first = formatting::coverage(penta1, target);
+    const Value third = formatting::coverage(penta3, target);
+    const std::string where = ctx.period_label() + ", " + ctx.scope_label();
+    detail::paragraph(lines, T("In " + where + " recorded " + num(penta1) + " Penta 1 doses and " + num(penta3) +
+                                   " Penta 3 doses against a target of " + num(target) + " surviving infants.",
+                               "En " + where + " a enregistr\u00e9 " + num(penta1) + " doses de Penta 1 et " +
+                                   num(penta3) + " doses de Penta 3 pour une cible de " + num(target) +
+                                   " enfants survivants."));
+    const std::string objective = detail::whole(epi_vocabulary::OBJECTIVE);
+    if (first && third)
+        detail::paragraph(lines, T("That is a Penta 1 coverage of " + pct(first) + " and a Penta 3 coverage of " +
+                                       pct(third) + ", against an objective of " + objective + "%.",
+                                   "Soit une couverture Penta 1 de " + pct(first) + " et une couverture Penta 3 de " +
+                                       pct(third) + ", pour un objectif de " + objective + " %."));
+
+    std::string further;
+    for (const auto& entry : FURTHER_COVERAGES) {
+        const auto field = targets::denominator_name(entry.code);
+        const Value doses = model.total(entry.code);
+        const Value cohort = field && !field->empty() ? ctx.target(*field) : std::nullopt;
+        const Value coverage = formatting::coverage(doses, cohort);
+        if (!coverage) continue;
+        if (!further.empty()) further += "; ";
+        const std::string label = epi_vocabulary::label_of(entry.code);
+        further += T(label + " is " + pct(coverage) + " (" + num(doses) + " of " + num(cohort) + " " +
+                         std::string(entry.en) + ")",
+                     label + " est \u00e0 " + pct(coverage) + " (" + num(doses) + " sur " + num(cohort) + " " +
+                         std::string(entry.fr) + ")");
+    }
+    if (!further.empty()) detail::paragraph(lines, further + ".");
+
+    if (items.empty()) {
+        detail::paragraph(lines, T("No indicator in this review fell outside its acceptable range.",
+                                   "Aucun indicateur de cette revue ne sort de sa plage acceptable."));
+        return lines;
+    }
+    detail::paragraph(lines, T("This review identified the following:",
+                               "Cette revue a identifi\u00e9 les \u00e9l\u00e9ments suivants :"));
+    for (const auto& item : items) lines.push_back("- " + detail::first_upper(item.problem) + ".");
+    lines.emplace_back();
+    if (!model.is_complete())
+        detail::paragraph(lines, T("These figures are the sum of the months that reported. They understate the period.",
+                                   "Ces chiffres sont la somme des mois ayant rapport\u00e9. Ils sous-estiment la "
+                                   "p\u00e9riode."));
+    detail::paragraph(lines, formatting::for_the_unit(
+                                 "add the local context behind these findings; the tool states what the data shows "
+                                 "and does not attribute a cause",
+                                 "ajouter le contexte local expliquant ces constats ; l'outil \u00e9nonce ce que "
+                                 "montrent les donn\u00e9es et n'attribue aucune cause"));
+    return lines;
+}
+
+Lines recommendations(const report_context::Context&, const std::vector<FindingItem>& items) {
+    Lines lines{T("## 9. Recommendations", "## 9. Recommandations"), ""};
+    if (items.empty()) {
+        detail::paragraph(lines, T("Maintain the present level of performance and reporting.",
+                                   "Maintenir le niveau actuel de performance et de rapportage."));
+        return lines;
+    }
+    std::set<std::string> listed;
+    int number = 0;
+    for (const auto& item : items) {
+        if (!listed.insert(item.action).second) continue;
+        lines.push_back(std::to_string(++number) + ". " + item.action + " \u2014 *" + item.who + "*.");
+    }
+    lines.emplace_back();
+    return lines;
+}
+
+Lines action_plan(const report_context::Context& ctx, const std::vector<FindingItem>& items) {
+    Lines lines{T("## 10. Action plan", "## 10. Plan d'action"), "",
+                T("The problems and actions below are taken from the findings of this review. The cause, the "
+                  "responsible officer and the deadline are agreed in the review meeting and are left blank here.",
+                  "Les probl\u00e8mes et actions ci-dessous sont issus des constats de cette revue. La cause, le "
+                  "responsable et l'\u00e9ch\u00e9ance sont convenus en r\u00e9union de revue et restent \u00e0 "
+                  "compl\u00e9ter."),
+                ""};
+    const std::string dash = formatting::dash();
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& item : items)
+        rows.push_back({detail::first_upper(item.problem), dash, item.action, item.who, dash, dash});
+    if (rows.empty()) rows.emplace_back(6, dash);
+    detail::append(lines, formatting::table({T("Problem", "Probl\u00e8me"), T("Cause", "Cause"), T("Action", "Action"),
+                                         T("Responsible", "Responsable"), T("Deadline", "\u00c9ch\u00e9ance"),
+                                         T("Indicator", "Indicateur")},
+                                        rows, T("Action plan, " + ctx.period_label(), "Plan d'action, " + ctx.period_label())));
+    detail::paragraph(lines, formatting::for_the_unit(
+                                 "agree the cause, the responsible officer and the deadline for each line in the "
+                                 "review meeting",
+                                 "convenir en r\u00e9union de revue de la cause, du responsable et de l'\u00e9ch\u00e9ance "
+                                 "de chaque ligne"));
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_sections3

@@ -1,0 +1,131 @@
+// Section 4.1.1 of a district's EPI review, which opens chapter 4: the
+// facility-by-month reporting grid, the facilities left out for carrying no
+// data or reporting only part of the period, and the per-facility summary
+// of reports expected, received and on time.
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/unicode.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/config/periods.hpp"
+
+namespace corvane::legacy::epi_report::epi_sections {
+
+using i18n::T;
+
+namespace {
+
+// A sentence names at most this many partial reporters; its count stays whole.
+constexpr std::size_t NAMED_PARTIAL = 12;
+
+// The month's name alone in the report language ("January", "janvier").
+std::string month_heading(const std::string& month, const std::string& lang) {
+    const std::string label = periods::label(month, lang);
+    return label.substr(0, label.find(' '));
+}
+
+}  // namespace
+
+Lines completeness(const report_context::Context& ctx) {
+    const epi_data::Model& model = ctx.model;
+    Lines lines{T("## 4. Vaccination performance", "## 4. Performance de la vaccination"), "",
+                T("### 4.1.1 Completeness and timeliness of reporting",
+                  "### 4.1.1 Compl\u00e9tude et promptitude des rapports"),
+                ""};
+    const std::vector<std::string> facilities = model.vaccinating_facilities(ctx.scope);
+    const std::vector<std::string>& months = model.months;
+    if (facilities.empty() || months.empty()) return lines;
+    const std::string total_label = base::to_upper(ctx.scope);
+    const std::string period = ctx.period_label();
+
+    std::vector<std::string> month_labels;
+    for (const std::string& month : months) month_labels.push_back(month_heading(month, ctx.lang));
+    epi_reference_tables::Grid monthly = epi_reference_tables::variable_completeness_grid(
+        facilities, months, month_labels,
+        [&model](const std::string& unit, const std::string& month) {
+            return static_cast<double>(reported_in(model, unit, month));
+        },
+        [](const std::string&, const std::string&) { return 1.0; });
+    monthly.headers.front() = T("Health facility", "Formation sanitaire");
+    monthly.rows.back().front() = total_label;
+    append_lines(
+        lines, narrative::lead("One report is expected from each health facility each month. A cell reads 100% where "
+                               "the facility reported and 0% where it did not.",
+                               "Un rapport est attendu de chaque formation sanitaire chaque mois. Une cellule indique "
+                               "100 % lorsque la formation a rapport\u00e9 et 0 % sinon."));
+    append_lines(lines, formatting::table(monthly.headers, monthly.rows,
+                                          T("Completeness of reporting by health facility, " + period,
+                                            "Compl\u00e9tude des rapports par formation sanitaire, " + period)));
+
+    const std::vector<std::string> awaiting = model.facilities_awaiting_confirmation(ctx.scope);
+    if (!awaiting.empty()) {
+        const double n = static_cast<double>(awaiting.size());
+        const std::string count = std::to_string(awaiting.size());
+        const std::string names = sentence_names(awaiting, awaiting.size());
+        using narrative::agree;
+        append_lines(lines, narrative::note(
+                                count + " " + agree(n, "facility", "facilities") + " in the org unit tree " +
+                                    agree(n, "carries", "carry") + " no EPI data for this period and " +
+                                    agree(n, "is", "are") + " excluded from the table above: " + names + ".",
+                                count + " " + agree(n, "formation", "formations") +
+                                    " de l'arbre des unit\u00e9s d'organisation " + agree(n, "ne porte", "ne portent") +
+                                    " aucune donn\u00e9e PEV pour cette p\u00e9riode et " +
+                                    agree(n, "est exclue", "sont exclues") + " du tableau ci-dessus : " + names + "."));
+        const std::string file = base::path_text(epi_config::folders().NON_VACCINATING_FILE.filename());
+        lines.push_back(formatting::for_the_unit(
+            "confirm for each facility named above whether it vaccinates. A facility that does not vaccinate should "
+            "be added to " +
+                file +
+                " in the tool's data folder so it leaves every calculation; one that does "
+                "vaccinate owes its returns",
+            "confirmer pour chaque formation nomm\u00e9e ci-dessus si elle vaccine. Une formation qui ne vaccine pas "
+            "doit \u00eatre ajout\u00e9e \u00e0 " +
+                file +
+                " dans le dossier de donn\u00e9es de l'outil pour sortir "
+                "de tous les calculs ; celle qui vaccine doit ses rapports"));
+        lines.emplace_back();
+    }
+
+    std::vector<std::string> partial;
+    for (const std::string& facility : facilities)
+        if (_received(model, facility) < static_cast<int>(months.size())) partial.push_back(facility);
+    if (!partial.empty()) {
+        const std::string count = std::to_string(partial.size());
+        const std::string names = sentence_names(partial, NAMED_PARTIAL);
+        append_lines(lines,
+                     narrative::note(count + " reported in some months and not others: " + names + ".",
+                                     count + " ont rapport\u00e9 certains mois et pas d'autres : " + names + "."));
+    }
+    lines.push_back(formatting::for_the_unit(
+        "confirm whether a facility that did not report was closed, had no vaccine, or simply did not send its report",
+        "confirmer si une formation sans rapport \u00e9tait ferm\u00e9e, sans vaccin, ou n'a simplement pas transmis"));
+    lines.emplace_back();
+
+    epi_reference_tables::Grid summary = epi_reference_tables::completeness_grid(
+        facilities, [&model](const std::string&) -> formatting::Value { return expected_reports(model); },
+        [&model](const std::string& unit) -> formatting::Value { return _received(model, unit); },
+        [&model](const std::string& unit) { return _on_time(model, unit); }, nullptr,
+        [&model](const std::string& unit) { return _basis(model, unit); });
+    summary.headers.front() = T("Health facility", "Formation sanitaire");
+    summary.rows.back().front() = total_label;
+    append_lines(lines, formatting::table(summary.headers, summary.rows,
+                                          T("Completeness and timeliness by health facility, " + period,
+                                            "Compl\u00e9tude et promptitude par formation sanitaire, " + period)));
+    append_lines(
+        lines, narrative::note("One report is expected from each facility each month. The on-time count is capped at "
+                               "the reports that facility sent, and the percentage is that count over the reports the "
+                               "timeliness dataset expects.",
+                               "Un rapport est attendu de chaque formation chaque mois. Le compte \u00e0 temps est "
+                               "plafonn\u00e9 aux rapports envoy\u00e9s par la formation, et le pourcentage est ce "
+                               "compte sur les rapports attendus par le jeu de donn\u00e9es de promptitude."));
+    append_lines(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_sections

@@ -1,0 +1,203 @@
+// Section 4.1.4: whether the antigens given at one visit agree, read on the
+// scope's totals, drawn by facility and handed to the same-contact finding.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/word/figures.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+
+namespace corvane::legacy::epi_report::epi_sections2 {
+
+namespace {
+
+using formatting::Value;
+using i18n::T;
+
+// A contact whose scope totals disagree beyond the limit.
+struct FlaggedContact {
+    std::string phrase;
+    double spread = 0;
+    std::vector<std::pair<std::string, double>> pairs;  // code, scope total, in group order
+};
+
+std::optional<FlaggedContact> flagged_contact(const epi_data::Model& model, const ContactGroup& group) {
+    FlaggedContact contact{group.phrase, 0, {}};
+    for (const auto& code : group.antigens)
+        if (const Value total = model.total(code)) contact.pairs.emplace_back(code, *total);
+    if (contact.pairs.empty()) return std::nullopt;
+    double high = contact.pairs.front().second, low = high;
+    for (const auto& [code, total] : contact.pairs) {
+        high = std::max(high, total);
+        low = std::min(low, total);
+    }
+    if (high == 0) return std::nullopt;
+    // Scaled before the division, so that a spread of a tenth is exactly 10.0.
+    contact.spread = (high - low) * 100.0 / high;
+    if (!(contact.spread > CONSISTENCY_LIMIT)) return std::nullopt;
+    return contact;
+}
+
+std::string contact_sentence(const FlaggedContact& contact) {
+    // The first of equal totals, in group order, for either end.
+    const auto* high = &contact.pairs.front();
+    const auto* low = high;
+    for (const auto& pair : contact.pairs) {
+        if (pair.second > high->second) high = &pair;
+        if (pair.second < low->second) low = &pair;
+    }
+    const std::string spread = formatting::pct(contact.spread);
+    const std::string high_label = epi_vocabulary::label_of(high->first);
+    const std::string low_label = epi_vocabulary::label_of(low->first);
+    const std::string high_count = formatting::num(high->second);
+    const std::string low_count = formatting::num(low->second);
+    return T("At the " + contact.phrase + " contact the spread is " + spread + ": " + high_label + " recorded " +
+                 high_count + " and " + low_label + " recorded " + low_count + ".",
+             "Au contact " + contact.phrase + " l'\u00e9cart est de " + spread + " : " + high_label + " enregistre " +
+                 high_count + " et " + low_label + " " + low_count + ".");
+}
+
+// One row per facility and contact with at least two non-zero counts.
+std::vector<findings::ContactRow> facility_contact_rows(const epi_data::Model& model,
+                                                        const std::vector<std::string>& facilities,
+                                                        const std::vector<ContactGroup>& groups) {
+    std::vector<findings::ContactRow> rows;
+    for (const auto& facility : facilities)
+        for (const auto& group : groups) {
+            std::vector<std::pair<const std::string*, double>> values;
+            for (const auto& code : group.antigens)
+                if (const Value count = model.facility(facility, code); count && *count != 0)
+                    values.emplace_back(&code, *count);
+            if (values.size() < 2) continue;
+            double high = values.front().second;
+            const auto* low = &values.front();
+            for (const auto& value : values) {
+                high = std::max(high, value.second);
+                if (value.second < low->second) low = &value;
+            }
+            rows.push_back(
+                {facility, (high - low->second) * 100.0 / high, epi_vocabulary::label_of(*low->first), group.phrase});
+        }
+    return rows;
+}
+
+}  // namespace
+
+Lines _contact_figures(const report_context::Context& ctx) {
+    const epi_data::Model& model = ctx.model;
+    const std::vector<std::string> facilities = detail::by_folded_name(model);
+    const std::string period = ctx.period_label();
+    Lines lines;
+    for (const auto& group : SAME_CONTACT()) {
+        std::vector<std::string> given;
+        for (const auto& code : group.antigens)
+            if (model.total(code)) given.push_back(code);
+        if (given.empty()) continue;
+
+        std::vector<std::string> charted;
+        for (const auto& facility : facilities)
+            if (std::any_of(given.begin(), given.end(), [&](const std::string& code) {
+                    const Value count = model.facility(facility, code);
+                    return count && *count != 0;
+                }))
+                charted.push_back(facility);
+
+        figures::Series series;
+        for (const auto& code : given) {
+            figures::Values values;
+            if (charted.empty()) {
+                values.push_back(model.total(code));
+            } else {
+                for (const auto& facility : charted) values.push_back(model.facility(facility, code));
+            }
+            series.set(epi_vocabulary::label_of(code), std::move(values));
+        }
+        const std::vector<std::string> categories = charted.empty() ? std::vector{ctx.scope_label()} : charted;
+        const std::string title =
+            T("Vaccines given together at the " + group.label + " contact \u2014 " + period,
+              "Vaccins administr\u00e9s ensemble au contact " + group.label + " \u2014 " + period);
+        if (!ctx.figures) continue;
+        const auto png = ctx.figures->grouped_bars(categories, series, title, "Doses", true);
+        if (!png) continue;
+
+        detail::append(lines, formatting::figure(detail::figure_path(*png),
+                                                 T("Vaccines given together at the " + group.label + " contact",
+                                                   "Vaccins administr\u00e9s ensemble au contact " + group.label)));
+        if (!charted.empty()) {
+            const epi_contacts::CountOf count_of = [&model](const std::string& unit, const std::string& code) {
+                return model.facility(unit, code);
+            };
+            const auto gap = widest_unit(charted, count_of, given);
+            if (gap && gap->spread > CONSISTENCY_LIMIT) {
+                const std::string unit = core::render::markdown::line_safe(gap->unit);
+                const std::string spread = i18n::fnum(gap->spread, 0);
+                const std::string low = epi_vocabulary::label_of(gap->low);
+                detail::append(
+                    lines,
+                    narrative::note(unit + " differs by " + spread + "% between antigens given at this visit. " + low +
+                                        " is the lower count. Either a vaccine was not given, or it was given and "
+                                        "not recorded.",
+                                    unit + " pr\u00e9sente un \u00e9cart de " + spread +
+                                        " % entre des antig\u00e8nes administr\u00e9s \u00e0 ce contact. " + low +
+                                        " est l'effectif le plus bas. Soit un vaccin n'a pas \u00e9t\u00e9 "
+                                        "administr\u00e9, soit il l'a \u00e9t\u00e9 sans \u00eatre enregistr\u00e9."));
+            }
+        }
+        detail::append(lines, narrative::dhis2_source(period));
+    }
+    return lines;
+}
+
+Lines consistency(const report_context::Context& ctx) {
+    const epi_data::Model& model = ctx.model;
+    const std::vector<ContactGroup> groups = SAME_CONTACT();
+    Lines lines{T("### 4.1.4 Consistency of antigens given at the same contact",
+                  "### 4.1.4 Coh\u00e9rence des antig\u00e8nes administr\u00e9s au m\u00eame contact"),
+                ""};
+    detail::append(
+        lines, narrative::lead("A child receives several antigens at one visit. Where the counts for one contact "
+                               "differ, either a vaccine was not given or it was given and not recorded.",
+                               "Un enfant re\u00e7oit plusieurs antig\u00e8nes lors d'une m\u00eame visite. Lorsque "
+                               "les effectifs d'un m\u00eame contact diff\u00e8rent, soit un vaccin n'a pas "
+                               "\u00e9t\u00e9 administr\u00e9, soit il l'a \u00e9t\u00e9 sans \u00eatre "
+                               "enregistr\u00e9."));
+
+    std::vector<FlaggedContact> flagged;
+    for (const auto& group : groups)
+        if (auto contact = flagged_contact(model, group)) flagged.push_back(std::move(*contact));
+
+    detail::append(lines, _contact_figures(ctx));
+    detail::append(lines, findings::same_contact(facility_contact_rows(model, detail::by_folded_name(model), groups),
+                                                 CONSISTENCY_LIMIT));
+
+    if (flagged.empty()) {
+        const std::string limit = std::to_string(static_cast<long long>(CONSISTENCY_LIMIT));
+        lines.push_back(T("No contact shows a spread beyond " + limit + "%.",
+                          "Aucun contact ne pr\u00e9sente un \u00e9cart sup\u00e9rieur \u00e0 " + limit + " %."));
+        lines.emplace_back();
+        return lines;
+    }
+    for (const auto& contact : flagged) {
+        lines.push_back(contact_sentence(contact));
+        lines.emplace_back();
+    }
+    detail::request(
+        lines,
+        "establish for each contact above whether the vaccine was out of stock, not offered, or given without "
+        "being recorded",
+        "\u00e9tablir pour chaque contact ci-dessus si le vaccin \u00e9tait en rupture, non propos\u00e9, ou "
+        "administr\u00e9 sans \u00eatre enregistr\u00e9");
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_sections2

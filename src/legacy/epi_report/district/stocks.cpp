@@ -1,0 +1,256 @@
+// Section 5: cold chain and injection safety, adverse events following
+// immunisation (5.1), and vaccine and injection material stock (5.2).
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+
+namespace corvane::legacy::epi_report::epi_sections3 {
+
+using formatting::num;
+using formatting::pct;
+using formatting::Value;
+using i18n::T;
+
+namespace {
+
+Value cold_value(const epi_data::Model& model, std::string_view key) {
+    const double* held = model.cold_chain.find(key);
+    return held ? Value(*held) : std::nullopt;
+}
+
+void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
+    const epi_data::Model& model = ctx.model;
+    if (model.cold_chain.empty()) {
+        detail::paragraph(lines, T("No cold-chain data was reported for this period.",
+                            "Aucune donn\u00e9e de cha\u00eene du froid n'a \u00e9t\u00e9 rapport\u00e9e sur la "
+                            "p\u00e9riode."));
+        return;
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : COLD_CHAIN_ROWS) rows.push_back({T(row.en, row.fr), num(cold_value(model, row.key))});
+    const std::string where = ctx.scope_label() + ", " + ctx.period_label();
+    detail::append(lines, formatting::table({T("Measure", "\u00c9l\u00e9ment"), T("Value", "Valeur")}, rows,
+                                          T("Cold chain and injection safety, " + where,
+                                            "Cha\u00eene du froid et s\u00e9curit\u00e9 des injections, " + where),
+                                          narrative::src_dhis2(ctx)));
+
+    const Value total = cold_value(model, "cce_total");
+    const Value working = cold_value(model, "cce_functional");
+    if (const Value share = formatting::coverage(working, total)) {
+        // A share above 100 % is no functioning rate: it is not printed as one.
+        if (*share > 100.0)
+            detail::paragraph(lines, T(num(working) + " units were reported functional against " + num(total) +
+                                " approved: more units were reported functional than approved, so the two counts do "
+                                "not describe the same equipment. Figures to validate.",
+                                num(working) + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels pour " + num(total) +
+                                " homologu\u00e9s : plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s "
+                                "fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le "
+                                "m\u00eame parc. Chiffres \u00e0 valider."));
+        else
+            detail::paragraph(lines, T(num(working) + " of " + num(total) + " approved cold-chain units were functional, " +
+                                pct(share) + ".",
+                            num(working) + " des " + num(total) +
+                                " \u00e9quipements homologu\u00e9s \u00e9taient fonctionnels, soit " + pct(share) + "."));
+    }
+
+    const Value low = cold_value(model, "temp_min");
+    const Value high = cold_value(model, "temp_max");
+    if (low || high) {
+        detail::paragraph(lines, T("Recorded temperatures ranged from " + num(low) + " C to " + num(high) +
+                                " C. These are the lowest and highest single readings anywhere in the scope, not an "
+                                "average.",
+                            "Les temp\u00e9ratures enregistr\u00e9es vont de " + num(low) + " C \u00e0 " + num(high) +
+                                " C. Il s'agit des relev\u00e9s extr\u00eames observ\u00e9s dans le p\u00e9rim\u00e8tre, "
+                                "et non d'une moyenne."));
+        const Value alarms_low = cold_value(model, "alarms_low");
+        const Value alarms_high = cold_value(model, "alarms_high");
+        if (alarms_low || alarms_high) {
+            const double high_count = alarms_high ? std::trunc(*alarms_high) : 0.0;
+            detail::paragraph(lines,
+                       T("Temperature alarms are a separate element from those readings: " + num(alarms_low) +
+                             " below +2 C and " + num(alarms_high) + " " +
+                             narrative::agree(high_count, "alarm", "alarms") +
+                             " above +8 C. An alarm count is not a thermometer reading.",
+                         "Les alarmes de temp\u00e9rature sont un \u00e9l\u00e9ment distinct de ces relev\u00e9s : " +
+                             num(alarms_low) + " sous +2 C et " + num(alarms_high) + " " +
+                             narrative::agree(high_count, "alarme au-dessus de +8 C", "alarmes au-dessus de +8 C") +
+                             ". Un nombre d'alarmes n'est pas un relev\u00e9 de thermom\u00e8tre."));
+        }
+        if ((low && *low < 2.0) || (high && *high > 8.0)) {
+            detail::paragraph(lines, T("At least one reading fell outside the +2 C to +8 C range vaccines must be held in.",
+                                "Au moins un relev\u00e9 sort de la plage +2 C \u00e0 +8 C dans laquelle les vaccins "
+                                "doivent \u00eatre conserv\u00e9s."));
+            detail::paragraph(lines, formatting::for_the_unit(
+                                  "identify the facilities where the temperature left the safe range and state what "
+                                  "was done with the vaccines held there",
+                                  "identifier les formations o\u00f9 la temp\u00e9rature est sortie de la plage et "
+                                  "indiquer ce qui a \u00e9t\u00e9 fait des vaccins qui y \u00e9taient "
+                                  "conserv\u00e9s"));
+        }
+    }
+
+    const Value used = cold_value(model, "safety_boxes_used");
+    const Value destroyed = cold_value(model, "safety_boxes_destroyed");
+    if (used && destroyed && *used > *destroyed)
+        detail::paragraph(lines, T(num(*used - *destroyed) + " more safety boxes were used than destroyed.",
+                            num(*used - *destroyed) +
+                                " bo\u00eetes de s\u00e9curit\u00e9 de plus ont \u00e9t\u00e9 utilis\u00e9es que "
+                                "d\u00e9truites."));
+}
+
+Value severity_of(const epi_data::States& severities, std::string_view which) {
+    const double* held = severities.find(which);
+    return held ? Value(*held) : std::nullopt;
+}
+
+void adverse_events_part(const report_context::Context& ctx, Lines& lines) {
+    const epi_data::Model& model = ctx.model;
+    if (model.aefi.empty()) {
+        detail::paragraph(lines, T("No adverse event following immunisation was reported for this period.",
+                            "Aucune manifestation adverse post-immunisation n'a \u00e9t\u00e9 notifi\u00e9e sur la "
+                            "p\u00e9riode."));
+        return;
+    }
+    // Largest total first; equal totals keep the model's order.
+    std::vector<std::pair<std::string, double>> order;
+    for (const auto& [vaccine, severities] : model.aefi) {
+        double sum = 0.0;
+        for (const auto& [severity, cases] : severities) sum += cases;
+        order.emplace_back(vaccine, sum);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    std::vector<std::vector<std::string>> rows;
+    double mild_total = 0.0;
+    double severe_total = 0.0;
+    for (const auto& entry : order) {
+        const epi_data::States& severities = *model.aefi.find(entry.first);
+        const Value mild = severity_of(severities, "mild");
+        const Value severe = severity_of(severities, "severe");
+        mild_total += mild.value_or(0.0);
+        severe_total += severe.value_or(0.0);
+        const std::string severe_cell =
+            severe && *severe != 0.0 ? std::string(formatting::RED) + num(severe) : num(severe);
+        rows.push_back({aefi_label(entry.first), num(mild), severe_cell});
+    }
+    rows.push_back({"**Total**", num(mild_total), num(severe_total)});
+    detail::append(lines, formatting::table({T("Vaccine", "Vaccin"), T("Mild", "Non graves"), T("Severe", "Graves")},
+                                          rows,
+                                          T("Adverse events following immunisation, " + ctx.period_label(),
+                                            "MAPI, " + ctx.period_label()),
+                                          narrative::src_dhis2(ctx)));
+    if (severe_total == 0.0) return;
+
+    // Named in the order of their keys, not of the rows.
+    std::vector<std::string> keys;
+    for (const auto& [vaccine, severities] : model.aefi) {
+        const Value severe = severity_of(severities, "severe");
+        if (severe && *severe != 0.0) keys.push_back(vaccine);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string named;
+    for (const auto& key : keys) named += (named.empty() ? "" : ", ") + aefi_label(key);
+    const double count = std::trunc(severe_total);
+    detail::paragraph(lines,
+               T(num(severe_total) + " " +
+                     narrative::agree(count, "severe adverse event was", "severe adverse events were") +
+                     " reported, following " + named + ". Every severe event requires investigation.",
+                 num(severe_total) + " " +
+                     narrative::agree(count, "MAPI grave a \u00e9t\u00e9 notifi\u00e9e",
+                                      "MAPI graves ont \u00e9t\u00e9 notifi\u00e9es") +
+                     ", apr\u00e8s " + named + ". Toute MAPI grave doit \u00eatre investigu\u00e9e."));
+    detail::paragraph(lines, formatting::for_the_unit(
+                          "confirm that each severe adverse event above was investigated and state the outcome",
+                          "confirmer que chaque MAPI grave ci-dessus a \u00e9t\u00e9 investigu\u00e9e et en indiquer "
+                          "les conclusions"));
+}
+
+std::string stock_caption(const report_context::Context& ctx) {
+    return T("Vaccine stock management, " + ctx.period_label(), "Gestion des stocks de vaccins, " + ctx.period_label());
+}
+
+void stock_part(const report_context::Context& ctx, Lines& lines) {
+    const epi_data::Model& model = ctx.model;
+    if (model.stocks.empty()) {
+        detail::paragraph(lines, T("No stock movement was returned for this period. The stock section of the monthly report "
+                            "was not part of the import.",
+                            "Aucun mouvement de stock n'a \u00e9t\u00e9 retourn\u00e9 pour cette p\u00e9riode. La section stocks du "
+                            "rapport mensuel ne figurait pas dans l'import."));
+        std::vector<std::vector<std::string>> rows;
+        for (const auto code : BLANK_STOCK_ANTIGENS) {
+            std::vector<std::string> row{epi_vocabulary::label_of(code)};
+            row.resize(7, formatting::dash());
+            rows.push_back(std::move(row));
+        }
+        detail::append(lines, formatting::table({T("Antigen", "Antig\u00e8ne"), T("Opening stock", "Stock initial"),
+                                               T("Received", "Re\u00e7u"), T("Used", "Utilise"),
+                                               T("Closing stock", "Stock final"), T("Lost", "Perdu"),
+                                               T("Stock-out days", "Jours de rupture")},
+                                              rows, stock_caption(ctx)));
+        detail::paragraph(lines, formatting::for_the_unit("re-fetch the period so the stock section is included",
+                                                   "relancer la recuperation pour inclure la section stocks"));
+        return;
+    }
+    std::vector<std::string> vaccines;
+    epi_data::Stock held;
+    for (const auto key : STOCK_VACCINES)
+        if (const epi_data::StockBucket* bucket = model.stocks.find(key)) {
+            vaccines.emplace_back(key);
+            held.set(std::string(key), *bucket);
+        }
+    const auto grid = epi_reference_tables::stock_grid(
+        vaccines, [&](const std::string& key) -> std::optional<epi_reference_tables::StockRecord> {
+            const epi_data::StockBucket* bucket = model.stocks.find(key);
+            if (!bucket) return std::nullopt;
+            return epi_reference_tables::stock_record(*bucket);
+        });
+    detail::append(lines, narrative::lead("Vaccine and injection material stock is presented in the table below, from "
+                                        "the monthly report's stock section.",
+                                        "Les stocks de vaccins et de consommables sont pr\u00e9sent\u00e9s dans le tableau "
+                                        "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
+    detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
+    // Every vaccine a facility holds counts here, listed or not.
+    base::OrderedMap<double> by_facility;
+    for (const auto& [facility, store] : model.facility_stock) {
+        double days = 0.0;
+        for (const auto& [vaccine, bucket] : store) days += bucket.flow("stockout_days").value_or(0.0);
+        if (days != 0.0) by_facility.set(facility, days);
+    }
+    detail::append(lines, findings::stock(held, ctx.month_count(), by_facility));
+    detail::append(lines, narrative::dhis2_source(ctx.period_label()));
+}
+
+}  // namespace
+
+std::string aefi_label(std::string_view key) {
+    for (const auto& [held, label] : AEFI_LABELS)
+        if (held == key) return std::string(label);
+    return std::string(key);
+}
+
+Lines stocks(const report_context::Context& ctx) {
+    Lines lines;
+    detail::paragraph(lines, T("## 5. Cold chain, injection safety and adverse events",
+                        "## 5. Cha\u00eene du froid, s\u00e9curit\u00e9 des injections et MAPI"));
+    cold_chain_part(ctx, lines);
+    detail::paragraph(lines, T("### 5.1 Adverse events following immunisation",
+                        "### 5.1 Manifestations adverses post-immunisation (MAPI)"));
+    adverse_events_part(ctx, lines);
+    detail::paragraph(lines, T("### 5.2 Vaccine and injection material stock",
+                        "### 5.2 Stocks de vaccins et de consommables"));
+    stock_part(ctx, lines);
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_sections3

@@ -1,0 +1,90 @@
+// "Where the problems fall": the units that carry data-quality faults,
+// counted as units rather than as faults, since a review has to know where
+// to send someone.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/markdown_safe.hpp"
+#include "base/ordered_map.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+
+namespace corvane::legacy::epi_report::findings {
+
+namespace {
+
+// The four most affected shown in the first line.
+constexpr std::size_t MOST_AFFECTED = 4;
+
+struct Unit {
+    std::string name;
+    std::vector<std::string> faults;  // the row texts, empty ones included
+};
+
+// "name (fault, fault)": the unit's non-empty fault texts in row order.
+std::string with_faults(const Unit& unit) {
+    std::string out = base::line_safe(unit.name) + " (";
+    bool first = true;
+    for (const auto& what : unit.faults) {
+        if (what.empty()) continue;
+        if (!first) out += ", ";
+        out += base::line_safe(what);
+        first = false;
+    }
+    return out + ")";
+}
+
+}  // namespace
+
+Lines quality_by_unit(const std::vector<ProblemRow>& rows, std::string_view unit_en, std::string_view unit_fr) {
+    // Units in the order they were first counted.
+    base::OrderedMap<Unit> units;
+    for (const auto& row : rows) {
+        if (row.unit.empty()) continue;
+        Unit* unit = units.find(row.unit);
+        if (!unit) unit = &units.set(row.unit, Unit{row.unit, {}});
+        unit->faults.push_back(row.what);
+    }
+    if (units.empty()) return {};
+
+    std::vector<const Unit*> ranked;
+    for (const auto& [name, unit] : units) ranked.push_back(&unit);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Unit* a, const Unit* b) { return a->faults.size() > b->faults.size(); });
+    std::string most;
+    for (std::size_t i = 0; i < ranked.size() && i < MOST_AFFECTED; ++i) {
+        if (i) most += "; ";
+        most += with_faults(*ranked[i]);
+    }
+
+    std::vector<std::string> repeated;
+    for (const auto& [name, unit] : units)
+        if (unit.faults.size() > 1) repeated.push_back(name);
+    std::sort(repeated.begin(), repeated.end());
+
+    const std::string count = std::to_string(units.size());
+    const std::string en(unit_en);
+    Lines lines = narrative::note(
+        count + " " + narrative::agree(static_cast<double>(units.size()), en, en + "s") +
+            " carry at least one data-quality fault this period. The most affected are " + most + ".",
+        count + " " + std::string(unit_fr) +
+            "(s) pr\u00e9sentent au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. Les plus touch\u00e9es : " + most +
+            ".");
+    if (!repeated.empty()) {
+        const std::string n = std::to_string(repeated.size());
+        const std::string named = _named(repeated);
+        const Lines more = narrative::note(
+            n + " of them carry more than one: " + named +
+                ". A unit appearing under several headings is usually one register filled wrongly rather than several "
+                "separate problems, and is worth a visit before the next review.",
+            n + " d'entre elles en pr\u00e9sentent plusieurs : " + named +
+                ". Une unit\u00e9 figurant sous plusieurs rubriques traduit souvent un seul registre mal rempli plut\u00f4t que "
+                "plusieurs probl\u00e8mes distincts.");
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::findings

@@ -1,0 +1,68 @@
+#include "legacy/epi_report/findings/quality.hpp"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace corvane::legacy::epi_report::quality {
+
+namespace {
+
+// The one denominator every health area is measured against: that of Penta 1.
+constexpr std::string_view DENOMINATOR = "surviving_infants";
+
+// The name a source entry goes by in the findings: its own, else its key.
+const std::string& source_name(const std::string& key, const targets::Area& entry) {
+    return entry.name.empty() ? key : entry.name;
+}
+
+}  // namespace
+
+bool Findings::any() const {
+    return !no_denominator.empty() || !no_data.empty() || !implausible.empty() || !missing_months.empty() ||
+           !negative_dropout.empty() || !unmatched_workbook.empty() || !unmatched_tree.empty();
+}
+
+Findings assess(const epi_data::Model& model, const targets::Targets& target_set) {
+    Findings found;
+    found.missing_months = model.months_absent;
+    found.unmatched_workbook = target_set.unmatched_workbook;
+    found.unmatched_tree = target_set.unmatched_tree;
+
+    // Every target covers the whole period, months without data included.
+    const int months = model.months.empty() ? 1 : static_cast<int>(model.months.size());
+    // Code-point order, each name once.
+    const std::vector<std::string> reporting = model.area_names();
+    std::set<std::string> reported_keys;
+    for (const auto& area : reporting) reported_keys.insert(targets::join_key(area));
+
+    // Denominators and implausibility.
+    for (const auto& area : reporting) {
+        const formatting::Value target = target_set.area_prorated(area, DENOMINATOR, months);
+        if (!target) {
+            found.no_denominator.push_back(area);
+            continue;
+        }
+        const formatting::Value coverage = formatting::coverage(model.area(area, "Penta1"), target);
+        if (coverage && *coverage >= IMPLAUSIBLE_COVERAGE) found.implausible.push_back({area, *coverage, *target});
+    }
+
+    // Denominators without data, in the order of the source's own names.
+    std::vector<std::pair<std::string, std::string>> entries;  // (name, key)
+    for (const auto& [key, entry] : target_set.areas) entries.emplace_back(source_name(key, entry), key);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, key] : entries)
+        if (!reported_keys.contains(key)) found.no_data.push_back(name);
+
+    // More third doses than first, whatever the denominator.
+    for (const auto& area : reporting) {
+        const formatting::Value first = model.area(area, "Penta1");
+        const formatting::Value third = model.area(area, "Penta3");
+        if (!first || !third || *first == 0 || *third == 0 || !(*third > *first)) continue;
+        found.negative_dropout.push_back({area, (*first - *third) / *first * 100.0});
+    }
+    return found;
+}
+
+}  // namespace corvane::legacy::epi_report::quality

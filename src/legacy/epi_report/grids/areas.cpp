@@ -1,0 +1,183 @@
+// The health-area look-ups of a district report: its areas as rows, and
+// per area the doses, the denominators and the reporting completeness the
+// regional grids ask of a district.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+
+namespace corvane::legacy::epi_report::epi_reference_tables {
+
+std::vector<std::string> areas_of(const report_context::Context& ctx) {
+    // One row per area whatever the spelling: the data's name first, since
+    // doses are looked up by it exactly; a denominator area joins a row of
+    // the same key, or stands alone when no dose names it. A workbook area
+    // the org-unit tree does not hold is no row (a row that adds a target to
+    // the total and invents unvaccinated children): the note under the table
+    // names it.
+    std::vector<std::string> names = ctx.model.area_names();
+    std::set<std::string> keys;
+    for (const auto& name : names) keys.insert(targets::join_key(name));
+    if (ctx.targets) {
+        const std::string scope = base::casefold(ctx.scope);
+        for (const auto& outside : ctx.targets->unmatched_workbook) keys.insert(targets::join_key(outside));
+        for (const auto& [key, area] : ctx.targets->areas) {
+            if (base::casefold(area.district) != scope) continue;
+            const std::string& name = area.name.empty() ? key : area.name;
+            if (keys.insert(targets::join_key(name)).second) names.push_back(name);
+        }
+    }
+    return epi_config::by_folded_name(std::move(names));
+}
+
+std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!ctx.targets) return rows;
+    // The model's spelling of each key, so that an area's doses are found
+    // whichever way the denominators write its name.
+    std::map<std::string, std::string> model_names;
+    for (auto& name : ctx.model.area_names()) model_names.emplace(targets::join_key(name), std::move(name));
+    std::set<std::string> outside;
+    for (const auto& name : ctx.targets->unmatched_workbook) outside.insert(targets::join_key(name));
+    for (const auto& [key, area] : ctx.targets->areas) {
+        const std::string& name = area.name.empty() ? key : area.name;
+        const std::string joined = targets::join_key(name);
+        if (outside.contains(joined)) continue;
+        const auto spelt = model_names.find(joined);
+        rows.emplace_back(area.district, spelt == model_names.end() ? name : spelt->second);
+    }
+    return rows;
+}
+
+formatting::Lines unmatched_areas_note(const report_context::Context& ctx) {
+    if (!ctx.targets) return {};
+    const std::string scope = base::casefold(ctx.scope);
+    std::vector<std::string> outside;  // the workbook's areas of the district the tree lacks
+    for (const auto& name : ctx.targets->unmatched_workbook)
+        if (const targets::Area* area = ctx.targets->area_entry(name); area && base::casefold(area->district) == scope)
+            outside.push_back(core::render::markdown::line_safe(name));
+    std::vector<std::string> without;  // the tree's areas of the district without a denominator
+    const std::vector<std::string> rows = areas_of(ctx);
+    for (const auto& name : ctx.targets->unmatched_tree)
+        for (const auto& row : rows)
+            if (targets::join_key(row) == targets::join_key(name)) {
+                without.push_back(core::render::markdown::line_safe(row));
+                break;
+            }
+    formatting::Lines lines;
+    const auto joined = [](const std::vector<std::string>& list) {
+        std::string out;
+        for (const auto& name : list) out += (out.empty() ? "" : ", ") + name;
+        return out;
+    };
+    if (!outside.empty())
+        for (auto& line : narrative::note(
+                 "Not in the table: " + joined(outside) +
+                     " (in the denominator workbook, not in the DHIS2 org-unit tree); its target is not counted.",
+                 "Hors du tableau : " + joined(outside) +
+                     " (dans le classeur des cibles, absente de l'arbre DHIS2) ; sa cible n'est pas compt\u00e9e."))
+            lines.push_back(std::move(line));
+    if (!without.empty())
+        for (auto& line : narrative::note("No target in the denominator workbook: " + joined(without) +
+                                              " (in the DHIS2 org-unit tree only).",
+                                          "Sans cible dans le classeur des cibles : " + joined(without) +
+                                              " (dans l'arbre DHIS2 seulement)."))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+ScopeTotal scope_total(const report_context::Context& ctx) {
+    const auto held = std::make_shared<const report_context::Context>(ctx);
+    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+            [held](const std::string& field) { return held->target(field); }};
+}
+
+bool introduced_malaria_vaccine(std::string_view district) {
+    return std::find(MALARIA_DISTRICTS.begin(), MALARIA_DISTRICTS.end(), district) != MALARIA_DISTRICTS.end();
+}
+
+Value malaria_area_target(const report_context::Context& ctx, const std::string& area) {
+    if (!ctx.targets) return std::nullopt;
+    return ctx.targets->area(area, "surviving_infants");
+}
+
+Value malaria_district_target(const report_context::Context& ctx, const std::string& district) {
+    if (!ctx.targets) return std::nullopt;
+    const std::string wanted = base::casefold(district);
+    for (const auto& [name, values] : ctx.targets->districts) {
+        if (base::casefold(name) != wanted) continue;
+        const double* held = values.find("surviving_infants");
+        return held ? Value(*held) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Value malaria_scope_target(const report_context::Context& ctx) {
+    if (!ctx.targets) return std::nullopt;
+    if (base::to_upper(ctx.scope) != "REGION") return ctx.targets->get("surviving_infants");
+    Value total;
+    for (const std::string_view district : MALARIA_DISTRICTS)
+        if (const Value own = malaria_district_target(ctx, std::string(district))) total = total.value_or(0.0) + *own;
+    return total;
+}
+
+ScopeTotal scope_total_with_cis(const report_context::Context& ctx) {
+    const auto held = std::make_shared<const report_context::Context>(ctx);
+    const targets::Targets* fallback = held->regional_cis();
+    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+            [held, fallback](const std::string& field) -> Value {
+                if (const Value own = held->target(field)) return own;
+                if (!fallback) return std::nullopt;
+                const std::string wanted = base::casefold(held->scope);
+                for (const auto& [name, values] : fallback->districts) {
+                    if (base::casefold(name) != wanted) continue;
+                    const double* annual = values.find(field);
+                    if (!annual || held->month_count() <= 0) return std::nullopt;
+                    return *annual * static_cast<double>(held->month_count()) / 12.0;
+                }
+                return std::nullopt;
+            }};
+}
+
+AreaHelpers area_helpers(const report_context::Context& ctx) {
+    const auto held = std::make_shared<const report_context::Context>(ctx);
+    // Under the CIS source there is no fallback; otherwise the build's one
+    // regional extract, loaded at the first build of these look-ups.
+    const targets::Targets* fallback = held->regional_cis();
+
+    AreaHelpers helpers;
+    helpers.value_of = [held](const std::string& area, const std::string& antigen) {
+        return held->model.area(area, antigen);
+    };
+    helpers.target_of = [held, fallback](const std::string& area, const std::string& field) -> Value {
+        if (const Value own = held->area_target(area, field)) return own;
+        if (!fallback) return std::nullopt;
+        // The region's figure, prorated as the run's own would be.
+        return fallback->area_prorated(area, field, held->month_count());
+    };
+    helpers.completeness_of = [held](const std::string& area) -> Value {
+        const double expected = static_cast<double>(epi_config::facilities_of_area(area)) * held->month_count();
+        if (expected == 0) return std::nullopt;
+        const std::string wanted = base::casefold(area);
+        std::set<std::string_view> facilities;
+        for (const auto& [facility, facility_area] : held->model.facility_area)
+            if (base::casefold(facility_area) == wanted) facilities.insert(facility);
+        double received = 0;
+        for (const auto& [month, reporting] : held->model.reporting_facilities)
+            for (const auto facility : reporting) received += facilities.contains(facility) ? 1 : 0;
+        return received / expected * 100.0;
+    };
+    return helpers;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_reference_tables

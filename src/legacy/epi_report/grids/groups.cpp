@@ -1,0 +1,397 @@
+// The tables of the target groups beyond the infant schedule (adolescents
+// against HPV, pregnant women against tetanus), the children Penta leaves
+// behind, and the regional doses compared year by year.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/word/figures.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+
+namespace corvane::legacy::epi_report::epi_reference_tables {
+
+using formatting::DASH;
+using formatting::dash;
+using formatting::num;
+using i18n::T;
+
+namespace {
+
+
+void append(Lines& lines, const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); }
+
+// A sum of zero, the sum of nothing included, reads as no figure.
+Value present_sum(Value sum) { return sum && *sum != 0 ? sum : std::nullopt; }
+
+Value minus(Value a, Value b) { return a && b ? Value(*a - *b) : std::nullopt; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// HPV
+
+HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                 const UnitAntigenValue& target_of, int months, const ScopeTotal* scope) {
+    HpvGrid grid;
+    grid.headers = {"HD",
+                    "HPV BOYS TARGET/YR",
+                    "HPV GIRLS TARGET/YR",
+                    "HPV BOYS VACCINATED",
+                    "HPV GIRLS VACCINATED",
+                    "% COVERAGE BOYS",
+                    "% COVERAGE GIRLS"};
+    const double scale = months != 0 ? 12.0 / months : 1.0;
+    const auto yearly = [&](Value period) { return period ? Value(*period * scale) : std::nullopt; };
+    const auto target_cell = [](Value target) {
+        return target ? num(target) : std::string(formatting::NOT_IN_EXPORT);
+    };
+    Value boys_yearly_total, girls_yearly_total;
+    for (const auto& unit : districts) {
+        const Value boys = value_of(unit, "HPV_boys");
+        const Value girls = value_of(unit, "HPV_girls");
+        const Value boys_target = target_of(unit, "boys_9y");
+        const Value girls_target = target_of(unit, "girls_9y");
+        const Value boys_yearly = yearly(boys_target);
+        const Value girls_yearly = yearly(girls_target);
+        if (!boys_yearly || !girls_yearly) grid.missing_target = true;
+        grid.boys_total = _acc(grid.boys_total, boys);
+        grid.girls_total = _acc(grid.girls_total, girls);
+        boys_yearly_total = _acc(boys_yearly_total, boys_yearly);
+        girls_yearly_total = _acc(girls_yearly_total, girls_yearly);
+        grid.rows.push_back({unit, target_cell(boys_yearly), target_cell(girls_yearly), num(boys), num(girls),
+                             boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
+                                         : std::string(formatting::NOT_IN_EXPORT),
+                             formatting::coverage_cell_no_blue(girls, girls_target)});
+    }
+    if (scope) {
+        // The scope's own figures where it holds them, else the rows' sums.
+        if (const Value own = scope->doses("HPV_boys")) grid.boys_total = own;
+        if (const Value own = scope->doses("HPV_girls")) grid.girls_total = own;
+        if (const Value own = scope->target("boys_9y")) boys_yearly_total = yearly(own);
+        if (const Value own = scope->target("girls_9y")) girls_yearly_total = yearly(own);
+    }
+    const auto total_coverage = [&](Value doses, Value yearly_total) {
+        if (!yearly_total) return std::string(formatting::NOT_IN_EXPORT);
+        return formatting::coverage_cell_no_blue(doses, *yearly_total / scale);
+    };
+    grid.rows.push_back({std::string(TOTAL_ROW), target_cell(boys_yearly_total), target_cell(girls_yearly_total),
+                         num(grid.boys_total), num(grid.girls_total),
+                         total_coverage(grid.boys_total, boys_yearly_total),
+                         total_coverage(grid.girls_total, girls_yearly_total)});
+    return grid;
+}
+
+Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
+          const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
+    const HpvGrid grid = hpv_grid(districts, value_of, target_of, ctx.month_count());
+    const std::string period = ctx.period_label();
+    Lines lines = narrative::lead(
+        "Adolescent vaccination against HPV is presented in the table below, against the adolescent girls' cohort "
+        "carried by the population dataset.",
+        "La vaccination des adolescents contre le HPV est pr\u00e9sent\u00e9e dans le tableau ci-dessous, "
+        "rapport\u00e9e \u00e0 la cohorte des adolescentes port\u00e9e par la base de population.");
+    append(lines, formatting::table(grid.headers, grid.rows, T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
+    if (grid.girls_total || grid.boys_total) {
+        const std::string girls = num(grid.girls_total), boys = num(grid.boys_total);
+        append(lines, narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
+                                      girls + " filles et " + boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " +
+                                          period + "."));
+    }
+    append(lines,
+           narrative::note(
+               "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source carries to a "
+               "10-13 cohort. Coverage is against the share of that year which falls in the period. No source carries a "
+               "male adolescent band, so the boys' column uses the same band.",
+               "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans du CIS, l'\u00e9quivalent le plus proche "
+               "d'une cohorte de 10 \u00e0 13 ans port\u00e9e par les sources, utilis\u00e9e pour les deux sexes. La couverture est "
+               "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode. Aucune source ne porte de tranche "
+               "masculine adolescente : la colonne gar\u00e7ons reprend la m\u00eame tranche."));
+    if (grid.missing_target) {
+        lines.push_back(formatting::for_the_unit(
+            "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "
+            "a male adolescent band, so the boys' target and coverage cannot be computed from either source",
+            "fournir la cohorte des gar\u00e7ons adolescents. Ni le classeur microplan ni le jeu de donn\u00e9es CIS ne "
+            "comportent de tranche masculine adolescente : la cible et la couverture gar\u00e7ons ne peuvent \u00eatre "
+            "calcul\u00e9es"));
+        lines.emplace_back();
+    }
+    append(lines, narrative::dhis2_source(period));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Pregnant women
+
+Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                         const UnitAntigenValue& target_of, const ScopeTotal* scope) {
+    constexpr int DOSES = 5;
+    Grid grid;
+    grid.headers = {"HD", "PREGNANT WOMEN TARGET"};
+    for (int k = 1; k <= DOSES; ++k) grid.headers.push_back("TD" + std::to_string(k));
+    for (int k = 1; k <= DOSES; ++k) grid.headers.push_back("TD" + std::to_string(k) + " %");
+    Value target_total;
+    std::vector<Value> dose_totals(DOSES);
+    for (const auto& unit : districts) {
+        const Value target = target_of(unit, "pregnant_women");
+        target_total = _acc(target_total, target);
+        std::vector<std::string> row{unit, num(target)};
+        std::vector<Value> doses(DOSES);
+        for (int k = 0; k < DOSES; ++k) {
+            doses[k] = value_of(unit, "Td" + std::to_string(k + 1));
+            dose_totals[k] = _acc(dose_totals[k], doses[k]);
+            row.push_back(num(doses[k]));
+        }
+        for (int k = 0; k < DOSES; ++k) row.push_back(formatting::coverage_cell(doses[k], target));
+        grid.rows.push_back(std::move(row));
+    }
+    if (scope) {
+        if (const Value own = scope->target("pregnant_women")) target_total = own;
+        for (int k = 0; k < DOSES; ++k)
+            if (const Value own = scope->doses("Td" + std::to_string(k + 1))) dose_totals[k] = own;
+    }
+    std::vector<std::string> total{std::string(TOTAL_ROW), num(target_total)};
+    for (const auto& doses : dose_totals) total.push_back(num(doses));
+    for (const auto& doses : dose_totals) total.push_back(formatting::coverage_cell(doses, target_total));
+    grid.rows.push_back(std::move(total));
+    return grid;
+}
+
+Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                     const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
+    const Grid grid = pregnant_women_grid(districts, value_of, target_of);
+    const std::string period = ctx.period_label();
+    Lines lines = narrative::lead(
+        "Vaccination of pregnant women against tetanus is presented in the table below: the doses given, then the "
+        "coverage of each dose against the expected number of pregnant women.",
+        "La vaccination antit\u00e9tanique des femmes enceintes est pr\u00e9sent\u00e9e dans le tableau ci-dessous : "
+        "les doses administr\u00e9es, puis la couverture de chaque dose rapport\u00e9e aux femmes enceintes "
+        "attendues.");
+    append(lines, formatting::table(grid.headers, grid.rows,
+                                    T("Vaccination of Pregnant Women, " + period,
+                                      "Vaccination des femmes enceintes, " + period),
+                                    narrative::src_both(ctx)));
+    std::vector<narrative::Row> pairs;
+    std::vector<Value> coverages;
+    Value given, wanted;
+    for (const auto& unit : districts) {
+        const Value first = value_of(unit, "Td1");
+        const Value target = target_of(unit, "pregnant_women");
+        const Value coverage = formatting::coverage(first, target);
+        pairs.emplace_back(core::render::markdown::line_safe(unit), coverage);
+        coverages.push_back(coverage);
+        given = _acc(given, first);
+        wanted = _acc(wanted, target);
+    }
+    append(lines, narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"}));
+    append(lines, narrative::extremes(pairs, "Td 1 coverage", "couverture Td 1"));
+    append(lines, narrative::shortfall(present_sum(given), present_sum(wanted), "pregnant women with no first dose of Td",
+                                       "femmes enceintes sans premi\u00e8re dose de Td"));
+    append(lines, _year_on_year(ctx, "Td1", "first tetanus doses", "les premi\u00e8res doses antit\u00e9taniques"));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Unvaccinated children
+
+namespace {
+
+// The zero-dose children of some health areas, added as a district's own
+// zero-dose table adds them: a shortfall above 0 counts, its area's target
+// is the base of the share whatever the shortfall's sign.
+struct ZeroDoseSum {
+    ZeroDose sum;
+    void add(Value target, Value penta1) {
+        const Value zero = minus(target, penta1);
+        if (!zero) return;
+        sum.base = _acc(sum.base, target);
+        if (*zero > 0) sum.count = _acc(sum.count, zero);
+        else if (!sum.count) sum.count = 0.0;
+    }
+};
+
+}  // namespace
+
+std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx) {
+    // The areas a district report lists: the denominators' areas of each
+    // district, and the tree's areas the model holds under the district of
+    // their facilities (their target, if any, the CIS figure), each
+    // district's area once whatever its spelling.
+    std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& [district, area] : areas) seen.emplace(base::casefold(district), targets::join_key(area));
+    for (const auto& [facility, area] : ctx.model.facility_area) {
+        const std::string* district = ctx.model.facility_district.find(facility);
+        if (!district || district->empty()) continue;
+        if (seen.emplace(base::casefold(*district), targets::join_key(area)).second) areas.emplace_back(*district, area);
+    }
+    std::vector<AreaZeroDoseRow> rows;
+    if (areas.empty()) return rows;
+    const AreaHelpers helpers = area_helpers(ctx);
+    for (const auto& [district, area] : areas)
+        rows.push_back({district, area, helpers.target_of(area, "surviving_infants"), helpers.value_of(area, "Penta1")});
+    return rows;
+}
+
+ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows) {
+    return [rows = std::move(rows)](const std::string& unit) {
+        const std::string wanted = base::casefold(unit);
+        ZeroDoseSum total;
+        for (const auto& row : rows)
+            if (base::casefold(row.district) == wanted) total.add(row.target, row.penta1);
+        return total.sum;
+    };
+}
+
+Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area) {
+    Grid grid;
+    grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
+                    "% OF under vaccinated"};
+    // The zero-dose share of the total is of the targets of the units with a
+    // zero-dose figure: a unit without Penta 1 has none, and its target
+    // would lower the share as if its children were all reached.
+    Value target_total, penta1_total, zero_total, under_total, zero_target;
+    for (const auto& unit : districts) {
+        const Value target = target_of(unit, "surviving_infants");
+        const Value penta1 = value_of(unit, "Penta1");
+        const Value penta3 = value_of(unit, "Penta3");
+        Value zero = minus(target, penta1);
+        Value zero_base = target;
+        if (by_area) {
+            const ZeroDose areas = (*by_area)(unit);
+            zero = areas.count;
+            zero_base = areas.base;
+        }
+        const Value under = minus(penta1, penta3);
+        target_total = _acc(target_total, target);
+        penta1_total = _acc(penta1_total, penta1);
+        if (zero) zero_target = _acc(zero_target, zero_base);
+        if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
+        if (under && *under > 0) under_total = _acc(under_total, under);
+        grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
+                             _zero_share(zero, zero_base), formatting::anomaly_cell(under, 0),
+                             _zero_share(under, penta1)});
+    }
+    grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
+                         _zero_share(zero_total, zero_target), num(under_total, 0),
+                         _zero_share(under_total, penta1_total)});
+    return grid;
+}
+
+Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
+                   const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
+    const std::vector<std::string> headers{"Districts", "Target 0-11 mois", "0-11 months vaccinated",
+                                           "0-11 mths unvaccinated"};
+    // A district's unvaccinated children are its health areas' zero-dose
+    // children, the figure its own report gives: an area above its target
+    // does not cancel another's shortfall, and an area without Penta 1 has
+    // no figure.
+    const std::vector<AreaZeroDoseRow> area_rows = area_zero_dose_rows(ctx);
+    const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
+    std::vector<std::vector<std::string>> rows;
+    Value target_total, vaccinated_total, remainder_total;
+    for (const auto& unit : districts) {
+        const Value target = target_of(unit, "surviving_infants");
+        const Value vaccinated = value_of(unit, "Penta1");
+        target_total = _acc(target_total, target);
+        vaccinated_total = _acc(vaccinated_total, vaccinated);
+        const Value remainder = by_area(unit).count;
+        if (remainder && *remainder > 0) remainder_total = _acc(remainder_total, remainder);
+        rows.push_back({unit, num(target, 0), num(vaccinated), remainder ? num(remainder, 0) : dash()});
+    }
+    rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(vaccinated_total), num(remainder_total, 0)});
+
+    const std::string period = ctx.period_label();
+    Lines lines = narrative::lead("The situation of unvaccinated children in Penta 1 is presented in the table below.",
+                                  "La situation des enfants non vaccin\u00e9s au Penta 1 est pr\u00e9sent\u00e9e dans le tableau "
+                                  "ci-dessous.");
+    append(lines, formatting::table(headers, rows,
+                                    T("Number of Unvaccinated Children Per District, " + period,
+                                      "Nombre d'enfants non vaccin\u00e9s par district, " + period)));
+    append(lines, narrative::note(
+                      "Unvaccinated children are counted health area by health area, as each district's own report "
+                      "counts them: an area's Penta 1 above its target does not cancel another area's shortfall, and "
+                      "an area without Penta 1 or without a target has no figure. A district's figure is therefore "
+                      "not its target less its vaccinated children.",
+                      "Les enfants non vaccin\u00e9s sont compt\u00e9s aire par aire, comme le rapport de chaque district les "
+                      "compte : le Penta 1 d'une aire au-del\u00e0 de sa cible ne compense pas le d\u00e9ficit d'une autre, et "
+                      "une aire sans Penta 1 ou sans cible n'a pas de chiffre. Le chiffre d'un district n'est donc pas "
+                      "sa cible moins ses enfants vaccin\u00e9s."));
+    append(lines, narrative::dhis2_source(period));
+    std::vector<findings::ZeroDoseRow> zero_rows;
+    for (const auto& unit : districts)
+        for (const auto& row : area_rows)
+            if (base::casefold(row.district) == base::casefold(unit)) zero_rows.push_back({row.area, row.target, row.penta1});
+    append(lines, findings::zero_dose(zero_rows, "health area", "aire"));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Years compared
+
+Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
+                 const std::vector<std::string>& /*districts*/, const MonthlyByYear& monthly_by_year,
+                 const MonthsByYear& months_by_year) {
+    const std::string label = label_of(antigen);
+    std::vector<std::string> years;
+    for (const auto& [year, months] : monthly_by_year) years.push_back(year);
+    std::sort(years.begin(), years.end());
+    if (years.size() < 2)
+        return narrative::note(
+            "Only one year of " + label +
+                " data is held, so there is no comparison to draw. Run the targeted fetch for the earlier years (" +
+                std::string(HISTORY_FETCH_EN) + ", then " + std::string(HISTORY_IMPORT_EN) + ").",
+            "Une seule ann\u00e9e de donn\u00e9es " + label +
+                " est disponible : aucune comparaison possible. Lancer la r\u00e9cup\u00e9ration cibl\u00e9e (" +
+                std::string(HISTORY_FETCH_FR) + " puis " + std::string(HISTORY_IMPORT_FR) + ").");
+
+    figures::Series series;
+    std::string joined;
+    for (const auto& year : years) {
+        const auto& months = monthly_by_year.at(year);
+        figures::Values values(12);
+        for (int m = 1; m <= 12; ++m)
+            if (const auto found = months.find(m); found != months.end()) values[m - 1] = found->second;
+        series.set(year, std::move(values));
+        joined += (joined.empty() ? "" : "/") + year;
+    }
+    const std::string title =
+        T("Comparison of children vaccinated in " + label + ", " + joined,
+          "Comparaison des enfants vaccines en " + label + ", " + joined);
+    Lines lines;
+    if (ctx.figures) {
+        const std::vector<std::string> month_labels(MONTH_LABELS.begin(), MONTH_LABELS.end());
+        if (const auto picture =
+                ctx.figures->year_lines(month_labels, series, title, T("Children vaccinated", "Enfants vaccines")))
+            append(lines, formatting::figure(base::path_text(*picture), title));
+    }
+    append(lines, narrative::dhis2_source(ctx.period_label()));
+
+    std::string parts;
+    for (const auto& [year, values] : series) {
+        double total = 0;
+        for (const auto& value : values)
+            if (value) total += *value;
+        std::string part = year + " " + num(total);
+        const int* held = months_by_year.find(year);
+        if (held && *held != 0) {
+            const std::string count = std::to_string(*held);
+            part += T(" over " + count + (*held == 1 ? " month" : " months"), " sur " + count + " mois");
+        }
+        parts += (parts.empty() ? "" : ", ") + part;
+    }
+    append(lines, narrative::note("Regional " + label + " doses by year: " + parts + ".",
+                                  "Doses " + label + " r\u00e9gionales par ann\u00e9e : " + parts + "."));
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_reference_tables

@@ -1,0 +1,79 @@
+// The deck's vaccine-management pages (quantity used against doses
+// recorded, and the wastage between them) and a district's stock table.
+#include <string>
+#include <vector>
+
+#include "legacy/epi_report/grids/reference_tables.hpp"
+
+namespace corvane::legacy::epi_report::epi_reference_tables {
+
+using formatting::num;
+
+namespace {
+
+Value movement(const std::optional<StockRecord>& record, std::string_view name) {
+    if (!record) return std::nullopt;
+    const double* held = record->find(name);
+    return held ? Value(*held) : std::nullopt;
+}
+
+}  // namespace
+
+StockRecord stock_record(const epi_data::StockBucket& bucket) {
+    StockRecord record;
+    if (bucket.opening) record.set("opening", *bucket.opening);
+    for (const auto& [name, value] : bucket.flows) record.set(name, value);
+    if (bucket.closing) record.set("closing", *bucket.closing);
+    return record;
+}
+
+Grid vaccine_management_grid(const std::vector<std::string>& districts, const UnitStockOf& stock_of,
+                             const UnitAntigenValue& doses_of, const std::vector<VaccineGroup>& vaccines) {
+    Grid grid;
+    grid.headers.push_back("HD");
+    for (const auto& group : vaccines) {
+        grid.headers.push_back(std::string(group.label) + " Qty used");
+        grid.headers.push_back("Doses recorded");
+        grid.headers.push_back("Wastage");
+    }
+    std::vector<Value> used_totals(vaccines.size());
+    std::vector<Value> doses_totals(vaccines.size());
+    for (const auto& unit : districts) {
+        std::vector<std::string> row{unit};
+        for (std::size_t g = 0; g < vaccines.size(); ++g) {
+            const auto& group = vaccines[g];
+            const Value used = movement(stock_of(unit, std::string(group.key)), "used");
+            Value doses;
+            for (const auto antigen : group.antigens) doses = _acc(doses, doses_of(unit, std::string(antigen)));
+            used_totals[g] = _acc(used_totals[g], used);
+            doses_totals[g] = _acc(doses_totals[g], doses);
+            row.push_back(num(used));
+            row.push_back(num(doses));
+            row.push_back(_wastage(used, doses));
+        }
+        grid.rows.push_back(std::move(row));
+    }
+    std::vector<std::string> total{std::string(TOTAL_ROW)};
+    for (std::size_t g = 0; g < vaccines.size(); ++g) {
+        total.push_back(num(used_totals[g]));
+        total.push_back(num(doses_totals[g]));
+        total.push_back(_wastage(used_totals[g], doses_totals[g]));
+    }
+    grid.rows.push_back(std::move(total));
+    return grid;
+}
+
+Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_of) {
+    Grid grid;
+    grid.headers = {"Antigen", "Opening stock", "Received", "Used", "Closing stock", "Lost", "Stock-out days"};
+    for (const auto& key : vaccines) {
+        const auto record = stock_of(key);
+        grid.rows.push_back({key, num(movement(record, "opening")), num(movement(record, "received")),
+                             num(movement(record, "used")), num(movement(record, "closing")),
+                             num(movement(record, "lost")),
+                             formatting::anomaly_cell(movement(record, "stockout_days"))});
+    }
+    return grid;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_reference_tables

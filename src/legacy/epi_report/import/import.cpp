@@ -1,0 +1,676 @@
+// The import: fetched files read into rows and merged into the parsed cache.
+//
+// What an import replaces follows from its rows alone: a value row replaces
+// the cached rows of its (month, district), or of its (period, district)
+// when its period is no month or week; a rate row the cached rates of its
+// (period, district), so that one district's fetch leaves the other
+// districts' rates alone.
+//
+// A previous cache in the writer's form (the one every import leaves) is
+// not read into rows: the rows it keeps are copied from its file as they
+// stand while the new file is written, which is most of a one-month import
+// into a region's eighteen months. Any other is read whole, as the rewrite
+// of the same rows gives the same bytes.
+//
+// The files of one import go in together: a file a reader refuses refuses
+// the import before anything is written, and the raw copies are written
+// only once the new cache stands whole beside the old one.
+#include <algorithm>
+#include <bit>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_set>
+
+#include "base/csv.hpp"
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/file_time.hpp"
+#include "base/platform.hpp"
+#include "base/temporaries.hpp"
+#include "base/unicode.hpp"
+#include "legacy/epi_report/import/config.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/import/splice.hpp"
+
+namespace corvane::legacy::epi_report::ingest_epi {
+
+namespace detail {
+Cache read_cache_file(const std::filesystem::path& file, bool lists_only);
+}
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::uint64_t pair_key(Name a, Name b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
+
+struct Quad {
+    Name a, b, c, d;
+    bool operator==(const Quad&) const = default;
+};
+
+// The keys met so far among an import's rows: the positions of their rows
+// in a table by open addressing, at most half full, rather than a node for
+// each of a region's two million rows.
+template <class Row, class KeyOf>
+class KeysSeen {
+public:
+    KeysSeen(const std::vector<Row>& rows, KeyOf key_of)
+        : rows_(rows), key_of_(key_of), slots_(std::bit_ceil(std::max<std::size_t>(16, rows.size() * 2)), 0) {}
+
+    // True the first time the key of rows[i] is offered.
+    bool insert(std::size_t i) {
+        const Quad key = key_of_(rows_[i]);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = spread(key) & mask;; at = (at + 1) & mask) {
+            std::uint32_t& slot = slots_[at];
+            if (slot == 0) {
+                slot = static_cast<std::uint32_t>(i + 1);
+                return true;
+            }
+            if (key_of_(rows_[slot - 1]) == key) return false;
+        }
+    }
+
+private:
+    static std::size_t spread(const Quad& q) {
+        std::uint64_t x = pair_key(q.a, q.b) * 0x9E3779B97F4A7C15ull ^ pair_key(q.c, q.d);
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        return static_cast<std::size_t>(x);
+    }
+    const std::vector<Row>& rows_;
+    KeyOf key_of_;
+    std::vector<std::uint32_t> slots_;  // row position + 1; 0 is free
+};
+
+Quad rate_key(const RateRow& r) { return {r.dataset, r.metric, r.period, r.orgunit_id}; }
+
+// The text as the import reads a file: undecodable bytes replaced, every CR
+// LF and lone CR an LF; a byte-order mark stays.
+std::string text_of(std::string bytes) {
+    std::string text = base::is_valid_utf8(bytes) ? std::move(bytes) : base::decode_utf8_lossy(bytes);
+    if (text.find('\r') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool ends_line(std::string_view text, std::size_t at) {
+    // The byte before `at` closes a line break (the last byte of a
+    // multi-byte break included).
+    const auto c = static_cast<unsigned char>(text[at - 1]);
+    if (c == '\n' || c == '\v' || c == '\f' || (c >= 0x1c && c <= 0x1e)) return true;
+    if (c == 0x85) return at >= 2 && static_cast<unsigned char>(text[at - 2]) == 0xC2;
+    if (c == 0xA8 || c == 0xA9)
+        return at >= 3 && static_cast<unsigned char>(text[at - 3]) == 0xE2 && static_cast<unsigned char>(text[at - 2]) == 0x80;
+    return false;
+}
+
+// The scope= and period= tokens of the first bundle header line.
+void read_header(std::string_view text, std::set<std::string>& scopes, std::set<std::string>& periods) {
+    for (std::size_t at = text.find(BUNDLE_MARKER); at != std::string_view::npos; at = text.find(BUNDLE_MARKER, at + 1)) {
+        if (at > 0 && !ends_line(text, at)) continue;
+        std::size_t end = at;
+        while (end < text.size()) {
+            const auto c = static_cast<unsigned char>(text[end]);
+            if (c == '\n' || c == '\v' || c == '\f' || (c >= 0x1c && c <= 0x1e)) break;
+            if (c == 0xC2 && end + 1 < text.size() && static_cast<unsigned char>(text[end + 1]) == 0x85) break;
+            if (c == 0xE2 && end + 2 < text.size() && static_cast<unsigned char>(text[end + 1]) == 0x80 &&
+                (static_cast<unsigned char>(text[end + 2]) == 0xA8 || static_cast<unsigned char>(text[end + 2]) == 0xA9))
+                break;
+            ++end;
+        }
+        for (const std::string& token : base::split_whitespace(text.substr(at, end - at))) {
+            if (token.starts_with("scope=")) scopes.insert(token.substr(6));
+            if (token.starts_with("period=")) periods.insert(token.substr(7));
+        }
+        return;
+    }
+}
+
+std::vector<std::string> sorted_distinct(const Cache& cache, const std::vector<ValueRow>& rows,
+                                         Name (Cache::*field)(const ValueRow&) const) {
+    std::unordered_set<Name> seen;
+    for (const ValueRow& r : rows) {
+        const Name n = (cache.*field)(r);
+        if (n != ABSENT && !cache.text(n).empty()) seen.insert(n);
+    }
+    std::vector<std::string> out;
+    out.reserve(seen.size());
+    for (Name n : seen) out.emplace_back(cache.text(n));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Names met, marked by index: the districts, months and facilities of the
+// merged value rows, for the header lists and the statistics.
+class NamesMet {
+public:
+    explicit NamesMet(const Names& names) : names_(names) {}
+    void add(Name name) {
+        if (name >= met_.size()) met_.resize(std::max<std::size_t>(name + 1u, names_.size()), 0);
+        met_[name] = 1;
+    }
+    // The texts marked, without the empty one, sorted.
+    std::vector<std::string> sorted() const {
+        std::vector<std::string> out;
+        for (std::size_t n = 1; n < met_.size(); ++n)
+            if (met_[n] && !names_.text(static_cast<Name>(n)).empty()) out.emplace_back(names_.text(static_cast<Name>(n)));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::int64_t count() const {
+        std::int64_t c = 0;
+        for (std::size_t n = 1; n < met_.size(); ++n) c += met_[n] && !names_.text(static_cast<Name>(n)).empty();
+        return c;
+    }
+
+private:
+    const Names& names_;
+    std::vector<char> met_;
+};
+
+std::vector<std::string> union_of(const std::vector<std::string>& held, const std::set<std::string>& added) {
+    std::set<std::string> all(held.begin(), held.end());
+    all.insert(added.begin(), added.end());
+    return {all.begin(), all.end()};
+}
+
+// The previous cache. One in the writer's form is opened, its header read
+// and its rows left in the file, to be copied as the new one is written.
+// Any other is read whole, or is an empty one. One that cannot be read as a
+// cache is not taken for empty (the import would then wipe the history it
+// holds): it is moved aside, under a stamped name beside it, once the
+// import's own files have all been read, and the raw copies of the earlier
+// imports are replayed in its place.
+struct Previous {
+    Cache cache;
+    std::ifstream in;
+    // What is copied is not read again, and the file goes once the new one
+    // is written: the system need not keep what the copy has read of it.
+    std::unique_ptr<base::ReadOnce> read_once;
+    std::unique_ptr<detail::CacheSplicer> splicer;  // with `in` open, in the writer's form as far as read
+    detail::CacheSplicer::Header header;
+    bool unreadable = false;
+    std::string why;
+
+    void close() {
+        splicer.reset();
+        read_once.reset();
+        if (in.is_open()) in.close();
+    }
+};
+
+void read_previous_whole(const fs::path& file, Previous& p) {
+    p.close();
+    p.cache = Cache{};
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    try {
+        p.cache = detail::read_cache_file(file, false);
+    } catch (const base::ValueError& e) {
+        p.cache = Cache{};
+        p.unreadable = true;
+        p.why = e.what();
+    }
+}
+
+void open_previous(const fs::path& file, Previous& p) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    if (detail::splice_previous_cache) {
+        p.in.open(file, std::ios::binary);
+        if (!p.in) throw std::system_error(errno ? errno : EIO, std::generic_category(), base::path_text(file));
+        p.read_once = std::make_unique<base::ReadOnce>(file);
+        p.splicer = std::make_unique<detail::CacheSplicer>(p.in, p.cache.names, base::path_text(file),
+                                                           [once = p.read_once.get()](std::uint64_t n) { once->behind(n); });
+        try {
+            p.header = p.splicer->header();
+            return;
+        } catch (const detail::NotWriterForm&) {
+        }
+    }
+    read_previous_whole(file, p);
+}
+
+// This import's files read: their rows, and the scopes and periods of their
+// bundle headers.
+struct Incoming {
+    std::vector<ValueRow> values;
+    std::vector<RateRow> rates;
+    std::set<std::string> scopes, bundle_periods;
+};
+
+// One file's sections read into `in`. A section a reader refuses refuses
+// the file, named in the error.
+void read_one(const fs::path& path, Incoming& in, ExportMemo& memo, ImportStats& stats) {
+    const std::string text = text_of(base::read_file(path));
+    read_header(text, in.scopes, in.bundle_periods);
+    auto sections = bundle_sections(text);
+    const std::string file_name = base::path_text(path.filename());
+    const bool plain = sections.empty();
+    if (plain) sections.set(file_name, SectionBody(std::string_view(text)));
+    for (const auto& [name, section] : sections) {
+        const std::string_view body = section.text();
+        std::int64_t count = 0;
+        try {
+            if (name.starts_with("rates_")) {
+                auto rows = parse_rates(body, memo);
+                count = static_cast<std::int64_t>(rows.size());
+                in.rates.insert(in.rates.end(), rows.begin(), rows.end());
+            } else {
+                auto rows = parse_data_values(body, memo);
+                count = static_cast<std::int64_t>(rows.size());
+                in.values.insert(in.values.end(), rows.begin(), rows.end());
+            }
+        } catch (const base::CsvError& e) {
+            throw FileRefused(plain ? file_name : file_name + ", section " + name, e.what());
+        }
+        stats.sections.set(name, count);
+    }
+}
+
+Incoming read_incoming(const std::vector<fs::path>& paths, Names& names, ImportStats& stats) {
+    Incoming in;
+    ExportMemo memo(names);
+    for (const fs::path& path : paths) read_one(path, in, memo, stats);
+    return in;
+}
+
+// What an import's rows replace among the cached ones.
+class Replaced {
+public:
+    Replaced(const Cache& cache, const std::vector<ValueRow>& values, const std::vector<RateRow>& rates)
+        : names_(cache.names) {
+        for (const ValueRow& r : values) {
+            const Name month = cache.month(r), district = cache.district(r);
+            if (has_month(month)) month_keys_.insert(pair_key(month, district));
+            else period_keys_.insert(pair_key(cache.period(r), district));
+        }
+        for (const RateRow& r : rates)
+            if (r.period != ABSENT && !names_.text(r.period).empty()) rate_keys_.insert(pair_key(r.period, r.district));
+    }
+    // A cached value row by its (month, district), or by its (period,
+    // district) when it has no month.
+    bool value(Name month, Name district, Name period) const {
+        return has_month(month) ? month_keys_.count(pair_key(month, district)) > 0
+                                : period_keys_.count(pair_key(period, district)) > 0;
+    }
+    bool rate(Name period, Name district) const { return rate_keys_.count(pair_key(period, district)) > 0; }
+
+private:
+    bool has_month(Name month) const { return month != ABSENT && !names_.text(month).empty(); }
+    const Names& names_;
+    std::unordered_set<std::uint64_t> month_keys_, period_keys_, rate_keys_;
+};
+
+// Of an import's value rows sharing a key, the last wins; the winners keep
+// their order.
+std::vector<ValueRow> value_winners(const Cache& cache, const std::vector<ValueRow>& incoming) {
+    const auto value_key = [&cache](const ValueRow& r) -> Quad {
+        return {cache.element_id(r), r.category, cache.orgunit_id(r), cache.month(r)};
+    };
+    KeysSeen<ValueRow, decltype(value_key)> seen(incoming, value_key);
+    std::vector<ValueRow> winners;
+    for (std::size_t i = incoming.size(); i-- > 0;)
+        if (seen.insert(i)) winners.push_back(incoming[i]);
+    std::reverse(winners.begin(), winners.end());
+    return winners;
+}
+// Of its rate rows sharing a key, the first.
+std::vector<RateRow> rate_winners(const std::vector<RateRow>& incoming) {
+    KeysSeen<RateRow, Quad (*)(const RateRow&)> seen(incoming, rate_key);
+    std::vector<RateRow> winners;
+    for (std::size_t i = 0; i < incoming.size(); ++i)
+        if (seen.insert(i)) winners.push_back(incoming[i]);
+    return winners;
+}
+
+// The raw copies of the earlier imports, replayed into `cache` (read whole,
+// empty once its file was found unreadable) as those imports merged them:
+// oldest first, each import's rows replacing the (month, district) and
+// (period, district) pairs it brought. The copies of one import were written
+// within moments of each other; a copy more than a few seconds after the one
+// before begins a later import. This import's own copies are not written
+// yet: its rows come last, in the merge.
+void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
+    constexpr std::int64_t SAME_IMPORT_NS = 5'000'000'000;
+    const fs::path raw = detail::raw_folder();
+    std::vector<std::pair<std::int64_t, fs::path>> copies;
+    std::error_code ec;
+    for (const fs::path& entry : base::list_dir(raw)) {
+        if (!fs::is_regular_file(entry, ec)) continue;
+        copies.emplace_back(base::modified_time_ns(entry).value_or(0), entry);
+    }
+    std::sort(copies.begin(), copies.end());
+
+    // Each import's rows, oldest import first.
+    std::vector<Incoming> imports;
+    ExportMemo memo(cache.names);
+    std::optional<std::int64_t> last;
+    for (const auto& [time, copy] : copies) {
+        Incoming one;
+        ImportStats ignored;
+        try {
+            read_one(copy, one, memo, ignored);
+        } catch (const FileRefused&) {
+            stats.raw_refused.push_back(base::path_text(copy.filename()));
+            continue;
+        }
+        if (!last || time - *last > SAME_IMPORT_NS) imports.emplace_back();
+        last = time;
+        Incoming& into = imports.back();
+        into.values.insert(into.values.end(), one.values.begin(), one.values.end());
+        into.rates.insert(into.rates.end(), one.rates.begin(), one.rates.end());
+        incoming.scopes.insert(one.scopes.begin(), one.scopes.end());
+        incoming.bundle_periods.insert(one.bundle_periods.begin(), one.bundle_periods.end());
+        stats.rebuilt_from.push_back(base::path_text(copy.filename()));
+    }
+
+    // Newest import first: a row stays unless a later import brought its pair.
+    std::vector<ValueRow> claimed_values;
+    std::vector<RateRow> claimed_rates;
+    std::vector<std::vector<ValueRow>> kept_values(imports.size());
+    std::vector<std::vector<RateRow>> kept_rates(imports.size());
+    for (std::size_t i = imports.size(); i-- > 0;) {
+        const Replaced later(cache, claimed_values, claimed_rates);
+        for (const ValueRow& r : value_winners(cache, imports[i].values))
+            if (!later.value(cache.month(r), cache.district(r), cache.period(r))) kept_values[i].push_back(r);
+        for (const RateRow& r : rate_winners(imports[i].rates))
+            if (!later.rate(r.period, r.district)) kept_rates[i].push_back(r);
+        claimed_values.insert(claimed_values.end(), imports[i].values.begin(), imports[i].values.end());
+        claimed_rates.insert(claimed_rates.end(), imports[i].rates.begin(), imports[i].rates.end());
+        imports[i] = Incoming{};
+    }
+    cache.values.clear();
+    cache.rates.clear();
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+        cache.values.insert(cache.values.end(), kept_values[i].begin(), kept_values[i].end());
+        cache.rates.insert(cache.rates.end(), kept_rates[i].begin(), kept_rates[i].end());
+    }
+}
+
+fs::path set_aside(const fs::path& file) {
+    const std::string stamp = base::format_time(base::local_time_now(), "%Y%m%d-%H%M%S");
+    const fs::path target =
+        base::first_free_name(file.parent_path(), base::path_from("epi_values.unreadable-" + stamp + ".json"));
+    fs::rename(file, target);
+    return target;
+}
+
+}  // namespace
+
+json ImportStats::to_json() const {
+    json sections_json = json::object();
+    for (const auto& [name, count] : sections) sections_json[name] = count;
+    json out = json::object();
+    out["file"] = base::path_text(file);
+    out["sections"] = std::move(sections_json);
+    out["rows"] = rows;
+    out["rate_rows"] = rate_rows;
+    out["imported_months"] = imported_months;
+    out["months"] = months;
+    out["districts"] = districts;
+    out["districts_missing"] = districts_missing;
+    out["facilities"] = facilities;
+    if (set_aside) {
+        out["set_aside"] = base::path_text(*set_aside);
+        out["why"] = unreadable_why;
+        out["raw"] = base::path_text(raw_folder);
+        out["rebuilt_from"] = rebuilt_from;
+        out["raw_refused"] = raw_refused;
+    }
+    return out;
+}
+
+FileRefused::FileRefused(std::string file, const std::string& why)
+    : base::ValueError(file + ": " + why +
+                       ". Nothing was imported: the files of one import go in together, and the EPI cache still holds "
+                       "what it held. Mend or leave out that file and import the files again."),
+      file_(std::move(file)) {}
+
+namespace {
+
+std::string text_at(const json& stats, const char* key) {
+    const auto it = stats.find(key);
+    return it != stats.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::vector<std::string> texts_at(const json& stats, const char* key) {
+    std::vector<std::string> out;
+    const auto it = stats.find(key);
+    if (it == stats.end() || !it->is_array()) return out;
+    for (const auto& entry : *it)
+        if (entry.is_string()) out.push_back(entry.get<std::string>());
+    return out;
+}
+
+// The command that imports files again, each name quoted.
+std::string import_command(const std::string& folder, const std::vector<std::string>& names) {
+    std::string out = "corvane-epi-fetch import";
+    const fs::path at = base::path_from(folder);
+    for (const std::string& name : names) out += " \"" + base::path_text(at / base::path_from(name)) + "\"";
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> import_notes(const json& stats, std::string_view lang) {
+    if (!stats.is_object() || !stats.contains("set_aside")) return {};
+    const bool fr = lang.starts_with("fr");
+    const std::string kept = text_at(stats, "set_aside"), why = text_at(stats, "why"), raw = text_at(stats, "raw");
+    const std::vector<std::string> used = texts_at(stats, "rebuilt_from"), refused = texts_at(stats, "raw_refused");
+    std::string line = fr ? "Le cache PEV n'a pas pu \u00eatre lu (" + why + ") ; il est conserv\u00e9 sous " + kept + ". "
+                          : "The EPI cache could not be read (" + why + "); it was kept as " + kept + ". ";
+    const std::string n = std::to_string(used.size());
+    if (!used.empty()) {
+        line += fr ? "Il a \u00e9t\u00e9 reconstruit \u00e0 partir des copies brutes des imports pr\u00e9c\u00e9dents "
+                     "conserv\u00e9es dans " + raw + " (" + n + " fichier(s)), puis de cet import."
+                   : "It was rebuilt from the raw copies of earlier imports kept in " + raw + " (" + n + " file" +
+                         (used.size() == 1 ? "" : "s") + "), then this import's files.";
+    } else {
+        line += fr ? "Aucune copie brute d'un import pr\u00e9c\u00e9dent n'est conserv\u00e9e dans " + raw +
+                         " : le cache ne tient que les mois de cet import, et les autres mois manquent jusqu'\u00e0 ce "
+                         "que leurs fichiers soient import\u00e9s de nouveau (corvane-epi-fetch import FICHIER...)."
+                   : "No raw copy of an earlier import is kept in " + raw +
+                         ", so the cache holds this import's months alone: the other months are absent until their "
+                         "files are imported again (corvane-epi-fetch import FILE...).";
+    }
+    std::vector<std::string> out{line};
+    if (!refused.empty()) {
+        std::string names;
+        for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+        const std::string k = std::to_string(refused.size());
+        out.push_back(fr ? k + " copie(s) brute(s) n'ont pas pu \u00eatre lues (" + names +
+                               ") : leurs mois manquent jusqu'\u00e0 ce qu'elles soient corrig\u00e9es et import\u00e9es "
+                               "de nouveau : " + import_command(raw, refused)
+                         : refused.size() == 1
+                             ? "1 raw copy could not be read (" + names +
+                                   "): its months are absent until it is mended and imported again: " +
+                                   import_command(raw, refused)
+                             : k + " raw copies could not be read (" + names +
+                                   "): their months are absent until they are mended and imported again: " +
+                                   import_command(raw, refused));
+    }
+    return out;
+}
+
+namespace {
+
+// Run once the new cache is written whole and before it takes the old one's
+// place: the raw copies, which a failure then leaves the cache untouched by.
+using BeforeCommit = std::function<void()>;
+
+// The cache's bytes through a temporary file; `before` writes rows of the
+// previous cache ahead of the new ones.
+void write_through(const fs::path& file, const Cache& cache, const detail::RowsBefore& values_before,
+                   const detail::RowsBefore& rates_before, const BeforeCommit& before_commit) {
+    base::write_file_atomic(file, [&](const base::ByteSink& sink) {
+        const detail::Sink piece = [&](std::string_view bytes) {
+            sink(bytes);
+            if (detail::after_cache_piece != nullptr) detail::after_cache_piece();
+        };
+        detail::write_cache_after(cache, piece, values_before, rates_before);
+        before_commit();
+    });
+}
+
+// The merge with the previous cache's rows copied as its file has them.
+// Throws detail::NotWriterForm, the new file given up, where the file
+// departs from the writer's form.
+void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
+                   const std::set<std::string>& districts_seen, ImportStats& stats, const BeforeCommit& before_commit) {
+    Cache& cache = previous.cache;
+    const Replaced replaced(cache, incoming.values, incoming.rates);
+    cache.values = value_winners(cache, incoming.values);
+    cache.rates = rate_winners(incoming.rates);
+    // A month or a district of the previous rows stays in the header: all
+    // of its rows replaced, this import holds some of its rows.
+    const std::set<std::string> months(stats.imported_months.begin(), stats.imported_months.end());
+    const detail::CacheSplicer::Header& header = previous.header;
+    cache.months = union_of(header.months, months);
+    cache.districts = union_of(header.districts, districts_seen);
+    cache.scopes = union_of(header.scopes, incoming.scopes);
+    cache.bundle_periods = union_of(header.bundle_periods, incoming.bundle_periods);
+    cache.fixture = false;
+
+    detail::CacheSplicer& old = *previous.splicer;
+    const auto keep_value = [&](Name month, Name district, Name period) { return !replaced.value(month, district, period); };
+    const auto keep_rate = [&](Name period, Name district) { return !replaced.rate(period, district); };
+    write_through(
+        file, cache, [&](const detail::Sink& sink) { return old.copy_values(keep_value, sink); },
+        [&](const detail::Sink& sink) {
+            const bool any = old.copy_rates(keep_rate, sink);
+            old.finish();
+            // Closed before the new file takes its place (Windows renames no open file).
+            previous.in.close();
+            return any;
+        },
+        before_commit);
+    NamesMet facilities(cache.names);
+    for (Name f : old.facilities_kept()) facilities.add(f);
+    for (const ValueRow& r : cache.values) facilities.add(cache.facility(r));
+    stats.rows = old.values_kept() + static_cast<std::int64_t>(cache.values.size());
+    stats.rate_rows = old.rates_kept() + static_cast<std::int64_t>(cache.rates.size());
+    stats.facilities = facilities.count();
+    previous.close();
+}
+
+// The merge with the previous cache read whole.
+void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, ImportStats& stats,
+                 const BeforeCommit& before_commit) {
+    Cache& cache = previous.cache;
+    const Replaced replaced(cache, incoming.values, incoming.rates);
+    NamesMet months(cache.names), districts(cache.names), facilities(cache.names);
+    std::vector<ValueRow> values;
+    std::vector<ValueRow> winners = value_winners(cache, incoming.values);
+    incoming.values = {};
+    values.reserve(cache.values.size() + winners.size());
+    for (const ValueRow& r : cache.values)
+        if (!replaced.value(cache.month(r), cache.district(r), cache.period(r))) values.push_back(r);
+    values.insert(values.end(), winners.begin(), winners.end());
+    winners = {};
+    cache.values = std::move(values);
+    std::vector<RateRow> rates;
+    for (const RateRow& r : cache.rates)
+        if (!replaced.rate(r.period, r.district)) rates.push_back(r);
+    const std::vector<RateRow> rate_rows = rate_winners(incoming.rates);
+    rates.insert(rates.end(), rate_rows.begin(), rate_rows.end());
+    cache.rates = std::move(rates);
+
+    for (const ValueRow& r : cache.values) {
+        months.add(cache.month(r));
+        districts.add(cache.district(r));
+        facilities.add(cache.facility(r));
+    }
+    cache.months = months.sorted();
+    cache.districts = districts.sorted();
+    cache.scopes = union_of(cache.scopes, incoming.scopes);
+    cache.bundle_periods = union_of(cache.bundle_periods, incoming.bundle_periods);
+    cache.fixture = false;
+    write_through(file, cache, nullptr, nullptr, before_commit);
+    stats.rows = static_cast<std::int64_t>(cache.values.size());
+    stats.rate_rows = static_cast<std::int64_t>(cache.rates.size());
+    stats.facilities = facilities.count();
+}
+
+// What this import brings, before any merge: its months and the districts
+// its value rows name.
+std::set<std::string> read_brought(const Cache& cache, const Incoming& incoming, ImportStats& stats) {
+    std::set<std::string> districts_seen;
+    for (const ValueRow& r : incoming.values) {
+        const Name district = cache.district(r);
+        if (district != ABSENT && !cache.text(district).empty()) districts_seen.emplace(cache.text(district));
+    }
+    stats.imported_months = sorted_distinct(cache, incoming.values, &Cache::month);
+    return districts_seen;
+}
+
+}  // namespace
+
+ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
+    detail::ensure_dirs();
+    const fs::path file = cache_file();
+    // What an import killed part way left beside the cache.
+    base::remove_abandoned_temporaries(file);
+    Previous previous;
+    open_previous(file, previous);
+
+    ImportStats stats;
+    Incoming incoming = read_incoming(paths, previous.cache.names, stats);
+    // Once every file is read: a file refused leaves no copy of the others
+    // behind, to be taken later for an import that never was.
+    const BeforeCommit keep_copies = [&paths, keep_raw] {
+        if (keep_raw)
+            for (const fs::path& path : paths) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+    };
+    std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
+    bool merged = false;
+    if (previous.splicer) {
+        try {
+            merge_spliced(file, previous, incoming, districts_seen, stats, keep_copies);
+            merged = true;
+        } catch (const detail::NotWriterForm&) {
+            // Past its header, the file is in another form: read it whole,
+            // and this import's files again into its names.
+            read_previous_whole(file, previous);
+            stats = ImportStats{};
+            incoming = read_incoming(paths, previous.cache.names, stats);
+            districts_seen = read_brought(previous.cache, incoming, stats);
+        }
+    }
+    if (!merged) {
+        if (previous.unreadable) {
+            stats.set_aside = set_aside(file);
+            stats.unreadable_why = previous.why;
+            stats.raw_folder = detail::raw_folder();
+            replay_raw_copies(previous.cache, incoming, stats);
+        }
+        merge_whole(file, previous, incoming, stats, keep_copies);
+    }
+
+    const Cache& cache = previous.cache;
+    stats.file = file;
+    stats.months = cache.months;
+    stats.districts = cache.districts;
+    std::vector<std::string> region = detail::district_names();
+    std::sort(region.begin(), region.end());
+    for (const std::string& d : region)
+        if (!districts_seen.count(d)) stats.districts_missing.push_back(d);
+    return stats;
+}
+
+}  // namespace corvane::legacy::epi_report::ingest_epi

@@ -1,0 +1,395 @@
+#pragma once
+// The immunisation (EPI) report model: one scope (a district name or
+// "REGION") and one period, at every level the report reads: totals per
+// antigen for the scope, per health area, per facility and per month, the
+// districts, reporting completeness and timeliness, the non-dose figures of
+// the immunisation block (activities, defaulters, cold chain, adverse
+// events), vaccine stock, and which months and facilities carried data.
+//
+//   auto cache = std::make_shared<ingest_epi::Cache>(ingest_epi::load_parsed());
+//   const epi_data::Model model = epi_data::build(cache, "Dunor", "202601");
+//   const std::optional<double> penta1 = model.total("Penta1");
+//
+// Missing is never zero: an antigen, unit or month without a record is not
+// a key of its map, a value DHIS2 reported as 0 is one holding 0, and every
+// query answers std::nullopt rather than 0 for what is missing.
+//
+// Units are keyed by name, as the cache carries them. Two facilities (or
+// two health areas) of one name that the same model meets in two districts
+// are not merged: only then is each name made unique, its district in
+// parentheses ("CSB Maro (Hollin)"), and the org-unit id when that is still
+// not enough; a facility's rows are told apart by org-unit id wherever the
+// cache holds it (UnitKeys).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/flat_set.hpp"
+#include "base/ordered_map.hpp"
+#include "base/text_hash.hpp"
+#include "core/dhis2/reference.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+
+namespace corvane::legacy::epi_report::epi_data {
+
+namespace ingest = ingest_epi;
+
+// ---------------------------------------------------------------- antigen groups
+
+inline constexpr std::array<std::string_view, 19> ROUTINE_INFANT{
+    "BCG",  "HepB0", "OPV0", "OPV1", "OPV2", "OPV3",  "IPV1",  "IPV2",  "Penta1", "Penta2",
+    "Penta3", "PCV1", "PCV2", "PCV3", "Rota1", "Rota2", "Rota3", "MR1", "YF"};
+inline constexpr std::array<std::string_view, 4> MALARIA{"RTSS1", "RTSS2", "RTSS3", "RTSS4"};
+inline constexpr std::array<std::string_view, 2> HPV{"HPV_girls", "HPV_boys"};
+inline constexpr std::array<std::string_view, 5> TETANUS{"Td1", "Td2", "Td3", "Td4", "Td5"};
+// MR2 is here only; RTSS4 is also in MALARIA.
+inline constexpr std::array<std::string_view, 2> SECOND_YEAR{"MR2", "RTSS4"};
+
+// ---------------------------------------------------------------- shapes
+
+using Doses = base::OrderedMap<double>;        // antigen -> doses
+using MonthDoses = base::OrderedMap<Doses>;    // month -> antigen -> doses
+// Facility names held by the model's own table of names (Model::intern),
+// in code-point order.
+using NameSet = base::FlatSet<std::string_view>;
+using MonthFacilities = base::OrderedMap<NameSet>;                 // month -> facilities
+using MonthFilled = base::OrderedMap<base::OrderedMap<NameSet>>;   // month -> antigen -> facilities
+
+// Reporting figures: a dataset -> month -> percent map, and a unit's counts
+// map, dataset -> month -> count name ("actual", "expected",
+// "on_time_actual", "on_time") -> count.
+using Percents = base::OrderedMap<base::OrderedMap<double>>;
+using Counts = base::OrderedMap<double>;
+using UnitCounts = base::OrderedMap<base::OrderedMap<Counts>>;
+
+// Activities: activity -> state ("planned", "done", "reached", "total") -> sum.
+using States = base::OrderedMap<double>;
+using Activities = base::OrderedMap<States>;
+
+// One month's stock-card levels of one vaccine at one level.
+struct MonthLevels {
+    std::optional<double> opening;
+    std::optional<double> closing;
+    bool operator==(const MonthLevels&) const = default;
+};
+
+// The stock of one vaccine at one level (the scope, a district or a
+// facility). Flows (received, used, lost, stockout_days, ordered) sum over
+// the period; the levels are collected per month while the rows come in
+// and settled once at the end: the period's opening is its first month's,
+// its closing its last month's, and both are kept only when the stock
+// identity holds.
+struct StockBucket {
+    base::OrderedMap<double> flows;  // movement -> sum, in the order first met
+    // Month text -> levels, while rows are collected; none once settled.
+    std::optional<std::map<std::string, MonthLevels, std::less<>>> months;
+    std::optional<double> opening;   // only after settling, when the identity holds
+    std::optional<double> closing;
+
+    // The sum of one flow, or none when no row carried it.
+    std::optional<double> flow(std::string_view movement) const;
+    bool operator==(const StockBucket&) const = default;
+};
+using Stock = base::OrderedMap<StockBucket>;  // vaccine -> bucket
+
+// ---------------------------------------------------------------- unit keys
+
+// The keys a model gives the facilities and health areas of its rows: the
+// name as the row carries it, unless the rows hold two units of that name.
+// A facility is one org unit (its id, or its name and district for a row
+// without id); a health area is one name within one district. Units of one
+// name in two districts are keyed "name (district)", and facilities still
+// equal after that "name (org-unit id)".
+class UnitKeys {
+public:
+    UnitKeys() = default;
+    // The keys for these rows (each a row of `cache`).
+    UnitKeys(const ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows);
+
+    // A value row's facility key: the row's text as it stands (an empty or
+    // absent facility gives "") when its name met no clash. The view lasts
+    // as long as the cache and these keys, unchanged; the row is one of the
+    // cache the keys were made for.
+    std::string_view facility(const ingest::Cache& cache, const ingest::ValueRow& row) const;
+    // The same for a rate row (matched by org-unit id, else name and district).
+    std::string_view facility(const ingest::Cache& cache, const ingest::RateRow& row) const;
+    // A value row's health-area key (same rule; "" for none).
+    std::string_view area(const ingest::Cache& cache, const ingest::ValueRow& row) const;
+
+    // The name a key stands for: the facility's own name for a key made
+    // unique, the key itself otherwise.
+    std::string_view facility_name(std::string_view key) const;
+    std::string_view area_name(std::string_view key) const;
+
+private:
+    // A name and a district (two names of the cache) as one look-up key.
+    static std::uint64_t place(ingest::Name name, ingest::Name district) {
+        return (static_cast<std::uint64_t>(name) << 32) | district;
+    }
+    std::string_view facility_key(const ingest::Cache& cache, ingest::Name name, ingest::Name id,
+                                  ingest::Name district) const;
+
+    // Only the units whose names clash are held; every other key is its name.
+    std::unordered_map<ingest::Name, std::string> facility_by_id_;       // org-unit id -> key
+    std::unordered_map<std::uint64_t, std::string> facility_by_place_;   // name and district -> key
+    std::unordered_map<std::uint64_t, std::string> area_by_place_;       // name and district -> key
+    base::TextMap<std::string> facility_names_;  // key made unique -> name
+    base::TextMap<std::string> area_names_;      // key made unique -> name
+};
+
+namespace detail {
+// What the classifiers said of the element and category texts a build has
+// met, each text asked once (model/collect.cpp).
+struct NonDoseClasses;
+}  // namespace detail
+
+// ---------------------------------------------------------------- the model
+
+// One report's model. A plain record: the 38 fields in their order, then
+// what the model keeps beside them. Every map keeps its keys in the order
+// they were first inserted.
+struct Model {
+    Model(std::string scope, std::string period, std::vector<std::string> months);
+
+    std::string scope;                                   //  1 a district name or "REGION"
+    std::string period;                                  //  2 the period code
+    std::vector<std::string> months;                     //  3 the period's months, calendar order
+    Doses indicators;                                    //  4 antigen -> scope total
+    base::OrderedMap<Doses> health_areas;                //  5 area -> antigen
+    base::OrderedMap<Doses> facilities;                  //  6 facility -> antigen
+    base::OrderedMap<std::string> facility_area;         //  7 facility -> area (last dose row wins)
+    base::OrderedMap<std::string> facility_district;     //  8 facility -> district (same rule)
+    base::OrderedMap<Doses> month_totals;                //  9 month -> antigen
+    base::OrderedMap<MonthDoses> area_months;            // 10 area -> month -> antigen
+    base::OrderedMap<Doses> districts;                   // 11 district -> antigen
+    Percents completeness;                               // 12 dataset -> month -> percent
+    Percents timeliness;                                 // 13
+    base::OrderedMap<Percents> district_completeness;    // 14 district -> dataset -> month
+    base::OrderedMap<Percents> district_timeliness;      // 15
+    base::OrderedMap<UnitCounts> district_reporting_counts;  // 16 district -> counts map
+    UnitCounts reporting_counts;                         // 17 the scope's counts map
+    base::OrderedMap<UnitCounts> facility_reporting_counts;  // 18 facility -> counts map
+    Activities activities;                               // 19 activity -> state
+    base::OrderedMap<double> cold_chain;                 // 20 key -> min, max or sum
+    // Cold-chain key -> district ("" for units without one) -> form (0 the
+    // monthly activity report, 1 the EPI management form) -> month -> sum
+    // over the district's units: what cold_chain's counts are made from, one
+    // form and, for equipment, one month of each district, the districts
+    // added.
+    base::OrderedMap<base::OrderedMap<std::array<base::OrderedMap<double>, 2>>> cold_chain_months;
+    base::OrderedMap<States> aefi;                       // 21 vaccine -> severity
+    base::OrderedMap<double> defaulters;                 // 22 "key_state" -> sum
+    MonthFacilities reporting_facilities;                // 23 month -> facilities
+    std::vector<std::string> months_present;             // 24 ascending
+    std::vector<std::string> months_absent;              // 25 period order
+    std::vector<std::pair<std::string, std::string>> district_months_absent;  // 26 (district, month)
+    base::OrderedMap<Activities> district_activities;    // 27 district -> activity -> state
+    base::OrderedMap<Activities> facility_activities;    // 28 facility -> activity -> state
+    base::OrderedMap<MonthDoses> facility_months;        // 29 facility -> month -> antigen
+    base::OrderedMap<Stock> facility_stock;              // 30 facility -> vaccine -> bucket
+    base::OrderedMap<Stock> district_stock;              // 31 district -> vaccine -> bucket
+    Stock stocks;                                        // 32 vaccine -> bucket
+    base::OrderedMap<MonthDoses> district_months;        // 33 district -> month -> antigen
+    base::OrderedMap<MonthFacilities> district_month_facilities;  // 34 district -> month -> facilities
+    base::OrderedMap<MonthFacilities> area_month_facilities;      // 35 area -> month -> facilities
+    base::OrderedMap<MonthFilled> district_month_filled; // 36 district -> month -> antigen -> facilities
+    base::OrderedMap<MonthFilled> area_month_filled;     // 37 area -> month -> antigen -> facilities
+    std::vector<const ingest::ValueRow*> raw_values;     // 38 rows no classifier reads, as they came
+
+    // The loaded cache the model was built from: raw_values points at its
+    // rows, so the model keeps it alive (none for a record made by hand).
+    std::shared_ptr<const ingest::Cache> cache;
+    // The keys of the model's facilities and health areas.
+    UnitKeys keys;
+    // The non-dose collector's classifications, made on its first row.
+    std::shared_ptr<detail::NonDoseClasses> non_dose_classes;
+
+    // A facility name held by the model's table of names (what NameSet
+    // holds); a copy of the model shares the table, which only grows.
+    std::string_view intern(std::string_view name);
+
+    // ---- queries: none changes the record, none fails for an unknown name
+
+    std::optional<double> total(std::string_view antigen) const;
+    std::optional<double> area(std::string_view area_name, std::string_view antigen) const;
+    std::optional<double> facility(std::string_view name, std::string_view antigen) const;
+    std::optional<double> month(std::string_view month, std::string_view antigen) const;
+    // The keys of health_areas (of facilities), in code-point order.
+    std::vector<std::string> area_names() const;
+    std::vector<std::string> facility_names() const;
+    // The facilities that reported a dose in the period, less those on the
+    // non-vaccinating list (by name, any letter case), for a district scope
+    // only those of that district; ordered by case-folded name. An empty
+    // scope or "REGION" in any case is the region.
+    std::vector<std::string> vaccinating_facilities(std::string_view scope = "") const;
+    // District -> the expected facilities of that district that reported
+    // no dose, ordered by case-folded name; districts in the tree's order,
+    // a district with none left out. A facility counts as reported in its
+    // own district only.
+    base::OrderedMap<std::vector<std::string>> facilities_awaiting_by_district() const;
+    // The scope's expected facilities that reported no dose, as one list
+    // ordered by case-folded name, a name once; reported in its own
+    // district only, as above.
+    std::vector<std::string> facilities_awaiting_confirmation(std::string_view scope = "") const;
+    // No month of the period is absent.
+    bool is_complete() const { return months_absent.empty(); }
+    // (start − end) ÷ start × 100 of the two antigens' totals; none when
+    // either is missing or the first is 0. Negative when more finished.
+    std::optional<double> dropout(std::string_view first, std::string_view last) const;
+
+private:
+    std::shared_ptr<ingest::Names> names_ = std::make_shared<ingest::Names>();
+};
+
+// Children of the target with no Penta1: target − Penta1 total; none when
+// either is missing or more doses were given than the target allows.
+std::optional<double> zero_dose(const Model& model, std::optional<double> target);
+// Children who started the pentavalent series and did not finish it:
+// Penta1 − Penta3; none when either is missing or the result is negative.
+std::optional<double> under_vaccinated(const Model& model);
+
+// The entry of a key, created empty at the end of the map when missing.
+// (A reference into the map: setting another key may move it.)
+template <class V>
+V& entry(base::OrderedMap<V>& map, std::string_view key) {
+    if (V* held = map.find(key)) return *held;
+    return map.set(std::string(key), V{});
+}
+
+// ---------------------------------------------------------------- month index and scope
+
+// The rows of the cache whose month is one of `months`: month after month
+// in the set's order, each month's rows in cache order. Builds the cache's
+// month index on the first call and again when the number of rows has
+// changed since (the only change it makes to the cache).
+std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months);
+// The rows of those months that belong to the scope (as ScopeTest judges
+// them), in the same order: a district's read from the index by month and
+// district, without the region's other rows.
+std::vector<const ingest::ValueRow*> rows_for(ingest::Cache& parsed, const std::set<std::string>& months,
+                                              std::string_view scope);
+// The rate rows whose period is one of `periods` and, for a district scope,
+// whose district folds to it (for "REGION" every one), in cache order.
+// Builds the cache's rate index on the first call and again when the
+// number of rate rows has changed since.
+std::vector<const ingest::RateRow*> rate_rows_for(ingest::Cache& parsed, const std::set<std::string>& periods,
+                                                  std::string_view scope);
+// Whether a row belongs to the scope: for "REGION" (any case) a row that
+// carries a district, the empty one included; for a district, a row whose
+// district (absent read as "") equals the scope, both case-folded, nothing
+// trimmed.
+bool _relevant(const ingest::Cache& parsed, const ingest::ValueRow& row, std::string_view scope);
+// _relevant for one scope over many rows of one cache, each district name
+// of the cache folded once.
+class ScopeTest {
+public:
+    explicit ScopeTest(std::string_view scope);
+    bool operator()(const ingest::Cache& parsed, const ingest::ValueRow& row);
+    // The same for a district name of the cache (ABSENT for none).
+    bool district(const ingest::Cache& parsed, ingest::Name name);
+
+private:
+    bool region_;
+    std::string folded_;
+    std::vector<signed char> known_;  // by district name: -1 not yet folded, else the answer
+};
+
+// ---------------------------------------------------------------- the non-dose rows
+
+// store[key] += value, a missing entry counting as 0.
+void _add(base::OrderedMap<double>& store, std::string_view key, double value);
+// Files a row of the model's scope and period that is no antigen dose:
+// activity, defaulter, stock, cold chain or adverse event, the first
+// classifier that reads the element deciding; a row none reads goes to
+// raw_values (a stock row without a movement, an adverse event without a
+// severity go nowhere). `row` is a row of model.cache.
+void _collect_other(Model& model, const ingest::ValueRow& row, std::string_view element, std::string_view category);
+
+// ---------------------------------------------------------------- vaccine stock
+
+// The opening and closing of a period are kept when |opening + received −
+// used − lost − closing| is below this.
+inline constexpr double STOCK_TOLERANCE = 0.51;
+
+// Adds one stock value: a level ("opening", "closing") into its month's
+// slot, any other movement into the flow of that name.
+void _stock_add(StockBucket& bucket, std::string_view movement, double value, std::string_view month);
+// Settles every bucket of a store: the month slots go, opening and closing
+// come when the stock identity holds.
+void _finish_stock_store(Stock& store);
+// Settles the scope's store, then each district's, then each facility's.
+void _finish_stocks(Model& model);
+
+// ---------------------------------------------------------------- reporting counts
+
+// The immunisation forms whose reporting the immunisation report shows, in
+// the order one is chosen: the monthly vaccination activity report (RMA
+// III), the form the doses come from, then the EPI management form.
+inline constexpr std::array<std::string_view, 2> IMMUNISATION_DATASETS{
+    core::dhis2::reference::dataset_uid("rma_iii"), core::dhis2::reference::dataset_uid("gas_pev")};
+// The month counts of the first IMMUNISATION_DATASETS entry the counts map
+// holds with reports expected over the period, or null.
+const base::OrderedMap<Counts>* immunisation_months(const UnitCounts* counts_for_unit);
+// Whether the counts map holds any of IMMUNISATION_DATASETS.
+bool holds_immunisation_dataset(const UnitCounts* counts_for_unit);
+// (on-time count, reports expected) of a unit's counts map (none: empty),
+// both of one dataset: the immunisation_months one where the map holds an
+// immunisation form ((none, none) when none of them expects reports);
+// otherwise the dataset that expects the most reports over the period (the
+// first on a tie); (none, none) when no dataset expects any.
+std::pair<std::optional<double>, std::optional<double>> on_time_pair(const UnitCounts* counts_for_unit);
+std::optional<double> on_time_counted(const UnitCounts* counts_for_unit);
+std::optional<double> on_time_basis(const UnitCounts* counts_for_unit);
+// The pair's on-time count ÷ its basis × 100, neither rounded nor capped.
+std::optional<double> on_time_share(const UnitCounts* counts_for_unit);
+// An on-time figure as a table shows it: at most the reports received.
+std::optional<double> shown_on_time(std::optional<double> on_time, std::optional<double> received);
+// Month by month, the share of the scope's vaccinating facilities that
+// reported a dose; empty when the scope has none.
+std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope);
+
+// ---- the model build
+
+// The model of one scope (a district name, matched to the rows' district
+// without regard to case, or "REGION" in any case) and one period (a
+// month, quarter, semester, year or run of months). Reads only the rows of
+// the period's months and, for a district, only that district's, through
+// the cache's month and rate indexes (which it builds or refreshes) and
+// classifies each of the cache's names once, for every build of the cache
+// (the only changes it makes to the cache); the months are visited
+// in calendar order, which fixes the order of every map's keys and makes a
+// facility's last month give its health area and district. The model
+// shares ownership of the cache. A period code that cannot be read throws
+// before any row is read; no partly built model is ever returned.
+Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope, std::string_view period);
+
+// Fills the seven reporting fields of a model from the cache's rate rows of
+// the months `wanted` and the scope. A district's own rows (its org unit is
+// the district) give its figures and the scope's; the rows of the units
+// under it are its facilities' figures, and stand in for the district only
+// for a dataset and month without an own row.
+void _attach_rates(Model& model, const ingest::Cache& parsed, std::string_view scope, const std::set<std::string>& wanted);
+// The same from the rate rows of the months and scope already chosen
+// (rate_rows_for), in cache order.
+void _attach_rates(Model& model, const ingest::Cache& parsed, const std::vector<const ingest::RateRow*>& rows);
+
+// One antigen's counted doses of the whole cache, month by month (1 to 12)
+// of a calendar year; rows without a district count. A month without a
+// counted row has no entry.
+std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view antigen, std::string_view year);
+std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view antigen, int year);
+// The same doses of a calendar year by district (rows without one left
+// out), in the order the districts are first met.
+base::OrderedMap<double> year_totals(ingest::Cache& parsed, std::string_view antigen, std::string_view year);
+base::OrderedMap<double> year_totals(ingest::Cache& parsed, std::string_view antigen, int year);
+
+}  // namespace corvane::legacy::epi_report::epi_data

@@ -1,0 +1,67 @@
+// Vaccine stock: flows summed over the period, opening and closing taken
+// from its first and last stock-card months and kept only when the card
+// adds up.
+#include <cmath>
+
+#include "legacy/epi_report/model/collect.hpp"
+
+namespace corvane::legacy::epi_report::epi_data {
+
+bool detail::is_level(std::string_view movement) { return movement == "opening" || movement == "closing"; }
+
+MonthLevels& detail::month_levels(StockBucket& bucket, std::string_view month) {
+    if (!bucket.months) bucket.months.emplace();
+    auto found = bucket.months->find(month);
+    if (found == bucket.months->end()) found = bucket.months->emplace(std::string(month), MonthLevels{}).first;
+    return found->second;
+}
+
+void detail::add_level(MonthLevels& slot, std::string_view movement, double value) {
+    std::optional<double>& level = movement == "opening" ? slot.opening : slot.closing;
+    level = level.value_or(0.0) + value;
+}
+
+void _stock_add(StockBucket& bucket, std::string_view movement, double value, std::string_view month) {
+    // Levels are not summed over months: a period's opening is its first
+    // month's, so each month keeps its own.
+    if (detail::is_level(movement)) {
+        detail::add_level(detail::month_levels(bucket, month), movement, value);
+        return;
+    }
+    _add(bucket.flows, movement, value);
+}
+
+void _finish_stock_store(Stock& store) {
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        StockBucket* bucket = store.find(store[i].first);
+        if (!bucket->months) continue;
+        const auto months = std::move(*bucket->months);
+        bucket->months.reset();
+        if (months.empty()) continue;
+        // Month texts in ascending order are calendar order; a row without
+        // a month files under "", the first.
+        const std::optional<double> opening = months.begin()->second.opening;
+        const std::optional<double> closing = months.rbegin()->second.closing;
+        if (!opening || !closing) continue;
+        const double expected = *opening + bucket->flow("received").value_or(0.0) - bucket->flow("used").value_or(0.0) -
+                                bucket->flow("lost").value_or(0.0);
+        // A card that does not add up shows no levels rather than forced
+        // ones. Cards are kept in hundredths at most: a difference within
+        // a rounding error of the tolerance (10.51 - 10 in binary is
+        // 0.50999...) is the tolerance itself, which does not hold.
+        if (std::fabs(expected - *closing) < STOCK_TOLERANCE - 1e-9) {
+            bucket->opening = opening;
+            bucket->closing = closing;
+        }
+    }
+}
+
+void _finish_stocks(Model& model) {
+    _finish_stock_store(model.stocks);
+    for (std::size_t i = 0; i < model.district_stock.size(); ++i)
+        _finish_stock_store(*model.district_stock.find(model.district_stock[i].first));
+    for (std::size_t i = 0; i < model.facility_stock.size(); ++i)
+        _finish_stock_store(*model.facility_stock.find(model.facility_stock[i].first));
+}
+
+}  // namespace corvane::legacy::epi_report::epi_data

@@ -1,0 +1,205 @@
+#include "legacy/epi_report/model/tracers.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/config/periods.hpp"
+
+namespace corvane::legacy::epi_report::tracers {
+
+using i18n::T;
+
+namespace {
+
+// The run's denominator source as the loader reads it: the CIS extract for
+// exactly CIS, the microplan for anything else (none included).
+std::string_view source_of(const report_context::Context& ctx) {
+    return ctx.targets && ctx.targets->source == targets::CIS ? targets::CIS : targets::MICROPLAN;
+}
+
+// "Vaccine" and the year label of each compared period.
+std::vector<std::string> year_header(const report_context::Context& ctx, const std::vector<std::string>& years) {
+    std::vector<std::string> header{T("Vaccine", "Vaccin")};
+    for (const auto& period : years) header.push_back(_year_label(ctx, period));
+    return header;
+}
+
+std::optional<double> total_of(const epi_data::Model* model, std::string_view code) {
+    return model ? model->total(code) : std::nullopt;
+}
+
+// A percentage as plain fixed-point digits, no decimals, ties to the even
+// digit ("-0" for a fall of half a percent or less).
+std::string whole_percent(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+    if (error != std::errc()) return std::string(formatting::DASH);
+    return std::string(buffer, end);
+}
+
+// "2022", "2022 and 2023", "2022, 2023 and 2024" in the report language.
+std::string years_text(const std::vector<std::string>& years) {
+    if (years.size() == 1) return years.front();
+    std::string text;
+    for (std::size_t i = 0; i + 1 < years.size(); ++i) {
+        if (i) text += ", ";
+        text += years[i];
+    }
+    return text + T(" and ", " et ") + years.back();
+}
+
+}  // namespace
+
+std::vector<std::string> _years(const report_context::Context& ctx) {
+    if (ctx.history.empty()) return {ctx.period};
+    std::vector<std::string> years;
+    years.reserve(ctx.history.size());
+    for (const auto& [period, model] : ctx.history) years.push_back(period);
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+const epi_data::Model* _model(const report_context::Context& ctx, std::string_view period) {
+    if (const auto* held = ctx.history.find(period); held && *held) return *held;
+    if (period == ctx.period) return &ctx.model;
+    return nullptr;
+}
+
+std::string _year_label(const report_context::Context& ctx, std::string_view period) {
+    const epi_data::Model* model = _model(ctx, period);
+    return periods::year_of(period) + (model && !model->months_absent.empty() ? "*" : "");
+}
+
+std::string _change(std::optional<double> now, std::optional<double> before) {
+    if (!now || !before) return std::string(formatting::DASH);
+    const double difference = *now - *before;
+    const std::string sign = difference > 0 ? "+" : "";
+    std::string text = sign + formatting::num(difference);
+    if (*before != 0) text += " (" + sign + whole_percent(difference / *before * 100.0) + "%)";
+    return text;
+}
+
+Denominators _targets_for(const report_context::Context& ctx, std::string_view period) {
+    const std::string_view source = source_of(ctx);
+    const std::string year = periods::year_of(period);
+    Denominators found;
+    if (ctx.memo) {
+        // The memo's record outlives the call: held shares no ownership of it.
+        found.held = std::shared_ptr<const targets::Targets>(std::shared_ptr<const void>(),
+                                                             &ctx.memo->targets(source, ctx.scope, year));
+    } else {
+        found.held = std::make_shared<const targets::Targets>(targets::load(source, ctx.scope, year));
+    }
+    if (source == targets::MICROPLAN) found.year = std::string(targets::MICROPLAN_YEAR);
+    else if (!found.held->year_substituted.empty()) found.year = found.held->year_substituted;
+    else found.year = year;
+    return found;
+}
+
+DoseTable dose_table(const report_context::Context& ctx) {
+    const std::vector<std::string> years = _years(ctx);
+    DoseTable table{.header = year_header(ctx, years), .rows = {}};
+    const bool compared = years.size() >= 2;
+    if (compared) {
+        const std::string before = periods::year_of(years[years.size() - 2]);
+        const std::string now = periods::year_of(years.back());
+        table.header.push_back(T("Change " + before + " to " + now, "Variation " + before + " \u00e0 " + now));
+    }
+    std::vector<const epi_data::Model*> models;
+    for (const auto& period : years) models.push_back(_model(ctx, period));
+    for (const std::string_view code : TRACERS) {
+        std::vector<std::string> row{epi_vocabulary::label_of(code)};
+        for (const auto* model : models) row.push_back(formatting::num(total_of(model, code)));
+        if (compared)
+            row.push_back(_change(total_of(models.back(), code), total_of(models[models.size() - 2], code)));
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+CoverageTable coverage_table(const report_context::Context& ctx) {
+    const std::vector<std::string> years = _years(ctx);
+    CoverageTable table{.header = year_header(ctx, years), .rows = {}, .borrowed = {}};
+    std::vector<Denominators> held;
+    std::vector<int> months;
+    for (const auto& period : years) {
+        held.push_back(_targets_for(ctx, period));
+        const std::string own = periods::year_of(period);
+        if (held.back().year != own) table.borrowed.push_back(own);
+        months.push_back(static_cast<int>(periods::months_for(period).size()));
+    }
+    for (const std::string_view code : TRACERS) {
+        const std::optional<std::string_view> field = targets::denominator_name(code);
+        std::vector<std::string> row{epi_vocabulary::label_of(code)};
+        for (std::size_t i = 0; i < years.size(); ++i) {
+            const std::optional<double> target =
+                field ? held[i].held->prorated(*field, months[i]) : std::optional<double>();
+            const std::optional<double> doses = total_of(_model(ctx, years[i]), code);
+            row.push_back(formatting::standard_cell(formatting::coverage(doses, target), 0));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+Lines notes(const report_context::Context& ctx, const std::vector<std::string>& borrowed) {
+    const std::vector<std::string> years = _years(ctx);
+    Lines lines;
+    if (years.size() < 2)
+        lines.push_back(T("No earlier year is held for this period, so there is nothing to compare yet. Fetch the "
+                          "same months of earlier years with the bookmark to fill these tables.",
+                          "Aucune ann\u00e9e ant\u00e9rieure n'est disponible pour cette p\u00e9riode. "
+                          "T\u00e9l\u00e9chargez les m\u00eames mois des ann\u00e9es pr\u00e9c\u00e9dentes avec le "
+                          "favori pour compl\u00e9ter ces tableaux."));
+    const bool short_year = std::any_of(years.begin(), years.end(), [&](const std::string& period) {
+        const epi_data::Model* model = _model(ctx, period);
+        return model && !model->months_absent.empty();
+    });
+    if (short_year)
+        lines.push_back(T("* A month of that year is not in the import, so its total is short.",
+                          "* Un mois de cette ann\u00e9e manque dans l'import ; son total est incomplet."));
+    if (!borrowed.empty()) {
+        const std::string named = years_text(borrowed);
+        const std::string source =
+            source_of(ctx) == targets::MICROPLAN
+                ? T(std::string(targets::MICROPLAN_YEAR) + " microplan",
+                    "microplan " + std::string(targets::MICROPLAN_YEAR))
+                : T(std::string(targets::CIS_FALLBACK_YEAR) + " CIS population",
+                    "population CIS " + std::string(targets::CIS_FALLBACK_YEAR));
+        lines.push_back(T("No population is held for " + named + ": those years are divided by the " + source +
+                              ", so their coverage shows how the doses moved, not the share of that year's children "
+                              "reached. Adding that year's CIS population extract makes it exact.",
+                          "Aucune population n'est disponible pour " + named +
+                              " : ces ann\u00e9es sont divis\u00e9es par le " + source +
+                              " ; leur couverture montre l'\u00e9volution des doses, pas la part des enfants de "
+                              "l'ann\u00e9e atteints. Ajouter l'extrait de population CIS de l'ann\u00e9e la rend "
+                              "exacte."));
+    }
+    return lines;
+}
+
+Lines section(const report_context::Context& ctx, std::string_view heading) {
+    const std::string period = periods::label(ctx.period, ctx.lang);
+    Lines lines{std::string(heading), std::string()};
+    const auto append = [&](const std::vector<std::string>& header, const Rows& rows, const std::string& caption) {
+        for (auto& line : formatting::table(header, rows, caption)) lines.push_back(std::move(line));
+    };
+    const DoseTable doses = dose_table(ctx);
+    append(doses.header, doses.rows,
+           T("Tracer vaccines: doses given in " + period + " and earlier years",
+             "Vaccins traceurs : doses administr\u00e9es en " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
+    const CoverageTable coverage = coverage_table(ctx);
+    append(coverage.header, coverage.rows,
+           T("Tracer vaccines: coverage for " + period + " and earlier years",
+             "Vaccins traceurs : couverture pour " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
+    for (auto& note : notes(ctx, coverage.borrowed)) {
+        lines.push_back(std::move(note));
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::tracers

@@ -1,9 +1,0 @@
-#include "legacy/epi_report/periods.hpp"
-
-namespace corvane::legacy::epi_report::periods {
-
-std::optional<std::string> covering(const std::vector<std::string>& months) {
-    return core::periods::detail::covering(months, false);
-}
-
-}  // namespace corvane::legacy::epi_report::periods

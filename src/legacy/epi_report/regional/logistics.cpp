@@ -1,0 +1,287 @@
+// Section 7 (vaccine stock, cold chain and logistics) and section 8
+// (communication and social mobilisation) of the regional report. Only the
+// district stock, the cold-chain totals and the regional activity totals
+// come from the extract; every register grid is printed for the EPI Unit.
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "legacy/epi_report/regional/regional.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
+
+namespace corvane::legacy::epi_report::epi_regional {
+
+using i18n::T;
+
+namespace {
+
+using GridRows = std::vector<std::vector<std::string>>;
+
+struct Bilingual {
+    std::string_view en;
+    std::string_view fr;
+};
+
+struct StockColumn {
+    std::string_view label;
+    std::string_view key;
+};
+
+constexpr std::array<StockColumn, 11> LOGISTICS_VACCINES{{
+    {"BCG", "BCG"},
+    {"OPV", "OPV"},
+    {"Penta", "Penta"},
+    {"PCV13", "PCV"},
+    {"Rota", "Rota"},
+    {"MR", "MR"},
+    {"YF", "YF"},
+    {"IPV", "IPV"},
+    {"HPV", "HPV"},
+    {"VAP", "Malaria"},
+    {"Td", "Td"},
+}};
+
+struct RegisterGrid {
+    Bilingual caption;
+    std::vector<Bilingual> columns;
+};
+
+const std::vector<RegisterGrid>& register_grids() {
+    static const std::vector<Bilingual> status{{"Functional", "Fonctionnels"},
+                                               {"Needs repair", "\u00c0 r\u00e9parer"},
+                                               {"Broken down", "En panne"},
+                                               {"Not deployed", "Non d\u00e9ploy\u00e9s"},
+                                               {"Total", "Total"}};
+    static const std::vector<RegisterGrid> grids{
+        {{"Cold-chain equipment by energy source", "\u00c9quipements par source d'\u00e9nergie"},
+         {{"Electric", "\u00c9lectrique"},
+          {"Solar", "Solaire"},
+          {"Gas", "Gaz"},
+          {"Petroleum", "P\u00e9trole"},
+          {"Unspecified", "Non indiqu\u00e9"},
+          {"Total", "Total"}}},
+        {{"Operating status of refrigerators", "\u00c9tat de fonctionnement des r\u00e9frig\u00e9rateurs"}, status},
+        {{"Operating status of deep freezers", "\u00c9tat de fonctionnement des cong\u00e9lateurs"}, status},
+        {{"Rolling stock by district", "Mat\u00e9riel roulant par district"},
+         {{"Motorcycles", "Motos"},
+          {"Vehicles", "V\u00e9hicules"},
+          {"Refrigerated vehicles", "V\u00e9hicules frigorifiques"},
+          {"Functional", "Fonctionnels"},
+          {"Total", "Total"}}},
+        {{"Generator sets by district", "Groupes \u00e9lectrog\u00e8nes par district"},
+         {{"Number", "Nombre"},
+          {"Functional", "Fonctionnels"},
+          {"Needs repair", "\u00c0 r\u00e9parer"},
+          {"Brand/model", "Marque/mod\u00e8le"},
+          {"Serial number", "Num\u00e9ro de s\u00e9rie"}}},
+        {{"Temperature monitoring by district", "Suivi des temp\u00e9ratures par district"},
+         {{"Minimum", "Minimum"},
+          {"Maximum", "Maximum"},
+          {"Low alarms", "Alarmes basses"},
+          {"High alarms", "Alarmes hautes"},
+          {"Excursions", "Excursions"}}},
+    };
+    return grids;
+}
+
+std::vector<std::string> translated(const std::vector<Bilingual>& texts) {
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts) out.push_back(T(text.en, text.fr));
+    return out;
+}
+
+// The district's name followed by `columns` dashes.
+std::vector<std::string> dashed_row(const std::string& district, std::size_t columns) {
+    std::vector<std::string> row{district};
+    row.insert(row.end(), columns, formatting::dash());
+    return row;
+}
+
+void add_grid(Lines& lines, Lines grid) { epi_sections3::detail::append(lines, std::move(grid)); }
+
+// The regional total column is the export's (each district's count read
+// from one form, equipment at the district's last reported month); the
+// other columns are the EPI Unit's to complete.
+std::string cold_chain_source(const Context& ctx) {
+    return T("Regional total: " + narrative::src_dhis2(ctx) +
+                 " (each district's count from one form, equipment at its last reported month); other columns: not "
+                 "in the DHIS2 export, completed by the EPI Unit from its own records",
+             "Total r\u00e9gional : " + narrative::src_dhis2(ctx) +
+                 " (chaque district compt\u00e9 sur un seul formulaire, \u00e9quipements au dernier mois "
+                 "rapport\u00e9) ; autres colonnes : absentes de l'extraction DHIS2, \u00e0 compl\u00e9ter par le "
+                 "Service PEV \u00e0 partir de ses propres registres");
+}
+
+void add_unit_note(Lines& lines, std::string_view text) {
+    lines.push_back(_unit(text));
+    lines.emplace_back();
+}
+
+}  // namespace
+
+Lines _logistics(const Context& ctx) {
+    const epi_data::Model& model = ctx.model;
+    const std::vector<std::string> districts = _districts(ctx);
+    Lines lines{T("## 7. Vaccine, cold-chain and logistics management",
+                  "## 7. Gestion des vaccins, cha\u00eene du froid et logistique"),
+                ""};
+    epi_sections3::detail::paragraph(
+        lines, T("The monthly report carries a stock section, and the district stock levels below are taken from it. "
+                 "The regional depot ledger and the equipment registers are not in the extract, so those grids are "
+                 "retained for completion.",
+                 "Le rapport mensuel comporte une section stocks, dont sont issus les niveaux par district ci-dessous. "
+                 "Le registre du d\u00e9p\u00f4t r\u00e9gional et les registres d'\u00e9quipement ne figurent pas "
+                 "dans l'extraction : ces grilles sont conserv\u00e9es pour compl\u00e9tion."));
+
+    GridRows depot;
+    for (const auto& vaccine : LOGISTICS_VACCINES) depot.push_back(dashed_row(std::string(vaccine.label), 3));
+    add_grid(lines, formatting::table({T("Vaccine", "Vaccin"), T("Remaining stock", "Stock restant"),
+                                       T("Weeks remaining", "Semaines restantes"), T("Status", "Statut")},
+                                      depot, T("Regional depot vaccine stock", "Stock vaccinal du d\u00e9p\u00f4t r\u00e9gional"),
+                                      narrative::src_unit()));
+    lines.emplace_back("[[PAGE:LANDSCAPE]]");
+    lines.emplace_back();
+
+    // District names are looked up as written: a district the model spells
+    // otherwise shows dashes and carries no stock-out days.
+    std::vector<std::string> stock_headers{"District"};
+    GridRows stock_rows;
+    base::OrderedMap<double> by_district;
+    for (const auto& vaccine : LOGISTICS_VACCINES) stock_headers.emplace_back(vaccine.label);
+    for (const auto& district : districts) {
+        const epi_data::Stock* record = model.district_stock.find(district);
+        std::vector<std::string> row{district};
+        for (const auto& vaccine : LOGISTICS_VACCINES) {
+            const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
+            row.push_back(bucket && bucket->closing ? formatting::num(bucket->closing) : formatting::dash());
+        }
+        stock_rows.push_back(std::move(row));
+        double stockout_days = 0.0;
+        if (record)
+            for (const auto& [key, bucket] : *record) stockout_days += bucket.flow("stockout_days").value_or(0.0);
+        if (stockout_days != 0.0) by_district.set(district, stockout_days);
+    }
+    add_grid(lines, formatting::table(stock_headers, stock_rows,
+                                      T("Vaccine stock levels in health districts", "Niveaux de stock dans les districts"),
+                                      narrative::src_dhis2(ctx)));
+    add_grid(lines, narrative::note("Closing balance at the end of the period, summed over the facilities of each "
+                                    "district.",
+                                    "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
+                                    "chaque district."));
+    add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district));
+    add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry");
+
+    GridRows cold_rows;
+    for (const auto& row : epi_sections3::COLD_CHAIN_ROWS) {
+        const double* held = model.cold_chain.find(row.key);
+        std::vector<std::string> cells{T(row.en, row.fr), held ? formatting::num(*held) : formatting::dash()};
+        cells.insert(cells.end(), 5, formatting::dash());
+        cold_rows.push_back(std::move(cells));
+    }
+    add_grid(lines, formatting::table(translated({{"Indicator", "Indicateur"},
+                                                  {"Regional total", "Total r\u00e9gional"},
+                                                  {"Region", "R\u00e9gion"},
+                                                  {"Districts", "Districts"},
+                                                  {"Health facilities", "Formations sanitaires"},
+                                                  {"Functional", "Fonctionnel"},
+                                                  {"Non-functional", "Non fonctionnel"}}),
+                                      cold_rows,
+                                      T("General status of cold-chain equipment",
+                                        "\u00c9tat g\u00e9n\u00e9ral de la cha\u00eene du froid"),
+                                      cold_chain_source(ctx)));
+    const double* approved = model.cold_chain.find("cce_total");
+    const double* working = model.cold_chain.find("cce_functional");
+    if (approved && working && *working > *approved)
+        add_grid(lines, narrative::note(
+                            formatting::num(*working) + " units were reported functional against " +
+                                formatting::num(*approved) +
+                                " approved: more units were reported functional than approved, so the two counts do "
+                                "not describe the same equipment. Figures to validate.",
+                            formatting::num(*working) + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels pour " +
+                                formatting::num(*approved) +
+                                " homologu\u00e9s : plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s "
+                                "fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le "
+                                "m\u00eame parc. Chiffres \u00e0 valider."));
+
+    for (const RegisterGrid& grid : register_grids()) {
+        std::vector<std::string> headers{"District"};
+        for (auto& header : translated(grid.columns)) headers.push_back(std::move(header));
+        GridRows rows;
+        for (const auto& district : districts) rows.push_back(dashed_row(district, grid.columns.size()));
+        add_grid(lines, formatting::table(headers, rows, T(grid.caption.en, grid.caption.fr), narrative::src_unit()));
+    }
+    add_grid(lines, formatting::table(translated({{"Equipment", "\u00c9quipement"},
+                                                  {"Problem", "Probl\u00e8me"},
+                                                  {"Intervention", "Intervention"}}),
+                                      _blank(6, 3), T("Logistics challenges and solutions", "D\u00e9fis logistiques et solutions"),
+                                      narrative::src_unit()));
+    add_grid(lines, formatting::table(translated({{"Problem", "Probl\u00e8me"},
+                                                  {"Action", "Action"},
+                                                  {"Responsible", "Responsable"},
+                                                  {"Deadline", "\u00c9ch\u00e9ance"}}),
+                                      _blank(6, 4),
+                                      T("Recommendations for logistics activities",
+                                        "Recommandations pour les activit\u00e9s logistiques"),
+                                      narrative::src_unit()));
+    add_unit_note(lines, "complete the equipment, fleet, temperature, challenge and recommendation grids from "
+                         "validated logistics records");
+    lines.emplace_back("[[PAGE:PORTRAIT]]");
+    return lines;
+}
+
+Lines _communication(const Context& ctx) {
+    const epi_data::Model& model = ctx.model;
+    const std::vector<std::string> districts = _districts(ctx);
+    const std::string source = narrative::src_both(ctx);
+    const std::string total_label = T("Regional total", "Total r\u00e9gional");
+    Lines lines{T("## 8. Communication and social mobilisation", "## 8. Communication et mobilisation sociale"), ""};
+
+    const auto grid_of = [&](const std::vector<std::string>& headers, Value planned, Value done, Value rate,
+                             const std::string& caption) {
+        GridRows rows;
+        for (const auto& district : districts) rows.push_back(dashed_row(district, 3));
+        rows.push_back({total_label, formatting::num(planned), formatting::num(done), formatting::rate_cell(rate)});
+        add_grid(lines, formatting::table(headers, rows, caption, source));
+    };
+
+    const std::vector<std::string> activity_headers = translated({{"District", "District"},
+                                                                  {"Planned", "Planifi\u00e9"},
+                                                                  {"Completed", "R\u00e9alis\u00e9"},
+                                                                  {"Achievement", "R\u00e9alisation"}});
+    static constexpr std::array<std::pair<std::string_view, Bilingual>, 3> activity_grids{{
+        {"talks_fixed", {"Educational talks during fixed sessions", "Causeries lors des s\u00e9ances fixes"}},
+        {"talks_outreach",
+         {"Educational talks during outreach/mobile sessions",
+          "Causeries lors des strat\u00e9gies avanc\u00e9es/mobiles"}},
+        {"advocacy_meetings", {"Advocacy meetings", "R\u00e9unions de plaidoyer"}},
+    }};
+    for (const auto& [key, caption] : activity_grids) {
+        const ActivityTriple activity = _activity(model, key);
+        grid_of(activity_headers, activity.planned, activity.done, activity.rate, T(caption.en, caption.fr));
+    }
+
+    const auto defaulters = [&model](std::string_view key) -> Value {
+        const double* held = model.defaulters.find(key);
+        return held ? Value(*held) : std::nullopt;
+    };
+    const Value lost = defaulters("lost_0_11_planned");
+    const Value found = defaulters("found_0_11_done");
+    grid_of(translated({{"District", "District"},
+                        {"Children to trace", "Enfants \u00e0 rechercher"},
+                        {"Found and vaccinated", "Retrouv\u00e9s et vaccin\u00e9s"},
+                        {"Achievement", "R\u00e9alisation"}}),
+            lost, found, formatting::coverage(found, lost),
+            T("Children lost to follow-up and found", "Enfants perdus de vue et retrouv\u00e9s"));
+
+    add_unit_note(lines, "complete district communication rows from local activity registers; regional totals shown "
+                         "are from DHIS2");
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::epi_regional

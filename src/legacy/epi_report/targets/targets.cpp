@@ -1,0 +1,159 @@
+// The denominator record, its look-ups and prorating, the antigen rule, the
+// join key and the reading of a value as a number.
+#include "legacy/epi_report/targets/targets.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/pytext.hpp"
+#include "base/unicode.hpp"
+
+namespace corvane::legacy::epi_report::targets {
+
+std::string microplan_file_name() { return "microplan_targets_" + std::string(MICROPLAN_YEAR) + ".xlsx"; }
+
+// ---------------------------------------------------------------------------
+// The record
+
+namespace {
+
+bool is_stock(std::string_view field) {
+    return std::find(STOCK_FIELDS.begin(), STOCK_FIELDS.end(), field) != STOCK_FIELDS.end();
+}
+
+std::optional<double> prorate(std::optional<double> annual, std::string_view field, int months) {
+    if (!annual || months <= 0) return std::nullopt;
+    if (is_stock(field)) return annual;
+    return *annual * months / 12.0;
+}
+
+std::optional<double> value_of(const Values& values, std::string_view field) {
+    const double* v = values.find(field);
+    return v ? std::optional<double>(*v) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> Targets::get(std::string_view name) const { return value_of(scope, name); }
+
+const Area* Targets::area_entry(std::string_view area_name) const { return areas.find(join_key(area_name)); }
+
+std::optional<double> Targets::area(std::string_view area_name, std::string_view field_name) const {
+    const Area* entry = area_entry(area_name);
+    return entry ? value_of(entry->values, field_name) : std::nullopt;
+}
+
+std::optional<double> Targets::prorated(std::string_view name, int months) const {
+    return prorate(get(name), name, months);
+}
+
+std::optional<double> Targets::area_prorated(std::string_view area_name, std::string_view field_name,
+                                             int months) const {
+    return prorate(area(area_name, field_name), field_name, months);
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups and readings
+
+namespace {
+
+std::optional<std::string_view> denominator_for(std::string_view key) {
+    for (const auto& [k, field] : DENOMINATOR_FOR)
+        if (k == key) return field;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> denominator_name(std::string_view antigen) {
+    // The first rule that applies decides: MR2 and RTSS4 before the other
+    // malaria doses, so the fourth dose is measured against 12-23 months.
+    if (antigen == "HepB0") return std::nullopt;
+    if (antigen == "BCG" || antigen == "OPV0") return denominator_for(antigen);
+    if (antigen.starts_with("Td")) return denominator_for("tetanus");
+    if (antigen.starts_with("HPV")) return denominator_for("hpv");
+    if (antigen == "MR2" || antigen == "RTSS4") return denominator_for("MR2");
+    if (antigen.starts_with("RTSS")) return denominator_for("malaria");
+    return denominator_for("default_infant");
+}
+
+std::string join_key(std::string_view name) {
+    // The workbook, the extract and the tree each write an area their own
+    // way ("AS PORTA", "AS Porta", "Porta", "Bétou", "BETOU"); one area must
+    // give one key whichever of them a look-up or a merge starts from.
+    std::string lower = base::strip(base::to_lower(base::strip_accents(name)));
+    if (lower.size() > 3 && lower.compare(0, 2, "as") == 0 && base::is_space(static_cast<unsigned char>(lower[2])))
+        lower.erase(0, 3);
+    std::string out;
+    out.reserve(lower.size());
+    for (char c : lower)
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+    return out;
+}
+
+std::optional<double> number(std::string_view text) {
+    if (base::strip(text).empty()) return std::nullopt;
+    std::string plain;
+    plain.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != ',') plain.push_back(c);
+    double out = 0;
+    // parse_double also reads "inf" and "nan"; neither is a population.
+    if (!base::parse_double(plain, out) || !std::isfinite(out)) return std::nullopt;
+    return out;
+}
+
+std::optional<double> number(const office::XlsxCell& cell) {
+    switch (cell.kind()) {
+        case office::XlsxCell::Kind::Number: {
+            const double v = *cell.as_number();
+            return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+        }
+        case office::XlsxCell::Kind::Text:
+            return number(std::string_view(cell.as_text()));
+        default:
+            // Empty, or a date, a truth value or an error: its text form is
+            // no number.
+            return std::nullopt;
+    }
+}
+
+std::optional<double> number(const nlohmann::ordered_json& value) {
+    if (value.is_number()) {
+        const double v = value.get<double>();
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    }
+    if (value.is_string()) return number(std::string_view(value.get_ref<const std::string&>()));
+    return std::nullopt;
+}
+
+namespace detail {
+
+std::string district_name(std::string_view label) {
+    std::string text(label);
+    constexpr std::string_view word = "District ";
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at)) text.erase(at, word.size());
+    return base::strip(text);
+}
+
+std::string area_name(std::string_view label) {
+    std::string text(label);
+    if (const auto at = text.find("AS "); at != std::string::npos) text.erase(at, 3);
+    return base::strip(text);
+}
+
+bool is_region(std::string_view scope) { return base::to_upper(scope) == "REGION"; }
+
+void add(Values& values, const std::string& field, double v) { entry(values, field) += v; }
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Loading
+
+Targets load(std::string_view source, std::string_view scope, std::string_view year) {
+    if (source == CIS) return load_cis(scope, year);
+    return load_microplan(scope, year);
+}
+
+}  // namespace corvane::legacy::epi_report::targets

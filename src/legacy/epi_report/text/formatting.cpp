@@ -1,0 +1,225 @@
+#include "legacy/epi_report/text/formatting.hpp"
+
+#include <string>
+
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+
+namespace corvane::legacy::epi_report::formatting {
+
+namespace markdown = core::render::markdown;
+using i18n::T;
+
+// ---------------------------------------------------------------------------
+// Colour bands
+
+std::string_view rag_standard(Value value) {
+    if (!value) return {};
+    if (*value > 100) return BLUE;
+    if (*value >= 80) return GREEN;
+    if (*value >= 50) return AMBER;
+    return RED;
+}
+
+std::string_view rag_no_blue(Value value) {
+    if (!value) return {};
+    if (*value >= 80) return GREEN;
+    if (*value >= 50) return AMBER;
+    return RED;
+}
+
+std::string_view rag_dropout(Value value) {
+    if (!value) return {};
+    if (*value < 0) return BLUE;
+    if (*value <= 5) return GREEN;
+    if (*value <= 10) return AMBER;
+    return RED;
+}
+
+std::string_view rag_wastage(Value value) {
+    if (!value) return {};
+    if (*value < 0) return RED;
+    if (*value <= 10) return GREEN;
+    return AMBER;
+}
+
+std::string_view rag_coverage(Value value) {
+    if (!value) return {};
+    if (*value > IMPLAUSIBLE_ABOVE) return BLUE;
+    if (*value >= GOOD_FROM) return GREEN;
+    if (*value >= FAIR_FROM) return AMBER;
+    return RED;
+}
+
+std::string_view rag_equity_band(std::optional<std::string_view> label) {
+    if (!label) return {};
+    if (*label == "0-49") return RED;
+    if (*label == "50-79") return AMBER;
+    if (*label == "80-100") return GREEN;
+    if (*label == ">100") return BLUE;
+    return {};
+}
+
+std::string colour_band_note() { return T(COLOUR_BAND_EN, COLOUR_BAND_FR); }
+
+// ---------------------------------------------------------------------------
+// Grade palette
+
+const base::Regex& GRADE_RX() {
+    static const base::Regex rx{GRADE_PATTERN};
+    return rx;
+}
+
+const std::map<char, std::string_view> GRADE_FILL{
+    {'G', "00B050"},
+    {'Y', "FFFF00"},
+    {'R', "FF0000"},
+    {'B', "00B0F0"},
+};
+
+const std::map<char, Ink> GRADE_INK{
+    {'G', {255, 255, 255}},
+    {'Y', {0, 0, 0}},
+    {'R', {255, 255, 255}},
+    {'B', {0, 0, 0}},
+};
+
+// ---------------------------------------------------------------------------
+// Values and cells
+
+std::string num(Value value, std::optional<int> dec) {
+    if (!value) return std::string(DASH);
+    return i18n::fnum(*value, dec);
+}
+
+std::string pct(Value value, int dec) {
+    if (!value) return std::string(DASH);
+    return i18n::fpct(*value, dec);
+}
+
+Value coverage(Value doses, Value target) {
+    if (!doses || !target || *target == 0) return std::nullopt;
+    // Scaled before the division, so that a share that is exactly a whole
+    // percentage (11 000 doses against 10 000) is that percentage and not the
+    // next number above it, which a bound such as 110 would call exceeded.
+    return *doses * 100.0 / *target;
+}
+
+namespace {
+
+// The one scheme of every graded cell: the bare dash for an absent figure,
+// otherwise the marker of the unrounded figure and its printed percentage.
+std::string graded(Value value, std::string_view (*band)(Value), int dec) {
+    if (!value) return std::string(DASH);
+    return std::string(band(value)) + pct(value, dec);
+}
+
+std::string_view rag_rate(Value value) {
+    if (*value >= 90) return GREEN;
+    if (*value >= 80) return AMBER;
+    return RED;
+}
+
+}  // namespace
+
+std::string coverage_cell(Value doses, Value target, int dec) {
+    return graded(coverage(doses, target), rag_standard, dec);
+}
+
+std::string coverage_cell_no_blue(Value doses, Value target, int dec) {
+    return graded(coverage(doses, target), rag_no_blue, dec);
+}
+
+std::string standard_cell(Value value, int dec) { return graded(value, rag_standard, dec); }
+
+std::string no_blue_cell(Value value, int dec) { return graded(value, rag_no_blue, dec); }
+
+std::string rate_cell(Value value, int dec) { return graded(value, rag_rate, dec); }
+
+std::string dropout_cell(Value first, Value last, int dec) {
+    if (!first || !last || *first == 0) return std::string(DASH);
+    return graded((*first - *last) / *first * 100.0, rag_dropout, dec);
+}
+
+std::string anomaly_cell(Value value, std::optional<int> dec) {
+    if (!value) return std::string(DASH);
+    // A negative remainder is not a number of children.
+    if (*value < 0) return std::string(RED) + std::string(DASH);
+    return num(value, dec);
+}
+
+std::pair<std::optional<char>, std::string> split_grade(std::string_view text) {
+    const auto m = GRADE_RX().match(text);
+    if (!m) return {std::nullopt, std::string(text)};
+    return {m->str(1)[0], std::string(text.substr(m->end()))};
+}
+
+std::pair<std::string, std::string> strip_markers(std::string_view text) {
+    for (const auto marker : {GREEN, AMBER, RED, BLUE})
+        if (text.starts_with(marker)) return {std::string(marker), std::string(text.substr(marker.size()))};
+    return {std::string(), std::string(text)};
+}
+
+// ---------------------------------------------------------------------------
+// Report Markdown lines
+
+namespace {
+
+std::string row_line(const std::vector<std::string>& cells) {
+    std::string line = "| ";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line += " | ";
+        line += markdown::cell_safe(cells[i]);
+    }
+    return line + " |";
+}
+
+}  // namespace
+
+Lines table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows,
+            std::optional<std::string_view> caption, std::optional<std::string_view> source) {
+    Lines lines;
+    lines.reserve(rows.size() + 6);
+    if (caption && !caption->empty()) lines.push_back("*Table: " + markdown::line_safe(*caption) + "*");
+    lines.push_back(row_line(headers));
+    std::string separator = "|";
+    for (std::size_t i = 0; i < headers.size(); ++i) separator += "---|";
+    lines.push_back(std::move(separator));
+    for (const auto& row : rows) lines.push_back(row_line(row));
+    lines.emplace_back();
+    if (source && !source->empty()) {
+        lines.push_back(T("*Source: ", "*Source : ") + markdown::line_safe(*source) + "*");
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+Lines figure(std::string_view path, std::string_view caption) {
+    std::string text = markdown::line_safe(caption);
+    for (auto& c : text) {
+        if (c == '[') c = '(';
+        else if (c == ']') c = ')';
+    }
+    return {markdown::figure_line(text, path), std::string()};
+}
+
+Lines truncation_note(long long shown, long long total) {
+    if (shown >= total) return {};
+    const std::string left_out = std::to_string(total - shown);
+    return {T("*" + left_out + " further row(s) are not shown in this table.*",
+              "*" + left_out + " ligne(s) suppl\u00e9mentaire(s) ne figurent pas dans ce tableau.*"),
+            std::string()};
+}
+
+std::string for_the_unit(std::string_view note_en, std::optional<std::string_view> note_fr) {
+    const std::string_view fr = note_fr && !note_fr->empty() ? *note_fr : note_en;
+    return T("**[For the EPI Unit: " + std::string(note_en) + "]**",
+             "**[\u00c0 compl\u00e9ter par le Service PEV : " + std::string(fr) + "]**");
+}
+
+std::string unavailable(std::string_view reason_en, std::optional<std::string_view> reason_fr) {
+    if (reason_en.empty()) return std::string(DASH);
+    return std::string(DASH) + " (" + T(reason_en, reason_fr) + ")";
+}
+
+}  // namespace corvane::legacy::epi_report::formatting

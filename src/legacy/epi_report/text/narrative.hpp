@@ -1,0 +1,80 @@
+#pragma once
+// The prose around the immunisation (EPI) report's grids: the sentence that
+// introduces a table, the findings read off it, its source line, and the
+// fixed sentences (an empty table, a regional total, a gap in people, a
+// movement against an earlier year, coverage resting on incomplete
+// reporting, the highest and lowest rows, the rows across the colour bands).
+//
+// Every text has an English and a French twin, picked by the EPI report
+// language when the function runs. A sentence block is the sentence and one
+// empty line; an empty list means there is nothing to say. The sentences
+// restate what a table shows and never state a cause; a figure above 100 is
+// never presented as a performance.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/context.hpp"
+
+namespace corvane::legacy::epi_report::narrative {
+
+using formatting::Lines;
+using formatting::Value;
+
+// A grid row: its name and its percentage (absent when it has none).
+using Row = std::pair<std::string, Value>;
+// A row noun as (singular, plural).
+using Noun = std::pair<std::string_view, std::string_view>;
+
+Lines lead(std::string_view english, std::string_view french);
+Lines note(std::string_view english, std::string_view french);
+// "*Source: ...*" ("*Source : ...*" in French) and an empty line; the English
+// text stands in for an absent or empty French one.
+Lines source(std::string_view english, std::optional<std::string_view> french = std::nullopt);
+Lines dhis2_source(std::string_view period_label);
+
+// Source texts for the table writer (without the word "Source").
+// The DHIS2 monthly activity report of the context's period.
+std::string src_dhis2(const report_context::Context& ctx);
+// The run's denominator source: the CIS population dataset, or the one
+// microplan workbook named by its own year (targets::MICROPLAN_YEAR, whatever
+// the report's year), the microplan also for a context without denominators.
+std::string src_targets(const report_context::Context& ctx);
+// The DHIS2 report and the denominator source.
+std::string src_both(const report_context::Context& ctx);
+// The marker for figures the EPI Unit keeps outside DHIS2.
+std::string src_unit();
+
+// `singular` when |count| is 1, `plural` otherwise (0 included).
+std::string agree(double count, std::string_view singular, std::string_view plural);
+
+Lines nothing_reported(std::string_view subject_en, std::string_view subject_fr);
+// A regional total; empty when the count is absent (a zero is written).
+Lines totals(Value counted, std::string_view subject_en, std::string_view subject_fr,
+             std::string_view period_label);
+// The gap to the target in people; empty when either side is absent, the
+// target is zero or the target is reached.
+Lines shortfall(Value given, Value target, std::string_view subject_en, std::string_view subject_fr);
+
+// How `current` compares with the same figure of an earlier year; empty
+// when either is absent or zero. Within 1 percent it held level.
+Lines movement(Value current, Value earlier, std::string_view subject_en, std::string_view subject_fr,
+               std::string_view earlier_label);
+// The rows whose low coverage (below FAIR_FROM) rests on a completeness
+// below `floor`, lowest coverage first, at most five named. Only those low
+// rows are looked up.
+Lines unsafe_to_read(const std::vector<Row>& pairs, const std::function<Value(const std::string&)>& completeness_of,
+                     std::string_view subject_en = "district", std::string_view subject_fr = "district",
+                     double floor = 80.0);
+// The rows above 100, named apart as denominators to validate, then the
+// highest and lowest of the others and their spread.
+Lines extremes(const std::vector<Row>& pairs, std::string_view measure_en, std::string_view measure_fr);
+// How the rows fall across the standard band (under 50, 50 to 79, 80 to
+// 100), how many reached the objective, exceed 100 or carry no value.
+Lines bands(const std::vector<Value>& values, Noun subject_en, Noun subject_fr, double objective = 90.0);
+
+}  // namespace corvane::legacy::epi_report::narrative

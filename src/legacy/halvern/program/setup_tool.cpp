@@ -1,0 +1,56 @@
+#include "legacy/halvern/program/setup_tool.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+
+namespace corvane::legacy::halvern::setup_tool {
+
+namespace fs = std::filesystem;
+
+fs::path SRC() { return apppaths::res("bootstrap", "_metadata"); }
+
+fs::path DEST() { return apppaths::META(); }
+
+int copy_bundle(const fs::path& src, const fs::path& dest, bool quiet, std::ostream& out) {
+    fs::create_directories(dest);
+    if (!fs::is_directory(src)) {
+        if (!quiet) {
+            out << "[setup] No bundled reference data found (bootstrap/_metadata is missing).\n"
+                << "[setup] Your ~/LM-Halvern-Reports/_metadata must contain orgunit_tree_LM.json,\n"
+                << "        all_dataelements.json and denominators_*.json to generate reports \u2014\n"
+                << "        ask whoever gave you this tool for the reference-data bundle.\n";
+        }
+        return 0;
+    }
+    // Code-point order of the UTF-8 names, the same on every platform.
+    std::vector<std::string> names;
+    for (const fs::path& entry : base::list_dir(src)) names.push_back(base::path_text(entry.filename()));
+    std::sort(names.begin(), names.end());
+    int copied = 0;
+    for (const std::string& name : names) {
+        const fs::path from = src / base::path_from(name);
+        const fs::path to = dest / base::path_from(name);
+        if (!fs::is_regular_file(from)) continue;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(to, ec))) continue;
+        base::copy_file_keep_time(from, to);
+        fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace);
+        ++copied;
+    }
+    if (!quiet) {
+        out << "[setup] Reference data ready in " << base::path_text(dest) << " (" << copied << " new file(s)).\n";
+    }
+    return copied;
+}
+
+void main(bool quiet) {
+    copy_bundle(SRC(), DEST(), quiet, std::cout);
+    std::cout.flush();
+}
+
+}  // namespace corvane::legacy::halvern::setup_tool

@@ -1,0 +1,45 @@
+#pragma once
+// One month of saved DHIS2 data-value exports into the month's indicator
+// documents: one per district with data (its org-unit name, spaces as "_",
+// through the shared sanitiser, ".json") and REGION.json, in
+// ROOT()/<month>/out. Every number is a plain sum of exported values (the
+// largest unit sum for the forms' contact fields); nothing is estimated, and
+// a value that was not exported does not appear.
+//
+//   parse::aggregate("202601");   // prints its three summary lines
+//
+// Inputs: ROOT()/<month>/LM_<month>_*.csv, then LMWK_<month>_*.csv, each in
+// code-point order of the names; the reference metadata of META().
+#include <iosfwd>
+#include <string_view>
+
+#include "legacy/halvern/read/metadata.hpp"
+
+namespace corvane::legacy::halvern::parse {
+
+// The region document's org unit.
+inline constexpr std::string_view REGION_NAME = "Region Basmarche";
+
+struct Metadata {
+    NameCatalogue elements;
+    NameCatalogue combos;
+    OrgTree tree;
+};
+// The three reference files of META(), read afresh.
+Metadata load_metadata();
+
+// True for an element name of a contact field (telephone, responsible
+// person, e-mail, postal address), whose numbers are not quantities.
+bool contact_type(std::string_view element_name);
+
+// Parses the month and writes its documents (replacing those of an earlier
+// parse; a district without data this time keeps its older one), then
+// prints "parsed N numeric values from F files (K non-numeric skipped)",
+// "districts written: D, region indicators: R" and "output: <out folder>".
+// Stop "No CSV files found in <month folder>" when the month has no export.
+// base::ValueError for bad metadata, an export that is not UTF-8 or lacks a
+// column a row needs; nothing of the month is written then.
+void aggregate(std::string_view period, std::ostream& out);
+void aggregate(std::string_view period);
+
+}  // namespace corvane::legacy::halvern::parse

@@ -1,0 +1,81 @@
+#include "legacy/halvern/read/pnlt.hpp"
+
+#include <filesystem>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/regex.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/programme_files.hpp"
+
+namespace corvane::legacy::halvern::pnlt {
+
+namespace fs = std::filesystem;
+namespace pf = programme_files;
+
+namespace {
+
+constexpr std::string_view SET_MARKER = "PNLT_4.2_TB_R";
+
+}  // namespace
+
+std::optional<std::string> outcome(std::string_view coc_name) {
+    const std::string head = base::to_lower(base::strip(coc_name.substr(0, coc_name.find(','))));
+    for (const auto& [fragment, label] : OUTCOME_EN)
+        if (head.find(fragment) != std::string::npos) return std::string(label);
+    return std::nullopt;
+}
+
+std::optional<Cohort> load_year(const std::string& district, const std::string& year) {
+    const std::string key = pf::district_key(district);
+    if (!pf::literal_name_part(key)) return std::nullopt;
+    const auto file = pf::file_if_present(apppaths::ROOT() / "_pnlt", "PNLT_" + year + "_" + key + ".csv");
+    if (!file) return std::nullopt;
+    const auto elements = pf::element_names();
+    const auto combinations = pf::combination_names();
+    static const base::Regex confirmed("confirm[ée]s bact");
+    Cohort out;
+    pf::CsvExport csv(*file);
+    const std::size_t deleted = csv.column("deleted"), period = csv.column("period"), value = csv.column("value"),
+                      element = csv.column("dataelement"), combo = csv.column("categoryoptioncombo");
+    while (csv.next()) {
+        if (pf::is_deleted(csv.cell(deleted))) continue;
+        if (csv.required(period, "period").value_or("").rfind(year, 0) != 0) continue;
+        const auto v = pf::number(csv.required(value, "value"));
+        if (!v) continue;
+        const std::string name = pf::name_of(elements, std::string(csv.required(element, "dataelement").value_or("")));
+        if (name.find(SET_MARKER) == std::string::npos) continue;
+        const bool bact = confirmed.contains(name);
+        if (base::to_lower(name).find("cohorte") != std::string::npos) {
+            out.cohort_all += *v;
+            if (bact) out.cohort_bact += *v;
+            continue;
+        }
+        const std::string combo_uid(csv.required(combo, "categoryoptioncombo").value_or(""));
+        const auto found = combinations.find(combo_uid);
+        const auto label = outcome(found == combinations.end() ? std::string_view() : std::string_view(found->second));
+        if (!label) continue;
+        double* count = out.outcomes.find(*label);
+        if (!count) count = &out.outcomes.set(*label, 0.0);
+        *count += *v;
+        if (*label == "Cured" && bact) out.cured_bact += *v;
+    }
+    if (out.outcomes.size() == 0 && out.cohort_all == 0) return std::nullopt;
+    return out;
+}
+
+std::optional<Cohort> load(const std::string& district, std::string_view period) {
+    const std::string_view head = period.substr(0, 4);
+    if (!base::is_ascii_digits(head)) return std::nullopt;
+    const int y = std::stoi(std::string(head));
+    for (int year = y; year >= y - 2; --year) {
+        if (auto cohort = load_year(district, std::to_string(year))) {
+            cohort->year = year;
+            return cohort;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane::legacy::halvern::pnlt

@@ -1,0 +1,625 @@
+// The regional report's entry: the run values computed once, the opening
+// sections, the key coverage and staffing blocks, sections 3 to 19 as
+// district league tables, health financing, the blank tables and the
+// synthesis, and the file written at the very end.
+#include "legacy/halvern/regional/regional_report.hpp"
+
+#include <algorithm>
+#include <list>
+#include <optional>
+#include <set>
+#include <unordered_set>
+
+#include "base/files.hpp"
+#include "base/file_names.hpp"
+#include "base/json_read.hpp"
+#include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/programme_files.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
+
+namespace corvane::legacy::halvern::regional_report {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using i18n::T;
+using i18n::TT;
+using report::fmt;
+using report::H2;
+using Lines = std::vector<std::string>;
+
+constexpr std::string_view TOTAL_BAND = "Population_Totale (les deux sexe)";
+constexpr std::string_view PREGNANT_BAND = "Population_Femmes enceintes attendues";
+constexpr std::string_view INFANT_BAND = "Population_0-11 mois";
+
+// Finance entries whose regional total reaches this are entry errors and
+// stay out of the revenue.
+constexpr double REGION_FINANCE_BOUND = 1e13;
+
+// The values every block of one regional report reads.
+struct RegionRun {
+    std::string period;
+    Json doc;
+    std::optional<Json> prev_doc;
+    Json rpop = Json::object();
+    std::set<std::string> dists;
+    int months = 1;
+    std::string plabel;
+    std::optional<report::Figures> figs;
+    report::UsedSet used;
+    report::Rows finance;
+    std::list<Json> made;  // entries the report makes itself (their addresses stay)
+    Lines L;
+};
+
+double region_total_of(const Json& entry) { return entry.at("total").get<double>(); }
+const std::string& region_element_of(const Json& entry) { return entry.at("element").get_ref<const std::string&>(); }
+
+// A population band of a band map as fmt writes it; an absent band is 0.
+std::string region_band_text(const Json& bands, std::string_view band) {
+    auto it = bands.find(band);
+    if (it == bands.end() || it->is_null()) return fmt(0.0);
+    if (it->is_string()) return fmt(it->get<std::string>());
+    return fmt(it->get<double>());
+}
+
+std::size_t nonzero_entries(const Json& doc) {
+    std::size_t n = 0;
+    for (const Json* entry : Entries(report::indicators(doc))) n += region_total_of(*entry) != 0;
+    return n;
+}
+
+void append_lines(Lines& L, const Lines& more) { L.insert(L.end(), more.begin(), more.end()); }
+
+void opening_sections(RegionRun& run, const Json& denoms) {
+    auto& L = run.L;
+    const std::string n = std::to_string(run.dists.size());
+    const std::string generated = run.doc.value("generated", std::string());
+    const std::string date = generated.substr(0, std::min<std::size_t>(10, generated.size()));
+    const std::string tot = region_band_text(run.rpop, TOTAL_BAND);
+    const std::string preg = region_band_text(run.rpop, PREGNANT_BAND);
+    const std::string inf = region_band_text(run.rpop, INFANT_BAND);
+
+    L.push_back(T("# LOWMARCH REGION — ACTIVITY REPORT, PERIOD " + run.plabel,
+                  "# RÉGION DU BASMARCHE — RAPPORT D'ACTIVITÉS, PÉRIODE " + run.plabel));
+    L.push_back(T("**Regional Delegation of Public Health** — generated " + date +
+                      " — deterministic figures from DHIS2, aggregated from " + n + " districts.",
+                  "**Délégation Régionale de la Santé Publique** — généré le " + date +
+                      " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " districts."));
+    L.push_back("");
+    L.push_back(H2("1. INTRODUCTION"));
+    L.push_back(T("Regional target population: **" + tot + "** (pregnant women expected " + preg +
+                      ", infants 0-11m " + inf + "). Districts reporting this period: **" + n + "/21**.",
+                  "Population cible régionale : **" + tot + "** (femmes enceintes attendues " + preg +
+                      ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
+                      "/21**."));
+    if (const std::string files = report::population_sources(run.rpop); !files.empty()) {
+        const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+        L.push_back(T("_Population figures and coverage targets: " + files + " (" + year + ")._",
+                      "_Population et cibles de couverture : " + files + " (" + year + ")._"));
+    }
+    L.push_back("");
+    L.push_back(T("### District population overview", "### Aperçu de la population par district"));
+    L.push_back(T("| DISTRICT | Total population | Expected pregnancies | Infants 0-11m |",
+                  "| DISTRICT | Population totale | Grossesses attendues | Nourrissons 0-11m |"));
+    L.push_back("|---|---|---|---|");
+    std::vector<std::string> keys;
+    if (denoms.is_object())
+        for (const auto& item : denoms.items())
+            if (item.key() != "REGION") keys.push_back(item.key());
+    std::sort(keys.begin(), keys.end());  // UTF-8 byte order is code-point order
+    for (const std::string& key : keys) {
+        const Json& bands = denoms.at(key);
+        static const Json no_bands = Json::object();
+        const Json& band_map = bands.is_object() ? bands : no_bands;
+        L.push_back("| " + base::cell_safe(district_name(key)) + " | " + region_band_text(band_map, TOTAL_BAND) +
+                    " | " + region_band_text(band_map, PREGNANT_BAND) + " | " +
+                    region_band_text(band_map, INFANT_BAND) + " |");
+    }
+    L.push_back("| **" + T("REGION", "RÉGION") + "** | **" + tot + "** | **" + preg + "** | **" + inf + "** |");
+
+    L.push_back("");
+    L.push_back(H2("2. COMPLETENESS AND TIMELINESS OF REPORTS"));
+    L.push_back(T("- Districts reporting: **" + n + "/21**", "- Districts ayant rapporté : **" + n + "/21**"));
+    const std::string nz = std::to_string(nonzero_entries(run.doc));
+    std::string bullet = T("- Non-zero regional indicator entries: **" + nz + "**",
+                           "- Entrées d'indicateurs régionaux non nulles : **" + nz + "**");
+    if (run.prev_doc) {
+        const std::string pnz = std::to_string(nonzero_entries(*run.prev_doc));
+        bullet += T(" (previous period: " + pnz + ")", " (période précédente : " + pnz + ")");
+    }
+    L.push_back(bullet);
+    L.push_back("");
+}
+
+void key_coverage_block(RegionRun& run) {
+    const std::vector<report::CoverageItem> cov =
+        report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
+    if (cov.empty()) return;
+    auto& figs = *run.figs;
+    const auto [n, png] = figs.next_path();
+    charts::Items items;
+    for (const report::CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
+    charts::coverage_bars(items,
+                          T("Key coverage indicators, Lowmarch Region, " + run.plabel,
+                            "Indicateurs clés de couverture, Région du Basmarche, " + run.plabel),
+                          png);
+    const report::CoverageItem* best = &cov.front();
+    const report::CoverageItem* worst = &cov.front();
+    for (const report::CoverageItem& item : cov) {
+        if (item.coverage > best->coverage) best = &item;
+        if (item.coverage < worst->coverage) worst = &item;
+    }
+    const std::string fig = std::to_string(n);
+    const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
+    const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
+    auto& L = run.L;
+    L.push_back(T("### KEY COVERAGE INDICATORS (REGION)", "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)"));
+    L.push_back(T("Regional coverage against period-adjusted population targets is shown in figure " + fig +
+                      ": strongest on " + best_text + ", weakest on " + worst_text + ".",
+                  "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
+                  "présentée à la figure " +
+                      fig + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + "."));
+    L.push_back(figs.md(T("Regional coverage of key indicators against population targets, " + run.plabel,
+                          "Couverture régionale des indicateurs clés par rapport aux cibles démographiques, " +
+                              run.plabel)));
+    L.push_back("");
+    L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
+    L.push_back("|---|---|---|---|");
+    for (const report::CoverageItem& item : cov)
+        L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
+                    " | **" + i18n::fpct(item.coverage, 1) + "** |");
+    L.push_back("");
+}
+
+// A head count, the HIV active file, a stock and a monthly need are counts
+// at a date or per month: a period's figure is not their sum over its
+// months. The entry of a period takes, district by district, the value of
+// the latest month in which the district reports it, as the district report
+// takes its staff and active file from the period's last month.
+bool count_at_a_date(const Json& entry) {
+    const std::string& element = region_element_of(entry);
+    return STAFF_RX().match(element) || HIV_FILEACTIVE_RX().contains(element) ||
+           at_date_or_need(report::key_of(entry));
+}
+
+void counts_at_the_last_month(RegionRun& run) {
+    std::vector<std::string> months = report::Trend::months_of(run.period);
+    std::vector<Json> docs;  // latest month first
+    for (auto m = months.rbegin(); m != months.rend(); ++m)
+        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators")) docs.push_back(std::move(*d));
+    if (docs.empty()) return;
+    for (Json& entry : run.doc.at("indicators")) {
+        if (!count_at_a_date(entry)) continue;
+        const report::Key key = report::key_of(entry);
+        const auto merged = entry.find("districts");
+        if (merged == entry.end() || !merged->is_object()) continue;
+        // The latest month's value of a district, or none when no month's
+        // document gives it one.
+        const auto latest = [&](const std::string& district) -> std::optional<double> {
+            for (const Json& d : docs)
+                for (const Json* month_entry : Entries(report::indicators(d))) {
+                    if (report::key_of(*month_entry) != key) continue;
+                    const auto held = month_entry->find("districts");
+                    if (held == month_entry->end() || !held->is_object()) continue;
+                    const auto v = held->find(district);
+                    if (v != held->end() && v->is_number() && v->get<double>() != 0) return v->get<double>();
+                }
+            return std::nullopt;
+        };
+        Json districts = Json::object();
+        double total = 0;
+        for (const auto& item : merged->items()) {
+            const std::optional<double> v = latest(item.key());
+            if (!v && !item.value().is_number()) continue;
+            districts[item.key()] = v ? *v : item.value().get<double>();
+            total += districts[item.key()].get<double>();
+        }
+        // The districts that report it stay those of the period.
+        entry["total"] = total;
+        entry["districts"] = std::move(districts);
+    }
+}
+
+// The staffing table; its entries, then the finance entries, are set aside
+// from sections 3 to 19.
+void staffing_block(RegionRun& run) {
+    report::Rows staff;
+    for (const Json* entry : Entries(report::indicators(run.doc)))
+        if (STAFF_RX().match(region_element_of(*entry)) && region_total_of(*entry) != 0) staff.push_back(entry);
+    if (!staff.empty()) {
+        std::stable_sort(staff.begin(), staff.end(),
+                         [](const Json* x, const Json* y) { return region_total_of(*x) > region_total_of(*y); });
+        auto& L = run.L;
+        L.push_back(T("### Staffing (RMA 9.1, region-wide)", "### Effectifs (RMA 9.1, à l'échelle régionale)"));
+        L.push_back(T("| Category | Count | Districts |", "| Catégorie | Effectif | Districts |"));
+        L.push_back("|---|---|---|");
+        // A staff category whole ("…generaliste/infirmier principal"): the
+        // table's columns fit their words.
+        for (const Json* entry : staff) {
+            const auto reporting = entry->find("districts_reporting");
+            const std::string districts =
+                reporting != entry->end() && reporting->is_number()
+                    ? std::to_string(reporting->get<long long>())
+                    : std::to_string(entry->contains("districts") ? entry->at("districts").size() : 0);
+            L.push_back("| " + base::cell_safe(report::disp(region_element_of(*entry))) +
+                        " | " + fmt(region_total_of(*entry)) + " | " + districts + " |");
+        }
+        L.push_back("");
+    }
+    run.used.insert(staff.begin(), staff.end());
+    for (const Json* entry : Entries(report::indicators(run.doc)))
+        if (FINANCE_RX().match(region_element_of(*entry)) && region_total_of(*entry) != 0)
+            run.finance.push_back(entry);
+    run.used.insert(run.finance.begin(), run.finance.end());
+}
+
+const std::vector<base::Regex>& section_patterns() {
+    static const std::vector<base::Regex> compiled = [] {
+        std::vector<base::Regex> out;
+        for (const Section& section : SECTIONS) out.emplace_back(section.pattern, base::Regex::IGNORECASE);
+        return out;
+    }();
+    return compiled;
+}
+
+// Section 7b: the campaigns each district's report lists, from the same
+// exports. A campaign's column is its largest element region-wide; a
+// district without that element shows "—". False when no district has one.
+bool campaigns_block(RegionRun& run) {
+    struct Column {
+        std::string label;
+        base::OrderedMap<FacilityMap> elements;  // element -> district -> total
+    };
+    base::OrderedMap<Column> by_campaign;
+    std::set<std::string> reporting;
+    for (const std::string& stored : run.dists) {
+        const std::string district = district_name(stored);
+        std::vector<campaigns::Campaign> list;
+        try {
+            list = campaigns::load(district, run.period);
+        } catch (const programme_files::FileNotFound&) {
+            // No element catalogue yet: the district report says so itself.
+            continue;
+        }
+        for (const campaigns::Campaign& c : list) {
+            Column* column = by_campaign.find(c.campaign_label);
+            if (!column) column = &by_campaign.set(c.campaign_label, Column{c.campaign_label, {}});
+            for (const campaigns::ElementRow& row : c.rows) {
+                FacilityMap* per_district = column->elements.find(row.element_name);
+                if (!per_district) per_district = &column->elements.set(row.element_name, {});
+                per_district->set(district, row.total);
+            }
+            reporting.insert(district);
+        }
+    }
+    if (by_campaign.empty()) return false;
+    auto& L = run.L;
+    std::string names;
+    std::vector<std::pair<std::string, const FacilityMap*>> cols;  // campaign label, its lead element's values
+    // In the campaigns' own order, as the district reports list them.
+    for (const campaigns::CampaignDataset& dataset : campaigns::CAMPAIGN_DATASETS) {
+        const std::string label(dataset.label);
+        const Column* found = by_campaign.find(label);
+        if (!found) continue;
+        const Column& column = *found;
+        names += (names.empty() ? "" : ", ") + T(label, dataset.label_fr);
+        const FacilityMap* lead = nullptr;
+        for (const auto& [element, values] : column.elements)
+            if (!lead || report::sum(values) > report::sum(*lead)) lead = &values;
+        cols.emplace_back(label, lead);
+    }
+    const std::string n = std::to_string(by_campaign.size()), k = std::to_string(reporting.size());
+    L.push_back(T("The districts' campaign exports record **" + n + "** supplementary campaign(s) in **" + k +
+                      "/21** districts: " + base::line_safe(names) + ".",
+                  "Les exports de campagnes des districts enregistrent **" + n + "** campagne(s) "
+                      "supplémentaire(s) dans **" + k + "/21** districts : " + base::line_safe(names) + "."));
+    L.push_back("");
+    std::string header = "| DISTRICT |", separator = "|---|";
+    for (const auto& [label, values] : cols) {
+        header += " " + base::cell_safe(T(label, campaigns::french_label(label))) + " |";
+        separator += "---|";
+    }
+    L.push_back(header);
+    L.push_back(separator);
+    for (const std::string& district : reporting) {
+        std::string line = "| " + base::cell_safe(district) + " |";
+        for (const auto& [label, values] : cols) {
+            const double* v = values->find(district);
+            line += " " + (v ? fmt(*v) : std::string("\u2014")) + " |";
+        }
+        L.push_back(line);
+    }
+    std::string total = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** |";
+    for (const auto& [label, values] : cols) total += " **" + fmt(report::sum(*values)) + "** |";
+    L.push_back(total);
+    L.push_back("");
+    return true;
+}
+
+// Section 18's lead, as its district counterpart's: the national tracer
+// medicines that record stock-out days, district by district (a district
+// that reports them without any stock-out counts 0). Its total is the
+// number of medicines out of stock in at least one district. Null when no
+// district reports a tracer medicine.
+struct StockoutLead {
+    const Json* entry = nullptr;
+    std::size_t tracked = 0;
+};
+StockoutLead stockout_lead(RegionRun& run) {
+    Json districts = Json::object();
+    std::size_t tracked = 0, out = 0;
+    for (const auto& [name, drug] : report::drug_stocks(run.doc, "districts")) {
+        if (drug.facs.empty()) continue;
+        ++tracked;
+        out += !drug.so.empty();
+        for (const std::string& d : drug.facs)
+            if (!districts.contains(d)) districts[d] = 0.0;
+        for (const std::string& d : drug.so)
+            if (drug.facs.contains(d)) districts[d] = districts[d].get<double>() + 1;
+    }
+    if (tracked == 0) return {};
+    Json entry = {{"element", STOCKOUT_LEAD}, {"category", "default"}, {"data_period", ""}};
+    entry["total"] = double(out);
+    entry["districts_reporting"] = districts.size();
+    entry["districts"] = std::move(districts);
+    run.made.push_back(std::move(entry));
+    return {&run.made.back(), tracked};
+}
+
+// Section 18's paragraph: the district report's count of tracer medicines
+// with a stock-out, then the districts with the most and the fewest (or the
+// one count of them all).
+std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel) {
+    const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
+    const std::string count = std::to_string(dt.size());
+    std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
+                             count + "/21 districts); **" + out + "** experienced at least one stockout.",
+                         "Les districts ont suivi **" + tracked + "** " +
+                             std::string(i18n::agree(static_cast<double>(lead.tracked), "médicament traceur national",
+                                                     "médicaments traceurs nationaux")) +
+                             " en " + plabel + " (" + count + "/21 districts) ; **" + out + "** " +
+                             std::string(i18n::agree(region_total_of(*lead.entry), "a connu", "ont connu")) +
+                             " au moins une rupture.");
+    if (dt.size() >= 2) {
+        auto top = dt.begin(), bottom = dt.begin();
+        for (auto it = dt.begin(); it != dt.end(); ++it) {
+            if (it->second > top->second) top = it;
+            if (it->second < bottom->second) bottom = it;
+        }
+        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        if (top->second == bottom->second)
+            text += " " + T("Every district had **" + fmt(top->second) + "** of them out of stock.",
+                            "Chaque district en a eu **" + fmt(top->second) + "** en rupture.");
+        else
+            text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" +
+                                fmt(top->second) + "), fewest in " + bottom_name + " (" + fmt(bottom->second) + ").",
+                            "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
+                                fmt(top->second) + "), le moins à " + bottom_name + " (" + fmt(bottom->second) +
+                                ").");
+    }
+    return text;
+}
+
+void programme_sections(RegionRun& run) {
+    auto& L = run.L;
+    auto& figs = *run.figs;
+    const Json* prev = run.prev_doc ? &*run.prev_doc : nullptr;
+    for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
+        const report::Rows rows = report::section_rows(run.doc, section_patterns()[i], run.used);
+        L.push_back(H2(SECTIONS[i].heading));
+        // The campaigns have their own exports, which no element pattern
+        // finds in the regional document.
+        if (SECTIONS[i].heading.starts_with("7b.") && rows.empty() && campaigns_block(run)) continue;
+        if (rows.empty()) {
+            // One line of the list that the file shows as two.
+            L.push_back(T("_No non-zero data reported in DHIS2 for this period._\n",
+                          "_Aucune donnée non nulle rapportée dans DHIS2 pour cette période._\n"));
+            continue;
+        }
+        run.used.insert(rows.begin(), rows.end());
+        report::Rows shown = rows;
+        StockoutLead stockouts;
+        if (SECTIONS[i].heading.starts_with("18.") && (stockouts = stockout_lead(run)).entry)
+            shown.insert(shown.begin(), stockouts.entry);
+        const DistrictTable table = district_table(shown, 8, section_lead(SECTIONS[i].heading));
+        const FacilityMap dt = district_totals(shown, table.cols.front());
+        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
+                                    : regional_report::narrative(shown, table.by_el, table.cols, prev, run.plabel));
+        if (dt.size() >= 2) {
+            const std::string lead = column_name(table.cols.front(), 56);
+            const auto [n, png] = figs.next_path();
+            if (charts::barh_facilities(dt, T(lead + " by district, " + run.plabel,
+                                              lead + " par district, " + run.plabel),
+                                        png))
+                L.push_back(figs.md(base::line_safe(T(lead + " — district league table, " + run.plabel,
+                                                      lead + " — classement des districts, " + run.plabel))));
+            else
+                figs.give_back();
+        }
+        append_lines(L, table.lines);
+        L.push_back("");
+    }
+}
+
+void finance_block(RegionRun& run) {
+    auto& L = run.L;
+    L.push_back(T("## 20. HEALTH FINANCING (RMA 8.4 — recettes, FCFA)",
+                  "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4 — recettes, FCFA)"));
+    if (run.finance.empty()) {
+        L.push_back(T("_No revenue data reported this period._", "_Aucune donnée de recettes rapportée cette période._"));
+        L.push_back("");
+        return;
+    }
+    FacilityMap dist_rev;
+    for (const Json* entry : run.finance) {
+        const std::string& element = region_element_of(*entry);
+        if (!(region_total_of(*entry) < REGION_FINANCE_BOUND)) continue;
+        if (!REV_RX().match(element)) continue;
+        if (SOLDE_RX().contains(report::label(element))) continue;
+        if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
+            for (const auto& item : d->items()) {
+                const std::string name = district_name(item.key());
+                double* sum = dist_rev.find(name);
+                if (sum == nullptr) sum = &dist_rev.set(name, 0.0);
+                *sum += item.value().get<double>();
+            }
+    }
+    const double grand = report::sum(dist_rev);
+    std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA** for " +
+                             run.plabel,
+                         "Les formations sanitaires de la région ont enregistré des recettes totales de **" +
+                             fmt(grand) + " FCFA** pour " + run.plabel);
+    if (dist_rev.size() > 0) {
+        auto hi = dist_rev.begin();
+        for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
+            if (it->second > hi->second) hi = it;
+        const std::string name = base::line_safe(hi->first), amount = fmt(hi->second);
+        text += T(", led by **" + name + "** (" + amount + " FCFA).", ", en tête **" + name + "** (" + amount + " FCFA).");
+    } else {
+        text += ".";
+    }
+    L.push_back(text);
+    if (dist_rev.size() > 1) {
+        auto& figs = *run.figs;
+        const auto [n, png] = figs.next_path();
+        if (charts::barh_facilities(dist_rev, T("Revenue by district (FCFA), " + run.plabel,
+                                                "Recettes par district (FCFA), " + run.plabel),
+                                    png))
+            L.push_back(figs.md(T("Health facility revenue by district (FCFA), " + run.plabel,
+                                  "Recettes des formations sanitaires par district (FCFA), " + run.plabel)));
+        else
+            figs.give_back();
+    }
+    append_lines(L, district_table(run.finance).lines);
+    L.push_back("");
+}
+
+std::string replaced_all(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The hand-filled tables' introductions as the regional office's: the
+// partners support the region, the projects are the region's, the regional
+// team fills them in.
+std::string regional_intro(const ManualTable& table) {
+    if (table.intro.starts_with("Active partners"))
+        return T("Active partners supporting the region and their interventions (to be completed by the regional "
+                 "team).",
+                 "Partenaires actifs appuyant la région et leurs interventions (à compléter par l'équipe régionale).");
+    if (table.intro.starts_with("Infrastructure projects"))
+        return T("Infrastructure projects carried out or ongoing in the region during the period (to be completed by "
+                 "the regional team).",
+                 "Projets d'infrastructure réalisés ou en cours dans la région durant la période (à compléter par "
+                 "l'équipe régionale).");
+    return replaced_all(replaced_all(TT(table.intro), "district team", "regional team"), "l'équipe de district",
+                        "l'équipe régionale");
+}
+
+void closing_blocks(RegionRun& run) {
+    auto& L = run.L;
+    for (const ManualTable& table : MANUAL_TABLES) {
+        L.push_back(H2(table.heading));
+        const std::string intro = regional_intro(table);
+        L.push_back("_" + intro + "_");
+        L.push_back("");
+        std::string header = "|", separator = "|", blank = "|";
+        for (std::string_view column : table.columns) {
+            header += " " + TT(column) + " |";
+            separator += "---|";
+            blank += "   |";
+        }
+        L.push_back(header);
+        L.push_back(separator);
+        for (int i = 0; i < table.empty_rows; ++i) L.push_back(blank);
+        L.push_back("");
+    }
+
+    L.push_back(H2("23. SYNTHESIS, SWOT & ACTION PLAN"));
+    L.push_back(T("_Regional synthesis, SWOT analysis and action plan — to be completed at the regional review "
+                  "meeting._",
+                  "_Synthèse régionale, analyse SWOT et plan d'action — à compléter lors de la réunion de revue "
+                  "régionale._"));
+    L.push_back("");
+    L.push_back("### " + TT("SWOT Analysis"));
+    for (std::string_view head : {"| Strengths | Weaknesses |", "| Opportunities | Threats |"}) {
+        L.push_back(TT(head));
+        L.push_back("|---|---|");
+        for (int i = 0; i < 4; ++i) L.push_back("|  |  |");
+        L.push_back("");
+    }
+    L.push_back(T("### Regional Action Plan", "### Plan d'action régional"));
+    L.push_back(TT("| S/N | Problem identified | Planned action | Responsible | Deadline | Success indicator |"));
+    L.push_back("|---|---|---|---|---|---|");
+    for (int i = 0; i < 10; ++i) L.push_back("|   |   |   |   |   |   |");
+    L.push_back("");
+}
+
+void write_regional_report(const RegionRun& run, std::ostream& out) {
+    const fs::path out_dir = apppaths::data("reports");
+    fs::create_directories(out_dir);
+    const fs::path path = out_dir / base::path_from("REGION_" + base::safe_file_part(run.period) +
+                                                    (i18n::is_fr() ? "_fr" : "") + ".md");
+    std::string text;
+    for (std::size_t i = 0; i < run.L.size(); ++i) {
+        if (i) text += '\n';
+        text += run.L[i];
+    }
+    base::write_file_atomic(path, base::text_file_line_ends(text));
+    out << "report: " << base::path_text(path) << " (" << run.L.size() << " lines)\n";
+}
+
+}  // namespace
+
+std::string period_label(std::string_view period) {
+    const std::string year(period.substr(0, std::min<std::size_t>(4, period.size())));
+    if (period.size() == 6 && base::is_ascii_digits(period)) return std::string(period.substr(4, 2)) + "/" + year;
+    if (period.size() == 4) return T("YEAR " + std::string(period), "ANNÉE " + std::string(period));
+    return std::string(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
+}
+
+void main(std::string_view period_view, std::optional<std::string_view> prev_period, std::string_view lang,
+          std::ostream& out) {
+    i18n::set_lang(lang);
+    RegionRun run;
+    run.period = std::string(period_view);
+
+    std::optional<Json> doc = report::load("REGION", run.period);
+    if (!doc || doc->empty()) throw Stop("missing REGION.json for " + run.period + " — run parse first");
+    run.doc = std::move(*doc);
+    if (prev_period && !prev_period->empty()) run.prev_doc = report::load("REGION", *prev_period);
+    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    const Json denoms = base::read_json(apppaths::META() / base::path_from("denominators_" + year + ".json"));
+    if (denoms.is_object())
+        if (auto r = denoms.find("REGION"); r != denoms.end() && r->is_object()) run.rpop = *r;
+
+    counts_at_the_last_month(run);
+    for (const Json* entry : Entries(report::indicators(run.doc)))
+        if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
+            for (const auto& item : d->items()) run.dists.insert(item.key());
+    if (auto m = run.doc.find("months_included"); m != run.doc.end() && m->is_number()) run.months = m->get<int>();
+    run.plabel = period_label(run.period);
+
+    opening_sections(run, denoms);
+    run.figs.emplace("REGION", run.period);
+    key_coverage_block(run);
+    staffing_block(run);
+    programme_sections(run);
+    finance_block(run);
+    closing_blocks(run);
+    write_regional_report(run, out);
+}
+
+}  // namespace corvane::legacy::halvern::regional_report

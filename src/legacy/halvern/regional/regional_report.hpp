@@ -1,0 +1,110 @@
+#pragma once
+// The regional activity report: the district report's outline written once
+// for the whole region from the region-wide document of a period, one row
+// per district where the district report has one per facility, without
+// recommendations or sign-off.
+//
+//   regional_report::main("2026Q1", "2025Q4", "fr");
+//   // reads ROOT()/2026Q1/out/REGION.json (and 2025Q4's), the denominators
+//   // of 2026, writes DATA()/reports/REGION_2026Q1_fr.md with its figures in
+//   // DATA()/reports/figures/REGION_2026Q1_fr/ and prints
+//   // "report: <path> (<N> lines)"
+//
+// The lines are kept in memory and the file is written at the very end: a
+// run that stops leaves no report file (figures drawn before it stay). A
+// period without a regional document, or with an empty one, is a Stop
+// before anything is created. A missing denominators file or malformed
+// JSON ends the build with its own error. The report language is
+// process-wide and stays set after the call; one report at a time.
+#include <cstddef>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::regional_report {
+
+using report::Entries;
+using report::FacilityMap;
+using report::Json;
+using report::Key;
+using report::KeyTotals;
+
+void main(std::string_view period, std::optional<std::string_view> prev_period = {}, std::string_view lang = "en",
+          std::ostream& out = std::cout);
+
+// The period label: 01/2026 for 202601, YEAR 2025 (ANNÉE 2025) for 2025,
+// Q1/2026 for 2026Q1, S2/2026 for 2026S2.
+std::string period_label(std::string_view period);
+
+// The category of a league-table column that adds an element's age bands
+// (under 5, 5 and over, pregnant women): the figure for all ages.
+inline constexpr std::string_view ALL_AGES = "\x01all ages";
+
+// The element of section 18's first column, which no DHIS2 name takes: per
+// district, how many national tracer medicines record stock-out days, the
+// count the district report's section 18 leads with.
+inline constexpr std::string_view STOCKOUT_LEAD = "\x01tracer medicines out of stock";
+
+// Whether an indicator key is a stock at a date or a need (its element or
+// its category names one).
+bool at_date_or_need(const Key& key);
+
+// The elements of the entries whose every category is an age band: their
+// bands add up to one column for all ages.
+std::set<std::string> banded_elements(const Entries& rows);
+
+// The league-table column of an entry: its key, the category taken into
+// ALL_AGES for an element of `banded`.
+Key column_key(const Json& entry, const std::set<std::string>& banded);
+
+// A column's name as the section shows it: a weekly surveillance line by
+// its disease ("Suspected cases: Influenza-like illness"), any other by
+// report::disp at `width`; "(all ages)" after an ALL_AGES column.
+std::string column_name(const Key& key, std::size_t width);
+
+// A stored district name with every "District " taken out.
+std::string district_name(std::string_view stored);
+
+// The district league table of a set of regional entries.
+struct DistrictTable {
+    // Header, separator, one line per district (stored names in code-point
+    // order), the bold region-total line.
+    std::vector<std::string> lines;
+    // The columns: the `max_cols` largest keys whose regional total is
+    // below SUSPECT_VALUE (the largest of all when none is).
+    std::vector<Key> cols;
+    // The regional total of every key of the entries.
+    KeyTotals by_el;
+};
+// A district without a value in a column shows "—"; the total line holds
+// the entries' own regional totals. `rows` must not be empty.
+// `lead`: the patterns of the figure the district report's counterpart
+// section leads with; the largest column whose element one of them finds
+// comes first (the others keep their order); a STOCKOUT_LEAD column always
+// comes first.
+DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
+                             const std::vector<const base::Regex*>& lead = {});
+
+// The patterns of the figure a section's district counterpart leads with
+// (Penta 3 doses, suspected malaria cases, consultations); none for the
+// other sections.
+std::vector<const base::Regex*> section_lead(std::string_view heading);
+
+// District (without "District ") -> the summed values of the entries with
+// exactly this key, districts in order of first appearance.
+FacilityMap district_totals(const Entries& rows, const Key& key);
+
+// The section's paragraph: the leading column's regional total and the
+// number of districts that reported it, the district that reported most and
+// least (two or more districts), and the change against the previous
+// period's total of the same key when that is present and not 0. `cols`
+// must not be empty.
+std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
+                      const Json* prev_doc, std::string_view plabel);
+
+}  // namespace corvane::legacy::halvern::regional_report

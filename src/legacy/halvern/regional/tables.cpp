@@ -1,0 +1,218 @@
+// The regional report's district league table, district totals and section
+// paragraph.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/read/weekly.hpp"
+
+namespace corvane::legacy::halvern::regional_report {
+
+namespace {
+
+using i18n::T;
+
+double regional_entry_total(const Json& entry) { return entry.at("total").get<double>(); }
+
+// The districts map of an entry (an empty object when it has none).
+const Json& entry_districts(const Json& entry) {
+    static const Json none = Json::object();
+    auto it = entry.find("districts");
+    return it != entry.end() && it->is_object() ? *it : none;
+}
+
+}  // namespace
+
+bool at_date_or_need(const Key& key) {
+    return AT_DATE_OR_NEED_RX().contains(key.first) || AT_DATE_OR_NEED_RX().contains(key.second);
+}
+
+std::set<std::string> banded_elements(const Entries& rows) {
+    std::map<std::string, bool> all_bands;  // element -> every category an age band so far
+    for (const Json* entry : rows) {
+        const Key key = report::key_of(*entry);
+        const bool band = !at_date_or_need(key) && AGE_BAND_RX().contains(key.second);
+        auto [at, fresh] = all_bands.emplace(key.first, band);
+        if (!fresh) at->second = at->second && band;
+    }
+    std::set<std::string> out;
+    for (const auto& [element, bands] : all_bands)
+        if (bands) out.insert(element);
+    return out;
+}
+
+Key column_key(const Json& entry, const std::set<std::string>& banded) {
+    Key key = report::key_of(entry);
+    if (banded.contains(key.first)) key.second = ALL_AGES;
+    return key;
+}
+
+std::string column_name(const Key& key, std::size_t width) {
+    // A weekly surveillance line is named by its disease, as the district
+    // report's surveillance table names it, not by its form code.
+    std::string name;
+    const std::string& element = key.first;
+    for (const auto& [rx, en, fr] : {std::tuple{&weekly::CAS_RX(), "Suspected cases: ", "Cas suspects : "},
+                                     std::tuple{&weekly::DEC_RX(), "Deaths: ", "Décès : "}})
+        if (const auto m = rx->match(element)) {
+            std::string disease = m->str(1);
+            std::replace(disease.begin(), disease.end(), '_', ' ');
+            name = T(en + labels::en(disease), fr + disease);
+            break;
+        }
+    if (element == STOCKOUT_LEAD) name = T("Tracer medicines out of stock", "Médicaments traceurs en rupture");
+    if (name.empty()) name = report::disp(element, width);
+    if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");
+    return name;
+}
+
+std::string district_name(std::string_view stored) {
+    std::string out(stored);
+    for (std::size_t at; (at = out.find("District ")) != std::string::npos;) out.erase(at, 9);
+    return out;
+}
+
+std::vector<const base::Regex*> section_lead(std::string_view heading) {
+    if (heading.starts_with("7.")) return {&PENTA3_RX()};
+    if (heading.starts_with("8.")) return {&REGION_MAL_SUSP_RX()};
+    if (heading.starts_with("14.")) return {&ALL_CONS_RX()};
+    return {};
+}
+
+DistrictTable district_table(const Entries& rows, std::size_t max_cols,
+                             const std::vector<const base::Regex*>& lead) {
+    DistrictTable out;
+    const std::set<std::string> banded = banded_elements(rows);
+    for (const Json* entry : rows) out.by_el.add(column_key(*entry, banded), regional_entry_total(*entry));
+
+    // The service figures (doses, cases, consultations) first, largest
+    // first; stocks and needs after them, so that a section leads with what
+    // its district report leads with.
+    std::vector<std::pair<Key, double>> ranked = out.by_el.items();
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) {
+        const bool x_stock = at_date_or_need(x.first), y_stock = at_date_or_need(y.first);
+        if (x_stock != y_stock) return y_stock;
+        return x.second > y.second;
+    });
+    for (const auto& [key, total] : ranked)
+        if (total < report::SUSPECT_VALUE) out.cols.push_back(key);
+    if (out.cols.empty())
+        for (const auto& [key, total] : ranked) out.cols.push_back(key);
+    // The counterpart's leading figure first, when the section holds it.
+    const auto leads = [&](const Key& key) {
+        if (key.first == STOCKOUT_LEAD) return true;
+        return !at_date_or_need(key) &&
+               std::any_of(lead.begin(), lead.end(), [&](const base::Regex* rx) { return rx->contains(key.first); });
+    };
+    if (const auto first = std::find_if(out.cols.begin(), out.cols.end(), leads); first != out.cols.end())
+        std::rotate(out.cols.begin(), first, first + 1);
+    if (out.cols.size() > max_cols) out.cols.resize(max_cols);
+
+    std::vector<std::string> districts;
+    for (const Json* entry : rows)
+        for (const auto& item : entry_districts(*entry).items()) districts.push_back(item.key());
+    std::sort(districts.begin(), districts.end());  // UTF-8 byte order is code-point order
+    districts.erase(std::unique(districts.begin(), districts.end()), districts.end());
+
+    // district -> (column -> value); a district without a value has no cell
+    std::map<std::string, std::map<Key, double>> grid;
+    for (const Json* entry : rows) {
+        const Key key = column_key(*entry, banded);
+        if (std::find(out.cols.begin(), out.cols.end(), key) == out.cols.end()) continue;
+        for (const auto& item : entry_districts(*entry).items()) grid[item.key()][key] += item.value().get<double>();
+    }
+
+    std::string header = "| DISTRICT | ";
+    std::string separator = "|---|";
+    for (std::size_t i = 0; i < out.cols.size(); ++i) {
+        const auto& [element, category] = out.cols[i];
+        std::string head = column_name({element, category == ALL_AGES ? std::string("default") : category}, 36);
+        if (category == ALL_AGES) head += T(" [all ages]", " [tous âges]");
+        else if (category != "default") head += " [" + category + "]";
+        header += (i ? " | " : "") + base::cell_safe(head);
+        separator += "---|";
+    }
+    out.lines.push_back(header + " |");
+    out.lines.push_back(separator);
+    for (const std::string& name : districts) {
+        std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
+        const auto& cells = grid[name];
+        for (std::size_t i = 0; i < out.cols.size(); ++i) {
+            auto at = cells.find(out.cols[i]);
+            line += (i ? " | " : "") + (at != cells.end() ? report::fmt(at->second) : std::string("\u2014"));
+        }
+        out.lines.push_back(line + " |");
+    }
+    std::string total_line = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** | ";
+    for (std::size_t i = 0; i < out.cols.size(); ++i)
+        total_line += (i ? " | " : "") + std::string("**") + report::fmt(out.by_el(out.cols[i])) + "**";
+    out.lines.push_back(total_line + " |");
+    return out;
+}
+
+FacilityMap district_totals(const Entries& rows, const Key& key) {
+    FacilityMap out;
+    const std::set<std::string> banded = banded_elements(rows);
+    for (const Json* entry : rows) {
+        if (column_key(*entry, banded) != key) continue;
+        for (const auto& item : entry_districts(*entry).items()) {
+            const std::string name = district_name(item.key());
+            double* sum = out.find(name);
+            if (sum == nullptr) sum = &out.set(name, 0.0);
+            *sum += item.value().get<double>();
+        }
+    }
+    return out;
+}
+
+std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
+                      const Json* prev_doc, std::string_view plabel_view) {
+    const Key& key = cols.front();
+    const double tot = by_el(key);
+    const FacilityMap dist_tot = district_totals(rows, key);
+    const std::string name = base::line_safe(column_name(key, 80));
+    const std::string plabel(plabel_view);
+    const std::string count = std::to_string(dist_tot.size());
+
+    std::string text = T("**" + name + "** totalled **" + report::fmt(tot) + "** region-wide in " + plabel +
+                             ", reported by " + count + "/21 districts.",
+                         "**" + name + "** a totalisé **" + report::fmt(tot) + "** à l'échelle régionale en " +
+                             plabel + ", rapporté par " + count + "/21 districts.");
+    if (dist_tot.size() >= 2) {
+        auto top = dist_tot.begin(), bottom = dist_tot.begin();
+        for (auto it = dist_tot.begin(); it != dist_tot.end(); ++it) {
+            if (it->second > top->second) top = it;
+            if (it->second < bottom->second) bottom = it;
+        }
+        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        const std::string top_total = report::fmt(top->second), bottom_total = report::fmt(bottom->second);
+        text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
+                            " recorded the least (" + bottom_total + ").",
+                        "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +
+                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ").");
+    }
+    if (prev_doc == nullptr) return text;
+
+    KeyTotals prev;
+    const Entries previous_entries(report::indicators(*prev_doc));
+    const std::set<std::string> banded = banded_elements(previous_entries);
+    for (const Json* entry : previous_entries) prev.add(column_key(*entry, banded), regional_entry_total(*entry));
+    const double previous = prev(key);
+    if (previous == 0) return text;
+    const double ch = 100.0 * (tot - previous) / previous;
+    const std::string change = i18n::fpct(std::fabs(ch));
+    text += " " + T("Compared with the previous period (" + report::fmt(previous) + "), this is " +
+                        (ch >= 0 ? "an increase" : "a decrease") + " of **" + change + "**.",
+                    "Par rapport à la période précédente (" + report::fmt(previous) + "), soit " +
+                        (ch >= 0 ? "une hausse" : "une baisse") + " de **" + change + "**.");
+    return text;
+}
+
+}  // namespace corvane::legacy::halvern::regional_report

@@ -1,0 +1,175 @@
+// Sections 14, 15 and 16: the principal causes of consultation,
+// hospitalisation and death reported in the monthly report's morbidity
+// block, ranked, charted and tabled; for deaths also the deaths the
+// programme blocks report and the share of all recorded deaths that a
+// cause explains.
+#include <algorithm>
+
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+using i18n::T;
+
+namespace {
+
+struct DirectDeathCause {
+    const char* en;
+    const char* fr;
+    FacilityMap (*deaths)(const Entries&);
+    // The morbidity block's own line of the same deaths, when it has one:
+    // the cause then shows the one figure its programme section shows, in
+    // the morbidity line's place, rather than the two readings added.
+    const base::Regex& (*morbidity_line)();
+};
+// The programme blocks' deaths, in the order they join the ranking.
+const DirectDeathCause DIRECT_DEATH_CAUSES[] = {
+    {"Malaria", "Paludisme", malaria_deaths, MAL_DEATH_CAUSE_RX},
+    {"Maternal", "Maternel", [](const Entries& ind) { return totals_rx_all(ind, MATDEATH_RX()); }, nullptr},
+    {"Neonatal (first 24h)", "Néonatal (24 premières heures)",
+     [](const Entries& ind) { return totals_rx_all(ind, NEODEATH24_RX()); }, nullptr},
+    {"Tuberculosis", "Tuberculose", tb_deaths, TB_DEATH_CAUSE_RX},
+    {"Hypertensive disease", "Maladie hypertensive", [](const Entries& ind) { return totals_rx_all(ind, HTADEATH_RX()); },
+     nullptr},
+    {"Heart failure", "Insuffisance cardiaque",
+     [](const Entries& ind) { return totals_rx_all(ind, CARDIACDEATH_RX()); }, nullptr},
+    {"Diabetes", "Diabète", diabetes_deaths, DIAB_DEATH_CAUSE_RX},
+};
+
+std::string causes_french_noun(const std::string& kind, const std::string& noun) {
+    if (kind == "Cons") return "consultations";
+    if (kind == "Hospi") return "hospitalisations";
+    if (kind == "Deces") return "décès";
+    return noun;
+}
+
+// The causes of one kind with a positive total, in order of first
+// appearance; for deaths the programme blocks' deaths are added under the
+// same display name (or as new causes at the end).
+FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
+    FacilityMap all = causes_en(ind, kind);
+    if (kind == "Deces")
+        for (const DirectDeathCause& cause : DIRECT_DEATH_CAUSES) {
+            const double v = sum(cause.deaths(ind));
+            // The names the morbidity line of these deaths goes by: its value
+            // is already within v.
+            FacilityMap own;
+            if (cause.morbidity_line) {
+                Rows rows;
+                for (const Json* entry : Entries(ind))
+                    if (cause.morbidity_line().contains(entry->at("element").get_ref<const std::string&>()))
+                        rows.push_back(entry);
+                own = causes_en(rows, kind);
+            }
+            if (!own.empty()) {
+                bool first = true;
+                for (const auto& [name, held] : own) {
+                    all.set(name, first ? v : 0.0);
+                    first = false;
+                }
+                continue;
+            }
+            if (v == 0) continue;
+            const std::string name = T(cause.en, cause.fr);
+            if (double* held = all.find(name)) *held += v;
+            else all.set(name, v);
+        }
+    FacilityMap ranked;
+    for (const auto& [name, v] : all)
+        if (v > 0) ranked.set(name, v);
+    return ranked;
+}
+
+}  // namespace
+
+Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun_en, Figures& figs,
+                     const std::string& plabel) {
+    const Json& ind = indicators(doc);
+    const std::string noun = T(noun_en, causes_french_noun(kind, noun_en));
+    const bool deaths = kind == "Deces";
+    const FacilityMap ranked = causes_ranked(ind, kind);
+    if (ranked.empty()) {
+        if (deaths)
+            return {T("_No cause-specific " + noun +
+                          " data reported in DHIS2 for this period. Facility mortality reporting in this district is "
+                          "very sparse and should be reinforced._",
+                      "_Aucune donnée " + i18n::elide("de", noun) +
+                          " par cause rapportée dans DHIS2 pour cette période. Le rapportage de la mortalité en "
+                          "formation dans ce district est très lacunaire et doit être renforcé._")};
+        return {T("_No cause-specific " + noun + " data reported in DHIS2 for this period._",
+                  "_Aucune donnée " + i18n::elide("de", noun) + " par cause rapportée dans DHIS2 pour cette période._")};
+    }
+
+    charts::Items top(ranked.begin(), ranked.end());
+    std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (top.size() > 10) top.resize(10);
+    const double total = sum(ranked);
+
+    std::string lead_en, lead_fr;
+    if (kind == "Cons") {
+        // The one best all-cause element, not the sum of its wordings; the
+        // causes' own total when none reports.
+        double denom = sum(facility_totals_rx(ind, ALL_CONS_RX()));
+        if (denom == 0) denom = total;
+        if (denom != 0) {
+            lead_en = " (" + share(top[0].second, denom) + " of all " + noun + ")";
+            lead_fr = " (" + share(top[0].second, denom) + " de toutes les " + noun + ")";
+        }
+    }
+
+    const auto name = [&](std::size_t k) { return base::line_safe(top[k].first); };
+    std::string s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(top[0].second) +
+                          "** cases" + lead_en,
+                      "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + fmt(top[0].second) +
+                          "** cas" + lead_fr);
+    if (top.size() >= 3)
+        s += T(", followed by " + name(1) + " (" + fmt(top[1].second) + ") and " + name(2) + " (" +
+                   fmt(top[2].second) + ").",
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(top[1].second) + ") et " + name(2) + " (" +
+                   fmt(top[2].second) + ").");
+    else if (top.size() == 2)
+        s += T(", followed by " + name(1) + " (" + fmt(top[1].second) + ").",
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(top[1].second) + ").");
+    else
+        s += ".";
+
+    if (deaths) {
+        s += T(" A total of **" + fmt(total) +
+                   "** deaths were attributed to identified causes across the district in " + plabel + ".",
+               " Au total, **" + fmt(total) +
+                   "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
+        // A facility that filled both forms' all-cause line counts once.
+        const double recorded =
+            sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
+        if (recorded > total)
+            s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
+                       pct(total, recorded) +
+                       " were attributed to a specific cause; cause-of-death reporting must be strengthened.",
+                   " Les formations ont cependant enregistré **" + fmt(recorded) + "** décès au total — seuls " +
+                       pct(total, recorded) +
+                       " ont été attribués à une cause précise ; le rapportage des causes de décès doit être "
+                       "renforcé.");
+    }
+
+    Lines out{s};
+    const auto [n, png] = figs.next_path();
+    charts::top_causes(
+        top, T("Principal causes of " + noun + ", " + plabel, "Principales causes " + i18n::elide("de", noun) + ", " + plabel), png);
+    out.push_back(figs.md(T("Ten principal causes of " + noun + ", " + plabel,
+                            "Dix principales causes " + i18n::elide("de", noun) + ", " + plabel)));
+
+    double top_sum = 0;
+    for (const auto& item : top) top_sum += item.second;
+    out.push_back("");
+    out.push_back(T("| Cause | Cases | % of top-ten |", "| Cause | Cas | % du top dix |"));
+    out.push_back("|---|---|---|");
+    for (const auto& [cause, count] : top)
+        out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + " | " + share(count, top_sum) + " |");
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

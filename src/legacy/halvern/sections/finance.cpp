@@ -1,0 +1,200 @@
+// Section 20 (health financing): the revenue the district's facilities
+// earned by source, the loans they took, their expenditure by category and
+// the operating balance once the salaries the State pays are set aside, in
+// one paragraph, with up to three figures (revenue by source, expenditure
+// by category, revenue by facility).
+//
+// Lines are keyed by their English name in both languages (the curated
+// finance table's label, or a cleaned short form of at most 44
+// characters), so the loans and the State's salaries are recognised in
+// either; a French report shows the table's French line name. The previous
+// month's balance is neither revenue nor expenditure, and an entry of 10^12
+// FCFA or more is a keying error left out of every sum.
+#include <algorithm>
+#include <cmath>
+
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::T;
+
+namespace {
+
+constexpr double FINANCE_ENTRY_BOUND = 1e12;  // FCFA; an entry at or above it is left out
+constexpr std::size_t FINANCE_KEY_WIDTH = 44;
+constexpr std::size_t FINANCE_CHART_ITEMS = 10;
+const std::string LOANS_KEY = "Loans received";
+const std::string STATE_SALARIES_KEY = "Salaries (State)";
+
+struct FinanceSums {
+    FacilityMap rev;      // revenue line -> amount
+    FacilityMap exp;      // expenditure category -> amount
+    FacilityMap fac_rev;  // facility -> revenue, loans included
+};
+
+FinanceSums gather_finance(const std::vector<Json>& finance) {
+    FinanceSums out;
+    const auto add = [](FacilityMap& map, const std::string& key, double v) {
+        if (double* held = map.find(key))
+            *held += v;
+        else
+            map.set(key, v);
+    };
+    for (const Json& entry : finance) {
+        const double total = entry.at("total").get<double>();
+        if (total >= FINANCE_ENTRY_BOUND) continue;
+        const std::string element = entry.at("element").get<std::string>();
+        const std::string name = label(element);
+        if (SOLDE_RX().contains(name)) continue;
+        const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
+        if (REV_RX().match(element)) {
+            add(out.rev, key, total);
+            const auto facilities = entry.find("facilities");
+            if (facilities != entry.end() && facilities->is_object())
+                for (const auto& [facility, v] : facilities->items())
+                    if (v.is_number()) add(out.fac_rev, facility, v.get<double>());
+        } else if (EXP_RX().match(element)) {
+            add(out.exp, key, total);
+        }
+    }
+    return out;
+}
+
+// The map's items by amount, largest first, equal amounts in map order.
+charts::Items finance_ranked(const FacilityMap& map) {
+    charts::Items items(map.begin(), map.end());
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return items;
+}
+
+// A line's name as the report shows it: in French the finance table's French
+// name of an English label, any other label as it is.
+std::string finance_display(const std::string& key) {
+    if (!i18n::is_fr()) return key;
+    for (const auto& [fr, en] : labels::FINANCE_EN)
+        if (en == key) return fr;
+    return key;
+}
+
+std::string revenue_sentence(const charts::Items& top_r, double earned, const std::string& plabel) {
+    const std::string first = base::line_safe(finance_display(top_r[0].first));
+    const std::string amount = fmt(top_r[0].second);
+    const std::string of_earned = share(top_r[0].second, earned);
+    std::string en = "Facilities of the district generated total revenue of **" + fmt(earned) + " FCFA** in " +
+                     plabel + ", led by **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
+    std::string fr = "Les formations du district ont généré des recettes totales de **" + fmt(earned) +
+                     " FCFA** en " + plabel + ", en tête **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
+    if (top_r.size() >= 2) {
+        const std::string second =
+            base::line_safe(finance_display(top_r[1].first)) + " (" + fmt(top_r[1].second) + ").";
+        en += ", followed by " + second;
+        fr += ", suivi " + i18n::elide("de", second);
+    } else {
+        en += ".";
+        fr += ".";
+    }
+    return T(en, fr);
+}
+
+std::string expenditure_sentence(const FacilityMap& exp, double spent) {
+    const std::string& top = first_largest_key(exp);
+    const double amount = value_or_zero(exp, top);
+    const std::string tail = base::line_safe(finance_display(top)) + " (" + fmt(amount) + " FCFA, " +
+                             share(amount, spent) + ").";
+    return T("Recorded expenditure totalled **" + fmt(spent) + " FCFA**, dominated by " + tail,
+             "Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**, dominées par " + tail);
+}
+
+std::string balance_sentence(double state_sal, double op_spent, double bal) {
+    const bool deficit = bal < 0;
+    const std::string amount = fmt(std::fabs(bal));
+    return T("Excluding State-paid salaries (" + fmt(state_sal) +
+                 " FCFA, which do not transit facility accounts), operational expenditure is " + fmt(op_spent) +
+                 " FCFA, leaving **" + (deficit ? "a deficit" : "a surplus") + " of " + amount + " FCFA**" +
+                 (deficit ? " — expenditure control and revenue recovery should be reviewed at the management "
+                            "committee."
+                          : "."),
+             "Hors salaires payés par l'État (" + fmt(state_sal) +
+                 " FCFA, qui ne transitent pas par les comptes des formations), les dépenses opérationnelles sont "
+                 "de " +
+                 fmt(op_spent) + " FCFA, laissant **" + (deficit ? "un déficit" : "un excédent") + " de " + amount +
+                 " FCFA**" +
+                 (deficit ? " — le contrôle des dépenses et le recouvrement des recettes devraient être revus au "
+                            "comité de gestion."
+                          : "."));
+}
+
+// The first `n` items with their names as the report shows them.
+charts::Items finance_chart_items(const charts::Items& items, std::size_t n) {
+    charts::Items out;
+    for (std::size_t i = 0; i < items.size() && i < n; ++i)
+        out.emplace_back(finance_display(items[i].first), items[i].second);
+    return out;
+}
+
+}  // namespace
+
+Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
+                      const PrevDoc& /*prev_doc*/) {
+    const FinanceSums sums = gather_finance(finance);
+    if (sums.rev.empty())
+        return {T("_No revenue data reported this period; to be completed manually._",
+                  "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._")};
+
+    const double loans = value_or_zero(sums.rev, LOANS_KEY);
+    const double earned = sum(sums.rev) - loans;
+    const double spent = sum(sums.exp);
+    const charts::Items top_r = finance_ranked(sums.rev);
+
+    std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel)};
+    if (loans != 0)
+        sentences.push_back(T("In addition, " + fmt(loans) + " FCFA was received as loans.",
+                              "En outre, " + fmt(loans) + " FCFA ont été reçus sous forme d'emprunts."));
+    if (spent != 0) {
+        const double state_sal = value_or_zero(sums.exp, STATE_SALARIES_KEY);
+        const double op_spent = spent - state_sal;
+        sentences.push_back(expenditure_sentence(sums.exp, spent));
+        sentences.push_back(balance_sentence(state_sal, op_spent, earned - op_spent));
+    }
+    Lines out{paragraph(sentences)};
+
+    const charts::Items rev_items = finance_chart_items(top_r, FINANCE_CHART_ITEMS);
+    add_figure(figs, out, T("Facility revenue by source, " + plabel, "Recettes des formations par source, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::top_causes(
+                       rev_items, T("Revenue by source (FCFA), " + plabel, "Recettes par source (FCFA), " + plabel),
+                       png);
+               });
+    if (!sums.exp.empty()) {
+        const charts::Items exp_items = finance_chart_items(finance_ranked(sums.exp), FINANCE_CHART_ITEMS);
+        add_figure(figs, out,
+                   T("Facility expenditure by category, " + plabel,
+                     "Dépenses des formations par catégorie, " + plabel),
+                   [&](const fs::path& png) {
+                       return charts::top_causes(exp_items,
+                                                 T("Expenditure by category (FCFA), " + plabel,
+                                                   "Dépenses par catégorie (FCFA), " + plabel),
+                                                 png);
+                   });
+    }
+    if (sums.fac_rev.size() > 1)
+        add_figure(figs, out,
+                   T("Total revenue per health facility, " + plabel,
+                     "Recettes totales par formation sanitaire, " + plabel),
+                   [&](const fs::path& png) {
+                       return charts::barh_facilities(
+                           sums.fac_rev,
+                           T("Revenue by facility (FCFA), " + plabel, "Recettes par formation (FCFA), " + plabel),
+                           png);
+                   });
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,192 @@
+// Section 9 (HIV/AIDS): the testing cascade of the period with its
+// incoherence callouts, the active file of people on ARV treatment month by
+// month, and the mother-to-child transmission cascade from ANC1 to the
+// infants' PCR test.
+#include <algorithm>
+
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::T;
+
+namespace {
+
+// The testing paragraph: tests and results, new positives with their
+// treatment tail, and the ART initiations far above the new positives.
+std::string hiv_testing_paragraph(double tested, double results, double newpos, double newtreat, double onart,
+                                  const std::string& plabel) {
+    std::vector<std::string> s;
+    s.push_back(
+        T("A total of **" + fmt(tested) + "** HIV tests were conducted in the district during " + plabel +
+              (results != 0 ? ", and " + pct(results, tested) + " of tested persons collected their results." : "."),
+          "Au total, **" + fmt(tested) + "** tests VIH ont été réalisés dans le district durant " + plabel +
+              (results != 0 ? ", et " + pct(results, tested) + " des personnes testées ont retiré leurs résultats."
+                            : ".")));
+    if (newpos != 0) {
+        std::string en = "**" + fmt(newpos) + "** persons were newly tested positive, a positivity rate of **" +
+                         pct(newpos, tested) + "**";
+        std::string fr = "**" + fmt(newpos) + "** " +
+                         std::string(i18n::agree(newpos, "personne a été nouvellement testée positive",
+                                                 "personnes ont été nouvellement testées positives")) +
+                         ", soit un taux de positivité de **" +
+                         pct(newpos, tested) + "**";
+        if (newtreat > newpos) {
+            en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +
+                  " — above 100% because people diagnosed earlier or referred in also start treatment).";
+            fr += ", et **" + fmt(newtreat) + "** ont été mises sous traitement (" + pct(newtreat, newpos) +
+                  " — au-dessus de 100 % car des personnes diagnostiquées antérieurement ou référées débutent aussi le "
+                  "traitement).";
+        } else if (newtreat != 0) {
+            en += ", and **" + fmt(newtreat) + "** of them (" + pct(newtreat, newpos) + ") were put on treatment.";
+            fr += ", et **" + fmt(newtreat) + "** d'entre elles (" + pct(newtreat, newpos) +
+                  ") ont été mises sous traitement.";
+        } else {
+            en += ".";
+            fr += ".";
+        }
+        s.push_back(T(en, fr));
+        if (onart != 0 && onart > 1.5 * newpos)
+            s.push_back(T("However, **" + fmt(onart) +
+                              "** persons in total were initiated on ARV — well above the number of new positives, "
+                              "which points to transfers-in or documentation incoherence that should be reconciled.",
+                          "Toutefois, **" + fmt(onart) +
+                              "** personnes au total ont été mises sous ARV — bien au-dessus du nombre de nouveaux "
+                              "positifs, ce qui évoque des transferts entrants ou une incohérence de documentation à "
+                              "réconcilier."));
+    }
+    return paragraph(s);
+}
+
+// The latest month with a non-zero active file: its sentence, then the
+// whole series' chart when one draws. Nothing for a single month.
+void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lines& out) {
+    if (trend.months().empty()) return;
+    const Series series = trend.series_rx(HIV_FILEACTIVE_RX());
+    const auto last = std::find_if(series.values.rbegin(), series.values.rend(), [](double v) { return v != 0; });
+    if (last == series.values.rend()) return;
+    const double lastv = *last;
+    const std::string& lastm = series.labels[static_cast<std::size_t>(series.values.rend() - last - 1)];
+    const std::string year = plabel.size() >= 4 ? plabel.substr(plabel.size() - 4) : plabel;
+    out.push_back(T("The district's active file stands at **" + fmt(lastv) +
+                        "** people living with HIV on ARV treatment as of " + lastm + " " + year + ".",
+                    "La file active du district s'élève à **" + fmt(lastv) +
+                        "** personnes vivant avec le VIH sous traitement ARV en date " + i18n::elide("de", lastm) + " " + year +
+                        "."));
+    add_figure(figs, out, T("Evolution of the active HIV file, " + plabel, "Évolution de la file active VIH, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::trend_line(series.labels, series.values,
+                                             T("Active HIV file by month", "File active VIH par mois"), png,
+                                             "patients");
+               });
+}
+
+// The mother-to-child transmission block: silent unless ANC1 and one of the
+// known positives, ART initiations or exposed births are reported.
+void hiv_pmtct(const Json& rows, Figures& figs, const std::string& plabel, Lines& out) {
+    const double anc1 = rows_total(rows, ANC1_RX());
+    const double knownpos = rows_total_all(rows, PMTCT_KNOWNPOS_RX());
+    const double initart = rows_total_all(rows, PMTCT_INIT_RX());
+    const double already = rows_total_all(rows, PMTCT_ALREADY_RX());
+    const double hivdeliv = rows_total_all(rows, PMTCT_DELIV_RX());
+    const double born = rows_total_all(rows, PMTCT_BORN_RX());
+    const double nvp = rows_total_all(rows, PMTCT_NVP_RX());
+    const double pcr = rows_total_all(rows, PMTCT_PCR_RX());
+    if (anc1 == 0 || (knownpos == 0 && initart == 0 && born == 0)) return;
+
+    std::vector<std::string> s;
+    s.push_back(T("For PMTCT, of the **" + fmt(anc1) + "** women received at ANC1, " + fmt(knownpos) +
+                      " were already known HIV-positive, " + fmt(already) + " were already on ART and **" +
+                      fmt(initart) + "** newly initiated ART on site.",
+                  "Pour la PTME, sur les **" + fmt(anc1) + "** femmes reçues en CPN1, " + fmt(knownpos) +
+                      " étaient déjà connues VIH+, " + fmt(already) + " étaient déjà sous TARV et **" + fmt(initart) +
+                      "** ont initié le TARV sur site."));
+    if (hivdeliv != 0 || born != 0) {
+        const bool beyond = nvp > born;
+        s.push_back(T("**" + fmt(hivdeliv) + "** HIV-positive women delivered in facility and " + fmt(born) +
+                          " exposed infants were born, of whom **" + fmt(nvp) + "** started ARV prophylaxis (NVP)" +
+                          (beyond ? " — more than facility births, consistent with out-of-facility deliveries "
+                                    "returning within 72h."
+                                  : "."),
+                      "**" + fmt(hivdeliv) + "** femmes VIH+ ont accouché en formation et " + fmt(born) +
+                          " enfants exposés sont nés, dont **" + fmt(nvp) + "** ont débuté la prophylaxie ARV (NVP)" +
+                          (beyond ? " — plus que les naissances en formation, cohérent avec des accouchements hors "
+                                    "formation revenant sous 72h."
+                                  : ".")));
+    }
+    if (born != 0 && pcr != 0) {
+        const double pcr_p = 100.0 * pcr / born;
+        const bool weak = pcr_p < 80;
+        s.push_back(T("Only **" + fmt(pcr) + "** exposed infants (" + i18n::fpct(pcr_p, 0) +
+                          ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
+                          (weak ? "must be strengthened." : "is on track."),
+                      "Seuls **" + fmt(pcr) + "** enfants exposés (" + i18n::fpct(pcr_p, 0) +
+                          ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
+                          (weak ? "doit être renforcé." : "est sur la bonne voie.")));
+    }
+    out.push_back(paragraph(s));
+
+    const std::pair<std::string, double> candidates[] = {
+        {T("ANC1", "CPN1"), anc1},
+        // The bars are the sentence's figures: known positives and women
+        // already on ART are two lines of the form, shown apart.
+        {T("Known HIV+", "VIH+ connues"), knownpos},
+        {T("Already on ART", "Déjà sous TARV"), already},
+        {T("Initiated ART", "TARV initié"), initart},
+        {T("HIV+ deliveries", "Accouchements VIH+"), hivdeliv},
+        {T("Exposed infants", "Enfants exposés"), born},
+        {T("NVP prophylaxis", "Prophylaxie NVP"), nvp},
+        {T("PCR 6-8 wk", "PCR 6-8 sem"), pcr},
+    };
+    charts::Items pm;
+    for (const auto& item : candidates)
+        if (item.second != 0) pm.push_back(item);
+    if (pm.size() < 4) return;
+    add_figure(figs, out,
+               T("PMTCT cascade — mother and exposed infant, " + plabel,
+                 "Cascade PTME — mère et enfant exposé, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png);
+               });
+}
+
+}  // namespace
+
+Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend, const PrevDoc&,
+                  const std::string& plabel, const std::string&) {
+    const Json& rows = indicators(doc);
+    const double tested = rows_total_all(rows, HIV_TESTED_RX());
+    const double results = rows_total_all(rows, HIV_RESULTS_RX());
+    const double newpos = rows_total_all(rows, HIV_NEWPOS_RX());
+    const double newtreat = rows_total_all(rows, HIV_NEWTREAT_RX());
+    const double onart = rows_total_all(rows, HIV_ONART_RX());
+    if (tested == 0)
+        return {T("_No HIV programme data reported in DHIS2 for this period._",
+                  "_Aucune donnée du programme VIH rapportée dans DHIS2 pour cette période._")};
+
+    Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel)};
+
+    charts::Items casc{{T("Tested", "Testés"), tested}};
+    if (results != 0) casc.emplace_back(T("Collected results", "Résultats retirés"), results);
+    if (newpos != 0) casc.emplace_back(T("Newly positive", "Nouveaux positifs"), newpos);
+    if (newtreat != 0) casc.emplace_back(T("Put on treatment", "Mis sous traitement"), newtreat);
+    add_figure(figs, out,
+               T("HIV testing cascade — tested, results collected, positives, on treatment, " + plabel,
+                 "Cascade de dépistage VIH — testés, résultats retirés, positifs, sous traitement, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::top_causes(casc,
+                                             T("HIV testing and treatment cascade, " + plabel,
+                                               "Cascade de dépistage et de traitement du VIH, " + plabel),
+                                             png);
+               });
+
+    hiv_active_file(trend, figs, plabel, out);
+    hiv_pmtct(rows, figs, plabel, out);
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,418 @@
+// Section 7 (child health and immunisation): antigen coverage against the
+// period's target population, Penta 3 brought down to the health areas and
+// their access/utilisation categories, the tracer vaccines month by month
+// and across years; then the tables of immunization_tables.cpp.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::fpct;
+using i18n::T;
+
+namespace immunization {
+
+std::string Section::af(std::string_view antigen) const {
+    if (!fr) return std::string(antigen);
+    static const std::map<std::string_view, std::string_view> ANT_FR = {
+        {"MR1", "RR1"}, {"MR2", "RR2"}, {"Yellow fever", "Fièvre jaune"}, {"Measles/RR", "Rougeole/RR"}};
+    const auto it = ANT_FR.find(antigen);
+    return std::string(it == ANT_FR.end() ? antigen : it->second);
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
+    return out;
+}
+
+}  // namespace immunization
+
+namespace {
+
+using immunization::joined;
+using immunization::Section;
+
+constexpr std::string_view INFANT_BAND = "Population_0-11 mois";
+
+const Antigen& antigen_row(std::string_view name) {
+    for (const Antigen& a : ANTIGENS)
+        if (a.name == name) return a;
+    throw base::ValueError("no antigen " + std::string(name));
+}
+
+base::Regex compiled(std::string_view pattern) { return base::Regex(pattern, base::Regex::IGNORECASE); }
+
+// ---- block 1: antigen coverage
+
+struct CoverageRow {
+    std::string antigen;
+    double doses = 0;
+    double coverage = 0;
+};
+
+struct Coverage {
+    std::vector<CoverageRow> rows;
+    base::OrderedMap<FacilityMap> fac_by_ant;
+};
+
+Coverage antigen_coverage(const Json& ind, const Json& dpop, int months) {
+    Coverage c;
+    for (const Antigen& a : ANTIGENS) {
+        FacilityMap fac = facility_totals_rx(ind, compiled(a.pat));
+        const double doses = sum(fac);
+        const double target = period_target(dpop, a.band, months);
+        if (doses == 0 || target == 0) continue;
+        c.rows.push_back({std::string(a.name), doses, doses * 100.0 / target});
+        c.fac_by_ant.set(std::string(a.name), std::move(fac));
+    }
+    return c;
+}
+
+std::string opening_paragraph(const Section& s, const std::vector<CoverageRow>& rows) {
+    std::vector<std::string> sentences;
+    for (const CoverageRow& r : rows) {
+        if (r.antigen != "Penta 3") continue;
+        const double p3 = r.coverage;
+        const std::string v = fpct(p3, 0);
+        std::string en_end, fr_end;
+        if (p3 < 70) {
+            en_end = ", far less than the country target of at least 90%.";
+            fr_end = ", bien en deçà de la cible nationale d'au moins 90 %.";
+        } else if (p3 < 90) {
+            en_end = ", below the 90% target.";
+            fr_end = ", en deçà de la cible de 90 %.";
+        } else {
+            en_end = ", meeting the 90% target.";
+            fr_end = ", atteignant la cible de 90 %.";
+        }
+        sentences.push_back(T("The vaccination coverage of the district for **Penta 3 is " + v + "**" + en_end,
+                              "La couverture vaccinale du district pour le **Penta 3 est de " + v + "**" + fr_end));
+    }
+    std::vector<std::string> low, high;
+    for (const CoverageRow& r : rows)
+        if (r.coverage < 50) low.push_back(s.af(r.antigen));
+    for (const CoverageRow& r : rows)
+        if (r.coverage > 105) high.push_back(s.af(r.antigen));
+    if (!low.empty()) {
+        const std::string names = joined(low, ", ");
+        sentences.push_back(T("Coverage is low across several antigens (" + names + " below 50%).",
+                              "La couverture est faible pour plusieurs antigènes (" + names + " sous 50 %)."));
+    }
+    if (!high.empty()) {
+        const std::string names = joined(high, ", ");
+        sentences.push_back(
+            T(names + " exceed" + (high.size() == 1 ? "s" : "") +
+                  " 100% coverage, suggesting either catch-up of older children, an underestimated target "
+                  "population, or data inconsistencies that need investigation.",
+              names + " dépasse" + (high.size() > 1 ? "nt" : "") +
+                  " 100 % de couverture, suggérant soit un rattrapage d'enfants plus âgés, une population cible "
+                  "sous-estimée, ou des incohérences de données à investiguer."));
+    }
+    return paragraph(sentences);
+}
+
+void coverage_chart(Section& s, const std::vector<CoverageRow>& rows, Figures& figs, const std::string& plabel,
+                    const std::string& dname) {
+    charts::Items items;
+    for (const CoverageRow& r : rows) items.emplace_back(s.af(r.antigen), r.coverage);
+    const std::string district = title_case(dname);
+    const std::string title = T("Coverage of routine antigens, " + district + " HD, " + plabel,
+                                "Couverture des antigènes de routine, " + district + " DS, " + plabel);
+    add_figure(figs, s.out,
+               T("Coverage of the various antigens against target population, " + plabel,
+                 "Couverture des différents antigènes par rapport à la population cible, " + plabel),
+               [&](const fs::path& png) { return charts::coverage_bars(items, title, png, 90.0); });
+}
+
+// ---- block 2: health areas
+
+// Doses credited to the health area the profile gives each facility ("?"
+// for a facility it does not list).
+void credit(const FacilityMap& fac, const base::OrderedMap<std::string>& fac_ha, FacilityMap& by_area) {
+    for (const auto& [facility, doses] : fac) {
+        const std::string* area = fac_ha.find(facility);
+        const std::string key = area ? *area : "?";
+        if (double* held = by_area.find(key))
+            *held += doses;
+        else
+            by_area.set(key, doses);
+    }
+}
+
+std::string without_as(std::string name) {
+    for (std::size_t at = name.find("AS "); at != std::string::npos; at = name.find("AS ", at)) name.erase(at, 3);
+    return name;
+}
+
+struct Category {
+    char letter;
+    std::string_view marker, en, fr;
+};
+
+const Category& category_of(double coverage, double drop) {
+    static const Category CATS[] = {
+        {'A', "{{G}}", "Good access and usage", "Bon accès et bonne utilisation"},
+        {'B', "{{Y}}", "Usage problem (dropout)", "Problème d'utilisation (abandon)"},
+        {'C', "{{Y}}", "Access problem", "Problème d'accès"},
+        {'D', "{{R}}", "Access + usage — PRIORITY", "Accès + utilisation — PRIORITÉ"},
+    };
+    if (coverage >= 80) return drop <= 10 ? CATS[0] : CATS[1];
+    return drop <= 10 ? CATS[2] : CATS[3];
+}
+
+void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
+                  const base::OrderedMap<FacilityMap>& fac_by_ant, Figures& figs, const std::string& plabel) {
+    static const Json EMPTY = Json::object();
+    const auto member = [](const Json& j, const char* key) -> const Json& {
+        if (!j.is_object()) return EMPTY;
+        const auto it = j.find(key);
+        return it != j.end() && it->is_object() ? *it : EMPTY;
+    };
+    const Json& ha_pop = member(dpop, "_health_areas");
+    base::OrderedMap<std::string> fac_ha;
+    for (const auto& [facility, record] : member(profile, "facilities").items()) {
+        std::string area;
+        if (record.is_object()) {
+            const auto it = record.find("health_area");
+            if (it != record.end() && it->is_string()) area = it->get<std::string>();
+        }
+        fac_ha.set(facility, area);
+    }
+    const FacilityMap* p3 = fac_by_ant.find("Penta 3");
+    if (ha_pop.empty() || fac_ha.empty() || p3 == nullptr) return;
+
+    FacilityMap ha_doses;
+    credit(*p3, fac_ha, ha_doses);
+    FacilityMap ha_cov;
+    for (const auto& [name, bands] : ha_pop.items()) {
+        const double target = period_target(bands, INFANT_BAND, months);
+        if (target == 0) continue;
+        const std::string shown = without_as(name);
+        ha_cov.set(shown, 100.0 * value_or_zero(ha_doses, shown) / target);
+    }
+    if (ha_cov.size() < 2) return;
+
+    std::vector<std::pair<std::string, double>> ranked(ha_cov.begin(), ha_cov.end());
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::string& leading = first_largest_key(ha_cov);
+    const std::string weakest = base::line_safe(ranked[0].first) + T(" and ", " et ") + base::line_safe(ranked[1].first);
+    const std::string covs = fpct(ranked[0].second, 0) + ", " + fpct(ranked[1].second, 0);
+    const std::string lead = base::line_safe(leading), lead_cov = fpct(ha_cov.at(leading), 0);
+    s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest + "** Health Areas (" + covs +
+                          ") — accessibility and facility functionality should be reviewed there — while " + lead +
+                          " leads with " + lead_cov + ".",
+                      "La plus faible performance Penta 3 est observée dans les aires de santé **" + weakest + "** (" +
+                          covs +
+                          ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
+                          "tandis " +
+                          i18n::elide("que", lead) + " est en tête avec " + lead_cov + "."));
+    const std::string title =
+        T("Penta 3 coverage by health area (%), " + plabel, "Couverture Penta 3 par aire de santé (%), " + plabel);
+    add_figure(figs, s.out,
+               T("Mapping of health areas by Penta 3 coverage, " + plabel,
+                 "Cartographie des aires de santé par couverture Penta 3, " + plabel),
+               [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png); });
+
+    FacilityMap p1_ha, p3_ha;
+    credit(facility_totals_rx(s.ind, PENTA1_RX()), fac_ha, p1_ha);
+    credit(*p3, fac_ha, p3_ha);
+
+    std::vector<std::string> names;
+    for (const auto& item : ha_cov) names.push_back(item.first);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> rows, prio;
+    for (const std::string& name : names) {
+        const double coverage = ha_cov.at(name);
+        const auto drop = dropout(value_or_zero(p1_ha, name), value_or_zero(p3_ha, name));
+        if (!drop) continue;
+        const Category& cat = category_of(coverage, *drop);
+        rows.push_back("| " + base::cell_safe(name) + " | " + grade(fpct(coverage, 0), coverage, 80, 50) + " | " +
+                       grade_dev(drop) + " | " + std::string(cat.marker) + cat.letter + " — " +
+                       T(cat.en, cat.fr) + " |");
+        if (cat.letter == 'D') prio.push_back(base::line_safe(name));
+    }
+    if (rows.empty()) return;
+    s.out.emplace_back();
+    s.out.push_back(T("| Health area | Penta 3 coverage | Penta1→Penta3 dropout | Category |",
+                      "| Aire de santé | Couverture Penta 3 | Abandon Penta1→Penta3 | Catégorie |"));
+    s.out.emplace_back("|---|---|---|---|");
+    s.out.insert(s.out.end(), rows.begin(), rows.end());
+    if (prio.empty()) return;
+    const std::string list = joined(prio, ", ");
+    if (prio.size() == 1)
+        s.out.push_back(T("Health area **" + list +
+                              "** falls in category D (low coverage AND high dropout) and requires urgent combined "
+                              "interventions on both access and usage.",
+                          "L'aire de santé **" + list +
+                              "** relève de la catégorie D (faible couverture ET fort abandon) et nécessite des "
+                              "interventions combinées urgentes sur l'accès et l'utilisation."));
+    else
+        s.out.push_back(T("Health areas **" + list +
+                              "** fall in category D (low coverage AND high dropout) and require urgent combined "
+                              "interventions on both access and usage.",
+                          "Les aires de santé **" + list +
+                              "** relèvent de la catégorie D (faible couverture ET fort abandon) et nécessitent des "
+                              "interventions combinées urgentes sur l'accès et l'utilisation."));
+}
+
+// ---- blocks 3 and 4: tracer vaccines
+
+constexpr std::array<std::string_view, 3> TRACERS = {"BCG", "Penta 3", "MR1"};
+
+// The entry with the largest positive total the pattern finds (the first
+// on equal totals).
+std::optional<Key> largest_entry(const Json& ind, const base::Regex& rx) {
+    std::optional<Key> key;
+    double best = 0;
+    for (const Json& e : ind) {
+        const double total = e.at("total").get<double>();
+        if (total > best && rx.contains(e.at("element").get<std::string>())) {
+            key = key_of(e);
+            best = total;
+        }
+    }
+    return key;
+}
+
+void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string& plabel) {
+    if (trend.months().empty()) return;
+    base::OrderedMap<std::vector<double>> series;
+    std::vector<std::string> labels;
+    for (std::string_view tracer : TRACERS) {
+        const auto key = largest_entry(s.ind, compiled(antigen_row(tracer).pat));
+        if (!key) continue;
+        Series got = trend.series(*key);
+        if (got.values.size() < 2) continue;
+        series.set(std::string(tracer), std::move(got.values));
+        labels = std::move(got.labels);
+    }
+    if (series.empty()) return;
+
+    charts::NamedSeries named;
+    for (const auto& [tracer, values] : series)
+        named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
+    const std::string title =
+        T("Monthly trend of tracer vaccines, " + plabel, "Tendance mensuelle des vaccins traceurs, " + plabel);
+    const auto [n, png] = figs.next_path();
+    if (!charts::multi_line(labels, named, title, png, "doses")) {
+        figs.give_back();
+        return;
+    }
+    std::string spike;
+    for (const auto& [tracer, values] : series) {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const double med = sorted[sorted.size() / 2];
+        const auto hi = std::size_t(std::max_element(values.begin(), values.end()) - values.begin());
+        if (med != 0 && values[hi] > 2.2 * med) {
+            const std::string& month = labels[hi];
+            const std::string ant = s.af(tracer);
+            spike = T(" The spike in " + month + " for " + ant +
+                          " likely reflects a mass immunization campaign; routine uptake in the other months must "
+                          "be sustained.",
+                      " Le pic en " + month + " pour " + ant +
+                          " reflète probablement une campagne de vaccination de masse ; l'utilisation de routine des "
+                          "autres mois doit être maintenue.");
+            break;
+        }
+    }
+    const std::string num = std::to_string(figs.n);
+    s.out.push_back(T("Monthly administration of the tracer vaccines is shown in figure " + num + "." + spike,
+                      "L'administration mensuelle des vaccins traceurs est présentée à la figure " + num + "." +
+                          spike));
+    s.out.push_back(figs.md(title));
+}
+
+// The same part of the year across up to five years. Drawn only when every
+// tracer kept has the same years and Penta 3 is among them: series of equal
+// length but other years would be drawn against the wrong labels, and the
+// judgement is made on Penta 3.
+void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
+    const auto p = doc.find("period");
+    if (p == doc.end() || !p->is_string() || p->get<std::string>().empty()) return;
+    const std::string period = p->get<std::string>();
+
+    base::OrderedMap<std::vector<double>> multi;
+    std::optional<std::vector<std::string>> years;
+    for (std::string_view tracer : TRACERS) {
+        const Antigen& a = antigen_row(tracer);
+        const auto hist = yearly_coverage(s.dfile, compiled(a.pat), a.band, period);
+        if (hist.size() < 3) continue;
+        std::vector<std::string> labels;
+        std::vector<double> values;
+        for (const auto& [label, v] : hist) {
+            labels.push_back(label);
+            values.push_back(v);
+        }
+        if (years && *years != labels) return;
+        years = std::move(labels);
+        multi.set(std::string(tracer), std::move(values));
+    }
+    const std::vector<double>* p3 = multi.find("Penta 3");
+    if (p3 == nullptr) return;
+
+    const std::string& from = years->front();
+    const std::string& to = years->back();
+    charts::NamedSeries named;
+    for (const auto& [tracer, values] : multi)
+        named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
+    const std::string title = T("Tracer vaccine coverage " + from + "–" + to + " (%)",
+                                "Couverture des vaccins traceurs " + from + "–" + to + " (%)");
+    const auto [n, png] = figs.next_path();
+    if (!charts::multi_line(*years, named, title, png, "%")) {
+        figs.give_back();
+        return;
+    }
+    const double first = p3->front(), last = p3->back();
+    const std::string word = last < 0.9 * first   ? T("a consistent decline", "une baisse constante")
+                             : last > 1.1 * first ? T("an improvement", "une amélioration")
+                                                  : T("a plateau", "un plateau");
+    s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage shows **" +
+                          word + "** (Penta 3: " + fpct(first, 0) + " → " + fpct(last, 0) +
+                          "), underlining the need for sustained routine immunization efforts.",
+                      "En comparant la même période entre les années (" + from + "–" + to +
+                          "), la couverture des traceurs montre **" + word + "** (Penta 3 : " + fpct(first, 0) +
+                          " → " + fpct(last, 0) +
+                          "), soulignant le besoin d'efforts soutenus de vaccination de routine."));
+    s.out.push_back(figs.md(T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
+                              "Couverture des vaccins traceurs — même période comparée entre années, " + from + " à " +
+                                  to)));
+}
+
+}  // namespace
+
+Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                           const PrevDoc&, const std::string& plabel, const std::string& dname,
+                           const Json& profile) {
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}};
+    const Coverage cov = antigen_coverage(s.ind, dpop, months);
+    if (cov.rows.empty())
+        return {T("_No immunization data reported in DHIS2 for this period._",
+                  "_Aucune donnée de vaccination rapportée dans DHIS2 pour cette période._")};
+
+    s.out.push_back(opening_paragraph(s, cov.rows));
+    coverage_chart(s, cov.rows, figs, plabel, dname);
+    health_areas(s, dpop, profile, months, cov.fac_by_ant, figs, plabel);
+    monthly_tracers(s, figs, trend, plabel);
+    tracers_across_years(s, doc, figs);
+    const auto drops = immunization::dropout_rates(s);
+    if (drops.any_rate) immunization::vaccine_wastage(s);
+    immunization::same_visit_and_sessions(s, drops.p1_fac);
+    return std::move(s.out);
+}
+
+}  // namespace corvane::legacy::halvern::report

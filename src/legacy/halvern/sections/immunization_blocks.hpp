@@ -1,0 +1,49 @@
+#pragma once
+// The parts of section 7 (child health and immunisation), run in order by
+// immunization_section over one list of output lines: antigen coverage,
+// health areas, tracer trends (immunization.cpp), then dropout,
+// wastage, same-visit consistency and sessions
+// (immunization_tables.cpp).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report::immunization {
+
+// What every part reads: the period's entries, the district file stem, the
+// run's language fixed once per section, and the lines written so far.
+struct Section {
+    const Json& ind;
+    std::string dfile;
+    bool fr = false;
+    std::vector<std::string> out;
+
+    // The antigen's name as the report prints it: in French MR1, MR2,
+    // Yellow fever and Measles/RR have names of their own.
+    std::string af(std::string_view antigen) const;
+};
+
+// Dropout rates: the district paragraph and the facility table. Gives
+// back the Penta 1 doses per facility (read whatever it writes) and whether
+// any district rate exists; without one the wastage table is not made.
+struct DropoutResult {
+    FacilityMap p1_fac;
+    bool any_rate = false;
+};
+DropoutResult dropout_rates(Section& s);
+
+// The wastage table per facility (nothing without consumed stock).
+void vaccine_wastage(Section& s);
+
+// The same-visit gap sentence and the vaccination sessions sentence.
+void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac);
+
+// The items with `sep` between them.
+std::string joined(const std::vector<std::string>& items, std::string_view sep);
+
+// A facility name cut to 32 characters, made safe for a table cell.
+std::string facility_cell(std::string_view name);
+
+}  // namespace corvane::legacy::halvern::report::immunization

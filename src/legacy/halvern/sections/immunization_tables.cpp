@@ -1,0 +1,250 @@
+// Section 7, its later parts: dropout between first and later doses for the
+// district and per facility, vaccine wastage per facility, the gap between
+// antigens given at the same visit, and the vaccination sessions held.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
+
+namespace corvane::legacy::halvern::report::immunization {
+
+using i18n::fpct;
+using i18n::T;
+
+std::string facility_cell(std::string_view name) { return base::cell_safe(charts::first_chars(name, 32)); }
+
+namespace {
+
+// Names ordered by a score, largest first; equal scores keep their order.
+template <class Score>
+std::vector<std::string> by_score_desc(std::vector<std::string> names, Score score) {
+    std::vector<std::pair<std::string, double>> scored;
+    for (std::string& n : names) {
+        const double v = score(n);
+        scored.emplace_back(std::move(n), v);
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::string> out;
+    for (auto& item : scored) out.push_back(std::move(item.first));
+    return out;
+}
+
+}  // namespace
+
+DropoutResult dropout_rates(Section& s) {
+    const FacilityMap bcg_fac = facility_totals_rx(s.ind, BCG_RX());
+    const FacilityMap mr1_fac = facility_totals_rx(s.ind, MR1_RX());
+    DropoutResult result{facility_totals_rx(s.ind, PENTA1_RX()), false};
+    const FacilityMap& p1_fac = result.p1_fac;
+    const FacilityMap p3_fac = facility_totals_rx(s.ind, PENTA3_RX());
+    const FacilityMap mr2_fac = facility_totals_rx(s.ind, MR2_RX());
+
+    const double bcg = sum(bcg_fac), mr1 = sum(mr1_fac), p1 = sum(p1_fac), p3 = sum(p3_fac), mr2 = sum(mr2_fac);
+    const std::array<std::pair<std::string, std::optional<double>>, 3> pairs = {{
+        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1)},
+        {"Penta1 → Penta3", dropout(p1, p3)},
+        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2)},
+    }};
+    // The sentences speak of the rates they follow: those above the target
+    // by name unless all are, a negative one as a figure to check.
+    std::vector<std::string> items, above, negative;
+    for (const auto& [label, rate] : pairs) {
+        if (!rate) continue;
+        items.push_back(label + " " + fpct(*rate, 1));
+        if (*rate > 10) above.push_back(items.back());
+        if (*rate < 0) negative.push_back(items.back());
+    }
+    if (items.empty()) return result;
+    result.any_rate = true;
+
+    const std::string list = joined(items, ", ");
+    std::vector<std::string> sentences = {T("District-wide dropout rates stand at " + list + ".",
+                                            "Les taux d'abandon à l'échelle du district sont de " + list + ".")};
+    if (!above.empty() && above.size() == items.size())
+        sentences.push_back(T("These remain well above the <10% target, highlighting challenges in retaining "
+                              "children through the full immunization schedule.",
+                              "Ils restent bien au-dessus de la cible de <10 %, soulignant les difficultés à maintenir "
+                              "les enfants tout au long du calendrier vaccinal complet."));
+    else if (!above.empty()) {
+        const std::string named = joined(above, ", ");
+        const bool one = above.size() == 1;
+        sentences.push_back(T(named + (one ? " remains" : " remain") +
+                                  " above the <10% target, highlighting challenges in retaining children through "
+                                  "the full immunization schedule.",
+                              named + (one ? " reste" : " restent") +
+                                  " au-dessus de la cible de <10 %, soulignant les difficultés à maintenir les enfants "
+                                  "tout au long du calendrier vaccinal complet."));
+    }
+    if (!negative.empty()) {
+        const std::string named = joined(negative, ", ");
+        sentences.push_back(T("A negative dropout (" + named +
+                                  ") counts more later doses than first ones: a figure to validate with the "
+                                  "facilities.",
+                              "Un taux d'abandon négatif (" + named +
+                                  ") compte plus de doses suivantes que de premières doses : un chiffre à valider "
+                                  "avec les formations sanitaires."));
+    }
+    FacilityMap fac_drop;
+    for (const auto& [facility, doses] : p1_fac)
+        if (doses >= 10) fac_drop.set(facility, *dropout(doses, value_or_zero(p3_fac, facility)));
+    if (!fac_drop.empty()) {
+        const std::string& worst = first_largest_key(fac_drop);
+        if (fac_drop.at(worst) > 30) {
+            const std::string name = base::line_safe(worst), rate = fpct(fac_drop.at(worst), 0);
+            sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ").",
+                                  "L'abandon est le plus sévère à **" + name + "** (" + rate + ")."));
+        }
+        const std::string& neg = first_smallest_key(fac_drop);
+        if (fac_drop.at(neg) < -20) {
+            const std::string name = base::line_safe(neg), rate = fpct(fac_drop.at(neg), 0);
+            sentences.push_back(T(name + " shows a negative dropout rate (" + rate +
+                                      "), suggesting data inconsistencies or over-reporting of follow-up doses.",
+                                  name + " présente un taux d'abandon négatif (" + rate +
+                                      "), suggérant des incohérences de données ou une sur-notification des doses "
+                                      "de suivi."));
+        }
+    }
+    s.out.push_back(paragraph(sentences));
+
+    // Facilities of the Penta 1 map, then those only in the BCG map: equal
+    // sums keep that order, so a run repeats byte for byte.
+    std::vector<std::string> names;
+    for (const auto& item : p1_fac) names.push_back(item.first);
+    for (const auto& item : bcg_fac)
+        if (!p1_fac.contains(item.first)) names.push_back(item.first);
+    const auto fl = by_score_desc(std::move(names), [&](const std::string& f) {
+        return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f);
+    });
+    std::vector<std::string> rows;
+    for (const std::string& f : fl) {
+        const double b = value_or_zero(bcg_fac, f), m1 = value_or_zero(mr1_fac, f), q1 = value_or_zero(p1_fac, f);
+        if (q1 + b < 5) continue;
+        rows.push_back("| " + facility_cell(f) + " | " + grade_dev(dropout(b, m1)) + " | " +
+                       grade_dev(dropout(q1, value_or_zero(p3_fac, f))) + " | " +
+                       grade_dev(dropout(m1, value_or_zero(mr2_fac, f))) + " |");
+    }
+    if (rows.empty()) return result;
+    s.out.emplace_back();
+    s.out.push_back(T("### Dropout rates per health facility", "### Taux d'abandon par formation sanitaire"));
+    s.out.push_back(T("_Target < 10%. Negative values indicate more follow-up than initial doses (over-reporting or "
+                      "data errors)._",
+                      "_Cible < 10 %. Les valeurs négatives indiquent plus de doses de suivi que de doses initiales "
+                      "(sur-notification ou erreurs de données)._"));
+    s.out.push_back(T("| Health facility | BCG → MR1 | Penta1 → Penta3 | MR1 → MR2 |",
+                      "| Formation sanitaire | BCG → RR1 | Penta1 → Penta3 | RR1 → RR2 |"));
+    s.out.emplace_back("|---|---|---|---|");
+    s.out.insert(s.out.end(), rows.begin(), rows.end());
+    s.out.emplace_back();
+    return result;
+}
+
+void vaccine_wastage(Section& s) {
+    base::OrderedMap<FacilityMap> wastage;
+    for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
+        const FacilityMap consumed = fac_by_cat(s.ind, w.stock_rx, CONSUMED_CAT_RX());
+        const FacilityMap admin = totals_rx_all(s.ind, w.admin_rx);
+        for (const auto& [facility, c] : consumed) {
+            if (!(c > 0)) continue;
+            const double rate = 100 * (c - value_or_zero(admin, facility)) / c;
+            FacilityMap* rates = wastage.find(facility);
+            if (rates == nullptr) rates = &wastage.set(facility, {});
+            rates->set(std::string(w.label_a), rate);
+        }
+    }
+    if (wastage.empty()) return;
+
+    std::vector<std::string> names;
+    for (const auto& item : wastage) names.push_back(item.first);
+    const auto wfl = by_score_desc(std::move(names), [&](const std::string& f) { return sum(wastage.at(f)); });
+
+    std::string head = "| " + T("Health facility", "Formation sanitaire");
+    std::string sep = "|---|";
+    for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
+        head += " | " + s.af(w.label_a);
+        sep += "---|";
+    }
+    s.out.push_back(T("### Vaccine wastage rate per health facility",
+                      "### Taux de perte de vaccins par formation sanitaire"));
+    s.out.push_back(T("_Wastage = (doses consumed − doses administered) ÷ doses consumed. Target ≤ 10%; more doses "
+                      "administered than consumed is a stock/administration data mismatch, not a wastage rate: "
+                      "to validate._",
+                      "_Perte = (doses consommées − doses administrées) ÷ doses consommées. Cible ≤ 10 % ; plus de "
+                      "doses administrées que consommées est un écart de données stock/administration, non un taux "
+                      "de perte : à valider._"));
+    s.out.push_back(head + " |");
+    s.out.push_back(sep);
+    // More doses administered than consumed: named under the table.
+    std::string mismatched;
+    for (const std::string& f : wfl) {
+        const FacilityMap& rates = wastage.at(f);
+        std::string row = "| " + facility_cell(f);
+        std::string antigens;
+        for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
+            const double* rate = rates.find(w.label_a);
+            if (rate && *rate < 0) {
+                row += " | {{R}}" + T("To validate", "À valider");
+                antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
+                continue;
+            }
+            row += " | " + grade_dev(rate ? std::optional<double>(*rate) : std::nullopt);
+        }
+        s.out.push_back(row + " |");
+        if (!antigens.empty())
+            mismatched += (mismatched.empty() ? "" : "; ") + base::line_safe(f) + " (" + antigens + ")";
+    }
+    if (!mismatched.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(T("more doses administered than consumed at " + mismatched,
+                                             "plus de doses administrées que consommées à " + mismatched)));
+    }
+    s.out.emplace_back();
+}
+
+void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
+    std::vector<std::pair<std::string, double>> sync;
+    for (auto [label, total] : {std::pair<std::string, double>{"OPV1", sum(facility_totals_rx(s.ind, OPV1_RX()))},
+                                {"Penta 1", sum(p1_fac)},
+                                {"PCV13-1", sum(facility_totals_rx(s.ind, PCV1_RX()))}})
+        if (total != 0) sync.emplace_back(std::move(label), total);
+    if (sync.size() == 3) {
+        const auto hi = std::max_element(sync.begin(), sync.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto lo = std::min_element(sync.begin(), sync.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        const double gap = 100.0 * (hi->second - lo->second) / hi->second;
+        if (gap > 5) {
+            const std::string pairs = hi->first + " " + fmt(hi->second) + " vs " + lo->first + " " + fmt(lo->second);
+            s.out.push_back(T("Vaccines administered at the same visit show discrepancies (" + pairs + ", a " +
+                                  fpct(gap, 0) +
+                                  " gap), indicating synchronization challenges — supply shortages or missed "
+                                  "opportunities during the same session should be investigated.",
+                              "Les vaccins administrés à la même visite montrent des écarts (" + pairs +
+                                  ", un écart de " + fpct(gap, 0) +
+                                  "), indiquant des difficultés de synchronisation — les ruptures "
+                                  "d'approvisionnement ou les occasions manquées lors d'une même séance devraient "
+                                  "être investiguées."));
+        }
+    }
+
+    const double fixed = sum(facility_totals_rx(s.ind, FIXED_SESS_RX()));
+    const double mobile = sum(facility_totals_rx(s.ind, MOBILE_SESS_RX()));
+    const double talks = sum(facility_totals_rx(s.ind, TALKS_RX()));
+    if (fixed == 0 && mobile == 0) return;
+    const std::string f = fmt(fixed), m = fmt(mobile), t = fmt(talks);
+    s.out.push_back(T("The district held **" + f + "** fixed and **" + m + "** outreach/mobile vaccination sessions" +
+                          (talks != 0 ? ", supported by " + t + " educational talks." : std::string(".")) +
+                          " Planned-versus-realized session tracking should be completed from the district "
+                          "microplan.",
+                      "Le district a tenu **" + f + "** séances de vaccination en stratégie fixe et **" + m +
+                          "** en stratégie avancée/mobile" +
+                          (talks != 0 ? ", appuyées par " + t + " causeries éducatives." : std::string(".")) +
+                          " Le suivi des séances planifiées par rapport aux réalisées devrait être complété à partir "
+                          "du microplan du district."));
+}
+
+}  // namespace corvane::legacy::halvern::report::immunization

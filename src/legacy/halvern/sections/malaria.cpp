@@ -1,0 +1,381 @@
+// Section 8 (malaria): the period's burden (suspected, tested and confirmed
+// cases, test positivity, incidence, severity, deaths), the facility with
+// the highest positivity, case management and prevention against their
+// targets, the monthly cases, and the indicator and facility tables.
+//
+// Where the 2026 form splits a line that some facilities still fill under
+// its older combined name, each facility counts with the larger of its two
+// readings, never their sum (fac_max).
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/chart_style.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::fnum;
+using i18n::fpct;
+using i18n::T;
+
+namespace {
+
+constexpr std::string_view MALARIA_POPULATION_BAND = "Population_Totale (les deux sexe)";
+constexpr std::string_view MALARIA_PREGNANT_BAND = "Population_Femmes enceintes attendues";
+// Facilities below these counts are left out of the positivity ranking and
+// of the facility table.
+constexpr double MALARIA_MIN_RDTS = 20;
+constexpr double MALARIA_MIN_SUSPECTS = 20;
+
+// Every quantity of the section, gathered once from the period's entries.
+struct MalariaFigures {
+    FacilityMap susp_fac, tested_fac, tdr_done_fac, tdr_pos_fac, simplepos_fac, sevconf_fac;
+    double susp = 0, tested = 0, tdr_done = 0, tdr_pos = 0, simple_pos = 0, sev_conf = 0, confirmed = 0;
+    double act = 0, sev_treat = 0, cons_palu = 0, all_cons = 0, deaths = 0;
+    double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0, all_deaths = 0;
+    double pop = 0, expected_pw = 0, period_pop = 0;
+};
+
+// The older and newer form of one line, per facility the larger.
+FacilityMap malaria_both_forms(const Json& ind, const base::Regex& older, const base::Regex& split) {
+    return fac_max(totals_rx_all(ind, older), totals_rx_all(ind, split));
+}
+
+MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
+    MalariaFigures m;
+    m.susp_fac = malaria_both_forms(ind, MAL_SUSP_RX(), MAL_SUSP_SPLIT_RX());
+    m.susp = sum(m.susp_fac);
+    m.tested_fac = malaria_both_forms(ind, MAL_TESTED_RX(), MAL_TESTED_SPLIT_RX());
+    m.tested = sum(m.tested_fac);
+    m.tdr_done_fac = totals_rx_all(ind, MAL_TDRDONE_RX());
+    m.tdr_done = sum(m.tdr_done_fac);
+    m.tdr_pos_fac = totals_rx_all(ind, MAL_TDRPOS_RX());
+    m.tdr_pos = sum(m.tdr_pos_fac);
+    m.simplepos_fac = malaria_simple_confirmed(ind);
+    m.sevconf_fac = malaria_both_forms(ind, MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
+    m.simple_pos = sum(m.simplepos_fac);
+    m.act = sum(malaria_both_forms(ind, MAL_ACT_RX(), MAL_ACT_DRUGS_RX()));
+    m.sev_conf = sum(m.sevconf_fac);
+    m.sev_treat = sum(malaria_both_forms(ind, MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX()));
+    m.cons_palu = sum(totals_rx_all(ind, MAL_CONS_RX()));
+    m.all_cons = sum(facility_totals_rx(ind, ALL_CONS_RX()));
+    m.deaths = sum(malaria_deaths(ind));
+    m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
+    m.milda = sum(facility_totals_rx(ind, MAL_MILDA_ANC_RX()));
+    m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
+    m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
+    m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
+    m.confirmed = m.simple_pos + m.sev_conf;
+    m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
+    // The morbidity block's malaria line is already among the malaria deaths.
+    Rows other_causes;
+    for (const Json* entry : Entries(ind))
+        if (!MAL_DEATH_CAUSE_RX().contains(entry->at("element").get_ref<const std::string&>()))
+            other_causes.push_back(entry);
+    m.all_deaths = sum(causes_en(other_causes, "Deces")) + m.deaths;
+    m.period_pop = m.pop * months / 12.0;
+    return m;
+}
+
+// The burden paragraph: always written.
+std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
+    std::vector<std::string> s;
+    s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
+                      "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
+                      pct(m.tested, m.susp) + ") were tested and **" + fmt(m.confirmed) +
+                      "** confirmed, giving a test positivity rate of **" + pct(m.tdr_pos, m.tdr_done) + "**.",
+                  "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
+                      "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
+                      pct(m.tested, m.susp) + ") ont été testés et **" + fmt(m.confirmed) +
+                      "** confirmés, soit un taux de positivité des tests de **" + pct(m.tdr_pos, m.tdr_done) +
+                      "**."));
+    if (m.pop != 0) {
+        const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
+        s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
+                      "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**."));
+    }
+    if (m.all_cons != 0 && m.cons_palu != 0)
+        s.push_back(T("Malaria accounted for **" + pct(m.cons_palu, m.all_cons) +
+                          "** of all consultations (proportional morbidity).",
+                      "Le paludisme représentait **" + pct(m.cons_palu, m.all_cons) +
+                          "** de toutes les consultations (morbidité proportionnelle)."));
+    if (m.confirmed != 0 && m.sev_conf != 0) {
+        const double sev_p = 100.0 * m.sev_conf / m.confirmed;
+        const bool high = sev_p > 30;
+        s.push_back(T("**" + fpct(sev_p, 0) + "** of confirmed cases were severe" +
+                          (high ? " — a high proportion that may reflect late care-seeking or delayed treatment."
+                                : "."),
+                      "**" + fpct(sev_p, 0) + "** des cas confirmés étaient graves" +
+                          (high ? " — une proportion élevée pouvant refléter un recours tardif aux soins ou un "
+                                  "traitement différé."
+                                : ".")));
+    }
+    if (m.deaths != 0 && m.pop != 0) {
+        const std::string mort = fnum(100000.0 * m.deaths / m.period_pop, 1);
+        s.push_back(T("**" + fmt(m.deaths) + "** malaria deaths were recorded (**" + mort +
+                          " per 100,000 inhabitants**; CFR " + pct(m.deaths, m.confirmed) + ").",
+                      "**" + fmt(m.deaths) + "** " +
+                          std::string(i18n::agree(m.deaths, "décès dû au paludisme a été enregistré",
+                                                  "décès dus au paludisme ont été enregistrés")) +
+                          " (**" + mort +
+                          " pour 100 000 habitants** ; létalité " + pct(m.deaths, m.confirmed) + ")."));
+    } else if (m.deaths == 0) {
+        s.push_back(T("No malaria death was recorded in the period.",
+                      "Aucun décès dû au paludisme n'a été enregistré durant la période."));
+    }
+    return paragraph(s);
+}
+
+// The facility with the highest RDT positivity among those with enough
+// tests, and their positivity chart; nothing for fewer than two.
+void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figures& figs, Lines& out) {
+    FacilityMap pos_fac;
+    for (const auto& [name, done] : m.tdr_done_fac)
+        if (done >= MALARIA_MIN_RDTS) pos_fac.set(name, 100.0 * value_or_zero(m.tdr_pos_fac, name) / done);
+    if (pos_fac.size() < 2) return;
+    const std::string& hi = first_largest_key(pos_fac);
+    const double value = pos_fac.at(hi);
+    const std::string shown = fpct(value, 0);
+    const bool over = value > 100;
+    out.push_back(T("**" + base::line_safe(hi) + "** shows the highest test positivity (" + shown + ")" +
+                        (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
+                                "recording must be verified."
+                              : "; it should be prioritised for vector control and community sensitisation."),
+                    "**" + base::line_safe(hi) + "** présente la plus forte positivité des tests (" + shown + ")" +
+                        (over ? " — supérieure à 100 %, indiquant des positifs rapportés sans tests correspondants ; "
+                                "l'enregistrement diagnostique doit être vérifié."
+                              : " ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation "
+                                "communautaire.")));
+    add_figure(figs, out,
+               T("Malaria test positivity rate per health facility, " + plabel,
+                 "Taux de positivité des tests de paludisme par formation sanitaire, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::barh_facilities(pos_fac,
+                                                  T("Malaria test positivity by facility (%), " + plabel,
+                                                    "Positivité des tests de paludisme par formation (%), " + plabel),
+                                                  png);
+               });
+}
+
+// The case-management and prevention paragraph, and its bars from three
+// items on.
+void malaria_case_management(const MalariaFigures& m, const std::string& plabel, Figures& figs, Lines& out) {
+    std::vector<std::string> s;
+    charts::Items perf;
+    if (m.susp != 0 && m.tested != 0) {
+        const double t_p = 100.0 * m.tested / m.susp;
+        const bool low = t_p < 90;
+        s.push_back(T("Testing covered **" + fpct(t_p, 0) + "** of suspected cases" +
+                          (low ? " — every suspected case must receive a test before treatment."
+                               : ", in line with the test-before-treat policy."),
+                      "Le test a couvert **" + fpct(t_p, 0) + "** des cas suspects" +
+                          (low ? " — chaque cas suspect doit recevoir un test avant traitement."
+                               : ", conformément à la politique tester-avant-traiter.")));
+        perf.emplace_back(T("Suspected tested", "Suspects testés"), t_p);
+    }
+    if (m.act != 0 && m.simple_pos != 0) {
+        const double a_p = 100.0 * m.act / m.simple_pos;
+        const bool over = a_p > 110;
+        s.push_back(T("**" + fpct(a_p, 0) + "** of confirmed simple cases were treated with ACTs" +
+                          (over ? " (above 100% — treatment reported without matching confirmations, a data-quality "
+                                  "issue)."
+                                : "."),
+                      "**" + fpct(a_p, 0) + "** des cas simples confirmés ont été traités par ACT" +
+                          (over ? " (au-dessus de 100 % — traitement rapporté sans confirmations correspondantes, un "
+                                  "problème de qualité des données)."
+                                : ".")));
+        perf.emplace_back(T("Simple cases on ACT", "Cas simples sous ACT"), a_p);
+    }
+    if (m.sev_treat != 0 && m.sev_conf != 0) {
+        const double sv_p = 100.0 * m.sev_treat / m.sev_conf;
+        s.push_back(T("**" + fpct(sv_p, 0) + "** of confirmed severe cases received injectable antimalarials.",
+                      "**" + fpct(sv_p, 0) + "** des cas graves confirmés ont reçu des antipaludiques injectables."));
+        perf.emplace_back(T("Severe cases treated", "Cas graves traités"), sv_p);
+    }
+    if (m.tpi3 != 0 && m.expected_pw != 0) {
+        const double i_p = 100.0 * m.tpi3 / m.expected_pw;
+        const bool low = i_p < 80;
+        s.push_back(T("IPT3 coverage among expected pregnant women reached **" + fpct(i_p, 0) + "**" +
+                          (low ? " — intermittent preventive treatment must be strengthened at ANC." : "."),
+                      "La couverture en TPI3 parmi les femmes enceintes attendues a atteint **" + fpct(i_p, 0) + "**" +
+                          (low ? " — le traitement préventif intermittent doit être renforcé en CPN." : ".")));
+        perf.emplace_back(T("IPT3 coverage", "Couverture TPI3"), i_p);
+    }
+    if (m.milda != 0 && m.anc1 != 0) {
+        const double l_p = 100.0 * m.milda / m.anc1;
+        s.push_back(T("LLIN distribution at ANC covered **" + fpct(l_p, 0) + "** of women received at ANC1.",
+                      "La distribution de MILDA en CPN a couvert **" + fpct(l_p, 0) + "** des femmes reçues en CPN1."));
+        perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
+    }
+    if (s.empty()) return;
+    out.push_back(paragraph(s));
+    if (perf.size() < 3) return;
+    add_figure(figs, out,
+               T("Performance of malaria case management and prevention indicators",
+                 "Performance des indicateurs de prise en charge et de prévention du paludisme"),
+               [&](const fs::path& png) {
+                   return charts::coverage_bars(perf,
+                                                T("Malaria case management and prevention, " + plabel,
+                                                  "Prise en charge et prévention du paludisme, " + plabel),
+                                                png, 100.0);
+               });
+}
+
+// The monthly suspected and confirmed cases, with the peak month's
+// sentence; only for a period of two or more months with data.
+void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lines& out) {
+    if (trend.months().empty()) return;
+    const Series older = trend.series_rx(MAL_SUSP_RX());
+    const std::vector<double> split = trend.series_rx(MAL_SUSP_SPLIT_RX()).values;
+    std::vector<double> sv = older.values;
+    if (!split.empty()) {
+        sv.resize(std::min(sv.size(), split.size()));
+        for (std::size_t i = 0; i < sv.size(); ++i) sv[i] = std::max(sv[i], split[i]);
+    }
+    // Confirmed simple cases on either form, facility by facility as the
+    // section's totals take them; one value per month with a document.
+    std::vector<double> cv;
+    for (const std::string& month : trend.months())
+        if (const Json* doc = trend.doc(month)) cv.push_back(sum(malaria_simple_confirmed(indicators(*doc))));
+    if (sv.size() < 2 || std::none_of(sv.begin(), sv.end(), [](double v) { return v != 0; })) return;
+    Lines figure;
+    const bool drawn = add_figure(figs, figure,
+                                  T("Monthly suspected and confirmed malaria cases, " + plabel,
+                                    "Cas de paludisme suspects et confirmés mensuels, " + plabel),
+                                  [&](const fs::path& png) {
+                                      return charts::pair_lines(older.labels, sv, cv, T("Suspected", "Suspects"),
+                                                                T("Confirmed (simple)", "Confirmés (simples)"),
+                                                                T("Monthly malaria cases, " + plabel,
+                                                                  "Cas de paludisme mensuels, " + plabel),
+                                                                png, std::nullopt, T("cases", "cas"));
+                                  });
+    if (!drawn) return;
+    // The first month of the largest count.
+    const std::size_t at = static_cast<std::size_t>(std::max_element(sv.begin(), sv.end()) - sv.begin());
+    const std::string& peak = older.labels[at];
+    const std::string n = std::to_string(figs.n);
+    out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
+                        "), which should guide the timing of vector-control campaigns.",
+                    "La charge du paludisme culmine autour " + i18n::elide("de", "**" + peak) + "** (figure " + n +
+                        "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
+    out.push_back(figure.front());
+}
+
+// A graded share; a zero denominator gives the not-available text alone,
+// with no grade (a marker would colour a share that does not exist).
+std::string malaria_graded(double n, double d, double green_at, double amber_at, bool reverse = false) {
+    if (d == 0) return pct(n, d);
+    return grade(pct(n, d), 100.0 * n / d, green_at, amber_at, reverse);
+}
+
+void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
+    out.push_back("");
+    out.push_back(T("### Malaria performance and surveillance indicators",
+                    "### Indicateurs de performance et de surveillance du paludisme"));
+    out.push_back(T("| Indicator | Value | Target |", "| Indicateur | Valeur | Cible |"));
+    out.push_back("|---|---|---|");
+    const auto row = [&](std::string_view en, std::string_view fr, const std::string& value,
+                         std::string_view target_en = "", std::string_view target_fr = "") {
+        out.push_back(T("| " + std::string(en) + " | " + value + " | " + std::string(target_en) + " |",
+                        "| " + std::string(fr) + " | " + value + " | " + std::string(target_fr) + " |"));
+    };
+    row("Suspected cases received", "Cas suspects reçus", fmt(m.susp));
+    row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + pct(m.tested, m.susp) + ")", "100%",
+        "100 %");
+    row("Confirmed cases", "Cas confirmés", fmt(m.confirmed));
+    row("Test positivity rate", "Taux de positivité des tests", pct(m.tdr_pos, m.tdr_done));
+    if (m.period_pop != 0)
+        row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
+            fnum(m.confirmed * 1000.0 / m.period_pop, 1));
+    row("Proportional morbidity (of all consultations)", "Morbidité proportionnelle (de toutes consultations)",
+        pct(m.cons_palu, m.all_cons));
+    row("Severe cases (% of confirmed)", "Cas graves (% des confirmés)",
+        malaria_graded(m.sev_conf, m.confirmed, 10, 25, true), "<10%", "<10 %");
+    row("Malaria deaths", "Décès dus au paludisme", fmt(m.deaths));
+    if (m.period_pop != 0)
+        row("Deaths per 100,000 inhabitants (annualised)", "Décès pour 100 000 habitants (annualisés)",
+            fnum(m.deaths * 100000.0 / m.period_pop, 1));
+    row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
+        pct(m.deaths, m.all_deaths));
+    row("Simple cases treated with ACT", "Cas simples traités par ACT", malaria_graded(m.act, m.simple_pos, 95, 80),
+        "≥95%", "≥95%");
+    row("Severe cases treated with injectables", "Cas graves traités par injectables",
+        malaria_graded(m.sev_treat, m.sev_conf, 95, 80), "≥95%", "≥95%");
+    row("Test-before-treat compliance", "Respect du tester-avant-traiter", malaria_graded(m.tested, m.susp, 95, 80),
+        "≥95%", "≥95%");
+    if (m.expected_pw != 0) {
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)",
+            malaria_graded(m.tpi2, m.expected_pw, 60, 40), "≥60%", "≥60%");
+        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
+            malaria_graded(m.tpi3, m.expected_pw, 60, 40), "≥60%", "≥60%");
+    }
+    if (m.anc1 != 0)
+        row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN", malaria_graded(m.milda, m.anc1, 80, 50),
+            "≥80%", "≥80%");
+    out.push_back("");
+}
+
+// One row per facility with enough suspected cases, most first; equal
+// counts keep the order of the suspected-case map.
+void malaria_facility_table(const MalariaFigures& m, Lines& out) {
+    std::vector<std::pair<std::string, double>> facs;
+    for (const auto& [name, n] : m.susp_fac)
+        if (n >= MALARIA_MIN_SUSPECTS) facs.emplace_back(name, n);
+    if (facs.empty()) return;
+    std::stable_sort(facs.begin(), facs.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    out.push_back(
+        T("### Malaria indicators per health facility", "### Indicateurs du paludisme par formation sanitaire"));
+    out.push_back(T("| Health facility | Suspected | Tested | Positivity | Severe % |",
+                    "| Formation sanitaire | Suspects | Testés | Positivité | % graves |"));
+    out.push_back("|---|---|---|---|---|");
+    // A facility that sent no tested, RDT or confirmed value has no share
+    // of it: the cell says so rather than showing 0 %.
+    const std::string missing = "—";
+    for (const auto& [name, n] : facs) {
+        std::string tested = missing, positivity = missing, severe = missing;
+        if (m.tested_fac.contains(name)) {
+            const double t = 100.0 * m.tested_fac.at(name) / n;
+            tested = grade(fpct(t, 0), t, 95, 80);
+        }
+        const double done = value_or_zero(m.tdr_done_fac, name);
+        if (done != 0) positivity = fpct(100.0 * value_or_zero(m.tdr_pos_fac, name) / done, 0);
+        if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
+            const double sev_f = value_or_zero(m.sevconf_fac, name);
+            const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
+            if (conf_f != 0) {
+                const double sev = 100.0 * sev_f / conf_f;
+                severe = grade(fpct(sev, 0), sev, 10, 25, true);
+            }
+        }
+        out.push_back("| " + base::cell_safe(charts::first_chars(name, 32)) + " | " + fmt(n) + " | " + tested +
+                      " | " + positivity + " | " + severe + " |");
+    }
+    out.push_back("");
+}
+
+}  // namespace
+
+Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc&,
+                      const std::string& plabel, const std::string&) {
+    const MalariaFigures m = gather_malaria(indicators(doc), dpop, months);
+    if (m.susp == 0 && m.tdr_done == 0)
+        return {T("_No malaria programme data reported in DHIS2 for this period._",
+                  "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._")};
+    Lines out;
+    out.push_back(malaria_burden(m, plabel));
+    malaria_positivity(m, plabel, figs, out);
+    malaria_case_management(m, plabel, figs, out);
+    malaria_monthly(plabel, figs, trend, out);
+    malaria_indicator_table(m, out);
+    malaria_facility_table(m, out);
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,464 @@
+// Sections 3 (antenatal care) and 4 (assisted deliveries): counts of the
+// period per facility, their shares of the expected pregnancies or of the
+// facility live births, and the figures that carry them.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::fpct;
+using i18n::T;
+
+namespace {
+
+constexpr std::string_view EXPECTED_BAND = "Population_Femmes enceintes attendues";
+
+// The facilities of two maps, each once, in code-point order (UTF-8 bytes
+// compare as code points), with their values in each (0 when absent): the
+// rows a grouped pair chart is given.
+struct PairRows {
+    std::vector<std::string> labels;
+    std::vector<double> a, b;
+};
+PairRows pair_rows(const FacilityMap& a, const FacilityMap& b) {
+    std::set<std::string> names;
+    for (const auto& item : a) names.insert(item.first);
+    for (const auto& item : b) names.insert(item.first);
+    PairRows rows;
+    for (const std::string& name : names) {
+        rows.labels.push_back(name);
+        rows.a.push_back(value_or_zero(a, name));
+        rows.b.push_back(value_or_zero(b, name));
+    }
+    return rows;
+}
+
+bool any_nonzero(const std::vector<double>& values) {
+    return std::any_of(values.begin(), values.end(), [](double v) { return v != 0; });
+}
+
+std::string safe(std::string_view name) { return base::line_safe(name); }
+
+// ---- section 3
+
+// The ANC4 coverage paragraph, with its multi-year figure when one draws.
+void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, Figures& figs, Lines& out) {
+    const double p4 = 100.0 * anc4 / expected;
+    const std::string judge = p4 < 50   ? T("far below the target", "très en deçà de la cible")
+                              : p4 < 80 ? T("below the target", "en deçà de la cible")
+                                        : T("close to the target", "proche de la cible");
+    std::string para = T("Total ANC4 coverage for the district stands at **" + fpct(p4) + "**, " + judge +
+                             " — most women begin antenatal care too late to complete four visits.",
+                         "La couverture totale en CPN4 du district s'établit à **" + fpct(p4) + "**, " + judge +
+                             " — la plupart des femmes commencent les soins prénatals trop tard pour effectuer les "
+                             "quatre visites.");
+
+    if (prev_doc && !prev_doc->empty()) {
+        const double prev4 = sum(facility_totals_rx(indicators(*prev_doc), ANC4_RX()));
+        if (prev4 != 0) {
+            const double d = 100.0 * (anc4 - prev4) / prev4;
+            const std::string change = fpct(std::fabs(d));
+            para += T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
+                          "** against the previous period (" + fmt(prev4) + ").",
+                      " La fréquentation de la CPN4 " + std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" +
+                          change + "** par rapport à la période précédente (" + fmt(prev4) + ").");
+        }
+    }
+
+    const std::string orgunit = doc.value("orgunit", "");
+    const std::string period = doc.value("period", "");
+    const auto hist = yearly_coverage(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
+    if (hist.size() >= 3) {
+        std::vector<std::string> labels;
+        std::vector<double> vals;
+        for (const auto& [label, value] : hist) {
+            labels.push_back(label);
+            vals.push_back(value);
+        }
+        const std::string& first = labels.front();
+        const std::string& last = labels.back();
+        const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
+        const double lowest = *std::min_element(vals.begin(), vals.end());
+        if (vals.back() < vals.front() && vals.back() <= lowest + 0.000000001)
+            para += T(
+                " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
+                " La couverture en CPN4 baisse régulièrement dans le district depuis " + first + " (" + arrow + ").");
+        else if (vals.back() > vals.front())
+            para += T(" Coverage has improved against " + first + " (" + arrow + ").",
+                      " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
+        Lines figure;
+        const bool drawn =
+            add_figure(figs, figure,
+                       T("Coverage of ANC4 — same period compared across years, " + first + " to " + last,
+                         "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last),
+                       [&](const fs::path& png) {
+                           return charts::trend_line(labels, vals,
+                                                     T("ANC4 coverage, " + first + "–" + last + " (%)",
+                                                       "Couverture CPN4, " + first + "–" + last + " (%)"),
+                                                     png, "%");
+                       });
+        if (drawn) {
+            out.push_back(para);
+            out.push_back(figure.front());
+            return;
+        }
+    }
+    out.push_back(para);
+}
+
+// The quality paragraph; fills the bars of the performance chart.
+void anc_quality(double td2, double syph, double hb, double hepb, double base, charts::Items& perf, Lines& out) {
+    std::vector<std::string> s;
+    if (td2 != 0) {
+        s.push_back(T("Coverage of the second dose of tetanus–diphtheria vaccine stands at **" + pct(td2, base) +
+                          "**, suggesting a need for improved follow-up to ensure complete vaccination.",
+                      "La couverture de la deuxième dose du vaccin tétanos–diphtérie s'établit à **" + pct(td2, base) +
+                          "**, ce qui appelle un meilleur suivi pour assurer une vaccination complète."));
+        perf.emplace_back(T("TD2 vaccine", "Vaccin Td2"), 100.0 * td2 / base);
+    }
+    if (syph != 0) {
+        const double sy_p = 100.0 * syph / base;
+        const bool high = sy_p >= 80;
+        s.push_back(
+            T(std::string(high ? "High performance is noted in syphilis testing, with" : "Syphilis testing covered") +
+                  " **" + fpct(sy_p) + "** of women in ANC having received a syphilis test" +
+                  (high ? ", indicating effective screening practices." : " — screening needs strengthening."),
+              std::string(high ? "Une bonne performance est notée pour le test de syphilis, avec"
+                               : "Le test de syphilis a couvert") +
+                  " **" + fpct(sy_p) + "** des femmes en CPN ayant réalisé un test de syphilis" +
+                  (high ? ", signe de pratiques de dépistage efficaces." : " — le dépistage doit être renforcé.")));
+        perf.emplace_back(T("Syphilis testing", "Test de syphilis"), sy_p);
+    }
+    if (hb != 0) {
+        const double hb_p = 100.0 * hb / base;
+        if (hb_p > 100)
+            s.push_back(T("**" + pct(hb, base) +
+                              "** of women had their haemoglobin level measured at ANC 1–2 — above 100% because tests "
+                              "done at both contacts are counted against women received at ANC1.",
+                          "**" + pct(hb, base) +
+                              "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2 — au-dessus de 100 % car "
+                              "les tests des deux contacts sont rapportés aux femmes reçues en CPN1."));
+        else
+            s.push_back(T("**" + pct(hb, base) +
+                              "** of women had their haemoglobin level measured at ANC 1–2, reflecting " +
+                              (hb_p >= 80 ? "strong" : "insufficient") + " monitoring of maternal health.",
+                          "**" + pct(hb, base) +
+                              "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2, reflétant un suivi " +
+                              (hb_p >= 80 ? "solide" : "insuffisant") + " de la santé maternelle."));
+        perf.emplace_back(T("Haemoglobin measured", "Hémoglobine mesurée"), hb_p);
+    }
+    if (hepb != 0) {
+        const double rate = 100.0 * hepb / base;
+        s.push_back(T("**" + pct(hepb, base) + "** of pregnant women were screened for hepatitis B, displaying " +
+                          (rate >= 80 ? "good" : "weak") + " preventive care.",
+                      "**" + pct(hepb, base) +
+                          "** des femmes enceintes ont été dépistées pour l'hépatite B, témoignant d'une prévention " +
+                          (rate >= 80 ? "satisfaisante" : "faible") + "."));
+        perf.emplace_back(T("Hepatitis B screening", "Dépistage hépatite B"), rate);
+    }
+    if (!s.empty()) out.push_back(paragraph(s));
+}
+
+// ---- section 4
+
+// The first sentence: the district's deliveries, the facility that did most,
+// the runner-up and the one that did least.
+std::string deliveries_sentence(double deliv, const std::vector<std::pair<std::string, double>>& ranked,
+                                const std::string& plabel) {
+    const auto& top = ranked.front();
+    std::string en = "A total of **" + fmt(deliv) + "** deliveries were conducted in the district during " + plabel +
+                     ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) + ")";
+    std::string fr = "Au total, **" + fmt(deliv) + "** accouchements ont été réalisés dans le district durant " +
+                     plabel + ", le nombre le plus élevé à **" + safe(top.first) + "** (" + fmt(top.second) + ")";
+    if (ranked.size() > 1) {
+        const auto& second = ranked[1];
+        en += ", followed by " + safe(second.first) + " (" + fmt(second.second) + ")";
+        fr += ", suivi " + i18n::elide("de", safe(second.first)) + " (" + fmt(second.second) + ")";
+    }
+    if (ranked.size() > 2) {
+        const auto& lowest = ranked.back();
+        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + ").";
+        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + ").";
+    } else {
+        en += ".";
+        fr += ".";
+    }
+    return T(en, fr);
+}
+
+std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb) {
+    if (matd == 0)
+        return T("No in-facility maternal death was recorded — to be confirmed against community death audits.",
+                 "Aucun décès maternel intra-hospitalier n'a été enregistré — à confirmer par les audits de décès "
+                 "communautaires.");
+    const std::string& where = first_largest_key(matd_fac);
+    const auto reporting = std::count_if(matd_fac.begin(), matd_fac.end(), [](const auto& f) { return f.second != 0; });
+    const bool one = reporting == 1;
+    const std::string ratio = i18n::fnum(100000 * matd / liveb, 0);
+    return T("**" + fmt(matd) + "** maternal death" + (matd > 1 ? "s" : "") + " occurred (" +
+                 (one ? "in " + safe(where) : std::string("across facilities")) +
+                 "), giving an in-facility maternal mortality ratio of **" + ratio +
+                 " per 100,000 live births** — every case must be audited.",
+             "**" + fmt(matd) + "** décès maternel" + (matd > 1 ? "s" : "") + " " +
+                 (matd == 1 ? "est survenu" : "sont survenus") + " (" +
+                 (one ? "à " + safe(where) : std::string("dans plusieurs formations")) +
+                 "), soit un ratio de mortalité maternelle intra-hospitalier de **" + ratio +
+                 " pour 100 000 naissances vivantes** — chaque cas doit être audité.");
+}
+
+}  // namespace
+
+Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                       const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname) {
+    const Json& rows = indicators(doc);
+    const double expected = period_target(dpop, EXPECTED_BAND, months);
+    FacilityMap anc_fac = facility_totals_rx(rows, ANC_TOTAL_RX());
+    const FacilityMap anc1_fac = facility_totals_rx(rows, ANC1_RX());
+    const FacilityMap anc4_fac = facility_totals_rx(rows, ANC4_RX());
+    // A total element below ANC1 (or none) gives way to ANC1: the women
+    // received are never fewer than those received at their first contact.
+    if (sum(anc_fac) < sum(anc1_fac)) anc_fac = anc1_fac;
+    const double ancT = sum(anc_fac);
+    const double anc1 = sum(anc1_fac);
+    const double anc4 = sum(anc4_fac);
+    const double td2 = sum(facility_totals_rx(rows, TD2_RX()));
+    const FacilityMap syph_fac = facility_totals_rx(rows, SYPH_ANC_RX());
+    const double syph = sum(syph_fac);
+    const double hb = sum(facility_totals_rx(rows, HB_ANC_RX()));
+    const double hepb = sum(facility_totals_rx(rows, HEPB_ANC_RX()));
+
+    if (ancT == 0 && anc1 == 0)
+        return {T("_No antenatal care data reported in DHIS2 for this period._",
+                  "_Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période._")};
+
+    Lines out;
+    std::vector<std::string> s;
+    if (ancT != 0) {
+        const std::string& hi = first_largest_key(anc_fac);
+        const std::string hi_value = fmt(anc_fac.at(hi));
+        s.push_back(T("A total of **" + fmt(ancT) + "** pregnant women were received at ANC throughout " + plabel +
+                          " in the district; the highest number was received in **" + safe(hi) + "** (" + hi_value +
+                          ").",
+                      "Au total, **" + fmt(ancT) + "** femmes enceintes ont été reçues en CPN durant " + plabel +
+                          " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) + "** (" +
+                          hi_value + ")."));
+    }
+    if (anc1 != 0) {
+        const double drop = 100.0 * (anc1 - anc4) / anc1;
+        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" : "";
+        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" : "";
+        const std::string follow_en =
+            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) +
+                            ") were followed up to ANC4, giving the district an ANC drop-off rate of **" +
+                            fpct(drop, 0) + "**."
+                      : ".";
+        const std::string follow_fr =
+            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) +
+                            ") ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
+                            "** pour le district."
+                      : ".";
+        s.push_back(T("**" + fmt(anc1) + "**" + share_en + " pregnant women were received at ANC1" + follow_en,
+                      "**" + fmt(anc1) + "**" + share_fr + " femmes enceintes ont été reçues en CPN1" + follow_fr));
+    }
+    out.push_back(paragraph(s));
+
+    if (!anc1_fac.empty() && !anc4_fac.empty()) {
+        const PairRows pair = pair_rows(anc1_fac, anc4_fac);
+        // A pair of maps whose values are all zero draws nothing: the number
+        // goes back, as for the trend charts.
+        add_figure(figs, out,
+                   T("Pregnant women received at ANC1 vs followed up to ANC4, per health facility",
+                     "Femmes enceintes reçues en CPN1 vs suivies jusqu'à la CPN4, par formation sanitaire"),
+                   [&](const fs::path& png) {
+                       return charts::grouped_pair(pair.labels, pair.a, pair.b, T("ANC1", "CPN1"), T("ANC4", "CPN4"),
+                                                   T("Pregnant women received at ANC1 vs ANC4, " + plabel,
+                                                     "Femmes enceintes reçues en CPN1 vs CPN4, " + plabel),
+                                                   png);
+                   });
+    }
+
+    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, figs, out);
+
+    if (!trend.months().empty()) {
+        const Series total = trend.series_rx_maxel(ANC_TOTAL_RX());
+        const Series first = trend.series_rx_maxel(ANC1_RX());
+        std::vector<double> tv = total.values;
+        if (!first.values.empty())
+            for (std::size_t i = 0; i < tv.size() && i < first.values.size(); ++i)
+                tv[i] = std::max(tv[i], first.values[i]);
+        if (!total.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
+            add_figure(figs, out,
+                       T("Monthly trend of pregnant women received at ANC, " + plabel,
+                         "Tendance mensuelle des femmes enceintes reçues en CPN, " + plabel),
+                       [&](const fs::path& png) {
+                           return charts::trend_line(
+                               total.labels, tv,
+                               T("Monthly trend of ANC attendance", "Tendance mensuelle de la fréquentation CPN"), png);
+                       });
+    }
+
+    const double base = anc1 != 0 ? anc1 : ancT;
+    charts::Items perf;
+    anc_quality(td2, syph, hb, hepb, base, perf, out);
+    if (expected != 0) {
+        perf.insert(perf.begin(),
+                    {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
+    }
+    if (perf.size() >= 3) {
+        const std::string district = title_case(dname);
+        add_figure(figs, out,
+                   T("Performance evaluation of key prenatal indicators (ANC1/ANC4 vs expected pregnancies; screening "
+                     "vs women received at ANC1)",
+                     "Évaluation de la performance des indicateurs prénatals clés (CPN1/CPN4 vs grossesses attendues ; "
+                     "dépistage vs femmes reçues en CPN1)"),
+                   [&](const fs::path& png) {
+                       return charts::coverage_bars(
+                           perf,
+                           T("Performance of key prenatal indicators, " + district + " HD, " + plabel,
+                             "Performance des indicateurs prénatals clés, " + district + " DS, " + plabel),
+                           png);
+                   });
+    }
+
+    if (!syph_fac.empty() && !anc1_fac.empty()) {
+        // Each share as computed, above 100 % too, and named for checking;
+        // a facility that sent no test figure has no share.
+        FacilityMap cov_fac;
+        std::vector<std::string> above;
+        for (const auto& [name, first] : anc1_fac)
+            if (const double* tested = syph_fac.find(name); tested && first != 0) {
+                const double share_of_first = 100.0 * *tested / first;
+                cov_fac.set(name, share_of_first);
+                if (share_of_first > 100) above.push_back(safe(name) + " (" + fpct(share_of_first, 0) + ")");
+            }
+        if (cov_fac.size() >= 2) {
+            const std::string& lo = first_smallest_key(cov_fac);
+            const std::string lo_value = fpct(cov_fac.at(lo), 0);
+            out.push_back(
+                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ").",
+                  safe(lo) +
+                      " présente la plus faible couverture en test de syphilis parmi toutes les "
+                      "formations (" +
+                      lo_value + ")."));
+            add_figure(figs, out,
+                       T("Syphilis testing coverage per health facility (% of ANC1)",
+                         "Couverture du test de syphilis par formation sanitaire (% de la CPN1)"),
+                       [&](const fs::path& png) {
+                           return charts::barh_facilities(
+                               cov_fac,
+                               T("Syphilis testing coverage per facility (%), " + plabel,
+                                 "Couverture du test de syphilis par formation (%), " + plabel),
+                               png);
+                       });
+            if (!above.empty()) {
+                std::string names;
+                for (std::size_t i = 0; i < above.size(); ++i) names += (i ? ", " : "") + above[i];
+                out.push_back("");
+                out.push_back(figure_to_validate(T("more syphilis tests than women received at ANC1 at " + names,
+                                                   "plus de tests de syphilis que de femmes reçues en CPN1 à " +
+                                                       names)));
+            }
+        }
+    }
+    return out;
+}
+
+Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend, const PrevDoc&,
+                         const std::string& plabel, const std::string&) {
+    const Json& rows = indicators(doc);
+    const FacilityMap deliv_fac = facility_totals_rx(rows, DELIV_FAC_RX());
+    const double deliv = sum(deliv_fac);
+    if (deliv == 0)
+        return {T("_No delivery data reported in DHIS2 for this period._",
+                  "_Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période._")};
+
+    double liveb = sum(facility_totals_rx(rows, LIVEB_FAC_RX()));
+    // Without live births the deliveries stand in as the denominator.
+    if (liveb == 0) liveb = deliv;
+    const FacilityMap matd_fac = facility_totals_rx(rows, MATDEATH_RX());
+    const double matd = sum(matd_fac);
+    const double neod = sum(facility_totals_rx(rows, NEODEATH24_RX()));
+    const double stillb = sum(stillbirths(rows));
+    const FacilityMap csec_fac = facility_totals_rx(rows, CSEC_RX());
+    const double csec = sum(csec_fac);
+    const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());
+    const double civ = sum(civ_fac);
+
+    std::vector<std::pair<std::string, double>> ranked(deliv_fac.begin(), deliv_fac.end());
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    Lines out;
+    std::vector<std::string> first{deliveries_sentence(deliv, ranked, plabel),
+                                   maternal_deaths_sentence(matd_fac, matd, liveb)};
+    if (stillb != 0 || neod != 0) {
+        const std::string rate = i18n::fnum(1000 * neod / liveb, 1);
+        first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) +
+                              " early neonatal deaths (first 24h), i.e. **" + rate + " per 1,000 live births**.",
+                          "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) +
+                              " décès néonatals précoces (24 premières heures), soit **" + rate +
+                              " pour 1 000 naissances vivantes**."));
+    }
+    out.push_back(paragraph(first));
+
+    if (!civ_fac.empty()) {
+        const PairRows pair = pair_rows(deliv_fac, civ_fac);
+        add_figure(figs, out,
+                   T("Number of deliveries and civil status registrations per health facility",
+                     "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire"),
+                   [&](const fs::path& png) {
+                       return charts::grouped_pair(pair.labels, pair.a, pair.b, T("Deliveries", "Accouchements"),
+                                                   T("Birth declarations", "Déclarations de naissance"),
+                                                   T("Deliveries and civil status registrations, " + plabel,
+                                                     "Accouchements et déclarations à l'état civil, " + plabel),
+                                                   png);
+                   });
+    }
+
+    std::vector<std::string> para2;
+    if (csec != 0) {
+        const std::string& cs_hi = first_largest_key(csec_fac);
+        para2.push_back(T("The caesarean section rate of the district is **" + pct(csec, deliv) + "** (" + fmt(csec) +
+                              " caesareans), most performed in **" + safe(cs_hi) + "**.",
+                          "Le taux de césarienne du district est de **" + pct(csec, deliv) + "** (" + fmt(csec) +
+                              " césariennes), la plupart réalisées à **" + safe(cs_hi) + "**."));
+    }
+    if (civ != 0) {
+        const double cr = 100 * civ / liveb;
+        const std::string share_text = fpct(cr, 0);
+        para2.push_back(T("**" + share_text + "** of live births were declared to the civil status registry" +
+                              (cr < 80 ? " — registration must be systematized at the maternity."
+                                       : ", a good registration practice."),
+                          "**" + share_text + "** des naissances vivantes ont été déclarées à l'état civil" +
+                              (cr < 80 ? " — l'enregistrement doit être systématisé à la maternité."
+                                       : ", une bonne pratique d'enregistrement.")));
+    }
+    if (!para2.empty()) out.push_back(paragraph(para2));
+
+    if (!trend.months().empty()) {
+        if (const auto element = best_element(rows, DELIV_FAC_RX())) {
+            const Series monthly = trend.series_element(*element);
+            if (monthly.values.size() >= 2 && any_nonzero(monthly.values))
+                add_figure(figs, out,
+                           T("Monthly trend of deliveries conducted in facility, " + plabel,
+                             "Tendance mensuelle des accouchements réalisés en formation, " + plabel),
+                           [&](const fs::path& png) {
+                               return charts::trend_line(monthly.labels, monthly.values,
+                                                         T("Monthly trend of facility deliveries",
+                                                           "Tendance mensuelle des accouchements en formation"),
+                                                         png);
+                           });
+        }
+    }
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

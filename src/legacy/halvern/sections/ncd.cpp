@@ -1,0 +1,88 @@
+// Section 12 (non-communicable diseases): diabetes consultations, new cases
+// and deaths, home-visit screening for diabetes and hypertension, health
+// talks and hypertension consultations in one paragraph, then the monthly
+// diabetes consultations.
+#include <algorithm>
+
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::T;
+
+Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend, const PrevDoc&,
+                  const std::string& plabel, const std::string&) {
+    const Json& rows = indicators(doc);
+    const double cons = rows_total_all(rows, DIAB_CONS_RX());
+    const double new_t = rows_total_all(rows, DIAB_NEW_RX());
+    const double deaths = sum(diabetes_deaths(rows));
+    const double scr_d = rows_total_all(rows, DIAB_SCREEN_RX());
+    const double scr_h = rows_total_all(rows, HTA_SCREEN_RX());
+    const double talks = rows_total_all(rows, NCD_TALKS_RX());
+    if (cons == 0 && new_t == 0)
+        return {T("_No non-communicable disease data reported in DHIS2 for this period._",
+                  "_Aucune donnée sur les maladies non transmissibles rapportée dans DHIS2 pour cette période._")};
+
+    std::vector<std::string> s;
+    s.push_back(T("The district recorded **" + fmt(cons) + "** consultations for diabetes in " + plabel +
+                      ", including **" + fmt(new_t) + "** newly diagnosed cases.",
+                  "Le district a enregistré **" + fmt(cons) + "** consultations pour diabète en " + plabel +
+                      ", dont **" + fmt(new_t) + "** nouveaux cas diagnostiqués."));
+    if (deaths != 0)
+        s.push_back(T("**" + fmt(deaths) +
+                          "** diabetes-related deaths were recorded — a case-fatality burden that argues for earlier "
+                          "detection and follow-up of known patients.",
+                      "**" + fmt(deaths) + "** " +
+                          std::string(i18n::agree(deaths, "décès lié au diabète a été enregistré",
+                                                  "décès liés au diabète ont été enregistrés")) +
+                          " — une létalité qui plaide pour un dépistage "
+                          "plus précoce et un meilleur suivi des patients connus."));
+    if (scr_d != 0 || scr_h != 0)
+        s.push_back(T("Community screening during home visits reached " + fmt(scr_d) + " people for diabetes and " +
+                          fmt(scr_h) +
+                          " for hypertension — a very small fraction of the adult population; systematic "
+                          "opportunistic screening at consultations should be considered.",
+                      "Le dépistage communautaire lors des visites à domicile a touché " + fmt(scr_d) +
+                          " personnes pour le diabète et " + fmt(scr_h) +
+                          " pour l'hypertension — une très faible part de la population adulte ; un dépistage "
+                          "opportuniste systématique en consultation devrait être envisagé."));
+    if (talks != 0)
+        s.push_back(T(fmt(talks) + " educational talks on diabetes and hypertension were held.",
+                      fmt(talks) + " causeries éducatives sur le diabète et l'hypertension ont été organisées."));
+    const double hta_cons = rows_total_all(rows, HTA_CONS_RX());
+    if (hta_cons != 0)
+        s.push_back(T("Hypertensive diseases accounted for **" + fmt(hta_cons) +
+                          "** consultations, making hypertension a leading chronic condition in the district's case "
+                          "load.",
+                      "Les maladies hypertensives ont représenté **" + fmt(hta_cons) +
+                          "** consultations, faisant de l'hypertension une affection chronique majeure dans la charge "
+                          "de morbidité du district."));
+    else
+        s.push_back(T("Hypertension morbidity itself is not surfacing in the routine export — its reporting in the "
+                      "RMA should be verified.",
+                      "La morbidité liée à l'hypertension n'apparaît pas dans l'export de routine — son rapportage "
+                      "dans le RMA devrait être vérifié."));
+    Lines out{paragraph(s)};
+
+    if (trend.months().empty()) return out;
+    const Series series = trend.series_rx(DIAB_CONS_RX());
+    if (series.values.size() < 2 ||
+        std::none_of(series.values.begin(), series.values.end(), [](double v) { return v != 0; }))
+        return out;
+    add_figure(figs, out,
+               T("Monthly trend of diabetes consultations, " + plabel,
+                 "Tendance mensuelle des consultations pour diabète, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::trend_line(series.labels, series.values,
+                                             T("Monthly diabetes consultations",
+                                               "Consultations mensuelles pour diabète"),
+                                             png, T("consultations", "consultations"));
+               });
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,157 @@
+// The priority actions that close the district report: ten fixed rules
+// over the period's facility values, the district's denominators and its
+// profile, each firing one action with an urgency rank (1 most urgent to 4);
+// the actions come back by rank, equal ranks in rule order. The last rule,
+// the data-review meeting, always fires.
+//
+// Coverage, dropout, declaration and kangaroo-care rules count one element
+// per concept (the best-reported one: an older and a newer form line are not
+// added up); the severe-malaria and tuberculosis rules add every matching
+// element. A rule whose denominator is 0 or absent stays silent. Thresholds
+// compare the exact percentage; the text writes it without decimals.
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+using i18n::T;
+
+namespace {
+
+constexpr std::string_view RECS_PREGNANT_BAND = "Population_Femmes enceintes attendues";
+constexpr std::string_view RECS_INFANT_BAND = "Population_0-11 mois";
+constexpr std::size_t MAX_RECOMMENDATIONS = 10;
+
+struct RankedAction {
+    int rank;
+    std::string text;
+};
+
+// The percentage as the actions write it: no decimals.
+std::string action_pct(double x) { return i18n::fpct(x, 0); }
+
+// 100 x part / whole; none when the whole is 0.
+std::optional<double> action_rate(double part, double whole) {
+    if (whole == 0) return std::nullopt;
+    return 100.0 * part / whole;
+}
+
+}  // namespace
+
+Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
+                      const Json& profile) {
+    const Json& ind = indicators(doc);
+    const auto best = [&](const base::Regex& rx) { return rows_total(ind, rx); };
+    const auto all = [&](const base::Regex& rx) { return rows_total_all(ind, rx); };
+    // A coverage no facility recorded a value for is missing, not 0 %: its
+    // rule stays silent.
+    const auto cov = [&](const base::Regex& rx, std::string_view band) -> std::optional<double> {
+        if (facility_totals_rx(ind, rx).empty()) return std::nullopt;
+        return action_rate(best(rx), period_target(dpop, band, months));
+    };
+
+    std::vector<RankedAction> recs;
+    const auto fire = [&](int rank, const std::string& en, const std::string& fr) {
+        recs.push_back({rank, T(en, fr)});
+    };
+
+    if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND); anc4 && *anc4 < 50)
+        fire(1,
+             "Raise ANC4 coverage (currently " + action_pct(*anc4) +
+                 ") by promoting early ANC1 booking and follow-up of pregnant women to the fourth visit.",
+             "Relever la couverture en CPN4 (actuellement " + action_pct(*anc4) +
+                 ") en promouvant un enregistrement précoce en CPN1 et le suivi des femmes enceintes jusqu'à la "
+                 "quatrième visite.");
+
+    if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND); penta3 && *penta3 < 90)
+        fire(1,
+             "Bring Penta 3 coverage (" + action_pct(*penta3) +
+                 ") to the ≥90% target through defaulter tracing and outreach in low-performing health areas.",
+             "Porter la couverture Penta 3 (" + action_pct(*penta3) +
+                 ") à la cible ≥90 % par la recherche des perdus de vue et des stratégies avancées dans les aires "
+                 "peu performantes.");
+
+    const double p1 = best(PENTA1_RX());
+    const double p3 = best(PENTA3_RX());
+    if (p1 != 0 && p3 != 0) {
+        const double dr = 100.0 * (p1 - p3) / p1;
+        if (dr > 10)
+            fire(2,
+                 "Reduce the Penta1→Penta3 dropout (" + action_pct(dr) +
+                     ") with reminder and defaulter-tracking systems at facility level.",
+                 "Réduire l'abandon Penta1→Penta3 (" + action_pct(dr) +
+                     ") par des systèmes de rappel et de suivi des perdus de vue au niveau des formations.");
+    }
+
+    if (const auto tp = cov(MAL_TPI3_RX(), RECS_PREGNANT_BAND); tp && *tp < 60)
+        fire(2,
+             "Strengthen malaria prevention in pregnancy — IPT3 is only " + action_pct(*tp) +
+                 " of expected pregnant women.",
+             "Renforcer la prévention du paludisme pendant la grossesse — le TPI3 ne couvre que " + action_pct(*tp) +
+                 " des femmes enceintes attendues.");
+
+    const double sevconf = all(MAL_SEVCONF_RX());
+    if (const auto sv = action_rate(sevconf, sum(malaria_simple_confirmed(ind)) + sevconf); sv && *sv > 30)
+        fire(1,
+             "Address the high share of severe malaria (" + action_pct(*sv) +
+                 " of confirmed cases) with earlier diagnosis, prompt referral and community awareness.",
+             "Réduire la part élevée du paludisme grave (" + action_pct(*sv) +
+                 " des cas confirmés) par un diagnostic plus précoce, une référence rapide et la sensibilisation "
+                 "communautaire.");
+
+    if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX())); cr && *cr < 80)
+        fire(2,
+             "Systematise birth declaration at maternities — only " + action_pct(*cr) +
+                 " of facility live births are declared to the civil registry.",
+             "Systématiser la déclaration des naissances aux maternités — seules " + action_pct(*cr) +
+                 " des naissances vivantes en formation sont déclarées à l'état civil.");
+
+    std::size_t silent = 0;
+    if (profile.is_object())
+        if (const auto expected = profile.find("facilities"); expected != profile.end() && expected->is_object()) {
+            const std::set<std::string> reporting(facs.begin(), facs.end());
+            for (const auto& [name, unused] : expected->items()) silent += !reporting.contains(name);
+        }
+    if (silent != 0)
+        fire(1,
+             "Verify the status of " + std::to_string(silent) +
+                 " non-reporting facilities and restore their monthly reporting to complete the district picture.",
+             silent == 1 ? "Vérifier le statut de la formation non rapportante et rétablir son rapportage mensuel "
+                           "pour compléter le tableau du district."
+                         : "Vérifier le statut des " + std::to_string(silent) +
+                               " formations non rapportantes et rétablir leur rapportage mensuel pour compléter le "
+                               "tableau du district.");
+
+    if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX())); ht && *ht < 90)
+        fire(3,
+             "Enforce systematic HIV testing of TB patients (currently " + action_pct(*ht) +
+                 ", below the 90% target).",
+             "Rendre systématique le test VIH des patients tuberculeux (actuellement " + action_pct(*ht) +
+                 ", sous la cible de 90 %).");
+
+    if (const auto kp = action_rate(best(KMC_RX()), best(LBW_RX())); kp && *kp < 50)
+        fire(3,
+             "Promote Kangaroo Mother Care — only " + action_pct(*kp) +
+                 " of low-birth-weight newborns benefit from it.",
+             "Promouvoir la méthode Kangourou — seuls " + action_pct(*kp) +
+                 " des nouveau-nés de faible poids de naissance en bénéficient.");
+
+    // The report has no annex: the issues meant are those its sections flag.
+    fire(4,
+         "Hold the monthly district data-review meeting and correct the data-quality issues flagged before the next "
+         "reporting cycle.",
+         "Tenir la réunion mensuelle de revue des données du district et corriger les problèmes de qualité des "
+         "données signalés avant le prochain cycle de rapportage.");
+
+    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
+    Lines out;
+    for (std::size_t i = 0; i < recs.size() && i < MAX_RECOMMENDATIONS; ++i) out.push_back(recs[i].text);
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

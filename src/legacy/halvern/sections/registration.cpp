@@ -1,0 +1,177 @@
+// Sections 6b (family planning: uptake, new acceptors against the women of
+// reproductive age, the method mix) and 13 (civil status registration:
+// birth declarations against the facility live births, per facility).
+#include <algorithm>
+
+#include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::fpct;
+using i18n::T;
+
+namespace {
+
+constexpr std::string_view FAP_BAND = "Population_Femmes en Age de Procreer (FAP 15-49 ans)";
+
+// A facility needs this many live births before its declaration rate is
+// ranked; a declaration rate is drawn and named at most this high.
+constexpr double MIN_RANKED_BIRTHS = 5;
+constexpr double RATE_CAP = 150.0;
+
+
+// Method name -> summed total of its entries with a positive total, methods
+// in order of first appearance. A name is the element's text after the
+// method prefix without its bracketed parts, so the old and new wording of
+// one method ("DIU", "DIU (Cuivre)") add up.
+FacilityMap method_mix(const Json& rows) {
+    FacilityMap methods;
+    for (const Json& entry : rows) {
+        const std::string& element = entry.at("element").get_ref<const std::string&>();
+        const auto found = FP_METHOD_RX().search(element);
+        if (!found) continue;
+        const double value = entry.at("total").get<double>();
+        if (!(value > 0)) continue;
+        const std::string name = base::strip(charts::without_brackets(found->str(1)));
+        if (double* held = methods.find(name))
+            *held += value;
+        else
+            methods.set(name, value);
+    }
+    return methods;
+}
+
+// A method as the report shows it: the French name in French, its English
+// display name in English.
+std::string method_display(const std::string& name) { return i18n::is_fr() ? name : labels::en(name); }
+
+}  // namespace
+
+Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&,
+                              const std::string& plabel) {
+    const Json& rows = indicators(doc);
+    const double visits = rows_total(rows, FP_VISITS_RX());
+    const double new_acc = rows_total(rows, FP_NEW_RX());
+    const double counsel = rows_total(rows, FP_COUNSEL_RX());
+    const double pp = rows_total(rows, FP_PP_RX());
+    const FacilityMap methods = method_mix(rows);
+
+    if (visits == 0 && new_acc == 0 && methods.empty())
+        return {T("_No family planning data reported in DHIS2 for this period._",
+                  "_Aucune donnée de planification familiale rapportée dans DHIS2 pour cette période._")};
+
+    const double fap = period_target(dpop, FAP_BAND, months);
+    std::vector<std::string> s{
+        T("The district recorded **" + fmt(visits) + "** family-planning visits in " + plabel + ", with **" +
+              fmt(new_acc) + "** new acceptors and " + fmt(counsel) + " clients counselled.",
+          "Le district a enregistré **" + fmt(visits) + "** visites de planification familiale en " + plabel +
+              ", avec **" + fmt(new_acc) + "** nouvelles acceptatrices et " + fmt(counsel) + " clientes conseillées.")};
+    if (fap != 0 && new_acc != 0)
+        s.push_back(T("New acceptors represent **" + pct(new_acc, fap) +
+                          "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
+                          "area to expand.",
+                      "Les nouvelles acceptatrices représentent **" + pct(new_acc, fap) +
+                          "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne reste à "
+                          "développer."));
+    if (pp != 0)
+        s.push_back(T(fmt(pp) + " women adopted a method in the immediate post-partum period.",
+                      fmt(pp) + " femmes ont adopté une méthode dans le post-partum immédiat."));
+    Lines out{paragraph(s)};
+    if (methods.empty()) return out;
+
+    std::vector<std::pair<std::string, double>> top(methods.begin(), methods.end());
+    std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const double total_m = sum(methods);
+    if (top.size() >= 2) {
+        const std::string first = base::line_safe(method_display(top[0].first));
+        const std::string second = base::line_safe(method_display(top[1].first));
+        const std::string share_1 = share(top[0].second, total_m);
+        const std::string share_2 = share(top[1].second, total_m);
+        out.push_back(T("The contraceptive method mix is led by **" + first + "** (" + share_1 +
+                            " of methods provided), followed by " + second + " (" + share_2 + ").",
+                        "L'éventail des méthodes contraceptives est dominé par **" + first + "** (" + share_1 +
+                            " des méthodes fournies), suivi " + i18n::elide("de", second) + " (" + share_2 + ")."));
+    }
+    // Methods past the eighth still count in the shares above.
+    charts::Items items;
+    for (std::size_t i = 0; i < top.size() && i < 8; ++i)
+        items.emplace_back(method_display(top[i].first), top[i].second);
+    add_figure(
+        figs, out,
+        T("Family planning method mix, " + plabel, "Éventail des méthodes de planification familiale, " + plabel),
+        [&](const fs::path& png) {
+            return charts::top_causes(
+                items, T("Contraceptive method mix, " + plabel, "Éventail des méthodes contraceptives, " + plabel),
+                png);
+        });
+    return out;
+}
+
+Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel) {
+    const Json& rows = indicators(doc);
+    const FacilityMap liveb_fac = facility_totals_rx(rows, LIVEB_FAC_RX());
+    const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());
+    const double liveb = sum(liveb_fac);
+    const double civ = sum(civ_fac);
+    const double civd = rows_total(rows, CIVREG_DEATH_RX());
+
+    if (civ == 0 && civd == 0)
+        return {T("_No civil status registration data reported in DHIS2 for this period._",
+                  "_Aucune donnée d'enregistrement à l'état civil rapportée dans DHIS2 pour cette période._")};
+
+    // Without facility live births there is no rate to judge: the rate is
+    // not available, and neither "only" nor the reminder is said.
+    const bool rated = liveb != 0;
+    const double p_b = rated ? 100.0 * civ / liveb : 0.0;
+    const bool low = rated && p_b < 80;
+    const std::string rate = rated ? fpct(p_b) : pct(civ, liveb);
+    std::vector<std::string> s{
+        T(std::string(low ? "Only " : "") + "**" + rate + "** of the " + fmt(liveb) +
+              " facility live births were declared to the civil status registry (" + fmt(civ) + " declarations)",
+          std::string(low ? "Seules " : "") + "**" + rate + "** des " + fmt(liveb) +
+              " naissances vivantes en formation ont été déclarées à l'état civil (" + fmt(civ) + " déclarations)"),
+        T("and **" + fmt(civd) + "** death declarations were transmitted.",
+          "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
+    if (low)
+        s.push_back(
+            T("Every maternity should hand the birth declaration to the family before discharge — "
+              "registration is a right of the child and conditions access to school and services.",
+              "Chaque maternité devrait remettre la déclaration de naissance à la famille avant la sortie — "
+              "l'enregistrement est un droit de l'enfant et conditionne l'accès à l'école et aux services."));
+    Lines out{paragraph(s)};
+
+    // A facility that sent no declaration figure is not ranked: its rate is
+    // unknown, not 0 %. A recorded 0 is ranked.
+    FacilityMap ratio;
+    for (const auto& [name, births] : liveb_fac)
+        if (const double* declared = civ_fac.find(name); declared && births >= MIN_RANKED_BIRTHS)
+            ratio.set(name, std::min(RATE_CAP, 100.0 * *declared / births));
+    if (ratio.size() < 2) return out;
+
+    const std::string& lo = first_smallest_key(ratio);
+    const std::string lo_rate = fpct(ratio.at(lo));
+    out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
+                        " of its live births declared).",
+                    "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
+                        " de ses naissances vivantes déclarées)."));
+    add_figure(figs, out,
+               T("Percentage of births declared to the civil status registry per facility, " + plabel,
+                 "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::barh_facilities(
+                       ratio,
+                       T("Birth declarations as % of live births, " + plabel,
+                         "Déclarations de naissance en % des naissances vivantes, " + plabel),
+                       png);
+               });
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,231 @@
+// Sections 17 (universal health coverage), 18 (essential drugs and
+// supplies) and 19 (blood safety): the State subsidies received, the
+// availability of the national tracer medicines from their stock-out days,
+// and the blood units collected, tested to the norms and transfused.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/markdown_safe.hpp"
+#include "base/ordered_map.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::fnum;
+using i18n::fpct;
+using i18n::T;
+
+namespace {
+
+// Tracer-drug availability: the target and the amber bound, in percent,
+// and the days of one facility-month.
+constexpr double DRUGS_TARGET = 95;
+constexpr double DRUGS_AMBER = 90;
+constexpr double DRUGS_DAYS_PER_MONTH = 30;
+constexpr std::size_t DRUGS_NAME_WIDTH = 44;
+// Blood safety: every unit must be tested; transfusing more than this share
+// of the collected units is high use.
+constexpr double BLOOD_REQUIRED = 100;
+constexpr double BLOOD_AMBER = 90;
+constexpr double BLOOD_HIGH_USE = 0.8;
+
+struct DrugRow {
+    std::string name;
+    std::size_t stocked_out = 0;
+    std::size_t nf = 0;
+    double avg = 0;
+    double avail = 0;
+};
+
+}  // namespace
+
+base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units) {
+    base::OrderedMap<DrugStock> drugs;
+    for (const Json& e : indicators(doc)) {
+        const std::string element = e.at("element").get<std::string>();
+        if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
+        // A line of stock-out days under the default category names the drug
+        // before its "_Nombre de jours de rupture": the row is the drug's.
+        const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
+        while (!name.empty() && name.back() == '*') name.pop_back();
+        DrugStock* acc = drugs.find(name);
+        if (!acc) acc = &drugs.set(name, {});
+        const double total = e.at("total").get<double>();
+        const auto held = e.find(units);
+        static const Json none = Json::object();
+        const Json& facilities = held != e.end() && held->is_object() ? *held : none;
+        if (total > 0)
+            for (const auto& [fac, v] : facilities.items()) acc->facs.insert(fac);
+        if (named_rupture || RUPTURE_CAT_RX().contains(e.at("category").get<std::string>())) {
+            // A negative entry is a keying error: it cannot give days back.
+            if (total > 0) acc->rupt += total;
+            for (const auto& [fac, v] : facilities.items())
+                if (v.get<double>() > 0) acc->so.insert(fac);
+        }
+    }
+    return drugs;
+}
+
+Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
+    Lines out;
+    const double amount = rows_total_all(indicators(doc), CSU_SUBSIDY_RX());
+    if (amount != 0)
+        out.push_back(T("State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **" + fmt(amount) +
+                            " FCFA** received by facilities of the district in " + plabel + ".",
+                        "Les subventions de l'État, y compris les paiements de la phase 1 de la CSU (BIP/BF/CSU), se "
+                        "sont élevées à **" +
+                            fmt(amount) + " FCFA** reçus par les formations du district en " + plabel + "."));
+    out.push_back(T("[UHC phase-1 enrolment counts and target achievement per facility are managed in the dedicated "
+                    "CSU platform and are not part of the routine DHIS2 export — to be completed from the district "
+                    "UHC focal point's data.]",
+                    "[Les effectifs d'enrôlement de la phase 1 de la CSU et l'atteinte des cibles par formation sont "
+                    "gérés dans la plateforme dédiée CSU et ne font pas partie de l'export DHIS2 de routine — à "
+                    "compléter à partir des données du point focal CSU du district.]"));
+    return out;
+}
+
+Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Trend&, const PrevDoc&,
+                    const std::string& plabel, const std::string&) {
+    std::vector<DrugRow> rows;
+    for (const auto& [name, acc] : drug_stocks(doc, "facilities")) {
+        if (acc.facs.empty()) continue;
+        DrugRow r{name, acc.so.size(), acc.facs.size()};
+        r.avg = acc.rupt / (static_cast<double>(r.nf) * months);
+        r.avail = std::max(0.0, 100.0 * (1.0 - r.avg / DRUGS_DAYS_PER_MONTH));
+        rows.push_back(std::move(r));
+    }
+    if (rows.empty())
+        return {T("_No essential tracer-drug stock data reported in DHIS2 for this period._",
+                  "_Aucune donnée de stock de médicaments traceurs essentiels rapportée dans DHIS2 pour cette "
+                  "période._")};
+    double sum_avail = 0;
+    std::size_t n_so = 0;
+    const DrugRow* worst = &rows.front();
+    for (const DrugRow& r : rows) {
+        sum_avail += r.avail;
+        n_so += r.stocked_out > 0;
+        if (r.avail < worst->avail) worst = &r;
+    }
+    const double dist_avail = sum_avail / static_cast<double>(rows.size());
+    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so), mean = fpct(dist_avail, 0);
+    const bool below = dist_avail < DRUGS_TARGET;
+
+    Lines out;
+    out.push_back(T("The district tracked **" + count + "** national tracer medicines in " + plabel + "; **" + so +
+                        "** experienced at least one stockout. Mean tracer-drug availability was **" + mean + "**" +
+                        (below ? " — below the 95% target, so supply-chain follow-up is needed."
+                               : ", meeting the 95% availability target."),
+                    "Le district a suivi **" + count + "** médicaments traceurs nationaux en " + plabel + " ; **" + so +
+                        "** " + std::string(i18n::agree(static_cast<double>(n_so), "a connu", "ont connu")) +
+                        " au moins une rupture. La disponibilité moyenne des médicaments traceurs était "
+                        "de **" +
+                        mean + "**" +
+                        (below ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
+                                 "nécessaire."
+                               : ", atteignant la cible de disponibilité de 95 %.")));
+    if (worst->avail < DRUGS_TARGET) {
+        const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
+                          out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
+        out.push_back(T("The least available product was **" + name + "** (" + avail +
+                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities).",
+                        "Le produit le moins disponible était **" + name + "** (" + avail +
+                            " de disponibilité, en rupture dans " + out_of + " des " + nf +
+                            " formations rapportantes)."));
+    }
+    base::OrderedMap<double> bars;
+    for (const DrugRow& r : rows) bars.set(r.name, r.avail);
+    add_figure(figs, out,
+               T("Availability of essential tracer medicines, " + plabel,
+                 "Disponibilité des médicaments traceurs essentiels, " + plabel),
+               [&](const fs::path& png) {
+                   return charts::barh_facilities(bars,
+                                                  T("Tracer-drug availability (%), " + plabel,
+                                                    "Disponibilité des médicaments traceurs (%), " + plabel),
+                                                  png);
+               });
+    out.push_back("");
+    out.push_back(T("| Tracer drug | Facilities stocked-out | Avg stockout days / facility / month | Availability |",
+                    "| Médicament traceur | Formations en rupture | Jours de rupture moy. / formation / mois | "
+                    "Disponibilité |"));
+    out.push_back("|---|---|---|---|");
+    std::stable_sort(rows.begin(), rows.end(), [](const DrugRow& a, const DrugRow& b) { return a.avail < b.avail; });
+    for (const DrugRow& r : rows)
+        out.push_back("| " + base::cell_safe(r.name) + " | " + std::to_string(r.stocked_out) + "/" +
+                      std::to_string(r.nf) + " | " + fnum(r.avg, 1) + " | " +
+                      grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER) + " |");
+    return out;
+}
+
+Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
+    const Json& list = indicators(doc);
+    const double collected = rows_total_all(list, BLOOD_COLLECTED_RX());
+    if (collected == 0)
+        return {T("_No blood safety data reported in DHIS2 for this period._",
+                  "_Aucune donnée de sécurité transfusionnelle rapportée dans DHIS2 pour cette période._")};
+    const double transfused = rows_total_all(list, BLOOD_TRANSFUSED_RX());
+    const double tested = rows_total_all(list, BLOOD_TESTED_NORMS_RX());
+    const double don_hiv = rows_total_all(list, BLOOD_DONOR_HIV_RX());
+    const double don_pos = rows_total_all(list, BLOOD_DONOR_HIVPOS_RX());
+    const double tn = 100.0 * tested / collected;
+    const std::string tn_text = fpct(tn, 0);
+
+    std::string en = "**" + fmt(collected) + "** blood units were collected in " + plabel + " and **" +
+                     fmt(transfused) + "** transfused. **" + tn_text +
+                     "** of collected units were tested according to national norms";
+    std::string fr = "**" + fmt(collected) + "** poches de sang ont été prélevées en " + plabel + " et **" +
+                     fmt(transfused) + "** transfusées. **" + tn_text +
+                     "** des poches prélevées ont été testées selon les normes nationales";
+    if (tn < BLOOD_REQUIRED) {
+        en += " — below the 100% requirement: no unit may be transfused untested.";
+        fr += " — en deçà de l'exigence de 100 % : aucune poche ne doit être transfusée sans test.";
+    } else if (tn > BLOOD_REQUIRED) {
+        en += " — above 100% (more units tested than recorded collected), a recording gap to correct.";
+        fr += " — au-dessus de 100 % (plus de poches testées que de poches prélevées enregistrées), un écart "
+              "d'enregistrement à corriger.";
+    } else {
+        en += ".";
+        fr += ".";
+    }
+    std::vector<std::string> sentences{T(en, fr)};
+    if (don_hiv != 0) {
+        const std::string pos_p = fpct(100.0 * don_pos / don_hiv);
+        sentences.push_back(T("Of " + fmt(don_hiv) + " donors tested for HIV, **" + fmt(don_pos) +
+                                  "** donations were found HIV-positive (" + pos_p +
+                                  ") — positive units must be traced and discarded, and donors linked to care.",
+                              "Sur " + fmt(don_hiv) + " donneurs testés au VIH, **" + fmt(don_pos) +
+                                  "** " +
+                                  std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
+                                  " (" + pos_p +
+                                  ") — les poches positives doivent être tracées et éliminées, et les donneurs "
+                                  "orientés vers les soins."));
+    }
+    const std::string tn_cell =
+        tn > BLOOD_REQUIRED ? "{{Y}}" + tn_text : grade(tn_text, tn, BLOOD_REQUIRED, BLOOD_AMBER);
+    const std::string tn_assess = tn > BLOOD_REQUIRED    ? T("Above 100% — verify recording",
+                                                             "Au-dessus de 100 % — vérifier l'enregistrement")
+                                  : tn == BLOOD_REQUIRED ? T("Compliant", "Conforme")
+                                                         : T("Gap in transfusion safety",
+                                                             "Faille de sécurité transfusionnelle");
+    const std::string ratio_assess = transfused / collected > BLOOD_HIGH_USE
+                                         ? T("High use of collected units", "Bonne utilisation des poches prélevées")
+                                         : T("Review discard causes", "Analyser les causes de rejet");
+    return {
+        paragraph(sentences),
+        "",
+        T("| Indicator | Value | Assessment |", "| Indicateur | Valeur | Appréciation |"),
+        "|---|---|---|",
+        "| " + T("Units tested per norms", "Poches testées selon les normes") + " | " + tn_cell + " | " + tn_assess +
+            " |",
+        "| " + T("Transfusion/collection ratio", "Ratio transfusion/prélèvement") + " | " +
+            pct(transfused, collected) + " | " + ratio_assess + " |",
+    };
+}
+
+}  // namespace corvane::legacy::halvern::report

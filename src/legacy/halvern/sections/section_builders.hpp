@@ -1,0 +1,107 @@
+#pragma once
+// The builders of the report's sections 3 to 19 and 20 and of its
+// recommendations. A builder returns the body of its section (never the
+// section's own "## " heading; "### " sub-headings may open parts of it),
+// its own no-data line when the period has none of its data, and draws its
+// figures through the report's one Figures, so numbers run on in report
+// order. Errors propagate: they end the report before its file is written.
+//
+// Until a section's own builder is written, the one here returns an empty
+// body (an empty list of recommendations): a no-data line would say "no
+// data" where the data are there. The outline's heading and empty line
+// stand either way.
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ordered_map.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+using Lines = std::vector<std::string>;
+using PrevDoc = std::optional<Json>;
+
+// Maternal, newborn and reproductive health (3, 4, 5, 6, 6b, 13).
+Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                       const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
+Lines deliveries_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                         const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
+Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel);
+Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel);
+Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                              const std::string& plabel);
+Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel);
+
+// Immunisation (7); of the profile it reads the facilities' health areas.
+Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                           const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname,
+                           const Json& profile);
+
+// Diseases and surveillance (8, 9, 10, 11, 12, 14 to 16).
+Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                      const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
+Lines hiv_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
+                  const std::string& plabel, const std::string& dname);
+Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
+                 const std::string& plabel, const std::string& dname);
+// Reads the weekly exports of `year` and keeps the weeks of `period`. The
+// district's profile tells the months of its rainy season, if it gives them.
+Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
+                           const std::string& year, const std::string& period, const Json& profile = Json::object());
+
+// The months (1 to 12, in the season's order) of the rainy season that a
+// district profile's geography text gives as "rainy season (April to
+// October)" (or "saison des pluies (avril à octobre)"); empty when it gives
+// none.
+std::vector<int> rainy_season_months(const Json& profile);
+Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
+                  const std::string& plabel, const std::string& dname);
+// `kind` "Cons", "Hospi" or "Deces"; `noun` the English word of its
+// sentences ("consultations", "hospitalizations", "death").
+Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun, Figures& figs,
+                     const std::string& plabel);
+
+// Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
+Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
+                        const std::string& plabel, Figures& figs, Trend& trend);
+Lines uhc_section(const Json& doc, Figures& figs, const std::string& plabel);
+// The national tracer medicines of block 7.5, one per display name: the
+// stock-out days summed over the period, the units that report the drug
+// (a line with a positive total) and those that record stock-out days.
+// `units`: the entries' map of them, "facilities" in a district's document,
+// "districts" in the region's.
+struct DrugStock {
+    double rupt = 0;
+    std::set<std::string> facs;
+    std::set<std::string> so;
+};
+base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units);
+Lines drugs_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
+                    const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
+Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);
+// `finance`: the entries of section 8.4 of the form with a non-zero total.
+Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
+                      const PrevDoc& prev_doc);
+// At most ten texts in the report language, most urgent first.
+Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
+                      const Json& profile);
+
+// One finding of the data-quality checks: what is wrong (English in both
+// languages), what it is about and the offending number, as plain texts (a
+// table that shows them passes them through cell_safe).
+struct QualityAlert {
+    std::string issue;
+    std::string where;
+    std::string value;
+    bool operator==(const QualityAlert&) const = default;
+};
+// The findings of the plausibility checks over one district's document:
+// implausibly large counts (the 15 largest), antigen coverage above 120% of
+// the period's target, far more third than first pentavalent doses at a
+// facility, more positive malaria rapid tests than tests done; in that order.
+std::vector<QualityAlert> data_quality_alerts(const Json& doc, const Json& dpop, int months);
+
+}  // namespace corvane::legacy::halvern::report

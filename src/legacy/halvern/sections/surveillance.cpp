@@ -1,0 +1,397 @@
+// Section 11: the district's weekly surveillance (MAPE) over the weeks of
+// the report period: the weekly reports, suspected cases and deaths
+// notified, an epidemic curve of the leading diseases, the table of cases,
+// deaths and case fatality by disease, and the epidemic-pattern alerts that
+// fixed rules read from each disease's weekly counts.
+//
+// Two rules keep the figures to what the sentences say:
+// - A week belongs to the month of its Thursday (as the epidemiological
+//   calendar counts it), and only the weeks of the period's months are
+//   kept; a year report keeps the whole year.
+// - The diseases are told apart by their English label: sources that the
+//   exports spell differently ("Choléra", "Cholera") are one disease, their
+//   weekly cases and deaths added, shown in French under the first name met.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/read/programme_files.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/read/weekly.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+using i18n::fpct;
+using i18n::T;
+using WeekCounts = base::OrderedMap<double>;  // week code -> count
+
+// The data without the weeks outside the period's months.
+weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::string& period) {
+    const auto months = kept_week_months(period);
+    if (!months) return data;
+    const auto kept = [&](const std::string& week) { return months->contains(weekly::thursday_month(week)); };
+    const auto filter = [&](const base::OrderedMap<WeekCounts>& series) {
+        base::OrderedMap<WeekCounts> out;
+        for (const auto& [disease, weeks] : series) {
+            WeekCounts& in = out.set(disease, {});
+            for (const auto& [week, v] : weeks)
+                if (kept(week)) in.set(week, v);
+        }
+        return out;
+    };
+    weekly::WeeklyData out;
+    for (const std::string& week : data.weeks)
+        if (kept(week)) out.weeks.push_back(week);
+    out.cases = filter(data.cases);
+    out.deaths = filter(data.deaths);
+    out.events = data.events;
+    return out;
+}
+
+void add_week_counts(base::OrderedMap<WeekCounts>& into, const std::string& label, const WeekCounts& weeks) {
+    WeekCounts* sums = into.find(label);
+    if (!sums) sums = &into.set(label, {});
+    for (const auto& [week, v] : weeks) {
+        double* at = sums->find(week);
+        if (!at) at = &sums->set(week, 0.0);
+        *at += v;
+    }
+}
+
+// The data keyed by English label: the weekly counts of every source of a
+// label added, deaths of a label that has cases included whatever their
+// source's spelling.
+struct ByLabel {
+    weekly::WeeklyData data;
+    base::OrderedMap<std::string> french;  // label -> first source name met
+};
+
+ByLabel merge_by_label(const weekly::WeeklyData& data) {
+    ByLabel out;
+    out.data.weeks = data.weeks;
+    for (const auto& [source, weeks] : data.cases) {
+        const std::string label = labels::en(source);
+        if (!out.french.contains(label)) out.french.set(label, source);
+        add_week_counts(out.data.cases, label, weeks);
+    }
+    for (const auto& [source, weeks] : data.deaths) add_week_counts(out.data.deaths, labels::en(source), weeks);
+    return out;
+}
+
+// One value per week of `weeks`, 0 where the disease has none.
+std::vector<double> counts_by_week(const std::vector<std::string>& weeks, const WeekCounts* counts) {
+    std::vector<double> out;
+    out.reserve(weeks.size());
+    for (const std::string& week : weeks) {
+        const double* v = counts ? counts->find(week) : nullptr;
+        out.push_back(v ? *v : 0.0);
+    }
+    return out;
+}
+
+std::string week_number_text(const std::string& week) { return week.substr(week.find('W') + 1); }
+
+// The earliest week of the highest count, "?" when every count is 0.
+std::string peak_week(const std::vector<std::string>& weeks, const std::vector<double>& series) {
+    if (std::all_of(series.begin(), series.end(), [](double v) { return v == 0; })) return "?";
+    const auto best = std::max_element(series.begin(), series.end());  // the first of equal highest
+    return week_number_text(weeks[static_cast<std::size_t>(best - series.begin())]);
+}
+
+// The week codes strictly above the epidemic threshold, mean + 2 population
+// standard deviations (0 for a single week).
+std::vector<std::string> weeks_above_threshold(const std::vector<std::string>& weeks,
+                                               const std::vector<double>& series) {
+    const double n = static_cast<double>(series.size());
+    double mean = 0;
+    for (double v : series) mean += v;
+    mean /= n;
+    double sd = 0;
+    if (series.size() > 1) {
+        for (double v : series) sd += (v - mean) * (v - mean);
+        sd = std::sqrt(sd / n);
+    }
+    const double thr = mean + 2 * sd;
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < series.size(); ++i)
+        if (series[i] > thr) out.push_back(weeks[i]);
+    return out;
+}
+
+bool label_names_any(const std::string& name, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return name.find(w) != std::string::npos; });
+}
+
+std::string month_name(int month) {
+    const auto at = static_cast<std::size_t>(month);
+    return std::string(i18n::is_fr() ? MONTH_NAME_FR[at] : MONTH_NAME_EN[at]);
+}
+
+// 1 to 12 for a month's full name in English or French, whatever its case;
+// 0 for any other word.
+int month_number(const std::string& word) {
+    const std::string lower = base::to_lower(word);
+    for (std::size_t m = 1; m <= 12; ++m)
+        if (lower == base::to_lower(MONTH_NAME_EN[m]) || lower == base::to_lower(MONTH_NAME_FR[m]))
+            return static_cast<int>(m);
+    return 0;
+}
+
+// What the weeks above the malaria threshold say against the district's
+// rainy season: a surge of the season only when every such week falls in
+// one of its months; the season's months are the profile's, none when it
+// gives none.
+std::string malaria_surge_clause(const std::vector<std::string>& weeks_above, const std::vector<int>& rainy) {
+    const std::string reinforce = T(" — vector control (LLINs, IRS) and ACT/RDT stocks should be reinforced ahead of "
+                                    "that window.",
+                                    " — la lutte antivectorielle (MILDA, PID) et les stocks d'ACT/TDR doivent être "
+                                    "renforcés avant cette fenêtre.");
+    if (rainy.empty())
+        return T(", an epidemic signal to investigate", ", un signal épidémique à investiguer") + reinforce;
+    const bool in_season = std::all_of(weeks_above.begin(), weeks_above.end(), [&](const std::string& week) {
+        return std::find(rainy.begin(), rainy.end(), weekly::thursday_month(week) % 100) != rainy.end();
+    });
+    if (in_season) return T(", consistent with a rainy-season surge", ", cohérent avec une flambée de saison des pluies") +
+                          reinforce;
+    const std::string season = month_name(rainy.front()) + T(" to ", " à ") + month_name(rainy.back());
+    return T(", outside the rainy season the district profile gives (" + season +
+                 "): an unseasonal rise to investigate (notification, diagnosis, a local outbreak)",
+             ", hors de la saison des pluies que donne le profil du district (" + season +
+                 ") : une hausse hors saison à investiguer (notification, diagnostic, foyer local)") +
+           reinforce;
+}
+
+// The alert the first rule that holds gives a disease, or none.
+std::optional<std::string> disease_alert(const std::string& label, double cases, const std::string& name,
+                                         const std::vector<std::string>& weeks, const std::vector<double>& series,
+                                         const std::vector<int>& rainy) {
+    const std::string match = base::to_lower(label);
+    const std::string peakw = peak_week(weeks, series);
+    if (label_names_any(match, {"malaria"}) && cases > 50) {
+        const auto hi = weeks_above_threshold(weeks, series);
+        std::string listed;
+        for (std::size_t i = 0; i < hi.size() && i < 6; ++i) listed += (i ? ", " : "") + week_number_text(hi[i]);
+        const std::string verdict =
+            hi.empty() ? T("No single week breached the epidemic threshold, indicating stable endemic transmission.",
+                           "Aucune semaine n'a dépassé le seuil épidémique, indiquant une transmission endémique "
+                           "stable.")
+                       : T("Weekly counts breached the epidemic threshold (mean + 2 SD) in week(s) " + listed,
+                           "Les comptes hebdomadaires ont dépassé le seuil épidémique (moyenne + 2 ET) en semaine(s) " +
+                               listed) +
+                             malaria_surge_clause(hi, rainy);
+        return T("**Malaria** drives the case load and peaks around week " + peakw + ". " + verdict,
+                 "Le **paludisme** porte la charge de morbidité et culmine vers la semaine " + peakw + ". " + verdict);
+    }
+    if (label_names_any(match, {"typhoid"}) && cases > 30)
+        return T("**Typhoid fever** is markedly elevated (peak week " + peakw +
+                     "), pointing to contaminated water or food; confirm diagnostic quality (Widal over-diagnosis is "
+                     "common) and prioritise water, sanitation and hygiene action.",
+                 "La **fièvre typhoïde** est nettement élevée (pic semaine " + peakw +
+                     "), évoquant une eau ou des aliments contaminés ; confirmer la qualité diagnostique (le "
+                     "sur-diagnostic par Widal est fréquent) et prioriser l'action eau, hygiène et assainissement.");
+    if (label_names_any(match, {"measles"}) && cases >= 1)
+        return T("**Measles** cases were notified (peak week " + peakw +
+                     "). With sub-optimal MR2 coverage, susceptibles accumulate and an outbreak is plausible — take "
+                     "blood for IgM confirmation on every suspected case and ready a reactive vaccination response.",
+                 "Des cas de **rougeole** ont été notifiés (pic semaine " + peakw +
+                     "). Avec une couverture RR2 sous-optimale, les susceptibles s'accumulent et une épidémie est "
+                     "plausible — prélever du sang pour confirmation IgM sur chaque cas suspect et préparer une "
+                     "riposte vaccinale.");
+    if (label_names_any(match, {"cholera", "bloody diarrhoea", "dehydration"}) && cases >= 5)
+        return T("**" + name + "** clustering (peak week " + peakw +
+                     ") raises the possibility of a water-borne outbreak — line-list cases, test for Vibrio cholerae "
+                     "where cholera is suspected, and intensify WASH.",
+                 "Un regroupement " + i18n::elide("de", "**" + name) + "** (pic semaine " + peakw +
+                     ") évoque une possible épidémie d'origine hydrique — établir une liste linéaire des cas, tester "
+                     "le Vibrio cholerae en cas de suspicion de choléra et intensifier l'action EHA.");
+    if (label_names_any(match, {"yellow fever", "flaccid", "afp"}) && cases >= 1)
+        return T("**" + name +
+                     "** is a notifiable single-case alert — each case requires immediate investigation and laboratory "
+                     "confirmation regardless of the count.",
+                 "**" + name +
+                     "** est une alerte à cas unique à déclaration obligatoire — chaque cas exige une investigation "
+                     "immédiate et une confirmation de laboratoire quel que soit le nombre.");
+    if (label_names_any(match, {"meningitis"}) && cases >= 1)
+        return T("**Meningitis** notifications (peak week " + peakw +
+                     ") warrant dry-season vigilance and weekly threshold monitoring per the national protocol.",
+                 "Les notifications de **méningite** (pic semaine " + peakw +
+                     ") justifient une vigilance en saison sèche et un suivi hebdomadaire des seuils selon le "
+                     "protocole national.");
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The months (YYYYMM) whose weeks a quarter, semester or month keeps; none
+// for a year, which keeps every week of the year's data, and for a code of
+// no other kind.
+std::optional<std::set<int>> kept_week_months(const std::string& period) {
+    if (period.size() == 4 && base::is_ascii_digits(period)) return std::nullopt;
+    std::vector<std::string> months = Trend::months_of(period);
+    if (months.empty() && period.size() == 6 && base::is_ascii_digits(period)) months.push_back(period);
+    if (months.empty()) return std::nullopt;
+    std::set<int> out;
+    for (const std::string& m : months) out.insert(std::stoi(m));
+    return out;
+}
+
+std::vector<int> rainy_season_months(const Json& profile) {
+    const auto geography = profile.is_object() ? profile.find("geography") : profile.end();
+    if (!profile.is_object() || geography == profile.end() || !geography->is_string()) return {};
+    static const base::Regex season(R"((?:rainy season|saison des pluies)[^(.;]*\((\w+) (?:to|à|a) (\w+)\))",
+                                    base::Regex::IGNORECASE);
+    const std::string& text = geography->get_ref<const std::string&>();
+    const auto found = season.search(text);
+    if (!found) return {};
+    const int from = month_number(found->str(1)), to = month_number(found->str(2));
+    if (from == 0 || to == 0) return {};
+    std::vector<int> months;
+    for (int m = from;; m = m % 12 + 1) {
+        months.push_back(m);
+        if (m == to) break;
+    }
+    return months;
+}
+
+Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
+                           const std::string& year, const std::string& period, const Json& profile) {
+    const std::vector<int> rainy = rainy_season_months(profile);
+    weekly::WeeklyData loaded;
+    try {
+        loaded = weekly::load(base::to_title(dname), std::stoi(year));
+    } catch (const programme_files::FileNotFound&) {
+        // No element catalogue: nothing fetched yet.
+    }
+    const ByLabel merged = merge_by_label(keep_period_weeks(loaded, period));
+    const weekly::WeeklyData& data = merged.data;
+    if (data.weeks.empty())
+        return {T("_Weekly MAPE data not yet fetched for this district — run the weekly fetch session to complete "
+                  "this section._",
+                  "_Données MAPE hebdomadaires pas encore récupérées pour ce district — lancez la session de "
+                  "récupération hebdomadaire pour compléter cette section._")};
+
+    const std::vector<weekly::DiseaseTotal> tots = weekly::totals(data);
+    const bool fr = i18n::is_fr();
+    const auto dsp = [&](const std::string& label) {
+        const std::string* source = fr ? merged.french.find(label) : nullptr;
+        return source ? *source : label;
+    };
+    Lines out;
+    if (tots.empty()) return out;
+
+    const std::string nweeks = std::to_string(data.weeks.size());
+    double all_cases = 0, all_deaths = 0;
+    for (const auto& t : tots) all_cases += t.cases, all_deaths += t.deaths;
+    const weekly::DiseaseTotal& top = tots.front();
+    const weekly::DiseaseTotal* worst = nullptr;
+    for (const auto& t : tots)
+        if (t.deaths > 0 && (!worst || t.cfr > worst->cfr)) worst = &t;
+
+    // The notification paragraph.
+    const std::string top_name = base::line_safe(dsp(top.disease));
+    std::string ending = ".";
+    if (tots.size() > 1) {
+        const std::string second = base::line_safe(dsp(tots[1].disease)) + " (" + fmt(tots[1].cases) + ").";
+        ending = T(", followed by " + second, ", suivi " + i18n::elide("de", second));
+    }
+    std::vector<std::string> s = {
+        T("Through **" + nweeks + " weekly reports** in " + plabel + ", the district notified **" + fmt(all_cases) +
+              "** suspected cases of diseases under surveillance. **" + top_name +
+              "** dominated the epidemiological profile with " + fmt(top.cases) + " cases (" +
+              share(top.cases, all_cases) + " of all notifications)" + ending,
+          "À travers **" + nweeks + " " +
+              std::string(i18n::agree(static_cast<double>(data.weeks.size()), "rapport hebdomadaire", "rapports hebdomadaires")) +
+              "** en " + plabel + ", le district a notifié **" +
+              fmt(all_cases) + "** cas suspects de maladies sous surveillance. **" + top_name +
+              "** a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" +
+              share(top.cases, all_cases) + " de toutes les notifications)" + ending)};
+    if (all_deaths != 0) {
+        std::string clause = ".";
+        if (worst) {
+            const std::string worst_name = base::line_safe(dsp(worst->disease));
+            clause = T("; the highest case-fatality was **" + worst_name + "** (" + fpct(worst->cfr) +
+                           "), which warrants investigation.",
+                       " ; la létalité la plus élevée concernait **" + worst_name + "** (" + fpct(worst->cfr) +
+                           "), ce qui justifie une investigation.");
+        }
+        s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,
+                      "**" + fmt(all_deaths) + "** décès " +
+                          std::string(i18n::agree(all_deaths, "a été enregistré", "ont été enregistrés")) +
+                          " parmi les cas notifiés" + clause));
+    } else {
+        s.push_back(T("No death was recorded among notified cases.",
+                      "Aucun décès n'a été enregistré parmi les cas notifiés."));
+    }
+    out.push_back(paragraph(s));
+
+    // The epidemic curve of the (up to) three leading diseases with cases.
+    charts::NamedSeries series;
+    for (std::size_t i = 0; i < tots.size() && i < 3; ++i) {
+        if (!(tots[i].cases > 0)) continue;
+        const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(tots[i].disease));
+        series.set(dsp(tots[i].disease), std::vector<std::optional<double>>(counts.begin(), counts.end()));
+    }
+    if (!series.empty()) {
+        std::vector<std::string> wl;
+        for (const std::string& week : data.weeks) wl.push_back(week_number_text(week));
+        const std::string ntop = std::to_string(series.size());
+        const std::string title = T("Weekly epidemic curve — top " + ntop + " diseases, " + plabel,
+                                    "Courbe épidémique hebdomadaire — " + ntop + " principales maladies, " + plabel);
+        add_figure(figs, out,
+                   T("Weekly notification curve of the leading diseases under surveillance (epidemiological weeks, " +
+                         plabel + ")",
+                     "Courbe hebdomadaire de notification des principales maladies sous surveillance (semaines "
+                     "épidémiologiques, " +
+                         plabel + ")"),
+                   [&](const std::filesystem::path& png) {
+                       return charts::multi_line(wl, series, title, png, T("cases", "cas"), 4);
+                   });
+    }
+
+    // The disease table: the first 14 diseases, those with neither cases
+    // nor deaths left out.
+    out.push_back("");
+    out.push_back(T("| Disease under surveillance | Cases | Deaths | CFR |",
+                    "| Maladie sous surveillance | Cas | Décès | Létalité |"));
+    out.push_back("|---|---|---|---|");
+    for (std::size_t i = 0; i < tots.size() && i < 14; ++i) {
+        const auto& t = tots[i];
+        if (t.cases == 0 && t.deaths == 0) continue;
+        out.push_back("| " + base::cell_safe(dsp(t.disease)) + " | " + fmt(t.cases) + " | " + fmt(t.deaths) + " | " +
+                      fpct(t.cfr) + " |");
+    }
+
+    // The epidemic-pattern alerts, at most six.
+    std::vector<std::string> alerts;
+    for (const auto& t : tots) {
+        if (t.cases < 1) continue;
+        const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(t.disease));
+        if (auto alert =
+                disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts, rainy))
+            alerts.push_back(std::move(*alert));
+    }
+    if (!alerts.empty()) {
+        out.push_back("");
+        out.push_back(
+            T("### Suggested epidemic patterns and alerts", "### Tendances épidémiques suggérées et alertes"));
+        out.push_back(T("_Interpretation of the weekly signals using standard epidemic-threshold logic and disease "
+                        "knowledge — [to be confirmed by field investigation]._",
+                        "_Interprétation des signaux hebdomadaires à l'aide de la logique standard des seuils "
+                        "épidémiques et des connaissances sur les maladies — [à confirmer par investigation sur le "
+                        "terrain]._"));
+        for (std::size_t i = 0; i < alerts.size() && i < 6; ++i) out.push_back("- " + alerts[i]);
+    }
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

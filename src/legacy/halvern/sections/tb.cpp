@@ -1,0 +1,363 @@
+// Section 10 (tuberculosis): the screening-to-treatment cascade and its
+// incoherences, the annualised notification rate and its course over five
+// years, TB/HIV care, resistance, child prevention and deaths, and the
+// treatment outcomes of the latest evaluated cohort.
+#include <cmath>
+#include <system_error>
+
+#include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/read/denominators.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/pnlt.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+using i18n::fnum;
+using i18n::fpct;
+using i18n::T;
+
+namespace {
+
+constexpr std::string_view TB_POPULATION_BAND = denominators::TOTAL_POPULATION;
+
+double tb_total(const Json& ind, const base::Regex& rx) { return sum(totals_rx_all(ind, rx)); }
+
+// The year at the end of a period label ("Q1 2026", "the year 2025"), or
+// none when its last four characters are not all digits.
+std::optional<int> tb_label_year(const std::string& plabel) {
+    if (plabel.size() < 4) return std::nullopt;
+    const std::string tail = plabel.substr(plabel.size() - 4);
+    for (char c : tail)
+        if (c < '0' || c > '9') return std::nullopt;
+    return std::stoi(tail);
+}
+
+// The months a yearly document merged: its "months_included" when that is
+// a number from 1 to 12, else a whole year.
+double tb_months_merged(const Json& ydoc) {
+    const auto at = ydoc.find("months_included");
+    if (at == ydoc.end() || !at->is_number()) return 12;
+    const double m = at->get<double>();
+    return m >= 1 && m <= 12 ? m : 12;
+}
+
+// One rate per 100,000 for each of the five years up to `year` that has its
+// own yearly document, a denominators file, a population and notifications.
+// A year still in progress merged fewer months: its count is annualised by
+// 12 over the months it holds, so that it compares with the full years.
+std::vector<std::pair<int, double>> tb_yearly_rates(const std::string& dfile, int year) {
+    std::vector<std::pair<int, double>> hist;
+    for (int y = year - 4; y <= year; ++y) {
+        const std::string code = std::to_string(y);
+        const auto ydoc = load(dfile, code);
+        if (!ydoc || ydoc->empty()) continue;
+        const fs::path dpath = denominators::denominators_file(code);
+        std::error_code ec;
+        if (!fs::exists(dpath, ec)) continue;
+        const Json den = base::parse_json_nan(base::read_file(dpath), base::path_text(dpath));
+        const std::string orgunit = ydoc->value("orgunit", "");
+        double ypop = 0;
+        if (den.is_object() && den.contains(orgunit) && den[orgunit].is_object()) {
+            const auto band = den[orgunit].find(std::string(TB_POPULATION_BAND));
+            if (band != den[orgunit].end() && band->is_number()) ypop = band->get<double>();
+        }
+        const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
+        if (ypop == 0 || yt == 0) continue;
+        hist.emplace_back(y, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop);
+    }
+    return hist;
+}
+
+// The cascade paragraph: the counts, the two incoherence notes and the
+// annualised notification rate.
+std::string tb_cascade_paragraph(double screened, double presum, double labtest, double testpos, double treat,
+                                 double pop, int months, const std::string& plabel) {
+    std::vector<std::string> s;
+    const std::string pos_en = testpos != 0 ? ", **" + fmt(testpos) + "** tested positive" : "";
+    const std::string pos_fr = testpos != 0 ? ", **" + fmt(testpos) + "** testées positives" : "";
+    s.push_back(T("Out of **" + fmt(screened) + "** individuals screened for TB during " + plabel + ", **" +
+                      fmt(presum) + "** were identified as presumptive cases, **" + fmt(labtest) +
+                      "** were tested at the laboratory" + pos_en + ", and **" + fmt(treat) +
+                      "** patients were put on treatment.",
+                  "Sur **" + fmt(screened) + "** personnes chez qui la TB a été recherchée durant " + plabel + ", **" +
+                      fmt(presum) + "** ont été identifiées comme cas présumés, **" + fmt(labtest) +
+                      "** ont été testées au laboratoire" + pos_fr + ", et **" + fmt(treat) +
+                      "** patients ont été mis sous traitement."));
+    if (testpos != 0 && treat > testpos)
+        s.push_back(T("More patients started treatment than tested positive at the laboratory — clinically diagnosed "
+                      "cases or notifications from outside the laboratory cascade; the TB register should be verified.",
+                      "Davantage de patients ont débuté le traitement que de cas testés positifs au laboratoire — cas "
+                      "diagnostiqués cliniquement ou notifications hors de la cascade de laboratoire ; le registre TB "
+                      "doit être vérifié."));
+    if (treat > labtest)
+        s.push_back(T("More patients started treatment than were laboratory-tested — clinically diagnosed cases or "
+                      "registration incoherence to verify in the TB register.",
+                      "Davantage de patients ont débuté le traitement que n'ont été testés au laboratoire — cas "
+                      "diagnostiqués cliniquement ou incohérence d'enregistrement à vérifier dans le registre TB."));
+    if (pop != 0 && treat != 0) {
+        const double rate = 100000.0 * treat / (pop * months / 12.0);
+        s.push_back(T("This gives a case notification rate of **" + fnum(rate, 1) +
+                          " per 100,000 population (annualised)**.",
+                      "Cela donne un taux de notification des cas de **" + fnum(rate, 1) +
+                          " pour 100 000 habitants (annualisé)**."));
+    }
+    return paragraph(s);
+}
+
+// The trend sentence and figure over the kept years (three or more).
+void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Lines& out) {
+    const double first = hist.front().second;
+    const double last = hist.back().second;
+    const std::string y0 = std::to_string(hist.front().first);
+    const std::string y1 = std::to_string(hist.back().first);
+    const bool declining = last < first * 0.85;
+    // The French verb carries its own auxiliary: "a augmenté", "est resté".
+    const std::string word = declining            ? T("steadily decreased", "a baissé régulièrement")
+                             : last > first * 1.15 ? T("increased", "a augmenté")
+                                                   : T("remained stable", "est resté stable");
+    out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +
+                        " to " + fnum(last, 1) + " in " + y1 +
+                        (declining ? " — a decline that may reflect improved control or under-diagnosis, warranting a "
+                                     "review of active case finding."
+                                   : "."),
+                    "Le taux de notification de la TB **" + word + "** de " + fnum(first, 1) + " pour 100 000 en " +
+                        y0 + " à " + fnum(last, 1) + " en " + y1 +
+                        (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
+                                     "justifiant une revue de la recherche active des cas."
+                                   : ".")));
+    std::vector<std::string> labels;
+    std::vector<double> vals;
+    for (const auto& [y, rate] : hist) {
+        labels.push_back(std::to_string(y));
+        vals.push_back(rate);
+    }
+    add_figure(figs, out,
+               T("TB yearly case notification rate, " + y0 + "–" + y1,
+                 "Taux annuel de notification des cas de TB, " + y0 + "–" + y1),
+               [&](const fs::path& png) {
+                   return charts::trend_line(labels, vals,
+                                             T("TB case notification rate (per 100,000)",
+                                               "Taux de notification TB (pour 100 000)"),
+                                             png, "/100k");
+               });
+}
+
+// The TB/HIV, resistance, child prevention and deaths paragraph; empty when
+// none of its sentences applies.
+std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
+    const double hivtest = tb_total(ind, TB_HIVTEST_RX());
+    const double hivpos = tb_total(ind, TB_HIVPOS_RX());
+    const double hivarv = tb_total(ind, TB_HIVARV_RX());
+    const double cpt = tb_total(ind, TB_CPT_RX());
+    const double rr = tb_total(ind, TB_RR_RX());
+    const double childtpt = tb_total(ind, TB_CHILD_TPT_RX());
+    std::vector<std::string> s;
+    if (treat != 0 && hivtest != 0) {
+        const bool low = 100.0 * hivtest / treat < 90;
+        s.push_back(T("**" + pct(hivtest, treat) + "** of TB patients were tested for HIV" +
+                          (low ? " — far below the 90% target; systematic HIV testing of TB patients must be enforced."
+                               : "."),
+                      "**" + pct(hivtest, treat) + "** des patients TB ont été testés pour le VIH" +
+                          (low ? " — bien en deçà de la cible de 90 % ; le test VIH systématique des patients TB doit "
+                                 "être imposé."
+                               : ".")));
+    }
+    if (hivpos != 0) {
+        const bool gap = cpt < hivpos;
+        s.push_back(T("**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
+                          " are on ARV and only " + fmt(cpt) + " documented on cotrimoxazole prophylaxis" +
+                          (gap ? " — the CPT gap is a documentation or care gap to close." : "."),
+                      "**" + fmt(hivpos) + "** " + std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) +
+                          " VIH+, dont " + fmt(hivarv) + " sous ARV et seulement " + fmt(cpt) + " " +
+                          std::string(i18n::agree(cpt, "documenté", "documentés")) + " sous prophylaxie au cotrimoxazole" +
+                          (gap ? " — l'écart CPT est un déficit de documentation ou de prise en charge à combler."
+                               : ".")));
+    }
+    if (rr != 0) {
+        const bool high = treat != 0 && rr > 0.3 * treat;
+        s.push_back(T("**" + fmt(rr) + "** rifampicin-resistant patients reportedly started second-line treatment" +
+                          (high ? " — implausibly high against total notifications; the RR-TB register requires "
+                                  "verification."
+                                : "."),
+                      "**" + fmt(rr) + "** " +
+                          std::string(i18n::agree(rr, "patient résistant à la rifampicine aurait",
+                                                  "patients résistants à la rifampicine auraient")) +
+                          " débuté un traitement de deuxième ligne" +
+                          (high ? " — invraisemblablement élevé au regard des notifications totales ; le registre "
+                                  "TB-RR doit être vérifié."
+                                : ".")));
+    }
+    if (childtpt != 0)
+        s.push_back(T(fmt(childtpt) + " child contacts were put on TB preventive treatment (3RH).",
+                      fmt(childtpt) + " " +
+                          std::string(i18n::agree(childtpt, "enfant contact a été mis", "enfants contacts ont été mis")) +
+                          " sous traitement préventif de la TB (3RH)."));
+    if (deaths != 0)
+        s.push_back(T("**" + fmt(deaths) + "** TB-related deaths were recorded.",
+                      "**" + fmt(deaths) + "** " +
+                          std::string(i18n::agree(deaths, "décès lié à la tuberculose a été enregistré",
+                                                  "décès liés à la tuberculose ont été enregistrés")) +
+                          "."));
+    return paragraph(s);
+}
+
+struct TbOutcome {
+    std::string_view name;
+    std::string_view fr;
+    std::string_view marker;
+};
+// The standard outcome rows, in order, with their French labels and grades.
+constexpr TbOutcome TB_OUTCOMES[] = {
+    {"Cured", "Guéris", "{{G}}"},
+    {"Completed", "Traitement terminé", "{{G}}"},
+    {"Died", "Décédés", "{{R}}"},
+    {"Failed", "Échecs", "{{R}}"},
+    {"Lost to follow-up", "Perdus de vue", "{{R}}"},
+    {"Not evaluated", "Non évalués", ""},
+    {"Transferred", "Transférés", ""},
+};
+
+const TbOutcome* tb_standard_outcome(std::string_view name) {
+    for (const TbOutcome& o : TB_OUTCOMES)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+// The cohort paragraph and its graded outcome table, or the note that the
+// cohort exports are missing.
+void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) {
+    const auto year = tb_label_year(plabel);
+    const auto tbo = year ? pnlt::load(title_case(dname), std::to_string(*year)) : std::nullopt;
+    if (!tbo) {
+        out.push_back(T("[Cohort treatment outcomes come from the PNLT quarterly dataset — run the PNLT fetch to "
+                        "populate the cure and treatment-success rates here.]",
+                        "[Les résultats de traitement de la cohorte proviennent du jeu de données trimestriel PNLT — "
+                        "lancez la récupération PNLT pour renseigner ici les taux de guérison et de succès "
+                        "thérapeutique.]"));
+        return;
+    }
+    const auto& oc = tbo->outcomes;
+    const double cured = value_or_zero(oc, "Cured");
+    const double completed = value_or_zero(oc, "Completed");
+    const double cohort = tbo->cohort_all != 0 ? tbo->cohort_all : sum(oc);
+    // Each rate only over a cohort of cases (plain doubles: optionals here
+    // draw a false "maybe uninitialized" from the optimiser).
+    const bool has_tsr = cohort != 0;
+    const double tsr = has_tsr ? 100.0 * (cured + completed) / cohort : 0.0;
+    const bool has_cure = tbo->cohort_bact != 0;
+    const double cure = has_cure ? 100.0 * tbo->cured_bact / tbo->cohort_bact : 0.0;
+    const std::string cyr = tbo->year != 0 ? std::to_string(tbo->year) : "";
+
+    std::vector<std::string> s2;
+    s2.push_back(cyr.empty() ? T("From the PNLT quarterly cohort data,",
+                                 "D'après les données de cohorte trimestrielles du PNLT,")
+                             : T("From the PNLT quarterly cohort data (" + cyr +
+                                     " cohort — the most recent with evaluated outcomes),",
+                                 "D'après les données de cohorte trimestrielles du PNLT (cohorte " + cyr +
+                                     " — la plus récente avec résultats évalués),"));
+    if (has_cure)
+        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases) was **" + fpct(cure, 0) + "** (" +
+                           fmt(tbo->cured_bact) + " cured of a " + fmt(tbo->cohort_bact) + "-case cohort)",
+                       "le **taux de guérison** (cas confirmés bactériologiquement) était de **" + fpct(cure, 0) +
+                           "** (" + fmt(tbo->cured_bact) + " guéris sur une cohorte de " + fmt(tbo->cohort_bact) +
+                           " cas)"));
+    if (has_tsr)
+        s2.push_back(T(std::string(has_cure ? "and " : "") +
+                           "the **treatment success rate** (cured + completed, all forms) was **" + fpct(tsr, 0) +
+                           "** against the 90% End-TB target.",
+                       std::string(has_cure ? "et " : "") +
+                           "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes) était de "
+                           "**" +
+                           fpct(tsr, 0) + "** contre la cible End-TB de 90 %."));
+    out.push_back(paragraph(s2));
+    if (oc.empty()) return;
+
+    // The standard outcomes in their order, then any other in the record's.
+    std::vector<std::pair<std::string, double>> rows;
+    for (const TbOutcome& o : TB_OUTCOMES)
+        if (const double* v = oc.find(o.name); v && *v != 0) rows.emplace_back(o.name, *v);
+    for (const auto& [name, v] : oc)
+        if (!tb_standard_outcome(name) && v != 0) rows.emplace_back(name, v);
+    double recorded = 0;
+    for (const auto& row : rows) recorded += row.second;
+    // The shares stand on the cohort the success rate stands on, so that
+    // the table's cured and completed add up to the rate above it.
+    const double tot = has_tsr ? cohort : (recorded == 0 ? 1 : recorded);
+    out.push_back("");
+    out.push_back(T("| Treatment outcome | Cases | Share |", "| Résultat du traitement | Cas | Part |"));
+    out.push_back("|---|---|---|");
+    for (const auto& [name, count] : rows) {
+        const TbOutcome* o = tb_standard_outcome(name);
+        const std::string label = o ? T(std::string(o->name), std::string(o->fr)) : name;
+        out.push_back("| " + std::string(o ? o->marker : "") + base::cell_safe(label) + " | " + fmt(count) + " | " +
+                      share(count, tot) + " |");
+    }
+    // More outcomes than cases registered cannot be: a recording to check
+    // before the rates are quoted.
+    if (tbo->cohort_all != 0 && recorded > tbo->cohort_all) {
+        out.push_back("");
+        out.push_back(figure_to_validate(
+            T("the outcomes recorded (" + fmt(recorded) + ") exceed the registered cohort (" +
+                  fmt(tbo->cohort_all) + ")",
+              "les résultats enregistrés (" + fmt(recorded) + ") dépassent la cohorte enregistrée (" +
+                  fmt(tbo->cohort_all) + ")")));
+    }
+}
+
+}  // namespace
+
+Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&, const PrevDoc&,
+                 const std::string& plabel, const std::string& dname) {
+    const Json& ind = indicators(doc);
+    const double screened = tb_total(ind, TB_SCREEN_RX());
+    const double presum = tb_total(ind, TB_PRESUM_RX());
+    const double labtest = tb_total(ind, TB_LABTEST_RX());
+    const double testpos = tb_total(ind, TB_TESTPOS_RX());
+    const double treat = tb_total(ind, TB_TREAT_RX());
+    const double deaths = sum(tb_deaths(ind));
+    const double pop = period_target(dpop, TB_POPULATION_BAND, 12);
+
+    if (screened == 0 && treat == 0)
+        return {T("_No tuberculosis programme data reported in DHIS2 for this period._",
+                  "_Aucune donnée du programme tuberculose rapportée dans DHIS2 pour cette période._")};
+
+    Lines out;
+    out.push_back(tb_cascade_paragraph(screened, presum, labtest, testpos, treat, pop, months, plabel));
+
+    charts::Items casc;
+    const std::pair<double, std::pair<const char*, const char*>> steps[] = {
+        {screened, {"Screened", "Recherchés"}},
+        {presum, {"Presumptive", "Présumés"}},
+        {labtest, {"Lab tested", "Testés labo"}},
+        {testpos, {"Tested positive", "Testés positifs"}},
+        {treat, {"On treatment", "Sous traitement"}},
+    };
+    for (const auto& [value, label] : steps)
+        if (value != 0) casc.emplace_back(T(label.first, label.second), value);
+    if (casc.size() >= 3) {
+        // The figure line stands once the chart was asked for: a cascade of
+        // three steps or more always draws.
+        const auto [n, png] = figs.next_path();
+        charts::top_causes(casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png);
+        out.push_back(figs.md(T("Tuberculosis screening-to-treatment cascade, " + plabel,
+                                "Cascade dépistage-traitement de la tuberculose, " + plabel)));
+    }
+
+    if (const auto year_now = tb_label_year(plabel); year_now && pop != 0) {
+        const auto hist = tb_yearly_rates(district_file(doc.value("orgunit", "")), *year_now);
+        if (hist.size() >= 3) tb_trend(hist, figs, out);
+    }
+
+    if (const std::string para = tb_hiv_paragraph(ind, treat, deaths); !para.empty()) out.push_back(para);
+    tb_cohort(dname, plabel, out);
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,97 @@
+#include "legacy/halvern/toolkit/builder_support.hpp"
+
+#include <algorithm>
+
+#include "base/error.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+template <class Better>
+const std::string& first_key_by(const FacilityMap& map, Better better) {
+    if (map.empty()) throw base::ValueError("no facility to pick from an empty map");
+    const auto* pick = &*map.begin();
+    for (const auto& item : map)
+        if (better(item.second, pick->second)) pick = &item;
+    return pick->first;
+}
+
+}  // namespace
+
+const std::string& first_largest_key(const FacilityMap& map) {
+    return first_key_by(map, [](double v, double best) { return v > best; });
+}
+
+const std::string& first_smallest_key(const FacilityMap& map) {
+    return first_key_by(map, [](double v, double best) { return v < best; });
+}
+
+double period_target(const Json& dpop, std::string_view band, int months) {
+    if (!dpop.is_object()) return 0;
+    const auto at = dpop.find(std::string(band));
+    if (at == dpop.end() || !at->is_number()) return 0;
+    return at->get<double>() * months / 12.0;
+}
+
+std::string paragraph(const std::vector<std::string>& sentences) {
+    std::string out;
+    for (std::size_t i = 0; i < sentences.size(); ++i) out += (i ? " " : "") + sentences[i];
+    return out;
+}
+
+bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
+                const std::function<charts::Path(const std::filesystem::path&)>& draw) {
+    const auto [n, png] = figs.next_path();
+    if (!draw(png)) {
+        figs.give_back();
+        return false;
+    }
+    out.push_back(figs.md(caption));
+    return true;
+}
+
+FacilityMap largest_reading(const Entries& indicators, const std::vector<const base::Regex*>& patterns) {
+    base::OrderedMap<Rows> by_element;
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (std::none_of(patterns.begin(), patterns.end(), [&](const base::Regex* rx) { return rx->contains(element); }))
+            continue;
+        Rows* rows = by_element.find(element);
+        if (!rows) rows = &by_element.set(element, {});
+        rows->push_back(entry);
+    }
+    FacilityMap out;
+    static const base::Regex any(".*");
+    for (const auto& [element, rows] : by_element) out = fac_max(out, totals_rx_all(rows, any));
+    return out;
+}
+
+FacilityMap malaria_deaths(const Entries& indicators) {
+    return largest_reading(indicators, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()});
+}
+
+FacilityMap tb_deaths(const Entries& indicators) {
+    return largest_reading(indicators, {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()});
+}
+
+FacilityMap diabetes_deaths(const Entries& indicators) {
+    return largest_reading(indicators, {&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()});
+}
+
+FacilityMap malaria_simple_confirmed(const Entries& indicators) {
+    return fac_max(totals_rx_all(indicators, MAL_SIMPLECONF_RX()), totals_rx_all(indicators, MAL_SIMPLEPOS_RX()));
+}
+
+FacilityMap stillbirths(const Entries& indicators) {
+    Rows totals;
+    for (const Json* entry : indicators)
+        if (!STILLB_PART_RX().contains(entry->at("element").get_ref<const std::string&>())) totals.push_back(entry);
+    return fac_max(facility_totals_rx(totals, STILLB_RX()), totals_rx_all(indicators, STILLB_PART_RX()));
+}
+
+double rows_total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
+
+double rows_total_all(const Json& rows, const base::Regex& rx) { return sum(totals_rx_all(rows, rx)); }
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,65 @@
+#pragma once
+// Small pieces the section builders share: picking a facility from a map by
+// its largest or smallest value (the first met wins a tie), a yearly band
+// pro-rated to the period, a paragraph of sentences, and drawing one figure
+// that either adds its figure line or gives its number back.
+//
+//   Lines out;
+//   add_figure(figs, out, caption, [&](const fs::path& png) { return charts::trend_line(l, v, title, png); });
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+// The key holding the largest (smallest) value; the first in map order
+// among equal values. The map must not be empty (base::ValueError).
+const std::string& first_largest_key(const FacilityMap& map);
+const std::string& first_smallest_key(const FacilityMap& map);
+
+// A yearly population band of `dpop` over the months of the period:
+// band x months / 12, unrounded; 0 when the band is absent or not a number.
+double period_target(const Json& dpop, std::string_view band, int months);
+
+// The sum over the facilities of the indicators whose names match `rx`.
+double rows_total(const Json& rows, const base::Regex& rx);
+// The same over every matching element, their values added.
+double rows_total_all(const Json& rows, const base::Regex& rx);
+
+// Per facility the largest reading of any one element the patterns find
+// (an element's categories added): for one quantity that several forms
+// record on lines of their own, where adding the lines would count the
+// same events twice.
+FacilityMap largest_reading(const Entries& indicators, const std::vector<const base::Regex*>& patterns);
+
+// The deaths of malaria, tuberculosis and diabetes, one figure each for
+// every section that shows them: the programme block's line or lines and
+// the morbidity block's Deces_<cause>, the larger reading per facility.
+FacilityMap malaria_deaths(const Entries& indicators);
+FacilityMap tb_deaths(const Entries& indicators);
+FacilityMap diabetes_deaths(const Entries& indicators);
+
+// Confirmed simple malaria cases per facility, on either form: the older
+// form's one line or the 2026 form's RDT and microscopy lines, the larger.
+FacilityMap malaria_simple_confirmed(const Entries& indicators);
+
+// Stillbirths per facility: the one total line (the best single element,
+// as before 2026), or the fresh and the macerated stillbirths added where
+// the form records them apart; the larger of the two readings.
+FacilityMap stillbirths(const Entries& indicators);
+
+// The sentences joined by single blanks.
+std::string paragraph(const std::vector<std::string>& sentences);
+
+// Takes the next figure number and draws at its path. A chart that drew
+// adds the figure line of `caption` to `out` and gives true; one that drew
+// nothing gives its number back, adds nothing and gives false.
+bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
+                const std::function<charts::Path(const std::filesystem::path&)>& draw);
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,155 @@
+// The analytic paragraph of a section without a builder of its own, and
+// counts set against population targets.
+#include <cmath>
+#include <system_error>
+
+#include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "base/markdown_safe.hpp"
+#include "base/pytext.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+
+// ---- narrative
+
+std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
+                      const Json* prev_doc, std::string_view plabel) {
+    if (cols.empty()) return "";
+    const Key& key = cols.front();
+    const double tot = by_el(key);
+    const std::string lead = base::line_safe(labels::en(label(key.first), 80));
+    const FacilityMap fac_tot = facility_totals(rows, key);
+
+    std::string text = "**" + lead + "** totalled **" + fmt(tot) + "** for the district in " + std::string(plabel) + ".";
+
+    if (fac_tot.size() > 1) {
+        std::size_t hi = 0, lo = 0;
+        for (std::size_t i = 1; i < fac_tot.size(); ++i) {
+            if (fac_tot[i].second > fac_tot[hi].second) hi = i;
+            if (fac_tot[i].second < fac_tot[lo].second) lo = i;
+        }
+        const auto& [hi_name, hi_value] = fac_tot[hi];
+        const auto& [lo_name, lo_value] = fac_tot[lo];
+        text += " The highest contribution came from **" + base::line_safe(hi_name) + "** (" + fmt(hi_value) + ", " +
+                share(hi_value, tot) + " of the district total), while the lowest was recorded in " +
+                base::line_safe(lo_name) + " (" + fmt(lo_value) + ").";
+    } else if (fac_tot.size() == 1) {
+        text += " This was reported by " + base::line_safe(fac_tot[0].first) +
+                " only \u2014 other facilities should verify whether this activity is truly absent or simply "
+                "unreported.";
+    }
+
+    if (prev_doc != nullptr) {
+        KeyTotals prev;
+        for (const Json& entry : indicators(*prev_doc)) prev.add(key_of(entry), entry.at("total").get<double>());
+        const double p = prev(key);
+        if (prev.contains(key) && p != 0) {
+            const double d = 100.0 * (tot - p) / p;
+            const char* word = d >= 0 ? "an increase" : "a decrease";
+            text += " Compared with the previous period (" + fmt(p) + "), this represents " + word + " of **" +
+                    base::format_fixed(std::fabs(d), 1) + "%**.";
+        }
+    }
+    return text;
+}
+
+// ---- coverage
+
+namespace {
+
+// COVERAGE_PAIRS' patterns, compiled once, case-insensitive.
+const std::vector<base::Regex>& coverage_patterns() {
+    static const std::vector<base::Regex> compiled = [] {
+        std::vector<base::Regex> out;
+        for (const CoveragePair& row : COVERAGE_PAIRS) out.emplace_back(row.pattern, base::Regex::IGNORECASE);
+        return out;
+    }();
+    return compiled;
+}
+
+// A band's value in a band map: none when missing, null, zero or not a number.
+std::optional<double> band_value(const Json& band_map, std::string_view band) {
+    if (!band_map.is_object()) return std::nullopt;
+    auto at = band_map.find(std::string(band));
+    if (at == band_map.end() || !at->is_number()) return std::nullopt;
+    const double v = at->get<double>();
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+bool is_month_code(std::string_view period) {
+    if (period.size() != 6) return false;
+    for (char c : period)
+        if (c < '0' || c > '9') return false;
+    const int m = (period[4] - '0') * 10 + (period[5] - '0');
+    return m >= 1 && m <= 12;
+}
+
+}  // namespace
+
+std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months) {
+    std::vector<CoverageItem> out;
+    for (std::size_t r = 0; r < COVERAGE_PAIRS.size(); ++r) {
+        const CoveragePair& row = COVERAGE_PAIRS[r];
+        const auto population = band_value(dpop, row.band);
+        if (!population) continue;
+        const FacilityMap per_element = element_totals(indicators, coverage_patterns()[r]);
+        if (per_element.empty()) continue;
+        const double achieved = largest(per_element);
+        CoverageItem item;
+        item.label = std::string(row.label);
+        item.achieved = achieved;
+        item.target = *population * months / 12.0;
+        item.coverage = item.target != 0 ? 100.0 * achieved / item.target : 0.0;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+double months_fraction(std::string_view period) {
+    if (period.size() > 4) {
+        const std::size_t n = Trend::months_of(period).size();
+        if (n > 0) return static_cast<double>(n) / 12.0;
+        if (is_month_code(period)) return 1.0 / 12.0;
+    }
+    return 1.0;
+}
+
+std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view district_file, const base::Regex& rx,
+                                                            std::string_view band,
+                                                            std::optional<std::string_view> period, int span) {
+    std::vector<std::pair<std::string, double>> out;
+    const std::string_view code = period.value_or("");
+    if (code.size() < 4) return out;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (code[i] < '0' || code[i] > '9') return out;
+    const int year = std::stoi(std::string(code.substr(0, 4)));
+    const std::string suffix(code.substr(4));
+    const double fraction = months_fraction(code);
+
+    for (int y = year - span + 1; y <= year; ++y) {
+        const std::string year_code = std::to_string(y) + suffix;
+        const auto doc = load_period_doc(district_file, year_code);
+        if (!doc) continue;
+        const fs::path file = apppaths::META() / base::path_from("denominators_" + std::to_string(y) + ".json");
+        std::error_code ec;
+        if (!fs::exists(file, ec)) continue;
+        const Json denominators = base::parse_json_nan(base::read_file(file), base::path_text(file));
+        const std::string& orgunit = doc->at("orgunit").get_ref<const std::string&>();
+        if (!denominators.is_object() || !denominators.contains(orgunit)) continue;
+        const auto den = band_value(denominators[orgunit], band);
+        if (!den) continue;
+        const double count = sum(facility_totals_rx(indicators(*doc), rx));
+        if (count == 0) continue;
+        const std::string label = suffix.empty() ? std::to_string(y) : suffix + " " + std::to_string(y);
+        out.emplace_back(label, 100.0 * count / (*den * fraction));
+    }
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::report

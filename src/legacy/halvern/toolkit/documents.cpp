@@ -1,0 +1,187 @@
+// The read side of the indicator document store, and the monthly series
+// built on it.
+#include <algorithm>
+#include <system_error>
+
+#include "base/error.hpp"
+#include "base/file_names.hpp"
+#include "base/files.hpp"
+#include "base/json_read.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+
+Entries::Entries(const Json& list) {
+    if (!list.is_array()) throw base::ValueError("indicator entries: not a list");
+    items_.reserve(list.size());
+    for (const Json& entry : list) items_.push_back(&entry);
+}
+
+Entries::Entries(const Rows& rows) : items_(rows) {}
+
+const Json& indicators(const Json& doc) {
+    if (!doc.is_object() || !doc.contains("indicators"))
+        throw base::ValueError("indicator document without \"indicators\"");
+    return doc["indicators"];
+}
+
+double value_or_zero(const FacilityMap& map, std::string_view key) {
+    const double* v = map.find(key);
+    return v ? *v : 0.0;
+}
+
+double sum(const FacilityMap& map) {
+    double total = 0;
+    for (const auto& [name, v] : map) total += v;
+    return total;
+}
+
+double largest(const FacilityMap& map) {
+    if (map.empty()) return 0.0;
+    double best = map[0].second;
+    for (const auto& [name, v] : map) best = std::max(best, v);
+    return best;
+}
+
+Key key_of(const Json& entry) {
+    return {entry.at("element").get<std::string>(), entry.at("category").get<std::string>()};
+}
+
+void KeyTotals::add(const Key& key, double value) {
+    auto [at, fresh] = index_.try_emplace(key, items_.size());
+    if (fresh) items_.emplace_back(key, 0.0);
+    items_[at->second].second += value;
+}
+
+double KeyTotals::operator()(const Key& key) const {
+    auto at = index_.find(key);
+    return at == index_.end() ? 0.0 : items_[at->second].second;
+}
+
+bool KeyTotals::contains(const Key& key) const { return index_.count(key) != 0; }
+
+// ---- documents
+
+std::optional<Json> load(std::string_view district, std::string_view period) {
+    const fs::path file = apppaths::ROOT() / base::path_from(base::safe_file_part(period)) / "out" /
+                          base::path_from(base::safe_file_part(district) + ".json");
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    return base::parse_json_nan(base::read_file(file), base::path_text(file));
+}
+
+std::string district_file(std::string_view orgunit) {
+    std::string name = district_document_name(orgunit);
+    name.resize(name.size() - 5);  // ".json"
+    return name;
+}
+
+std::optional<Json> load_period_doc(std::string_view district_file, std::string_view period) {
+    if (auto own = load(district_file, period); own && !own->empty()) return own;
+    Json orgunit;
+    Json entries = Json::array();
+    for (const std::string& month : Trend::months_of(period)) {
+        auto doc = load(district_file, month);
+        if (!doc || doc->empty()) continue;
+        orgunit = doc->at("orgunit");
+        for (const Json& entry : indicators(*doc)) entries.push_back(entry);
+    }
+    if (entries.empty()) return std::nullopt;
+    Json out = Json::object();
+    out["orgunit"] = std::move(orgunit);
+    out["indicators"] = std::move(entries);
+    return out;
+}
+
+// ---- monthly trends
+
+namespace {
+
+std::string two_digits(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
+
+// The month's value of the plain series: the selected totals summed.
+template <class Select>
+double summed(const Json& doc, const Select& selected) {
+    double total = 0;
+    for (const Json& entry : indicators(doc))
+        if (selected(entry)) total += entry.at("total").get<double>();
+    return total;
+}
+
+}  // namespace
+
+std::vector<std::string> Trend::months_of(std::string_view period) {
+    std::vector<std::string> out;
+    if (period.size() == 4 && base::is_ascii_digits(period)) {
+        for (int m = 1; m <= 12; ++m) out.push_back(std::string(period) + two_digits(m));
+        return out;
+    }
+    if (period.size() != 6 || !base::is_ascii_digits(period.substr(0, 4))) return out;
+    const std::string year(period.substr(0, 4));
+    const char kind = period[4];
+    const char digit = period[5];
+    int first = 0, count = 0;
+    if (kind == 'Q' && digit >= '1' && digit <= '4') {
+        first = 3 * (digit - '0') - 2;
+        count = 3;
+    } else if (kind == 'S' && (digit == '1' || digit == '2')) {
+        first = 6 * (digit - '0') - 5;
+        count = 6;
+    }
+    for (int m = first; m < first + count; ++m) out.push_back(year + two_digits(m));
+    return out;
+}
+
+Trend::Trend(std::string district, std::string_view period)
+    : district_(std::move(district)), months_(months_of(period)) {}
+
+const Json* Trend::doc(const std::string& month) {
+    auto at = cache_.find(month);
+    if (at == cache_.end()) at = cache_.emplace(month, load(district_, month)).first;
+    return at->second ? &*at->second : nullptr;
+}
+
+template <class Value>
+Series Trend::walk(const Value& value) {
+    Series out;
+    for (const std::string& month : months_) {
+        const Json* d = doc(month);
+        if (d == nullptr) continue;
+        const double v = value(*d);
+        out.labels.push_back(month_abbr(std::stoi(month.substr(4, 2))));
+        out.values.push_back(v);
+    }
+    return out;
+}
+
+Series Trend::series(const Key& key) {
+    return walk([&](const Json& d) {
+        return summed(d, [&](const Json& e) {
+            return e.at("element").get_ref<const std::string&>() == key.first &&
+                   e.at("category").get_ref<const std::string&>() == key.second;
+        });
+    });
+}
+
+Series Trend::series_rx(const base::Regex& rx) {
+    return walk([&](const Json& d) {
+        return summed(d, [&](const Json& e) { return rx.contains(e.at("element").get_ref<const std::string&>()); });
+    });
+}
+
+Series Trend::series_element(const std::string& element) {
+    return walk([&](const Json& d) {
+        return summed(d, [&](const Json& e) { return e.at("element").get_ref<const std::string&>() == element; });
+    });
+}
+
+Series Trend::series_rx_maxel(const base::Regex& rx) {
+    return walk([&](const Json& d) { return largest(element_totals(indicators(d), rx)); });
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,106 @@
+// The toolkit's constants, number, grade and heading texts, and the
+// numbering of a report's figures.
+#include "base/error.hpp"
+#include "base/file_names.hpp"
+#include "base/files.hpp"
+#include "base/markdown_safe.hpp"
+#include "base/pytext.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace fs = std::filesystem;
+
+const base::Regex& STRING_RX() {
+    static const base::Regex rx{R"([Tt][ée]l[ée]phone|Responsable|\bE[- ]?mail\b|\bAdresse\b)", base::Regex::IGNORECASE};
+    return rx;
+}
+
+// ---- numbers
+
+std::string fmt(double v) { return i18n::fnum(v); }
+std::string fmt(std::string_view v) { return i18n::fnum(v); }
+
+namespace {
+std::string percent(double n, std::optional<double> d, int decimals) {
+    if (!d || *d == 0) return i18n::T("n/a", "n/d");
+    return i18n::fpct(100.0 * n / *d, decimals);
+}
+}  // namespace
+
+std::string pct(double n, std::optional<double> d) { return percent(n, d, 1); }
+std::string share(double part, std::optional<double> whole) { return percent(part, whole, 0); }
+
+std::string figure_to_validate(std::string_view what) {
+    return i18n::T("_Figure to validate: " + std::string(what) +
+                       ". Check the recording with the facilities before publication._",
+                   "_Chiffre à valider : " + std::string(what) +
+                       ". Vérifier l'enregistrement auprès des formations sanitaires avant publication._");
+}
+
+// ---- grades
+
+std::string grade(std::string_view text, double value, double green_at, double amber_at, bool reverse) {
+    const char* letter = reverse ? (value <= green_at ? "G" : value <= amber_at ? "Y" : "R")
+                                 : (value >= green_at ? "G" : value >= amber_at ? "Y" : "R");
+    return std::string("{{") + letter + "}}" + std::string(text);
+}
+
+std::string grade_dev(std::optional<double> value, double good, double warn) {
+    if (!value) return "\u2014";
+    const double v = *value;
+    const char* letter = (v >= 0 && v <= good)                             ? "G"
+                         : ((v >= -good && v < 0) || (v > good && v <= warn)) ? "Y"
+                                                                              : "R";
+    return std::string("{{") + letter + "}}" + i18n::fpct(v, 0);
+}
+
+std::optional<double> dropout(std::optional<double> a, double b) {
+    if (!a || *a == 0) return std::nullopt;
+    return 100.0 * (*a - b) / *a;
+}
+
+// ---- headings and months
+
+std::string H2(std::string_view en) { return "## " + i18n::TT(en); }
+std::string H3(std::string_view en) { return "### " + i18n::TT(en); }
+
+std::string month_abbr(int m) {
+    if (m < 0 || m > 12) throw base::ValueError("month number out of range: " + std::to_string(m));
+    return std::string(i18n::is_fr() ? MONTH_ABBR_FR[static_cast<std::size_t>(m)]
+                                     : MONTH_ABBR[static_cast<std::size_t>(m)]);
+}
+
+// ---- figures
+
+std::string figure_file_name(int n) { return "fig" + std::string(n >= 0 && n < 10 ? "0" : "") + std::to_string(n) + ".png"; }
+
+Figures::Figures(std::string_view district, std::string_view period) {
+    std::string stem = base::safe_file_part(district) + "_" + base::safe_file_part(period);
+    if (i18n::is_fr()) stem += "_fr";
+    rel_ = fs::path("figures") / base::path_from(stem);
+    dir_ = apppaths::data("reports") / rel_;
+    fs::create_directories(dir_);
+}
+
+std::pair<int, fs::path> Figures::next_path() {
+    ++n;
+    return {n, dir_ / figure_file_name(n)};
+}
+
+std::string Figures::md(std::string_view caption) const {
+    std::string folder = base::path_text(rel_);
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    // A district named "Dunor (Nord)" puts a ")" into the folder: the
+    // shared figure line writes such a path in its bracketed form.
+    const std::string path = folder + "/" + figure_file_name(n);
+    if (auto line = base::figure_line("Figure " + std::to_string(n) + ": " + std::string(caption), path)) return *line;
+    throw base::ValueError("The picture path " + path + " cannot be written into a report.");
+}
+
+void Figures::give_back() { --n; }
+
+}  // namespace corvane::legacy::halvern::report

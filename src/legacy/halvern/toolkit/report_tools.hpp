@@ -1,0 +1,364 @@
+#pragma once
+// The toolkit of the district and regional activity reports: reading the
+// parsed indicator documents of a month or of a longer period, following a
+// quantity month by month, finding DHIS2 data elements by name pattern and
+// totalling them per facility, the facility table and analytic paragraph of
+// a section without a builder of its own, counts against population
+// targets, number, grade and heading texts in the report's language, and
+// the numbering of the report's figures.
+//
+//   report::Figures figs(district_file, period);
+//   report::Trend trend(district_file, period);
+//   const auto doc = report::load(district_file, period);   // none: no document
+//   auto rows = report::section_rows(*doc, rx, used);
+//   auto [n, png] = figs.next_path();
+//   if (charts::trend_line(...labels..., png)) lines.push_back(figs.md(caption)); else figs.give_back();
+//
+// Absence is never an error here: a missing document, month, band or year
+// is an absent value (std::nullopt, nullptr) or a shorter list, and the
+// caller decides what it means. Input that exists but is malformed (a file
+// that is not JSON, a document without "indicators", an entry without
+// "element", "category" or "total") is not caught: base::ValueError or the
+// JSON library's error reaches the caller and ends the build.
+//
+// Rankings are stable: items with equal values keep the order they were
+// first met in. Nothing keeps state between calls except a Trend's month
+// cache and a Figures' count; one report is built at a time on one thread.
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ordered_map.hpp"
+#include "base/regex.hpp"
+#include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+using Json = nlohmann::ordered_json;
+
+// ---- the report module's constants the toolkit reads (report_outline.hpp,
+// patterns.hpp), and the one only it reads
+
+using halvern::COVERAGE_PAIRS;  // the six key coverage indicators, in report order
+using halvern::CoveragePair;
+using halvern::FINANCE_RX;      // finance lines, matched at the start, case-sensitive
+using halvern::MONTH_ABBR;      // "", "Jan" .. "Dec"
+using halvern::MONTH_ABBR_FR;   // "", "Jan", "Fév" .. "Déc"
+using halvern::MORBIDITY_RX;    // morbidity lines: group 1 the kind, group 2 the cause
+using halvern::SUSPECT_VALUE;   // a total at or above it is an implausible count
+// Contact and identity fields whose numbers are identifiers, not counts
+// (searched anywhere, case-insensitive).
+const base::Regex& STRING_RX();
+
+// ---- entries and the maps made of them
+
+// Selected entries of one loaded document, by identity: two entries with
+// equal element and category stay two.
+using Rows = std::vector<const Json*>;
+// The entries already claimed by earlier sections (by identity).
+using UsedSet = std::unordered_set<const Json*>;
+
+// The entries an operation walks: a document's "indicators" list (a JSON
+// array; base::ValueError for anything else) or a selection of entries.
+// Either converts implicitly; the entries themselves are not copied.
+class Entries {
+public:
+    Entries(const Json& list);  // NOLINT(google-explicit-constructor)
+    Entries(const Rows& rows);  // NOLINT(google-explicit-constructor)
+    Rows::const_iterator begin() const { return items_.begin(); }
+    Rows::const_iterator end() const { return items_.end(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+
+private:
+    Rows items_;
+};
+
+// The "indicators" list of a document (base::ValueError when it has none).
+const Json& indicators(const Json& doc);
+
+// Facility name -> summed value, facilities in order of first appearance,
+// zero sums kept. Cause maps have the same form (cause -> total).
+using FacilityMap = base::OrderedMap<double>;
+// The value held for `key`, or 0 when the map has none.
+double value_or_zero(const FacilityMap& map, std::string_view key);
+// The sum of a map's values, and the largest of them (0 for an empty map).
+double sum(const FacilityMap& map);
+double largest(const FacilityMap& map);
+
+// (element name, category option combination name) of an entry.
+using Key = std::pair<std::string, std::string>;
+Key key_of(const Json& entry);
+
+// Key -> real number, keys in order of first appearance; reading a key it
+// does not hold gives 0.
+class KeyTotals {
+public:
+    void add(const Key& key, double value);
+    double operator()(const Key& key) const;
+    bool contains(const Key& key) const;
+    const std::vector<std::pair<Key, double>>& items() const { return items_; }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+
+private:
+    std::vector<std::pair<Key, double>> items_;
+    std::map<Key, std::size_t> index_;
+};
+
+// ---- indicator documents and period documents
+
+// The document ROOT()/<period>/out/<district>.json as stored (an empty map
+// included), or none when no file stands there. `district` is the district
+// file stem (District_Dunor, REGION); both parts go through the shared file
+// name sanitiser.
+std::optional<Json> load(std::string_view district, std::string_view period);
+
+// The district file stem of an org unit: its name with every blank as "_",
+// through the shared sanitiser (the name its documents are written under).
+std::string district_file(std::string_view orgunit);
+
+// The period's own document when it exists and is not an empty map; else,
+// for a quarter, semester or year, a map {"orgunit", "indicators"} built
+// from its months' documents (orgunit of the latest month present, the
+// months' entries concatenated in calendar order, nothing merged); none
+// when no month contributed an entry. A month code looks at itself only.
+std::optional<Json> load_period_doc(std::string_view district_file, std::string_view period);
+
+// ---- monthly trends
+
+// One label and one value per month that has a document, in month order.
+struct Series {
+    std::vector<std::string> labels;
+    std::vector<double> values;
+};
+
+// The monthly series of one district over the months of the report period.
+// Each month's document is read at most once for the object's life (a
+// month without one is looked up once too); a plain month has no months,
+// so every series of a monthly report is empty.
+class Trend {
+public:
+    Trend(std::string district, std::string_view period);
+
+    // The months of a period, ascending: a year's twelve, a quarter's three
+    // ("YYYYQn", n 1 to 4), a semester's six ("YYYYSn", n 1 or 2); an empty
+    // list for a month and for any other code (2024q1, 2024Q5, 24Q1, "").
+    static std::vector<std::string> months_of(std::string_view period);
+
+    // The month's document, or nullptr when it has none (loaded once).
+    const Json* doc(const std::string& month);
+
+    // Labels are month_abbr of the month; a month whose document holds no
+    // selected entry has its label and 0.
+    // Entries whose element and category equal the key, summed.
+    Series series(const Key& key);
+    // Entries whose element the pattern finds anywhere, summed.
+    Series series_rx(const base::Regex& rx);
+    // Entries of exactly this element, every category, summed.
+    Series series_element(const std::string& element);
+    // Per month the largest per-element sum among the entries the pattern
+    // finds (an element renamed mid-year is counted once, under whichever
+    // name carries the month).
+    Series series_rx_maxel(const base::Regex& rx);
+
+    const std::string& district() const { return district_; }
+    const std::vector<std::string>& months() const { return months_; }
+    // How many month files have been looked up (tests).
+    std::size_t lookups() const { return cache_.size(); }
+
+private:
+    template <class Value>
+    Series walk(const Value& value);
+
+    std::map<std::string, std::optional<Json>> cache_;
+    std::string district_;
+    std::vector<std::string> months_;
+};
+
+// ---- element matching and facility totals
+
+// The element name without its programme numbering prefix
+// ("^(RMA\d{4}|MAPE\d*|VURU|PNLT|CNLS|Cnls|CSU|GAS_PEV)[_ ]?[\d._]*\.?",
+// case-sensitive), trimmed; the name itself (untrimmed) when nothing is left.
+std::string label(std::string_view e);
+// A name as a reader reads it: a dataset's code before it ("DS_",
+// "CAMP_MILDA_", "MTN_FL_", "Cons_", "H_26.") dropped and its underscores made spaces
+// ("DS_Cas_Syndrome_grippal": "Cas Syndrome grippal"); the name itself when
+// nothing is left.
+std::string readable(std::string_view name);
+// The display name in the report language: French readable(label(e)),
+// English labels::en(label(e), width), or, when no table holds a name with
+// underscores, labels::en of its readable form. No raw key reaches a page.
+std::string disp(std::string_view e, std::size_t width = 60);
+
+// The entries of a section: not in `used`, total not zero, element found by
+// `rx`; the document's own entries, in document order. `used` is only read.
+Rows section_rows(const Json& doc, const base::Regex& rx, const UsedSet& used);
+
+// Element name -> the summed totals of its entries the pattern finds (every
+// category), elements in order of first appearance.
+FacilityMap element_totals(const Entries& indicators, const base::Regex& rx);
+// The matching element whose entries' totals sum largest (the first met on
+// equal sums, zero and negative sums included); none when nothing matches.
+std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx);
+// The facility values of the entries with exactly this element and category.
+FacilityMap facility_totals(const Entries& rows, const Key& key);
+// The facility map of the one matching element whose facility values sum
+// largest (the first to list a facility on equal sums); empty when no
+// matching entry lists a facility. Entry totals play no part.
+FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx);
+// The facility values of every matching entry, whatever element or category.
+FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx);
+// As totals_rx_all, over the entries whose element matches `el_rx` and whose
+// category matches `cat_rx`.
+FacilityMap fac_by_cat(const Entries& indicators, const base::Regex& el_rx, const base::Regex& cat_rx);
+// Per facility of either map the larger reading (a missing one reads 0): the
+// keys of `a` in their order, then those only in `b`.
+FacilityMap fac_max(const FacilityMap& a, const FacilityMap& b);
+// Cause -> summed total of the morbidity lines of one kind ("Cons", "Hospi",
+// "Deces") with a total above 0: the cause as written in French, its
+// English display name in English, trailing asterisks removed in both.
+FacilityMap causes_en(const Entries& indicators, std::string_view kind);
+
+// ---- facility table and data-entry suspects
+
+struct FacilityTable {
+    std::vector<std::string> lines;  // pipe table: header, separator, facilities, district total
+    std::vector<Key> cols;           // the columns, largest district total first
+    KeyTotals by_el;                 // district total of every key of the rows
+};
+// The facilities-by-indicator table of a section without a builder: the
+// `max_cols` largest keys whose total is below SUSPECT_VALUE (the largest
+// keys whatever their total when none is), every facility of the rows in
+// code-point order (names cut to 34 characters, through cell_safe), a bold
+// district-total row of the entries' own totals. Heads and words are the
+// same in both languages; numbers follow fmt; a facility without a value
+// for a column shows "—", a recorded 0 shows "0".
+FacilityTable facility_table(const Entries& rows, std::size_t max_cols = 8);
+// The entries totalling SUSPECT_VALUE or more that are neither finance lines
+// nor contact fields, largest total first (stable).
+Rows suspects(const Entries& indicators);
+
+// ---- generic section narrative
+
+// The analytic paragraph of a section without a builder, in English in both
+// languages (numbers as fmt writes them): the headline (first) column's
+// district total in `plabel`, the highest and lowest facility (or the one
+// facility that reported it), and the change against `prev_doc` when that
+// document holds the key with a non-zero total. Empty when `cols` is.
+std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
+                      const Json* prev_doc, std::string_view plabel);
+
+// ---- coverage against population targets
+
+struct CoverageItem {
+    std::string label;
+    double achieved = 0;  // largest per-element sum of the matching entries
+    double target = 0;    // yearly band population x months / 12
+    double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
+};
+// One item per row of COVERAGE_PAIRS whose band `dpop` holds with a non-zero
+// value and whose pattern matches at least one entry, in table order.
+// `dpop` is a band map (JSON object; null or empty gives no item).
+std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months);
+
+// (label, coverage %) of the same part of the year in each of the `span`
+// years ending with the period's year, oldest first, usable years only. The
+// year's count is the sum of facility_totals_rx over load_period_doc of
+// year + suffix; its target is the band's population in that year's
+// denominators file (under the document's orgunit) times the months the
+// period covers over 12 (a month 1/12, a quarter 1/4, a semester 1/2, a
+// year 1). Labels: "S1 2024", "Q4 2024", "03 2024", "2024". A period that
+// does not begin with four digits gives an empty list.
+std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view district_file, const base::Regex& rx,
+                                                            std::string_view band,
+                                                            std::optional<std::string_view> period, int span = 5);
+// The share of a year a period's target covers: months_of / 12 for a
+// quarter or semester, 1/12 for a month code YYYYMM, 1 for a year and
+// any other code.
+double months_fraction(std::string_view period);
+
+// The months (YYYYMM) whose epidemiological weeks a quarter, semester or
+// month holds (a week is the month's when its Thursday is); none for a
+// year, which holds every week of the year, and for a code of no other
+// kind.
+std::optional<std::set<int>> kept_week_months(const std::string& period);
+
+// ---- number formats, grades and headings
+
+// i18n::fnum without decimals argument: "58,181", "35.3" (French with
+// U+00A0 and a decimal comma). A text must hold a number.
+std::string fmt(double v);
+std::string fmt(std::string_view v);
+// 100 x n / d with one decimal through i18n::fpct; "n/a" ("n/d") when d is
+// 0 or none.
+std::string pct(double n, std::optional<double> d);
+// The same without decimals ("12%" for 1 of 8).
+std::string share(double part, std::optional<double> whole);
+// The report's note under a figure that the data cannot hold as it stands
+// (a share above 100 %, more outcomes than cases): `what` names it, in the
+// report language, without a closing stop. The figure itself is printed as
+// computed; the note asks for it to be checked.
+std::string figure_to_validate(std::string_view what);
+// "{{G}}", "{{Y}}" or "{{R}}" then `text`: higher is better (G at or above
+// green_at, Y at or above amber_at), or with `reverse` lower is better.
+std::string grade(std::string_view text, double value, double green_at, double amber_at, bool reverse = false);
+// A deviation rate (dropout, wastage): "—" when absent; otherwise the marker
+// then the value as a percentage without decimals (7%, French 7 %): G for 0 to
+// `good`, Y for -good to below 0 or above good to warn, R beyond.
+std::string grade_dev(std::optional<double> value, double good = 10, double warn = 25);
+// 100 x (a - b) / a; none when a is 0 or none.
+std::optional<double> dropout(std::optional<double> a, double b);
+// "## " / "### " and the heading in the report language (i18n::TT).
+std::string H2(std::string_view en);
+std::string H3(std::string_view en);
+// The short month name of 0 to 12 in the report language (0: ""); other
+// numbers throw base::ValueError.
+std::string month_abbr(int m);
+
+// ---- figure numbering
+
+// The figures of one report: their numbers, picture paths and image lines.
+// The folder reports/figures/<district>_<period>[_fr] of the data home is
+// made (with its parents) at construction. A part that took a number and
+// then drew nothing gives it back (give_back, or n -= 1), so numbers in the
+// prose, the image lines, the file names and Word's captions agree.
+class Figures {
+public:
+    Figures(std::string_view district, std::string_view period);
+
+    // The number of the last figure handed out (0 before the first).
+    int n = 0;
+
+    // n + 1 and the picture path dir / "figNN.png" (at least two digits).
+    std::pair<int, std::filesystem::path> next_path();
+    // "![Figure <n>: <caption>](<rel with forward slashes>/figNN.png)" for
+    // the current n.
+    std::string md(std::string_view caption) const;
+    // n - 1: the last number handed out was not drawn.
+    void give_back();
+
+    // "figures" joined with the stem, relative to the reports folder.
+    const std::filesystem::path& rel() const { return rel_; }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path rel_;
+    std::filesystem::path dir_;
+};
+
+// "fig" + n zero-padded to two digits + ".png" (fig07.png, fig100.png).
+std::string figure_file_name(int n);
+
+}  // namespace corvane::legacy::halvern::report

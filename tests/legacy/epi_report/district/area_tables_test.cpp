@@ -1,0 +1,284 @@
+// Sections 4.1.5 to 4.1.8 on models and denominators written by hand: the
+// zero-dose note's areas, the malaria yearly target from the chosen source
+// alone, and the HPV and tetanus tables with the CIS stand-in and without.
+// Golden Markdown per section in both languages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/district/unit_support.hpp"
+
+namespace s2 = corvane::legacy::epi_report::epi_sections2;
+namespace formatting = corvane::legacy::epi_report::formatting;
+using namespace corvane::testing::epi;
+using namespace corvane::testing::epi::sections2;
+using AreaValues = std::vector<std::tuple<std::string, std::string, double>>;
+
+namespace {
+
+bool holds(const Lines& lines, const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+const std::string* line_starting(const Lines& lines, const std::string& start) {
+    for (const auto& line : lines)
+        if (line.starts_with(start)) return &line;
+    return nullptr;
+}
+
+// `over` areas whose Penta 1 passes their quarter's target (400 a year,
+// 100 a quarter), then AS Level exactly at it, AS Open without a target.
+struct ZeroDoseCase {
+    explicit ZeroDoseCase(int over) {
+        for (int n = 1; n <= over; ++n) {
+            const std::string name = "AS Over " + std::string(n < 10 ? "0" : "") + std::to_string(n);
+            m.area(name, "Penta1", 120).area(name, "Penta3", 100);
+            values.emplace_back(name, "surviving_infants", 400);
+        }
+        m.area("AS Level", "Penta1", 100).area("AS Level", "Penta3", 90);
+        values.emplace_back("AS Level", "surviving_infants", 400);
+        m.area("AS Open", "Penta1", 50);
+        t = hand_targets(values);
+    }
+    HandModel m;
+    AreaValues values;
+    targets::Targets t;
+};
+
+}  // namespace
+
+TEST(EpiZeroDoseSection, NoAreaIsTwoLines) {
+    const HandModel m;
+    EXPECT_EQ(s2::zero_dose(hand_context(m.model, nullptr, "en")),
+              (Lines{"### 4.1.5 Zero-dose and under-vaccinated children", ""}));
+    for (auto* section : {&s2::malaria, &s2::hpv, &s2::tetanus})
+        EXPECT_EQ((*section)(hand_context(m.model, nullptr, "en")).size(), 2u);
+}
+
+TEST(EpiZeroDoseSection, HeadersTotalRowAndTheAreasAboveTarget) {
+    const ZeroDoseCase one(1);
+    auto ctx = hand_context(one.m.model, &one.t, "en");
+    ctx.scope = "dunor";
+    const Lines lines = s2::zero_dose(ctx);
+    const auto rows = read_back(lines);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.front(), (Lines{"Health area", "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE",
+                                   "Under vaccinated", "% OF under vaccinated"}));
+    EXPECT_EQ(rows.back().front(), "DUNOR");
+    EXPECT_TRUE(holds(lines,
+                      "In 1 health area (AS Over 01) Penta 1 exceeded the target, so the zero-dose count is not "
+                      "a number of children. That is a denominator to validate."));
+    // The note comes after the findings and before the source line.
+    const auto note =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("In 1"); });
+    ASSERT_NE(note, lines.end());
+    EXPECT_TRUE((note + 2)->starts_with("*Source"));
+
+    const ZeroDoseCase three(3);
+    EXPECT_NE(line_starting(s2::zero_dose(hand_context(three.m.model, &three.t, "en")),
+                            "In 3 health areas (AS Over 01, AS Over 02, AS Over 03) Penta 1"),
+              nullptr);
+    const ZeroDoseCase twenty(20);
+    const Lines named = s2::zero_dose(hand_context(twenty.m.model, &twenty.t, "en"));
+    const std::string* all = line_starting(named, "In 20 ");
+    ASSERT_NE(all, nullptr);
+    EXPECT_NE(all->find("AS Over 01, AS Over 02"), std::string::npos);
+    EXPECT_NE(all->find("AS Over 20)"), std::string::npos);
+    EXPECT_EQ(all->find("AS Level"), std::string::npos);
+    // No area above its target: the findings run straight into the source.
+    const ZeroDoseCase none(0);
+    const Lines plain = s2::zero_dose(hand_context(none.m.model, &none.t, "en"));
+    EXPECT_EQ(line_starting(plain, "In "), nullptr);
+}
+
+TEST(EpiMalariaSection, YearlyTargetFromTheChosenSourceAlone) {
+    // 1,000 a year: a quarter's share is 250, shown again as 1,000.
+    for (const char* period : {"2026Q1", "2025", "202601"}) {
+        HandModel m(period);
+        m.area("AS Alpha", "RTSS1", 100).area("AS Beta", "RTSS1", 40);
+        m.total("RTSS1", 140);
+        const auto t = hand_targets({{"AS Alpha", "surviving_infants", 1000}});
+        // The CIS carries AS Beta: the section does not take it.
+        const auto cis = hand_targets({{"AS Beta", "surviving_infants", 500}}, targets::CIS);
+        const auto rows = read_back(s2::malaria(hand_context(m.model, &t, "en", nullptr, cis)));
+        ASSERT_EQ(rows.size(), 4u) << period;
+        EXPECT_EQ(rows[0][0], "HEALTH AREA");
+        EXPECT_EQ(rows[1][0], "AS Alpha");
+        EXPECT_EQ(rows[1][1], formatting::num(1000.0, 0)) << period;
+        EXPECT_EQ(rows[2][0], "AS Beta");
+        EXPECT_EQ(rows[2][1], formatting::DASH) << period;
+        EXPECT_EQ(rows[3][0], "DUNOR HD");
+    }
+}
+
+TEST(EpiMalariaSection, TheDistrictRowIsTheDistrictsOwnYearlyTarget) {
+    // The areas' targets add up to 1,000 of the district's own 2,000 (an
+    // area the workbook lacks): the district row is the regional deck's.
+    HandModel m("2026Q1");
+    m.area("AS Alpha", "RTSS1", 100).area("AS Beta", "RTSS1", 40);
+    m.total("RTSS1", 140);
+    auto t = hand_targets({{"AS Alpha", "surviving_infants", 1000}});
+    t.scope.set("surviving_infants", 2000);
+    const auto rows = read_back(s2::malaria(hand_context(m.model, &t, "en")));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][0], "DUNOR HD");
+    EXPECT_EQ(rows[3][1], formatting::num(2000.0, 0));
+    EXPECT_EQ(rows[3][2], "140");
+    EXPECT_EQ(rows[3][6], "{{R}}7.0%");
+}
+
+TEST(EpiMalariaSection, TheComparabilityNoteWithoutAnyDose) {
+    HandModel m;
+    m.area("AS Alpha", "Penta1", 10);
+    const auto t = hand_targets({{"AS Alpha", "surviving_infants", 1000}});
+    const Lines lines = s2::malaria(hand_context(m.model, &t, "en"));
+    EXPECT_TRUE(holds(lines,
+                      "The target is the whole year's 0-11 month population, so a coverage here is not "
+                      "comparable with the prorated coverages elsewhere in this report."));
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("*Source"));
+}
+
+namespace {
+
+// AS Alpha and AS Beta: the microplan's infants, the CIS's adolescents and
+// pregnant women (AS Beta has none of them).
+struct CohortCase {
+    CohortCase() {
+        m.area("AS Alpha", "HPV_girls", 30).area("AS Alpha", "HPV_boys", 12).area("AS Alpha", "Td1", 60);
+        m.area("AS Alpha", "Td2", 40).area("AS Beta", "Td1", 20);
+        t = hand_targets({{"AS Alpha", "surviving_infants", 1000}, {"AS Beta", "surviving_infants", 600}});
+        cis = hand_targets(
+            {{"AS Alpha", "girls_9y", 400}, {"AS Alpha", "boys_9y", 400}, {"AS Alpha", "pregnant_women", 240}},
+            targets::CIS);
+    }
+    HandModel m;
+    targets::Targets t;
+    targets::Targets cis;
+};
+
+}  // namespace
+
+TEST(EpiHpvSection, GirlsFirstAndTheTargetNoteAlways) {
+    const CohortCase c;
+    const Lines lines = s2::hpv(hand_context(c.m.model, &c.t, "en", nullptr, c.cis));
+    const auto period = hand_context(c.m.model, &c.t, "en").period_label();
+    EXPECT_TRUE(holds(lines, "30 girls and 12 boys were vaccinated against HPV in " + period + "."));
+    const auto rows = read_back(lines);
+    EXPECT_EQ(rows.front().front(), "Health area");
+    EXPECT_EQ(rows.back().front(), "DUNOR");
+    EXPECT_NE(rows[2][1], rows[1][1]);  // AS Beta has no cohort
+    // Only boys: the girls print as the dash; nothing recorded: no sentence.
+    HandModel boys;
+    boys.area("AS Alpha", "HPV_boys", 5);
+    EXPECT_NE(line_starting(s2::hpv(hand_context(boys.model, &c.t, "en")), "\u2014 girls and 5 boys"), nullptr);
+    HandModel none;
+    none.area("AS Alpha", "Penta1", 5);
+    const Lines quiet = s2::hpv(hand_context(none.model, &c.t, "en"));
+    EXPECT_EQ(line_starting(quiet, "\u2014 girls"), nullptr);
+    EXPECT_NE(line_starting(quiet, "Both targets are the CIS 10-14"), nullptr);
+}
+
+TEST(EpiTetanusSection, FirstDoseBandsWithTheCisStandInAndWithout) {
+    const CohortCase c;
+    const Lines with = s2::tetanus(hand_context(c.m.model, &c.t, "en", nullptr, c.cis));
+    const Lines without = s2::tetanus(hand_context(c.m.model, &c.t, "en"));
+    // AS Alpha: 60 of a quarter's 60 pregnant women.
+    EXPECT_NE(with, without);
+    EXPECT_EQ(read_back(without).back().front(), "DUNOR");
+    EXPECT_TRUE(without[without.size() - 2].starts_with("*Source"));
+}
+
+TEST(EpiCohortSections, TheDistrictRowIsTheDistrictsOwnCisFigureAsInTheRegionalDocuments) {
+    // The CIS district record holds more than its areas carry (AS Beta has
+    // no figure): the district row is the record's, the regional one's.
+    CohortCase c;
+    c.m.total("HPV_girls", 30).total("HPV_boys", 12).total("Td1", 80).total("Td2", 40);
+    c.cis.districts.set("Dunor", targets::Values{{"girls_9y", 1000}, {"boys_9y", 1000}, {"pregnant_women", 480}});
+    const auto ctx = hand_context(c.m.model, &c.t, "en", nullptr, c.cis);
+    const auto hpv = read_back(s2::hpv(ctx));
+    ASSERT_EQ(hpv.back().front(), "DUNOR");
+    EXPECT_EQ(hpv.back(), (std::vector<std::string>{"DUNOR", "1,000", "1,000", "12", "30", "{{R}}4.8%", "{{R}}12.0%"}));
+    const auto tetanus = read_back(s2::tetanus(ctx));
+    ASSERT_EQ(tetanus.back().front(), "DUNOR");
+    EXPECT_EQ(tetanus.back()[1], "120");
+    EXPECT_EQ(tetanus.back()[2], "80");
+    EXPECT_EQ(tetanus.back()[7], "{{Y}}66.7%");
+}
+
+TEST(EpiBackgroundSection, TheMicroplanNoteSaysWhatTheHpvAndTetanusSectionsShow) {
+    const CohortCase c;
+    const auto only_women = hand_targets({{"AS Alpha", "pregnant_women", 240}}, targets::CIS);
+    const std::string note = "The microplan workbook carries no pregnant-women column and no nine-year-old cohort.";
+    const std::string tetanus_coverage = "Tetanus vaccination in pregnancy (4.1.8) is therefore measured against the "
+                                         "expected pregnant women of the CIS population dataset.";
+    const std::string tetanus_doses = "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
+                                      "with no coverage.";
+    const std::string hpv_coverage = "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band.";
+    const std::string hpv_doses = "HPV vaccination (4.1.7) is reported as doses given, with no coverage.";
+    const struct {
+        const char* name;
+        std::optional<targets::Targets> cis;
+        std::string sentence;
+        bool tetanus_has_coverage;
+    } cases[] = {
+        {"CIS carries both", c.cis, note + " " + tetanus_coverage + " " + hpv_coverage, true},
+        {"CIS carries the women", only_women, note + " " + tetanus_coverage + " " + hpv_doses, true},
+        {"no CIS", std::nullopt, note + " " + tetanus_doses + " " + hpv_doses, false},
+    };
+    for (const auto& one : cases) {
+        const auto ctx = hand_context(c.m.model, &c.t, "en", nullptr, one.cis);
+        EXPECT_TRUE(holds(corvane::legacy::epi_report::epi_sections::background(ctx), one.sentence)) << one.name;
+        // The first tetanus coverage cell of 4.1.8 says the same.
+        EXPECT_EQ(read_back(s2::tetanus(ctx))[1][7] != formatting::DASH, one.tetanus_has_coverage) << one.name;
+    }
+}
+
+TEST(EpiAreaSections, GoldenInBothLanguages) {
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        {
+            GoldenCases cases;
+            cases.add("no health area", s2::zero_dose(hand_context(HandModel().model, nullptr, lang)));
+            for (int over : {1, 3, 20}) {
+                const ZeroDoseCase c(over);
+                cases.add(std::to_string(over) + " over their target",
+                          s2::zero_dose(hand_context(c.m.model, &c.t, lang)));
+            }
+            report::expect_golden(cases.text, std::string("sections2_zero_dose_") + lang + ".md");
+        }
+        {
+            GoldenCases cases;
+            for (const char* period : {"2026Q1", "2025", "202601"}) {
+                HandModel m(period);
+                m.area("AS Alpha", "RTSS1", 100).area("AS Alpha", "RTSS4", 20).area("AS Beta", "RTSS1", 40);
+                m.total("RTSS1", 140).total("RTSS4", 20);
+                const auto t = hand_targets({{"AS Alpha", "surviving_infants", 1000}});
+                const auto cis = hand_targets({{"AS Beta", "surviving_infants", 500}}, targets::CIS);
+                cases.add(std::string(period) + ", AS Beta only in the CIS",
+                          s2::malaria(hand_context(m.model, &t, lang, nullptr, cis)));
+            }
+            HandModel m;
+            m.area("AS Alpha", "Penta1", 10);
+            const auto t = hand_targets({{"AS Alpha", "surviving_infants", 1000}});
+            cases.add("no dose", s2::malaria(hand_context(m.model, &t, lang)));
+            report::expect_golden(cases.text, std::string("sections2_malaria_") + lang + ".md");
+        }
+        const CohortCase c;
+        for (const auto& [name, section] : {std::pair{"hpv", &s2::hpv}, std::pair{"tetanus", &s2::tetanus}}) {
+            GoldenCases cases;
+            cases.add("microplan with the CIS stand-in",
+                      (*section)(hand_context(c.m.model, &c.t, lang, nullptr, c.cis)));
+            cases.add("microplan alone", (*section)(hand_context(c.m.model, &c.t, lang)));
+            report::expect_golden(cases.text, std::string("sections2_") + name + "_" + lang + ".md");
+        }
+    }
+}

@@ -1,0 +1,151 @@
+// A unit's on-time figures, read off the one dataset that expects the most
+// reports, and the month-by-month completeness of the facility table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "legacy/epi_report/model/model_support.hpp"
+
+namespace {
+
+namespace t = corvane::testing::epi;
+namespace d = corvane::legacy::epi_report::epi_data;
+using std::nullopt;
+using std::optional;
+
+// dataset -> month -> counts, from (dataset, month, counts) triples.
+d::UnitCounts counts(const std::vector<std::tuple<std::string, std::string, d::Counts>>& entries) {
+    d::UnitCounts out;
+    for (const auto& [dataset, month, c] : entries) d::entry(out, dataset).set(month, c);
+    return out;
+}
+
+TEST(EpiOnTime, PairCountAndBasisOfOneDataset) {
+    struct Case {
+        const char* what;
+        d::UnitCounts counts;
+        optional<double> on_time, basis;
+    };
+    const std::vector<Case> cases{
+        {"empty", {}, nullopt, nullopt},
+        {"no expected counts", counts({{"A", "202601", {{"actual", 3}, {"on_time_actual", 2}}}}), nullopt, nullopt},
+        {"expected 0 only", counts({{"A", "202601", {{"expected", 0}, {"on_time_actual", 0}}}}), nullopt, nullopt},
+        {"a month without on-time adds 0",
+         counts({{"A", "202601", {{"expected", 10}, {"on_time_actual", 8}}}, {"A", "202602", {{"expected", 10}}}}),
+         8.0, 20.0},
+        {"the larger basis, not the better share",
+         counts({{"A", "202601", {{"expected", 22}, {"on_time_actual", 20}}},
+                 {"B", "202601", {{"expected", 30}, {"on_time_actual", 5}}}}),
+         5.0, 30.0},
+        {"a tie goes to the first dataset",
+         counts({{"B", "202601", {{"expected", 30}, {"on_time_actual", 7}}},
+                 {"A", "202601", {{"expected", 30}, {"on_time_actual", 9}}}}),
+         7.0, 30.0},
+        {"only the derived on-time count: 0",
+         counts({{"A", "202601", {{"expected", 12}, {"on_time", 9}}}, {"A", "202602", {{"expected", 12}}}}), 0.0,
+         24.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pair = d::on_time_pair(&c.counts);
+        EXPECT_EQ(pair.first, c.on_time);
+        EXPECT_EQ(pair.second, c.basis);
+        EXPECT_EQ(d::on_time_counted(&c.counts), c.on_time);
+        EXPECT_EQ(d::on_time_basis(&c.counts), c.basis);
+        const auto share = d::on_time_share(&c.counts);
+        ASSERT_EQ(share.has_value(), c.on_time.has_value());
+        if (share) EXPECT_DOUBLE_EQ(*share, *c.on_time / *c.basis * 100.0);
+    }
+    EXPECT_EQ(d::on_time_pair(nullptr), (std::pair<optional<double>, optional<double>>{nullopt, nullopt}));
+    EXPECT_EQ(d::on_time_share(nullptr), nullopt);
+}
+
+// Every form expects one report per facility per month, so the forms tie;
+// the immunisation report's timeliness is the vaccination form's, whatever
+// form the counts meet first.
+TEST(EpiOnTime, TheImmunisationFormsOnTimeFiguresWhenTheFormsTie) {
+    const std::string rma_i(corvane::core::dhis2::reference::dataset_uid("rma_i"));
+    const std::string rma_iii(corvane::core::dhis2::reference::dataset_uid("rma_iii"));
+    const std::string gas_pev(corvane::core::dhis2::reference::dataset_uid("gas_pev"));
+    struct Case {
+        const char* what;
+        d::UnitCounts counts;
+        optional<double> on_time, basis;
+    };
+    const std::vector<Case> cases{
+        {"consultations first, vaccination second: the vaccination form",
+         counts({{rma_i, "202601", {{"expected", 3}, {"on_time_actual", 0}}},
+                 {rma_iii, "202601", {{"expected", 3}, {"on_time_actual", 3}}},
+                 {gas_pev, "202601", {{"expected", 3}, {"on_time_actual", 1}}}}),
+         3.0, 3.0},
+        {"a consultation form expecting more is still not read",
+         counts({{rma_i, "202601", {{"expected", 9}, {"on_time_actual", 9}}},
+                 {gas_pev, "202601", {{"expected", 3}, {"on_time_actual", 2}}}}),
+         2.0, 3.0},
+        {"the vaccination form expecting nothing: the management form",
+         counts({{rma_iii, "202601", {{"expected", 0}}}, {gas_pev, "202601", {{"expected", 4}, {"on_time_actual", 4}}}}),
+         4.0, 4.0},
+        {"immunisation forms expecting nothing: no figure, not the consultation form's",
+         counts({{rma_i, "202601", {{"expected", 9}, {"on_time_actual", 9}}}, {rma_iii, "202601", {{"actual", 2}}}}),
+         nullopt, nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(d::on_time_pair(&c.counts), (std::pair<optional<double>, optional<double>>{c.on_time, c.basis}));
+    }
+}
+
+TEST(EpiOnTime, ShareIsNeitherRoundedNorCapped) {
+    const auto third = counts({{"A", "202601", {{"expected", 3}, {"on_time_actual", 1}}}});
+    EXPECT_DOUBLE_EQ(*d::on_time_share(&third), 100.0 / 3.0);
+    const auto over = counts({{"A", "202601", {{"expected", 10}, {"on_time_actual", 12}}}});
+    EXPECT_DOUBLE_EQ(*d::on_time_share(&over), 120.0);
+    const auto chosen = counts({{"A", "202601", {{"expected", 22}, {"on_time_actual", 20}}},
+                                {"B", "202601", {{"expected", 30}, {"on_time_actual", 5}}}});
+    EXPECT_DOUBLE_EQ(*d::on_time_share(&chosen), 50.0 / 3.0);
+    const auto derived = counts({{"A", "202601", {{"expected", 12}, {"on_time", 9}}}});
+    EXPECT_EQ(d::on_time_share(&derived), optional<double>(0.0));
+}
+
+TEST(EpiOnTime, ShownOnTimeIsCappedAtTheReportsReceived) {
+    EXPECT_EQ(d::shown_on_time(12.0, 4.0), optional<double>(4.0));
+    EXPECT_EQ(d::shown_on_time(3.0, 4.0), optional<double>(3.0));
+    EXPECT_EQ(d::shown_on_time(nullopt, 4.0), nullopt);
+    EXPECT_EQ(d::shown_on_time(12.0, nullopt), optional<double>(12.0));
+    EXPECT_EQ(d::shown_on_time(0.0, 0.0), optional<double>(0.0));
+}
+
+class EpiFacilityMonthRates : public t::EpiModelDeployment {};
+
+TEST_F(EpiFacilityMonthRates, ReportingFacilitiesOverTheVaccinatingList) {
+    auto cache = cache_of(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202602", t::ALPHA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202602", t::BETA, t::FIXE, "0") +
+                          t::line(t::PENTA1, "202602", t::HOLLIN, t::FIXE, "1") +
+                          // On the unit's list: reports, and raises no figure.
+                          t::line(t::PENTA1, "202603", t::GAMMA, t::FIXE, "1"));
+    d::Model m = model_of(cache, "REGION", {"202601", "202602", "202603"});
+    add_doses(m, cache);
+    ASSERT_EQ(m.vaccinating_facilities(), (std::vector<std::string>{"CSB Hollin", "CSI Alpha", "CSI Beta"}));
+    const auto rates = d::facility_month_rates(m, "REGION");
+    ASSERT_EQ(rates.size(), 3u);
+    EXPECT_EQ(rates[0].first, "202601");
+    EXPECT_DOUBLE_EQ(rates[0].second, 200.0 / 3.0);
+    EXPECT_EQ(rates[1].first, "202602");
+    EXPECT_DOUBLE_EQ(rates[1].second, 100.0);
+    EXPECT_EQ(rates[2].first, "202603");
+    EXPECT_DOUBLE_EQ(rates[2].second, 0.0);
+    // One district's list; a scope without vaccinating facilities.
+    const auto dunor = d::facility_month_rates(m, "Dunor");
+    ASSERT_EQ(dunor.size(), 3u);
+    EXPECT_DOUBLE_EQ(dunor[0].second, 100.0);
+    EXPECT_DOUBLE_EQ(dunor[2].second, 0.0);
+    EXPECT_TRUE(d::facility_month_rates(m, "Yarrow").empty());
+    EXPECT_TRUE(d::facility_month_rates(d::Model("REGION", "202601", {"202601"}), "REGION").empty());
+}
+
+}  // namespace

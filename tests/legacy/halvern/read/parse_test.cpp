@@ -1,0 +1,210 @@
+// A month of exports into its indicator documents.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "legacy/halvern/program/generate.hpp"
+#include "legacy/halvern/read/parse.hpp"
+#include "legacy/halvern/read/readiness.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
+
+namespace fs = std::filesystem;
+namespace parse = corvane::legacy::halvern::parse;
+using corvane::legacy::halvern::district_document_name;
+using corvane::legacy::halvern::Stop;
+using corvane::testing::halvern::expect_golden;
+using corvane::testing::halvern::fixtures;
+using corvane::testing::halvern::put_fixture_metadata;
+using corvane::testing::halvern::ScratchTree;
+
+namespace {
+void put_fixture_month(const ScratchTree& tree) {
+    fs::create_directories(tree.root() / "202601");
+    for (const auto& entry : fs::directory_iterator(fixtures() / "202601"))
+        fs::copy_file(entry.path(), tree.root() / "202601" / entry.path().filename());
+}
+}  // namespace
+
+TEST(HalvernParse, MonthEqualsItsGoldenDocuments) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    put_fixture_month(tree);
+    std::ostringstream out;
+    parse::aggregate("202601", out);
+    const fs::path dir = tree.root() / "202601" / "out";
+    EXPECT_EQ(out.str(), "parsed 23 numeric values from 3 files (4 non-numeric skipped)\n"
+                         "districts written: 3, region indicators: 8\n"
+                         "output: " + corvane::base::path_text(dir) + "\n");
+    expect_golden(dir / "District_Dunor.json", "parse/District_Dunor.json");
+    expect_golden(dir / "District_Ash_Vale.json", "parse/District_Ash_Vale.json");
+    expect_golden(dir / "District_Up_Down.json", "parse/District_Up_Down.json");
+    expect_golden(dir / "REGION.json", "parse/REGION.json");
+    // The name's "/" reached no other folder.
+    EXPECT_FALSE(fs::exists(dir / "District_Up"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 4u);
+}
+
+TEST(HalvernParse, DocumentNamesOfDistricts) {
+    struct Case {
+        const char* orgunit;
+        const char* file;
+    };
+    for (const Case& c : {Case{"District Dunor", "District_Dunor.json"}, Case{"District Ash Vale", "District_Ash_Vale.json"},
+                          Case{"District Évry-l'Île", "District_Évry-l'Île.json"}, Case{"District A/B", "District_A_B.json"},
+                          Case{"..", "__.json"}, Case{"District ..\\x", "District_.._x.json"},
+                          Case{"District a:b*?", "District_a_b__.json"}})
+        EXPECT_EQ(district_document_name(c.orgunit), c.file) << c.orgunit;
+}
+
+TEST(HalvernParse, ContactFields) {
+    struct Case {
+        const char* name;
+        bool contact;
+    };
+    for (const Case& c : {Case{"Téléphone du responsable", true}, Case{"TELEPHONE", true}, Case{"telephone", true},
+                          Case{"Responsables formés", true}, Case{"Adresse du centre", true},
+                          Case{"Adresses visitées", false}, Case{"E-mail", true}, Case{"Email", true},
+                          Case{"e mail", true}, Case{"Emails", false}, Case{"Consultations", false}})
+        EXPECT_EQ(parse::contact_type(c.name), c.contact) << c.name;
+}
+
+TEST(HalvernParse, AMonthWithoutExportsStopsAndWritesNothing) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    tree.put("202603/LM_202602_Dunor.csv", "x");
+    std::ostringstream out;
+    try {
+        parse::aggregate("202603", out);
+        ADD_FAILURE() << "parsed";
+    } catch (const Stop& e) {
+        EXPECT_EQ(std::string(e.what()), "No CSV files found in " + corvane::base::path_text(tree.root() / "202603"));
+    }
+    EXPECT_FALSE(fs::exists(tree.root() / "202603" / "out"));
+}
+
+TEST(HalvernParse, NoSurvivingRowWritesAnEmptyRegionDocument) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    tree.put("202604/LM_202604_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n"
+                                           "E1,202604,F1,C1,5,true\nE1,202604,XX,C1,5,false\nE1,202604,F1,C1,x,false\n");
+    std::ostringstream out;
+    parse::aggregate("202604", out);
+    EXPECT_EQ(out.str().substr(0, out.str().find("output")),
+              "parsed 0 numeric values from 1 files (1 non-numeric skipped)\ndistricts written: 0, region indicators: 0\n");
+    EXPECT_EQ(corvane::base::read_file(tree.root() / "202604" / "out" / "REGION.json"),
+              corvane::base::text_file_line_ends("{\n \"period\": \"202604\",\n \"orgunit\": \"Region Basmarche\",\n"
+                                                 " \"level\": \"region\",\n \"generated\": \"2026-02-03T04:05:06\",\n"
+                                                 " \"indicator_count\": 0,\n \"indicators\": []\n}"));
+}
+
+TEST(HalvernParse, BadInputFailsBeforeAnyDocumentIsWritten) {
+    struct Case {
+        const char* what;
+        std::string csv;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no value column", "dataelement,period,orgunit,categoryoptioncombo\nE1,202605,F1,C1\n", "no column 'value'"},
+        {"no period column", "dataelement,orgunit,categoryoptioncombo,value\nE1,F1,C1,4\n", "no column 'period'"},
+        {"not UTF-8", "dataelement,period,orgunit,categoryoptioncombo,value\nE1,202605,F1,C1,4\xff\n", "not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchTree tree;
+        put_fixture_metadata(tree);
+        tree.put("202605/out/District_Dunor.json", "earlier");
+        tree.put("202605/LM_202605_Dunor.csv", c.csv);
+        std::ostringstream out;
+        try {
+            parse::aggregate("202605", out);
+            ADD_FAILURE() << "parsed";
+        } catch (const corvane::base::ValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(corvane::base::read_file(tree.root() / "202605" / "out" / "District_Dunor.json"), "earlier");
+        EXPECT_FALSE(fs::exists(tree.root() / "202605" / "out" / "REGION.json"));
+    }
+    // A unit on the walk without a level.
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    corvane::testing::halvern::write_bytes(tree.meta() / "orgunit_tree_LM.json", R"([{"id": "F1", "name": "x"}])");
+    tree.put("202605/LM_202605_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,value\nE1,202605,F1,C1,4\n");
+    std::ostringstream out;
+    EXPECT_THROW(parse::aggregate("202605", out), corvane::base::ValueError);
+}
+
+TEST(HalvernParse, ParsingAgainReplacesAndKeepsADistrictWithoutDataNow) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    tree.put("202606/LM_202606_Dunor.csv",
+             "dataelement,period,orgunit,categoryoptioncombo,value\nE1,202606,F1,C1,4\nE1,202606,F3,C1,1\n");
+    std::ostringstream out;
+    parse::aggregate("202606", out);
+    tree.put("202606/LM_202606_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,value\nE1,202606,F1,C1,6\n");
+    parse::aggregate("202606", out);
+    const std::string dunor = corvane::base::read_file(tree.root() / "202606" / "out" / "District_Dunor.json");
+    EXPECT_NE(dunor.find("\"total\": 6.0"), std::string::npos);
+    const std::string ash = corvane::base::read_file(tree.root() / "202606" / "out" / "District_Ash_Vale.json");
+    EXPECT_NE(ash.find("\"total\": 1.0"), std::string::npos);
+}
+
+TEST(HalvernParse, AParseCutShortIsDoneAgain) {
+    // The run stops after some of the month's documents (here the region's
+    // document cannot be written, as when the run is killed there): the
+    // next run takes the month as not parsed and writes the whole set.
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    put_fixture_month(tree);
+    const fs::path dir = tree.root() / "202601" / "out";
+    fs::create_directories(dir / "REGION.json");
+    std::ostringstream cut;
+    EXPECT_ANY_THROW(parse::aggregate("202601", cut));
+    EXPECT_TRUE(fs::exists(dir / "District_Dunor.json"));
+    fs::remove(dir / "REGION.json");
+    EXPECT_FALSE(corvane::legacy::halvern::generate::has_output("202601"));
+
+    std::ostringstream out;
+    EXPECT_TRUE(corvane::legacy::halvern::generate::ensure_period("202601", out));
+    EXPECT_TRUE(out.str().starts_with("[parse] 202601\nparsed 23 numeric values from 3 files")) << out.str();
+    expect_golden(dir / "REGION.json", "parse/REGION.json");
+    EXPECT_TRUE(corvane::legacy::halvern::generate::has_output("202601"));
+    // A merge cut short the same way is merged again.
+    fs::create_directories(tree.root() / "2026Q1" / "out" / "REGION.json");
+    std::ostringstream merge_cut;
+    EXPECT_ANY_THROW(corvane::legacy::halvern::generate::ensure_period("2026Q1", merge_cut));
+    fs::remove(tree.root() / "2026Q1" / "out" / "REGION.json");
+    EXPECT_FALSE(corvane::legacy::halvern::generate::has_output("2026Q1"));
+    std::ostringstream merged;
+    EXPECT_TRUE(corvane::legacy::halvern::generate::ensure_period("2026Q1", merged));
+    EXPECT_TRUE(fs::exists(tree.root() / "2026Q1" / "out" / "REGION.json"));
+}
+
+TEST(HalvernParse, ALongOrSlashedDistrictNameIsWrittenAndFoundUnderOneName) {
+    std::string long_name = "Dunor";
+    while (long_name.size() < 300) long_name += " Kelby Ashmoor Pellham";
+    long_name.resize(300);
+    for (const std::string& name : {long_name, std::string("Dunor/Kelby"), std::string("Dunor (Nord)")}) {
+        SCOPED_TRACE(name);
+        ScratchTree tree;
+        put_fixture_metadata(tree);
+        put_fixture_month(tree);
+        const fs::path tree_file = tree.meta() / "orgunit_tree_LM.json";
+        std::string text = corvane::base::read_file(tree_file);
+        text.replace(text.find("\"District Dunor\""), 16, "\"District " + name + "\"");
+        corvane::testing::halvern::write_bytes(tree_file, text);
+        std::ostringstream out;
+        parse::aggregate("202601", out);
+        const std::string file = district_document_name("District " + name);
+        EXPECT_LE(file.size(), 101u);
+        EXPECT_TRUE(fs::exists(tree.root() / "202601" / "out" / corvane::base::path_from(file)));
+        const auto found = corvane::legacy::halvern::generate::find_district(name, "202601");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found + ".json", file);
+    }
+}

@@ -1,0 +1,537 @@
+// The regional activity report on a small region tree (three districts, a
+// quarter and its previous quarter, a month, a year, denominators of two
+// years): whole files against golden Markdown in both languages, its
+// figures, the printed line, and the league table, district totals and
+// paragraph on their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace halvern = corvane::legacy::halvern;
+namespace region = corvane::legacy::halvern::regional_report;
+using t::Json;
+
+namespace {
+
+const std::string NO_DATA = "_No non-zero data reported in DHIS2 for this period._";
+const std::string NO_DATA_FR = "_Aucune donnée non nulle rapportée dans DHIS2 pour cette période._";
+
+class RegionalReport : public t::maternal::MaternalTree {
+protected:
+    void SetUp() override {
+        fs::copy(t::halvern::fixtures() / "region" / "tree", root(), fs::copy_options::recursive);
+    }
+
+    static fs::path report_file(const std::string& period) {
+        return halvern::apppaths::data("reports") /
+               ("REGION_" + period + (halvern::i18n::is_fr() ? "_fr" : "") + ".md");
+    }
+
+    // The report built, its printed line checked; its lines.
+    static std::vector<std::string> build(const std::string& period, std::optional<std::string_view> prev,
+                                          const std::string& lang) {
+        std::ostringstream out;
+        region::main(period, prev, lang, out);
+        const fs::path file = report_file(period);
+        const std::vector<std::string> lines = t::halvern::file_lines(file);
+        // One list element per physical line, but a no-data line that shows
+        // as two, and the last, empty element.
+        std::size_t embedded = 0;
+        for (const std::string& line : lines) embedded += line == NO_DATA || line == NO_DATA_FR;
+        EXPECT_EQ(out.str(), "report: " + corvane::base::path_text(file) + " (" +
+                                 std::to_string(lines.size() + 1 - embedded) + " lines)\n");
+        return lines;
+    }
+
+    static std::vector<std::string> figure_lines(const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& line : lines)
+            if (line.starts_with("![Figure ")) out.push_back(line);
+        return out;
+    }
+};
+
+struct GoldenCase {
+    std::string period;
+    std::optional<std::string> prev;
+    std::string lang;
+    std::string golden;
+    std::size_t printed;  // the count of the "report: …" line
+};
+
+}  // namespace
+
+TEST_F(RegionalReport, WholeReportsAgainstTheirGoldenFiles) {
+    const std::vector<GoldenCase> cases = {
+        {"2026Q1", "2025Q4", "en", "REGION_2026Q1.md", 0},
+        {"2026Q1", "2025Q4", "fr", "REGION_2026Q1_fr.md", 0},
+        {"202601", std::nullopt, "en", "REGION_202601.md", 0},
+        {"2025", "2024", "fr", "REGION_2025_fr.md", 0},
+        {"2025Q4", "2025Q3", "en", "REGION_2025Q4.md", 0},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.golden);
+        std::optional<std::string_view> prev;
+        if (c.prev) prev = *c.prev;
+        const auto lines = build(c.period, prev, c.lang);
+        t::halvern::expect_golden(report_file(c.period), "region/" + c.golden);
+        // The file ends with the tenth action-plan row and one line break.
+        const std::string text = corvane::base::read_file(report_file(c.period));
+        EXPECT_TRUE(text.ends_with("|   |   |   |   |   |   |" + std::string(corvane::base::text_file_line_ends("\n"))));
+        EXPECT_EQ(lines.back(), "|   |   |   |   |   |   |");
+    }
+}
+
+TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
+    std::ostringstream out;
+    region::main("2026Q1", "2025Q4", "en", out);
+    EXPECT_TRUE(out.str().ends_with(" (222 lines)\n")) << out.str();
+}
+
+TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
+    namespace charts = halvern::charts;
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        const auto lines = build("2026Q1", "2025Q4", lang);
+        const auto figures = figure_lines(lines);
+        // Key coverage, then sections 3, 4, 6, 6b, 7, 12, 17, 18, 19 (5 has
+        // one district), then revenue by district.
+        const double bars3 = charts::barh_facilities_height(3);
+        expect_figure_pictures(figures,
+                               {{"key coverage", 3.0},
+                                {"3", bars3},
+                                {"4", bars3},
+                                {"6", bars3},
+                                {"6b", bars3},
+                                {"7", bars3},
+                                {"12", charts::barh_facilities_height(2)},
+                                {"17", charts::barh_facilities_height(2)},
+                                {"18", bars3},
+                                {"19", bars3},
+                                {"revenue", bars3}},
+                               "2026Q1", "REGION", 0);
+        EXPECT_NE(figures.front().find(halvern::i18n::T("Regional coverage of key indicators",
+                                                        "Couverture régionale des indicateurs clés")),
+                  std::string::npos)
+            << figures.front();
+    }
+}
+
+TEST_F(RegionalReport, RevenueOfOneDistrictDrawsNoChart) {
+    // The month: key coverage of BCG alone, two section charts, and revenue
+    // reported by Dunor alone.
+    namespace charts = halvern::charts;
+    const auto lines = build("202601", std::nullopt, "en");
+    const double bars2 = charts::barh_facilities_height(2);
+    expect_figure_pictures(figure_lines(lines), {{"key coverage", 3.0}, {"7", bars2}, {"13", bars2}}, "202601",
+                           "REGION", 0);
+}
+
+TEST_F(RegionalReport, WithoutCoverageBandsTheFirstSectionChartIsFigureOne) {
+    const auto lines = build("2025", std::nullopt, "en");
+    const auto figures = figure_lines(lines);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_TRUE(figures.front().starts_with("![Figure 1: Deliveries conducted in facility — district league table, YEAR 2025](")) << figures.front();
+    for (const std::string& line : lines) EXPECT_EQ(line.find("KEY COVERAGE"), std::string::npos);
+}
+
+TEST_F(RegionalReport, AMissingRegionalDocumentStopsBeforeAnythingIsMade) {
+    for (const char* lang : {"en", "fr"}) {
+        std::ostringstream out;
+        try {
+            region::main("2026Q2", "2026Q1", lang, out);
+            ADD_FAILURE() << "no stop";
+        } catch (const halvern::Stop& stop) {
+            EXPECT_EQ(std::string(stop.what()), "missing REGION.json for 2026Q2 \u2014 run parse first");
+        }
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(fs::exists(halvern::apppaths::data("reports")));
+    }
+    // An empty document is no document.
+    write("2026Q2/out/REGION.json", "{}");
+    std::ostringstream out;
+    EXPECT_THROW(region::main("2026Q2", std::nullopt, "en", out), halvern::Stop);
+    EXPECT_FALSE(fs::exists(halvern::apppaths::data("reports")));
+}
+
+TEST_F(RegionalReport, AMissingDenominatorsFileEndsTheBuild) {
+    fs::remove(root() / "_metadata" / "denominators_2026.json");
+    std::ostringstream out;
+    EXPECT_ANY_THROW(region::main("2026Q1", "2025Q4", "en", out));
+    EXPECT_FALSE(fs::exists(halvern::apppaths::data("reports")));
+}
+
+TEST_F(RegionalReport, RunningTwiceReplacesTheFile) {
+    build("202601", std::nullopt, "en");
+    const std::string first = corvane::base::read_file(report_file("202601"));
+    build("202601", std::nullopt, "en");
+    EXPECT_EQ(corvane::base::read_file(report_file("202601")), first);
+}
+
+TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {
+    // Dunor's quarter export and Ash Vale's year export, as the district
+    // reports read them: the bed-net campaign's two rows and the trachoma
+    // campaign, by district, a dash where a district has none.
+    catalogue({{"milda", "CAMP_MILDA distribuées"}, {"tra", "MTN_TRA Personnes traitées"}});
+    const std::string header = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
+    write("2026Q1/CAMP_2026Q1_Dunor.csv", header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\n");
+    write("2026/CAMP_2026_Ash_Vale.csv", header + "tra,2026,ou9,coc1,75,\n");
+    const std::vector<std::string> lines = build("2026Q1", "2025Q4", "en");
+    const auto at = std::find(lines.begin(), lines.end(), "## 7b. SUPPLEMENTARY HEALTH CAMPAIGNS");
+    ASSERT_NE(at, lines.end());
+    const std::vector<std::string> section(at + 1, at + 8);
+    EXPECT_EQ(section, (std::vector<std::string>{
+                           "The districts' campaign exports record **3** supplementary campaign(s) in **2/21** "
+                           "districts: LLIN (bed-net) mass distribution, LLIN campaign \u2014 population census, NTD "
+                           "MDA \u2014 Trachoma.",
+                           "",
+                           "| DISTRICT | LLIN (bed-net) mass distribution | LLIN campaign \u2014 population census | NTD "
+                           "MDA \u2014 Trachoma |",
+                           "|---|---|---|---|",
+                           "| Ash Vale | \u2014 | \u2014 | 75 |",
+                           "| Dunor | 2,000 | 2,000 | \u2014 |",
+                           "| **REGION TOTAL** | **2,000** | **2,000** | **75** |",
+                       }));
+}
+
+TEST(RegionalReportLabels, PeriodLabels) {
+    struct Case {
+        std::string period, lang, label;
+    };
+    for (const Case& c : std::vector<Case>{{"202601", "en", "01/2026"},
+                                           {"2025", "en", "YEAR 2025"},
+                                           {"2025", "fr", "ANNÉE 2025"},
+                                           {"2026Q1", "fr", "Q1/2026"},
+                                           {"2026S2", "en", "S2/2026"}}) {
+        halvern::i18n::set_lang(c.lang);
+        EXPECT_EQ(region::period_label(c.period), c.label) << c.period;
+    }
+    halvern::i18n::set_lang("en");
+}
+
+// ---- the league table, district totals and paragraph on their own
+
+namespace {
+
+Json district_entry(const std::string& element, const std::string& category, double total,
+                    const std::vector<std::pair<std::string, double>>& districts) {
+    Json e = Json::object();
+    e["element"] = element;
+    e["category"] = category;
+    e["total"] = total;
+    e["districts"] = Json::object();
+    for (const auto& [name, v] : districts) e["districts"][name] = v;
+    e["districts_reporting"] = districts.size();
+    return e;
+}
+
+class RegionalTables : public t::EnglishAfterEach {};
+
+}  // namespace
+
+TEST_F(RegionalTables, ALeagueTableShowsTheEightLargestPlausibleColumns) {
+    Json list = Json::array();
+    for (int i = 1; i <= 10; ++i)
+        list.push_back(district_entry("E" + std::to_string(i), "default", i, {{"District B", i}}));
+    list.push_back(district_entry("Huge", "default", 1000000, {{"District A", 1000000}}));
+    list.push_back(district_entry("Minus", "x", -4, {{"District C", -4}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 8u);
+    EXPECT_EQ(table.cols.front().first, "E10");
+    EXPECT_EQ(table.cols.back().first, "E3");
+    EXPECT_EQ(table.by_el.size(), 12u);
+    EXPECT_EQ(table.lines[0], "| DISTRICT | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
+    EXPECT_EQ(table.lines[1], "|---|---|---|---|---|---|---|---|---|");
+    // A and C hold values only outside the columns: a dash in every cell.
+    EXPECT_EQ(table.lines[2], "| A | — | — | — | — | — | — | — | — |");
+    EXPECT_EQ(table.lines[3], "| B | 10 | 9 | 8 | 7 | 6 | 5 | 4 | 3 |");
+    EXPECT_EQ(table.lines[4], "| C | — | — | — | — | — | — | — | — |");
+    EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **10** | **9** | **8** | **7** | **6** | **5** | **4** | **3** |");
+}
+
+TEST_F(RegionalTables, AllImplausibleColumnsAreTheLargestAndCategoriesShow) {
+    Json list = Json::array();
+    list.push_back(district_entry("Big", "", 2000000, {{"District Ouest District Nord", 2000000.5}}));
+    list.push_back(district_entry("Bigger", "Femmes", 3000000, {{"District Est", 3000000}}));
+    halvern::i18n::set_lang("fr");
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.lines.size(), 5u);
+    EXPECT_EQ(table.lines[0], "| DISTRICT | Bigger [Femmes] | Big [] |");
+    EXPECT_EQ(table.lines[2], t::nb("| Est | 3_000_000 | — |"));
+    EXPECT_EQ(table.lines[3], t::nb("| Ouest Nord | — | 2_000_000,5 |"));
+    EXPECT_EQ(table.lines[4], t::nb("| **TOTAL RÉGION** | **3_000_000** | **2_000_000** |"));
+}
+
+TEST_F(RegionalTables, ASectionLeadsWithItsServiceFigureNotAStockOrANeed) {
+    // The vaccine stock's monthly need and the end-of-month stock are the
+    // largest totals; the doses given lead, the stocks come after them.
+    Json list = Json::array();
+    list.push_back(district_entry("RMA2024_7.3_2.VPO", "Besoin mensuel", 143052, {{"District A", 143052}}));
+    list.push_back(district_entry("RMA2024_7.3_2.VPO", "Stock à la fin du mois", 99000, {{"District A", 99000}}));
+    list.push_back(district_entry("RMA2026_7.1_3.Doses VPO3", "Stratégie fixe, 0-11 mois", 900,
+                                  {{"District A", 500}, {"District B", 400}}));
+    list.push_back(district_entry("RMA2024_7.3_2.VPO", "Quantité consommée", 1200, {{"District A", 1200}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 4u);
+    EXPECT_EQ(table.cols[0].second, "Quantité consommée");
+    EXPECT_EQ(table.cols[1].first, "RMA2026_7.1_3.Doses VPO3");
+    EXPECT_EQ(table.cols[2].second, "Besoin mensuel");
+    EXPECT_EQ(table.cols[3].second, "Stock à la fin du mois");
+    // Section 7 leads with Penta 3, all strategies, as the district report
+    // does, though the health talks reached more people.
+    Json seven = Json::array();
+    seven.push_back(district_entry("Causeries Educatives en sessions de vaccination", "Sensibilisées", 109531,
+                                   {{"District A", 109531}}));
+    seven.push_back(district_entry("RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3", "Stratégie fixe, 0-11 mois",
+                                   20000, {{"District A", 20000}}));
+    seven.push_back(district_entry("RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3",
+                                   "Stratégie avancée, 0-11 mois", 9000, {{"District A", 9000}}));
+    const region::DistrictTable doses =
+        region::district_table(seven, 8, region::section_lead("7. CHILD HEALTH & IMMUNIZATION"));
+    ASSERT_EQ(doses.cols.size(), 2u);
+    EXPECT_EQ(doses.cols[0], (std::pair<std::string, std::string>{"RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3",
+                                                                 std::string(region::ALL_AGES)}));
+    EXPECT_EQ(doses.by_el(doses.cols[0]), 29000);
+    // Without the section's lead the largest column leads.
+    EXPECT_EQ(region::district_table(seven).cols[0].second, "Sensibilisées");
+    EXPECT_TRUE(region::at_date_or_need({"X", "Stock au début du mois"}));
+    EXPECT_FALSE(region::at_date_or_need({"X", "Quantité consommée"}));
+}
+
+TEST_F(RegionalTables, AgeBandsAddUpToAllAgesAndWeeklyLinesAreNamedByDisease) {
+    // New cases under 5 and 5 and over: one column, all ages, which leads.
+    Json list = Json::array();
+    list.push_back(district_entry("RMA2026_2.1_3.Nombre de nouveaux cas", ">=5ans", 244732,
+                                  {{"District A", 200000}, {"District B", 44732}}));
+    list.push_back(district_entry("RMA2026_2.1_3.Nombre de nouveaux cas", "<5ans", 177000,
+                                  {{"District A", 100000}, {"District B", 77000}}));
+    list.push_back(district_entry("Other", "default", 300000, {{"District A", 300000}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 2u);
+    EXPECT_EQ(table.cols[0].first, "RMA2026_2.1_3.Nombre de nouveaux cas");
+    EXPECT_EQ(table.by_el(table.cols[0]), 421732);
+    EXPECT_EQ(table.lines[0], "| DISTRICT | New cases [all ages] | Other |");
+    EXPECT_EQ(table.lines[2], "| A | 300,000 | 300,000 |");
+    const std::string para = region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026");
+    EXPECT_TRUE(para.starts_with("**New cases (all ages)** totalled **421,732** region-wide in Q1/2026, reported by "
+                                 "2/21 districts."))
+        << para;
+    // An element with a category that is no age band keeps its categories.
+    Json mixed = Json::array();
+    mixed.push_back(district_entry("E", "20 ans et plus", 10, {{"District A", 10}}));
+    mixed.push_back(district_entry("E", "Référées", 4, {{"District A", 4}}));
+    EXPECT_EQ(region::district_table(mixed).cols.front(), (std::pair<std::string, std::string>{"E", "20 ans et plus"}));
+    EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Syndrome_grippal", "default"}, 80),
+              "Suspected cases: Influenza-like illness");
+    halvern::i18n::set_lang("fr");
+    EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Syndrome_grippal", "default"}, 80), "Cas suspects : Syndrome grippal");
+}
+
+TEST_F(RegionalTables, DistrictNamesEnterCellsSafely) {
+    Json list = Json::array();
+    list.push_back(district_entry("A|B", "default", 5, {{"District X|Y", 5}}));
+    const auto table = region::district_table(list);
+    EXPECT_EQ(table.lines[0], "| DISTRICT | A\u2223B |");
+    EXPECT_EQ(table.lines[2], "| X\u2223Y | 5 |");
+}
+
+TEST_F(RegionalTables, DistrictTotalsJoinNamesThatMeetWithoutThePrefix) {
+    Json list = Json::array();
+    list.push_back(district_entry("E", "default", 3, {{"District Dunor", 1}, {"Dunor", 2}}));
+    list.push_back(district_entry("E", "other", 9, {{"District Dunor", 9}}));
+    list.push_back(district_entry("E", "default", 4, {{"District Ash", 4}}));
+    const auto totals = region::district_totals(Json(list), {"E", "default"});
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].first, "Dunor");
+    EXPECT_EQ(totals[0].second, 3);
+    EXPECT_EQ(totals[1].first, "Ash");
+}
+
+TEST_F(RegionalTables, TheParagraph) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, double>> districts;
+        std::optional<double> previous;  // the previous document's total of the key, none: no document
+        std::string lang;
+        std::string want;
+    };
+    const std::string element = "RMA2026_2.1_4.Nombre de femmes enceintes vues en CPN4";
+    const std::vector<Case> cases = {
+        {"one district", {{"District Dunor", 12}}, std::nullopt, "en",
+         "**Women followed up to ANC4** totalled **12** region-wide in Q1/2026, reported by 1/21 "
+         "districts."},
+        {"equal totals", {{"District A", 5}, {"District B", 5}}, 0.0, "en",
+         "**Women followed up to ANC4** totalled **10** region-wide in Q1/2026, reported by 2/21 "
+         "districts. **A** led the region (5), while A recorded the least (5)."},
+        {"a zero value is the least", {{"District A", 0}, {"District B", 10}}, 10.0, "en",
+         "**Women followed up to ANC4** totalled **10** region-wide in Q1/2026, reported by 2/21 "
+         "districts. **B** led the region (10), while A recorded the least (0). Compared with the previous "
+         "period (10), this is an increase of **0.0%**."},
+        {"a decrease", {{"District A", 3}, {"District B", 1}}, 8.0, "fr",
+         t::nb("**Nombre de femmes enceintes vues en CPN4** a totalisé **4** à l'échelle régionale en Q1/2026, "
+               "rapporté par 2/21 districts. **A** est en tête de la région (3), tandis que B enregistre le moins "
+               "(1). Par rapport à la période précédente (8), soit une baisse de **50,0_%**.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        halvern::i18n::set_lang(c.lang);
+        double total = 0;
+        for (const auto& [n, v] : c.districts) total += v;
+        Json list = Json::array();
+        list.push_back(district_entry(element, "default", total, c.districts));
+        const auto table = region::district_table(list);
+        Json prev;
+        if (c.previous) {
+            prev = Json::object();
+            prev["indicators"] = Json::array();
+            prev["indicators"].push_back(district_entry(element, "default", *c.previous, {}));
+        }
+        EXPECT_EQ(region::narrative(list, table.by_el, table.cols, c.previous ? &prev : nullptr, "Q1/2026"), c.want);
+    }
+}
+
+namespace {
+
+// A regional entry of these district values, its total their sum.
+Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts,
+                  const std::string& category = "default") {
+    Json entry = {{"element", element}, {"category", category}, {"data_period", ""}};
+    Json map = Json::object();
+    double total = 0;
+    for (const auto& [d, v] : districts) {
+        map[d] = v;
+        total += v;
+    }
+    entry["total"] = total;
+    entry["districts"] = map;
+    entry["districts_reporting"] = districts.size();
+    return entry;
+}
+
+Json region_doc(const std::string& period, const std::vector<Json>& entries, int months) {
+    Json doc = {{"period", period}, {"orgunit", "Region Basmarche"}, {"level", "region"},
+                {"generated", "2026-07-02T10:00:00"}, {"months_included", months}};
+    doc["indicators"] = entries;
+    return doc;
+}
+
+}  // namespace
+
+TEST_F(RegionalReport, StaffOverThreeMonthsIsTheLastMonthsHeadCount) {
+    // Each month's head count, and the quarter's document as the merge
+    // writes it (summed); Pellham reports in May only.
+    const std::string staff = "RMA2026_9.1_1.Médecins";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", pellham = "District Pellham";
+    const std::vector<std::vector<std::pair<std::string, double>>> months = {
+        {{dunor, 1000}, {ash, 1180}}, {{dunor, 1100}, {ash, 1221}, {pellham, 50}}, {{dunor, 1074}, {ash, 1200}}};
+    const std::string codes[] = {"202604", "202605", "202606"};
+    for (std::size_t m = 0; m < 3; ++m)
+        put_doc(codes[m], "REGION", region_doc(codes[m], {region_entry(staff, months[m])}, 1));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(staff, {{ash, 3601}, {dunor, 3174}, {pellham, 50}})}, 3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("| Médecins |"); });
+    ASSERT_NE(row, lines.end());
+    // 1,200 + 1,074 + 50, not 6,825.
+    EXPECT_EQ(*row, "| Médecins | 2,324 | 3 |");
+}
+
+TEST_F(RegionalReport, AMonthlyNeedIsTheLastMonthsNeedNotItsSumOverTheQuarter) {
+    // A vaccine's monthly need beside the doses given; the quarter's
+    // document holds the need summed over its months, as the merge writes
+    // it. Ash Vale last reports its need in May.
+    const std::string need = "RMA2024_7.3_2.VPO", doses = "RMA2024_4.2_3.Nombre d'enfants ayant reçu le Penta 3";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::vector<std::vector<std::pair<std::string, double>>> needs = {
+        {{dunor, 400}, {ash, 300}}, {{dunor, 420}, {ash, 310}}, {{dunor, 450}}};
+    const std::string codes[] = {"202604", "202605", "202606"};
+    for (std::size_t m = 0; m < 3; ++m)
+        put_doc(codes[m], "REGION",
+                region_doc(codes[m],
+                           {region_entry(need, needs[m], "Besoin mensuel"),
+                            region_entry(doses, {{dunor, 100}, {ash, 90}}, "Stratégie fixe, 0-11 mois")},
+                           1));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(need, {{dunor, 1270}, {ash, 610}}, "Besoin mensuel"),
+                        region_entry(doses, {{dunor, 300}, {ash, 270}}, "Stratégie fixe, 0-11 mois")},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find(lines.begin(), lines.end(), "## 7. CHILD HEALTH & IMMUNIZATION");
+    ASSERT_NE(heading, lines.end());
+    const auto header = std::find_if(heading, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT |"); });
+    ASSERT_NE(header, lines.end());
+    // The doses lead; the need column holds each district's latest month.
+    EXPECT_NE(header->find("Penta 3"), std::string::npos) << *header;
+    EXPECT_NE(header->find("[Besoin mensuel]"), std::string::npos) << *header;
+    EXPECT_EQ(*(header + 2), "| Ash Vale | 270 | 310 |");
+    EXPECT_EQ(*(header + 3), "| Dunor | 300 | 450 |");
+    // 450 + 310, not 1,880.
+    EXPECT_EQ(*(header + 4), "| **REGION TOTAL** | **570** | **760** |");
+}
+
+TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
+    // Ibuprofen's consumption is the largest total; the district report
+    // leads with how many tracer medicines ran out, and so does the region.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                        region_entry("RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture", {{dunor, 10}, {ash, 5}}),
+                        region_entry("RMA2026_7.5_6.Paracetamol 500 mg comprimé", {{dunor, 100}, {ash, 200}},
+                                     "Quantité consommée")},
+                       3));
+    struct Case {
+        std::string lang, heading, paragraph, header_start, total;
+    };
+    const Case cases[] = {
+        {"en", "## 18. ESSENTIAL DRUGS & SUPPLIES",
+         "The districts tracked **3** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
+         "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale (1).",
+         "| DISTRICT | Tracer medicines out of stock | Ibuprofene 400 mg comprimé [Quantité consommée] |",
+         "| **REGION TOTAL** | **2** | **9,000** |"},
+        {"fr", "## 18. MÉDICAMENTS ESSENTIELS & INTRANTS",
+         "Les districts ont suivi **3** médicaments traceurs nationaux en Q2/2026 (2/21 districts) ; **2** ont connu au "
+         "moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), le moins à Ash "
+         "Vale (1).",
+         "| DISTRICT | Médicaments traceurs en rupture | ", "| **TOTAL RÉGION** | **2** | **9\u00A0000** |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+        EXPECT_TRUE((heading + 2)->starts_with("![Figure ")) << *(heading + 2);
+        EXPECT_TRUE((heading + 3)->starts_with(c.header_start)) << *(heading + 3);
+        EXPECT_TRUE((heading + 5)->starts_with("| Ash Vale | 1 | 3")) << *(heading + 5);
+        EXPECT_TRUE((heading + 6)->starts_with("| Dunor | 2 | 6")) << *(heading + 6);
+        EXPECT_TRUE((heading + 7)->starts_with(c.total)) << *(heading + 7);
+    }
+    // Districts alike are named as one.
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry("RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture", {{dunor, 10}, {ash, 5}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find(lines.begin(), lines.end(), "## 18. ESSENTIAL DRUGS & SUPPLIES");
+    ASSERT_NE(heading, lines.end());
+    EXPECT_EQ(*(heading + 1), "The districts tracked **1** national tracer medicines in Q2/2026 (2/21 districts); **1** "
+                              "experienced at least one stockout. Every district had **1** of them out of stock.");
+}

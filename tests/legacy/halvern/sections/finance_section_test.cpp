@@ -1,0 +1,255 @@
+// Section 20 (health financing) on small entry lists: the body against
+// golden Markdown in both languages (revenue from three facilities, the
+// previous month's balance, loans, the State's subsidies and salaries, a
+// deficit), then the no-revenue line, the 10^12 bound, loans only, one
+// facility, the balance at 0 and below, the French line names, and the
+// figures' pictures and numbering.
+#include <gtest/gtest.h>
+
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace charts = corvane::legacy::halvern::charts;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::entry;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+std::string revenue(int n, const std::string& name) { return "RMA2026_8.4.1_" + std::to_string(n) + "." + name; }
+std::string expense(int n, const std::string& name) { return "RMA2026_8.4.2_" + std::to_string(n) + "." + name; }
+
+const std::string CONSULT = revenue(1, "Consultations");
+const std::string PHARMACY = revenue(2, "Pharmacie");
+const std::string BALANCE = revenue(4, "Solde mois précédent");
+const std::string SUBSIDY = revenue(5, "Subventions et subsides de l’état (BIP/BF/CSU)");
+const std::string LOANS = revenue(6, "Emprunts");
+const std::string STAFF = expense(1, "Salaires payé par la FOSA");
+const std::string DRUGS = expense(2, "Médicament et réactifs de laboratoires");
+const std::string RUNNING = expense(3, "Fonctionnement (Eau, électricité, Fournitures et petits matériels, …)");
+const std::string STATE_PAY = expense(4, "Salaires payé par l’Etat");
+
+// The quarter: three facilities earn, one borrows; operating costs exceed
+// what they earn.
+std::vector<Json> finance_quarter() {
+    return {
+        row(CONSULT, {{ALPHA, 120000}, {BETA, 80000}, {GAMMA, 40000}}),
+        row(BALANCE, {{ALPHA, 90000}}),
+        row(PHARMACY, {{ALPHA, 300000}, {BETA, 150000}}),
+        row(SUBSIDY, {{ALPHA, 50000}}),
+        row(LOANS, {{BETA, 30000}}),
+        row(STAFF, {{ALPHA, 200000}}),
+        row(DRUGS, {{ALPHA, 500000}, {BETA, 200000}}),
+        row(STATE_PAY, {{ALPHA, 400000}}),
+        row(RUNNING, {{ALPHA, 40000}, {GAMMA, 20000}}),
+    };
+}
+
+class HalvernFinanceSection : public MaternalTree {
+protected:
+    report::Lines run(const std::vector<Json>& finance, const std::string& period = "2026Q1", int first = 0,
+                      const report::PrevDoc& prev = std::nullopt) {
+        report::Figures figs("District_Dunor", period);
+        figs.n = first;
+        report::Lines lines = report::finance_section(finance, figs, "Q1 2026", prev);
+        figures = figs.n - first;
+        return lines;
+    }
+    static std::vector<std::string> figure_lines(const report::Lines& lines) {
+        std::vector<std::string> out;
+        for (const auto& line : lines)
+            if (line.rfind("![Figure ", 0) == 0) out.push_back(line);
+        return out;
+    }
+    int figures = 0;
+};
+
+}  // namespace
+
+TEST_F(HalvernFinanceSection, QuarterGoldenInBothLanguages) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const report::Lines lines = run(finance_quarter());
+        expect_golden_lines(lines, lang == "fr" ? "finance_fr.md" : "finance.md");
+        EXPECT_EQ(figures, 3) << lang;
+    }
+}
+
+TEST_F(HalvernFinanceSection, NoRevenueLineGivesTheOneLineAndNoFigure) {
+    struct Case {
+        const char* what;
+        std::vector<Json> finance;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"expenditure only", {row(DRUGS, {{ALPHA, 5000}})}},
+        {"the previous month's balance only", {row(BALANCE, {{ALPHA, 5000}})}},
+        {"revenue at the bound only", {entry(CONSULT, "default", 1e12, {{ALPHA, 1e12}})}},
+        {"another block of the form", {row("RMA2026_8.3_1.Autre ligne", {{ALPHA, 5}})}},
+    };
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        for (const auto& c : cases) {
+            const auto lines = run(c.finance);
+            ASSERT_EQ(lines.size(), 1u) << c.what;
+            EXPECT_EQ(lines[0], lang == "fr"
+                                    ? "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._"
+                                    : "_No revenue data reported this period; to be completed manually._")
+                << c.what;
+            EXPECT_EQ(figures, 0) << c.what;
+        }
+    }
+    EXPECT_TRUE(figure_pictures(figure_dir("2026Q1")).empty());
+}
+
+TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
+    struct Case {
+        const char* what;
+        std::vector<Json> finance;
+        std::string paragraph;
+        int figures;
+    };
+    const Case cases[] = {
+        {"one line of one facility: no second line, no facility figure",
+         {row(CONSULT, {{ALPHA, 5000}})},
+         "Facilities of the district generated total revenue of **5,000 FCFA** in Q1 2026, led by **Consultations** "
+         "(5,000 FCFA, 100%).",
+         1},
+        {"an entry at 10^12 is left out, facilities included; one just under counts",
+         {entry(PHARMACY, "default", 1e12, {{BETA, 1e12}}), entry(CONSULT, "default", 999999999999, {{ALPHA, 5}})},
+         "Facilities of the district generated total revenue of **999,999,999,999 FCFA** in Q1 2026, led by "
+         "**Consultations** (999,999,999,999 FCFA, 100%).",
+         1},
+        {"counts of a million and more are amounts like any other",
+         {row(CONSULT, {{ALPHA, 3000000}}), row(PHARMACY, {{BETA, 1000000.5}})},
+         "Facilities of the district generated total revenue of **4,000,000.5 FCFA** in Q1 2026, led by "
+         "**Consultations** (3,000,000 FCFA, 75%), followed by Pharmacy (1,000,000.5).",
+         2},
+        {"loans only: nothing earned",
+         {row(LOANS, {{ALPHA, 5000}})},
+         "Facilities of the district generated total revenue of **0 FCFA** in Q1 2026, led by **Loans received** "
+         "(5,000 FCFA, n/a). In addition, 5,000 FCFA was received as loans.",
+         1},
+        {"loans above every other line lead, their share of the earnings above 100%",
+         {row(CONSULT, {{ALPHA, 1000}}), row(LOANS, {{ALPHA, 3000}})},
+         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Loans "
+         "received** (3,000 FCFA, 300%), followed by Consultations (1,000). In addition, 3,000 FCFA was received as "
+         "loans.",
+         1},
+        {"expenditure cancelling out: no expenditure sentence, its figure drawn",
+         {row(CONSULT, {{ALPHA, 1000}}), row(DRUGS, {{ALPHA, 500}}), row(RUNNING, {{ALPHA, -500}})},
+         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Consultations** "
+         "(1,000 FCFA, 100%).",
+         2},
+        {"no State salaries, a balance of exactly 0",
+         {row(CONSULT, {{ALPHA, 1000}}), row(DRUGS, {{ALPHA, 1000}})},
+         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Consultations** "
+         "(1,000 FCFA, 100%). Recorded expenditure totalled **1,000 FCFA**, dominated by Drugs & lab reagents "
+         "(1,000 FCFA, 100%). Excluding State-paid salaries (0 FCFA, which do not transit facility accounts), "
+         "operational expenditure is 1,000 FCFA, leaving **a surplus of 0 FCFA**.",
+         2},
+        {"a deficit of 1,500 and the State's salaries set aside",
+         {row(CONSULT, {{ALPHA, 1000}}), row(DRUGS, {{ALPHA, 2500}}), row(STATE_PAY, {{ALPHA, 4000}})},
+         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Consultations** "
+         "(1,000 FCFA, 100%). Recorded expenditure totalled **6,500 FCFA**, dominated by Salaries (State) "
+         "(4,000 FCFA, 62%). Excluding State-paid salaries (4,000 FCFA, which do not transit facility accounts), "
+         "operational expenditure is 2,500 FCFA, leaving **a deficit of 1,500 FCFA** — expenditure control and "
+         "revenue recovery should be reviewed at the management committee.",
+         2},
+        {"equal expenditure: the first met dominates",
+         {row(CONSULT, {{ALPHA, 1000}}), row(RUNNING, {{ALPHA, 300}}), row(DRUGS, {{ALPHA, 300}})},
+         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Consultations** "
+         "(1,000 FCFA, 100%). Recorded expenditure totalled **600 FCFA**, dominated by Running costs (300 FCFA, "
+         "50%). Excluding State-paid salaries (0 FCFA, which do not transit facility accounts), operational "
+         "expenditure is 600 FCFA, leaving **a surplus of 400 FCFA**.",
+         2},
+        {"two elements of one cleaned name and two categories are one line",
+         {row(CONSULT, {{ALPHA, 400}}), row(revenue(9, "Consultations"), {{ALPHA, 100}}),
+          row(CONSULT, {{ALPHA, 100}}, "Autre"), row(PHARMACY, {{ALPHA, 500}})},
+         "Facilities of the district generated total revenue of **1,100 FCFA** in Q1 2026, led by **Consultations** "
+         "(600 FCFA, 55%), followed by Pharmacy (500).",
+         1},
+        {"two facilities give the facility figure",
+         {row(CONSULT, {{ALPHA, 400}, {BETA, 100}})},
+         "Facilities of the district generated total revenue of **500 FCFA** in Q1 2026, led by **Consultations** "
+         "(500 FCFA, 100%).",
+         2},
+    };
+    for (const auto& c : cases) {
+        const auto lines = run(c.finance);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines[0], c.paragraph) << c.what;
+        EXPECT_EQ(figures, c.figures) << c.what;
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(1 + c.figures)) << c.what;
+    }
+}
+
+TEST_F(HalvernFinanceSection, FrenchShowsTheFormsLineNamesAndKnowsTheLoansAndStateSalaries) {
+    i18n::set_lang("fr");
+    const auto lines = run({row(LOANS, {{ALPHA, 3000}}), row(CONSULT, {{ALPHA, 1000}}),
+                            row(STATE_PAY, {{ALPHA, 4000}}), row(DRUGS, {{ALPHA, 2500}})});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              nb("Les formations du district ont généré des recettes totales de **1_000 FCFA** en Q1 2026, en tête "
+                 "**Emprunts** (3_000 FCFA, 300_%), suivi de Consultations (1_000). En outre, 3_000 FCFA ont été "
+                 "reçus sous forme d'emprunts. Les dépenses enregistrées ont totalisé **6_500 FCFA**, dominées par "
+                 "Salaires payé par l’Etat (4_000 FCFA, 62_%). Hors salaires payés par l'État (4_000 FCFA, qui ne "
+                 "transitent pas par les comptes des formations), les dépenses opérationnelles sont de 2_500 FCFA, "
+                 "laissant **un déficit de 1_500 FCFA** — le contrôle des dépenses et le recouvrement des recettes "
+                 "devraient être revus au comité de gestion."));
+    EXPECT_EQ(lines[1], "![Figure 1: Recettes des formations par source, Q1 2026]"
+                        "(figures/District_Dunor_2026Q1_fr/fig01.png)");
+    EXPECT_EQ(lines[2], "![Figure 2: Dépenses des formations par catégorie, Q1 2026]"
+                        "(figures/District_Dunor_2026Q1_fr/fig02.png)");
+}
+
+TEST_F(HalvernFinanceSection, MoreThanTenLinesDrawTheTenLargestAndNameTwo) {
+    std::vector<Json> finance;
+    const char* names[] = {"Petite Chirurgie", "Chirurgie", "Morgue", "Pharmacie", "Consultations", "Laboratoire",
+                           "Echographie", "Accouchement", "Hospitalisation", "Carnet de santé", "Certificat médical",
+                           "Medecine du travail"};
+    for (int i = 0; i < 12; ++i) finance.push_back(row(revenue(i + 1, names[i]), {{ALPHA, 100.0 * (i + 1)}}));
+    const auto lines = run(finance);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "Facilities of the district generated total revenue of **7,800 FCFA** in Q1 2026, led by **Occupational "
+              "medicine** (1,200 FCFA, 15%), followed by Medical certificate (1,100).");
+    expect_figure_pictures(figure_lines(lines), {{"revenue by source", charts::top_causes_height(10)}}, "2026Q1");
+}
+
+TEST_F(HalvernFinanceSection, FiguresArePicturesOfTheirKindAndContinueTheNumbering) {
+    const report::Lines lines = run(finance_quarter());
+    expect_figure_pictures(figure_lines(lines),
+                           {{"revenue by source", charts::top_causes_height(4)},
+                            {"expenditure by category", charts::top_causes_height(4)},
+                            {"revenue by facility", charts::barh_facilities_height(3)}},
+                           "2026Q1");
+    // After four figures of earlier sections: 5 to 7.
+    fs::remove_all(figure_dir("2026Q1"));
+    const report::Lines later = run(finance_quarter(), "2026Q1", 4);
+    const auto figs = figure_lines(later);
+    ASSERT_EQ(figs.size(), 3u);
+    EXPECT_EQ(figs[0], "![Figure 5: Facility revenue by source, Q1 2026](figures/District_Dunor_2026Q1/fig05.png)");
+    EXPECT_EQ(figs[1],
+              "![Figure 6: Facility expenditure by category, Q1 2026](figures/District_Dunor_2026Q1/fig06.png)");
+    EXPECT_EQ(figs[2],
+              "![Figure 7: Total revenue per health facility, Q1 2026](figures/District_Dunor_2026Q1/fig07.png)");
+    const auto pictures = figure_pictures(figure_dir("2026Q1"));
+    EXPECT_EQ(pictures.size(), 3u);
+    EXPECT_TRUE(pictures.contains("fig05.png"));
+    EXPECT_TRUE(pictures.contains("fig07.png"));
+}
+
+TEST_F(HalvernFinanceSection, SameInputsSameMarkdownAndPicturesWhateverThePreviousDocument) {
+    i18n::set_lang("fr");
+    const report::Lines first = run(finance_quarter());
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
+    const report::Lines again = run(finance_quarter(), "2026Q1", 0, document("District Dunor", finance_quarter()));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}

@@ -1,0 +1,616 @@
+// Section 7 (child health and immunisation) on small data trees: the whole
+// body against golden Markdown in both languages on four facilities in
+// three health areas with a quarter, its months and five years of the same
+// quarter; then the edges of its parts one by one, its charts and its Word
+// conversion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "base/files.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+#include "office/image.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "legacy/halvern/toolkit/report_tools_fixture.hpp"
+#include "support/ooxml.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
+
+namespace fs = std::filesystem;
+namespace report = corvane::legacy::halvern::report;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace charts = corvane::legacy::halvern::charts;
+using corvane::testing::document;
+using corvane::testing::entry;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+const char* BIRTHS = "Population_LiveBirths (Naissance vivante)";
+const char* INFANTS = "Population_0-11 mois";
+const char* TODDLERS = "Population_enfants 12-23 mois";
+
+// Element names as the monthly activity report writes them.
+const char* BCG = "RMA2026_7.1_1.Nombre d'enfants ayant re\u00E7u le vaccin BCG";
+const char* HEPB0 = "RMA2026_7.1_2.Nombre d'enfants ayant re\u00E7u le vaccin HepB0";
+const char* OPV1 = "RMA2026_7.1_3.Nombre d'enfants ayant re\u00E7u le vaccin VPO1";
+const char* OPV3 = "RMA2026_7.1_4.Nombre d'enfants ayant re\u00E7u le vaccin VPO3";
+const char* IPV1 = "RMA2026_7.1_5.Nombre d'enfants ayant re\u00E7u le vaccin VPI 1";
+const char* PENTA1 = "RMA2026_7.1_6.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 1)";
+const char* PENTA2 = "RMA2026_7.1_7.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 2)";
+const char* PENTA3 = "RMA2026_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
+const char* PCV1 = "RMA2026_7.1_9.Nombre d'enfants ayant re\u00E7u le vaccin PCV-13-1";
+const char* PCV3 = "RMA2026_7.1_10.Nombre d'enfants ayant re\u00E7u le vaccin PCV-13-3";
+const char* ROTA2 = "RMA2026_7.1_11.Nombre d'enfants ayant re\u00E7u le vaccin Rota 2";
+const char* MR1 = "RMA2026_7.1_12.Nombre d'enfants ayant re\u00E7u la 1\u00E8re dose de vaccin contre la Rougeole";
+const char* MR2 = "RMA2026_7.1_13.Nombre d'enfants ayant re\u00E7u la 2\u00E8me dose de vaccin contre la Rougeole";
+const char* FIXED = "RMA2026_7.2_1.Nombre de s\u00E9ance de vaccination en strat\u00E9gie fixe";
+const char* MOBILE = "RMA2026_7.2_2.Nombre de s\u00E9ance de vaccination en strat\u00E9gie avanc\u00E9e";
+const char* TALKS = "RMA2026_7.2_3.Nombre de Causeries Educatives en s\u00E9ance de vaccination";
+const char* STOCK_PENTA = "RMA2026_7.3_4.DTC-HepB-Hib";
+const char* STOCK_PCV = "RMA2026_7.3_5.PNEUMO 13";
+const char* STOCK_BCG = "RMA2026_7.3_1.B.C.G";
+const char* STOCK_RR = "RMA2026_7.3_8.RR";
+const char* CONSUMED = "Quantit\u00E9 consomm\u00E9e";
+
+const char* ALPHA = "CSI Alpha";
+const char* BETA = "CS Beta";
+const char* GAMMA = "CS Gamma";
+const char* DELTA = "CS Delta | Annexe";
+const char* OUTSIDE = "CS Hors profil";
+
+using Facilities = corvane::testing::maternal::Values;
+using corvane::testing::maternal::row;
+
+Json bands(double births, double infants, double toddlers) {
+    Json b = Json::object();
+    b[BIRTHS] = births;
+    b[INFANTS] = infants;
+    b[TODDLERS] = toddlers;
+    return b;
+}
+
+// Four facilities in three health areas; one more facility reports but is
+// in no profile.
+Json profile() {
+    Json p = Json::object();
+    p["facilities"] = Json::object();
+    p["facilities"][ALPHA] = {{"health_area", "Alpha"}};
+    p["facilities"][BETA] = {{"health_area", "Beta"}};
+    p["facilities"][GAMMA] = {{"health_area", "Gamma"}};
+    p["facilities"][DELTA] = {{"health_area", "Gamma"}};
+    return p;
+}
+
+// The quarter of the golden: Penta 3 below 90, HepB0 below 50, PCV13-3
+// above 105, Rota 2 at exactly 50, a category-D health area, a facility
+// dropout above 30 and one below -20, a same-visit gap of 6%, stock
+// consumed for the four wastage antigens and sessions with talks.
+std::vector<Json> quarter_entries() {
+    return {
+        row(BCG, {{ALPHA, 300}, {BETA, 200}, {GAMMA, 150}, {DELTA, 50}}, "Fixe"),
+        row(BCG, {{ALPHA, 100}, {BETA, 100}, {GAMMA, 50}, {DELTA, 50}}, "Mobile"),
+        row(HEPB0, {{ALPHA, 220}, {BETA, 200}}),
+        row(OPV1, {{ALPHA, 430}, {BETA, 340}, {GAMMA, 170}, {DELTA, 10}, {OUTSIDE, 50}}),
+        row(OPV3, {{ALPHA, 400}, {BETA, 300}, {GAMMA, 150}}),
+        row(IPV1, {{ALPHA, 400}, {BETA, 300}, {GAMMA, 200}}),
+        row(PENTA1, {{ALPHA, 420}, {BETA, 330}, {GAMMA, 150}, {DELTA, 9}, {OUTSIDE, 50}}),
+        row(PENTA2, {{ALPHA, 410}, {BETA, 250}}),
+        row(PENTA3, {{ALPHA, 400}, {BETA, 200}, {GAMMA, 195}, {DELTA, 0}, {OUTSIDE, 40}}),
+        row(PCV1, {{ALPHA, 400}, {BETA, 320}, {GAMMA, 170}, {OUTSIDE, 50}}),
+        row(PCV3, {{ALPHA, 450}, {BETA, 360}, {GAMMA, 200}, {OUTSIDE, 50}}),
+        row(ROTA2, {{ALPHA, 300}, {BETA, 200}}),
+        row(MR1, {{ALPHA, 380}, {BETA, 250}, {GAMMA, 180}, {DELTA, 90}}),
+        row(MR2, {{ALPHA, 300}, {BETA, 200}, {GAMMA, 100}}),
+        row(FIXED, {{ALPHA, 12}, {BETA, 12}}),
+        row(MOBILE, {{GAMMA, 6}, {DELTA, 4}}),
+        row(TALKS, {{ALPHA, 15}}),
+        row(STOCK_PENTA, {{ALPHA, 1400}, {BETA, 700}}, CONSUMED),
+        row(STOCK_PCV, {{ALPHA, 1000}}, CONSUMED),
+        row(STOCK_BCG, {{GAMMA, 220}}, CONSUMED),
+        row(STOCK_BCG, {{ALPHA, 5000}}, "Quantit\u00E9 re\u00E7ue"),
+        row(STOCK_RR, {{DELTA, 100}}, CONSUMED),
+    };
+}
+
+class HalvernImmunization : public corvane::testing::ReportTree {
+protected:
+    // The district's record in the denominators file of `year`.
+    void denominators(int year, const Json& record) const {
+        Json d = Json::object();
+        d["District Dunor"] = record;
+        write("_metadata/denominators_" + std::to_string(year) + ".json", d.dump(1));
+    }
+
+    // The record of 2026: targets of 1,000 a quarter on every band, four
+    // health areas of which one has no infants.
+    static Json dpop_2026() {
+        Json d = bands(4000, 4000, 4000);
+        d["_health_areas"] = Json::object();
+        d["_health_areas"]["AS Alpha"] = {{INFANTS, 2000}};
+        d["_health_areas"]["AS Beta"] = {{INFANTS, 1200}};
+        d["_health_areas"]["Gamma"] = {{INFANTS, 800}};
+        d["_health_areas"]["AS Vide"] = {{INFANTS, 0}};
+        return d;
+    }
+
+    // The quarter, its three months (MR1 peaking in March) and the same
+    // quarter of 2022 to 2025 with their denominators.
+    void golden_tree() const {
+        put_doc("2026Q1", "District_Dunor", document("District Dunor", quarter_entries(), "2026Q1"));
+        const double bcg[] = {200, 210, 290}, p3[] = {270, 280, 285}, mr1[] = {100, 110, 690};
+        for (int m = 0; m < 3; ++m)
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor",
+                    document("District Dunor", {entry(BCG, "Fixe", bcg[m]), entry(BCG, "Mobile", 100),
+                                                entry(PENTA3, "default", p3[m]), entry(MR1, "default", mr1[m])}));
+        denominators(2026, dpop_2026());
+        const double year_p3[] = {950, 900, 880, 860};
+        for (int y = 2022; y <= 2025; ++y) {
+            const double d = year_p3[y - 2022];
+            put_doc(std::to_string(y) + "Q1", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, d + 20}}), row(PENTA3, {{ALPHA, d}}),
+                                                row(MR1, {{ALPHA, d - 40}})}));
+            denominators(y, bands(4000, 4000, 4000));
+        }
+    }
+
+    report::Lines build(const Json& doc, const Json& dpop, int months, const std::string& period,
+                        const Json& prof = Json::object(), const std::string& plabel = "Q1 2026") {
+        report::Figures figs("District_Dunor", period);
+        report::Trend trend("District_Dunor", period);
+        auto lines = report::immunization_section(doc, dpop, months, figs, trend, std::nullopt, plabel, "DUNOR", prof);
+        last_n = figs.n;
+        last_dir = figs.dir();
+        return lines;
+    }
+
+    // The section of a one-month document of these entries, 1,000 a month
+    // on every band.
+    report::Lines month(std::vector<Json> entries, const Json& prof = Json::object()) {
+        return build(document("District Dunor", std::move(entries), "202603"), bands(12000, 12000, 12000), 1,
+                     "202603", prof, "March 2026");
+    }
+
+    // Writes the lines as the platform's text file (one a line), as the
+    // report writes its own.
+    fs::path written(const report::Lines& lines, const std::string& name) const {
+        write(name, corvane::base::text_file_lines(lines));
+        return root() / name;
+    }
+
+    int last_n = 0;
+    fs::path last_dir;
+};
+
+bool has_line(const report::Lines& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+bool any_contains(const report::Lines& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// The lines that follow `head` up to the next empty line.
+report::Lines table_after(const report::Lines& lines, const std::string& head) {
+    report::Lines out;
+    auto it = std::find(lines.begin(), lines.end(), head);
+    if (it == lines.end()) return out;
+    for (++it; it != lines.end() && !it->empty(); ++it) out.push_back(*it);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(HalvernImmunization, QuarterInBothLanguages) {
+    golden_tree();
+    const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
+    const auto en = build(doc, dpop_2026(), 3, "2026Q1", profile());
+    corvane::testing::halvern::expect_golden(written(en, "en.md"), "immunization/District_Dunor_2026Q1.md");
+    EXPECT_EQ(last_n, 4);
+    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(fs::exists(last_dir / report::figure_file_name(n))) << n;
+
+    i18n::set_lang("fr");
+    const auto fr = build(doc, dpop_2026(), 3, "2026Q1", profile());
+    corvane::testing::halvern::expect_golden(written(fr, "fr.md"), "immunization/District_Dunor_2026Q1_fr.md");
+    EXPECT_TRUE(any_contains(fr, nb("84_%")));
+
+    // The same inputs give the same lines and the same pictures.
+    i18n::set_lang("en");
+    const std::string first = corvane::base::read_file(last_dir.parent_path() / "District_Dunor_2026Q1" / "fig04.png");
+    EXPECT_EQ(build(doc, dpop_2026(), 3, "2026Q1", profile()), en);
+    EXPECT_EQ(corvane::base::read_file(last_dir / "fig04.png"), first);
+}
+
+TEST_F(HalvernImmunization, NoTargetOrNoDosesGiveTheNoDataLine) {
+    const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
+    const auto none = build(doc, Json::object(), 3, "2026Q1");
+    EXPECT_EQ(none, report::Lines{"_No immunization data reported in DHIS2 for this period._"});
+    EXPECT_EQ(last_n, 0);
+    i18n::set_lang("fr");
+    EXPECT_EQ(build(document("District Dunor", {row(FIXED, {{ALPHA, 3}})}, "2026Q1"), bands(1, 1, 1), 3, "2026Q1"),
+              report::Lines{"_Aucune donn\u00E9e de vaccination rapport\u00E9e dans DHIS2 pour cette p\u00E9riode._"});
+}
+
+TEST_F(HalvernImmunization, Penta3SentenceAtItsBounds) {
+    struct Case {
+        double doses;
+        std::string sentence;
+    };
+    const std::vector<Case> cases = {
+        {696, "The vaccination coverage of the district for **Penta 3 is 70%**, far less than the country target of "
+              "at least 90%."},
+        {700, "The vaccination coverage of the district for **Penta 3 is 70%**, below the 90% target."},
+        {899.9, "The vaccination coverage of the district for **Penta 3 is 90%**, below the 90% target."},
+        {900, "The vaccination coverage of the district for **Penta 3 is 90%**, meeting the 90% target."},
+    };
+    for (const Case& c : cases) {
+        const auto lines = month({row(PENTA3, {{ALPHA, c.doses}})});
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.sentence) << c.doses;
+        EXPECT_EQ(last_n, 1);  // the coverage chart only
+    }
+    i18n::set_lang("fr");
+    EXPECT_EQ(month({row(PENTA3, {{ALPHA, 500}})})[0],
+              "La couverture vaccinale du district pour le **Penta 3 est de 50" + nb("_%") +
+                  "**, bien en de\u00E7\u00E0 de la cible nationale d'au moins 90 %.");
+}
+
+TEST_F(HalvernImmunization, LowAndAboveTargetAntigens) {
+    // No Penta 3: the opening line is empty and the chart follows.
+    auto lines = month({row(BCG, {{ALPHA, 500}}), row(MR1, {{ALPHA, 1050}})});
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1].rfind("![Figure 1: Coverage of the various antigens against target population, March 2026]", 0),
+              0u);
+
+    lines = month({row(BCG, {{ALPHA, 420}}), row(MR1, {{ALPHA, 1050.1}}), row(MR2, {{ALPHA, 499}})});
+    EXPECT_EQ(lines[0],
+              "Coverage is low across several antigens (BCG, MR2 below 50%). MR1 exceeds 100% coverage, suggesting "
+              "either catch-up of older children, an underestimated target population, or data inconsistencies that "
+              "need investigation.");
+
+    lines = month({row(ROTA2, {{ALPHA, 1060}}), row(MR1, {{ALPHA, 1200}})});
+    EXPECT_EQ(lines[0].rfind("Rota 2, MR1 exceed 100% coverage,", 0), 0u);
+
+    i18n::set_lang("fr");
+    lines = month({row(BCG, {{ALPHA, 500}}), row(MR1, {{ALPHA, 1200}}), row(ROTA2, {{ALPHA, 1060}})});
+    EXPECT_EQ(lines[0].rfind("Rota 2, RR1 d\u00E9passent 100 % de couverture", 0), 0u) << lines[0];
+    lines = month({row(MR2, {{ALPHA, 400}}), row(MR1, {{ALPHA, 1200}})});
+    EXPECT_EQ(lines[0], "La couverture est faible pour plusieurs antig\u00E8nes (RR2 sous 50 %). RR1 d\u00E9passe 100 % de couverture, sugg\u00E9rant soit un rattrapage d'enfants plus \u00E2g\u00E9s, une "
+                            "population cible sous-estim\u00E9e, ou des incoh\u00E9rences de donn\u00E9es \u00E0 "
+                            "investiguer.");
+}
+
+TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
+    // One facility "F <area>" per area, a month of infants' targets.
+    struct Area {
+        const char* name;
+        double infants, p1, p3;
+    };
+    const std::vector<Area> areas = {
+        {"A1", 13500, 1000, 900},    // 80 and 10: A
+        {"B1", 13500, 1000.2, 900},  // 80 and just above 10: B
+        {"C1", 13502, 1000, 900},    // just below 80 and 10: C, shown 80%
+        {"Z9", 12000, 499, 499},     // 49.9: red coverage cell, C
+        {"a2", 12000, 50, 0},        // Penta 1 only: 0 and 100, D
+        {"\u00C92", 12000, 400, 500},  // 50 and -25: amber coverage, red dropout, C
+    };
+    Json dpop = bands(12000, 12000, 12000);
+    dpop["_health_areas"] = Json::object();
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    Facilities p1, p3;
+    for (const Area& a : areas) {
+        dpop["_health_areas"][std::string("AS ") + a.name] = {{INFANTS, a.infants}};
+        const std::string f = std::string("F ") + a.name;
+        prof["facilities"][f] = {{"health_area", a.name}};
+        p1.emplace_back(f, a.p1);
+        if (a.p3 != 0) p3.emplace_back(f, a.p3);
+    }
+    const auto lines =
+        build(document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603"), dpop, 1, "202603", prof,
+              "March 2026");
+    const auto rows = table_after(lines, "");
+    // The category D sentence follows the last row directly, then the
+    // dropout paragraph.
+    ASSERT_EQ(rows.size(), 10u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(rows[0], "| Health area | Penta 3 coverage | Penta1\u2192Penta3 dropout | Category |");
+    EXPECT_EQ(rows[2], "| A1 | {{G}}80% | {{G}}10% | {{G}}A \u2014 Good access and usage |");
+    EXPECT_EQ(rows[3], "| B1 | {{G}}80% | {{Y}}10% | {{Y}}B \u2014 Usage problem (dropout) |");
+    EXPECT_EQ(rows[4], "| C1 | {{Y}}80% | {{G}}10% | {{Y}}C \u2014 Access problem |");
+    EXPECT_EQ(rows[5], "| Z9 | {{R}}50% | {{G}}0% | {{Y}}C \u2014 Access problem |");
+    EXPECT_EQ(rows[6], "| a2 | {{R}}0% | {{R}}100% | {{R}}D \u2014 Access + usage \u2014 PRIORITY |");
+    EXPECT_EQ(rows[7], "| \u00C92 | {{Y}}50% | {{R}}-25% | {{Y}}C \u2014 Access problem |");
+    EXPECT_EQ(rows[8], "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent "
+                       "combined interventions on both access and usage.");
+    EXPECT_EQ(lines[2], "The poorest Penta 3 performance is observed in **a2 and Z9** Health Areas (0%, 50%) \u2014 "
+                        "accessibility and facility functionality should be reviewed there \u2014 while A1 leads "
+                        "with 80%.");
+
+    i18n::set_lang("fr");
+    const auto fr =
+        build(document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603"), dpop, 1, "202603", prof,
+              "mars 2026");
+    EXPECT_TRUE(has_line(fr, "| A1 | {{G}}80" + nb("_%") + " | {{G}}10" + nb("_%") + " | {{G}}A \u2014 Bon acc\u00E8s et bonne "
+                             "utilisation |"));
+    EXPECT_TRUE(has_line(fr, "L'aire de sant\u00E9 **a2** rel\u00E8ve de la cat\u00E9gorie D (faible couverture ET "
+                             "fort abandon) et n\u00E9cessite des interventions combin\u00E9es urgentes sur "
+                             "l'acc\u00E8s et l'utilisation."));
+}
+
+TEST_F(HalvernImmunization, HealthAreaNamesLoseEveryAsAndTheLaterOfTwoEqualNamesCounts) {
+    Json dpop = bands(12000, 12000, 12000);
+    dpop["_health_areas"] = {{"AS Nord", {{INFANTS, 12000}}}, {"CAS Sud", {{INFANTS, 12000}}}, {"Nord", {{INFANTS, 6000}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"F1", {{"health_area", "Nord"}}}, {"F2", {{"health_area", "CSud"}}}, {"F3", Json::object()}};
+    // F3 has no health area and F4 is in no profile: their doses count for
+    // no area.
+    const auto lines = month({row(PENTA3, {{"F1", 500}, {"F2", 300}, {"F3", 100}, {"F4", 100}})}, prof);
+    const auto with = build(document("District Dunor", {row(PENTA3, {{"F1", 500}, {"F2", 300}, {"F3", 100}, {"F4", 100}})},
+                                     "202603"),
+                            dpop, 1, "202603", prof, "March 2026");
+    EXPECT_FALSE(any_contains(lines, "Penta 3 performance"));  // no health areas in the record
+    // "Nord" (100) replaces "AS Nord" (50) in its place; "CAS Sud" is CSud.
+    EXPECT_EQ(with[2], "The poorest Penta 3 performance is observed in **CSud and Nord** Health Areas (30%, 100%) "
+                       "\u2014 accessibility and facility functionality should be reviewed there \u2014 while Nord "
+                       "leads with 100%.");
+    EXPECT_EQ(last_n, 2);
+}
+
+TEST_F(HalvernImmunization, HealthAreasNeedTwoAreasWithInfants) {
+    Json dpop = bands(12000, 12000, 12000);
+    dpop["_health_areas"] = {{"AS Alpha", {{INFANTS, 12000}}}, {"AS Beta", {{INFANTS, 0}}}};
+    // No health areas in the denominators record: nothing of the block.
+    EXPECT_FALSE(any_contains(month({row(PENTA3, {{ALPHA, 900}})}, profile()), "Penta 3 performance"));
+    // One area with infants, the other with none: nothing either.
+    const auto with = build(document("District Dunor", {row(PENTA3, {{ALPHA, 900}})}, "202603"), dpop, 1, "202603",
+                            profile(), "March 2026");
+    EXPECT_EQ(with.size(), 2u);  // the paragraph and the coverage chart only
+    EXPECT_EQ(last_n, 1);
+}
+
+TEST_F(HalvernImmunization, MonthlyTracersAndTheCampaignSpike) {
+    struct Case {
+        std::vector<double> bcg;
+        std::string tail;
+    };
+    const std::vector<Case> cases = {
+        {{100, 100, 300},
+         " The spike in Mar for BCG likely reflects a mass immunization campaign; routine uptake in the other "
+         "months must be sustained."},
+        {{100, 120, 220}, ""},  // 220 is not above 2.2 x 120
+        {{0, 0, 50}, ""},       // a median of 0
+        {{100, 220, 100}, ""},  // exactly 2.2 x the median
+    };
+    for (const Case& c : cases) {
+        for (int m = 0; m < 3; ++m)
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor",
+                    document("District Dunor", {entry(BCG, "default", c.bcg[m])}));
+        const auto lines =
+            build(document("District Dunor", {row(BCG, {{ALPHA, 900}})}, "2026Q1"), bands(4000, 4000, 4000), 3, "2026Q1");
+        EXPECT_TRUE(has_line(lines, "Monthly administration of the tracer vaccines is shown in figure 2." + c.tail))
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(last_n, 2);
+    }
+    // One month with a document: no tracer series, no chart, no number taken.
+    fs::remove_all(root() / "202602");
+    fs::remove_all(root() / "202603");
+    fs::remove_all(last_dir);
+    const auto one =
+        build(document("District Dunor", {row(BCG, {{ALPHA, 900}})}, "2026Q1"), bands(4000, 4000, 4000), 3, "2026Q1");
+    EXPECT_FALSE(any_contains(one, "Monthly administration"));
+    EXPECT_EQ(last_n, 1);
+    EXPECT_FALSE(fs::exists(last_dir / "fig02.png"));
+}
+
+TEST_F(HalvernImmunization, YearsAreDrawnOnlyWhenEveryTracerHasTheSameYears) {
+    const auto across = [&](const std::vector<int>& bcg_years, const std::vector<int>& p3_years) {
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            std::vector<Json> entries;
+            if (std::count(bcg_years.begin(), bcg_years.end(), y)) entries.push_back(row(BCG, {{ALPHA, 900}}));
+            if (std::count(p3_years.begin(), p3_years.end(), y)) entries.push_back(row(PENTA3, {{ALPHA, 800.0 + y - 2022}}));
+            if (!entries.empty()) put_doc(std::to_string(y) + "03", "District_Dunor", document("District Dunor", entries));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        return build(document("District Dunor", {row(BCG, {{ALPHA, 900}})}, "202603"), bands(12000, 12000, 12000), 1,
+                     "202603", Json::object(), "March 2026");
+    };
+    // Three years each, the same ones: drawn, Penta 3 judged.
+    auto lines = across({2024, 2025, 2026}, {2024, 2025, 2026});
+    EXPECT_TRUE(has_line(lines, "Comparing the same period across years (03 2024\u201303 2026), tracer coverage shows "
+                                "**a plateau** (Penta 3: 80% \u2192 80%), underlining the need for sustained routine "
+                                "immunization efforts."))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(last_n, 2);
+    // As many years but not the same ones: nothing, and no number taken.
+    lines = across({2022, 2023, 2024}, {2024, 2025, 2026});
+    EXPECT_FALSE(any_contains(lines, "Comparing the same period"));
+    EXPECT_EQ(last_n, 1);
+    EXPECT_FALSE(fs::exists(last_dir / "fig02.png"));
+    // Penta 3 without three years: nothing to judge, nothing drawn.
+    lines = across({2022, 2023, 2024, 2025}, {2025, 2026});
+    EXPECT_FALSE(any_contains(lines, "Comparing the same period"));
+    EXPECT_EQ(last_n, 1);
+}
+
+TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
+    auto lines = month({row(BCG, {{"F1", 3}, {"F2", 3}, {"F3", 20}}), row(MR1, {{"F3", 20}}),
+                        row(PENTA1, {{"F1", 2}, {"F2", 1}, {"F3", 10}, {"F4", 26}}),
+                        row(PENTA3, {{"F3", 7}, {"F4", 26 * 1.2}})});
+    // F3 at exactly 30 and F4 at exactly -20: neither sentence.
+    // Penta1 -> Penta3 meets the target: only the two others are said to
+    // be above it.
+    EXPECT_TRUE(has_line(lines, "District-wide dropout rates stand at BCG \u2192 MR1 23.1%, Penta1 \u2192 Penta3 "
+                                "2.1%, MR1 \u2192 MR2 100.0%. BCG \u2192 MR1 23.1%, MR1 \u2192 MR2 100.0% remain above "
+                                "the <10% target, highlighting challenges in retaining children through the full "
+                                "immunization schedule."))
+        << ::testing::PrintToString(lines);
+    const auto rows = table_after(lines, "### Dropout rates per health facility");
+    // F3 and F4 both sum 30 and keep Penta 1 order; F1 sums 5, F2 4 is out.
+    EXPECT_EQ(rows, (report::Lines{
+                        "_Target < 10%. Negative values indicate more follow-up than initial doses (over-reporting or "
+                        "data errors)._",
+                        "| Health facility | BCG \u2192 MR1 | Penta1 \u2192 Penta3 | MR1 \u2192 MR2 |",
+                        "|---|---|---|---|",
+                        "| F3 | {{G}}0% | {{R}}30% | {{R}}100% |",
+                        "| F4 | \u2014 | {{R}}-20% | \u2014 |",
+                        "| F1 | {{R}}100% | {{R}}100% | \u2014 |",
+                    }));
+
+    lines = month({row(PENTA1, {{"A very long facility name of forty chars", 10}}), row(PENTA3, {{"B", 1}})});
+    EXPECT_TRUE(has_line(lines, "District-wide dropout rates stand at Penta1 \u2192 Penta3 90.0%. These remain well "
+                                "above the <10% target, highlighting challenges in retaining children through the full "
+                                "immunization schedule. The dropout is most severe at **A very long facility name of "
+                                "forty chars** (100%)."));
+    EXPECT_TRUE(has_line(lines, "| A very long facility name of for | \u2014 | {{R}}100% | \u2014 |"));
+}
+
+TEST_F(HalvernImmunization, TheDropoutSentenceSpeaksOfTheRatesItFollows) {
+    // BCG -> MR1 at -58.1% (more MR1 than BCG), Penta1 -> Penta3 at 4.9%:
+    // neither is above the target; the negative one is a figure to check.
+    auto lines = month({row(BCG, {{"F1", 100}}), row(MR1, {{"F1", 158.1}}), row(MR2, {{"F1", 158.1}}),
+                        row(PENTA1, {{"F1", 100}}), row(PENTA3, {{"F1", 95.1}})});
+    EXPECT_FALSE(any_contains(lines, "above the <10% target")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(any_contains(lines, "A negative dropout (BCG \u2192 MR1 -58.1%) counts more later doses than first "
+                                    "ones: a figure to validate with the facilities."))
+        << ::testing::PrintToString(lines);
+    // One above the target: named alone.
+    lines = month({row(BCG, {{"F1", 100}}), row(MR1, {{"F1", 95}}), row(MR2, {{"F1", 95}}), row(PENTA1, {{"F1", 100}}),
+                   row(PENTA3, {{"F1", 80}})});
+    EXPECT_TRUE(any_contains(lines, "Penta1 \u2192 Penta3 20.0% remains above the <10% target"))
+        << ::testing::PrintToString(lines);
+}
+
+TEST_F(HalvernImmunization, WastageGrades) {
+    auto lines = month({
+        row(BCG, {{"F1", 100}}),
+        row(PENTA1, {{"F1", 30}, {"F2", 35}, {"F3", 20}, {"F5", 1}}),
+        row(PENTA2, {{"F1", 30}, {"F2", 35}, {"F3", 50}}),
+        row(PENTA3, {{"F1", 30}, {"F2", 35}, {"F3", 45}}),
+        row(STOCK_PENTA, {{"F1", 100}, {"F2", 100}, {"F3", 100}, {"F4", 100}}, CONSUMED),
+        row(STOCK_PCV, {{"F4", 100}}, "Quantit\u00E9 re\u00E7ue"),
+        row(PCV1, {{"F4", 74}}),
+        row(STOCK_BCG, {{"F1", 100}}, CONSUMED),
+        row(STOCK_RR, {{"F2", 0}}, CONSUMED),
+    });
+    const auto rows = table_after(lines, "### Vaccine wastage rate per health facility");
+    EXPECT_EQ(rows, (report::Lines{
+                        "_Wastage = (doses consumed \u2212 doses administered) \u00F7 doses consumed. Target \u2264 "
+                        "10%; more doses administered than consumed is a stock/administration data mismatch, not a "
+                        "wastage rate: to validate._",
+                        "| Health facility | Penta | PCV-13 | BCG | Measles/RR |",
+                        "|---|---|---|---|---|",
+                        "| F4 | {{R}}100% | \u2014 | \u2014 | \u2014 |",
+                        "| F1 | {{G}}10% | \u2014 | {{G}}0% | \u2014 |",
+                        "| F2 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+                        "| F3 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+                    }))
+        << ::testing::PrintToString(lines);
+    // More doses administered than consumed (F2 105 against 100, F3 115) is
+    // no wastage rate: the facilities are named under the table.
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: more doses administered than consumed at F2 (Penta); F3 (Penta). "
+                                "Check the recording with the facilities before publication._"))
+        << ::testing::PrintToString(lines);
+
+    lines = month({row(BCG, {{"F1", 1}}), row(PCV1, {{"F1", 74}, {"F2", 75}}),
+                   row(STOCK_PCV, {{"F1", 100}, {"F2", 100}}, CONSUMED)});
+    EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | {{R}}26% | \u2014 | \u2014 |"));
+    EXPECT_TRUE(has_line(lines, "| F2 | \u2014 | {{Y}}25% | \u2014 | \u2014 |"));
+
+    // Stock without BCG, Penta 1 or MR1 doses: no dropout, no wastage.
+    lines = month({row(PENTA3, {{"F1", 900}}), row(STOCK_PENTA, {{"F1", 100}}, CONSUMED)});
+    EXPECT_FALSE(any_contains(lines, "wastage"));
+    EXPECT_FALSE(any_contains(lines, "dropout"));
+
+    i18n::set_lang("fr");
+    lines = month({row(MR1, {{"F1", 10}}), row(STOCK_RR, {{"F1", 10}}, CONSUMED)});
+    EXPECT_TRUE(has_line(lines, "| Formation sanitaire | Penta | PCV-13 | BCG | Rougeole/RR |"));
+    EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | \u2014 | \u2014 | {{G}}0" + nb("_%") + " |"));
+}
+
+TEST_F(HalvernImmunization, SameVisitGapAndSessions) {
+    const std::string gap6 =
+        "Vaccines administered at the same visit show discrepancies (OPV1 1,000 vs PCV13-1 940, a 6% gap), "
+        "indicating synchronization challenges \u2014 supply shortages or missed opportunities during the same "
+        "session should be investigated.";
+    auto lines = month({row(OPV1, {{"F1", 1000}}), row(PENTA1, {{"F1", 960}}), row(PCV1, {{"F1", 940}})});
+    EXPECT_EQ(lines.back(), gap6);
+    lines = month({row(OPV1, {{"F1", 1000}}), row(PENTA1, {{"F1", 960}}), row(PCV1, {{"F1", 950}})});
+    EXPECT_FALSE(any_contains(lines, "same visit"));  // exactly 5
+    lines = month({row(OPV1, {{"F1", 1000}}), row(PENTA1, {{"F1", 100}})});
+    EXPECT_FALSE(any_contains(lines, "same visit"));  // no PCV13-1
+    lines = month({row(OPV1, {{"F1", 1000}}), row(PENTA1, {{"F1", 900}}), row(PCV1, {{"F1", 900}})});
+    EXPECT_TRUE(any_contains(lines, "(OPV1 1,000 vs Penta 1 900, a 10% gap)"));
+
+    lines = month({row(BCG, {{"F1", 10}}), row(TALKS, {{"F1", 25}})});
+    EXPECT_FALSE(any_contains(lines, "sessions"));
+    lines = month({row(BCG, {{"F1", 10}}), row(FIXED, {{"F1", 12}})});
+    EXPECT_EQ(lines.back(), "The district held **12** fixed and **0** outreach/mobile vaccination sessions. "
+                            "Planned-versus-realized session tracking should be completed from the district microplan.");
+    i18n::set_lang("fr");
+    lines = month({row(BCG, {{"F1", 10}}), row(FIXED, {{"F1", 1200}}), row(MOBILE, {{"F1", 3}}), row(TALKS, {{"F1", 4}})});
+    EXPECT_EQ(lines.back(), "Le district a tenu **" + nb("1_200") +
+                                "** s\u00E9ances de vaccination en strat\u00E9gie fixe et **3** en strat\u00E9gie "
+                                "avanc\u00E9e/mobile, appuy\u00E9es par 4 causeries \u00E9ducatives. Le suivi des "
+                                "s\u00E9ances planifi\u00E9es par rapport aux r\u00E9alis\u00E9es devrait \u00EAtre "
+                                "compl\u00E9t\u00E9 \u00E0 partir du microplan du district.");
+}
+
+TEST_F(HalvernImmunization, ChartsAre150DpiAtMost990WideAndAsHighAsTheirKind) {
+    golden_tree();
+    const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
+    build(doc, dpop_2026(), 3, "2026Q1", profile());
+    ASSERT_EQ(last_n, 4);
+    // Coverage bars 3.0 in, health areas by their count, the two line charts 2.9 in.
+    const double heights[] = {3.0, charts::barh_facilities_height(3), 2.9, 2.9};
+    for (int n = 1; n <= 4; ++n) {
+        const auto info = corvane::office::read_image_info_file(last_dir / report::figure_file_name(n));
+        EXPECT_NEAR(info.dpi_x, 150, 0.05) << n;  // 5,906 pixels a metre
+        EXPECT_NEAR(info.dpi_y, 150, 0.05) << n;
+        EXPECT_LE(info.width_px, 990) << n;
+        // Cropped to the drawing: its kind's height less a few pixels of
+        // white margin.
+        EXPECT_LE(info.height_px, heights[n - 1] * 150) << n;
+        EXPECT_GE(info.height_px, heights[n - 1] * 150 - 15) << n;
+    }
+    EXPECT_FALSE(fs::exists(last_dir / "fig05.png"));
+}
+
+TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure) {
+    golden_tree();
+    const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto lines = build(doc, dpop_2026(), 3, "2026Q1", profile());
+        report::Lines md = {"# QUARTERLY REPORT OF DUNOR HEALTH DISTRICT, Q1 2026", "",
+                            lang == "fr" ? "## 7. SANT\u00C9 DE L'ENFANT & VACCINATION" : "## 7. CHILD HEALTH & IMMUNIZATION"};
+        md.insert(md.end(), lines.begin(), lines.end());
+        const std::string stem = lang == "fr" ? "District_Dunor_2026Q1_fr" : "District_Dunor_2026Q1";
+        const fs::path file = written(md, "reports/" + stem + ".md");
+        std::ostringstream out;
+        corvane::legacy::halvern::make_docx::main(corvane::base::path_text(file), "", out,
+                                                  corvane::testing::halvern::fixed_time);
+        const fs::path docx = root() / "reports" / (stem + ".docx");
+        corvane::testing::ooxml::Xml body(docx, "word/document.xml");
+        const auto filled = [&](const char* fill) {
+            return body.count(std::string("//w:tc[w:tcPr/w:shd/@w:fill='") + fill + "']");
+        };
+        // Health-area table: 3 coverage, 3 dropout, 3 category cells; dropout
+        // table 5 rows x 3 but two dashes; wastage 4 rows with 5 rates.
+        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 9 + 13 + 5) << lang;
+        EXPECT_GT(filled("C6EFCE"), 0);
+        EXPECT_GT(filled("FFEB9C"), 0);
+        EXPECT_GT(filled("FFC7CE"), 0);
+        // A figure is a picture paragraph captioned below (the crest of the
+        // letterhead has no caption).
+        EXPECT_EQ(body.count("//w:p[.//w:drawing][following-sibling::w:p[1]/w:pPr/w:pStyle/@w:val='Caption']"), 4)
+            << lang;
+        if (lang == "fr") EXPECT_NE(body.text().find("84\u00A0%"), std::string::npos);
+        const fs::path keep = corvane::testing::output_dir("halvern/immunization");
+        fs::copy_file(docx, keep / docx.filename(), fs::copy_options::overwrite_existing);
+    }
+}

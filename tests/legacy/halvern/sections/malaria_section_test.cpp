@@ -1,0 +1,612 @@
+// Section 8 (malaria) on small data trees: the body against golden
+// Markdown in both languages for a quarter (older and newer form lines, its
+// three months) and for a month of the older form with empty denominators;
+// then the thresholds of its sentences and grades at their bounds, the
+// older and newer readings of one facility, the facility table's order, the
+// monthly figure and the charts' pictures.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/files.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "plot/png.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace charts = corvane::legacy::halvern::charts;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::Json;
+
+namespace {
+
+// The malaria form's lines, older (through 2025) and newer (2026) wording,
+// and the activity report's.
+const std::string SUSP_OLD = "VURU_2.1.Nombre de cas suspects de paludisme (simple ou grave)";
+const std::string TESTED_OLD = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+const std::string ACT_OLD = "VURU_3.3.Nombre de cas de paludisme simple confirmés et traités par les ACT";
+const std::string SEVCONF_OLD = "VURU_3.6.Nombre de cas d'hospitalisation pour paludisme grave confirmé";
+const std::string SEVTREAT_OLD =
+    "VURU_3.9.Nombre de cas de paludisme grave confirmés traités par les antipaludiques injectables";
+const std::string SUSP_SIMPLE = "VURU_2026_2.2.Nombre de cas suspects de paludisme simple (paludisme simple clinique)";
+const std::string SUSP_SEVERE = "VURU_2026_2.3.Nombre de cas hospitalisés pour suspicion de paludisme grave";
+const std::string TESTED_RDT =
+    "VURU_2026_2.5.Nombre de cas suspects de paludisme (simple et grave) testés par Test de Diagnostic Rapide (TDR)";
+const std::string TESTED_MICRO =
+    "VURU_2026_2.6.Nombre de cas suspects de paludisme (simple et grave) testés par microscopie";
+const std::string SIMPLE_OLD = "VURU_3.1.Nombre de cas de paludisme simple avec test positif";
+const std::string SIMPLE_CHECKED = "VURU_Supervision_Cas de paludisme simple avec test positif vérifiés";
+const std::string MAL_DEATHS_MONTH = "RMA2026_6.1_6.Nombre de décès dus au paludisme";
+const std::string MAL_DEATHS_CAUSE = "RMA2026_5.1_10.Deces_Paludisme";
+const std::string SIMPLE_RDT = "VURU_2026_3.4.Nombre de cas de paludisme simple avec TDR positif";
+const std::string SIMPLE_MICRO = "VURU_2026_3.5.Nombre de cas de paludisme simple avec microscopie positive";
+const std::string SEV_RDT = "VURU_2026_3.7.Nombre de cas d'hospitalisation pour paludisme grave confirmé par TDR";
+const std::string ACT_AL =
+    "VURU_2026_4.7.Cas de paludisme simple confirmés traités avec la combinaison Artémether - Luméfantrine (AL)";
+const std::string ACT_OTHER = "VURU_2026_4.9.Cas de paludisme simple confirmés traités par les autres ACT";
+const std::string INJ_ARTESUNATE =
+    "VURU_2026_4.11.Cas de paludisme grave confirmés traités avec artésunate injectable";
+const std::string POS_PF = "VURU_2026_4.14.TDR positifs (Plasmodium falciparum seulement)";
+const std::string POS_MIXED = "VURU_2026_4.15.TDR positifs (Plasmodium falciparum et autres espèces)";
+const std::string RDT_DONE = "VURU_2026_4.17.Nombre total de TDR réalisés";
+const std::string MAL_CONS = "RMA2026_5.1_1.Cons_Paludisme";
+const std::string ALL_CONS = "RMA2026_2.1_1.Nombre total de consultations";
+const std::string MAL_DEATHS = "VURU_5.2.Nombre de décès dû au paludisme";
+const std::string HTA_DEATHS = "RMA2026_5.1_11.Deces_Maladies hypertensives";
+const std::string TPI2 = "VURU_1.2.Nombre de femmes enceintes ayant reçu la TPI 2 en CPN";
+const std::string TPI3 = "VURU_1.3.Nombre de femmes enceintes ayant reçu la TPI 3 en CPN";
+const std::string MILDA = "VURU_1.5.Nombre de moustiquaires (MILDA) distribuées aux femmes enceintes";
+const std::string POPULATION = "Population_Totale (les deux sexe)";
+
+// The quarter over the four facilities: Alpha fills both forms, Beta the
+// newer one, Gamma and Delta the older one; Gamma has 19 RDTs, Delta 19
+// suspected cases.
+Json malaria_quarter() {
+    Json doc = document("District Dunor",
+                        {
+                            row4(SUSP_OLD, 400, -1, 120, 19),
+                            row4(SUSP_SIMPLE, 330, 250, -1, -1),
+                            row4(SUSP_SEVERE, 50, 30, -1, -1),
+                            row4(TESTED_OLD, 390, -1, 100, 19),
+                            row4(TESTED_RDT, 350, 260, -1, -1),
+                            row4(TESTED_MICRO, 20, 10, -1, -1),
+                            row4(RDT_DONE, 350, 260, 19, 20),
+                            row4(POS_PF, 180, 150, -1, 12),
+                            row4(POS_MIXED, 10, 5, -1, -1),
+                            row4(SIMPLE_RDT, 170, 140, -1, -1),
+                            row4(SIMPLE_MICRO, 8, 4, -1, -1),
+                            row4(SEVCONF_OLD, 20, -1, 6, -1),
+                            row4(SEV_RDT, 18, 11, -1, -1),
+                            row4(ACT_OLD, 170, -1, 0, -1),
+                            row4(ACT_AL, 150, 130, -1, -1),
+                            row4(ACT_OTHER, 25, 10, -1, -1),
+                            row4(SEVTREAT_OLD, 19, -1, 6, -1),
+                            row4(INJ_ARTESUNATE, -1, 11, -1, -1),
+                            row4(MAL_CONS, 250, 200, 100, 50),
+                            row4(ALL_CONS, 1200, 900, 600, 300),
+                            row4(MAL_DEATHS, 2, 1, -1, -1),
+                            row4(HTA_DEATHS, 4, -1, -1, -1),
+                            row4(TPI2, 200, 150, 100, 50),
+                            row4(TPI3, 150, 100, 70, 30),
+                            row4(MILDA, 170, 120, 80, 50),
+                            row4(ANC1, 200, 150, 100, 50),
+                        },
+                        "2026Q1");
+    doc["months_included"] = 3;
+    return doc;
+}
+
+// A month of the older form: no confirmation, no treatment, no death line
+// and no population, so every share but the tested one lacks its
+// denominator.
+Json malaria_month() {
+    return document("District Dunor",
+                    {row4(SUSP_OLD, 50, 30, -1, -1), row4(TESTED_OLD, 45, 28, -1, -1), row4(RDT_DONE, 45, -1, -1, -1)},
+                    "202511");
+}
+
+Json malaria_bands() { return bands({{POPULATION, 100000}, {EXPECTED, 2500}}); }
+
+class HalvernMalariaSection : public MaternalTree {
+protected:
+    void months(const std::vector<double>& older, const std::vector<double>& newer) const {
+        for (std::size_t m = 0; m < older.size(); ++m) {
+            std::vector<Json> rows{row(SUSP_OLD, {{ALPHA, older[m]}}), row(SIMPLE_RDT, {{ALPHA, double(m)}})};
+            if (m < newer.size()) rows.push_back(row(SUSP_SIMPLE, {{ALPHA, newer[m]}}));
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor", document("District Dunor", rows));
+        }
+    }
+    // The section over these rows, for a period and its months.
+    report::Lines run(const std::vector<Json>& rows, const Json& dpop, int months_covered = 3,
+                      const std::string& period = "2026Q1") {
+        report::Figures figs("District_Dunor", period);
+        report::Trend trend("District_Dunor", period);
+        report::Lines lines = report::malaria_section(document("District Dunor", rows, period), dpop, months_covered,
+                                                      figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        figures = figs.n;
+        return lines;
+    }
+    report::Lines quarter(const std::string& lang) {
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        report::Lines lines = report::malaria_section(malaria_quarter(), malaria_bands(), 3, figs, trend,
+                                                      std::nullopt, "Q1 2026", "DUNOR");
+        figures = figs.n;
+        return lines;
+    }
+    // The one line that starts with `prefix` (empty when none, failing when
+    // several).
+    static std::string starting(const report::Lines& lines, const std::string& prefix) {
+        std::string found;
+        for (const auto& line : lines)
+            if (line.rfind(prefix, 0) == 0) {
+                EXPECT_TRUE(found.empty()) << "twice: " << prefix;
+                found = line;
+            }
+        return found;
+    }
+    int figures = 0;
+};
+
+}  // namespace
+
+TEST_F(HalvernMalariaSection, QuarterGoldenInBothLanguages) {
+    months({5, 0, 7}, {0, 9, 3});
+    for (const std::string lang : {"en", "fr"}) {
+        const report::Lines lines = quarter(lang);
+        expect_golden_lines(lines, lang == "fr" ? "malaria_quarter_fr.md" : "malaria_quarter.md");
+        EXPECT_EQ(figures, 3) << lang;
+    }
+}
+
+TEST_F(HalvernMalariaSection, OlderFormMonthGoldenInBothLanguages) {
+    // A month has no monthly figure; one facility with 20 or more RDTs is
+    // not singled out; one share item draws no bars.
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "202511");
+        report::Trend trend("District_Dunor", "202511");
+        const report::Lines lines = report::malaria_section(malaria_month(), Json::object(), 1, figs, trend,
+                                                            std::nullopt, "November 2025", "DUNOR");
+        expect_golden_lines(lines, lang == "fr" ? "malaria_month_fr.md" : "malaria_month.md");
+        EXPECT_EQ(figs.n, 0) << lang;
+    }
+    EXPECT_TRUE(figure_pictures(figure_dir("202511")).empty());
+}
+
+TEST_F(HalvernMalariaSection, ZeroDenominatorsShowTheNotAvailableTextWithoutAGrade) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const report::Lines lines = run({row(SUSP_OLD, {{ALPHA, 10}})}, Json::object(), 1, "202601");
+        const std::string na = lang == "fr" ? "n/d" : "n/a";
+        for (const std::string label :
+             {lang == "fr" ? "| Cas graves (% des confirmés) | " : "| Severe cases (% of confirmed) | ",
+              lang == "fr" ? "| Cas simples traités par ACT | " : "| Simple cases treated with ACT | ",
+              lang == "fr" ? "| Cas graves traités par injectables | " : "| Severe cases treated with injectables | "})
+            EXPECT_EQ(starting(lines, label).substr(label.size(), na.size() + 3), na + " | ") << label;
+        // Nothing tested of ten suspected: a graded 0%.
+        EXPECT_NE(starting(lines, lang == "fr" ? "| Respect du tester" : "| Test-before-treat").find("{{R}}0"),
+                  std::string::npos);
+        EXPECT_EQ(holding(lines, "{{G}}n/"), 0u);
+        EXPECT_EQ(holding(lines, "{{R}}n/"), 0u);
+    }
+}
+
+TEST_F(HalvernMalariaSection, NoSuspectedCaseAndNoRdtGiveTheNoDataLine) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        // Confirmed cases and deaths alone are no malaria data of the period.
+        const auto lines =
+            run({row(SIMPLE_RDT, {{ALPHA, 5}}), row(MAL_DEATHS, {{ALPHA, 1}}), row(SUSP_OLD, {{ALPHA, 0}})},
+                malaria_bands());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], lang == "en"
+                                ? "_No malaria programme data reported in DHIS2 for this period._"
+                                : "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._");
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernMalariaSection, RdtsWithoutSuspectedCases) {
+    const auto lines = run({row(RDT_DONE, {{ALPHA, 10}}), row(POS_PF, {{ALPHA, 4}})}, Json::object(), 1, "202601");
+    EXPECT_EQ(lines.front(),
+              "Health facilities of the district received **0** suspected malaria cases during Q1 2026; **0** (n/a) "
+              "were tested and **0** confirmed, giving a test positivity rate of **40.0%**. No malaria death was "
+              "recorded in the period.");
+    // No testing sentence, no facility table.
+    EXPECT_EQ(holding(lines, "Testing covered"), 0u);
+    EXPECT_EQ(holding(lines, "### Malaria indicators per health facility"), 0u);
+    EXPECT_EQ(lines.back(), "");
+}
+
+TEST_F(HalvernMalariaSection, SuspectedCasesWithoutRdts) {
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 30}, {BETA, 25}})}, Json::object(), 1, "202601");
+    EXPECT_NE(lines.front().find("giving a test positivity rate of **n/a**."), std::string::npos);
+    EXPECT_EQ(holding(lines, "shows the highest test positivity"), 0u);
+    EXPECT_EQ(figures, 0);
+}
+
+TEST_F(HalvernMalariaSection, BurdenSentencesAtTheirBounds) {
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        Json dpop;
+        std::string present, absent;
+    };
+    const Json no_bands = Json::object();
+    const Case cases[] = {
+        {"severe share of 30 ends plainly",
+         {row(SUSP_OLD, {{ALPHA, 1000}}), row(SIMPLE_RDT, {{ALPHA, 70}}), row(SEVCONF_OLD, {{ALPHA, 30}})},
+         no_bands, "**30%** of confirmed cases were severe.", "a high proportion"},
+        {"severe share of 30.6 is high",
+         {row(SUSP_OLD, {{ALPHA, 1000}}), row(SIMPLE_RDT, {{ALPHA, 694}}), row(SEVCONF_OLD, {{ALPHA, 306}})},
+         no_bands,
+         "**31%** of confirmed cases were severe — a high proportion that may reflect late care-seeking or delayed "
+         "treatment.",
+         ""},
+        {"deaths without population: no mortality sentence at all",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(MAL_DEATHS, {{ALPHA, 2}})}, no_bands, "", "malaria death"},
+        {"deaths with population: the rate and the case fatality of no confirmed case",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(MAL_DEATHS, {{ALPHA, 2}})}, bands({{POPULATION, 40000}}),
+         "**2** malaria deaths were recorded (**20.0 per 100,000 inhabitants**; CFR n/a).", ""},
+        {"incidence whatever the confirmed cases",
+         {row(SUSP_OLD, {{ALPHA, 100}})}, bands({{POPULATION, 40000}}),
+         "The confirmed-case incidence stands at **0 per 1,000 inhabitants (annualised)**.", ""},
+        {"no consultation total: no proportional morbidity",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(MAL_CONS, {{ALPHA, 20}})}, no_bands, "", "proportional morbidity"},
+        {"old and new form of one facility: the larger, not the sum",
+         {row(SUSP_OLD, {{ALPHA, 40}}), row(SUSP_SIMPLE, {{ALPHA, 30}}), row(SUSP_SEVERE, {{ALPHA, 5}})}, no_bands,
+         "received **40** suspected malaria cases", ""},
+    };
+    for (const auto& c : cases) {
+        const auto lines = run(c.rows, c.dpop, 3);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        if (!c.present.empty())
+            EXPECT_NE(lines.front().find(c.present), std::string::npos) << c.what << "\n" << lines.front();
+        if (!c.absent.empty())
+            EXPECT_EQ(lines.front().find(c.absent), std::string::npos) << c.what << "\n" << lines.front();
+    }
+}
+
+TEST_F(HalvernMalariaSection, FrenchDeathsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    for (const auto& [deaths, text] : std::vector<std::pair<double, std::string>>{
+             {1, "**1** décès dû au paludisme a été enregistré (**"},
+             {2, "**2** décès dus au paludisme ont été enregistrés (**"}}) {
+        const auto lines =
+            run({row(SUSP_OLD, {{ALPHA, 100}}), row(MAL_DEATHS, {{ALPHA, deaths}})}, bands({{POPULATION, 40000}}), 3);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front().find(text), std::string::npos) << lines.front();
+    }
+}
+
+TEST_F(HalvernMalariaSection, HighestPositivityLine) {
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        std::string line;  // empty: no line and no chart
+    };
+    const Case cases[] = {
+        {"one facility of 20 RDTs or more is not singled out",
+         {row(RDT_DONE, {{ALPHA, 19}, {BETA, 30}}), row(POS_PF, {{ALPHA, 19}, {BETA, 3}})}, ""},
+        {"20 RDTs count",
+         {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 10}, {BETA, 3}})},
+         "**CSI Alpha** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation."},
+        {"a tie goes to the first in the document",
+         {row(RDT_DONE, {{BETA, 40}, {ALPHA, 20}}), row(POS_PF, {{ALPHA, 10}, {BETA, 20}})},
+         "**CSI Beta** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation."},
+        {"exactly 100 is a priority",
+         {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 20}})},
+         "**CSI Alpha** shows the highest test positivity (100%); it should be prioritised for vector control and "
+         "community sensitisation."},
+        {"100.4 is above 100, written 100%",
+         {row(RDT_DONE, {{ALPHA, 250}, {BETA, 30}}), row(POS_PF, {{ALPHA, 250}}), row(POS_MIXED, {{ALPHA, 1}})},
+         "**CSI Alpha** shows the highest test positivity (100%) — above 100%, indicating positives reported without "
+         "matching tests; diagnostic recording must be verified."},
+        {"a name is made safe for a line",
+         {row(RDT_DONE, {{"CSI Star\nNord", 20}, {BETA, 30}}), row(POS_PF, {{"CSI Star\nNord", 20}})},
+         "**CSI Star Nord** shows the highest test positivity (100%); it should be prioritised for vector control and "
+         "community sensitisation."},
+    };
+    for (const auto& c : cases) {
+        const auto lines = run(c.rows, Json::object(), 1, "202601");
+        const std::string line = starting(lines, "**");
+        EXPECT_EQ(line, c.line) << c.what;
+        EXPECT_EQ(figures, c.line.empty() ? 0 : 1) << c.what;
+        if (!c.line.empty()) {
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines[2], "![Figure 1: Malaria test positivity rate per health facility, Q1 2026]"
+                                "(figures/District_Dunor_202601/fig01.png)")
+                << c.what;
+        }
+    }
+}
+
+TEST_F(HalvernMalariaSection, CaseManagementClausesAtTheirBounds) {
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        Json dpop;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"testing of exactly 90 is in line",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}})}, Json::object(),
+         "Testing covered **90%** of suspected cases, in line with the test-before-treat policy."},
+        {"testing of 89.9 calls for a test",
+         {row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 899}})}, Json::object(),
+         "Testing covered **90%** of suspected cases — every suspected case must receive a test before treatment."},
+        {"ACT of 105 ends plainly",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 105}})}, Json::object(),
+         "**105%** of confirmed simple cases were treated with ACTs."},
+        {"ACT of exactly 110 ends plainly",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 110}})}, Json::object(),
+         "**110%** of confirmed simple cases were treated with ACTs."},
+        {"ACT of 110.5 is a data-quality issue",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 200}}), row(ACT_AL, {{ALPHA, 221}})}, Json::object(),
+         "**110%** of confirmed simple cases were treated with ACTs (above 100% — treatment reported without "
+         "matching confirmations, a data-quality issue)."},
+        {"ACT of one facility under both forms: the larger",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 60}}),
+          row(ACT_AL, {{ALPHA, 50}}), row(ACT_OTHER, {{ALPHA, 20}})},
+         Json::object(), "**70%** of confirmed simple cases were treated with ACTs."},
+        {"IPT3 of exactly 80 ends plainly",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(TPI3, {{ALPHA, 960}})}, bands({{EXPECTED, 4800}}),
+         "IPT3 coverage among expected pregnant women reached **80%**."},
+        {"IPT3 below 80 must be strengthened",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(TPI3, {{ALPHA, 959}})}, bands({{EXPECTED, 4800}}),
+         "IPT3 coverage among expected pregnant women reached **80%** — intermittent preventive treatment must be "
+         "strengthened at ANC."},
+        {"severe cases treated, no threshold",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(SEV_RDT, {{ALPHA, 4}}), row(INJ_ARTESUNATE, {{ALPHA, 1}})}, Json::object(),
+         "**25%** of confirmed severe cases received injectable antimalarials."},
+        {"LLINs at ANC, no threshold",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(MILDA, {{ALPHA, 3}}), row(ANC1, {{ALPHA, 4}})}, Json::object(),
+         "LLIN distribution at ANC covered **75%** of women received at ANC1."},
+    };
+    for (const auto& c : cases) {
+        const auto lines = run(c.rows, c.dpop, 3);
+        ASSERT_GE(lines.size(), 2u) << c.what;
+        EXPECT_EQ(lines[1], c.sentence) << c.what;
+        EXPECT_EQ(figures, 0) << c.what;
+    }
+}
+
+TEST_F(HalvernMalariaSection, NoCaseManagementItemNoParagraph) {
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 10}})}, Json::object(), 1, "202601");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "### Malaria performance and surveillance indicators");
+}
+
+TEST_F(HalvernMalariaSection, TwoItemsNoBarsThreeItemsBars) {
+    const std::vector<Json> two{row(SUSP_OLD, {{ALPHA, 10}}), row(TESTED_OLD, {{ALPHA, 9}}),
+                                row(SIMPLE_RDT, {{ALPHA, 5}}), row(ACT_OLD, {{ALPHA, 5}})};
+    run(two, Json::object(), 1, "202601");
+    EXPECT_EQ(figures, 0);
+    std::vector<Json> three = two;
+    three.push_back(row(MILDA, {{ALPHA, 3}}));
+    three.push_back(row(ANC1, {{ALPHA, 4}}));
+    const auto lines = run(three, Json::object(), 1, "202601");
+    EXPECT_EQ(figures, 1);
+    EXPECT_EQ(lines[2], "![Figure 1: Performance of malaria case management and prevention indicators]"
+                        "(figures/District_Dunor_202601/fig01.png)");
+}
+
+TEST_F(HalvernMalariaSection, IndicatorTableGradesAtTheirBounds) {
+    struct Case {
+        std::vector<Json> rows;
+        Json dpop;
+        std::string row;
+    };
+    const std::string sev = "| Severe cases (% of confirmed) | ";
+    const std::string act = "| Simple cases treated with ACT | ";
+    const std::string ipt2 = "| IPT2 coverage (pregnant women) | ";
+    const std::string llin = "| LLIN (MILDA) distributed in ANC | ";
+    const Json none = Json::object();
+    const Json pregnant = bands({{EXPECTED, 1000}});
+    const auto base = [](std::vector<Json> more) {
+        more.push_back(row(SUSP_OLD, {{ALPHA, 1}}));
+        return more;
+    };
+    const Case cases[] = {
+        {base({row(SIMPLE_RDT, {{ALPHA, 90}}), row(SEVCONF_OLD, {{ALPHA, 10}})}), none, sev + "{{G}}10.0% | <10% |"},
+        {base({row(SIMPLE_RDT, {{ALPHA, 75}}), row(SEVCONF_OLD, {{ALPHA, 25}})}), none, sev + "{{Y}}25.0% | <10% |"},
+        {base({row(SIMPLE_RDT, {{ALPHA, 749}}), row(SEVCONF_OLD, {{ALPHA, 251}})}), none, sev + "{{R}}25.1% | <10% |"},
+        {base({row(SIMPLE_RDT, {{ALPHA, 10000}}), row(ACT_OLD, {{ALPHA, 9496}})}), none, act + "{{Y}}95.0% | ≥95% |"},
+        {base({row(SIMPLE_RDT, {{ALPHA, 1000}}), row(ACT_OLD, {{ALPHA, 950}})}), none, act + "{{G}}95.0% | ≥95% |"},
+        {base({row(SIMPLE_RDT, {{ALPHA, 1000}}), row(ACT_OLD, {{ALPHA, 799}})}), none, act + "{{R}}79.9% | ≥95% |"},
+        {base({row(TPI2, {{ALPHA, 600}})}), pregnant, ipt2 + "{{G}}60.0% | ≥60% |"},
+        {base({row(TPI2, {{ALPHA, 400}})}), pregnant, ipt2 + "{{Y}}40.0% | ≥60% |"},
+        {base({row(TPI2, {{ALPHA, 399}})}), pregnant, ipt2 + "{{R}}39.9% | ≥60% |"},
+        {base({row(MILDA, {{ALPHA, 800}}), row(ANC1, {{ALPHA, 1000}})}), none, llin + "{{G}}80.0% | ≥80% |"},
+        {base({row(MILDA, {{ALPHA, 500}}), row(ANC1, {{ALPHA, 1000}})}), none, llin + "{{Y}}50.0% | ≥80% |"},
+        {base({row(MILDA, {{ALPHA, 499}}), row(ANC1, {{ALPHA, 1000}})}), none, llin + "{{R}}49.9% | ≥80% |"},
+    };
+    for (const auto& c : cases) {
+        const auto lines = run(c.rows, c.dpop, 12, "2026");
+        EXPECT_EQ(starting(lines, c.row.substr(0, c.row.find(" | ", 2) + 3)), c.row);
+    }
+}
+
+TEST_F(HalvernMalariaSection, IndicatorTableRowsFollowTheirDenominators) {
+    // No population: neither rate row; no pregnant women: no IPT rows; no
+    // ANC1: no LLIN row; no death at all: proportional mortality n/a.
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 10}}), row(TPI2, {{ALPHA, 5}}), row(MILDA, {{ALPHA, 5}})},
+                           bands({{EXPECTED, 0}}), 3);
+    EXPECT_EQ(holding(lines, "| Incidence per 1,000"), 0u);
+    EXPECT_EQ(holding(lines, "| Deaths per 100,000"), 0u);
+    EXPECT_EQ(holding(lines, "| IPT"), 0u);
+    EXPECT_EQ(holding(lines, "| LLIN"), 0u);
+    EXPECT_EQ(starting(lines, "| Proportional mortality"), "| Proportional mortality (of all deaths) | n/a |  |");
+    EXPECT_EQ(starting(lines, "| Proportional morbidity"),
+              "| Proportional morbidity (of all consultations) | n/a |  |");
+    // Other causes of death count in the proportional mortality.
+    const auto with_deaths =
+        run({row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 1}}), row(HTA_DEATHS, {{ALPHA, 3}})},
+            bands({{POPULATION, 1200}}), 12, "2026");
+    EXPECT_EQ(starting(with_deaths, "| Proportional mortality"),
+              "| Proportional mortality (of all deaths) | 25.0% |  |");
+    EXPECT_EQ(starting(with_deaths, "| Deaths per 100,000"),
+              "| Deaths per 100,000 inhabitants (annualised) | 83.3 |  |");
+}
+
+TEST_F(HalvernMalariaSection, FacilityTable) {
+    const std::string long_name = "Centre de Sante Integre de la Grande Riviere | Nord";
+    const auto lines = run(
+        {
+            // The newer form's facility first in the document: equal counts
+            // keep the older form's facilities first.
+            row(SUSP_SIMPLE, {{BETA, 50}}),
+            row(SUSP_OLD, {{ALPHA, 50}, {GAMMA, 19}, {DELTA, 20}, {long_name, 1000}}),
+            row(TESTED_OLD, {{ALPHA, 473}, {DELTA, 20}}),
+            row(TESTED_RDT, {{BETA, 40}}),
+            row(RDT_DONE, {{ALPHA, 40}}),
+            row(POS_PF, {{ALPHA, 10}}),
+            row(SIMPLE_RDT, {{ALPHA, 9}}),
+            row(SEVCONF_OLD, {{ALPHA, 1}}),
+        },
+        Json::object(), 1, "202601");
+    const auto at = std::find(lines.begin(), lines.end(), "### Malaria indicators per health facility");
+    ASSERT_NE(at, lines.end());
+    const report::Lines table(at, lines.end());
+    EXPECT_EQ(table, (report::Lines{
+                         "### Malaria indicators per health facility",
+                         "| Health facility | Suspected | Tested | Positivity | Severe % |",
+                         "|---|---|---|---|---|",
+                         // A facility without a tested, RDT or confirmed value
+                         // has no share of it, not 0 %.
+                         "| Centre de Sante Integre de la Gr | 1,000 | — | — | — |",
+                         "| CSI Alpha | 50 | {{G}}946% | 25% | {{G}}10% |",
+                         "| CSI Beta | 50 | {{Y}}80% | — | — |",
+                         "| CMA Delta | 20 | {{G}}100% | — | — |",
+                         "",
+                     }));
+}
+
+TEST_F(HalvernMalariaSection, FacilityNamesAreCutThenMadeSafe) {
+    const auto lines =
+        run({row(SUSP_OLD, {{"CSI A|B", 30}, {"CSI 012345678901234567890123456|89", 25}})}, Json::object(), 1,
+            "202601");
+    EXPECT_EQ(holding(lines, "| CSI A\u2223B | 30 | "), 1u);
+    EXPECT_EQ(holding(lines, "| CSI 012345678901234567890123456\u2223 | 25 | "), 1u);
+}
+
+TEST_F(HalvernMalariaSection, FacilityTestedShareOf94Point6ShowsAsYellow95) {
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 946}})}, Json::object(), 1,
+                           "202601");
+    // No RDT and no confirmed case: those cells are missing, not 0 %.
+    EXPECT_EQ(starting(lines, "| CSI Alpha | "), "| CSI Alpha | 1,000 | {{Y}}95% | — | — |");
+}
+
+TEST_F(HalvernMalariaSection, MonthlyFigureTakesTheLargerFormPerMonth) {
+    months({5, 0, 7}, {0, 9, 3});
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 12}})}, Json::object());
+    EXPECT_EQ(figures, 1);
+    const std::string sentence = "The malaria burden peaks around **Feb** (figure 1), which should guide the timing "
+                                 "of vector-control campaigns.";
+    const auto at = std::find(lines.begin(), lines.end(), sentence);
+    ASSERT_NE(at, lines.end());
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(*(at + 1), "![Figure 1: Monthly suspected and confirmed malaria cases, Q1 2026]"
+                         "(figures/District_Dunor_2026Q1/fig01.png)");
+}
+
+TEST_F(HalvernMalariaSection, MonthlyPeakTieNamesTheEarlierMonth) {
+    months({9, 4, 9}, {});
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 22}})}, Json::object());
+    EXPECT_EQ(holding(lines, "peaks around **Jan** (figure 1)"), 1u);
+}
+
+TEST_F(HalvernMalariaSection, NoMonthlyFigureForOneMonthOfDataOrNoCases) {
+    struct Case {
+        const char* what;
+        std::vector<double> older;
+    };
+    for (const Case& c : {Case{"one month with a document", {5}}, Case{"every month without a case", {0, 0, 0}}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root() / "202601");
+        fs::remove_all(root() / "202602");
+        fs::remove_all(root() / "202603");
+        months(c.older, {});
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 5}})}, Json::object());
+        EXPECT_EQ(figures, 0);
+        EXPECT_EQ(holding(lines, "peaks around"), 0u);
+        EXPECT_TRUE(figure_pictures(figure_dir("2026Q1")).empty());
+    }
+}
+
+TEST_F(HalvernMalariaSection, FiguresArePicturesOfTheirKind) {
+    months({5, 0, 7}, {0, 9, 3});
+    const report::Lines lines = quarter("en");
+    const std::vector<std::pair<std::string, double>> kinds = {
+        {"positivity per facility", charts::barh_facilities_height(3)},
+        {"case management", 3.0},
+        {"monthly cases", 2.8},
+    };
+    std::vector<std::string> figure_lines;
+    for (const std::string& line : lines)
+        if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
+    expect_figure_pictures(figure_lines, kinds, "2026Q1");
+}
+
+TEST_F(HalvernMalariaSection, SameInputsSameMarkdownAndPictures) {
+    months({5, 0, 7}, {0, 9, 3});
+    const report::Lines first = quarter("fr");
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
+    const report::Lines again = quarter("fr");
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}
+
+TEST_F(HalvernMalariaSection, BothFormsConfirmedCasesInOneQuarter) {
+    // Alpha keeps the older form's one line of confirmed simple cases, Beta
+    // the 2026 form's RDT and microscopy lines, Gamma fills both (equal);
+    // the supervision's recount is no monthly figure.
+    const auto lines = run(
+        {
+            row4(SUSP_OLD, 300, -1, 100, -1),
+            row4(SUSP_SIMPLE, -1, 200, 100, -1),
+            row4(TESTED_OLD, 290, -1, 95, -1),
+            row4(TESTED_RDT, -1, 190, 95, -1),
+            row4(SIMPLE_OLD, 100, -1, 50, -1),
+            row4(SIMPLE_RDT, -1, 60, 45, -1),
+            row4(SIMPLE_MICRO, -1, 10, 5, -1),
+            row4(SIMPLE_CHECKED, 999, -1, -1, -1),
+            row4(SEVCONF_OLD, 10, -1, -1, -1),
+            row4(ACT_OLD, 95, -1, 50, -1),
+        },
+        malaria_bands());
+    // 100 + 70 + 50 simple, 10 severe.
+    EXPECT_EQ(starting(lines, "| Confirmed cases |"), "| Confirmed cases | 230 |  |");
+    EXPECT_NE(lines[0].find("**230** confirmed"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("**4%** of confirmed cases were severe."), std::string::npos) << lines[0];
+    EXPECT_EQ(starting(lines, "| Simple cases treated with ACT |"), "| Simple cases treated with ACT | {{R}}65.9% | ≥95% |")
+        << "145 of 220";
+    // Alpha's severe share is 10 of its 110 confirmed cases.
+    EXPECT_EQ(starting(lines, "| CSI Alpha |"), "| CSI Alpha | 300 | {{G}}97% | — | {{G}}9% |");
+}
+
+TEST_F(HalvernMalariaSection, DeathsOnTheMonthlyFormsCountOnce) {
+    // Alpha's 2 deaths stand on the morbidity block and on the monthly
+    // malaria line ("dus"), Beta's 1 on the malaria form only.
+    const auto lines = run(
+        {
+            row4(SUSP_OLD, 300, 200, -1, -1),
+            row4(SIMPLE_OLD, 100, 80, -1, -1),
+            row4(MAL_DEATHS_CAUSE, 2, -1, -1, -1),
+            row4(MAL_DEATHS_MONTH, 2, -1, -1, -1),
+            row4(MAL_DEATHS, 0, 1, -1, -1),
+        },
+        malaria_bands());
+    EXPECT_EQ(starting(lines, "| Malaria deaths |"), "| Malaria deaths | 3 |  |");
+    EXPECT_NE(lines[0].find("**3** malaria deaths were recorded"), std::string::npos) << lines[0];
+    // No other cause of death: malaria is all of them.
+    EXPECT_EQ(starting(lines, "| Proportional mortality"), "| Proportional mortality (of all deaths) | 100.0% |  |");
+}

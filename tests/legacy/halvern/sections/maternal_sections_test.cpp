@@ -1,0 +1,530 @@
+// Sections 3, 4, 5, 6, 6b and 13 on a small district: the Markdown of each
+// builder against golden files in both languages, their figures (numbered on
+// in report order, one PNG each, 150 dpi, as high as their kind draws), the
+// same bytes again for the same inputs, and the edges of sections 3 and 4.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/files.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace charts = corvane::legacy::halvern::charts;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+struct Built {
+    std::vector<std::pair<std::string, report::Lines>> sections;  // (golden stem, lines) in report order
+    int figures = 0;
+};
+
+class HalvernMaternalSections : public MaternalTree {
+protected:
+    // The six builders in report order over the quarter, one Figures.
+    Built build(const std::string& lang) const {
+        i18n::set_lang(lang);
+        const Json doc = quarter_document();
+        const Json dpop = bands({{EXPECTED, 10000}, {FAP, 40000}});
+        const std::optional<Json> prev = corvane::testing::document("District Dunor", {row(ANC4, {{ALPHA, 400}})});
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const std::string plabel = "Q1 2026";
+        Built out;
+        out.sections.emplace_back("prenatal",
+                                  report::prenatal_section(doc, dpop, 3, figs, trend, prev, plabel, "DUNOR"));
+        out.sections.emplace_back("deliveries",
+                                  report::deliveries_section(doc, dpop, 3, figs, trend, prev, plabel, "DUNOR"));
+        out.sections.emplace_back("postnatal_mother", report::postnatal_mother_section(doc, figs, plabel));
+        out.sections.emplace_back("postnatal_newborn", report::postnatal_newborn_section(doc, figs, plabel));
+        out.sections.emplace_back("family_planning",
+                                  report::family_planning_section(doc, dpop, 3, figs, trend, plabel));
+        out.sections.emplace_back("civil_status", report::civil_status_section(doc, figs, plabel));
+        out.figures = figs.n;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(HalvernMaternalSections, GoldenMarkdownInBothLanguages) {
+    district();
+    for (const std::string lang : {"en", "fr"}) {
+        const Built built = build(lang);
+        for (const auto& [stem, lines] : built.sections)
+            expect_golden_lines(lines, stem + (lang == "fr" ? "_fr" : "") + ".md");
+        EXPECT_EQ(built.figures, 11) << lang;
+    }
+}
+
+TEST_F(HalvernMaternalSections, NoDataLinesInBothLanguages) {
+    // A quarter with only figures none of the six sections reads: one line
+    // each, no figure.
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const Json doc = document("District Dunor", {row("RMA2026_9.1_1.Medecin generaliste", {{ALPHA, 2}})}, "2026Q1");
+        const Json dpop = bands({{EXPECTED, 10000}, {FAP, 40000}});
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        report::Lines all;
+        for (const report::Lines& lines :
+             {report::prenatal_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+              report::deliveries_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+              report::postnatal_mother_section(doc, figs, "Q1 2026"),
+              report::postnatal_newborn_section(doc, figs, "Q1 2026"),
+              report::family_planning_section(doc, dpop, 3, figs, trend, "Q1 2026"),
+              report::civil_status_section(doc, figs, "Q1 2026")}) {
+            EXPECT_EQ(lines.size(), 1u);
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        expect_golden_lines(all, lang == "fr" ? "no_data_fr.md" : "no_data.md");
+        EXPECT_EQ(figs.n, 0);
+    }
+}
+
+TEST_F(HalvernMaternalSections, FiguresRunOnInReportOrderOnePictureEach) {
+    district();
+    const Built built = build("en");
+    // Each figure's chart kind and the height (inches) it is drawn at.
+    const std::vector<std::pair<std::string, double>> kinds = {
+        {"ANC1 vs ANC4", charts::grouped_pair_height(4)},
+        {"ANC4 across years", 2.6},
+        {"ANC by month", 2.6},
+        {"prenatal performance", 3.0},
+        {"syphilis per facility", charts::barh_facilities_height(4)},
+        {"deliveries and declarations", charts::grouped_pair_height(4)},
+        {"deliveries by month", 2.6},
+        {"mother", 3.0},
+        {"newborn", 3.0},
+        {"method mix", charts::top_causes_height(5)},
+        {"declarations per facility", charts::barh_facilities_height(3)},
+    };
+    expect_figures(built.sections, kinds);
+}
+
+TEST_F(HalvernMaternalSections, SameInputsSameMarkdownAndPictures) {
+    district();
+    const Built first = build("fr");
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
+    const Built again = build("fr");
+    EXPECT_EQ(first.sections, again.sections);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}
+
+// ---- section 3: antenatal care
+
+namespace {
+
+// The section on a document without a period (no multi-year view) and a
+// month's Trend (no monthly chart).
+class HalvernAntenatal : public MaternalTree {
+protected:
+    report::Lines run(const std::vector<Json>& rows, const Json& dpop = bands({{EXPECTED, 12000}}),
+                      const report::PrevDoc& prev = std::nullopt) {
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        report::Lines lines =
+            report::prenatal_section(document("District Dunor", rows), dpop, 12, f, trend, prev, "P", "DUNOR");
+        figures = f.n;
+        return lines;
+    }
+    int figures = 0;
+};
+
+}  // namespace
+
+TEST_F(HalvernAntenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto lines = run({row(ANC4, {{ALPHA, 50}}), row(SYPH, {{ALPHA, 40}}), row(ANC1, {{ALPHA, 0}})});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], lang == "en"
+                                ? "_No antenatal care data reported in DHIS2 for this period._"
+                                : "_Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période._");
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernAntenatal, AttendanceParagraph) {
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        Json dpop;
+        std::string paragraph;
+    };
+    const Case cases[] = {
+        {"a total below ANC1 gives way to the ANC1 map",
+         {row(ANC_TOT, {{ALPHA, 500}, {BETA, 300}}), row(ANC1, {{BETA, 600}, {ALPHA, 400}}),
+          row(ANC4, {{ALPHA, 100}, {BETA, 100}})},
+         bands({{EXPECTED, 12000}}),
+         "A total of **1,000** pregnant women were received at ANC throughout P in the district; the highest number "
+         "was received in **CSI Beta** (600). **1,000** (8.3% of expected) pregnant women were received at ANC1; "
+         "however only **200** (1.7%) were followed up to ANC4, giving the district an ANC drop-off rate of **80%**."},
+        {"a tie names the first met; no ANC4",
+         {row(ANC_TOT, {{GAMMA, 400}, {ALPHA, 400}}), row(ANC1, {{ALPHA, 300}})},
+         bands({{EXPECTED, 12000}}),
+         "A total of **800** pregnant women were received at ANC throughout P in the district; the highest number was "
+         "received in **CS Gamma** (400). **300** (2.5% of expected) pregnant women were received at ANC1."},
+        {"no expected pregnancies: no share, n/a for ANC4",
+         {row(ANC1, {{ALPHA, 1200}}), row(ANC4, {{ALPHA, 400}})},
+         Json::object(),
+         "A total of **1,200** pregnant women were received at ANC throughout P in the district; the highest number "
+         "was received in **CSI Alpha** (1,200). **1,200** pregnant women were received at ANC1; however only "
+         "**400** (n/a) were followed up to ANC4, giving the district an ANC drop-off rate of **67%**."},
+        {"more ANC4 than ANC1: a negative drop-off",
+         {row(ANC1, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})},
+         Json::object(),
+         "A total of **400** pregnant women were received at ANC throughout P in the district; the highest number was "
+         "received in **CSI Alpha** (400). **400** pregnant women were received at ANC1; however only **500** (n/a) "
+         "were followed up to ANC4, giving the district an ANC drop-off rate of **-25%**."},
+        {"no ANC1: the first sentence alone",
+         {row(ANC_TOT, {{ALPHA, 500}}), row(ANC4, {{ALPHA, 120}})},
+         Json::object(),
+         "A total of **500** pregnant women were received at ANC throughout P in the district; the highest number was "
+         "received in **CSI Alpha** (500)."},
+        {"a facility name cannot break its line",
+         {row(ANC1, {{"CSI A\nB", 10}})},
+         Json::object(),
+         "A total of **10** pregnant women were received at ANC throughout P in the district; the highest number was "
+         "received in **CSI A B** (10). **10** pregnant women were received at ANC1."},
+    };
+    for (const Case& c : cases) {
+        const auto lines = run(c.rows, c.dpop);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines[0], c.paragraph) << c.what;
+    }
+}
+
+TEST_F(HalvernAntenatal, CoverageJudgementAtItsBounds) {
+    // 12,000 expected pregnancies over twelve months; the unrounded
+    // coverage is judged (49.99 is written 50.0 and still far below).
+    const std::pair<double, const char*> cases[] = {
+        {5998.8, "**50.0%**, far below the target —"}, {6000, "**50.0%**, below the target —"},
+        {9598.8, "**80.0%**, below the target —"},     {9600, "**80.0%**, close to the target —"},
+        {15600, "**130.0%**, close to the target —"},
+    };
+    for (const auto& [anc4, judged] : cases) {
+        const auto lines = run({row(ANC1, {{ALPHA, 20000}}), row(ANC4, {{ALPHA, anc4}})});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[2], "Total ANC4 coverage for the district stands at " + std::string(judged) +
+                                " most women begin antenatal care too late to complete four visits.");
+    }
+}
+
+TEST_F(HalvernAntenatal, ChangeAgainstThePreviousPeriod) {
+    const std::vector<Json> rows = {row(ANC1, {{ALPHA, 2000}}), row(ANC4, {{ALPHA, 1000}})};
+    const auto para = [&](const report::PrevDoc& prev) {
+        for (const auto& line : run(rows, bands({{EXPECTED, 12000}}), prev))
+            if (line.rfind("Total ANC4 coverage", 0) == 0) return line;
+        return std::string();
+    };
+    EXPECT_TRUE(para(document("District Dunor", {row(ANC4, {{ALPHA, 1000}})}))
+                    .ends_with(" Attendance at ANC4 rose by **0.0%** against the previous period (1,000)."));
+    EXPECT_TRUE(para(document("District Dunor", {row(ANC4, {{ALPHA, 1250}})}))
+                    .ends_with(" Attendance at ANC4 fell by **20.0%** against the previous period (1,250)."));
+    EXPECT_TRUE(para(document("District Dunor", {row(ANC4, {{ALPHA, 0}})})).ends_with("four visits."));
+    EXPECT_TRUE(para(Json::object()).ends_with("four visits."));
+    EXPECT_TRUE(para(std::nullopt).ends_with("four visits."));
+}
+
+TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
+    // 1,000 women at ANC1: each count is its rate times ten.
+    struct Case {
+        std::vector<Json> rows;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {{row(SYPH, {{ALPHA, 800}})},
+         "High performance is noted in syphilis testing, with **80.0%** of women in ANC having received a syphilis "
+         "test, indicating effective screening practices."},
+        {{row(SYPH, {{ALPHA, 799.9}})},
+         "Syphilis testing covered **80.0%** of women in ANC having received a syphilis test — screening needs "
+         "strengthening."},
+        {{row(HB, {{ALPHA, 1000}})},
+         "**100.0%** of women had their haemoglobin level measured at ANC 1–2, reflecting strong monitoring of "
+         "maternal health."},
+        {{row(HB, {{ALPHA, 1005}})},
+         "**100.5%** of women had their haemoglobin level measured at ANC 1–2 — above 100% because tests done at "
+         "both contacts are counted against women received at ANC1."},
+        {{row(HB, {{ALPHA, 799}})},
+         "**79.9%** of women had their haemoglobin level measured at ANC 1–2, reflecting insufficient monitoring of "
+         "maternal health."},
+        {{row(HEPB, {{ALPHA, 800}})},
+         "**80.0%** of pregnant women were screened for hepatitis B, displaying good preventive care."},
+        {{row(HEPB, {{ALPHA, 799}})},
+         "**79.9%** of pregnant women were screened for hepatitis B, displaying weak preventive care."},
+        {{row(TD2, {{ALPHA, 950}})},
+         "Coverage of the second dose of tetanus–diphtheria vaccine stands at **95.0%**, suggesting a need for "
+         "improved follow-up to ensure complete vaccination."},
+    };
+    for (const Case& c : cases) {
+        std::vector<Json> rows = {row(ANC1, {{ALPHA, 1000}})};
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        const auto lines = run(rows, Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << c.sentence;
+    }
+    // Without ANC1 the rates are taken against all women received.
+    const auto lines = run({row(ANC_TOT, {{ALPHA, 500}}), row(HEPB, {{ALPHA, 400}})}, Json::object());
+    EXPECT_EQ(holding(lines, "**80.0%** of pregnant women were screened"), 1u);
+}
+
+TEST_F(HalvernAntenatal, PerformanceChartWantsThreeBars) {
+    const Json anc1 = row(ANC1, {{ALPHA, 1000}});
+    // Expected pregnancies and one screening count: ANC1, ANC4 and the count.
+    auto lines = run({anc1, row(HB, {{ALPHA, 500}})});
+    EXPECT_EQ(figures, 1);
+    EXPECT_EQ(holding(lines, "![Figure 1: Performance evaluation of key prenatal indicators"), 1u);
+    // No screening count: two bars, no chart.
+    lines = run({anc1});
+    EXPECT_EQ(figures, 0);
+    // No expected pregnancies and two counts: two bars, no chart.
+    lines = run({anc1, row(HB, {{ALPHA, 500}}), row(SYPH, {{ALPHA, 500}})}, Json::object());
+    EXPECT_EQ(figures, 0);
+}
+
+TEST_F(HalvernAntenatal, SyphilisSharesAsComputedAndFacilitiesWithoutAFigureUnranked) {
+    // Beta tested 225% of its ANC1: printed as it is, with the note; Gamma
+    // sent no test figure: not ranked, so Alpha (75%) is the lowest.
+    const auto lines = run({row(ANC1, {{ALPHA, 100}, {BETA, 20}, {GAMMA, 40}}),
+                            row(SYPH, {{ALPHA, 75}, {BETA, 45}})},
+                           Json::object());
+    EXPECT_EQ(holding(lines, "CSI Alpha has the lowest syphilis testing coverage among all facilities (75%)."), 1u);
+    EXPECT_EQ(holding(lines, "_Figure to validate: more syphilis tests than women received at ANC1 at CSI Beta "
+                             "(225%). Check the recording with the facilities before publication._"),
+              1u);
+    i18n::set_lang("fr");
+    const auto fr = run({row(ANC1, {{ALPHA, 100}, {BETA, 20}}), row(SYPH, {{ALPHA, 75}, {BETA, 45}})}, Json::object());
+    EXPECT_EQ(holding(fr, "_Chiffre à valider : plus de tests de syphilis que de femmes reçues en CPN1 à CSI Beta "
+                          "(225\u00A0%)."),
+              1u);
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
+    // Beta tested more than it received (120%, named for checking); Gamma
+    // recorded 0 tests (0%); Delta with no ANC1 is left out.
+    const auto lines = run({row(ANC1, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 40}, {DELTA, 0}}),
+                            row(SYPH, {{ALPHA, 75}, {BETA, 60}, {GAMMA, 0}, {DELTA, 5}})},
+                           Json::object());
+    EXPECT_EQ(holding(lines, "CS Gamma has the lowest syphilis testing coverage among all facilities (0%)."), 1u);
+    EXPECT_EQ(figures, 1);
+    // One facility with ANC1: no sentence, no chart.
+    const auto one = run({row(ANC1, {{ALPHA, 100}}), row(SYPH, {{ALPHA, 75}, {BETA, 60}})}, Json::object());
+    EXPECT_EQ(holding(one, "lowest syphilis"), 0u);
+    EXPECT_EQ(figures, 0);
+}
+
+TEST_F(HalvernAntenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
+    const auto lines = run({row(ANC_TOT, {{ALPHA, 300}}), row(ANC1, {{ALPHA, 0}, {BETA, 0}}), row(ANC4, {{ALPHA, 0}})},
+                           Json::object());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(figures, 0);
+    EXPECT_FALSE(fs::exists(figure_dir("202601") / "fig01.png"));
+}
+
+namespace {
+
+// The ANC4 paragraph and figures of the quarter with these first-quarter
+// ANC4 coverages (percent of 2,500) from 2022 onwards, 2026 the last.
+class HalvernAntenatalYears : public MaternalTree {
+protected:
+    report::Lines run(const std::vector<double>& coverage) {
+        const int first = 2027 - static_cast<int>(coverage.size());
+        for (std::size_t i = 0; i < coverage.size(); ++i) {
+            const std::string period = std::to_string(first + static_cast<int>(i)) + "Q1";
+            put_doc(period, "District_Dunor",
+                    document("District Dunor", {row(ANC4, {{ALPHA, coverage[i] * 25}})}, period));
+            denominators(first + static_cast<int>(i), bands({{EXPECTED, 10000}}));
+        }
+        Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, coverage.back() * 25}})},
+                            "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "202601");
+        auto lines =
+            report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt, "Q1 2026", "DUNOR");
+        figures = f.n;
+        return lines;
+    }
+    int figures = 0;
+};
+
+}  // namespace
+
+TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
+    struct Case {
+        std::vector<double> coverage;
+        std::string ending;  // of the ANC4 paragraph
+        bool chart;
+    };
+    // Each case writes its years over the last one's: the two-year case first.
+    const Case cases[] = {
+        {{30, 40}, "four visits.", false},
+        {{40, 35, 30},
+         " The coverage of ANC4 has been steadily dropping in the district since Q1 2024 (40.0% → 30.0%).",
+         true},
+        {{40, 30, 35}, "four visits.", true},
+        {{30, 35, 40}, " Coverage has improved against Q1 2024 (30.0% → 40.0%).", true},
+        {{30, 40, 30}, "four visits.", true},
+    };
+    for (const Case& c : cases) {
+        const auto lines = run(c.coverage);
+        // The attendance paragraph, the ANC1/ANC4 figure, then this one.
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
+        if (c.chart) {
+            ASSERT_EQ(lines.size(), 4u);
+            EXPECT_EQ(lines[3],
+                      "![Figure 2: Coverage of ANC4 — same period compared across years, Q1 2024 to Q1 2026]"
+                      "(figures/District_Dunor_2026Q1/fig02.png)");
+        } else {
+            EXPECT_EQ(lines.size(), 3u);
+        }
+        EXPECT_EQ(figures, c.chart ? 2 : 1);
+    }
+}
+
+// ---- section 4: assisted deliveries
+
+namespace {
+
+class HalvernDeliveries : public MaternalTree {
+protected:
+    report::Lines run(const std::vector<Json>& rows) {
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        auto lines = report::deliveries_section(document("District Dunor", rows), Json::object(), 1, f, trend,
+                                                std::nullopt, "P", "DUNOR");
+        figures = f.n;
+        return lines;
+    }
+    int figures = 0;
+};
+
+}  // namespace
+
+TEST_F(HalvernDeliveries, NoDeliveriesGiveTheNoDataLine) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto lines = run({row(DELIV, {{ALPHA, 0}}), row(MATD, {{ALPHA, 1}}), row(CIV, {{ALPHA, 10}})});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], lang == "en" ? "_No delivery data reported in DHIS2 for this period._"
+                                         : "_Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période._");
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernDeliveries, RankingOfTheFacilities) {
+    const std::string head = "A total of **";
+    struct Case {
+        Json deliveries;
+        std::string first_sentence;
+    };
+    const Case cases[] = {
+        {row(DELIV, {{ALPHA, 120}}),
+         "A total of **120** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** (120)."},
+        {row(DELIV, {{ALPHA, 120}, {BETA, 80}}),
+         "A total of **200** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** (120), followed by CSI Beta (80)."},
+        {row(DELIV, {{ALPHA, 120}, {BETA, 80}, {GAMMA, 80}, {DELTA, 5}}),
+         "A total of **285** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** (120), followed by CSI Beta (80), and the lowest in CMA Delta (5)."},
+        {row(DELIV, {{ALPHA, 120}, {BETA, 80}, {GAMMA, 80}}),
+         "A total of **280** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** (120), followed by CSI Beta (80), and the lowest in CS Gamma (80)."},
+        {row(DELIV, {{ALPHA, 0}, {BETA, 80}, {GAMMA, 60}}),
+         "A total of **140** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Beta** (80), followed by CS Gamma (60), and the lowest in CSI Alpha (0)."},
+    };
+    for (const Case& c : cases) {
+        const auto lines = run({c.deliveries});
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, c.first_sentence.size()), c.first_sentence);
+    }
+}
+
+TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
+    struct Case {
+        std::vector<Json> rows;
+        const char* en;
+        const char* fr;
+    };
+    const Json deliv = row(DELIV, {{ALPHA, 150}, {BETA, 50}});
+    const Case cases[] = {
+        {{deliv, row(MATD, {{ALPHA, 0}, {BETA, 1}})},
+         "**1** maternal death occurred (in CSI Beta), giving an in-facility maternal mortality ratio of **500 per "
+         "100,000 live births** — every case must be audited.",
+         "**1** décès maternel est survenu (à CSI Beta), soit un ratio de mortalité maternelle intra-hospitalier de "
+         "**500 pour 100 000 naissances vivantes** — chaque cas doit être audité."},
+        {{deliv, row(MATD, {{ALPHA, 2}})},
+         "**2** maternal deaths occurred (in CSI Alpha), giving an in-facility maternal mortality ratio of **1,000 "
+         "per 100,000 live births** — every case must be audited.",
+         "**2** décès maternels sont survenus (à CSI Alpha), soit un ratio de mortalité maternelle intra-hospitalier "
+         "de **1_000 pour 100 000 naissances vivantes** — chaque cas doit être audité."},
+        {{deliv, row(MATD, {{ALPHA, 1}, {BETA, 1}}), row(LIVEB, {{ALPHA, 300}})},
+         "**2** maternal deaths occurred (across facilities), giving an in-facility maternal mortality ratio of "
+         "**667 per 100,000 live births** — every case must be audited.",
+         "**2** décès maternels sont survenus (dans plusieurs formations), soit un ratio de mortalité maternelle "
+         "intra-hospitalier de **667 pour 100 000 naissances vivantes** — chaque cas doit être audité."},
+        {{deliv},
+         "No in-facility maternal death was recorded — to be confirmed against community death audits.",
+         "Aucun décès maternel intra-hospitalier n'a été enregistré — à confirmer par les audits de décès "
+         "communautaires."},
+    };
+    for (const Case& c : cases)
+        for (const std::string lang : {"en", "fr"}) {
+            i18n::set_lang(lang);
+            const auto lines = run(c.rows);
+            const std::string want = lang == "en" ? c.en : nb(c.fr);
+            EXPECT_NE(lines[0].find(want), std::string::npos) << lines[0];
+        }
+}
+
+TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
+    const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
+    const Json liveb = row(LIVEB, {{ALPHA, 1000}});
+    auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
+    EXPECT_TRUE(
+        lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
+                           "i.e. **0.0 per 1,000 live births**."))
+        << lines[0];
+    lines = run({deliv, liveb});
+    EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];
+
+    lines = run({deliv, liveb, row(CSEC, {{BETA, 40}, {ALPHA, 40}}), row(CIV, {{ALPHA, 796}})});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2],
+              "The caesarean section rate of the district is **8.0%** (80 caesareans), most performed in **CSI Beta**. "
+              "**80%** of live births were declared to the civil status registry — registration must be systematized "
+              "at the maternity.");
+    lines = run({deliv, liveb, row(CIV, {{ALPHA, 800}})});
+    EXPECT_EQ(lines[2],
+              "**80%** of live births were declared to the civil status registry, a good registration practice.");
+    // Declarations all zero: the chart stands, the sentence does not.
+    lines = run({deliv, liveb, row(CIV, {{ALPHA, 0}})});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("![Figure 1: Number of deliveries and civil status registrations", 0), 0u);
+}
+
+TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
+    // The 2026 form records fresh and macerated stillbirths on two lines;
+    // the older form's one total line stays one reading.
+    const std::string fresh = "RMA2026_5.8.3_26.Nombre de Mort-nés enregistrés dans la formation sanitaire, frais";
+    const std::string macerated =
+        "RMA2026_5.8.3_27.Nombre de Mort-nés enregistrés dans la formation sanitaire, macérés";
+    const std::string total = "RMA2024_5.8.3_19.Nombre de Mort-nés enregistrés dans la formation sanitaire (total)";
+    const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}, {GAMMA, 100}});
+    const Json liveb = row(LIVEB, {{ALPHA, 1000}});
+    // Gamma still fills the older total line (3) and the newer ones (1 + 1).
+    const auto lines = run({deliv, liveb, row(fresh, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}),
+                            row(macerated, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}), row(total, {{GAMMA, 3}})});
+    EXPECT_NE(lines[0].find(" The district recorded 25 stillbirths and 0 early neonatal deaths"), std::string::npos)
+        << lines[0];
+}

@@ -1,0 +1,313 @@
+// HalvernRhSections 5, 6, 6b and 13 at their edges: the no-data rules, thresholds at
+// their bounds, the method mix, and the declaration rates per facility.
+#include <gtest/gtest.h>
+
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+class HalvernRhSections : public MaternalTree {
+protected:
+    report::Lines mother(const std::vector<Json>& rows) {
+        report::Figures f("District_Dunor", "202601");
+        auto lines = report::postnatal_mother_section(document("District Dunor", rows), f, "P");
+        figures = f.n;
+        return lines;
+    }
+    report::Lines newborn(const std::vector<Json>& rows) {
+        report::Figures f("District_Dunor", "202601");
+        auto lines = report::postnatal_newborn_section(document("District Dunor", rows), f, "P");
+        figures = f.n;
+        return lines;
+    }
+    report::Lines family(const std::vector<Json>& rows, const Json& dpop = Json::object(), int months = 12) {
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        auto lines = report::family_planning_section(document("District Dunor", rows), dpop, months, f, trend, "P");
+        figures = f.n;
+        return lines;
+    }
+    report::Lines civil(const std::vector<Json>& rows) {
+        report::Figures f("District_Dunor", "202601");
+        auto lines = report::civil_status_section(document("District Dunor", rows), f, "P");
+        figures = f.n;
+        return lines;
+    }
+    int figures = 0;
+};
+
+const Json DELIV_100 = row(DELIV, {{ALPHA, 100}});
+const Json LIVEB_100 = row(LIVEB, {{ALPHA, 100}});
+
+}  // namespace
+
+// ---- section 5
+
+TEST_F(HalvernRhSections, MotherNoDataLine) {
+    const std::vector<std::vector<Json>> cases = {
+        {},
+        {DELIV_100, row(EBF_C, {{ALPHA, 90}}), row(EBF_I, {{ALPHA, 80}})},  // breastfeeding alone
+        {row(DELIV, {{ALPHA, 0}}), row(PNC, {{ALPHA, 50}})},                // no deliveries
+    };
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        for (const auto& rows : cases) {
+            const auto lines = mother(rows);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], lang == "en" ? "_No post-natal care data reported in DHIS2 for this period._"
+                                             : "_Aucune donnée de soins postnatals rapportée dans DHIS2 pour cette "
+                                               "période._");
+            EXPECT_EQ(figures, 0);
+        }
+    }
+}
+
+TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
+    struct Case {
+        std::vector<Json> rows;
+        std::string paragraph;
+    };
+    const std::string none =
+        " Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for this "
+        "period — supplementation practice should be verified with the maternities and recorded in the RMA.";
+    const Case cases[] = {
+        {{row(STAY48, {{ALPHA, 79.6}})},
+         "**80%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
+         "recommended — early discharges before 48 hours should be reviewed." +
+             none},
+        {{row(STAY48, {{ALPHA, 80}})},
+         "**80%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
+         "recommended." +
+             none},
+        {{row(STAY48, {{ALPHA, 130}})},
+         "**130%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
+         "recommended." +
+             none},
+        {{row(PNC, {{ALPHA, 80}})},
+         "**80%** of women who delivered in facility received a post-natal consultation (day 6–10)." + none},
+        {{row(PNC, {{ALPHA, 79.9}})},
+         "Only **80%** of women who delivered in facility received a post-natal consultation (day 6–10) — follow-up "
+         "of mothers after discharge must improve." +
+             none},
+        {{row(VITA, {{ALPHA, 55}})}, "**55.0%** of post-natal mothers received Vitamin A as recommended"},
+        {{row(IRON, {{ALPHA, 45}})}, "and **45.0%** received iron/folic acid."},
+        {{row(W6, {{ALPHA, 30}}), row(IRON, {{ALPHA, 45}})},
+         "**30%** returned for the sixth-week post-natal consultation. and **45.0%** received iron/folic acid."},
+    };
+    for (const Case& c : cases) {
+        std::vector<Json> rows = {DELIV_100};
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        const auto lines = mother(rows);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.paragraph);
+        EXPECT_EQ(lines[1],
+                  "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)]"
+                  "(figures/District_Dunor_202601/fig01.png)");
+        EXPECT_EQ(figures, 1);
+    }
+    i18n::set_lang("fr");
+    EXPECT_EQ(mother({DELIV_100, row(STAY48, {{ALPHA, 85}}), row(VITA, {{ALPHA, 1}})})[0],
+              nb("**85_%** des femmes ayant accouché en formation sont restées au moins 48 heures en observation avant "
+                 "la sortie, comme recommandé. **1,0_%** des mères en post-partum ont reçu la Vitamine A comme "
+                 "recommandé"));
+}
+
+// ---- section 6
+
+TEST_F(HalvernRhSections, NewbornNoDataLine) {
+    const std::vector<std::vector<Json>> cases = {
+        {},
+        {LIVEB_100, row(KMC, {{ALPHA, 3}}), row(LBW, {{ALPHA, 5}})},  // kangaroo care alone
+        {row(NB48, {{ALPHA, 50}})},                                   // no live births
+    };
+    for (const auto& rows : cases) {
+        const auto lines = newborn(rows);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "_No newborn post-natal care data reported in DHIS2 for this period._");
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
+    struct Case {
+        std::vector<Json> rows;
+        std::string paragraph;
+        int figures;
+    };
+    const std::string first = "For P, the district has a newborn post-natal care coverage (first 48h) of ";
+    const Case cases[] = {
+        {{row(NB48, {{ALPHA, 79.96}})}, first + "**80.0%**, less than the target.", 0},
+        {{row(NB48, {{ALPHA, 80}})}, first + "**80.0%**.", 0},
+        {{row(NB610, {{ALPHA, 30}})},
+         first + "**0.0%**, less than the target. Follow-up between day 6 and 10 reached **30.0%**.",
+         1},
+        {{row(NB48, {{ALPHA, 90}}), row(LBW, {{ALPHA, 10}})},
+         first + "**90.0%**. Only **0%** of low-birth-weight newborns benefited from Kangaroo Mother Care — "
+                 "highlighting the need to promote this life-saving practice.",
+         1},
+        {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 5}}), row(LBW, {{ALPHA, 10}})},
+         first + "**90.0%**. **50%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
+         1},
+        {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}}), row(LBW, {{ALPHA, 10}})},
+         first + "**90.0%**. **120%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
+         1},
+        {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Json> rows = {LIVEB_100};
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        const auto lines = newborn(rows);
+        ASSERT_EQ(lines.size(), c.figures ? 2u : 1u) << c.paragraph;
+        EXPECT_EQ(lines[0], c.paragraph);
+        EXPECT_EQ(figures, c.figures);
+    }
+    EXPECT_FALSE(fs::exists(figure_dir("202601") / "fig02.png"));
+}
+
+// ---- section 6b
+
+TEST_F(HalvernRhSections, FamilyPlanningNoDataLine) {
+    // Counselling and post-partum adopters alone; a method with no positive
+    // total is no method.
+    const auto lines = family({row(FP_COUNSEL, {{ALPHA, 40}}), row(FP_PP, {{ALPHA, 5}}),
+                               row(method("DIU"), {{ALPHA, 0}}), row(method("Implants I"), {{ALPHA, -2}})});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "_No family planning data reported in DHIS2 for this period._");
+    EXPECT_EQ(figures, 0);
+}
+
+TEST_F(HalvernRhSections, FamilyPlanningOpeningParagraph) {
+    const Json fap = bands({{FAP, 12000}});
+    // Six months of 12,000 women: 6,000; 300 acceptors are 5.0%.
+    auto lines = family({row(FP_VISITS, {{ALPHA, 500}}), row(FP_NEW, {{ALPHA, 300}})}, fap, 6);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "The district recorded **500** family-planning visits in P, with **300** new acceptors and 0 clients "
+              "counselled. New acceptors represent **5.0%** of the estimated women of reproductive age — modern "
+              "contraceptive uptake remains an area to expand.");
+    EXPECT_EQ(figures, 0);
+    // No band: no acceptor sentence; post-partum adopters straight after.
+    lines = family({row(FP_NEW, {{ALPHA, 300}}), row(FP_PP, {{ALPHA, 7}})});
+    EXPECT_EQ(lines[0],
+              "The district recorded **0** family-planning visits in P, with **300** new acceptors and 0 clients "
+              "counselled. 7 women adopted a method in the immediate post-partum period.");
+    // No acceptors with a known population: no acceptor sentence either.
+    lines = family({row(FP_VISITS, {{ALPHA, 500}})}, fap, 6);
+    EXPECT_TRUE(lines[0].ends_with("and 0 clients counselled.")) << lines[0];
+}
+
+TEST_F(HalvernRhSections, MethodMix) {
+    // Two wordings of one method add up: one bar, no sentence.
+    auto lines = family({row(method("DIU (Cuivre)"), {{ALPHA, 40}}), row(method("DIU"), {{BETA, 10}})});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "![Figure 1: Family planning method mix, P](figures/District_Dunor_202601/fig01.png)");
+    EXPECT_EQ(figures, 1);
+
+    // Ten methods: the shares are of all ten; equal totals keep their order.
+    std::vector<Json> rows;
+    const char* names[] = {"Méthode A", "DIU", "Implants I", "M4", "M5", "M6", "M7", "M8", "M9", "M10"};
+    const double totals[] = {30, 30, 20, 5, 5, 4, 3, 1, 1, 1};
+    for (int i = 0; i < 10; ++i) rows.push_back(row(method(names[i]), {{ALPHA, totals[i]}}));
+    lines = family(rows);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1],
+              "The contraceptive method mix is led by **Méthode A** (30% of methods provided), followed by IUD (30%).");
+    i18n::set_lang("fr");
+    lines = family(rows);
+    EXPECT_EQ(lines[1], nb("L'éventail des méthodes contraceptives est dominé par **Méthode A** (30_% des méthodes "
+                           "fournies), suivi de DIU (30_%)."));
+    EXPECT_EQ(lines[2],
+              "![Figure 1: Éventail des méthodes de planification familiale, P]"
+              "(figures/District_Dunor_202601_fr/fig01.png)");
+}
+
+// ---- section 13
+
+TEST_F(HalvernRhSections, CivilStatusNoDataLine) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto lines = civil({LIVEB_100, row(CIV, {{ALPHA, 0}})});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], lang == "en" ? "_No civil status registration data reported in DHIS2 for this period._"
+                                         : "_Aucune donnée d'enregistrement à l'état civil rapportée dans DHIS2 pour "
+                                           "cette période._");
+        EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernRhSections, CivilStatusRateAndReminder) {
+    const std::string reminder =
+        " Every maternity should hand the birth declaration to the family before discharge — registration is a right "
+        "of the child and conditions access to school and services.";
+    struct Case {
+        std::vector<Json> rows;
+        std::string paragraph;
+    };
+    const Case cases[] = {
+        {{row(LIVEB, {{ALPHA, 1000}}), row(CIV, {{ALPHA, 800}})},
+         "**80.0%** of the 1,000 facility live births were declared to the civil status registry (800 declarations) "
+         "and **0** death declarations were transmitted."},
+        {{row(LIVEB, {{ALPHA, 10000}}), row(CIV, {{ALPHA, 7996}})},
+         "Only **80.0%** of the 10,000 facility live births were declared to the civil status registry (7,996 "
+         "declarations) and **0** death declarations were transmitted." +
+             reminder},
+        {{LIVEB_100, row(CIVD, {{ALPHA, 3}})},
+         "Only **0.0%** of the 100 facility live births were declared to the civil status registry (0 declarations) "
+         "and **3** death declarations were transmitted." +
+             reminder},
+        // Declarations without facility live births: no rate to judge.
+        {{row(CIV, {{ALPHA, 40}}), row(CIVD, {{ALPHA, 2}})},
+         "**n/a** of the 0 facility live births were declared to the civil status registry (40 declarations) and "
+         "**2** death declarations were transmitted."},
+    };
+    for (const Case& c : cases) {
+        const auto lines = civil(c.rows);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], c.paragraph);
+        EXPECT_EQ(figures, 0);
+    }
+    i18n::set_lang("fr");
+    EXPECT_EQ(civil({row(CIV, {{ALPHA, 40}})})[0],
+              "**n/d** des 0 naissances vivantes en formation ont été déclarées à l'état civil (40 déclarations) et "
+              "**0** déclarations de décès ont été transmises.");
+}
+
+TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
+    // Delta has four births (not ranked), Gamma five and a recorded 0
+    // declarations (0.0%), Beta declared 16 for 10 (150.0, not 160.0).
+    auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}, {DELTA, 4}}),
+                        row(CIV, {{ALPHA, 15}, {BETA, 16}, {GAMMA, 0}, {"CS Epsilon", 9}})});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CS Gamma** (0.0% of its live births declared).");
+    EXPECT_EQ(figures, 1);
+    // A tie at the lowest: the first in the live-birth map.
+    lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 16}, {BETA, 16}})});
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** (150.0% of its live births declared).");
+    // One ranked facility: no sentence, no chart.
+    lines = civil({row(LIVEB, {{ALPHA, 10}, {BETA, 4}}), row(CIV, {{ALPHA, 5}})});
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(figures, 0);
+    // A name cannot end its line.
+    lines = civil({row(LIVEB, {{"CSI\r\nNord", 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 5}, {"CSI\r\nNord", 0}})});
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Nord** (0.0% of its live births declared).");
+}
+
+TEST_F(HalvernRhSections, CivilStatusFacilityWithoutAValueIsNotRanked) {
+    // Gamma recorded births and sent no declaration figure: its rate is
+    // unknown, so Alpha (75.0%) is the weakest, not Gamma at 0.0%.
+    auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}, {BETA, 16}})});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Alpha** (75.0% of its live births declared).");
+    // Only one facility with a figure: nothing is ranked.
+    lines = civil({row(LIVEB, {{ALPHA, 20}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}})});
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(figures, 0);
+}

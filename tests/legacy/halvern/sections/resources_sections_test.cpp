@@ -1,0 +1,360 @@
+// Sections 17 (universal health coverage), 18 (essential drugs) and 19
+// (blood safety) on small documents: each body against golden Markdown in
+// both languages, then their sentences and grades at their bounds, the
+// drugs' figure and its picture.
+#include <gtest/gtest.h>
+
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace charts = corvane::legacy::halvern::charts;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::entry;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+const std::string SUBSIDY = "RMA2026_8.4.1_5.Subventions et subsides de l\u2019état (BIP/BF/CSU)";
+const std::string AMOX = "RMA2026_7.5_1.Amoxicilline 250 mg comprimé";
+const std::string OXY = "RMA2026_7.5_2.Ocytocine 10 UI injectable";
+const std::string ORS = "RMA2026_7.5_3.Sels de réhydratation orale";
+const std::string INSULIN = "RMA2026_7.5_4.Insuline rapide";               // no tracer medicine
+const std::string AMOX_OTHER = "RMA2026_7.4_1.Amoxicilline 250 mg comprimé";  // another block
+const std::string STOCK = "Stock disponible utilisable";
+const std::string RUPTURE = "Nombre de jours de rupture";
+const std::string COLLECTED = "RMA2026_6.1_1.Nombre de poches de sang prelevees";
+const std::string TRANSFUSED = "RMA2026_6.1_2.Nombre de poches de sang transfusees";
+const std::string TESTED = "RMA2026_6.1_3.Nombre de poches de sang testees selon les normes";
+const std::string DONORS = "RMA2026_6.1_4.Nombre de donneurs de sang testes au VIH";
+const std::string DONORS_POS = "RMA2026_6.1_5.Nombre de donneurs de sang testes positifs au VIH";
+
+// One entry of a drug in a category: facility values, total their sum.
+Json drug(const std::string& element, const std::string& category, const Values& values) {
+    return row(element, values, category);
+}
+
+// Stock lines of one drug at n facilities (Alpha, Beta, ...), then its
+// stock-out days spread as given.
+std::vector<Json> stocked(const std::string& element, std::size_t n, const Values& rupture) {
+    const std::string names[] = {ALPHA, BETA, GAMMA, DELTA, "CSI Epsilon"};
+    Values stock;
+    for (std::size_t i = 0; i < n; ++i) stock.emplace_back(names[i], 10);
+    return {drug(element, STOCK, stock), drug(element, RUPTURE, rupture)};
+}
+
+std::vector<Json> join(std::initializer_list<std::vector<Json>> parts) {
+    std::vector<Json> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+class HalvernResourceSections : public MaternalTree {
+protected:
+    report::Lines uhc(const std::vector<Json>& rows) {
+        report::Figures figs("District_Dunor", "2026Q1");
+        auto lines = report::uhc_section(document("District Dunor", rows), figs, "Q1 2026");
+        EXPECT_EQ(figs.n, 0);
+        return lines;
+    }
+    report::Lines drugs(const std::vector<Json>& rows, int months = 1, const std::string& period = "202601") {
+        report::Figures figs("District_Dunor", period);
+        report::Trend trend("District_Dunor", period);
+        auto lines = report::drugs_section(document("District Dunor", rows), Json::object(), months, figs, trend,
+                                           std::nullopt, "Q1 2026", "DUNOR");
+        figures = figs.n;
+        return lines;
+    }
+    report::Lines blood(const std::vector<Json>& rows) {
+        report::Figures figs("District_Dunor", "2026Q1");
+        auto lines = report::blood_section(document("District Dunor", rows), figs, "Q1 2026");
+        EXPECT_EQ(figs.n, 0);
+        return lines;
+    }
+    std::vector<Json> drug_quarter() const {
+        return join({
+            stocked(AMOX, 4, {{ALPHA, 30}, {BETA, 6}, {GAMMA, 0}}),
+            stocked(OXY, 3, {{ALPHA, 0}}),
+            stocked(ORS, 2, {{BETA, 12}}),
+            stocked(INSULIN, 4, {{ALPHA, 90}}),
+            stocked(AMOX_OTHER, 4, {{ALPHA, 90}}),
+        });
+    }
+    std::vector<Json> blood_rows() const {
+        return {row(COLLECTED, {{ALPHA, 700}, {BETA, 500}}), row(TRANSFUSED, {{ALPHA, 600}, {BETA, 500}}),
+                row(TESTED, {{ALPHA, 700}, {BETA, 450}}), row(DONORS, {{ALPHA, 900}}),
+                row(DONORS_POS, {{ALPHA, 12}})};
+    }
+    int figures = 0;
+};
+
+}  // namespace
+
+// ---- universal health coverage
+
+TEST_F(HalvernResourceSections, UhcGoldenInBothLanguages) {
+    const std::vector<Json> rows{row(SUBSIDY, {{ALPHA, 1000000}, {BETA, 250000}, {GAMMA, 0}})};
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        expect_golden_lines(uhc(rows), lang == "fr" ? "uhc_fr.md" : "uhc.md");
+    }
+}
+
+TEST_F(HalvernResourceSections, UhcSubsidySentence) {
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        std::string sentence;  // empty: the note alone
+    };
+    const std::string plain = "RMA2026_8.4.1_5.Subventions et subsides de l'Etat (BIP/BF/CSU)";
+    const Case cases[] = {
+        {"three facilities", {row(SUBSIDY, {{ALPHA, 1000000}, {BETA, 250000}, {GAMMA, 0}})},
+         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **1,250,000 FCFA** received by "
+         "facilities of the district in Q1 2026."},
+        {"two categories add up, a plain apostrophe matches too",
+         {row(SUBSIDY, {{ALPHA, 100}}, "Fonctionnement"), row(plain, {{ALPHA, 50}}, "Investissement")},
+         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **150 FCFA** received by "
+         "facilities of the district in Q1 2026."},
+        {"a fractional sum has one decimal", {row(SUBSIDY, {{ALPHA, 1250000.5}})},
+         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **1,250,000.5 FCFA** received by "
+         "facilities of the district in Q1 2026."},
+        {"a negative sum is written", {row(SUBSIDY, {{ALPHA, -300}})},
+         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **-300 FCFA** received by "
+         "facilities of the district in Q1 2026."},
+        {"a zero sum: the note alone", {row(SUBSIDY, {{ALPHA, 100}, {BETA, -100}})}, ""},
+        {"no subsidy line: the note alone", {row(ANC1, {{ALPHA, 5}})}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = uhc(c.rows);
+        ASSERT_EQ(lines.size(), c.sentence.empty() ? 1u : 2u);
+        if (!c.sentence.empty()) EXPECT_EQ(lines[0], c.sentence);
+        EXPECT_EQ(lines.back().rfind("[UHC phase-1 enrolment counts", 0), 0u);
+    }
+}
+
+// ---- essential drugs
+
+TEST_F(HalvernResourceSections, DrugsGoldenInBothLanguages) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto lines = drugs(drug_quarter(), 3, "2026Q1");
+        expect_golden_lines(lines, lang == "fr" ? "drugs_fr.md" : "drugs.md");
+        EXPECT_EQ(figures, 1);
+    }
+}
+
+TEST_F(HalvernResourceSections, FrenchCountsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    // One tracer medicine of two with a stockout; one donation positive.
+    auto lines = drugs(join({stocked(AMOX, 2, {{ALPHA, 3}}), stocked(OXY, 2, {{ALPHA, 0}})}));
+    EXPECT_EQ(holding(lines, "; **1** a connu au moins une rupture."), 1u) << text_of(lines);
+    lines = blood({row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}}),
+                   row(DONORS_POS, {{ALPHA, 1}})});
+    EXPECT_EQ(holding(lines, "**1** don s'est révélé positif ("), 1u) << text_of(lines);
+    lines = blood({row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}}),
+                   row(DONORS_POS, {{ALPHA, 2}})});
+    EXPECT_EQ(holding(lines, "**2** dons se sont révélés positifs ("), 1u) << text_of(lines);
+}
+
+TEST_F(HalvernResourceSections, DrugAvailabilityAtItsBounds) {
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        int months;
+        std::string row;  // the drug's table row
+    };
+    const Case cases[] = {
+        {"12 days at 2 of 5 facilities in a month", stocked(AMOX, 5, {{ALPHA, 8}, {BETA, 4}, {GAMMA, 0}}), 1,
+         "| Amoxicilline 250 mg comprimé | 2/5 | 2.4 | {{Y}}92% |"},
+        {"36 days at 4 facilities over a quarter", stocked(AMOX, 4, {{ALPHA, 36}}), 3,
+         "| Amoxicilline 250 mg comprimé | 1/4 | 3.0 | {{Y}}90% |"},
+        {"1.5 days at one facility: 95", stocked(AMOX, 1, {{ALPHA, 1.5}}), 1,
+         "| Amoxicilline 250 mg comprimé | 1/1 | 1.5 | {{G}}95% |"},
+        {"200 days over 5 facilities floor at 0", stocked(AMOX, 5, {{ALPHA, 200}}), 1,
+         "| Amoxicilline 250 mg comprimé | 1/5 | 40.0 | {{R}}0% |"},
+        {"a negative stock-out entry adds nothing", stocked(AMOX, 2, {{ALPHA, -30}}), 1,
+         "| Amoxicilline 250 mg comprimé | 0/2 | 0.0 | {{G}}100% |"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = drugs(c.rows, c.months);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines.back(), c.row);
+    }
+}
+
+TEST_F(HalvernResourceSections, DrugSummaryWordingAtTheTarget) {
+    // Two drugs at 100 and 90: a mean of exactly 95 meets the target, and
+    // the one at 90 is the least available.
+    auto lines = drugs(join({stocked(AMOX, 1, {}), stocked(OXY, 1, {{ALPHA, 3}})}));
+    EXPECT_EQ(lines[0], "The district tracked **2** national tracer medicines in Q1 2026; **1** experienced at least "
+                        "one stockout. Mean tracer-drug availability was **95%**, meeting the 95% availability "
+                        "target.");
+    EXPECT_EQ(lines[1], "The least available product was **Ocytocine 10 UI injectable** (90% availability, out of "
+                        "stock in 1 of 1 reporting facilities).");
+    // The lowest drug at exactly 95: no least-available sentence.
+    lines = drugs(stocked(AMOX, 1, {{ALPHA, 1.5}}));
+    EXPECT_EQ(lines[1].rfind("![Figure 1: ", 0), 0u);
+    // 94.6 prints as 95% with the below-target wording.
+    lines = drugs(stocked(AMOX, 5, {{ALPHA, 8.1}}));
+    EXPECT_EQ(lines[0], "The district tracked **1** national tracer medicines in Q1 2026; **1** experienced at least "
+                        "one stockout. Mean tracer-drug availability was **95%** — below the 95% target, so "
+                        "supply-chain follow-up is needed.");
+}
+
+TEST_F(HalvernResourceSections, DrugTiesAndReportingFacilities) {
+    // Equal availabilities: the first in the document is named and listed first.
+    auto lines = drugs(join({stocked(OXY, 1, {}), stocked(ORS, 1, {{ALPHA, 6}}), stocked(AMOX, 1, {{ALPHA, 6}})}));
+    EXPECT_NE(lines[1].find("**Sels de réhydratation orale**"), std::string::npos);
+    EXPECT_EQ(lines[lines.size() - 3], "| Sels de réhydratation orale | 1/1 | 6.0 | {{R}}80% |");
+    EXPECT_EQ(lines[lines.size() - 2], "| Amoxicilline 250 mg comprimé | 1/1 | 6.0 | {{R}}80% |");
+    // A zero-total line adds no reporting facility; a drug with none is left out.
+    lines = drugs({drug(AMOX, STOCK, {{ALPHA, 0}, {BETA, 0}}), drug(AMOX, RUPTURE, {{ALPHA, 0}}),
+                   drug(OXY, STOCK, {{ALPHA, 5}, {BETA, 0}}), drug(OXY, RUPTURE, {{BETA, 3}, {ALPHA, -3}})});
+    EXPECT_EQ(lines[0].rfind("The district tracked **1** national", 0), 0u);
+    // Beta stocked out although the line's total is 0: counted, with no day.
+    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 | 0.0 | {{G}}100% |");
+    EXPECT_EQ(holding(lines, "Amoxicilline"), 0u);
+}
+
+TEST_F(HalvernResourceSections, NoTracerDrugNoFigure) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto lines = drugs(join({stocked(INSULIN, 2, {{ALPHA, 3}}), stocked(AMOX_OTHER, 2, {}),
+                                       std::vector<Json>{drug(AMOX, STOCK, {{ALPHA, 0}})}}));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], lang == "en" ? "_No essential tracer-drug stock data reported in DHIS2 for this period._"
+                                         : "_Aucune donnée de stock de médicaments traceurs essentiels rapportée dans "
+                                           "DHIS2 pour cette période._");
+        EXPECT_EQ(figures, 0);
+    }
+    EXPECT_TRUE(figure_pictures(figure_dir("202601")).empty());
+}
+
+TEST_F(HalvernResourceSections, DrugNamesAreMadeSafe) {
+    const std::string odd = "RMA2026_7.5_9.Paracetamol | 500\nmg*";
+    const auto lines = drugs(stocked(odd, 1, {{ALPHA, 6}}));
+    EXPECT_EQ(lines[1].find('\n'), std::string::npos);
+    EXPECT_EQ(lines.back(), "| Paracetamol \u2223 500 mg | 1/1 | 6.0 | {{R}}80% |");
+}
+
+TEST_F(HalvernResourceSections, DrugFigureIsAPictureOfItsKind) {
+    const auto lines = drugs(drug_quarter(), 3, "2026Q1");
+    std::vector<std::string> figure_lines;
+    for (const std::string& line : lines)
+        if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
+    expect_figure_pictures(figure_lines, {{"availability", charts::barh_facilities_height(3)}}, "2026Q1");
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
+    EXPECT_EQ(drugs(drug_quarter(), 3, "2026Q1"), lines);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}
+
+TEST_F(HalvernResourceSections, DrugFigureNumbersContinue) {
+    report::Figures figs("District_Dunor", "2026Q1");
+    figs.n = 4;
+    report::Trend trend("District_Dunor", "2026Q1");
+    const auto before = report::uhc_section(document("District Dunor", {}), figs, "Q1 2026");
+    const auto lines = report::drugs_section(document("District Dunor", drug_quarter()), Json::object(), 3, figs,
+                                             trend, std::nullopt, "Q1 2026", "DUNOR");
+    report::blood_section(document("District Dunor", blood_rows()), figs, "Q1 2026");
+    EXPECT_EQ(figs.n, 5);
+    EXPECT_EQ(holding(lines, "![Figure 5: Availability of essential tracer medicines, Q1 2026]"
+                             "(figures/District_Dunor_2026Q1/fig05.png)"),
+              1u);
+}
+
+// ---- blood safety
+
+TEST_F(HalvernResourceSections, BloodGoldenInBothLanguages) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        expect_golden_lines(blood(blood_rows()), lang == "fr" ? "blood_fr.md" : "blood.md");
+    }
+}
+
+TEST_F(HalvernResourceSections, BloodGradesAndAssessmentsAtTheirBounds) {
+    struct Case {
+        const char* what;
+        double collected, transfused, tested;
+        std::string clause, tn_row, ratio_row;
+    };
+    const Case cases[] = {
+        {"exactly 100", 1000, 800, 1000, "national norms.", "| Units tested per norms | {{G}}100% | Compliant |",
+         "| Transfusion/collection ratio | 80.0% | Review discard causes |"},
+        {"99.6", 1000, 801, 996, "no unit may be transfused untested.",
+         "| Units tested per norms | {{Y}}100% | Gap in transfusion safety |",
+         "| Transfusion/collection ratio | 80.1% | High use of collected units |"},
+        {"89.7", 1000, 1100, 897, "no unit may be transfused untested.",
+         "| Units tested per norms | {{R}}90% | Gap in transfusion safety |",
+         "| Transfusion/collection ratio | 110.0% | High use of collected units |"},
+        {"above 100", 1000, 500, 1100, "a recording gap to correct.",
+         "| Units tested per norms | {{Y}}110% | Above 100% — verify recording |",
+         "| Transfusion/collection ratio | 50.0% | Review discard causes |"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = blood({row(COLLECTED, {{ALPHA, c.collected}}), row(TRANSFUSED, {{ALPHA, c.transfused}}),
+                                  row(TESTED, {{ALPHA, c.tested}})});
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[0].substr(lines[0].size() - c.clause.size()), c.clause);
+        EXPECT_EQ(lines[4], c.tn_row);
+        EXPECT_EQ(lines[5], c.ratio_row);
+    }
+}
+
+TEST_F(HalvernResourceSections, BloodDonorSentence) {
+    // No donor tested: no sentence, even with positives.
+    auto lines = blood({row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS_POS, {{ALPHA, 2}})});
+    EXPECT_EQ(lines[0], "**10** blood units were collected in Q1 2026 and **0** transfused. **100%** of collected "
+                        "units were tested according to national norms.");
+    // Donors tested, no positive: 0 in bold and 0.0%.
+    lines = blood({row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}})});
+    EXPECT_NE(lines[0].find(" Of 8 donors tested for HIV, **0** donations were found HIV-positive (0.0%) — "),
+              std::string::npos);
+}
+
+TEST_F(HalvernResourceSections, BloodWithoutCollectionIsTheNoDataLine) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        for (const auto& rows : {std::vector<Json>{}, std::vector<Json>{row(COLLECTED, {{ALPHA, 0}}),
+                                                                         row(TRANSFUSED, {{ALPHA, 5}}),
+                                                                         row(DONORS, {{ALPHA, 5}})}}) {
+            const auto lines = blood(rows);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], lang == "en" ? "_No blood safety data reported in DHIS2 for this period._"
+                                             : "_Aucune donnée de sécurité transfusionnelle rapportée dans DHIS2 pour "
+                                               "cette période._");
+        }
+    }
+}
+
+TEST_F(HalvernResourceSections, BloodFrenchNumbers) {
+    i18n::set_lang("fr");
+    const auto lines = blood(blood_rows());
+    EXPECT_EQ(lines[0].rfind(nb("**1_200** poches de sang ont été prélevées en Q1 2026 et **1_100** transfusées. "
+                                "**96_%**"),
+                             0),
+              0u);
+    EXPECT_EQ(lines[5], nb("| Ratio transfusion/prélèvement | 91,7_% | Bonne utilisation des poches prélevées |"));
+}
+
+TEST_F(HalvernResourceSections, StockOutDaysInTheElementsNameUnderTheDefaultCategory) {
+    // The monthly report's own stock-out lines carry the default category
+    // and say "rupture" in the element's name; the row is the drug's.
+    const std::string amox_days = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const auto lines = drugs(join({stocked(OXY, 2, {}),
+                                   {drug(amox_days, "default", {{ALPHA, 30}, {BETA, 0}, {GAMMA, 25}})}}));
+    EXPECT_EQ(lines[0].rfind("The district tracked **2** national tracer medicines in Q1 2026; **1** experienced at "
+                             "least one stockout.",
+                             0),
+              0u)
+        << lines[0];
+    // 55 days over 3 facilities in one month.
+    EXPECT_EQ(holding(lines, "| Amoxicilline | 2/3 | 18.3 | {{R}}39% |"), 1u);
+    EXPECT_EQ(holding(lines, "Nombre de jours"), 0u);
+}

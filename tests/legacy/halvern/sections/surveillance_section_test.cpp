@@ -1,0 +1,525 @@
+// Section 11 on weekly exports across a year boundary: the Markdown against
+// golden files in both languages, the weeks the period keeps (a week in the
+// month of its Thursday), sources of one disease merged, the curve's
+// picture, the alert rules at their bounds and the six-alert cap.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/files.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "plot/png.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+using namespace corvane::testing::maternal;
+using corvane::testing::nb;
+
+namespace {
+
+const char* WEEKLY_HEADER = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+
+// Weekly rows of one element: (week code, value).
+using WeekValues = std::vector<std::pair<std::string, double>>;
+
+struct WeeklyRows {
+    std::string element;
+    WeekValues values;
+};
+
+std::string value_text(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+std::string csv_of(const std::vector<WeeklyRows>& rows) {
+    std::string text = WEEKLY_HEADER;
+    for (const auto& r : rows)
+        for (const auto& [week, v] : r.values)
+            text += r.element + "," + week + ",ou1,coc1,aoc1," + value_text(v) + ",\n";
+    return text;
+}
+
+// Every week of 2026 from `first` to `last` at the same count.
+WeekValues weeks_2026(int first, int last, double v) {
+    WeekValues out;
+    for (int w = first; w <= last; ++w) out.emplace_back("2026W" + std::to_string(w), v);
+    return out;
+}
+
+class HalvernSurveillance : public MaternalTree {
+protected:
+    HalvernSurveillance() {
+        catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"},
+                   {"dPalu", "MAPE16_DS_Décès_Paludisme"},
+                   {"cTyA", "MAPE16_DS_Cas_Fièvres_typhoides"},
+                   {"cTyB", "MAPE16_DS_Cas_Fievres_typhoides"},
+                   {"cChA", "MAPE16_DS_Cas_Choléra"},
+                   {"cChB", "MAPE16_DS_Cas_Cholera"},
+                   {"dChB", "MAPE16_DS_Décès_Cholera"},
+                   {"cRoug", "MAPE16_DS_Cas_Rougeole"},
+                   {"cPfa", "MAPE16_DS_Cas_PFA"},
+                   {"cMen", "MAPE16_DS_Cas_Méningite"},
+                   {"dMen", "MAPE16_DS_Décès_Méningite"},
+                   {"cSang", "MAPE16_DS_Cas_Diarrhée_sanglante"},
+                   {"cDesh", "MAPE16_DS_Cas_Diarrhée_avec_deshydration"},
+                   {"cFj", "MAPE16_DS_Cas_Fièvres_Jaune"},
+                   {"cGrip", "MAPE16_DS_Cas_Syndrome_grippal"},
+                   {"dGrip", "MAPE16_DS_Décès_Syndrome_grippal"},
+                   {"cAcc", "MAPE16_DS_Cas_Accouchements"},
+                   {"dMat", "MAPE16_DS_Décès_maternels"},
+                   {"cBar", "MAPE16_DS_Cas_Morsures|chien"}});
+    }
+
+    void weekly_file(const std::string& name, const std::vector<WeeklyRows>& rows) const {
+        write("_weekly/MAPEWK_Dunor_" + name + ".csv", csv_of(rows));
+    }
+
+    // The district's exports: the last weeks of 2025 in one file, 2026 up to
+    // week 15 in another. The quarter 2026Q1 is weeks 1 to 13 (week 1's
+    // Thursday is 1 January; week 14 starts on 30 March and its Thursday is
+    // 2 April). Outside the quarter, a malaria surge that must not count.
+    void district_exports() const {
+        weekly_file("2025", {{"cPalu", {{"2025W50", 300}, {"2025W51", 300}, {"2025W52", 300}}},
+                             {"cRoug", {{"2025W52", 9}}}});
+        WeekValues palu = weeks_2026(1, 13, 10);
+        palu[6].second = 60;  // week 7 above mean + 2 SD
+        palu.emplace_back("2026W14", 500);
+        palu.emplace_back("2026W15", 500);
+        weekly_file("2026", {{"cPalu", palu},
+                             {"dPalu", {{"2026W7", 2}, {"2026W14", 9}}},
+                             // 20 + 15: only the merged disease is over 30.
+                             {"cTyA", {{"2026W2", 12}, {"2026W3", 8}}},
+                             {"cTyB", {{"2026W4", 15}}},
+                             {"cGrip", {{"2026W3", 4}, {"2026W9", 8}}},
+                             {"dGrip", {{"2026W9", 1}}},
+                             // 3 + 2, deaths under the second spelling only.
+                             {"cChA", {{"2026W5", 3}}},
+                             {"cChB", {{"2026W6", 2}}},
+                             {"dChB", {{"2026W6", 1}}},
+                             {"cRoug", {{"2026W8", 2}, {"2026W14", 7}}},
+                             {"cPfa", {{"2026W9", 1}}},
+                             {"cMen", {{"2026W10", 1}}},
+                             {"cAcc", {{"2026W2", 40}}},
+                             {"dMat", {{"2026W3", 1}}}});
+    }
+
+    report::Lines run(const std::string& period = "2026Q1", const std::string& plabel = "Q1 2026",
+                      const std::string& dname = "DUNOR", const report::Json& profile = report::Json::object()) {
+        report::Figures f("District_Dunor", period);
+        auto lines = report::surveillance_section(f, plabel, dname, period.substr(0, 4), period, profile);
+        figures = f.n;
+        return lines;
+    }
+
+    static std::size_t starting(const report::Lines& lines, const std::string& prefix) {
+        std::size_t n = 0;
+        for (const auto& line : lines) n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+    static std::vector<std::string> bullets(const report::Lines& lines) {
+        std::vector<std::string> out;
+        for (const auto& line : lines)
+            if (line.rfind("- ", 0) == 0) out.push_back(line.substr(2));
+        return out;
+    }
+
+    int figures = 0;
+};
+
+const std::string NOT_FETCHED_EN =
+    "_Weekly MAPE data not yet fetched for this district — run the weekly fetch session to complete this section._";
+const std::string NOT_FETCHED_FR =
+    "_Données MAPE hebdomadaires pas encore récupérées pour ce district — lancez la session de récupération "
+    "hebdomadaire pour compléter cette section._";
+
+}  // namespace
+
+TEST_F(HalvernSurveillance, GoldenMarkdownInBothLanguages) {
+    district_exports();
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const std::string suffix = lang == "fr" ? "_fr.md" : ".md";
+        expect_golden_lines(run(), "surveillance" + suffix);
+        EXPECT_EQ(figures, 1) << lang;
+        // A month: its weeks by their Thursday, week 1 (from 29 December)
+        // January's.
+        expect_golden_lines(run("202601", lang == "fr" ? "janvier 2026" : "January 2026"),
+                            "surveillance_month" + suffix);
+        EXPECT_EQ(figures, 1) << lang;
+    }
+}
+
+TEST_F(HalvernSurveillance, NotYetFetchedLine) {
+    // No element catalogue at all, then a catalogue without exports, exports
+    // of another year only, and weeks of the year outside the period only.
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const std::string expected = lang == "en" ? NOT_FETCHED_EN : NOT_FETCHED_FR;
+        fs::remove(root() / "_metadata" / "all_dataelements.json");
+        EXPECT_EQ(run(), report::Lines{expected});
+        catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"}});
+        EXPECT_EQ(run(), report::Lines{expected});
+        weekly_file("2025", {{"cPalu", {{"2025W10", 30}}}});
+        EXPECT_EQ(run(), report::Lines{expected});
+        weekly_file("2026", {{"cPalu", {{"2026W14", 30}, {"2026W40", 5}}}});
+        EXPECT_EQ(run(), report::Lines{expected});
+        EXPECT_EQ(figures, 0);
+        fs::remove_all(root() / "_weekly");
+    }
+}
+
+TEST_F(HalvernSurveillance, NoDiseaseGivesAnEmptyBody) {
+    // Trackers alone, deaths alone: weeks, but no disease with cases.
+    weekly_file("2026", {{"cAcc", {{"2026W2", 40}}}, {"dMat", {{"2026W3", 1}}}, {"dPalu", {{"2026W4", 2}}}});
+    EXPECT_TRUE(run().empty());
+    EXPECT_EQ(figures, 0);
+}
+
+TEST_F(HalvernSurveillance, WeeksOfThePeriodByTheirThursday) {
+    district_exports();
+    struct Case {
+        std::string period, plabel;
+        std::string weeks;  // the reports counted
+        std::string cases;  // malaria's cases
+    };
+    const Case cases[] = {
+        // Week 1 of 2026 starts on 29 December 2025: January's by its Thursday.
+        {"202601", "January 2026", "5", "50"},
+        {"202602", "February 2026", "4", "90"},
+        {"202603", "March 2026", "4", "40"},
+        {"2026Q1", "Q1 2026", "13", "180"},
+        {"2026Q2", "Q2 2026", "2", "1,000"},
+        {"2026S1", "S1 2026", "15", "1,180"},
+        {"2026", "the year 2026", "15", "1,180"},
+        // 2025's own weeks; 2026's week 1 is not December's.
+        {"202512", "December 2025", "3", "900"},
+        {"2025", "the year 2025", "3", "900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        const auto lines = run(c.period, c.plabel);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("Through **" + c.weeks + " weekly reports** in " + c.plabel +
+                                     ", the district notified **",
+                                 0),
+                  0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find("**Malaria** dominated the epidemiological profile with " + c.cases + " cases"),
+                  std::string::npos)
+            << lines[0];
+    }
+}
+
+TEST_F(HalvernSurveillance, SourcesOfOneLabelAreOneDisease) {
+    district_exports();
+    const auto rows = [](const report::Lines& lines, const std::string& name) {
+        std::vector<std::string> out;
+        for (const auto& line : lines)
+            if (line.rfind("| " + name + " |", 0) == 0) out.push_back(line);
+        return out;
+    };
+    const auto en = run();
+    EXPECT_EQ(rows(en, "Typhoid fever"), std::vector<std::string>{"| Typhoid fever | 35 | 0 | 0.0% |"});
+    EXPECT_EQ(rows(en, "Cholera"), std::vector<std::string>{"| Cholera | 5 | 1 | 20.0% |"});
+    // The merged typhoid fever fires its rule, the merged cholera the
+    // water-borne one, each peaking in its own weeks.
+    const auto alerts = bullets(en);
+    ASSERT_EQ(alerts.size(), 6u);
+    EXPECT_EQ(alerts[1].rfind("**Typhoid fever** is markedly elevated (peak week 4)", 0), 0u) << alerts[1];
+    EXPECT_EQ(alerts[2].rfind("**Cholera** clustering (peak week 5)", 0), 0u) << alerts[2];
+    // French: the first spelling met names the disease.
+    i18n::set_lang("fr");
+    const auto fr = run();
+    EXPECT_EQ(rows(fr, "Fièvres typhoides"), std::vector<std::string>{nb("| Fièvres typhoides | 35 | 0 | 0,0_% |")});
+    EXPECT_EQ(rows(fr, "Choléra"), std::vector<std::string>{nb("| Choléra | 5 | 1 | 20,0_% |")});
+    EXPECT_TRUE(rows(fr, "Cholera").empty());
+    EXPECT_TRUE(rows(fr, "Fievres typhoides").empty());
+}
+
+TEST_F(HalvernSurveillance, ParagraphEdges) {
+    struct Case {
+        const char* what;
+        std::vector<WeeklyRows> rows;
+        std::string paragraph;
+        int figures;
+    };
+    const Case cases[] = {
+        {"a single disease, no death",
+         {{"cRoug", {{"2026W2", 3}}}},
+         "Through **1 weekly reports** in P, the district notified **3** suspected cases of diseases under "
+         "surveillance. **Measles** dominated the epidemiological profile with 3 cases (100% of all notifications). "
+         "No death was recorded among notified cases.",
+         1},
+        {"every count 0: no share, no curve",
+         {{"cRoug", {{"2026W2", 0}}}, {"cPalu", {{"2026W3", 0}}}},
+         "Through **2 weekly reports** in P, the district notified **0** suspected cases of diseases under "
+         "surveillance. **Measles** dominated the epidemiological profile with 0 cases (n/a of all notifications), "
+         "followed by Malaria (0). No death was recorded among notified cases.",
+         0},
+        {"equal case fatality: the first in order; deaths of a disease without cases left out",
+         {{"cPalu", {{"2026W2", 20}}},
+          {"dPalu", {{"2026W2", 2}}},
+          {"cRoug", {{"2026W2", 10}}},
+          {"dMen", {{"2026W2", 4}}},
+          {"cGrip", {{"2026W2", 10}}},
+          {"dGrip", {{"2026W2", 1}}}},
+         "Through **1 weekly reports** in P, the district notified **40** suspected cases of diseases under "
+         "surveillance. **Malaria** dominated the epidemiological profile with 20 cases (50% of all notifications), "
+         "followed by Measles (10). **3** deaths were recorded among notified cases; the highest case-fatality was "
+         "**Malaria** (10.0%), which warrants investigation.",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        weekly_file("2026", c.rows);
+        const auto lines = run("2026Q1", "P");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.paragraph);
+        EXPECT_EQ(figures, c.figures);
+        EXPECT_EQ(starting(lines, "![Figure "), static_cast<std::size_t>(c.figures));
+    }
+    // All zero: the table has its header and no row, and nothing alerts.
+    weekly_file("2026", {{"cRoug", {{"2026W2", 0}}}});
+    EXPECT_EQ(run(), (report::Lines{run()[0], "", "| Disease under surveillance | Cases | Deaths | CFR |",
+                                    "|---|---|---|---|"}));
+    // French numbers and names.
+    i18n::set_lang("fr");
+    weekly_file("2026", {{"cPalu", weeks_2026(1, 2, 1200)}, {"dPalu", {{"2026W1", 3}}}});
+    EXPECT_EQ(run("2026Q1", "T1")[0],
+              nb("À travers **2 rapports hebdomadaires** en T1, le district a notifié **2_400** cas suspects de "
+                 "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 2_400 cas (100_% "
+                 "de toutes les notifications). **3** décès ont été enregistrés parmi les cas notifiés ; la létalité "
+                 "la plus élevée concernait **Paludisme** (0,1_%), ce qui justifie une investigation."));
+    // A count of one in the singular: one weekly report, one death.
+    weekly_file("2026", {{"cPalu", {{"2026W2", 40}}}, {"dPalu", {{"2026W2", 1}}}});
+    EXPECT_EQ(run("2026Q1", "T1")[0],
+              nb("À travers **1 rapport hebdomadaire** en T1, le district a notifié **40** cas suspects de "
+                 "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 40 cas (100_% "
+                 "de toutes les notifications). **1** décès a été enregistré parmi les cas notifiés ; la létalité "
+                 "la plus élevée concernait **Paludisme** (2,5_%), ce qui justifie une investigation."));
+}
+
+TEST_F(HalvernSurveillance, CurveOfTheLeadingDiseasesWithCases) {
+    // The third disease has no case: two lines, the fourth not drawn in.
+    weekly_file("2026", {{"cPalu", weeks_2026(1, 9, 5)},
+                         {"cRoug", {{"2026W2", 3}}},
+                         {"cPfa", {{"2026W2", 0}}},
+                         {"cMen", {{"2026W3", 0}}}});
+    const auto lines = run();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1],
+              "![Figure 1: Weekly notification curve of the leading diseases under surveillance (epidemiological "
+              "weeks, Q1 2026)](figures/District_Dunor_2026Q1/fig01.png)");
+    const auto png = figure_dir("2026Q1") / "fig01.png";
+    const auto info = corvane::plot::png_info(png);
+    ASSERT_TRUE(info.dpi.has_value());
+    EXPECT_NEAR(*info.dpi, 150, 0.5);
+    EXPECT_LE(info.width, 990);
+    EXPECT_LE(info.height, 2.9 * 150);
+    EXPECT_GE(info.height, 2.9 * 150 - 15);
+    // Same inputs, same bytes.
+    const std::string bytes = corvane::base::read_file(png);
+    run();
+    EXPECT_EQ(corvane::base::read_file(png), bytes);
+    // Nothing to draw takes no number and leaves no file.
+    fs::remove(png);
+    weekly_file("2026", {{"cRoug", {{"2026W2", 0}}}});
+    run();
+    EXPECT_EQ(figures, 0);
+    EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(HalvernSurveillance, DiseaseTableKeepsTheFirstFourteen) {
+    // Seventeen diseases of 20 down to 1 case: fourteen rows, a bar in a
+    // name kept to its cell.
+    std::vector<std::pair<std::string, std::string>> elements = {{"bar", "MAPE16_DS_Cas_Morsures|chien"}};
+    std::vector<WeeklyRows> rows = {{"bar", {{"2026W2", 20}}}};
+    for (int k = 0; k < 16; ++k) {
+        const std::string id = "x" + std::to_string(k);
+        elements.emplace_back(id, "MAPE16_DS_Cas_Maladie " + std::string(1, static_cast<char>('A' + k)));
+        rows.push_back({id, {{"2026W2", 16.0 - k}}});
+    }
+    catalogue(elements);
+    weekly_file("2026", rows);
+    std::vector<std::string> table;
+    for (const auto& line : run())
+        if (line.rfind("| ", 0) == 0) table.push_back(line);
+    ASSERT_EQ(table.size(), 15u);  // the header and fourteen rows
+    EXPECT_EQ(table[1], "| Morsures\u2223chien | 20 | 0 | 0.0% |");
+    EXPECT_EQ(table[2], "| Maladie A | 16 | 0 | 0.0% |");
+    EXPECT_EQ(table[14], "| Maladie M | 4 | 0 | 0.0% |");
+
+    // A disease with deaths and no case has its row; one with neither has
+    // none.
+    catalogue({{"cMen", "MAPE16_DS_Cas_Méningite"},
+               {"dMen", "MAPE16_DS_Décès_Méningite"},
+               {"cRoug", "MAPE16_DS_Cas_Rougeole"}});
+    weekly_file("2026", {{"cMen", {{"2026W2", 0}}}, {"dMen", {{"2026W2", 2}}}, {"cRoug", {{"2026W2", 0}}}});
+    const auto lines = run();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"| Disease under surveillance | Cases | Deaths | CFR |", "|---|---|---|---|",
+                                        "| Meningitis | 0 | 2 | 0.0% |"}));
+}
+
+TEST_F(HalvernSurveillance, AlertRulesAtTheirBounds) {
+    struct Case {
+        const char* what;
+        std::vector<WeeklyRows> rows;
+        std::string alert;  // empty: no alert
+    };
+    const Case cases[] = {
+        {"malaria 50", {{"cPalu", weeks_2026(1, 5, 10)}}, ""},
+        {"malaria 51",
+         {{"cPalu", {{"2026W1", 10}, {"2026W2", 10}, {"2026W3", 11}, {"2026W4", 10}, {"2026W5", 10}}}},
+         "**Malaria** drives the case load and peaks around week 3. No single week breached the epidemic threshold, "
+         "indicating stable endemic transmission."},
+        {"malaria 10, 10, 10, 10, 30: the threshold is 30, not passed",
+         {{"cPalu", {{"2026W1", 10}, {"2026W2", 10}, {"2026W3", 10}, {"2026W4", 10}, {"2026W5", 30}}}},
+         "**Malaria** drives the case load and peaks around week 5. No single week breached the epidemic threshold, "
+         "indicating stable endemic transmission."},
+        {"malaria in one week", {{"cPalu", {{"2026W6", 80}}}},
+         "**Malaria** drives the case load and peaks around week 6. No single week breached the epidemic threshold, "
+         "indicating stable endemic transmission."},
+        {"malaria 40: no later rule reads it", {{"cPalu", {{"2026W6", 40}}}}, ""},
+        {"equal highest weeks: the earlier",
+         {{"cPalu", {{"2026W2", 30}, {"2026W4", 30}}}},
+         "**Malaria** drives the case load and peaks around week 2. No single week breached the epidemic threshold, "
+         "indicating stable endemic transmission."},
+        {"typhoid 30", {{"cTyA", {{"2026W2", 30}}}}, ""},
+        {"typhoid 31", {{"cTyA", {{"2026W2", 31}}}},
+         "**Typhoid fever** is markedly elevated (peak week 2), pointing to contaminated water or food; confirm "
+         "diagnostic quality (Widal over-diagnosis is common) and prioritise water, sanitation and hygiene action."},
+        {"measles 1", {{"cRoug", {{"2026W3", 1}}}},
+         "**Measles** cases were notified (peak week 3). With sub-optimal MR2 coverage, susceptibles accumulate and "
+         "an outbreak is plausible — take blood for IgM confirmation on every suspected case and ready a reactive "
+         "vaccination response."},
+        {"measles 0.5: below one case", {{"cRoug", {{"2026W3", 0.5}}}}, ""},
+        {"cholera 4", {{"cChA", {{"2026W3", 4}}}}, ""},
+        {"bloody diarrhoea 5", {{"cSang", {{"2026W3", 5}}}},
+         "**Bloody diarrhoea** clustering (peak week 3) raises the possibility of a water-borne outbreak — line-list "
+         "cases, test for Vibrio cholerae where cholera is suspected, and intensify WASH."},
+        {"dehydration 5", {{"cDesh", {{"2026W3", 5}}}},
+         "**Diarrhoea with dehydration** clustering (peak week 3) raises the possibility of a water-borne outbreak — "
+         "line-list cases, test for Vibrio cholerae where cholera is suspected, and intensify WASH."},
+        {"AFP 1", {{"cPfa", {{"2026W4", 1}}}},
+         "**Acute flaccid paralysis (AFP)** is a notifiable single-case alert — each case requires immediate "
+         "investigation and laboratory confirmation regardless of the count."},
+        {"yellow fever 1", {{"cFj", {{"2026W4", 1}}}},
+         "**Yellow fever** is a notifiable single-case alert — each case requires immediate investigation and "
+         "laboratory confirmation regardless of the count."},
+        {"meningitis 1", {{"cMen", {{"2026W5", 1}}}},
+         "**Meningitis** notifications (peak week 5) warrant dry-season vigilance and weekly threshold monitoring per "
+         "the national protocol."},
+        {"no rule for influenza-like illness", {{"cGrip", {{"2026W5", 400}}}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        weekly_file("2026", c.rows);
+        const auto lines = run();
+        if (c.alert.empty()) {
+            EXPECT_EQ(starting(lines, "### "), 0u);
+            EXPECT_TRUE(bullets(lines).empty());
+            EXPECT_EQ(lines.back().rfind("| ", 0), 0u) << "the section ends with its table";
+        } else {
+            EXPECT_EQ(bullets(lines), std::vector<std::string>{c.alert});
+            ASSERT_GE(lines.size(), 4u);
+            const std::size_t at = lines.size() - 4;
+            EXPECT_EQ(lines[at], "");
+            EXPECT_EQ(lines[at + 1], "### Suggested epidemic patterns and alerts");
+        }
+    }
+}
+
+TEST_F(HalvernSurveillance, ThresholdWeeksListTheFirstSix) {
+    // A year of 52 weeks, eight of them far above the rest: the threshold
+    // (mean + 2 SD, about 87.5) is passed eight times, six are named.
+    WeekValues palu = weeks_2026(1, 52, 0);
+    for (int w : {5, 9, 14, 20, 27, 33, 40, 47}) palu[static_cast<std::size_t>(w - 1)].second = 100;
+    weekly_file("2026", {{"cPalu", palu}});
+    EXPECT_EQ(bullets(run("2026", "the year 2026")),
+              std::vector<std::string>{
+                  "**Malaria** drives the case load and peaks around week 5. Weekly counts breached the epidemic "
+                  "threshold (mean + 2 SD) in week(s) 5, 9, 14, 20, 27, 33, an epidemic signal to investigate — "
+                  "vector control (LLINs, IRS) and ACT/RDT stocks should be reinforced ahead of that window."});
+}
+
+TEST_F(HalvernSurveillance, TheRainySeasonIsTheProfilesMonths) {
+    const report::Json profile = {
+        {"geography", "Its climate is tropical with one long rainy season (April to October); roads flood."}};
+    struct Case {
+        int week;
+        std::string clause;
+    };
+    const Case cases[] = {
+        // Week 7's Thursday is 12 February: outside April to October.
+        {7, ", outside the rainy season the district profile gives (April to October): an unseasonal rise to "
+            "investigate (notification, diagnosis, a local outbreak) — vector control"},
+        // Week 20's Thursday is 14 May.
+        {20, ", consistent with a rainy-season surge — vector control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.week);
+        WeekValues palu = weeks_2026(1, 26, 10);
+        palu[static_cast<std::size_t>(c.week - 1)].second = 200;
+        weekly_file("2026", {{"cPalu", palu}});
+        const auto alerts = bullets(run("2026", "the year 2026", "DUNOR", profile));
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].find("in week(s) " + std::to_string(c.week) + c.clause), std::string::npos) << alerts[0];
+    }
+    // In French, from a French profile.
+    i18n::set_lang("fr");
+    WeekValues palu = weeks_2026(1, 26, 10);
+    palu[6].second = 200;
+    weekly_file("2026", {{"cPalu", palu}});
+    const auto alerts =
+        bullets(run("2026", "l'année 2026", "DUNOR", {{"geography", "Une saison des pluies (avril à octobre)."}}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("hors de la saison des pluies que donne le profil du district (avril à octobre)"),
+              std::string::npos)
+        << alerts[0];
+    i18n::set_lang("en");
+    EXPECT_EQ(report::rainy_season_months({{"geography", "A rainy season (November to March)."}}),
+              (std::vector<int>{11, 12, 1, 2, 3}));
+    EXPECT_TRUE(report::rainy_season_months({{"geography", "A cooler climate than the plain."}}).empty());
+}
+
+TEST_F(HalvernSurveillance, AtMostSixAlertsInCaseOrder) {
+    // Eight diseases fire; the two with fewest cases are dropped.
+    weekly_file("2026", {{"cPalu", {{"2026W1", 100}}},
+                         {"cTyA", {{"2026W1", 40}}},
+                         {"cDesh", {{"2026W1", 20}}},
+                         {"cSang", {{"2026W1", 10}}},
+                         {"cChA", {{"2026W1", 8}}},
+                         {"cRoug", {{"2026W1", 4}}},
+                         {"cFj", {{"2026W1", 2}}},
+                         {"cMen", {{"2026W1", 1}}}});
+    const auto lines = run();
+    expect_golden_lines(lines, "surveillance_cap.md");
+    const auto alerts = bullets(lines);
+    ASSERT_EQ(alerts.size(), 6u);
+    const char* starts[] = {"**Malaria** ", "**Typhoid fever** ", "**Diarrhoea with dehydration** ",
+                            "**Bloody diarrhoea** ", "**Cholera** ", "**Measles** "};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(alerts[i].rfind(starts[i], 0), 0u) << alerts[i];
+    // French: the rules read the English labels, the water-borne text shows
+    // the source name.
+    i18n::set_lang("fr");
+    const auto fr_lines = run();
+    expect_golden_lines(fr_lines, "surveillance_cap_fr.md");
+    const auto fr = bullets(fr_lines);
+    ASSERT_EQ(fr.size(), 6u);
+    EXPECT_EQ(fr[2],
+              "Un regroupement de **Diarrhée avec deshydration** (pic semaine 1) évoque une possible épidémie "
+              "d'origine hydrique — établir une liste linéaire des cas, tester le Vibrio cholerae en cas de suspicion "
+              "de choléra et intensifier l'action EHA.");
+}
+
+TEST_F(HalvernSurveillance, TwoWordDistrictFindsItsExports) {
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"}});
+    write("_weekly/MAPEWK_Ash_Vale_2026.csv", csv_of({{"cPalu", {{"2026W2", 4}}}}));
+    const auto lines = run("2026Q1", "Q1 2026", "ASH VALE");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Through **1 weekly reports** in Q1 2026", 0), 0u) << lines[0];
+}

@@ -1,0 +1,550 @@
+// Sections 10 (tuberculosis) and 14 to 16 (principal causes) on a small
+// district: the Markdown of each builder against golden files in both
+// languages, their figures (one PNG each, 150 dpi, as high as their kind
+// draws, the same bytes again), the no-data and missing-cohort lines, the
+// thresholds at their bounds, the yearly trend with a year in progress, the
+// cohort year fallback and the ranking of causes with the programme blocks'
+// deaths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace fs = std::filesystem;
+namespace i18n = corvane::legacy::halvern::i18n;
+namespace charts = corvane::legacy::halvern::charts;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+const std::string SCREEN = "RMA2026_5.6_2.Nombre de personnes chez qui on a recherché la TB";
+const std::string PRESUM = "RMA2026_5.6_3.Nombre de cas présumés de TB parmi les personnes examinées";
+const std::string LABTEST = "RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire";
+const std::string TESTPOS = "RMA2026_5.6_5.Nombre de cas présumés de TB testés positifs";
+const std::string TREAT = "RMA2026_5.6_1.Nombre de patients TB mis sous traitement";
+const std::string TBDEATH = "RMA2026_5.6_6.Nombre de décès liés à la tuberculose";
+const std::string HIVTEST = "RMA2026_5.6_7.Nombre de patients TB ayant effectué le test du VIH";
+const std::string HIVPOS = "RMA2026_5.6_8.Nombre de patients TB positifs au test du VIH";
+const std::string HIVARV = "RMA2026_5.6_9.Nombre de patients TB VIH+ (nouveau et connu positif) sous ARV";
+const std::string CPT = "RMA2026_5.6_10.Nombre de patients TB VIH+ (nouveau et connu positif) sous cotrimoxazole";
+const std::string RR =
+    "RMA2026_5.6_11.Nombre de patients résistants à la Rifampicine qui ont commencés un traitement de deuxième ligne";
+const std::string CHILDTPT = "RMA2026_5.6_12.Nombre d'enfants contacts patients sous traitement préventif";
+
+const std::string TOTPOP = "Population_Totale (les deux sexe)";
+const std::string ALLCONS = "RMA2026_2.1_1.Nombre total de consultations";
+const std::string DEATHS_OLD = "RMA2024_2.1_7.Nombre total de décès enregistrés au cours du mois";
+const std::string DEATHS_NEW = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
+const std::string MALDEATH = "RMA2026_6.1_6.Nombre de décès dû au paludisme";
+const std::string MATDEATH = "RMA2026_3.1_4.Nombre de deces maternels enregistres dans la formation";
+const std::string HTADEATH = "RMA2026_5.7_3.Nombre de décès de patients hypertendus";
+
+std::string cause(const std::string& kind, int n, const std::string& name) {
+    return "RMA2026_5.1_" + std::to_string(n) + "." + kind + "_" + name;
+}
+
+const char* CSV_HEADER = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
+
+class HalvernTbCauses : public MaternalTree {
+protected:
+    // The quarter's TB lines; `overrides` replaces a count (a negative one
+    // leaves the line out).
+    static Json tb_quarter(const std::map<std::string, double>& overrides = {}) {
+        std::map<std::string, double> v = {{SCREEN, 1200}, {PRESUM, 150}, {LABTEST, 120}, {TESTPOS, 25},
+                                           {TREAT, 30},    {TBDEATH, 3},  {HIVTEST, 27},  {HIVPOS, 6},
+                                           {HIVARV, 5},    {CPT, 4},      {RR, 2},        {CHILDTPT, 14}};
+        for (const auto& [k, x] : overrides) v[k] = x;
+        std::vector<Json> rows;
+        for (const std::string* e : {&SCREEN, &PRESUM, &LABTEST, &TESTPOS, &TREAT, &TBDEATH, &HIVTEST, &HIVPOS,
+                                     &HIVARV, &CPT, &RR, &CHILDTPT})
+            if (v[*e] >= 0) {
+                const double beta = std::floor(v[*e] / 3);
+                rows.push_back(row(*e, {{ALPHA, v[*e] - beta}, {BETA, beta}}));
+            }
+        Json doc = document("District Dunor", rows, "2026Q1");
+        doc["months_included"] = 3;
+        return doc;
+    }
+
+    // The yearly documents of 2022 to 2026 (2026 in progress: three months
+    // merged) and their denominators; a rate of 0 leaves the year out.
+    void years(const std::vector<double>& treated = {130, 125, 120, 118, 30},
+               const std::vector<int>& months = {12, 12, 12, 12, 3}) const {
+        for (int y = 2022; y <= 2026; ++y) {
+            const std::size_t i = static_cast<std::size_t>(y - 2022);
+            denominators(y, bands({{TOTPOP, 100000}}));
+            if (treated[i] == 0) continue;
+            Json doc = document("District Dunor", {row(TREAT, {{ALPHA, treated[i]}})}, std::to_string(y));
+            doc["months_included"] = months[i];
+            put_doc(std::to_string(y), "District_Dunor", doc);
+        }
+    }
+
+    // The cohort exports: 2025 evaluated, 2026 registered nothing yet.
+    void cohorts() const {
+        catalogue({{"cohB", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas confirmés bactériologiquement"},
+                   {"cohC", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas diagnostiqués cliniquement"},
+                   {"resB", "PNLT_4.2_TB_R_Résultats_Nouveaux cas confirmés bactériologiquement"},
+                   {"resC", "PNLT_4.2_TB_R_Résultats_Nouveaux cas diagnostiqués cliniquement"}});
+        write("_metadata/meta_bundle.json",
+              "{\"categoryOptionCombos\": [{\"id\": \"gue\", \"name\": \"Guéri\"},"
+              " {\"id\": \"ter\", \"name\": \"Traitement terminé\"}, {\"id\": \"dec\", \"name\": \"Décédé\"},"
+              " {\"id\": \"ech\", \"name\": \"Échec\"}, {\"id\": \"per\", \"name\": \"Perdu de vue\"},"
+              " {\"id\": \"nev\", \"name\": \"Non évalué\"}, {\"id\": \"tra\", \"name\": \"Transféré\"}]}");
+        cohort_file("2025", {{"cohB", "default", 40}, {"cohC", "default", 20}, {"resB", "gue", 30},
+                             {"resC", "gue", 6}, {"resC", "ter", 12}, {"resB", "dec", 3}, {"resB", "per", 4},
+                             {"resC", "nev", 2}, {"resC", "tra", 1}, {"resB", "ech", 0}});
+        cohort_file("2026", {});
+    }
+    struct CohortRow {
+        std::string element, combo;
+        double value;
+    };
+    void cohort_file(const std::string& year, const std::vector<CohortRow>& rows) const {
+        std::string text = CSV_HEADER;
+        for (const CohortRow& r : rows)
+            text += r.element + "," + year + "Q1,ou1," + r.combo + "," + std::to_string(static_cast<long>(r.value)) +
+                    ",\n";
+        write("_pnlt/PNLT_" + year + "_Dunor.csv", text);
+    }
+
+    static Json causes_quarter() {
+        std::vector<Json> rows;
+        // Twelve consultation causes: the chart and table keep ten.
+        const std::pair<const char*, double> cons[] = {
+            {"Paludisme", 420},  {"Affections aigues des voies respiratoires superieures", 310},
+            {"Maladies diarrheiques", 190}, {"Maladies hypertensives", 120}, {"Diabete", 64},
+            {"Pneumonie", 58},   {"Tuberculose", 12}, {"Lesions traumatiques", 40}, {"Anemies nutritionnelles", 36},
+            {"Fievre typhoide", 30}, {"Malnutrition", 22}, {"Dermatoses | mycoses*", 22}};
+        int n = 1;
+        for (const auto& [name, v] : cons) rows.push_back(row(cause("Cons", n++, name), {{ALPHA, v}}));
+        rows.push_back(row(cause("Hospi", n++, "Paludisme"), {{ALPHA, 44}, {BETA, 12}}));
+        rows.push_back(row(cause("Hospi", n++, "Pneumonie"), {{BETA, 9}}));
+        rows.push_back(row(cause("Deces", n++, "Paludisme"), {{ALPHA, 3}}));
+        rows.push_back(row(cause("Deces", n++, "Maladies hypertensives"), {{BETA, 2}}));
+        rows.push_back(row(cause("Deces", n++, "Pneumonie"), {{BETA, 0}}));
+        rows.push_back(row(ALLCONS, {{ALPHA, 1400}, {BETA, 700}}));
+        rows.push_back(row(MALDEATH, {{ALPHA, 4}}));
+        rows.push_back(row(MATDEATH, {{GAMMA, 1}}));
+        rows.push_back(row(TBDEATH, {{ALPHA, 3}}));
+        rows.push_back(row(HTADEATH, {{DELTA, 1}}));
+        // Alpha filled both forms' all-cause line: counted once.
+        rows.push_back(row(DEATHS_OLD, {{ALPHA, 20}, {BETA, 6}}));
+        rows.push_back(row(DEATHS_NEW, {{ALPHA, 18}, {GAMMA, 14}}));
+        return document("District Dunor", rows, "2026Q1");
+    }
+
+    struct Built {
+        std::vector<std::pair<std::string, report::Lines>> sections;
+        int figures = 0;
+    };
+    Built build(const std::string& lang) const {
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const Json tb = tb_quarter();
+        const Json causes = causes_quarter();
+        Built out;
+        out.sections.emplace_back("tb", report::tb_section(tb, bands({{TOTPOP, 100000}}), 3, figs, trend,
+                                                           std::nullopt, "Q1 2026", "DUNOR"));
+        out.sections.emplace_back("causes_consultation",
+                                  report::causes_section(causes, "Cons", "consultations", figs, "Q1 2026"));
+        out.sections.emplace_back("causes_hospitalisation",
+                                  report::causes_section(causes, "Hospi", "hospitalizations", figs, "Q1 2026"));
+        out.sections.emplace_back("causes_death", report::causes_section(causes, "Deces", "death", figs, "Q1 2026"));
+        out.figures = figs.n;
+        return out;
+    }
+
+    // The TB section alone on a month (no trend folder) with these counts.
+    static report::Lines tb(const Json& doc, double pop = 100000, const std::string& plabel = "Q1 2026") {
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        return report::tb_section(doc, bands({{TOTPOP, pop}}), 3, figs, trend, std::nullopt, plabel, "DUNOR");
+    }
+};
+
+bool holds(const report::Lines& lines, const std::string& text) {
+    for (const std::string& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HalvernTbCauses, GoldenMarkdownInBothLanguages) {
+    years();
+    cohorts();
+    for (const std::string lang : {"en", "fr"}) {
+        const Built built = build(lang);
+        for (const auto& [stem, lines] : built.sections)
+            expect_golden_lines(lines, stem + (lang == "fr" ? "_fr" : "") + ".md");
+        EXPECT_EQ(built.figures, 5) << lang;
+    }
+}
+
+TEST_F(HalvernTbCauses, FiguresOnePictureEach150DpiAsHighAsTheirKind) {
+    years();
+    cohorts();
+    const Built built = build("en");
+    const std::vector<std::pair<std::string, double>> kinds = {
+        {"cascade", charts::top_causes_height(5)},
+        {"notification trend", 2.6},
+        {"consultation causes", charts::top_causes_height(10)},
+        {"hospitalisation causes", charts::top_causes_height(2)},
+        {"death causes", charts::top_causes_height(5)},
+    };
+    expect_figures(built.sections, kinds);
+}
+
+TEST_F(HalvernTbCauses, SameInputsSameMarkdownAndPictures) {
+    years();
+    cohorts();
+    const Built first = build("fr");
+    const auto bytes = figure_pictures(figure_dir("2026Q1"));
+    const Built again = build("fr");
+    EXPECT_EQ(first.sections, again.sections);
+    EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}
+
+TEST_F(HalvernTbCauses, NoDataAndMissingCohortLinesInBothLanguages) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        // Presumptive, tested and positive cases but nobody screened or
+        // treated: the section has no data.
+        const Json none = tb_quarter({{SCREEN, -1}, {TREAT, -1}});
+        const Json other = document("District Dunor", {row("RMA2026_9.1_1.Medecin generaliste", {{ALPHA, 2}})});
+        report::Lines all;
+        for (const report::Lines& lines :
+             {report::tb_section(none, bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+              report::causes_section(other, "Cons", "consultations", figs, "Q1 2026"),
+              report::causes_section(other, "Hospi", "hospitalizations", figs, "Q1 2026"),
+              report::causes_section(other, "Deces", "death", figs, "Q1 2026")}) {
+            EXPECT_EQ(lines.size(), 1u);
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        // Treated patients only, no cohort export: the missing-cohort note
+        // closes the section; two cascade steps draw no figure.
+        const Json treated = document("District Dunor", {row(TREAT, {{ALPHA, 12}}), row(SCREEN, {{ALPHA, 0}})});
+        const report::Lines tb_lines =
+            report::tb_section(treated, Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        all.insert(all.end(), tb_lines.begin(), tb_lines.end());
+        EXPECT_EQ(figs.n, 0);
+        expect_golden_lines(all, lang == "fr" ? "tb_causes_no_data_fr.md" : "tb_causes_no_data.md");
+    }
+    EXPECT_TRUE(figure_pictures(figure_dir("2026Q1")).empty());
+}
+
+TEST_F(HalvernTbCauses, FrenchCountsOfOneInTheSingular) {
+    i18n::set_lang("fr");
+    struct Case {
+        double n;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {1,
+         {"**1** patient TB était VIH+, dont 1 sous ARV et seulement 1 documenté sous prophylaxie",
+          "**1** patient résistant à la rifampicine aurait débuté un traitement de deuxième ligne",
+          " 1 enfant contact a été mis sous traitement préventif de la TB (3RH).",
+          "**1** décès lié à la tuberculose a été enregistré."}},
+        {2,
+         {"**2** patients TB étaient VIH+, dont 2 sous ARV et seulement 2 documentés sous prophylaxie",
+          "**2** patients résistants à la rifampicine auraient débuté un traitement de deuxième ligne",
+          " 2 enfants contacts ont été mis sous traitement préventif de la TB (3RH).",
+          "**2** décès liés à la tuberculose ont été enregistrés."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::tb_section(
+            tb_quarter({{HIVPOS, c.n}, {HIVARV, c.n}, {CPT, c.n}, {RR, c.n}, {CHILDTPT, c.n}, {TBDEATH, c.n}}),
+            bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        for (const std::string& text : c.texts) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+}
+
+TEST_F(HalvernTbCauses, CascadeNotesAndRateAtTheirBounds) {
+    struct Case {
+        const char* name;
+        std::map<std::string, double> counts;
+        bool positive_note, lab_note, rate, figure;
+    };
+    const Case cases[] = {
+        {"treat above positives", {}, true, false, true, true},
+        {"treat equal to positives and tests", {{TESTPOS, 30}, {LABTEST, 30}}, false, false, true, true},
+        {"treat above lab tests", {{LABTEST, 29}}, true, true, true, true},
+        {"no lab test", {{LABTEST, -1}}, true, true, true, true},
+        {"no positive", {{TESTPOS, -1}}, false, false, true, true},
+        {"nobody screened", {{SCREEN, -1}}, true, false, true, true},
+        {"two steps", {{PRESUM, -1}, {LABTEST, -1}, {TESTPOS, -1}}, false, true, true, false},
+        {"three steps", {{PRESUM, -1}, {LABTEST, -1}}, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Figures figs("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        const auto lines = report::tb_section(tb_quarter(c.counts), bands({{TOTPOP, 100000}}), 3, figs, trend,
+                                              std::nullopt, "Q1 2026", "DUNOR");
+        EXPECT_EQ(holds(lines, "than tested positive at the laboratory"), c.positive_note);
+        EXPECT_EQ(holds(lines, "than were laboratory-tested"), c.lab_note);
+        // 30 treated in a quarter of a 100,000 population: 120 a year.
+        EXPECT_EQ(holds(lines, "notification rate of **120.0 per 100,000 population (annualised)**."), c.rate);
+        EXPECT_EQ(figs.n, c.figure ? 1 : 0);
+        EXPECT_EQ(lines[0].starts_with("Out of **" + std::string(c.counts.count(SCREEN) ? "0" : "1,200") + "**"),
+                  true);
+    }
+    // Without a population: no rate, no trend, the cascade still drawn.
+    report::Figures figs("District_Dunor", "202601");
+    report::Trend trend("District_Dunor", "202601");
+    const auto lines =
+        report::tb_section(tb_quarter(), Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+    EXPECT_FALSE(holds(lines, "notification rate"));
+    EXPECT_EQ(figs.n, 1);
+}
+
+TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
+    struct Case {
+        const char* name;
+        std::map<std::string, double> counts;
+        const char* present;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"90% tested", {{TREAT, 1000}, {HIVTEST, 900}}, "**90.0%** of TB patients were tested for HIV.",
+         "far below the 90% target"},
+        {"89.9% tested", {{TREAT, 1000}, {HIVTEST, 899}}, "**89.9%** of TB patients were tested for HIV — far below",
+         "tested for HIV."},
+        {"nobody treated", {{TREAT, -1}}, "", "tested for HIV"},
+        {"CPT equal to positives", {{CPT, 6}}, "documented on cotrimoxazole prophylaxis.", "the CPT gap"},
+        {"neither ARV nor CPT", {{CPT, -1}, {HIVARV, -1}},
+         "of whom 0 are on ARV and only 0 documented on cotrimoxazole prophylaxis — the CPT gap", "prophylaxis."},
+        {"RR at three tenths", {{RR, 9}}, "started second-line treatment.", "implausibly high"},
+        {"RR above three tenths", {{RR, 10}}, "started second-line treatment — implausibly high",
+         "second-line treatment."},
+        {"RR without treatment", {{RR, 10}, {TREAT, -1}}, "started second-line treatment.", "implausibly"},
+        {"child contacts", {}, "14 child contacts were put on TB preventive treatment (3RH).", "**14**"},
+        {"TB deaths", {}, "**3** TB-related deaths were recorded.", "no death"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = tb(tb_quarter(c.counts));
+        if (*c.present) EXPECT_TRUE(holds(lines, c.present));
+        EXPECT_FALSE(holds(lines, c.absent));
+    }
+    // None of the five sentences: the cohort note follows the cascade.
+    const auto lines = tb(tb_quarter({{HIVTEST, -1}, {HIVPOS, -1}, {RR, -1}, {CHILDTPT, -1}, {TBDEATH, -1}}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[2].starts_with("[Cohort treatment outcomes come from the PNLT quarterly dataset"));
+}
+
+TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
+    // 2026 has merged three months: its 30 patients are 120 a year, so the
+    // rate stays within 15% of 2022's 130 — not a steady decrease.
+    years();
+    auto lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "The TB notification rate has **remained stable** from 130.0 per 100,000 in 2022 to "
+                             "120.0 in 2026."));
+    // At exactly 0.85 and 1.15 times the first year's rate: stable.
+    struct Case {
+        std::vector<double> treated;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {{40, 0, 0, 38, 8.5}, "**remained stable** from 40.0 per 100,000 in 2022 to 34.0 in 2026."},
+        {{40, 0, 0, 38, 8.4}, "**steadily decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
+        {{40, 0, 0, 38, 11.5}, "**remained stable** from 40.0 per 100,000 in 2022 to 46.0 in 2026."},
+        {{40, 0, 0, 38, 11.6}, "**increased** from 40.0 per 100,000 in 2022 to 46.4 in 2026."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        years(c.treated);
+        lines = tb(tb_quarter());
+        EXPECT_TRUE(holds(lines, c.sentence));
+    }
+    // Years 2022, 2024 and 2026 usable: three points.
+    years({150, 0, 140, 0, 35});
+    report::Figures figs("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    lines = report::tb_section(tb_quarter(), bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026",
+                               "DUNOR");
+    EXPECT_TRUE(holds(lines, "from 150.0 per 100,000 in 2022 to 140.0 in 2026."));
+    EXPECT_TRUE(holds(lines, "TB yearly case notification rate, 2022–2026"));
+    EXPECT_EQ(figs.n, 2);
+}
+
+TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
+    years({150, 0, 0, 0, 35});
+    EXPECT_FALSE(holds(tb(tb_quarter()), "notification rate has"));
+    years();
+    EXPECT_FALSE(holds(tb(tb_quarter(), 100000, "the current quarter"), "notification rate has"));
+    // Without a population the earlier years are not read.
+    EXPECT_FALSE(holds(tb(tb_quarter(), 0), "notification rate has"));
+}
+
+TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
+    cohorts();
+    // 33 cases registered, 35 outcomes recorded: the success rate and the
+    // table's shares both over the 33, and the excess named.
+    cohort_file("2025", {{"cohC", "default", 33}, {"resC", "gue", 25}, {"resC", "ter", 7}, {"resC", "dec", 3}});
+    auto lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) was **97%**"));
+    EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 76% |"));
+    EXPECT_TRUE(holds(lines, "| {{G}}Completed | 7 | 21% |"));
+    EXPECT_TRUE(holds(lines, "_Figure to validate: the outcomes recorded (35) exceed the registered cohort (33)."));
+    i18n::set_lang("fr");
+    lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "_Chiffre à valider : les résultats enregistrés (35) dépassent la cohorte enregistrée (33)."));
+    i18n::set_lang("en");
+    // Outcomes within the cohort: no note.
+    cohort_file("2025", {{"cohC", "default", 50}, {"resC", "gue", 25}, {"resC", "ter", 7}});
+    lines = tb(tb_quarter());
+    EXPECT_FALSE(holds(lines, "Figure to validate"));
+    EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 50% |"));
+}
+
+TEST_F(HalvernTbCauses, CohortYearFallsBackAndRatesAreGuarded) {
+    cohorts();
+    // 2026 registered nothing: the 2025 cohort, named in the opening.
+    auto lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "From the PNLT quarterly cohort data (2025 cohort — the most recent with evaluated "
+                             "outcomes), the **cure rate** (bacteriologically-confirmed cases) was **75%** (30 cured "
+                             "of a 40-case cohort) and the **treatment success rate** (cured + completed, all forms) "
+                             "was **80%** against the 90% End-TB target."));
+    i18n::set_lang("fr");
+    lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, nb("(cohorte 2025 — la plus récente avec résultats évalués)")));
+    // The shares over the registered cohort of 60, as the rates above.
+    EXPECT_TRUE(holds(lines, nb("| {{G}}Guéris | 36 | 60_% |")));
+    i18n::set_lang("en");
+
+    // No confirmed cohort: no cure clause, the success clause without "and".
+    cohort_file("2025", {{"cohC", "default", 20}, {"resC", "gue", 6}, {"resC", "ter", 12}, {"resC", "tra", 2}});
+    lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "outcomes), the **treatment success rate** (cured + completed, all forms) was **90%**"));
+    // No registered cohort: the outcomes' sum, transfers included.
+    cohort_file("2025", {{"resC", "gue", 6}, {"resC", "ter", 12}, {"resC", "tra", 2}, {"resC", "nev", 4}});
+    lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) was **75%**"));
+    EXPECT_TRUE(holds(lines, "| Not evaluated | 4 | 17% |"));
+    EXPECT_TRUE(holds(lines, "| Transferred | 2 | 8% |"));
+    // Outcomes all zero and no cohort: the opening alone and an empty table.
+    cohort_file("2025", {{"resC", "gue", 0}, {"resB", "dec", 0}});
+    lines = tb(tb_quarter());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 4],
+              "From the PNLT quarterly cohort data (2025 cohort — the most recent with evaluated outcomes),");
+    EXPECT_EQ(lines[lines.size() - 3], "");
+    EXPECT_EQ(lines.back(), "|---|---|---|");
+    // A registered cohort without outcomes: a 0% success rate, no table.
+    cohort_file("2025", {{"cohB", "default", 10}});
+    lines = tb(tb_quarter());
+    EXPECT_TRUE(holds(lines, "the **cure rate** (bacteriologically-confirmed cases) was **0%** (0 cured of a "
+                             "10-case cohort) and the **treatment success rate** (cured + completed, all forms) was "
+                             "**0%**"));
+    EXPECT_FALSE(holds(lines, "| Treatment outcome |"));
+    // Three years without data: the note.
+    cohort_file("2025", {});
+    EXPECT_TRUE(tb(tb_quarter()).back().starts_with("[Cohort treatment outcomes"));
+}
+
+TEST_F(HalvernTbCauses, DeathsJoinTheProgrammeBlocksUnderOneName) {
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        const bool fr = lang == "fr";
+        // RMA 5.1 malaria deaths (3) and the malaria block's (4): one cause.
+        const Json doc = document("District Dunor", {row(cause("Deces", 1, "Paludisme"), {{ALPHA, 3}}),
+                                                     row(cause("Deces", 2, "Maladies hypertensives"), {{ALPHA, 2}}),
+                                                     row(MALDEATH, {{BETA, 4}}), row(HTADEATH, {{BETA, 1}}),
+                                                     row(DEATHS_NEW, {{ALPHA, 40}})});
+        const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+        EXPECT_TRUE(lines[0].starts_with(fr ? "La première cause de décès était **Paludisme** avec **7** cas"
+                                            : "The leading cause of death was **Malaria** with **7** cases"));
+        // "Hypertensive disease" of the block is not the cause "Hypertensive
+        // diseases": two rows.
+        EXPECT_TRUE(holds(lines, fr ? "| Maladies hypertensives | 2 |" : "| Hypertensive diseases | 2 |"));
+        EXPECT_TRUE(holds(lines, fr ? "| Maladie hypertensive | 1 |" : "| Hypertensive disease | 1 |"));
+        // 40 recorded against 10 attributed.
+        EXPECT_TRUE(holds(lines, fr ? nb("seuls 25,0_% ont été attribués") : "only 25.0% were attributed"));
+    }
+    i18n::set_lang("en");
+    report::Figures figs("District_Dunor", "2026Q1");
+    // Programme-block deaths alone; recorded deaths equal to those attributed.
+    const Json doc = document("District Dunor", {row(MALDEATH, {{BETA, 4}}), row(DEATHS_OLD, {{ALPHA, 4}})});
+    const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+    EXPECT_EQ(lines[0], "The leading cause of death was **Malaria** with **4** cases. A total of **4** deaths were "
+                        "attributed to identified causes across the district in Q1 2026.");
+}
+
+TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
+    report::Figures figs("District_Dunor", "2026Q1");
+    // One cause against 400 consultations: 30%, one table row of 100%.
+    auto lines = report::causes_section(document("District Dunor", {row(cause("Cons", 1, "Paludisme"), {{ALPHA, 120}}),
+                                                                    row(ALLCONS, {{ALPHA, 400}})}),
+                                        "Cons", "consultations", figs, "Q1 2026");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "The leading cause of consultations was **Malaria** with **120** cases (30% of all "
+                        "consultations).");
+    EXPECT_EQ(lines[5], "| Malaria | 120 | 100% |");
+    // Without the all-cause element: the causes' own total; equal totals
+    // keep the document's order.
+    lines = report::causes_section(document("District Dunor", {row(cause("Cons", 1, "Diarrhée"), {{ALPHA, 50}}),
+                                                               row(cause("Cons", 2, "Paludisme"), {{ALPHA, 50}})}),
+                                   "Cons", "consultations", figs, "Q1 2026");
+    EXPECT_EQ(lines[0], "The leading cause of consultations was **Diarrhée** with **50** cases (50% of all "
+                        "consultations), followed by Malaria (50).");
+    // Hospitalisations: two causes, no share clause.
+    lines = report::causes_section(document("District Dunor", {row(cause("Hospi", 1, "Paludisme"), {{ALPHA, 9}}),
+                                                               row(cause("Hospi", 2, "Pneumonie"), {{ALPHA, 4}}),
+                                                               row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})}),
+                                   "Hospi", "hospitalizations", figs, "Q1 2026");
+    EXPECT_EQ(lines[0],
+              "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie (4).");
+    // A cause name from DHIS2 cannot split its table cell.
+    lines = report::causes_section(
+        document("District Dunor", {row(cause("Hospi", 1, "Plaies | brûlures*"), {{ALPHA, 9}})}), "Hospi",
+        "hospitalizations", figs, "Q1 2026");
+    EXPECT_TRUE(lines[0].starts_with("The leading cause of hospitalizations was **Plaies | brûlures**"));
+    EXPECT_EQ(lines.back(), "| Plaies \u2223 brûlures | 9 | 100% |");
+    EXPECT_EQ(figs.n, 4);
+}
+
+TEST_F(HalvernTbCauses, OneFacilitysDeathsOnTwoFormsCountOnceWhereverTheyShow) {
+    i18n::set_lang("en");
+    // Alpha writes its 2 malaria deaths on the morbidity block and on the
+    // monthly malaria line, its 3 TB deaths on the TB block and 1 of them on
+    // the morbidity block; Beta 1 TB death on the morbidity block only; 5
+    // diabetes deaths on the NCD block.
+    const std::string mal_month = "RMA2026_6.1_6.Nombre de décès dus au paludisme";
+    const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
+    const Json doc = document("District Dunor", {row(cause("Deces", 10, "Paludisme"), {{ALPHA, 2}}),
+                                                 row(mal_month, {{ALPHA, 2}}),
+                                                 row(cause("Deces", 22, "Tuberculose"), {{ALPHA, 1}, {BETA, 1}}),
+                                                 row(TBDEATH, {{ALPHA, 3}}), row(diab, {{ALPHA, 5}}),
+                                                 row(TREAT, {{ALPHA, 20}})});
+    report::Figures figs("District_Dunor", "2026Q1");
+    const auto deaths = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+    EXPECT_TRUE(holds(deaths, "| Malaria | 2 |"));
+    EXPECT_TRUE(holds(deaths, "| Tuberculosis | 4 |"));
+    EXPECT_TRUE(holds(deaths, "| Diabetes | 5 |"));
+    EXPECT_TRUE(holds(deaths, "| Tuberculosis | 4 | 36% |"));  // 4 of the 11 of the top ten
+
+    report::Trend trend("District_Dunor", "2026Q1");
+    const auto tb = report::tb_section(doc, bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026",
+                                       "DUNOR");
+    EXPECT_TRUE(holds(tb, "**4** TB-related deaths were recorded."));
+    const auto ncd = report::ncd_section(document("District Dunor", {row("RMA2026_5.1_12.Cons_Diabete", {{ALPHA, 40}}),
+                                                                     row(diab, {{ALPHA, 5}})}),
+                                         Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+    EXPECT_TRUE(holds(ncd, "**5** diabetes-related deaths were recorded"));
+}
