@@ -37,7 +37,7 @@
 #include "../support/measure.hpp"
 #include "../support/region_tree.hpp"
 #include "legacy/halvern/program/ai_narrative.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/word/make_docx.hpp"
 #include "legacy/halvern/read/readiness.hpp"

@@ -23,7 +23,7 @@
 #include "../support/measure.hpp"
 #include "../support/region_tree.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/program/setup_tool.hpp"
 #include "legacy/halvern/read/sweep.hpp"

@@ -11,7 +11,7 @@
 #include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/process.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"

@@ -14,7 +14,7 @@
 #include "app/toolkit.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/dhis2/fetch_all.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/paths.hpp"
@@ -118,7 +118,7 @@ Unwound unwind(const std::exception_ptr& error) {
 
 std::string failure_text(const std::exception_ptr& error) {
     const Unwound u = unwind(error);
-    return u.kind + "(" + base::py_repr(u.message) + ")";
+    return u.kind + "(" + base::quote_text(u.message) + ")";
 }
 
 std::vector<std::string> trace_lines(const std::exception_ptr& error) {
@@ -169,7 +169,7 @@ std::string known_figure() {
     const std::optional<double> total = model.total("Penta1");
     const std::string what = std::string(KNOWN_SCOPE) + " Penta 1 " + core::periods::label(std::string(KNOWN_PERIOD), "en");
     if (!total || *total != KNOWN_PENTA1)
-        throw CheckFailed(what + " is " + (total ? base::float_repr(*total) : std::string("None")) + ", expected " +
+        throw CheckFailed(what + " is " + (total ? base::shortest_float_text(*total) : std::string("None")) + ", expected " +
                           std::to_string(KNOWN_PENTA1));
     return what + " = " + base::format_general(*total);
 }

@@ -109,7 +109,7 @@ template <class F>
 decltype(auto) traced(std::string_view where, F&& step);
 
 // "Kind('message')": the innermost error's type short name and its message
-// quoted the repr way.
+// quoted as base::quote_text quotes it.
 std::string failure_text(const std::exception_ptr& error);
 // The layers an error passed, outermost first, then "Kind: message".
 std::vector<std::string> trace_lines(const std::exception_ptr& error);

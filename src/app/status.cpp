@@ -8,7 +8,7 @@
 #include "app/actions.hpp"
 #include "base/file_time.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/i18n.hpp"
 #include "core/indicators/registry.hpp"

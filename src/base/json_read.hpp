@@ -38,8 +38,8 @@ nlohmann::ordered_json parse_json(std::string_view text, std::string_view file);
 // (path_text). A file that cannot be read throws std::system_error.
 nlohmann::ordered_json read_json(const std::filesystem::path& path);
 
-// A JSON text as the scripting tools' reader took it, for the files those
-// tools' successors write (py_json_dumps): the words NaN, Infinity and
+// A JSON text as the data files are read, those the JSON writer writes
+// among them (json_line): the words NaN, Infinity and
 // -Infinity are numbers; a number too large for a double is infinite, one
 // too small zero; a later member of an object replaces an earlier one of the
 // same key, in its place. Refused, with base::ValueError naming `file`: a

@@ -4,7 +4,7 @@
 #include <pcre2.h>
 
 #include "base/error.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::base {
@@ -26,7 +26,7 @@ bool is_hex(char c) {
 
 std::string Regex::translate(std::string_view p) {
     // PCRE2 already reads (?P<name>...), (?P=name), \d \s \w \b (with UCP)
-    // and $ as the scripting engine does. What differs: \Z (end of text
+    // and $ as the pattern files mean them. What differs: \Z (end of text
     // only) and the \uXXXX / \UXXXXXXXX escapes.
     std::string out;
     out.reserve(p.size() + 8);
@@ -81,7 +81,7 @@ Regex::Regex(std::string_view pattern, unsigned flags) : pattern_(pattern), impl
     if (!impl_->code) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(err, buf, sizeof buf);
-        throw ValueError("Bad pattern " + py_repr(pattern) + ": " + reinterpret_cast<char*>(buf) +
+        throw ValueError("Bad pattern " + quote_text(pattern) + ": " + reinterpret_cast<char*>(buf) +
                          " at position " + std::to_string(offset));
     }
     pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);

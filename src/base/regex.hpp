@@ -79,7 +79,7 @@ public:
     std::size_t group_count() const;
 
     // The pattern written for PCRE2 (exposed for tests).
-    static std::string translate(std::string_view python_pattern);
+    static std::string translate(std::string_view pattern);
 
 private:
     enum class Anchor { None, Start, Full };

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 
 namespace corvane::base {
 
@@ -45,7 +45,7 @@ std::string fill(std::string_view template_text, const Tokens& tokens) {
     }
     if (!left.empty()) {
         std::string shown = "[";
-        for (std::size_t k = 0; k < left.size(); ++k) shown += (k ? ", " : "") + py_repr(left[k]);
+        for (std::size_t k = 0; k < left.size(); ++k) shown += (k ? ", " : "") + quote_text(left[k]);
         throw std::logic_error("template left unsubstituted tokens: " + shown + "]");
     }
     return out;

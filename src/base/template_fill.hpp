@@ -5,7 +5,7 @@
 // stay inert where it lands (a JSON literal in a script, HTML-escaped text
 // in a page) is the caller's part.
 //
-//   base::fill("var OU = __OU__;", {{"__OU__", base::py_json_dumps(uid)}})
+//   base::fill("var OU = __OU__;", {{"__OU__", base::json_line(uid)}})
 #include <string>
 #include <string_view>
 #include <utility>

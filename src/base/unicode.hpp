@@ -19,7 +19,7 @@ std::string to_title(std::string_view text);
 // valid texts, so this is a plain byte comparison made explicit).
 int compare_code_points(std::string_view a, std::string_view b);
 
-// White space as the scripting tools understood it (Unicode White_Space
+// White space as the data files' texts mean it (Unicode White_Space
 // plus the ASCII separators \x1c-\x1f).
 bool is_space(char32_t c);
 // Removes white space at both ends / the start / the end.
@@ -29,7 +29,7 @@ std::string rstrip(std::string_view text);
 // Splits on runs of white space, dropping empty pieces.
 std::vector<std::string> split_whitespace(std::string_view text);
 
-// True when a character is printable in the repr sense (not a control,
+// True when quote_text writes a character as it is (not a control,
 // separator other than the ASCII space, surrogate, private-use or
 // unassigned character).
 bool is_printable(char32_t c);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/error.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::core::i18n {
@@ -38,7 +38,7 @@ const std::map<std::string, std::string>& builtin_table() {
 
 double as_number(std::string_view text) {
     double x = 0;
-    if (!base::parse_double(text, x)) throw ValueError("Not a number: " + base::py_repr(text));
+    if (!base::parse_double(text, x)) throw ValueError("Not a number: " + base::quote_text(text));
     return x;
 }
 

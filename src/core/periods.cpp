@@ -10,7 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "base/platform.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 
@@ -92,14 +92,14 @@ bool parse_int(std::string_view text, long long& out) {
 
 long long whole_number(std::string_view text) {
     long long value = 0;
-    if (!parse_int(text, value)) throw ValueError("Not a whole number: " + base::py_repr(text));
+    if (!parse_int(text, value)) throw ValueError("Not a whole number: " + base::quote_text(text));
     return value;
 }
 
 std::string two_digits(long long n) { return fmt::format("{:02d}", n); }
 
 [[noreturn]] void refuse_unrecognised(const std::string& code) {
-    throw ValueError("Unrecognised period " + base::py_repr(code) +
+    throw ValueError("Unrecognised period " + base::quote_text(code) +
                      ". Use YYYYMM, YYYYQn, YYYYSn, YYYY or a range YYYYMM-YYYYMM.");
 }
 
@@ -137,7 +137,7 @@ std::string shift_month(std::string_view month, int steps) {
     long long year = 0;
     long long number = 0;
     if (!parse_int(slice(month, 0, 4), year) || !parse_int(slice(month, 4, 2), number)) {
-        throw ValueError("Not a month code: " + base::py_repr(month));
+        throw ValueError("Not a month code: " + base::quote_text(month));
     }
     number += steps;
     while (number < 1) {
@@ -155,7 +155,7 @@ std::string month_after(std::string_view month) {
     long long year = 0;
     long long number = 0;
     if (!parse_int(slice(month, 0, 4), year) || !parse_int(slice(month, 4, 2), number)) {
-        throw ValueError("Not a month code: " + base::py_repr(month));
+        throw ValueError("Not a month code: " + base::quote_text(month));
     }
     if (number == 12) {
         year += 1;
@@ -172,12 +172,12 @@ std::vector<std::string> months_for(std::string_view period) {
     if (auto m = range_pattern().search(code)) {
         const std::string first = m->str(1);
         const std::string last = m->str(2);
-        if (last < first) throw ValueError("The range " + base::py_repr(code) + " ends before it starts.");
+        if (last < first) throw ValueError("The range " + base::quote_text(code) + " ends before it starts.");
         std::vector<std::string> months{first};
         while (months.back() != last) {
             months.push_back(month_after(months.back()));
             if (static_cast<int>(months.size()) > MAX_RANGE_MONTHS) {
-                throw ValueError("The range " + base::py_repr(code) + " is longer than " +
+                throw ValueError("The range " + base::quote_text(code) + " is longer than " +
                                  std::to_string(MAX_RANGE_MONTHS) + " months.");
             }
         }
@@ -314,7 +314,7 @@ std::vector<std::string> weeks_of_month(std::string_view month) {
     long long year = 0;
     long long number = 0;
     if (!parse_int(slice(month, 0, 4), year) || !parse_int(slice(month, 4, 2), number)) {
-        throw ValueError("Not a month code: " + base::py_repr(month));
+        throw ValueError("Not a month code: " + base::quote_text(month));
     }
     if (number < 1 || number > 12) throw ValueError("month must be in 1..12, not " + std::to_string(number));
     if (year < 1 || year > 9999) throw ValueError("year " + std::to_string(year) + " is out of range");
@@ -387,7 +387,7 @@ std::string label(std::string_view period, std::string_view lang) {
         if (year_digits(first) != year_digits(last)) start += " " + year_digits(first);
         return start + (fr ? " \u00e0 " : " to ") + month_name(last) + " " + year_digits(last);
     }
-    throw ValueError("Unrecognised period " + base::py_repr(p));
+    throw ValueError("Unrecognised period " + base::quote_text(p));
 }
 
 // ------------------------------------------------------- incomplete periods

@@ -52,7 +52,7 @@ inline constexpr std::array<std::string_view, 12> MONTH_NAMES_FR{
 //   "Unrecognised period '<code>'. Use YYYYMM, YYYYQn, YYYYSn, YYYY or a range YYYYMM-YYYYMM."
 //   "The range '<code>' ends before it starts."
 //   "The range '<code>' is longer than 36 months."
-// where <code> is the normalised code quoted the repr way.
+// where <code> is the normalised code quoted as base::quote_text quotes it.
 std::vector<std::string> months_for(std::string_view period);
 
 // True when the normalised text is a range YYYYMM-YYYYMM; order and length

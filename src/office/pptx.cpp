@@ -6,7 +6,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "office/image.hpp"
 #include "office/pptx_internal.hpp"
@@ -148,11 +148,11 @@ Emu points(double value) { return static_cast<Emu>(value * static_cast<double>(k
 
 std::string rgb_hex(std::string_view colour) {
     std::string s(colour);
-    if (s.size() != 6) throw ValueError("Not a colour of six hexadecimal digits: " + base::py_repr(s));
+    if (s.size() != 6) throw ValueError("Not a colour of six hexadecimal digits: " + base::quote_text(s));
     for (char& c : s) {
         if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            throw ValueError("Not a colour of six hexadecimal digits: " + base::py_repr(std::string(colour)));
+            throw ValueError("Not a colour of six hexadecimal digits: " + base::quote_text(std::string(colour)));
     }
     return s;
 }
@@ -393,7 +393,7 @@ Emu PptxShape::height() const { return attr_emu(xml::child(frame_xfrm(node_), "a
 
 xmlNodePtr PptxShape::sp_pr() const {
     xmlNodePtr s = xml::child(node_, "p:spPr");
-    if (!s) throw ValueError("The shape " + base::py_repr(name()) + " has no shape properties");
+    if (!s) throw ValueError("The shape " + base::quote_text(name()) + " has no shape properties");
     return s;
 }
 
@@ -428,7 +428,7 @@ bool PptxShape::has_text_frame() const { return xml::child(node_, "p:txBody") !=
 
 PptxTextFrame PptxShape::text_frame() {
     if (xmlNodePtr t = xml::child(node_, "p:txBody")) return PptxTextFrame(t);
-    if (!xml::is(node_, "p:sp")) throw ValueError("The shape " + base::py_repr(name()) + " cannot hold text");
+    if (!xml::is(node_, "p:sp")) throw ValueError("The shape " + base::quote_text(name()) + " cannot hold text");
     xmlNodePtr t = xml::append(node_, "p:txBody");
     xml::append(t, "a:bodyPr");
     xml::append(t, "a:lstStyle");

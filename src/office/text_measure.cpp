@@ -9,7 +9,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/fonts/font_map.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 
 namespace corvane::office {
 

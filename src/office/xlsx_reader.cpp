@@ -10,7 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "office/xlsx_writer.hpp"
 
@@ -290,7 +290,7 @@ std::string XlsxDate::iso() const {
 XlsxDate date_from_serial(double serial, bool date1904) {
     XlsxDate out;
     out.serial = serial;
-    if (!std::isfinite(serial) || std::fabs(serial) > 3e6) throw ValueError("Not a date serial number: " + base::float_repr(serial));
+    if (!std::isfinite(serial) || std::fabs(serial) > 3e6) throw ValueError("Not a date serial number: " + base::shortest_float_text(serial));
     // Stored times are exact to the millisecond; finer digits are noise of
     // the binary fraction.
     long long total_us = std::llround(serial * 86400e3) * 1000;
@@ -396,7 +396,7 @@ std::string XlsxCell::text_form() const {
                 std::snprintf(buf, sizeof buf, "%.0f", number_);
                 return buf;
             }
-            return base::float_repr(number_);
+            return base::shortest_float_text(number_);
     }
     return "";
 }
@@ -477,7 +477,7 @@ XlsxReader::XlsxReader(const fs::path& path) : path_(path) {
             auto rel = rid ? rels.find(*rid) : rels.end();
             if (rel != rels.end() && rel->second.type == "worksheet") {
                 auto data = zip.read(rel->second.target);
-                if (!data) throw NotAWorkbook("the sheet " + base::py_repr(sheet->name_) + " has no part");
+                if (!data) throw NotAWorkbook("the sheet " + base::quote_text(sheet->name_) + " has no part");
                 Doc ws = parse_xml(*data, rel->second.target);
                 std::size_t row_number = 0;
                 for (xmlNode* row : children(child(xmlDocGetRootElement(ws.get()), "sheetData"), "row")) {
@@ -525,7 +525,7 @@ XlsxReader::XlsxReader(const fs::path& path) : path_(path) {
                                     else
                                         value = XlsxCell::number(number, trimmed.find_first_of(".eE") == std::string::npos);
                                 } else if (!trimmed.empty()) {
-                                    throw NotAWorkbook("a number cell holds " + base::py_repr(trimmed));
+                                    throw NotAWorkbook("a number cell holds " + base::quote_text(trimmed));
                                 }
                             }
                         }
@@ -561,7 +561,7 @@ bool XlsxReader::has_sheet(std::string_view name) const {
 const XlsxReadSheet& XlsxReader::sheet(std::string_view name) const {
     for (const auto& s : sheets_)
         if (s->name() == name) return *s;
-    throw ValueError("Worksheet " + base::py_repr(std::string(name)) + " does not exist in " + base::path_text(path_));
+    throw ValueError("Worksheet " + base::quote_text(std::string(name)) + " does not exist in " + base::path_text(path_));
 }
 
 }  // namespace corvane::office

@@ -10,7 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "office/errors.hpp"
 #include "office/package.hpp"
@@ -26,14 +26,14 @@ constexpr std::size_t kMaxColumns = 16384;
 constexpr std::size_t kMaxRows = 1048576;
 
 std::uint32_t parse_colour(const std::string& hex) {
-    if (hex.size() != 6) throw ValueError("Not a colour of six hexadecimal digits: " + base::py_repr(hex));
+    if (hex.size() != 6) throw ValueError("Not a colour of six hexadecimal digits: " + base::quote_text(hex));
     std::uint32_t v = 0;
     for (char c : hex) {
         int d;
         if (c >= '0' && c <= '9') d = c - '0';
         else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else throw ValueError("Not a colour of six hexadecimal digits: " + base::py_repr(hex));
+        else throw ValueError("Not a colour of six hexadecimal digits: " + base::quote_text(hex));
         v = v * 16 + static_cast<std::uint32_t>(d);
     }
     return v;
@@ -70,20 +70,20 @@ std::string column_letters(std::size_t column) {
 }
 
 std::size_t column_number(std::string_view letters) {
-    if (letters.empty() || letters.size() > 3) throw ValueError("Not a column name: " + base::py_repr(std::string(letters)));
+    if (letters.empty() || letters.size() > 3) throw ValueError("Not a column name: " + base::quote_text(std::string(letters)));
     std::size_t n = 0;
     for (char c : letters) {
         char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        if (u < 'A' || u > 'Z') throw ValueError("Not a column name: " + base::py_repr(std::string(letters)));
+        if (u < 'A' || u > 'Z') throw ValueError("Not a column name: " + base::quote_text(std::string(letters)));
         n = n * 26 + static_cast<std::size_t>(u - 'A' + 1);
     }
-    if (n > kMaxColumns) throw ValueError("Not a column name: " + base::py_repr(std::string(letters)));
+    if (n > kMaxColumns) throw ValueError("Not a column name: " + base::quote_text(std::string(letters)));
     return n;
 }
 
 std::pair<std::size_t, std::size_t> parse_cell_reference(std::string_view reference) {
     std::string_view ref = reference;
-    auto bad = [&] { return ValueError("Not a cell reference: " + base::py_repr(std::string(reference))); };
+    auto bad = [&] { return ValueError("Not a cell reference: " + base::quote_text(std::string(reference))); };
     std::size_t i = 0;
     if (i < ref.size() && ref[i] == '$') ++i;
     std::size_t start = i;
@@ -102,7 +102,7 @@ std::pair<std::size_t, std::size_t> parse_cell_reference(std::string_view refere
 }
 
 void check_sheet_title(const std::string& title) {
-    auto bad = [&](const std::string& why) { return ValueError("Invalid sheet title " + base::py_repr(title) + ": " + why); };
+    auto bad = [&](const std::string& why) { return ValueError("Invalid sheet title " + base::quote_text(title) + ": " + why); };
     if (title.empty()) throw bad("it is empty");
     if (!base::is_valid_utf8(title)) throw bad("it is not valid UTF-8");
     if (base::length_u32(title) > 31) throw bad("it is longer than 31 characters");
@@ -122,15 +122,15 @@ void XlsxSheet::set_title(std::string title) {
 void XlsxSheet::append(const XlsxRow& row) { append(XlsxRow(row)); }
 
 void XlsxSheet::append(XlsxRow&& row) {
-    if (rows_.size() >= kMaxRows) throw ValueError("Sheet " + base::py_repr(title_) + " is full");
+    if (rows_.size() >= kMaxRows) throw ValueError("Sheet " + base::quote_text(title_) + " is full");
     if (row.size() > kMaxColumns) throw ValueError("A row longer than 16384 cells");
     std::vector<Cell> cells;
     cells.reserve(row.size());
     for (auto& v : row) {
         if (const double* d = std::get_if<double>(&v); d && !std::isfinite(*d))
-            throw ValueError("A cell number that is not finite in sheet " + base::py_repr(title_));
+            throw ValueError("A cell number that is not finite in sheet " + base::quote_text(title_));
         if (const std::string* s = std::get_if<std::string>(&v)) {
-            if (!base::is_valid_utf8(*s)) throw ValueError("A cell text that is not valid UTF-8 in sheet " + base::py_repr(title_));
+            if (!base::is_valid_utf8(*s)) throw ValueError("A cell text that is not valid UTF-8 in sheet " + base::quote_text(title_));
             if (base::length_u32(*s) > 32767) throw ValueError("A cell text longer than 32767 characters");
         }
         cells.push_back(Cell{std::move(v), 0});
@@ -163,7 +163,7 @@ std::uint32_t XlsxSheet::style_number(const XlsxStyle& style) {
 
 void XlsxSheet::style_row(std::size_t row, const XlsxStyle& style) {
     check_style(style);
-    if (row < 1 || row > rows_.size()) throw ValueError("Row " + std::to_string(row) + " of sheet " + base::py_repr(title_) + " is not written");
+    if (row < 1 || row > rows_.size()) throw ValueError("Row " + std::to_string(row) + " of sheet " + base::quote_text(title_) + " is not written");
     const std::uint32_t number = style_number(style);
     for (auto& c : rows_[row - 1]) c.style = number;
 }
@@ -208,7 +208,7 @@ void XlsxSheet::set_auto_filter(std::string_view range) {
     auto colon = text.find(':');
     auto first = parse_cell_reference(text.substr(0, colon));
     auto last = colon == std::string::npos ? first : parse_cell_reference(text.substr(colon + 1));
-    if (last.first < first.first || last.second < first.second) throw ValueError("Not a cell range: " + base::py_repr(text));
+    if (last.first < first.first || last.second < first.second) throw ValueError("Not a cell range: " + base::quote_text(text));
     filter_ = column_letters(first.second) + std::to_string(first.first) + ":" + column_letters(last.second) + std::to_string(last.first);
 }
 
@@ -219,7 +219,7 @@ XlsxWorkbook::XlsxWorkbook() { sheets_.push_back(std::make_unique<XlsxSheet>("Sh
 XlsxSheet& XlsxWorkbook::add_sheet(const std::string& title) {
     check_sheet_title(title);
     for (const auto& s : sheets_)
-        if (base::casefold(s->title()) == base::casefold(title)) throw ValueError("A sheet titled " + base::py_repr(title) + " already exists");
+        if (base::casefold(s->title()) == base::casefold(title)) throw ValueError("A sheet titled " + base::quote_text(title) + " already exists");
     sheets_.push_back(std::make_unique<XlsxSheet>(title));
     return *sheets_.back();
 }
@@ -234,7 +234,7 @@ std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& s
         check_sheet_title(sheets[i]->title());
         for (std::size_t j = 0; j < i; ++j)
             if (base::casefold(sheets[i]->title()) == base::casefold(sheets[j]->title()))
-                throw ValueError("A sheet titled " + base::py_repr(sheets[i]->title()) + " already exists");
+                throw ValueError("A sheet titled " + base::quote_text(sheets[i]->title()) + " already exists");
     }
     base::ScratchDir scratch("corvane-xlsx");
     fs::path file = scratch.path() / "book.xlsx";
@@ -269,7 +269,7 @@ std::string XlsxWorkbook::write(const std::vector<std::unique_ptr<XlsxSheet>>& s
 
     for (const auto& sheet : sheets) {
         lxw_worksheet* ws = workbook_add_worksheet(book, sheet->title().c_str());
-        if (!ws) throw ValueError("Invalid sheet title " + base::py_repr(sheet->title()));
+        if (!ws) throw ValueError("Invalid sheet title " + base::quote_text(sheet->title()));
         const auto& rows = sheet->cells();
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < rows[r].size(); ++c) {

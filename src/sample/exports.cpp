@@ -15,7 +15,7 @@
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch_all.hpp"
 #include "core/dhis2/reference.hpp"
@@ -1262,7 +1262,7 @@ std::vector<int> districts_of_scope(const std::string& scope) {
         return out;
     }
     auto name = ref::district_name(scope);
-    if (!name) throw base::ValueError("not a district of the region: " + base::py_repr(scope));
+    if (!name) throw base::ValueError("not a district of the region: " + base::quote_text(scope));
     out.push_back(district_index(*name));
     return out;
 }

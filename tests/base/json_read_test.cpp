@@ -8,12 +8,12 @@
 
 #include "base/error.hpp"
 #include "base/json_read.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 
 using corvane::base::JSON_MAX_DEPTH;
 using corvane::base::parse_json;
-using corvane::base::py_json_dumps;
-using corvane::base::py_str;
+using corvane::base::json_line;
+using corvane::base::value_text;
 using corvane::base::ValueError;
 
 namespace {
@@ -70,7 +70,7 @@ TEST(JsonRead, ReadsAValueAtTheLimitAndWritesItBack) {
         for (const int levels : {JSON_MAX_DEPTH - 1, JSON_MAX_DEPTH}) {
             const std::string text = nested(levels, objects);
             const auto value = parse_json(text, "probe.json");
-            EXPECT_EQ(py_json_dumps(value), text) << levels;
+            EXPECT_EQ(json_line(value), text) << levels;
             const auto copy = value;
             EXPECT_EQ(copy, value);
         }
@@ -83,14 +83,14 @@ TEST(JsonRead, WritersTakeNoStackPerLevel) {
     // keep their own stack.
     nlohmann::ordered_json value = 1;
     for (int i = 0; i < 100000; ++i) value = nlohmann::ordered_json::array({std::move(value), "x"});
-    const std::string dumped = py_json_dumps(value);
+    const std::string dumped = json_line(value);
     EXPECT_EQ(dumped.substr(0, 4), "[[[[");
     EXPECT_EQ(dumped.size(), 100000 * std::string("[, \"x\"]").size() + 1);
-    const std::string text = py_str(value);
+    const std::string text = value_text(value);
     EXPECT_EQ(text.substr(text.size() - 12), ", 'x'], 'x']");
-    EXPECT_EQ(py_str(nlohmann::ordered_json::parse(R"({"k": ["a", null, true, 2, 1.0], "e": {}})")),
+    EXPECT_EQ(value_text(nlohmann::ordered_json::parse(R"({"k": ["a", null, true, 2, 1.0], "e": {}})")),
               "{'k': ['a', None, True, 2, 1.0], 'e': {}}");
-    EXPECT_EQ(py_str(nlohmann::ordered_json("plain")), "plain");
+    EXPECT_EQ(value_text(nlohmann::ordered_json("plain")), "plain");
 }
 
 TEST(JsonReadNan, ReadsTheWordsForNonFiniteNumbersAsTheWriterWritesThem) {

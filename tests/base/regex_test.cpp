@@ -5,7 +5,7 @@
 
 using namespace corvane::base;
 
-TEST(Regex, PythonSyntaxAndAnchors) {
+TEST(Regex, NamedGroupsAndAnchors) {
     Regex month("^(\\d{4})(0[1-9]|1[0-2])$");
     EXPECT_TRUE(month.fullmatch("202601"));
     EXPECT_FALSE(month.fullmatch("202613"));
@@ -39,7 +39,7 @@ TEST(Regex, MatchIsAnchoredAtTheStartOnly) {
     EXPECT_FALSE(r.fullmatch("12ab"));
 }
 
-TEST(Regex, SubFindAllAndSplitFollowTheScriptingRules) {
+TEST(Regex, SubFindAllAndSplitOnEmptyMatchesAndGroupReferences) {
     Regex xs("x*");
     auto all = xs.find_all("axb");
     ASSERT_EQ(all.size(), 4u);

@@ -10,7 +10,7 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/platform.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
 #include "legacy/epi_report/import/ingest.hpp"

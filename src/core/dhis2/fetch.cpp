@@ -11,8 +11,8 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch_all.hpp"
@@ -96,7 +96,7 @@ Plan plan(std::string_view scope, std::string_view period, const std::optional<s
                 std::string shown = "[";
                 for (std::size_t i = 0; i < unknown.size(); ++i) {
                     if (i) shown += ", ";
-                    shown += base::py_repr(unknown[i]);
+                    shown += base::quote_text(unknown[i]);
                 }
                 throw base::ValueError("Unknown district(s): " + shown + "]");
             }
@@ -220,15 +220,15 @@ Tokens common_tokens(const std::vector<std::string>& keep, bool want_gas, bool w
     std::vector<std::string_view> monthly = list(reference::RMA_DATASETS);
     if (want_gas) monthly.insert(monthly.end(), reference::GAS_DATASETS.begin(), reference::GAS_DATASETS.end());
     return {
-        {"__MAPE_Q__", base::py_json_dumps("dataSet=" + std::string(reference::dataset_uid("mape_weekly")))},
+        {"__MAPE_Q__", base::json_line("dataSet=" + std::string(reference::dataset_uid("mape_weekly")))},
         {"__WANT_WEEKLY__", want_weekly ? "true" : "false"},
-        {"__KEEP__", base::py_json_dumps(json(keep))},
-        {"__RMA_Q__", base::py_json_dumps(dataset_query(list(reference::RMA_DATASETS)))},
-        {"__GAS_Q__", base::py_json_dumps(dataset_query(list(reference::GAS_DATASETS)))},
-        {"__POP_Q__", base::py_json_dumps("dataSet=" + std::string(reference::dataset_uid("population")))},
+        {"__KEEP__", base::json_line(json(keep))},
+        {"__RMA_Q__", base::json_line(dataset_query(list(reference::RMA_DATASETS)))},
+        {"__GAS_Q__", base::json_line(dataset_query(list(reference::GAS_DATASETS)))},
+        {"__POP_Q__", base::json_line("dataSet=" + std::string(reference::dataset_uid("population")))},
         {"__WANT_GAS__", want_gas ? "true" : "false"},
-        {"__RATE_DX_MONTHLY__", base::py_json_dumps(rate_dx(monthly))},
-        {"__RATE_DX_WEEKLY__", base::py_json_dumps(rate_dx(list(reference::WEEKLY_DATASETS)))},
+        {"__RATE_DX_MONTHLY__", base::json_line(rate_dx(monthly))},
+        {"__RATE_DX_WEEKLY__", base::json_line(rate_dx(list(reference::WEEKLY_DATASETS)))},
     };
 }
 
@@ -267,17 +267,17 @@ std::string build_script(const Plan& run) {
     for (const auto& [id, names] : run.areas) areas[id] = names_json(names);
     Tokens tokens{
         {"__CHOOSE__", ""},
-        {"__SCOPE__", base::py_json_dumps(run.label)},
-        {"__PERIOD__", base::py_json_dumps(run.period)},
-        {"__MONTHS__", base::py_json_dumps(json(run.months))},
-        {"__WEEKS__", base::py_json_dumps(json(run.weeks))},
-        {"__POP_YEAR__", base::py_json_dumps(periods::year_of(run.period))},
-        {"__OU__", base::py_json_dumps(names_json(run.ou))},
-        {"__AREAS__", base::py_json_dumps(areas)},
+        {"__SCOPE__", base::json_line(run.label)},
+        {"__PERIOD__", base::json_line(run.period)},
+        {"__MONTHS__", base::json_line(json(run.months))},
+        {"__WEEKS__", base::json_line(json(run.weeks))},
+        {"__POP_YEAR__", base::json_line(periods::year_of(run.period))},
+        {"__OU__", base::json_line(names_json(run.ou))},
+        {"__AREAS__", base::json_line(areas)},
         {"__WANT_POPULATION__", run.want_population ? "true" : "false"},
     };
     for (auto& token : common_tokens(run.keep, run.want_gas, run.want_weekly)) tokens.push_back(std::move(token));
-    tokens.emplace_back("__HOST__", base::py_json_dumps(dhis_host_name()));
+    tokens.emplace_back("__HOST__", base::json_line(dhis_host_name()));
     tokens.push_back(csv_records_token());
     return base::strip(base::fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
@@ -145,7 +145,7 @@ json configuration(const NameRules& reads) {
 std::string build_script(const NameRules& reads) {
     const std::string text =
         base::fill(embedded::FETCH_ALL_JS,
-                    {{"__CONFIG__", base::py_json_dumps(configuration(reads), false)}, fetch::csv_records_token()});
+                    {{"__CONFIG__", base::json_line(configuration(reads), false)}, fetch::csv_records_token()});
     return base::strip(text) + "\n";
 }
 

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
@@ -39,8 +39,8 @@ std::string build_universal_script() {
     };
     // The chooser gets its own tokens first; the template is then filled in
     // one pass, so nothing the chooser carries is read as a token.
-    const std::string chooser = base::fill(embedded::CHOOSER_JS, {{"__ALL_OU__", base::py_json_dumps(districts)},
-                                                            {"__ALL_AREAS__", base::py_json_dumps(areas)}});
+    const std::string chooser = base::fill(embedded::CHOOSER_JS, {{"__ALL_OU__", base::json_line(districts)},
+                                                            {"__ALL_AREAS__", base::json_line(areas)}});
     Tokens tokens{
         {"__CHOOSE__", chooser},
         {"__SCOPE__", "\"REGION\""},
@@ -54,7 +54,7 @@ std::string build_universal_script() {
     };
     for (auto& token : common_tokens(keep, meets(gas_elements()), meets(weekly_elements())))
         tokens.push_back(std::move(token));
-    tokens.emplace_back("__HOST__", base::py_json_dumps(dhis_host_name()));
+    tokens.emplace_back("__HOST__", base::json_line(dhis_host_name()));
     tokens.push_back(csv_records_token());
     return base::strip(base::fill(embedded::FETCH_ONE_JS, tokens)) + "\n";
 }

@@ -13,7 +13,7 @@
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/periods.hpp"
 
@@ -119,8 +119,8 @@ bool valid_utf8(std::string_view s) {
 
 // ------------------------------------------------------------ lines
 
-// Length of the line break starting at s[i], 0 when none: the breaks a
-// line splitter of the scripting tools knew (LF, CR, CR LF, VT, FF, FS, GS,
+// Length of the line break starting at s[i], 0 when none: the breaks
+// that end a line of an export's text (LF, CR, CR LF, VT, FF, FS, GS,
 // RS, NEL, LS, PS).
 inline std::size_t break_at(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);

@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
@@ -29,9 +29,9 @@ std::string build_script() {
     const auto readable = indicators::registry::readable_ids(metadata::load().elements);
     const std::vector<std::string> ids(readable.begin(), readable.end());
     return base::strip(base::fill(embedded::PROBE_JS,
-                                   {{"__IDS__", base::py_json_dumps(nlohmann::ordered_json(ids))},
-                                    {"__REGION__", base::py_json_dumps(std::string(reference::REGION_ID))},
-                                    {"__MARKER__", base::py_json_dumps(std::string(MARKER))}})) +
+                                   {{"__IDS__", base::json_line(nlohmann::ordered_json(ids))},
+                                    {"__REGION__", base::json_line(std::string(reference::REGION_ID))},
+                                    {"__MARKER__", base::json_line(std::string(MARKER))}})) +
            "\n";
 }
 

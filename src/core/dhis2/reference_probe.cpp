@@ -6,7 +6,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "core/paths.hpp"
 
 namespace corvane::core::dhis2::reference_probe {
@@ -82,7 +82,7 @@ Summary save(std::string_view text, std::string_view file) {
 
     const fs::path target = stored_path();
     fs::create_directories(target.parent_path());
-    base::write_file_atomic(target, base::py_json_dumps(record, false));
+    base::write_file_atomic(target, base::json_line(record, false));
     held().reset();
     return Summary{count_of(record, "dataElements"), count_of(record, "orgUnits")};
 }

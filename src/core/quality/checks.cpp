@@ -8,8 +8,8 @@
 #include <set>
 
 #include "base/error.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/stats.hpp"
 #include "core/i18n.hpp"
 #include "core/periods.hpp"
@@ -157,16 +157,16 @@ const nlohmann::ordered_json* member(const Rule& rule, std::string_view key) {
 
 std::string rule_id(const Rule& rule) {
     const auto* v = member(rule, "id");
-    if (v == nullptr) throw ValueError("A rule entry has no 'id' key: " + base::py_json_dumps(rule, false));
-    if (!v->is_string()) throw ValueError("Rule entry 'id' must be a text, not " + base::py_json_dumps(*v, false));
+    if (v == nullptr) throw ValueError("A rule entry has no 'id' key: " + base::json_line(rule, false));
+    if (!v->is_string()) throw ValueError("Rule entry 'id' must be a text, not " + base::json_line(*v, false));
     return v->get<std::string>();
 }
 
 [[noreturn]] void wrong_type(const Rule& rule, std::string_view key, std::string_view wanted) {
     std::string id = "?";
     if (const auto* v = member(rule, "id"); v != nullptr) id = v->is_string() ? v->get<std::string>() : v->dump();
-    throw ValueError("Rule " + base::py_repr(id) + ": key '" + std::string(key) + "' must be " + std::string(wanted) +
-                     ", not " + base::py_json_dumps(*member(rule, key), false) + ".");
+    throw ValueError("Rule " + base::quote_text(id) + ": key '" + std::string(key) + "' must be " + std::string(wanted) +
+                     ", not " + base::json_line(*member(rule, key), false) + ".");
 }
 
 // A text key; nullopt when missing or null.
@@ -777,12 +777,12 @@ const std::map<std::string, PairRunner, std::less<>> RUNNERS{
 
 namespace {
 
-// How an unrecognised kind is shown: a text as its repr, an absent or null
+// How an unrecognised kind is shown: a text quoted (base::quote_text), an absent or null
 // kind as None, anything else as its JSON text.
 std::string kind_text(const nlohmann::ordered_json* kind) {
     if (kind == nullptr || kind->is_null()) return "None";
-    if (kind->is_string()) return base::py_repr(kind->get<std::string>());
-    return base::py_json_dumps(*kind, false);
+    if (kind->is_string()) return base::quote_text(kind->get<std::string>());
+    return base::json_line(*kind, false);
 }
 
 void missing_indicator(const Rule& rule, Review& review) {

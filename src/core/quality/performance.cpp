@@ -5,8 +5,8 @@
 #include <set>
 
 #include "base/error.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::core::quality::performance {
@@ -21,8 +21,8 @@ namespace {
 
 std::string entry_name(const ordered_json& entry) {
     auto it = entry.find("id");
-    if (it != entry.end() && it->is_string()) return base::py_repr(it->get<std::string>());
-    return base::py_json_dumps(entry, false);
+    if (it != entry.end() && it->is_string()) return base::quote_text(it->get<std::string>());
+    return base::json_line(entry, false);
 }
 
 // A text member, stored as read; nullopt when missing.
@@ -46,7 +46,7 @@ double as_number(const ordered_json& value, const ordered_json& entry, std::stri
     double out = 0.0;
     if (value.is_string() && base::parse_double(value.get<std::string>(), out)) return out;
     throw ValueError("Performance measure " + entry_name(entry) + ": " + std::string(what) + " " +
-                     base::py_json_dumps(value, false) + " is not a number.");
+                     base::json_line(value, false) + " is not a number.");
 }
 
 bool empty_value(const ordered_json& v) {
@@ -66,7 +66,7 @@ std::vector<Measure> measures(const ordered_json& raw) {
     if (raw.is_null()) return out;
     if (!raw.is_array()) throw ValueError("The performance list must be a list of measures.");
     for (const auto& entry : raw) {
-        if (!entry.is_object()) throw ValueError("A performance measure must be an object: " + base::py_json_dumps(entry, false));
+        if (!entry.is_object()) throw ValueError("A performance measure must be an object: " + base::json_line(entry, false));
         Measure m;
         m.id = required(entry, "id");
         m.label_en = text_member(entry, "label_en").value_or(m.id);
@@ -81,7 +81,7 @@ std::vector<Measure> measures(const ordered_json& raw) {
                 throw ValueError("Performance measure " + entry_name(entry) + ": 'targets' must map years to targets.");
             for (const auto& [year, value] : it->items()) {
                 if (!plain_year(year))
-                    throw ValueError("Performance measure " + base::py_repr(m.id) + ": target key " + base::py_repr(year) +
+                    throw ValueError("Performance measure " + base::quote_text(m.id) + ": target key " + base::quote_text(year) +
                                      " is not a year.");
                 m.targets.set(year, as_number(value, entry, "target"));
             }

@@ -25,7 +25,7 @@ constexpr std::string_view kEmDash = "\u2014";
 constexpr std::string_view kCrestFile = "kolvara_logo.png";
 constexpr od::Emu kCrestWidth = 1051560;  // 1.15 inch
 
-// Python's str.isupper(): at least one cased letter and no lower-case one.
+// Written in capitals: at least one cased letter and no lower-case one.
 bool is_capitals(std::string_view text) {
     std::string upper = base::to_upper(text);
     std::string lower = base::to_lower(text);

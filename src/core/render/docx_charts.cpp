@@ -6,7 +6,7 @@
 
 #include "base/error.hpp"
 #include "base/json_read.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "office/xml.hpp"
 
 namespace corvane::core::render::docx_charts {
@@ -28,7 +28,7 @@ std::optional<double> json_number(const nlohmann::ordered_json& v) {
     if (v.is_string()) {
         double out = 0;
         const std::string& text = v.get_ref<const std::string&>();
-        if (!base::parse_double(text, out)) throw base::ValueError("could not convert string to float: " + base::py_repr(text));
+        if (!base::parse_double(text, out)) throw base::ValueError("a chart value is not a number: " + base::quote_text(text));
         return out;
     }
     throw base::ValueError("a chart value must be a number, a text or null, not " + v.dump());
@@ -41,7 +41,7 @@ std::string json_text(const nlohmann::ordered_json& value) {
     if (value.is_null()) return {};
     if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
     if (value.is_number_integer()) return value.dump();
-    if (value.is_number_float()) return base::float_repr(value.get<double>());
+    if (value.is_number_float()) return base::shortest_float_text(value.get<double>());
     return value.dump();
 }
 

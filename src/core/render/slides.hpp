@@ -42,7 +42,7 @@ using Emu = office::Emu;
 // "chart", "picture" or "closing") and the keys of that kind. Key order is
 // kept; keys a kind does not read are ignored; a default applies only to an
 // absent key (a present null is passed on). A non-text value where a text
-// is wanted is shown in its text form (base::py_str).
+// is wanted is shown in its text form (base::value_text).
 using Block = nlohmann::ordered_json;
 using Blocks = std::vector<Block>;
 

@@ -1,7 +1,7 @@
 // Deck blocks read into the deck's operations, and the module's entries.
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/render/slides.hpp"
 
@@ -23,7 +23,7 @@ const Block* find(const Block& block, const char* key) {
     return it == block.end() ? nullptr : &*it;
 }
 
-std::string text_of(const Block& value) { return base::py_str(value); }
+std::string text_of(const Block& value) { return base::value_text(value); }
 
 // An optional text: absent or null is empty.
 std::string opt_text(const Block& block, const char* key, std::string fallback = {}) {

@@ -2,7 +2,7 @@
 // labelled, the numbers carried by the chart's embedded workbook.
 #include <algorithm>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/render/slides.hpp"
 #include "office/chart.hpp"
 
@@ -32,10 +32,10 @@ void Deck::chart(const ChartSpec& spec) {
     c.categories.assign(spec.categories.rbegin(), spec.categories.rend());
     for (const SeriesSpec& s : spec.series) {
         if (s.values.size() > n)
-            throw base::ValueError("The chart series " + base::py_repr(s.name) + " has " + std::to_string(s.values.size()) +
+            throw base::ValueError("The chart series " + base::quote_text(s.name) + " has " + std::to_string(s.values.size()) +
                                    " values for " + std::to_string(n) + " categories.");
         if (s.colours.size() > n)
-            throw base::ValueError("The chart series " + base::py_repr(s.name) + " has " + std::to_string(s.colours.size()) +
+            throw base::ValueError("The chart series " + base::quote_text(s.name) + " has " + std::to_string(s.colours.size()) +
                                    " colours for " + std::to_string(n) + " categories.");
         office::ChartSeries out;
         out.name = s.name;

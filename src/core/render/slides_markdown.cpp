@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
@@ -259,7 +259,7 @@ bool blank_table(const Block& block) {
             if (!c.is_object()) continue;
             auto t = c.find("text");
             if (t == c.end()) continue;
-            if (!base::strip(base::py_str(*t)).empty()) return false;
+            if (!base::strip(base::value_text(*t)).empty()) return false;
         }
     }
     return true;
@@ -282,7 +282,7 @@ struct Section {
 
 std::string block_text(const Block& block) {
     auto t = block.find("text");
-    return t == block.end() ? std::string() : base::py_str(*t);
+    return t == block.end() ? std::string() : base::value_text(*t);
 }
 
 }  // namespace
@@ -341,7 +341,7 @@ Blocks brief(const Blocks& blocks, const std::vector<std::string>& skip, std::si
             Block items = Block::array();
             if (auto it = block.find("items"); it != block.end() && it->is_array())
                 for (const auto& item : *it)
-                    if (!placeholder_rx().contains(base::py_str(item))) items.push_back(item);
+                    if (!placeholder_rx().contains(base::value_text(item))) items.push_back(item);
             if (items.empty()) continue;
             Block copy = block;
             copy["items"] = std::move(items);

@@ -23,7 +23,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/metadata.hpp"
 #include "core/dhis2/reference.hpp"

@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/metadata.hpp"
 #include "core/indicators/registry.hpp"
@@ -213,10 +213,10 @@ int main(const std::vector<std::string>& args) {
         for (std::size_t i = 0; i < summary.clashes.size() && i < 10; ++i) {
             const ClashRecord& c = summary.clashes[i];
             const dhis2::Clash::Key& key = c.clash.key;
-            std::cout << "  " << c.file << ": (" << base::py_repr(key.element_id) << ", "
-                      << base::py_repr(key.orgunit_id) << ", " << base::py_repr(key.period) << ", "
-                      << base::py_repr(key.combo_id) << ") " << base::float_repr(c.clash.held) << " vs "
-                      << base::float_repr(c.clash.found) << "\n";
+            std::cout << "  " << c.file << ": (" << base::quote_text(key.element_id) << ", "
+                      << base::quote_text(key.orgunit_id) << ", " << base::quote_text(key.period) << ", "
+                      << base::quote_text(key.combo_id) << ") " << base::shortest_float_text(c.clash.held) << " vs "
+                      << base::shortest_float_text(c.clash.found) << "\n";
         }
     }
     if (!summary.errors.empty()) {

@@ -26,7 +26,7 @@
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 #include "office/errors.hpp"
 
 namespace corvane::legacy::epi_report::epi_report {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/error.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::legacy::halvern::i18n {
@@ -23,7 +23,7 @@ std::map<std::string, std::string, std::less<>>& catalogue() {
 double read_number(std::string_view text) {
     double v = 0;
     if (!base::parse_double(text, v))
-        throw base::ValueError("could not convert string to float: " + base::py_repr(text));
+        throw base::ValueError("not a number: " + base::quote_text(text));
     return v;
 }
 
@@ -33,8 +33,8 @@ std::string english_number(double v, std::optional<int> dec) {
     if (dec) {
         places = *dec;
     } else {
-        if (std::isnan(v)) throw base::ValueError("cannot convert float NaN to integer");
-        if (std::isinf(v)) throw base::ValueError("cannot convert float infinity to integer");
+        if (std::isnan(v)) throw base::ValueError("NaN cannot be written without a number of decimals");
+        if (std::isinf(v)) throw base::ValueError("an infinite value cannot be written without a number of decimals");
         places = v == std::trunc(v) ? 0 : 1;
     }
     return base::group_digits(base::format_fixed(v, places), ",");
@@ -133,7 +133,7 @@ std::string fpct(double x, int dec) {
 }
 
 std::string fpct(std::string_view x, int dec) {
-    if (!is_fr()) throw base::ValueError("a percentage needs a number, not the text " + base::py_repr(x));
+    if (!is_fr()) throw base::ValueError("a percentage needs a number, not the text " + base::quote_text(x));
     return fpct(read_number(x), dec);
 }
 

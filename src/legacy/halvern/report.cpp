@@ -14,7 +14,7 @@
 #include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/read/tree_files.hpp"

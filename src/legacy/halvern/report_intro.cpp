@@ -7,7 +7,7 @@
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/read/denominators.hpp"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern {

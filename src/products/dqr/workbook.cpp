@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/periods.hpp"

@@ -7,7 +7,7 @@
 
 #include "base/error.hpp"
 #include "base/platform.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/periods.hpp"
 #include "core/store/db.hpp"
@@ -26,7 +26,7 @@ const std::string DESCRIPTION =
 void check_period(std::string_view period, std::optional<std::string> current_month) {
     const auto months = core::periods::months_for(period);  // its refusals pass on unchanged
     if (months.empty())
-        throw base::ValueError(base::py_repr(period) + " is not a period: use YYYYMM, YYYYQn, YYYYSn or YYYY.");
+        throw base::ValueError(base::quote_text(period) + " is not a period: use YYYYMM, YYYYQn, YYYYSn or YYYY.");
     if (!current_month) current_month = base::format_time(base::local_time_now(), "%Y%m");
     if (months.back() > *current_month)
         throw base::ValueError(std::string(period) + " is not over yet; a review covers a finished period.");

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "products/rh/engine/records.hpp"
 
 namespace corvane::products::rh::charts {

@@ -9,7 +9,7 @@
 
 #include "base/error.hpp"
 #include "base/platform.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/periods.hpp"
 #include "core/render/profiles.hpp"

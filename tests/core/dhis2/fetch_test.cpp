@@ -13,7 +13,7 @@
 #include "core/indicators/registry.hpp"
 #include "core/dhis2/reference.hpp"
 #include "core/dhis2/reference_probe.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/regex.hpp"
 #include "core/periods.hpp"
 #include "products/fetch_reads.hpp"
@@ -435,7 +435,7 @@ TEST(ProbePage, ScriptPageAndCommand) {
     const std::string script = corvane::core::dhis2::reference_probe::build_script();
     const auto readable = corvane::core::indicators::registry::readable_ids(corvane::core::dhis2::metadata::load().elements);
     const std::vector<std::string> ids(readable.begin(), readable.end());
-    EXPECT_NE(script.find("var IDS = " + corvane::base::py_json_dumps(nlohmann::ordered_json(ids)) + ";"), std::string::npos);
+    EXPECT_NE(script.find("var IDS = " + corvane::base::json_line(nlohmann::ordered_json(ids)) + ";"), std::string::npos);
     EXPECT_NE(script.find("var REGION = \"BxcwVS7acCS\";"), std::string::npos);
     EXPECT_NE(script.find("var MARKER = \"corvane_reference\";"), std::string::npos);
     EXPECT_EQ(script.back(), '\n');
@@ -557,7 +557,7 @@ TEST(BrowserFixtures, ProbePagesOfFixtureDefinitions) {
         corvane::core::indicators::registry::reset();
         const fs::path page = corvane::core::dhis2::reference_probe::write_page();
         const std::string js = read_file(page.parent_path() / "reference_probe.js");
-        EXPECT_NE(js.find("var IDS = " + corvane::base::py_json_dumps(nlohmann::ordered_json(want)) + ";"),
+        EXPECT_NE(js.find("var IDS = " + corvane::base::json_line(nlohmann::ordered_json(want)) + ";"),
                   std::string::npos)
             << folder;
         fs::create_directories(out / folder);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/regex.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"

@@ -9,7 +9,7 @@
 
 #include "base/files.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/report.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/files.hpp"
 #include "core/render/profiles.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/word/make_docx.hpp"

@@ -15,7 +15,7 @@
 #include "base/files.hpp"
 #include "base/file_time.hpp"
 #include "base/json_read.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
@@ -112,16 +112,16 @@ Tree parse_tree(const std::string& bytes, const fs::path& file) {
     for (const auto& item : doc) {
         if (!item.is_object()) throw base::ValueError(name + ": a unit that is not an object");
         Unit u;
-        if (auto it = item.find("id"); it != item.end()) u.id = it->is_string() ? it->get<std::string>() : base::py_str(*it);
+        if (auto it = item.find("id"); it != item.end()) u.id = it->is_string() ? it->get<std::string>() : base::value_text(*it);
         if (auto it = item.find("name"); it != item.end()) {
             u.has_name = true;
             if (it->is_string()) u.name = it->get<std::string>();
-            u.name_as_text = base::py_str(*it);
+            u.name_as_text = base::value_text(*it);
         }
         if (auto it = item.find("level"); it != item.end() && it->is_number()) u.level = it->get<double>();
         if (auto it = item.find("parent"); it != item.end() && it->is_object()) {
             if (auto pid = it->find("id"); pid != it->end() && !pid->is_null())
-                u.parent = pid->is_string() ? pid->get<std::string>() : base::py_str(*pid);
+                u.parent = pid->is_string() ? pid->get<std::string>() : base::value_text(*pid);
         }
         if (u.id)
             tree.by_id[*u.id] = tree.units.size();
@@ -246,7 +246,7 @@ UidMap orgunits() {
             if (!doc.is_object()) throw base::ValueError(std::string(OLD_DISTRICT_LIST) + ": not an object");
             UidMap out;
             for (const auto& [name, uid] : doc.items())
-                out.set(name, uid.is_string() ? uid.get<std::string>() : base::py_str(uid));
+                out.set(name, uid.is_string() ? uid.get<std::string>() : base::value_text(uid));
             return out;
         });
     }
@@ -321,7 +321,7 @@ std::set<std::string> non_vaccinating() {
     }
     if (!doc->is_array()) return out;
     for (const auto& entry : *doc) {
-        const std::string name = base::strip(entry.is_string() ? entry.get<std::string>() : base::py_str(entry));
+        const std::string name = base::strip(entry.is_string() ? entry.get<std::string>() : base::value_text(entry));
         if (!name.empty()) out.insert(base::casefold(name));
     }
     return out;

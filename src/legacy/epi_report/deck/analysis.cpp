@@ -9,7 +9,7 @@
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 

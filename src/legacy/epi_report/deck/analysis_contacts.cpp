@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/template_fill.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "legacy/epi_report/config/config.hpp"
@@ -33,7 +33,7 @@ std::string chooser_text() {
         areas[id] = std::move(inner);
     }
     return base::fill(embedded::EPI_CHOOSER_JS,
-                      {{"__ALL_OU__", base::py_json_dumps(districts)}, {"__ALL_AREAS__", base::py_json_dumps(areas)}});
+                      {{"__ALL_OU__", base::json_line(districts)}, {"__ALL_AREAS__", base::json_line(areas)}});
 }
 
 std::string universal_script() {

@@ -8,7 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/template_fill.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
@@ -89,7 +89,7 @@ std::string _script(std::string_view antigen, const std::vector<std::string>& ye
     json districts = json::object();
     for (const auto& [name, uid] : epi_config::districts()) districts[name] = uid;
     payload["OU"] = std::move(districts);
-    return base::fill(embedded::EPI_HISTORY_JS, {{"__PAYLOAD__", base::py_json_dumps(payload)}});
+    return base::fill(embedded::EPI_HISTORY_JS, {{"__PAYLOAD__", base::json_line(payload)}});
 }
 
 void check_years(const std::vector<std::string>& years) {

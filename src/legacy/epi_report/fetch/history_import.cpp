@@ -12,7 +12,7 @@
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/fetch/history.hpp"
@@ -158,7 +158,7 @@ HistoryImport import_files(const std::vector<fs::path>& files) {
     }
     if (imported.empty()) return result;
     fs::create_directories(target.parent_path());
-    base::write_file_atomic(target, base::py_json_dumps(document));
+    base::write_file_atomic(target, base::json_line(document));
     return result;
 }
 

@@ -9,8 +9,8 @@
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "legacy/epi_report/config/config.hpp"
@@ -65,7 +65,7 @@ std::vector<std::pair<std::string, std::string>> fetch_selected_districts(std::s
             if (!known.count(name)) unknown.push_back(name);
         if (!unknown.empty()) {
             std::string shown = "[";
-            for (std::size_t i = 0; i < unknown.size(); ++i) shown += (i ? ", " : "") + base::py_repr(unknown[i]);
+            for (std::size_t i = 0; i < unknown.size(); ++i) shown += (i ? ", " : "") + base::quote_text(unknown[i]);
             throw base::ValueError("unknown district(s): " + shown + "]");
         }
         for (const auto& [name, id] : districts)
@@ -144,20 +144,20 @@ base::Tokens script_tokens(const ScriptRun& run, std::string_view chooser) {
     for (const auto& [id, names] : run.targets.areas) areas[id] = epi_fetch_names_json(names);
     return {
         {"__CHOOSE__", std::string(chooser)},
-        {"__KEEP__", base::py_json_dumps(json(keep_list()))},
-        {"__SCOPE__", base::py_json_dumps(run.label)},
-        {"__PERIOD__", base::py_json_dumps(run.period)},
-        {"__MONTHS__", base::py_json_dumps(json(run.months))},
-        {"__POP_YEAR__", base::py_json_dumps(run.pop_year)},
-        {"__OU__", base::py_json_dumps(epi_fetch_names_json(run.targets.ou))},
-        {"__AREAS__", base::py_json_dumps(areas)},
-        {"__RMA_Q__", base::py_json_dumps(fetch::dataset_query(epi_fetch_uids(epi_config::RMA_DATASETS)))},
-        {"__GAS_Q__", base::py_json_dumps(fetch::dataset_query(epi_fetch_uids(epi_config::GAS_DATASETS)))},
-        {"__POP_Q__", base::py_json_dumps("dataSet=" + std::string(epi_config::dataset_uid("population")))},
-        {"__RATE_DX__", base::py_json_dumps(rate_items())},
-        {"__RATE_OU__", run.rate_units ? base::py_json_dumps(epi_fetch_names_json(*run.rate_units)) : "null"},
+        {"__KEEP__", base::json_line(json(keep_list()))},
+        {"__SCOPE__", base::json_line(run.label)},
+        {"__PERIOD__", base::json_line(run.period)},
+        {"__MONTHS__", base::json_line(json(run.months))},
+        {"__POP_YEAR__", base::json_line(run.pop_year)},
+        {"__OU__", base::json_line(epi_fetch_names_json(run.targets.ou))},
+        {"__AREAS__", base::json_line(areas)},
+        {"__RMA_Q__", base::json_line(fetch::dataset_query(epi_fetch_uids(epi_config::RMA_DATASETS)))},
+        {"__GAS_Q__", base::json_line(fetch::dataset_query(epi_fetch_uids(epi_config::GAS_DATASETS)))},
+        {"__POP_Q__", base::json_line("dataSet=" + std::string(epi_config::dataset_uid("population")))},
+        {"__RATE_DX__", base::json_line(rate_items())},
+        {"__RATE_OU__", run.rate_units ? base::json_line(epi_fetch_names_json(*run.rate_units)) : "null"},
         {"__WANT_POPULATION__", run.population ? "true" : "false"},
-        {"__HOST__", base::py_json_dumps(fetch::dhis_host_name())},
+        {"__HOST__", base::json_line(fetch::dhis_host_name())},
         // The record reader of the core fetch scripts: one reading of
         // DHIS2's CSV for every script.
         fetch::csv_records_token(),

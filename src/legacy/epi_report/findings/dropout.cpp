@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/markdown_safe.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/config/periods.hpp"

@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/model/contacts.hpp"

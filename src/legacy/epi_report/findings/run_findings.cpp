@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/model/contacts.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/targets/targets.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/findings/findings.hpp"

@@ -4,7 +4,7 @@
 //
 // The layout is fixed: one line, ", " between items, ": " after a key, the
 // keys of the header lists, then "values" and "rates", rows with every field
-// of their record in order, numbers as the scripting tools wrote floats,
+// of their record in order, numbers in their shortest form (base::shortest_float_text),
 // every character beyond ASCII as a \uXXXX escape.
 #include <algorithm>
 #include <array>
@@ -16,8 +16,8 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/text_hash.hpp"
 #include "legacy/epi_report/import/config.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
@@ -98,7 +98,7 @@ public:
         raw("[");
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i > 0) raw(", ");
-            raw(base::py_json_dumps(json(list[i])));
+            raw(base::json_line(json(list[i])));
         }
         raw("]");
     }
@@ -175,7 +175,7 @@ private:
     }
     const std::string& escaped(Name name) {
         std::string& held = escaped_[name];
-        if (held.empty()) held = name == ABSENT ? "null" : base::py_json_dumps(json(std::string(names_.text(name))));
+        if (held.empty()) held = name == ABSENT ? "null" : base::json_line(json(std::string(names_.text(name))));
         return held;
     }
 
@@ -486,7 +486,7 @@ void append_cache_number(std::string& out, double v) {
         out.append(digits, static_cast<std::size_t>(end - digits));
         out.append(".0");
     } else {
-        out.append(base::float_repr(v));
+        out.append(base::shortest_float_text(v));
     }
 }
 

@@ -2,7 +2,7 @@
 // import keeps.
 //
 // The form is checked byte for byte as the scan goes: the keys and
-// separators of the layout, every text exactly as py_json_dumps escapes it
+// separators of the layout, every text exactly as json_line escapes it
 // (printable ASCII as it is, the short escapes of ", \, \n, \r, \t, \b and
 // \f, every other character below U+0020 or from U+007F up as \u and four
 // lower-case digits, above U+FFFF as a surrogate pair), every number as

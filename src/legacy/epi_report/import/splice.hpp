@@ -34,8 +34,8 @@ inline constexpr std::array<std::string_view, 9> CACHE_VALUE_FIELDS{
 inline constexpr std::array<std::string_view, 7> CACHE_RATE_FIELDS{"dataset",  "metric",      "period", "orgunit_id",
                                                                    "facility", "health_area", "district"};
 
-// A row's number as the cache file writes it: a float as the scripting
-// tools wrote it, whole figures below 10^16 as their digits and ".0".
+// A row's number as the cache file writes it: its shortest form
+// (base::shortest_float_text), whole figures below 10^16 as their digits and ".0".
 void append_cache_number(std::string& out, double v);
 
 using Sink = std::function<void(std::string_view)>;

@@ -7,7 +7,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/config/config.hpp"
@@ -53,7 +53,7 @@ fs::path workbook_path() {
 
 SheetRows read_sheet(const office::XlsxReadSheet& sheet) {
     std::vector<std::vector<XlsxCell>> rows = sheet.rows();
-    if (rows.empty()) throw base::ValueError("sheet " + base::py_repr(sheet.name()) + " has no rows");
+    if (rows.empty()) throw base::ValueError("sheet " + base::quote_text(sheet.name()) + " has no rows");
     SheetRows out;
     out.header.reserve(rows.front().size());
     for (const XlsxCell& cell : rows.front()) out.header.push_back(base::to_lower(base::strip(cell.text_form())));
@@ -128,7 +128,7 @@ Targets load_microplan(std::string_view scope, std::string_view year) {
                 break;
             }
         }
-        if (!chosen) throw base::ValueError("No microplan targets for " + base::py_repr(scope));
+        if (!chosen) throw base::ValueError("No microplan targets for " + base::quote_text(scope));
         result.scope = *chosen;
     }
 

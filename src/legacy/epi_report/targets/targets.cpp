@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::legacy::epi_report::targets {

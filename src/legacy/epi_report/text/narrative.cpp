@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 

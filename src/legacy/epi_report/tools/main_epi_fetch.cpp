@@ -25,7 +25,7 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/paths.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "legacy/epi_report/fetch/bookmark.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/fetch/pages.hpp"

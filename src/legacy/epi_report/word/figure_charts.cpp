@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "base/file_names.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
@@ -95,7 +95,7 @@ std::string chart_data(const std::vector<std::string>& categories, const Series&
     doc["series"] = std::move(by_name);
     doc["title"] = std::string(title);
     doc["ylabel"] = std::string(ylabel);
-    return base::py_json_dumps(doc, false);
+    return base::json_line(doc, false);
 }
 
 fs::path chart_data_path(const fs::path& png) {

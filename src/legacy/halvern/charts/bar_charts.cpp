@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "base/error.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "plot/text.hpp"

@@ -9,10 +9,10 @@
 #include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/template_fill.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 
 #ifndef CORVANE_DHIS_HOST
@@ -174,13 +174,13 @@ constexpr std::string_view CLOSING = R"(
 
 // ------------------------------------------------------------ inserted texts
 
-std::string literal(std::string_view text) { return base::py_json_dumps(std::string(text)); }
+std::string literal(std::string_view text) { return base::json_line(std::string(text)); }
 
 template <class Texts>
 std::string list(const Texts& texts) {
     Json array = Json::array();
     for (const auto& t : texts) array.push_back(std::string(t));
-    return base::py_json_dumps(array);
+    return base::json_line(array);
 }
 
 // A text for a // comment: every character that could end the comment line
@@ -258,7 +258,7 @@ bool is_month(std::string_view text) {
 void check_months(const std::vector<std::string>& months) {
     if (months.empty()) throw base::ValueError("no month to fetch");
     for (const auto& m : months) {
-        if (!is_month(m)) throw base::ValueError("not a month (YYYYMM): " + base::py_json_dumps(m));
+        if (!is_month(m)) throw base::ValueError("not a month (YYYYMM): " + base::json_line(m));
     }
 }
 
@@ -314,7 +314,7 @@ DistrictMap district_ids() {
 }
 
 std::vector<std::string> weeks_of_month(std::string_view yyyymm) {
-    if (!is_month(yyyymm)) throw base::ValueError("not a month (YYYYMM): " + base::py_json_dumps(std::string(yyyymm)));
+    if (!is_month(yyyymm)) throw base::ValueError("not a month (YYYYMM): " + base::json_line(std::string(yyyymm)));
     const chr::year year{std::stoi(std::string(yyyymm.substr(0, 4)))};
     const chr::month month{static_cast<unsigned>(std::stoi(std::string(yyyymm.substr(4, 2))))};
     std::vector<std::string> weeks;

@@ -5,11 +5,11 @@
 #include "base/http.hpp"
 #include "base/json_read.hpp"
 #include "base/platform.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 
 #include <array>
 #include <map>
@@ -71,14 +71,14 @@ double seconds_from_env(const char* name, double fallback) {
     if (!value || base::strip(*value).empty()) return fallback;
     double seconds = 0;
     if (!base::parse_double(*value, seconds) || !(seconds > 0) || seconds > 24 * 3600)
-        throw Skip{"ValueError", std::string(name) + " is not a number of seconds: " + base::py_repr(*value)};
+        throw Skip{"bad setting", std::string(name) + " is not a number of seconds: " + base::quote_text(*value)};
     return seconds;
 }
 
 // What the key may hold: it goes into a header line.
 void check_key(const std::string& key) {
     for (const unsigned char c : key)
-        if (c < 0x20 || c == 0x7F) throw Skip{"ValueError", "the API key holds a control character"};
+        if (c < 0x20 || c == 0x7F) throw Skip{"bad setting", "the API key holds a control character"};
 }
 
 // The user message: {"paragraphs": [{"id": ..., "text": ...}, ...]} on one
@@ -86,7 +86,7 @@ void check_key(const std::string& key) {
 std::string user_content(const std::vector<std::pair<std::string, std::string>>& items) {
     json paragraphs = json::array();
     for (const auto& [id, text] : items) paragraphs.push_back(json{{"id", id}, {"text", text}});
-    return base::py_json_dumps(json{{"paragraphs", std::move(paragraphs)}}, false);
+    return base::json_line(json{{"paragraphs", std::move(paragraphs)}}, false);
 }
 
 std::string request_body(const Settings& settings, const std::string& content, bool french) {
@@ -96,7 +96,7 @@ std::string request_body(const Settings& settings, const std::string& content, b
     body["system"] = json::array(
         {json{{"type", "text"}, {"text", system_prompt(french)}, {"cache_control", json{{"type", "ephemeral"}}}}});
     body["messages"] = json::array({json{{"role", "user"}, {"content", content}}});
-    return base::py_json_dumps(body, false);
+    return base::json_line(body, false);
 }
 
 // The service's own words for a refused request ({"error": {"message"}}),
@@ -122,7 +122,7 @@ std::string reply_text(const base::HttpReply& reply) {
     try {
         parsed = base::parse_json(reply.body, "reply");
     } catch (const base::ValueError&) {
-        throw Skip{"ValueError", "the service's reply is not JSON"};
+        throw Skip{"bad reply", "the service's reply is not JSON"};
     }
     std::string raw;
     if (!parsed.is_object() || !parsed.contains("content") || !parsed["content"].is_array()) return raw;
@@ -151,13 +151,13 @@ std::string ask_service(const Settings& settings, const std::string& content, bo
         reply = base::http_post(request);
     } catch (const base::HttpError& e) {
         static const std::map<base::HttpError::Kind, std::string> kinds = {
-            {base::HttpError::Kind::REFUSED, "ValueError"},
-            {base::HttpError::Kind::TIMEOUT, "APITimeoutError"},
-            {base::HttpError::Kind::CONNECTION, "APIConnectionError"},
+            {base::HttpError::Kind::REFUSED, "request refused"},
+            {base::HttpError::Kind::TIMEOUT, "timeout"},
+            {base::HttpError::Kind::CONNECTION, "no connection"},
         };
         throw Skip{kinds.at(e.kind()), e.what()};
     }
-    if (reply.status != 200) throw Skip{"APIStatusError", status_text(reply)};
+    if (reply.status != 200) throw Skip{"service error", status_text(reply)};
     return reply_text(reply);
 }
 
@@ -374,7 +374,7 @@ std::string enhance_markdown(const std::string& md_text, bool french, std::ostre
     if (!truthy(settings.enabled)) return md_text;
     if (!settings.api_key || settings.api_key->empty()) {
         if (!settings.key_refused.empty())
-            out << "[ai] narrative pass skipped (PermissionError: " << settings.key_refused
+            out << "[ai] narrative pass skipped (unsafe key file: " << settings.key_refused
                 << "); emitting template report unchanged." << std::endl;
         return md_text;
     }
@@ -396,7 +396,7 @@ std::string enhance_markdown(const std::string& md_text, bool french, std::ostre
         try {
             rewrites = parse_rewrites(raw);
         } catch (const base::ValueError& e) {
-            throw Skip{"ValueError", e.what()};
+            throw Skip{"bad reply", e.what()};
         }
     } catch (const Skip& skip) {
         out << scrub("[ai] narrative pass skipped (" + skip.kind + ": " + skip.text +

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/program/setup_tool.hpp"
 

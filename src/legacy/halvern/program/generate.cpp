@@ -19,7 +19,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/program/ai_narrative.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/fetch/fetch_request.hpp"
 #include "legacy/halvern/i18n.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 
 namespace corvane::legacy::halvern::setup_tool {
 

@@ -7,7 +7,7 @@
 #include "base/files.hpp"
 #include "base/ordered_map.hpp"
 #include "base/regex.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 
 namespace corvane::legacy::halvern::campaigns {

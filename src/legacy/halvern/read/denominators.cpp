@@ -13,10 +13,10 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/ordered_map.hpp"
-#include "base/pyjson.hpp"
-#include "base/pytext.hpp"
+#include "base/json_write.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/metadata.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 

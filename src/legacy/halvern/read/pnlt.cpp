@@ -6,7 +6,7 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 
 namespace corvane::legacy::halvern::pnlt {

@@ -6,9 +6,9 @@
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 
 namespace corvane::legacy::halvern::programme_files {
 

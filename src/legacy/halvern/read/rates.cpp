@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/read/weekly.hpp"

@@ -3,7 +3,7 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 
 namespace corvane::legacy::halvern::generate {

@@ -13,7 +13,7 @@
 #include "base/files.hpp"
 #include "base/error.hpp"
 #include "base/regex.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/rates.hpp"

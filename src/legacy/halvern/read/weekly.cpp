@@ -6,7 +6,7 @@
 #include <set>
 
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 

@@ -15,7 +15,7 @@
 #include "base/json_read.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"

@@ -6,8 +6,8 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/markdown_safe.hpp"
-#include "base/pytext.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "base/text_forms.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 

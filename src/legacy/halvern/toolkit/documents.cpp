@@ -8,7 +8,7 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 

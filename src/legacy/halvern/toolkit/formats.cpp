@@ -4,8 +4,8 @@
 #include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/markdown_safe.hpp"
-#include "base/pytext.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "base/text_forms.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 

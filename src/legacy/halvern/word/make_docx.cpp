@@ -13,7 +13,7 @@
 #include "base/platform.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "office/errors.hpp"
 #include "office/image.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "products/rh/engine/engine.hpp"
 
 namespace corvane::products::rh::engine {

@@ -18,7 +18,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/model/model.hpp"
@@ -247,7 +247,7 @@ TEST_F(EpiFetch, TheReplacementsOfARegionalQuarter) {
              {"__POP_Q__", "\"dataSet=" + std::string(config::dataset_uid("population")) + "\""},
              {"__RATE_OU__", "null"},
              {"__WANT_POPULATION__", "false"},
-             {"__HOST__", corvane::base::py_json_dumps(fetch::dhis_host_name())},
+             {"__HOST__", corvane::base::json_line(fetch::dhis_host_name())},
          })
         EXPECT_EQ(token_value(tokens, c.token), c.value) << c.token;
 

@@ -23,7 +23,7 @@
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 #include "support/support.hpp"
 
 namespace dq = corvane::legacy::epi_report::dq_ranking;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/word/figures.hpp"

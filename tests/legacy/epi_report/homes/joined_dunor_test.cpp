@@ -30,7 +30,7 @@
 #include "legacy/epi_report/district/unit_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 

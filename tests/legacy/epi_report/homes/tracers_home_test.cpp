@@ -21,7 +21,7 @@
 #include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

@@ -14,7 +14,7 @@
 #endif
 
 #include "base/error.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "legacy/epi_report/import/ingest_support.hpp"
 
 namespace fs = std::filesystem;
@@ -113,7 +113,7 @@ TEST_F(EpiCache, AnEmptyImportWritesTheSixLists) {
         EXPECT_TRUE(fs::is_directory(data() / sub)) << sub;
 }
 
-// The file is the one-line JSON the scripting tools wrote: ", " and ": ",
+// The file is one line of JSON in the cache's layout: ", " and ": ",
 // every field of a row, floats as "12.0", non-ASCII escaped.
 TEST_F(EpiCache, FileLayoutIsByteExact) {
     const auto a = file("a.csv", export_of(line(PENTA1, "202601", ALPHA, 12, "coAvance001") +
@@ -131,7 +131,7 @@ TEST_F(EpiCache, FileLayoutIsByteExact) {
     for (const auto& row : loaded.values) expected["values"].push_back(row_json(loaded.names, row));
     expected["rates"] = json::array();
     for (const auto& row : loaded.rates) expected["rates"].push_back(row_json(loaded.names, row));
-    EXPECT_EQ(read_file(cache()), corvane::base::py_json_dumps(expected));
+    EXPECT_EQ(read_file(cache()), corvane::base::json_line(expected));
     const std::string text = read_file(cache());
     EXPECT_NE(text.find(R"("category": "Avanc\u00e9e")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("facility": "CSI \u00c9toile \ud83c\udf1f")"), std::string::npos) << text;
@@ -630,7 +630,7 @@ TEST(EpiCacheText, RowsInAnotherOrderThanTheRowsBeforeReadAsWritten) {
     }
 }
 
-TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
+TEST(EpiCacheText, NumbersInTheirShortestForm) {
     ingest::Cache cache;
     json expected = {{"scopes", json::array()}, {"bundle_periods", json::array()}, {"months", json::array()},
                      {"districts", json::array()}, {"values", json::array()}, {"rates", json::array()}};
@@ -643,7 +643,7 @@ TEST(EpiCacheText, NumbersAsTheScriptingToolsWroteThem) {
     }
     std::string text;
     ingest::write_cache(cache, [&](std::string_view piece) { text.append(piece); });
-    EXPECT_EQ(text, corvane::base::py_json_dumps(expected));
+    EXPECT_EQ(text, corvane::base::json_line(expected));
     EXPECT_NE(text.find(R"("value": 12.0}, )"), std::string::npos);
     EXPECT_NE(text.find(R"("value": -0.0}, )"), std::string::npos);
     EXPECT_NE(text.find(R"("value": 1e+16}, )"), std::string::npos);

@@ -115,7 +115,7 @@ TEST(EpiSpliceForm, TheWritersFormAndNothingElse) {
         std::string from, to;
         bool taken;
     } cases[] = {
-        // Texts as py_json_dumps escapes them.
+        // Texts as json_line escapes them.
         {"Penta \\u00e9", "\\u0000\\u001f\\u007f\\uffff\\ud83c\\udf1f\\\"\\\\\\n\\r\\t\\b\\f/", true},
         {"Penta \\u00e9", "Penta \\u00E9", false},       // upper-case digits
         {"Penta \\u00e9", "Penta \\u0041", false},       // printable ASCII escaped

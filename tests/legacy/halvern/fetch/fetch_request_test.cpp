@@ -8,9 +8,9 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "base/regex.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/fetch/fetch_request.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
@@ -32,7 +32,7 @@ void put_districts(const ScratchTree& tree, const std::vector<std::string>& name
     records.push_back({{"id", "RG"}, {"name", "Region"}, {"level", 2}});
     for (std::size_t i = 0; i < names.size(); ++i)
         records.push_back({{"id", "D" + std::to_string(i + 1)}, {"name", names[i]}, {"level", 3}, {"parent", {{"id", "RG"}}}});
-    tree.put("_metadata/orgunit_tree_LM.json", base::py_json_dumps(records, false));
+    tree.put("_metadata/orgunit_tree_LM.json", base::json_line(records, false));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -263,7 +263,7 @@ TEST(FetchScriptText, AHostileDistrictNameStaysInert) {
     EXPECT_EQ(script.find(key), std::string::npos);
     const auto lines = lines_of(script);
     EXPECT_EQ(lines[0], "// Targeted DHIS2 fetch: Evil\"'*/ </script>  `${x}`\\_Two, periods 202601");
-    const std::string literal = base::py_json_dumps(key);
+    const std::string literal = base::json_line(key);
     EXPECT_EQ(literal, "\"Evil\\\"'*/\\n</script>\\r\\u2028`${x}`\\\\_Two\"");
     EXPECT_NE(script.find("  const KEY = " + literal + ";\n"), std::string::npos);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/read/pnlt.hpp"

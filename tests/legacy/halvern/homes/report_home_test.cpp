@@ -11,7 +11,7 @@
 
 #include "base/files.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/word/make_docx.hpp"
 #include "legacy/halvern/read/parse.hpp"

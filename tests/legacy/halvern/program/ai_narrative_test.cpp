@@ -15,9 +15,9 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "legacy/halvern/program/ai_narrative.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "support/http_fake.hpp"
 #include "support/support.hpp"
 
@@ -400,21 +400,21 @@ TEST_F(AiNarrative, AFailedExchangeIsSkippedWithItsReason) {
                                  R"("message": "invalid x-api-key )" + KEY + R"("}})";
     const std::vector<Case> cases = {
         {"time-out", 200, reply_with({}), 5000,
-         "[ai] narrative pass skipped (APITimeoutError: Operation timed out after"},
+         "[ai] narrative pass skipped (timeout: Operation timed out after"},
         {"401", 401, key_echo, 0,
-         "[ai] narrative pass skipped (APIStatusError: HTTP 401: invalid x-api-key ***); emitting template report "
+         "[ai] narrative pass skipped (service error: HTTP 401: invalid x-api-key ***); emitting template report "
          "unchanged.\n"},
         {"no JSON in the model's text", 200, reply_text("I could not do this."), 0,
-         "[ai] narrative pass skipped (ValueError: no JSON object in model reply); emitting template report "
+         "[ai] narrative pass skipped (bad reply: no JSON object in model reply); emitting template report "
          "unchanged.\n"},
         {"a message over lines", 500, "{\"error\": {\"message\": \"overloaded\\nretry later\"}}", 0,
-         "[ai] narrative pass skipped (APIStatusError: HTTP 500: overloaded retry later); emitting template report "
+         "[ai] narrative pass skipped (service error: HTTP 500: overloaded retry later); emitting template report "
          "unchanged.\n"},
         {"no JSON at all", 200, "<html>busy</html>", 0,
-         "[ai] narrative pass skipped (ValueError: the service's reply is not JSON); emitting template report "
+         "[ai] narrative pass skipped (bad reply: the service's reply is not JSON); emitting template report "
          "unchanged.\n"},
         {"broken JSON in the model's text", 200, reply_text("{\"paragraphs\": [}"), 0,
-         "[ai] narrative pass skipped (ValueError: model reply: not JSON"},
+         "[ai] narrative pass skipped (bad reply: model reply: not JSON"},
     };
     ScopedEnv timeout("CORVANE_AI_TIMEOUT", "0.5");
     for (const Case& c : cases) {
@@ -436,7 +436,7 @@ TEST_F(AiNarrative, PlainHttpLeavesOnlyForThisComputer) {
     ScopedEnv address("CORVANE_AI_URL", "http://example.invalid/v1/messages");
     const fs::path path = report();
     const std::string out = run(path);
-    EXPECT_TRUE(out.starts_with("[ai] narrative pass skipped (ValueError: only https")) << out;
+    EXPECT_TRUE(out.starts_with("[ai] narrative pass skipped (request refused: only https")) << out;
     EXPECT_EQ(read(path), REPORT);
 
     // Nobody listens: a connection failure, skipped likewise.
@@ -446,10 +446,10 @@ TEST_F(AiNarrative, PlainHttpLeavesOnlyForThisComputer) {
         closed = gone.url("/v1/messages");
     }
     ScopedEnv refused("CORVANE_AI_URL", closed);
-    EXPECT_TRUE(run(path).starts_with("[ai] narrative pass skipped (APIConnectionError: "));
+    EXPECT_TRUE(run(path).starts_with("[ai] narrative pass skipped (no connection: "));
 
     ScopedEnv bad("CORVANE_AI_TIMEOUT", "soon");
-    EXPECT_EQ(run(path), "[ai] narrative pass skipped (ValueError: CORVANE_AI_TIMEOUT is not a number of seconds: "
+    EXPECT_EQ(run(path), "[ai] narrative pass skipped (bad setting: CORVANE_AI_TIMEOUT is not a number of seconds: "
                          "'soon'); emitting template report unchanged.\n");
 }
 
@@ -501,7 +501,7 @@ TEST_F(AiNarrative, TheKeyGoesIntoNoOutputFileOrMessage) {
     EXPECT_EQ(first,
               "[ai] narrative polished: 1 paragraph(s) rewritten, 1 rejected for figure mismatch (kept template) "
               "\u2014 model claude-opus-4-8.\n");
-    EXPECT_EQ(second, "[ai] narrative pass skipped (APIStatusError: HTTP 500: bad key ***); emitting template "
+    EXPECT_EQ(second, "[ai] narrative pass skipped (service error: HTTP 500: bad key ***); emitting template "
                       "report unchanged.\n");
     EXPECT_EQ(read(path).find(key), std::string::npos);
     ASSERT_EQ(fake.requests().size(), 2u);
@@ -521,7 +521,7 @@ TEST_F(AiNarrative, AKeyInASettingsFileOthersMayReadIsNotUsed) {
         HttpFake fake({{200, reply_with({})}});
         serve(fake);
         EXPECT_EQ(run(path),
-                  "[ai] narrative pass skipped (PermissionError: ai_config.json may be read by other users, so its "
+                  "[ai] narrative pass skipped (unsafe key file: ai_config.json may be read by other users, so its "
                   "api_key is not used (make the file readable by its owner only)); emitting template report "
                   "unchanged.\n");
         EXPECT_TRUE(fake.requests().empty());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/fetch/fetch_request.hpp"
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/i18n.hpp"

@@ -8,7 +8,7 @@
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/program/setup_tool.hpp"
 #include "support/support.hpp"
 

@@ -7,7 +7,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "base/files.hpp"
 
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 
 namespace corvane::testing::halvern {

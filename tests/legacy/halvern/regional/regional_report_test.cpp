@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"

@@ -1,7 +1,7 @@
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "plot/png.hpp"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 
 using namespace corvane::base;
 
-TEST(PyRepr, QuotesAndEscapes) {
+TEST(QuotedText, QuotesAndEscapes) {
     struct Case { std::string in, out; };
     const Case cases[] = {
         {"2026Q5", "'2026Q5'"},
@@ -24,7 +24,7 @@ TEST(PyRepr, QuotesAndEscapes) {
         {"\xF3\xA0\x80\x81", "'\\U000e0001'"},   // a format character above the BMP
         {"\xFF", "'\\xff'"},                     // an undecodable byte
     };
-    for (const auto& c : cases) EXPECT_EQ(py_repr(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(quote_text(c.in), c.out) << c.in;
 }
 
 TEST(NumberText, FixedPointRoundsTheExactValueHalfToEven) {
@@ -86,7 +86,7 @@ TEST(NumberText, GeneralFormatAndFloatRepr) {
                           {1e-5, "1e-05"}, {0.0001, "0.0001"}, {-2.5, "-2.5"}, {1.5e300, "1.5e+300"},
                           {-7.0, "-7.0"}, {1e15, "1000000000000000.0"}, {9007199254740991.0, "9007199254740991.0"},
                           {9007199254740992.0, "9007199254740992.0"}, {-9007199254740994.0, "-9007199254740994.0"}};
-    for (const auto& c : cases) EXPECT_EQ(float_repr(c.x), c.out);
+    for (const auto& c : cases) EXPECT_EQ(shortest_float_text(c.x), c.out);
 }
 
 TEST(NumberText, GroupsDigits) {

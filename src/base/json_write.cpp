@@ -1,10 +1,10 @@
-#include "base/pyjson.hpp"
+#include "base/json_write.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::base {
@@ -137,7 +137,7 @@ void write_number(std::string& out, double d) {
     } else if (std::isinf(d)) {
         out += d < 0 ? "-Infinity" : "Infinity";
     } else {
-        out += float_repr(d);
+        out += shortest_float_text(d);
     }
 }
 
@@ -161,7 +161,7 @@ void write_scalar(std::string& out, const Json& v, bool ensure_ascii) {
 
 }  // namespace
 
-std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii) {
+std::string json_line(const nlohmann::ordered_json& value, bool ensure_ascii) {
     std::string out;
     write_nested(
         out, value, [ensure_ascii](std::string& o, const Json& v) { write_scalar(o, v, ensure_ascii); },
@@ -169,7 +169,7 @@ std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii
     return out;
 }
 
-std::string py_json_dumps_indented(const nlohmann::ordered_json& value, int indent, std::string_view line_end,
+std::string json_indented(const nlohmann::ordered_json& value, int indent, std::string_view line_end,
                                    bool ensure_ascii) {
     std::string out;
     write_nested(
@@ -243,17 +243,17 @@ void DataTreeWriter::count(std::size_t count) {
 }
 
 namespace {
-// A value inside a list or map as repr writes it: a text quoted, anything
-// else as str writes it.
-void write_repr_scalar(std::string& out, const Json& value) {
+// A value inside a list or map: a text quoted (quote_text), anything else
+// as value_text writes it.
+void write_quoted_scalar(std::string& out, const Json& value) {
     using T = Json::value_t;
     switch (value.type()) {
-    case T::string: out += py_repr(value.get_ref<const std::string&>()); return;
+    case T::string: out += quote_text(value.get_ref<const std::string&>()); return;
     case T::null: out += "None"; return;
     case T::boolean: out += value.get<bool>() ? "True" : "False"; return;
     case T::number_integer:
     case T::number_unsigned: out += value.dump(); return;
-    case T::number_float: out += float_repr(value.get<double>()); return;
+    case T::number_float: out += shortest_float_text(value.get<double>()); return;
     case T::array:
     case T::object:
     case T::binary:
@@ -262,11 +262,11 @@ void write_repr_scalar(std::string& out, const Json& value) {
 }
 }  // namespace
 
-std::string py_str(const nlohmann::ordered_json& value) {
+std::string value_text(const nlohmann::ordered_json& value) {
     // A text alone is written as it is; inside a list or map, quoted.
     if (value.is_string()) return value.get<std::string>();
     std::string out;
-    write_nested(out, value, write_repr_scalar, [](std::string& o, const std::string& k) { o += py_repr(k); });
+    write_nested(out, value, write_quoted_scalar, [](std::string& o, const std::string& k) { o += quote_text(k); });
     return out;
 }
 

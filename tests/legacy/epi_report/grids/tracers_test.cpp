@@ -20,7 +20,7 @@
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 
 namespace fs = std::filesystem;
 namespace epi_data = corvane::legacy::epi_report::epi_data;

@@ -1,4 +1,4 @@
-#include "legacy/epi_report/model/tracers.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 
 #include <algorithm>
 #include <charconv>

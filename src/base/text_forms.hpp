@@ -1,26 +1,26 @@
 #pragma once
 // Text and number output that matches what the reports have always printed:
-// repr-style quoting, the general number format and exact fixed-point
+// quoted texts, the general number format and exact fixed-point
 // rounding.
 #include <string>
 #include <string_view>
 
 namespace corvane::base {
 
-// The repr of a text: single quotes unless the text holds a single quote and
+// A text quoted for a message or a list: single quotes unless the text holds a single quote and
 // no double quote; backslash, the quote in use and unprintable characters
 // escaped (\n \r \t, \xhh, \uhhhh, \Uhhhhhhhh). Invalid UTF-8 bytes are
 // escaped as \xhh.
-std::string py_repr(std::string_view text);
+std::string quote_text(std::string_view text);
 
 // The general number format with `precision` significant digits ("%g"
 // semantics: 0.0001 -> "0.0001", 1e-05 -> "1e-05", 1234567 -> "1.23457e+06").
 std::string format_general(double x, int precision = 6);
 
-// The shortest text that reads back as the same double, written as the
-// reports' scripting heritage wrote floats: "1.0", "0.1", "1e+16", "inf",
+// The shortest text that reads back as the same double, with at least one
+// decimal digit or an exponent, as the data files write numbers: "1.0", "0.1", "1e+16", "inf",
 // "nan".
-std::string float_repr(double x);
+std::string shortest_float_text(double x);
 
 // The decimal text with exactly `decimals` digits after the point nearest to
 // the exact value x holds, ties to even (2.675 with 2 gives "2.67"). No
@@ -39,8 +39,7 @@ double round_half_even(double x, int decimals);
 // with digits (after an optional sign) come back unchanged.
 std::string group_digits(std::string_view number, std::string_view separator = ",");
 
-// Reads a decimal number the way a float() conversion of a text does:
-// blanks around it allowed, "inf"/"nan" accepted, underscores refused.
+// Reads a decimal number from a text: blanks around it allowed, "inf"/"nan" accepted, underscores refused.
 // Returns false when the text is no number.
 bool parse_double(std::string_view text, double& out);
 

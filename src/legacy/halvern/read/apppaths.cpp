@@ -1,4 +1,4 @@
-#include "legacy/halvern/program/apppaths.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 
 #include <optional>
 #include <system_error>

@@ -1,6 +1,5 @@
 #pragma once
-// JSON text laid out the way the scripting tools' JSON writer wrote it by
-// default: one line, ", " between items and ": " between a key and its
+// JSON text in the layout the data files have always had: one line, ", " between items and ": " between a key and its
 // value, object members in their order, floats in their shortest
 // round-trip form with at least one decimal digit ("1.0", "1e-05").
 #include <string>
@@ -16,13 +15,13 @@ namespace corvane::base {
 // With ensure_ascii, every character outside ASCII is written as a \uXXXX
 // escape (surrogate pairs above U+FFFF); without it, characters are written
 // as they are (UTF-8). Control characters are always escaped.
-std::string py_json_dumps(const nlohmann::ordered_json& value, bool ensure_ascii = true);
+std::string json_line(const nlohmann::ordered_json& value, bool ensure_ascii = true);
 // The same with every item of an array or object on a line of its own,
 // indented by `indent` blanks per level of nesting, "," at the end of every
 // item but the last, a closing bracket on a line of its own indented like
 // the line that opened it, [] and {} for empty ones; lines end with
 // `line_end` and no line end follows the last bracket.
-std::string py_json_dumps_indented(const nlohmann::ordered_json& value, int indent, std::string_view line_end,
+std::string json_indented(const nlohmann::ordered_json& value, int indent, std::string_view line_end,
                                    bool ensure_ascii = false);
 // The layout of the district tool's data tree (indicator documents,
 // denominators): one blank per level, the text files' line end
@@ -71,10 +70,10 @@ private:
     bool after_key_ = false;
 };
 
-// The text form a decoded JSON value had in those tools (their str()): a
+// A decoded JSON value as the reports print it in a sentence or a cell: a
 // text as it is, null "None", true "True", whole numbers as digits, other
 // numbers in their shortest form ("1.0"), lists and maps with their texts
-// quoted as repr quotes them ("[1, 'a', None]", "{'k': 2.5}").
-std::string py_str(const nlohmann::ordered_json& value);
+// quoted as quote_text quotes them ("[1, 'a', None]", "{'k': 2.5}").
+std::string value_text(const nlohmann::ordered_json& value);
 
 }  // namespace corvane::base

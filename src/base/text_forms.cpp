@@ -1,4 +1,4 @@
-#include "base/pytext.hpp"
+#include "base/text_forms.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -23,7 +23,7 @@ void append_hex(std::string& out, char prefix, unsigned value, int width) {
 
 }  // namespace
 
-std::string py_repr(std::string_view text) {
+std::string quote_text(std::string_view text) {
     const bool has_single = text.find('\'') != std::string_view::npos;
     const bool has_double = text.find('"') != std::string_view::npos;
     const char quote = (has_single && !has_double) ? '"' : '\'';
@@ -72,7 +72,7 @@ std::string format_general(double x, int precision) {
     return buf;
 }
 
-std::string float_repr(double x) {
+std::string shortest_float_text(double x) {
     if (std::isnan(x)) return "nan";
     if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
     if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
@@ -243,7 +243,7 @@ bool parse_double(std::string_view text, double& out) {
     double v = 0;
     auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        // Overflow reads as infinity, underflow as zero, as float() does.
+        // Overflow reads as infinity, underflow as zero.
         v = std::strtod(std::string(body).c_str(), nullptr);
     } else if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
         return false;
