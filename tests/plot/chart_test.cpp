@@ -117,11 +117,11 @@ TEST(PlotCharts, RankedHorizontalBarsWithLegendAboveAndFullFigure) {
         std::string fill, edge;
     };
     const std::vector<Row> rows = {
-        {"CSI Akwa Nord", 2.1, "#FCA5A5", "#DC2626"},  {"Hôpital de district", 4.0, "#FDE68A", "#CA8A04"},
-        {"CS Béthanie", 6.5, "#BBF7D0", "#16A34A"},     {"CMA Ndogpassi", 7.2, "#BBF7D0", "#16A34A"},
-        {"CSI Bonamoussadi", 8.8, "#BBF7D0", "#16A34A"}, {"CS Sainte-Thérèse", 9.9, "#BBF7D0", "#16A34A"},
-        {"CSI Logbaba", 11.0, "#BBF7D0", "#16A34A"},    {"CSI New-Bell", 12.5, "#FDE68A", "#CA8A04"},
-        {"CS Deïdo", 16.4, "#FDE68A", "#CA8A04"},       {"CMA Bépanda", 19.0, "#E5E7EB", "#9CA3AF"},
+        {"CSI Abki Nord", 2.1, "#FCA5A5", "#DC2626"},  {"Hôpital de district", 4.0, "#FDE68A", "#CA8A04"},
+        {"CS Bélarron", 6.5, "#BBF7D0", "#16A34A"},     {"CMA Norensin", 7.2, "#BBF7D0", "#16A34A"},
+        {"CSI Belonronvale", 8.8, "#BBF7D0", "#16A34A"}, {"CS Sallow-Vérenne", 9.9, "#BBF7D0", "#16A34A"},
+        {"CSI Lamedan", 11.0, "#BBF7D0", "#16A34A"},    {"CSI Fen-Holt", 12.5, "#FDE68A", "#CA8A04"},
+        {"CS Dalïo", 16.4, "#FDE68A", "#CA8A04"},       {"CMA Bélonda", 19.0, "#E5E7EB", "#9CA3AF"},
     };
     const std::size_t n = rows.size();
     plot::Figure fig(6.4, review_height(n), review_style());
@@ -173,7 +173,7 @@ TEST(PlotCharts, RankedHorizontalBarsWithLegendAboveAndFullFigure) {
 }
 
 TEST(PlotCharts, GroupedBarsLeaveAnAbsentSlotEmpty) {
-    const std::vector<std::string> units = {"Bonassama", "Cité des Palmiers", "Japoma", "Logbaba"};
+    const std::vector<std::string> units = {"Boranvel", "Cité des Tilleuls", "Ithola", "Lamedan"};
     const std::vector<std::pair<std::string, std::vector<optional<double>>>> series = {
         {"Dans les 48 h", {{62.0}, {48.5}, nullopt, {71.0}}},
         {"Dans les 7 jours", {{40.0}, {30.0}, {22.0}, {55.0}}},
@@ -212,7 +212,7 @@ TEST(PlotCharts, GroupedBarsLeaveAnAbsentSlotEmpty) {
     auto [lo, hi] = ax.xaxis().view_limits();
     EXPECT_EQ(lo, 0);
     EXPECT_NEAR(hi, 71.0 * 1.05, 1e-9);
-    // Japoma (third unit, position 1): no 48-hour bar, the other two stay.
+    // Ithola (third unit, position 1): no 48-hour bar, the other two stay.
     double y_top = 1 + 2 * width - 0.4 + width / 2;
     double y_mid = 1 + width - 0.4 + width / 2;
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 10, y_top), "#ffffff"));
@@ -221,7 +221,7 @@ TEST(PlotCharts, GroupedBarsLeaveAnAbsentSlotEmpty) {
 }
 
 TEST(PlotCharts, StackedShares) {
-    const std::vector<std::string> units = {"Deïdo", "Nylon", "Bonassama"};
+    const std::vector<std::string> units = {"Dalïo", "Norlo", "Boranvel"};
     const std::vector<std::pair<std::string, std::vector<double>>> groups = {
         {"Injectables", {40, 20, 10}}, {"Implants", {35, 50, 30}}, {"Pilule", {25, 30, 60}}};
     const char* colours[] = {"#1F3B57", "#4A7AB0", "#16A34A", "#9CA3AF", "#CA8A04", "#A8C4E2"};
@@ -242,7 +242,7 @@ TEST(PlotCharts, StackedShares) {
     fig.tight_layout();
     Saved s = save(fig, "stacked_shares.png", {.dpi = 200});
     expect_png(s, 1280, 300, 200);
-    // Deïdo's segments end at 40, 75 and 100.
+    // Dalïo's segments end at 40, 75 and 100.
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 20, 2), "#1F3B57"));
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 57, 2), "#4A7AB0"));
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 88, 2), "#16A34A"));
@@ -279,8 +279,8 @@ const plot::SaveOptions kCropped{.dpi = 150, .tight = true, .pad_inches = 0.1};
 }  // namespace
 
 TEST(PlotCharts, FacilityBarsCroppedWithTitleAndValueLabels) {
-    std::vector<std::pair<std::string, double>> items = {{"CSI Mbanga Pongo", 120}, {"CS Yassa", 845},
-                                                         {"Hôpital régional annexe", 12345}, {"CMA Japoma", 3020}};
+    std::vector<std::pair<std::string, double>> items = {{"CSI Melva Porgo", 120}, {"CS Yalna", 845},
+                                                         {"Hôpital régional annexe", 12345}, {"CMA Ithola", 3020}};
     std::stable_sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.second < b.second; });
     const std::size_t n = items.size();
     plot::Figure fig(6.6, std::max(1.6, 0.28 * double(n) + 0.7), district_style());
@@ -321,7 +321,7 @@ TEST(PlotCharts, FacilityBarsCroppedWithTitleAndValueLabels) {
 
 TEST(PlotCharts, PairedBarsWithLegendLowerRight) {
     // Two bars per facility, the first series above, the largest sum on top.
-    const std::vector<std::string> names = {"CS Nkongmondo", "CSI Mboppi", "Hôpital Laquintinie"};
+    const std::vector<std::string> names = {"CS Noranvarde", "CSI Morsin", "Hôpital Ravensholt"};
     const std::vector<double> a = {35, 120, 410}, b = {12, 0, 260};
     const std::size_t n = names.size();
     plot::Figure fig(6.6, std::max(1.8, 0.42 * double(n) + 0.8), district_style());
@@ -350,7 +350,7 @@ TEST(PlotCharts, PairedBarsWithLegendLowerRight) {
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 200, 2.21), "#2a78d6"));
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 200, 1.79), "#1baf7a"));
     EXPECT_TRUE(is_colour(at_data(s, fig, ax, 6, -0.21), "#1baf7a"));
-    // The zero-length bar of Mboppi draws nothing, but its label "0" stands at the axis.
+    // The zero-length bar of Morsin draws nothing, but its label "0" stands at the axis.
     EXPECT_TRUE(any_near(s, fig, ax, 8, 1 - 0.21, "#0b0b0b", 6, 90));
     // The legend sits in the lower right corner: its swatches are there.
     auto swatch_in = [&](double x0, double x1, double y0, double y1) {
@@ -594,7 +594,7 @@ TEST(PlotCharts, DropoutBarsWithZeroLineAndAutomaticLegend) {
     ax.axhline(10, {.colour = "#1F4E78", .width = 1.1, .dash = plot::Dash::Dashed, .label = "Limite acceptable 10 %"});
     ax.set_title("Taux d'abandon Penta 1 – Penta 3");
     ax.set_ylabel("Abandon (%)");
-    ax.set_xticks(x, {"Bépanda", "Deïdo", "Nylon", "Logbaba", "Japoma", "Bonabéri"});
+    ax.set_xticks(x, {"Bélonda", "Dalïo", "Norlo", "Lamedan", "Ithola", "Bordélin"});
     ax.legend({.font_size = 8, .frame = false});
     ax.set_axisbelow(plot::AxisBelow::Yes);
     fig.tight_layout();
@@ -656,7 +656,7 @@ TEST(PlotCharts, YearLinesWithGapsFrenchTicksAndSlantedMonths) {
 }
 
 TEST(PlotCharts, GroupedColumnsAndStackedColumnsWithSegmentCounts) {
-    const std::vector<std::string> categories = {"CSI Akwa", "CS Bali", "CMA Deïdo", "CSI Nkolmitag"};
+    const std::vector<std::string> categories = {"CSI Abki", "CS Balya", "CMA Dalïo", "CSI Nalinlin"};
     {
         const std::vector<std::pair<std::string, std::vector<optional<double>>>> series = {
             {"Penta 1", {{120.0}, {95.0}, {210.0}, {64.0}}},

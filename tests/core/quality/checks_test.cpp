@@ -69,7 +69,7 @@ TEST(Review, GroupsSeveritiesAndLanguages) {
 
 TEST(Review, OneGroupPerUnitTextWhateverTheLevel) {
     Review r;
-    for (const char* level : {"facility", "area", "district"}) r.add({"ratio", "c", "Ayos", level, "moderate", "", ""});
+    for (const char* level : {"facility", "area", "district"}) r.add({"ratio", "c", "Abwa", level, "moderate", "", ""});
     ASSERT_EQ(r.by_unit().size(), 1u);
     EXPECT_EQ(r.by_unit()[0].second.size(), 3u);
 }

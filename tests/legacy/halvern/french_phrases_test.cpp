@@ -71,7 +71,7 @@ protected:
         t::halvern::write_bytes(profile(), R"({"District Dunor": {"facilities": {
             "CSI Alpha": {"health_area": "Alpha", "status": "Public", "category": "Integrated Health Centre"},
             "CSI Beta": {"health_area": "Beta", "status": "Confessional", "category": "Health Centre"},
-            "CS Ebé": {"health_area": "Alpha", "status": "Private", "category": "Private Clinic",
+            "CS Ebré": {"health_area": "Alpha", "status": "Private", "category": "Private Clinic",
                        "remark": "Closed since 2025-09"}},
           "health_areas": ["Alpha", "Beta"]}})");
     }
@@ -113,7 +113,7 @@ TEST_F(HalvernFrenchDistrict, ReportsHoldNoEnglishOrBrokenFrench) {
     // The one silent facility is named in the singular.
     const std::vector<std::string> quarter = build("2026Q1", "2025Q4");
     EXPECT_TRUE(std::any_of(quarter.begin(), quarter.end(), [](const std::string& line) {
-        return line.find("**1 n'a transmis aucune donnée durant Q1 2026** : CS Ebé. Son statut devrait") !=
+        return line.find("**1 n'a transmis aucune donnée durant Q1 2026** : CS Ebré. Son statut devrait") !=
                std::string::npos;
     }));
 }

@@ -88,7 +88,7 @@ TEST_F(HalvernI18n, ElisionBeforeAVowelOrAMuteH) {
         {"que", "Ash Vale", "qu'Ash Vale"},
         {"de", "**Avr**", "d'**Avr**"},
         {"de", "Paludisme", "de Paludisme"},
-        {"de", "Yokadouma", "de Yokadouma"},
+        {"de", "Yalermor", "de Yalermor"},
         {"de", "hernie", "de hernie"},
         {"de", "80 %", "de 80 %"},
         {"de", "", "de "},

@@ -578,8 +578,8 @@ TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
                                      [](const std::string& l) { return l.rfind("Of the 14 facilities", 0) == 0; });
     ASSERT_NE(silent, lines.end());
     EXPECT_EQ(*silent,
-              "Of the 14 facilities of the district, **14 did not report any data in May 2026**: CS Aoudi, CS Bolo, "
-              "CS Ebé, CS Kanga, CS Lomié, CS Mballa, CS Ngoila, CS Yokadouma, CS Zeta, CSI Alpha…. Their status "
+              "Of the 14 facilities of the district, **14 did not report any data in May 2026**: CS Abusa, CS Borlo, "
+              "CS Ebré, CS Kelba, CS Lenvé, CS Marale, CS Nalvel, CS Yalermor, CS Zeta, CSI Alpha…. Their status "
               "should be verified.");
 }
 

@@ -385,7 +385,7 @@ TEST_P(EpiDocx, TablesHeaderRowsFillsAndSizes) {
     EXPECT_EQ(doc.str(cell(2, 4)), "12");
     EXPECT_TRUE(bold(2, 4));
     EXPECT_EQ(fill(2, 4), "");
-    EXPECT_EQ(doc.str(cell(3, 1)), "Bafia");
+    EXPECT_EQ(doc.str(cell(3, 1)), "Balda");
     EXPECT_EQ(fill(3, 2), "FF0000");
     EXPECT_EQ(colour(3, 2), "FFFFFF");
     EXPECT_EQ(doc.str(cell(3, 3)), "[to be confirmed]");
@@ -629,7 +629,7 @@ TEST(EpiDocxRender, BodyCellsHoldTheirWidestFigure) {
 TEST(EpiDocxRender, RowsStayWholeAndHeadingsKeepWithWhatFollows) {
     const fs::path out = render_body("docx-keep",
                                      "## 1. Background\n\n### 1.1 Coverage\n\n*Table: Coverage by area*\n\n"
-                                     "| Area | Penta 1 |\n|---|---|\n| Ayos | 85% |\n| Bafia | 40% |\n\n"
+                                     "| Area | Penta 1 |\n|---|---|\n| Abwa | 85% |\n| Balda | 40% |\n\n"
                                      "#### Doses\n\n![Doses by facility](missing/none.png)\n");
     Xml doc(out, "word/document.xml");
     const std::string tbl = "(//w:body/w:tbl)[2]";
@@ -679,7 +679,7 @@ TEST(EpiDocxRender, ContentsListsShowTheirEntries) {
     lay_out_figures(dir);
     const fs::path md = dir / "lists.md";
     corvane::base::write_file_atomic(md, "# Title\n\n## 1. Background\n\n### 1.1 Coverage\n\n*Table: Coverage by area*\n\n"
-                                         "| Area | Penta 1 |\n|---|---|\n| Ayos | 85% |\n\n"
+                                         "| Area | Penta 1 |\n|---|---|\n| Abwa | 85% |\n\n"
                                          "![Doses by facility](figures/fig03.png)\n");
     const fs::path out = render(md, "Dunor", "fr", std::nullopt, false);
     Xml doc(out, "word/document.xml");
