@@ -64,7 +64,7 @@ const std::vector<Fixture>& fixtures() {
         std::vector<Fixture> out;
         for (std::string stem : {"District_Dunor_2025", "District_Dunor_2025_fr"}) {
             const fs::path md = word_dir() / (stem + ".md");
-            corvane::base::copy_file_replacing(t::source_dir() / "tests/legacy/halvern_documents/fixtures" / (stem + ".md"),
+            corvane::base::copy_file_replacing(t::source_dir() / "tests/legacy/halvern/word/fixtures" / (stem + ".md"),
                                                md);
             const fs::path figs = word_dir() / "figures" / stem;
             fs::create_directories(figs);
