@@ -1,10 +1,8 @@
 // The import: fetched files read into rows and merged into the parsed cache.
 //
-// What an import replaces follows from its rows alone: a value row replaces
-// the cached rows of its (month, district), or of its (period, district)
-// when its period is no month or week; a rate row the cached rates of its
-// (period, district), so that one district's fetch leaves the other
-// districts' rates alone.
+// What an import replaces is the rule of merge_rules.hpp. Two merges apply
+// it, at the end of this file: merge_spliced, with the rows the previous
+// cache keeps copied from its file, and merge_whole, with it read into rows.
 //
 // A previous cache in the writer's form (the one every import leaves) is
 // not read into rows: the rows it keeps are copied from its file as they
@@ -16,7 +14,6 @@
 // the import before anything is written, and the raw copies are written
 // only once the new cache stands whole beside the old one.
 #include <algorithm>
-#include <bit>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -32,6 +29,7 @@
 #include "base/unicode.hpp"
 #include "legacy/epi_report/import/config.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/import/merge_rules.hpp"
 #include "legacy/epi_report/import/splice.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi {
@@ -42,53 +40,11 @@ Cache read_cache_file(const std::filesystem::path& file, bool lists_only);
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
+using detail::rate_winners;
+using detail::Replaced;
+using detail::value_winners;
 
 namespace {
-
-std::uint64_t pair_key(Name a, Name b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
-
-struct Quad {
-    Name a, b, c, d;
-    bool operator==(const Quad&) const = default;
-};
-
-// The keys met so far among an import's rows: the positions of their rows
-// in a table by open addressing, at most half full, rather than a node for
-// each of a region's two million rows.
-template <class Row, class KeyOf>
-class KeysSeen {
-public:
-    KeysSeen(const std::vector<Row>& rows, KeyOf key_of)
-        : rows_(rows), key_of_(key_of), slots_(std::bit_ceil(std::max<std::size_t>(16, rows.size() * 2)), 0) {}
-
-    // True the first time the key of rows[i] is offered.
-    bool insert(std::size_t i) {
-        const Quad key = key_of_(rows_[i]);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = spread(key) & mask;; at = (at + 1) & mask) {
-            std::uint32_t& slot = slots_[at];
-            if (slot == 0) {
-                slot = static_cast<std::uint32_t>(i + 1);
-                return true;
-            }
-            if (key_of_(rows_[slot - 1]) == key) return false;
-        }
-    }
-
-private:
-    static std::size_t spread(const Quad& q) {
-        std::uint64_t x = pair_key(q.a, q.b) * 0x9E3779B97F4A7C15ull ^ pair_key(q.c, q.d);
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        x ^= x >> 29;
-        return static_cast<std::size_t>(x);
-    }
-    const std::vector<Row>& rows_;
-    KeyOf key_of_;
-    std::vector<std::uint32_t> slots_;  // row position + 1; 0 is free
-};
-
-Quad rate_key(const RateRow& r) { return {r.dataset, r.metric, r.period, r.orgunit_id}; }
 
 // The text as the import reads a file: undecodable bytes replaced, every CR
 // LF and lone CR an LF; a byte-order mark stays.
@@ -290,62 +246,13 @@ Incoming read_incoming(const std::vector<fs::path>& paths, Names& names, ImportS
     return in;
 }
 
-// What an import's rows replace among the cached ones.
-class Replaced {
-public:
-    Replaced(const Cache& cache, const std::vector<ValueRow>& values, const std::vector<RateRow>& rates)
-        : names_(cache.names) {
-        for (const ValueRow& r : values) {
-            const Name month = cache.month(r), district = cache.district(r);
-            if (has_month(month)) month_keys_.insert(pair_key(month, district));
-            else period_keys_.insert(pair_key(cache.period(r), district));
-        }
-        for (const RateRow& r : rates)
-            if (r.period != ABSENT && !names_.text(r.period).empty()) rate_keys_.insert(pair_key(r.period, r.district));
-    }
-    // A cached value row by its (month, district), or by its (period,
-    // district) when it has no month.
-    bool value(Name month, Name district, Name period) const {
-        return has_month(month) ? month_keys_.count(pair_key(month, district)) > 0
-                                : period_keys_.count(pair_key(period, district)) > 0;
-    }
-    bool rate(Name period, Name district) const { return rate_keys_.count(pair_key(period, district)) > 0; }
-
-private:
-    bool has_month(Name month) const { return month != ABSENT && !names_.text(month).empty(); }
-    const Names& names_;
-    std::unordered_set<std::uint64_t> month_keys_, period_keys_, rate_keys_;
-};
-
-// Of an import's value rows sharing a key, the last wins; the winners keep
-// their order.
-std::vector<ValueRow> value_winners(const Cache& cache, const std::vector<ValueRow>& incoming) {
-    const auto value_key = [&cache](const ValueRow& r) -> Quad {
-        return {cache.element_id(r), r.category, cache.orgunit_id(r), cache.month(r)};
-    };
-    KeysSeen<ValueRow, decltype(value_key)> seen(incoming, value_key);
-    std::vector<ValueRow> winners;
-    for (std::size_t i = incoming.size(); i-- > 0;)
-        if (seen.insert(i)) winners.push_back(incoming[i]);
-    std::reverse(winners.begin(), winners.end());
-    return winners;
-}
-// Of its rate rows sharing a key, the first.
-std::vector<RateRow> rate_winners(const std::vector<RateRow>& incoming) {
-    KeysSeen<RateRow, Quad (*)(const RateRow&)> seen(incoming, rate_key);
-    std::vector<RateRow> winners;
-    for (std::size_t i = 0; i < incoming.size(); ++i)
-        if (seen.insert(i)) winners.push_back(incoming[i]);
-    return winners;
-}
-
 // The raw copies of the earlier imports, replayed into `cache` (read whole,
 // empty once its file was found unreadable) as those imports merged them:
-// oldest first, each import's rows replacing the (month, district) and
-// (period, district) pairs it brought. The copies of one import were written
-// within moments of each other; a copy more than a few seconds after the one
-// before begins a later import. This import's own copies are not written
-// yet: its rows come last, in the merge.
+// oldest first, each import's rows replacing the rows the rule gives them.
+// The copies of one import were written within moments of each other; a
+// copy more than a few seconds after the one before begins a later import.
+// This import's own copies are not written yet: its rows come last, in the
+// merge.
 void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
     constexpr std::int64_t SAME_IMPORT_NS = 5'000'000'000;
     const fs::path raw = detail::raw_folder();
@@ -380,7 +287,7 @@ void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
         stats.rebuilt_from.push_back(base::path_text(copy.filename()));
     }
 
-    // Newest import first: a row stays unless a later import brought its pair.
+    // Newest import first: a row stays unless a later import replaces it.
     std::vector<ValueRow> claimed_values;
     std::vector<RateRow> claimed_rates;
     std::vector<std::vector<ValueRow>> kept_values(imports.size());
@@ -388,9 +295,9 @@ void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
     for (std::size_t i = imports.size(); i-- > 0;) {
         const Replaced later(cache, claimed_values, claimed_rates);
         for (const ValueRow& r : value_winners(cache, imports[i].values))
-            if (!later.value(cache.month(r), cache.district(r), cache.period(r))) kept_values[i].push_back(r);
+            if (!later.value(cache, r)) kept_values[i].push_back(r);
         for (const RateRow& r : rate_winners(imports[i].rates))
-            if (!later.rate(r.period, r.district)) kept_rates[i].push_back(r);
+            if (!later.rate(r)) kept_rates[i].push_back(r);
         claimed_values.insert(claimed_values.end(), imports[i].values.begin(), imports[i].values.end());
         claimed_rates.insert(claimed_rates.end(), imports[i].rates.begin(), imports[i].rates.end());
         imports[i] = Incoming{};
@@ -547,6 +454,7 @@ void merge_spliced(const fs::path& file, Previous& previous, Incoming& incoming,
     cache.bundle_periods = union_of(header.bundle_periods, incoming.bundle_periods);
     cache.fixture = false;
 
+    // The rule: the cached rows it leaves, copied, then the import's winners.
     detail::CacheSplicer& old = *previous.splicer;
     const auto keep_value = [&](Name month, Name district, Name period) { return !replaced.value(month, district, period); };
     const auto keep_rate = [&](Name period, Name district) { return !replaced.rate(period, district); };
@@ -575,18 +483,19 @@ void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, I
     Cache& cache = previous.cache;
     const Replaced replaced(cache, incoming.values, incoming.rates);
     NamesMet months(cache.names), districts(cache.names), facilities(cache.names);
+    // The rule: the cached rows it leaves, then the import's winners.
     std::vector<ValueRow> values;
     std::vector<ValueRow> winners = value_winners(cache, incoming.values);
     incoming.values = {};
     values.reserve(cache.values.size() + winners.size());
     for (const ValueRow& r : cache.values)
-        if (!replaced.value(cache.month(r), cache.district(r), cache.period(r))) values.push_back(r);
+        if (!replaced.value(cache, r)) values.push_back(r);
     values.insert(values.end(), winners.begin(), winners.end());
     winners = {};
     cache.values = std::move(values);
     std::vector<RateRow> rates;
     for (const RateRow& r : cache.rates)
-        if (!replaced.rate(r.period, r.district)) rates.push_back(r);
+        if (!replaced.rate(r)) rates.push_back(r);
     const std::vector<RateRow> rate_rows = rate_winners(incoming.rates);
     rates.insert(rates.end(), rate_rows.begin(), rate_rows.end());
     cache.rates = std::move(rates);

@@ -128,6 +128,21 @@ const char* literal_end(const char* p, const char* limit, std::string_view text)
     return p + text.size();
 }
 
+// Where a row's fields lie among its keys.
+constexpr std::size_t key_at(const auto& keys, std::string_view key) {
+    std::size_t at = 0;
+    while (keys[at] != key) ++at;
+    return at;
+}
+// What the replacement rule decides a row by, and the facility the
+// statistics count.
+constexpr std::size_t VALUE_MONTH = key_at(CACHE_VALUE_FIELDS, "month");
+constexpr std::size_t VALUE_DISTRICT = key_at(CACHE_VALUE_FIELDS, "district");
+constexpr std::size_t VALUE_PERIOD = key_at(CACHE_VALUE_FIELDS, "period");
+constexpr std::size_t VALUE_FACILITY = key_at(CACHE_VALUE_FIELDS, "facility");
+constexpr std::size_t RATE_PERIOD = key_at(CACHE_RATE_FIELDS, "period");
+constexpr std::size_t RATE_DISTRICT = key_at(CACHE_RATE_FIELDS, "district");
+
 }  // namespace
 
 struct CacheSplicer::Scan {
@@ -277,7 +292,9 @@ private:
                 if (p == nullptr) return nullptr;
                 return literal_end(p, limit, "}");
             });
-            const Name m = rates ? ABSENT : fields[8].name, d = fields[6].name, pd = rates ? fields[2].name : fields[7].name;
+            const Name m = rates ? ABSENT : fields[VALUE_MONTH].name;
+            const Name d = rates ? fields[RATE_DISTRICT].name : fields[VALUE_DISTRICT].name;
+            const Name pd = rates ? fields[RATE_PERIOD].name : fields[VALUE_PERIOD].name;
             if (!decided || m != month || d != district || pd != period) {
                 month = m, district = d, period = pd;
                 decided = true;
@@ -295,8 +312,8 @@ private:
                     ++rates_kept;
                 } else {
                     ++values_kept;
-                    if (!facility_noted_ || fields[4].name != facilities_kept.back()) {
-                        facilities_kept.push_back(fields[4].name);
+                    if (!facility_noted_ || fields[VALUE_FACILITY].name != facilities_kept.back()) {
+                        facilities_kept.push_back(fields[VALUE_FACILITY].name);
                         facility_noted_ = true;
                     }
                 }
@@ -305,9 +322,11 @@ private:
             literal(", ");
         }
     }
-    // Whether the merge reads key `f` of a row: a value row's facility,
-    // district, period and month; a rate row's period and district.
-    static bool is_read(std::size_t f, bool rates) { return rates ? (f == 2 || f == 6) : (f == 4 || f >= 6); }
+    // Whether the merge reads key `f` of a row.
+    static bool is_read(std::size_t f, bool rates) {
+        return rates ? (f == RATE_PERIOD || f == RATE_DISTRICT)
+                     : (f == VALUE_MONTH || f == VALUE_DISTRICT || f == VALUE_PERIOD || f == VALUE_FACILITY);
+    }
 
     // The kept rows waiting in the buffer, [kept_from_, kept_to_): a row
     // that follows them at once joins them, ", " between.

@@ -7,10 +7,10 @@
 //   const auto header = old.header();          // before the new file is begun
 //   ... old.copy_values(keep, sink) ... old.copy_rates(keep, sink) ... old.finish();
 //
-// The scan reads of each row only what the merge decides by (a value row's
-// month, district and period, and its facility for the statistics; a rate
-// row's period and district) and checks every other byte against that
-// form: a file written any other way, however valid, is refused, and the
+// The scan reads of each row only what the replacement rule decides by
+// (merge_rules.hpp: a value row's month, district and period, a rate row's
+// period and district), and a value row's facility for the statistics; it
+// checks every other byte against that form: a file written any other way, however valid, is refused, and the
 // import then reads it whole as before. Either way the new file holds the
 // same bytes.
 #include <array>
@@ -73,10 +73,10 @@ public:
         std::vector<std::string> scopes, bundle_periods, months, districts;
     };
     Header header();
-    // Whether a row is kept, by what the merge decides by: a value row's
-    // month, district and period, a rate row's period and district (its
-    // names interned into the names given). Each copy says whether it wrote
-    // some row.
+    // Whether a row is kept, by what the replacement rule decides by: a
+    // value row's month, district and period, a rate row's period and
+    // district (its names interned into the names given). Each copy says
+    // whether it wrote some row.
     using KeepValue = std::function<bool(Name month, Name district, Name period)>;
     using KeepRate = std::function<bool(Name period, Name district)>;
     bool copy_values(const KeepValue& keep, const Sink& sink);
