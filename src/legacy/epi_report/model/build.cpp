@@ -168,8 +168,11 @@ namespace {
 // cache lives (Classes); the rows of one facility's month, which mostly come
 // together, are summed per antigen first (Place); and each of the eight
 // maps is a slot summing by antigen number (DoseMaps), the maps written from
-// the slots once every row is read. The additions are the same, in the same
-// order, as into the maps themselves.
+// the slots once every row is read, their units, months and antigens in the
+// order the rows first give them, as row by row. Added row by row into the
+// eight maps by name, the region's year builds some 40 % slower
+// (bench-epi-model, REGION 2025: 836 ms against 595 ms); a district's month
+// builds as fast either way.
 //
 // What the machinery holds: the texts it keeps as views (units, months, the
 // facility's key) are the cache's texts and the model's interned names,
