@@ -17,6 +17,12 @@
 // out of the mean, never counted as 0 or 100. The earlier months come from
 // one-month models built through the build's memo (Context::memo), so the
 // ranking and the problem table of one build share them.
+//
+// The definitions, by subject: ranking_history.cpp (the months before the
+// period and every facility's doses over them), ranking_outliers.cpp (the
+// outlier test), ranking_rows.cpp (the scored rows of a scope),
+// ranking.cpp (the ranking and its section), ranking_problems.cpp (the
+// problem list and table); ranking_internal.hpp holds what they share.
 #include <array>
 #include <memory>
 #include <optional>

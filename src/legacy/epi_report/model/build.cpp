@@ -1,7 +1,30 @@
-// The model build: one pass over the value rows of the period's months
-// (through the cache's month index) sums the routine doses at every level,
-// every other row goes to the non-dose collector; then the present and
-// absent months, the reporting figures and the stock cards.
+// The model build: one pass over the value rows of the period's months in
+// the scope (through the cache's month index). The rule it applies:
+//
+// each routine dose row (an element the configuration names as an antigen,
+// in a category combination that counts as routine) adds its value, under
+// its antigen, to eight maps of the model:
+//
+//   indicators                          the scope
+//   month_totals[month]                 the scope's month
+//   health_areas[area]                  its health area (a row with one)
+//   area_months[area][month]            its health area's month
+//   facilities[facility]                its facility (a row with one)
+//   facility_months[facility][month]    its facility's month
+//   districts[district]                 its district (a row with one)
+//   district_months[district][month]    its district's month
+//
+// and marks its facility as reporting in the month: reporting_facilities,
+// the month's facilities of its district and health area, and there the
+// facilities that filled the antigen; the facility's health area and
+// district are those of its last row. A dose row outside the routine rule
+// counts nowhere; every other row goes to the non-dose collector
+// (collect.cpp). Then the present and absent months, the reporting figures
+// and the stock cards.
+//
+// DoseMap, dose_map, each_dose_map and mark_reporting below are that rule as
+// code and build() follows them; after it comes the machinery that applies
+// the rule fast, then the month and year totals of one antigen.
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
@@ -19,10 +42,147 @@ namespace {
 
 using detail::region_scope;
 
+// ---------------------------------------------------------------- the rule
+
+// The eight maps a routine dose row goes into.
+enum class DoseMap : char { scope, month, area, area_month, facility, facility_month, district, district_month };
+
+// The model's map that a DoseMap names, for a unit (the health area,
+// facility or district) and a month.
+Doses& dose_map(Model& m, DoseMap map, std::string_view unit, std::string_view month) {
+    switch (map) {
+        case DoseMap::scope: return m.indicators;
+        case DoseMap::month: return entry(m.month_totals, month);
+        case DoseMap::area: return entry(m.health_areas, unit);
+        case DoseMap::area_month: return entry(entry(m.area_months, unit), month);
+        case DoseMap::facility: return entry(m.facilities, unit);
+        case DoseMap::facility_month: return entry(entry(m.facility_months, unit), month);
+        case DoseMap::district: return entry(m.districts, unit);
+        case DoseMap::district_month: return entry(entry(m.district_months, unit), month);
+    }
+    throw std::logic_error("no such map");
+}
+
+// Where a dose row stands: its facility, health area and district (each
+// empty for a row without one) and its month.
+struct DosePlace {
+    std::string_view facility, area, district, month;
+};
+
+// Calls into(map, unit, month) for each map a dose row of the place goes
+// into, in the order of the list above.
+template <class Into>
+void each_dose_map(const DosePlace& at, Into into) {
+    into(DoseMap::scope, std::string_view{}, std::string_view{});
+    into(DoseMap::month, std::string_view{}, at.month);
+    if (!at.area.empty()) {
+        into(DoseMap::area, at.area, std::string_view{});
+        into(DoseMap::area_month, at.area, at.month);
+    }
+    if (!at.facility.empty()) {
+        into(DoseMap::facility, at.facility, std::string_view{});
+        into(DoseMap::facility_month, at.facility, at.month);
+    }
+    if (!at.district.empty()) {
+        into(DoseMap::district, at.district, std::string_view{});
+        into(DoseMap::district_month, at.district, at.month);
+    }
+}
+
+// map[key] = value, the texts copied only where they change.
+void assign(base::OrderedMap<std::string>& map, std::string_view key, std::string_view value) {
+    if (std::string* held = map.find(key)) {
+        if (*held != value) held->assign(value);
+    } else {
+        map.set(std::string(key), std::string(value));
+    }
+}
+
+// The sets of facilities that filled each antigen in a district's (health
+// area's) month; none for a place without one.
+struct FilledSets {
+    base::OrderedMap<NameSet>* district = nullptr;
+    base::OrderedMap<NameSet>* area = nullptr;
+};
+
+// The facility (`member`, as the model's sets hold it) as reporting in the
+// place's month, and the place's health area and district as the
+// facility's; the sets the facility's antigens then go into.
+FilledSets mark_reporting(Model& model, const DosePlace& at, std::string_view member) {
+    FilledSets filled;
+    if (!at.facility.empty()) {
+        if (!at.area.empty()) assign(model.facility_area, at.facility, at.area);
+        if (!at.district.empty()) assign(model.facility_district, at.facility, at.district);
+    }
+    if (!at.district.empty()) {
+        entry(entry(model.district_month_facilities, at.district), at.month).insert(member);
+        filled.district = &entry(entry(model.district_month_filled, at.district), at.month);
+    }
+    if (!at.area.empty()) {
+        entry(entry(model.area_month_facilities, at.area), at.month).insert(member);
+        filled.area = &entry(entry(model.area_month_filled, at.area), at.month);
+    }
+    entry(model.reporting_facilities, at.month).insert(member);
+    return filled;
+}
+
+// What build() calls, defined below: the dose rows into the model by the
+// rule, every other row to the collector (the months met returned); the
+// district months without a row (the region).
+std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows);
+void add_district_months_absent(Model& model, const ingest::Cache& cache,
+                                const std::vector<const ingest::ValueRow*>& rows, const std::set<std::string>& seen);
+
+}  // namespace
+
+Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope, std::string_view period) {
+    std::vector<std::string> months = periods::months_for(std::string(period));
+    const std::set<std::string> wanted(months.begin(), months.end());
+    Model model{std::string(scope), std::string(period), months};
+    model.cache = parsed;
+    const ingest::Cache& cache = *parsed;
+
+    // The rows of the period's months in period order (a set of YYYYMM
+    // texts iterates in calendar order), within a month in cache order.
+    const std::vector<const ingest::ValueRow*> in_scope = rows_for(*parsed, wanted, scope);
+    model.keys = UnitKeys(cache, in_scope);
+
+    const std::set<std::string> seen_months = add_rows(model, *parsed, in_scope);
+    model.months_present.assign(seen_months.begin(), seen_months.end());
+    for (const std::string& month : months)
+        if (!seen_months.contains(month)) model.months_absent.push_back(month);
+    if (region_scope(scope)) add_district_months_absent(model, cache, in_scope, seen_months);
+
+    _attach_rates(model, cache, rate_rows_for(*parsed, wanted, scope));
+    _finish_stocks(model);
+    return model;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- the machinery
+//
+// A region's year is millions of rows of a few hundred elements, and every
+// report builds tens of models. So the rule is applied without a look-up by
+// name per row: each element and category is classified once while the
+// cache lives (Classes); the rows of one facility's month, which mostly come
+// together, are summed per antigen first (Place); and each of the eight
+// maps is a slot summing by antigen number (DoseMaps), the maps written from
+// the slots once every row is read, their units, months and antigens in the
+// order the rows first give them, as row by row. Added row by row into the
+// eight maps by name, the region's year builds some 40 % slower
+// (bench-epi-model, REGION 2025: 836 ms against 595 ms); a district's month
+// builds as fast either way.
+//
+// What the machinery holds: the texts it keeps as views (units, months, the
+// facility's key) are the cache's texts and the model's interned names,
+// which outlive the build. A pointer to an entry of a model map holds only
+// until a key is added to that map, so the entries of a place are looked up
+// again for each place.
+
 // What the configuration's classifiers say of the cache's elements and
-// category combinations, each name asked once while the cache lives: a
-// region's year is millions of rows of a few hundred elements, and every
-// report builds tens of models. Antigens are numbered in the order first met.
+// category combinations, each name asked once while the cache lives.
+// Antigens are numbered in the order first met.
 class Classes {
 public:
     explicit Classes(ingest::Cache& cache) : cache_(cache), memo_(classes_of(cache).doses) {
@@ -100,87 +260,56 @@ private:
     std::vector<int> at_;                       // by antigen number: its place in sums_, or kNone
 };
 
-// The model's antigen maps, while the rows are read: each map (the scope's,
-// a month's, an area's, an area's month, ... ) is a slot summing by antigen
-// number, the slots numbered in the order first met; the maps are made
-// from them, in that order, once every row is read. The same additions in
-// the same order as into the maps themselves, without a look-up by name
-// for each.
+// The eight maps of the rule while the rows are read: each map (the
+// scope's, a month's, an area's, an area's month, ...) is a slot summing by
+// antigen number, the slots numbered in the order first met; the maps are
+// made from them, in that order, once every row is read.
 class DoseMaps {
 public:
-    enum class Level : char { scope, month, area, area_month, facility, facility_month, district, district_month };
-
-    // The slot of a map (`key` a unit, `month` a month, as the level needs).
-    std::size_t slot(Level level, std::string_view key = {}, std::string_view month = {}) {
-        const auto [found, added] = slot_of_.try_emplace(Id{level, key, month}, slots_.size());
-        if (added) slots_.push_back(Slot{level, key, month, {}});
+    // The slot of a map (`unit` and `month` as the map needs).
+    std::size_t slot(DoseMap map, std::string_view unit, std::string_view month) {
+        const auto [found, added] = slot_of_.try_emplace(Id{map, unit, month}, slots_.size());
+        if (added) slots_.push_back(Slot{Id{map, unit, month}, {}});
         return found->second;
     }
     Sums& operator[](std::size_t slot) { return slots_[slot].sums; }
 
-    // The maps into the model (the views given to slot() last as long).
+    // The maps into the model.
     void write(Model& model, const Classes& classes) const {
         for (const Slot& s : slots_) {
-            Doses& doses = target(model, s);
+            Doses& doses = dose_map(model, s.id.map, s.id.unit, s.id.month);
             doses.reserve(doses.size() + s.sums.size());
             s.sums.each([&](int antigen, double sum) { _add(doses, classes.name(antigen), sum); });
         }
     }
 
 private:
-    struct Slot {
-        Level level;
-        std::string_view key;
-        std::string_view month;
-        Sums sums;
-    };
-    static Doses& target(Model& m, const Slot& s) {
-        switch (s.level) {
-            case Level::scope: return m.indicators;
-            case Level::month: return entry(m.month_totals, s.month);
-            case Level::area: return entry(m.health_areas, s.key);
-            case Level::area_month: return entry(entry(m.area_months, s.key), s.month);
-            case Level::facility: return entry(m.facilities, s.key);
-            case Level::facility_month: return entry(entry(m.facility_months, s.key), s.month);
-            case Level::district: return entry(m.districts, s.key);
-            case Level::district_month: return entry(entry(m.district_months, s.key), s.month);
-        }
-        throw std::logic_error("no such map");
-    }
-
-    // A map's level, unit and month, the texts compared (the views last
-    // as long as the build).
+    // A map's kind, unit and month, the texts compared.
     struct Id {
-        Level level;
-        std::string_view key;
+        DoseMap map;
+        std::string_view unit;
         std::string_view month;
         bool operator==(const Id&) const = default;
     };
     struct IdHash {
         std::size_t operator()(const Id& id) const {
             const std::hash<std::string_view> text;
-            return (text(id.key) * 31 + text(id.month)) * 31 + static_cast<std::size_t>(id.level);
+            return (text(id.unit) * 31 + text(id.month)) * 31 + static_cast<std::size_t>(id.map);
         }
+    };
+    struct Slot {
+        Id id;
+        Sums sums;
     };
 
     std::vector<Slot> slots_;
     std::unordered_map<Id, std::size_t, IdHash> slot_of_;
 };
 
-// map[key] = value, the texts copied only where they change.
-void assign(base::OrderedMap<std::string>& map, std::string_view key, std::string_view value) {
-    if (std::string* held = map.find(key)) {
-        if (*held != value) held->assign(value);
-    } else {
-        map.set(std::string(key), std::string(value));
-    }
-}
-
-// The dose rows of one facility, health area, district and month: the rows
-// of a facility's month mostly come together, so their doses are summed
-// per antigen first and then added to the maps of the place, each found
-// once for them. The antigens go in in the order the rows give them, as
-// they would row by row.
+// The dose rows of one place (facility, health area, district and month):
+// their doses summed per antigen, then added to the slots of the place's
+// maps and its filled sets, each found once for them. The antigens go in in
+// the order the rows give them, as they would row by row.
 class Place {
 public:
     // (One unit group is one facility, org unit, health area and district.)
@@ -190,15 +319,12 @@ public:
 
     void add(int antigen, double value) { sums_.add(antigen, value); }
 
-    // The sums so far into the maps; then the maps of the row's place (a
-    // key added to a map may move the entries held before, so they are
-    // looked up again for each place).
+    // The sums so far into the maps; then the row's place opened.
     void open(Model& model, DoseMaps& maps, const ingest::Cache& cache, const ingest::ValueRow& row,
               const Classes& classes) {
         flush(maps, classes);
-        using Level = DoseMaps::Level;
         // The next facility of the same district (health area) and month
-        // fills the same sets: their places are kept.
+        // fills the same sets: where its antigens stand there is kept.
         const ingest::RowUnit& unit = cache.unit_of(row);
         const bool same_district = opened_ && unit.district == district_ && cache.month(row) == month_;
         if (!same_district) district_at_.clear();
@@ -208,38 +334,16 @@ public:
         area_ = unit.health_area;
         district_ = unit.district;
         month_ = cache.month(row);
-        const std::string_view month = cache.text(month_);
-        const std::string_view facility = model.keys.facility(cache, row);
-        const std::string_view area = model.keys.area(cache, row);
-        const std::string_view district = cache.text(district_);
-        const std::string_view member = model.intern(facility);
+        const DosePlace at{.facility = model.keys.facility(cache, row),
+                           .area = model.keys.area(cache, row),
+                           .district = cache.text(district_),
+                           .month = cache.text(month_)};
+        member_ = model.intern(at.facility);
         slots_.clear();
-        slots_.push_back(maps.slot(Level::scope));
-        slots_.push_back(maps.slot(Level::month, {}, month));
-        district_filled_ = area_filled_ = nullptr;
-        member_ = member;
-        if (!area.empty()) {
-            slots_.push_back(maps.slot(Level::area, area));
-            slots_.push_back(maps.slot(Level::area_month, area, month));
-        }
-        if (!facility.empty()) {
-            slots_.push_back(maps.slot(Level::facility, facility));
-            slots_.push_back(maps.slot(Level::facility_month, facility, month));
-            // The last row of a facility sets its health area and district.
-            if (!area.empty()) assign(model.facility_area, facility, area);
-            if (!district.empty()) assign(model.facility_district, facility, district);
-        }
-        if (!district.empty()) {
-            slots_.push_back(maps.slot(Level::district, district));
-            slots_.push_back(maps.slot(Level::district_month, district, month));
-            entry(entry(model.district_month_facilities, district), month).insert(member);
-            district_filled_ = &entry(entry(model.district_month_filled, district), month);
-        }
-        if (!area.empty()) {
-            entry(entry(model.area_month_facilities, area), month).insert(member);
-            area_filled_ = &entry(entry(model.area_month_filled, area), month);
-        }
-        entry(model.reporting_facilities, month).insert(member);
+        each_dose_map(at, [&](DoseMap map, std::string_view unit_name, std::string_view month) {
+            slots_.push_back(maps.slot(map, unit_name, month));
+        });
+        filled_ = mark_reporting(model, at, member_);
     }
 
     void flush(DoseMaps& maps, const Classes& classes) {
@@ -257,8 +361,8 @@ public:
         };
         sums_.each([&](int antigen, double value) {
             for (std::size_t slot : slots_) maps[slot].add(antigen, value);
-            if (district_filled_) fill(*district_filled_, district_at_, antigen);
-            if (area_filled_) fill(*area_filled_, area_at_, antigen);
+            if (filled_.district) fill(*filled_.district, district_at_, antigen);
+            if (filled_.area) fill(*filled_.area, area_at_, antigen);
         });
         sums_.clear();
     }
@@ -267,10 +371,9 @@ private:
     bool opened_ = false;
     ingest::Group unit_ = 0;
     ingest::Name area_ = ingest::ABSENT, district_ = ingest::ABSENT, month_ = ingest::ABSENT;
-    std::string_view member_;  // the facility key, as the model's sets hold it
-    std::vector<std::size_t> slots_;  // the maps of the place
-    base::OrderedMap<NameSet>* district_filled_ = nullptr;
-    base::OrderedMap<NameSet>* area_filled_ = nullptr;
+    std::string_view member_;         // the facility, as the model's sets hold it
+    std::vector<std::size_t> slots_;  // the slots of the place's maps
+    FilledSets filled_;
     // By antigen number: where its set stands in the filled map of the
     // district (area) and month, kUnknown until found.
     static constexpr std::size_t kUnknown = SIZE_MAX;
@@ -278,34 +381,13 @@ private:
     Sums sums_;
 };
 
-// The months of a calendar year that the cache holds.
-std::set<std::string> months_of_year(const ingest::Cache& parsed, std::string_view year) {
-    std::set<std::string> out;
-    for (const std::string& month : parsed.months)
-        if (month.starts_with(year)) out.insert(month);
-    return out;
-}
-
-}  // namespace
-
-Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope, std::string_view period) {
-    std::vector<std::string> months = periods::months_for(std::string(period));
-    const std::set<std::string> wanted(months.begin(), months.end());
-    Model model{std::string(scope), std::string(period), months};
-    model.cache = parsed;
-    const ingest::Cache& cache = *parsed;
-
-    // The rows of the period's months in period order (a set of YYYYMM
-    // texts iterates in calendar order), within a month in cache order.
-    const std::vector<const ingest::ValueRow*> in_scope = rows_for(*parsed, wanted, scope);
-    model.keys = UnitKeys(cache, in_scope);
-
-    Classes doses(*parsed);
+std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows) {
+    Classes doses(cache);
     std::set<std::string> seen_months;
     DoseMaps maps;
     Place at;
-    OtherRows other_rows(model, &classes_of(*parsed));
-    for (const ingest::ValueRow* row : in_scope) {
+    OtherRows other_rows(model, &classes_of(cache));
+    for (const ingest::ValueRow* row : rows) {
         const int antigen = doses.counted(*row);
         if (antigen < 0) {
             if (doses.antigen(cache.element(*row)) < 0)
@@ -320,39 +402,43 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
     }
     at.flush(maps, doses);
     maps.write(model, doses);
-
-    model.months_present.assign(seen_months.begin(), seen_months.end());
-    for (const std::string& month : months)
-        if (!seen_months.contains(month)) model.months_absent.push_back(month);
-
-    if (region_scope(scope)) {
-        // Any value row of a district makes it present in its month: a
-        // stock or cold-chain row as much as a dose. (The region's rows are
-        // every row of the months with a district.)
-        std::unordered_set<std::uint64_t> pairs;  // month name << 32 | district name
-        for (const ingest::ValueRow* row : in_scope)
-            pairs.insert((static_cast<std::uint64_t>(cache.month(*row)) << 32) | cache.district(*row));
-        std::map<std::string_view, std::set<std::string_view>> seen_by_month;
-        for (const std::uint64_t pair : pairs) {
-            const std::string_view district = cache.text(static_cast<ingest::Name>(pair & 0xffffffffu));
-            if (!district.empty()) seen_by_month[cache.text(static_cast<ingest::Name>(pair >> 32))].insert(district);
-        }
-        std::vector<std::string> expected;
-        for (const auto& [district, uid] : epi_config::districts()) expected.push_back(district);
-        std::sort(expected.begin(), expected.end());
-        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-        for (const std::string& month : months) {
-            if (!seen_months.contains(month)) continue;
-            const auto& seen = seen_by_month[month];
-            for (const std::string& district : expected)
-                if (!seen.contains(district)) model.district_months_absent.emplace_back(district, month);
-        }
-    }
-
-    _attach_rates(model, cache, rate_rows_for(*parsed, wanted, scope));
-    _finish_stocks(model);
-    return model;
+    return seen_months;
 }
+
+void add_district_months_absent(Model& model, const ingest::Cache& cache,
+                                const std::vector<const ingest::ValueRow*>& rows, const std::set<std::string>& seen) {
+    // Any value row of a district makes it present in its month: a stock or
+    // cold-chain row as much as a dose. (The region's rows are every row of
+    // the months with a district.)
+    std::unordered_set<std::uint64_t> pairs;  // month name << 32 | district name
+    for (const ingest::ValueRow* row : rows)
+        pairs.insert((static_cast<std::uint64_t>(cache.month(*row)) << 32) | cache.district(*row));
+    std::map<std::string_view, std::set<std::string_view>> seen_by_month;
+    for (const std::uint64_t pair : pairs) {
+        const std::string_view district = cache.text(static_cast<ingest::Name>(pair & 0xffffffffu));
+        if (!district.empty()) seen_by_month[cache.text(static_cast<ingest::Name>(pair >> 32))].insert(district);
+    }
+    std::vector<std::string> expected;
+    for (const auto& [district, uid] : epi_config::districts()) expected.push_back(district);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    for (const std::string& month : model.months) {
+        if (!seen.contains(month)) continue;
+        const auto& seen_here = seen_by_month[month];
+        for (const std::string& district : expected)
+            if (!seen_here.contains(district)) model.district_months_absent.emplace_back(district, month);
+    }
+}
+
+// The months of a calendar year that the cache holds.
+std::set<std::string> months_of_year(const ingest::Cache& parsed, std::string_view year) {
+    std::set<std::string> out;
+    for (const std::string& month : parsed.months)
+        if (month.starts_with(year)) out.insert(month);
+    return out;
+}
+
+}  // namespace
 
 std::map<int, double> month_totals_for(ingest::Cache& parsed, std::string_view antigen, std::string_view year) {
     std::map<int, double> totals;

@@ -1,0 +1,234 @@
+// The problem list of the data-quality review: one facility's problems month
+// by month (no report; else negative dropouts, same-contact gaps, antigens
+// left blank, outliers), the table of a district's facilities or the counts
+// by district and month for the region, and the section around it.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/ordered_map.hpp"
+#include "base/unicode.hpp"
+#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
+#include "legacy/epi_report/findings/ranking_internal.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/model/contacts.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+
+namespace corvane::legacy::epi_report::dq_ranking {
+
+using detail::history_of;
+using detail::is_region;
+using detail::Places;
+using detail::reported;
+using detail::slot_of;
+using detail::Slots;
+using detail::Usual;
+using detail::usual_levels;
+using epi_data::Model;
+using epi_data::MonthDoses;
+using epi_reference_tables::DROPOUTS;
+using epi_vocabulary::DOSE_ORDER;
+using i18n::T;
+
+std::string _label(std::string_view code) { return epi_vocabulary::label_of(code); }
+
+namespace {
+
+// The vaccinating facilities ordered by case-folded name, equal names in
+// the order given.
+std::vector<std::string> folded_order(std::vector<std::string> names) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) keyed.emplace_back(base::casefold(name), std::move(name));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> ordered;
+    ordered.reserve(keyed.size());
+    for (auto& [folded, name] : keyed) ordered.push_back(std::move(name));
+    return ordered;
+}
+
+// One facility's problems, the contact groups read once by the caller.
+std::vector<Problem> problems_of(const Model& model, std::string_view name, const Past& past,
+                                 const std::vector<epi_contacts::ContactGroup>& groups) {
+    const MonthDoses* current = model.facility_months.find(name);
+    // Each month of the period's values, in DOSE_ORDER's places.
+    std::vector<Slots> months;
+    months.reserve(model.months.size());
+    for (const std::string& month : model.months) months.emplace_back(current ? current->find(month) : nullptr);
+    // The antigens the facility filled in at least once in the period.
+    std::array<bool, DOSE_ORDER.size()> filled{};
+    if (current)
+        for (const auto& [month, doses] : *current)
+            for (const auto& [code, value] : doses)
+                if (const std::size_t i = slot_of(code); i < filled.size()) filled[i] = true;
+    const Places places(groups);
+
+    std::vector<Problem> problems;
+    std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
+    for (std::size_t m = 0; m < model.months.size(); ++m) {
+        const std::string& month = model.months[m];
+        const Slots& values = months[m];
+        const auto add = [&](std::string problem, std::string figures, std::string correction) {
+            problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
+        };
+        if (!reported(model, month, name)) {
+            add(T("No report", "Pas de rapport"),
+                T("No EPI value received for the month", "Aucune valeur PEV re\u00e7ue pour le mois"),
+                T("Send the report, or confirm the facility did not vaccinate",
+                  "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
+            continue;
+        }
+        for (std::size_t p = 0; p < DROPOUTS.size(); ++p) {
+            const auto& pair = DROPOUTS[p];
+            const Value& started = values[places.pairs[p].first];
+            const Value& finished = values[places.pairs[p].second];
+            if (!started || *started == 0 || !finished || *finished <= *started) continue;
+            const std::string name_of(pair.name);
+            add(T("Negative dropout (" + name_of + ")", "Abandon n\u00e9gatif (" + name_of + ")"),
+                _label(pair.last) + " " + formatting::num(finished) + " > " + _label(pair.first) + " " +
+                    formatting::num(started),
+                T("Check " + _label(pair.last) + " against " + _label(pair.first) + " in the register",
+                  "V\u00e9rifier " + _label(pair.last) + " et " + _label(pair.first) + " dans le registre"));
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const auto& group = groups[g];
+            std::vector<std::pair<std::string_view, double>> given;
+            for (std::size_t k = 0; k < group.antigens.size(); ++k)
+                if (const Value& v = values[places.groups[g][k]]; v && *v != 0) given.emplace_back(group.antigens[k], *v);
+            if (given.size() < 2) continue;
+            std::size_t high = 0, low = 0;
+            for (std::size_t i = 1; i < given.size(); ++i) {
+                if (given[i].second > given[high].second) high = i;
+                if (given[i].second < given[low].second) low = i;
+            }
+            const double spread = (given[high].second - given[low].second) / given[high].second * 100.0;
+            if (spread <= epi_contacts::CONSISTENCY_LIMIT) continue;
+            add(T("Same-contact gap (" + group.phrase + ")", "\u00c9cart au m\u00eame contact (" + group.phrase + ")"),
+                _label(given[high].first) + " " + formatting::num(given[high].second) + ", " + _label(given[low].first) +
+                    " " + formatting::num(given[low].second) + " (" + formatting::pct(spread, 0) + ")",
+                T("Confirm whether " + _label(given[low].first) + " was out of stock or not recorded",
+                  "Confirmer si " + _label(given[low].first) + " \u00e9tait en rupture ou non enregistr\u00e9"));
+        }
+        std::string blank;
+        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
+            if (filled[i] && !values[i]) blank += (blank.empty() ? "" : ", ") + _label(DOSE_ORDER[i]);
+        if (!blank.empty())
+            add(T("Antigen left blank", "Antig\u00e8ne non renseign\u00e9"), blank,
+                T("Enter the doses, or 0 if none were given",
+                  "Saisir les doses, ou 0 si aucune n'a \u00e9t\u00e9 administr\u00e9e"));
+        std::string outliers;
+        if (!levels) levels = usual_levels(past);
+        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i) {
+            const Value& value = values[i];
+            if (!value || !(*levels)[i] || !(*levels)[i]->outlier(*value)) continue;
+            outliers += (outliers.empty() ? "" : "; ") + _label(DOSE_ORDER[i]) + " " + formatting::num(value) + " (" +
+                        T("usual", "habituel") + " " + formatting::num((*levels)[i]->median) + ")";
+        }
+        if (!outliers.empty())
+            add(T("Outlier", "Valeur aberrante"), outliers,
+                T("Check against the register; correct in DHIS2 if it is an entry error",
+                  "V\u00e9rifier dans le registre ; corriger dans DHIS2 s'il s'agit d'une erreur"));
+    }
+    return problems;
+}
+
+}  // namespace
+
+std::vector<Problem> monthly_problems(const Model& model, std::string_view name, const Past& past) {
+    return problems_of(model, name, past, epi_contacts::SAME_CONTACT());
+}
+
+ProblemTable problem_table(const report_context::Context& ctx, const Cache& parsed) {
+    const Model& model = ctx.model;
+    std::optional<report_context::Memo> local;
+    const History past = history_of(model, ctx.scope, report_context::memo_over(ctx, parsed, local));
+    const std::vector<std::string> facilities = model.vaccinating_facilities(ctx.scope);
+    const std::string label = ctx.period_label();
+    const auto groups = epi_contacts::SAME_CONTACT();
+    ProblemTable table;
+
+    if (is_region(ctx.scope)) {
+        base::OrderedMap<base::OrderedMap<int>> counts;  // district -> month -> problems
+        for (const std::string& facility : facilities) {
+            const std::string* district = model.facility_district.find(facility);
+            const std::string group = district && !district->empty() ? *district : std::string(formatting::DASH);
+            for (const Problem& problem : problems_of(model, facility, past.of(facility), groups)) {
+                base::OrderedMap<int>& by_month = epi_data::entry(counts, group);
+                epi_data::entry(by_month, problem.month) += 1;
+            }
+        }
+        table.header.push_back(T("District", "District"));
+        for (const std::string& month : model.months) table.header.push_back(periods::label(month, ctx.lang));
+        table.header.push_back(T("Total", "Total"));
+        std::vector<std::pair<int, const std::pair<std::string, base::OrderedMap<int>>*>> totals;
+        for (const auto& district : counts) {
+            int total = 0;
+            for (const auto& [month, n] : district.second) total += n;
+            totals.emplace_back(total, &district);
+        }
+        std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [total, district] : totals) {
+            std::vector<std::string> row{district->first};
+            for (const std::string& month : model.months) {
+                const int* n = district->second.find(month);
+                row.push_back(formatting::num(n ? *n : 0));
+            }
+            row.push_back(formatting::num(total));
+            table.rows.push_back(std::move(row));
+        }
+        table.caption = T("Data quality problems by district and month, " + label,
+                          "Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par district et par mois, " + label);
+        return table;
+    }
+
+    for (const std::string& facility : folded_order(facilities))
+        for (Problem& problem : problems_of(model, facility, past.of(facility), groups))
+            table.rows.push_back({facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
+                                  std::move(problem.figures), std::move(problem.correction)});
+    table.header = {T("Health facility", "Formation sanitaire"), T("Month", "Mois"), T("Problem", "Probl\u00e8me"),
+                    T("Figures", "Chiffres"), T("Correction", "Correction")};
+    table.caption = T("Data quality problems by facility and month, " + label,
+                      "Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par formation et par mois, " + label);
+    return table;
+}
+
+Lines problems_section(const report_context::Context& ctx, const Cache& parsed, std::string_view heading) {
+    ProblemTable table = problem_table(ctx, parsed);
+    Lines lines{"[[PAGE:PORTRAIT]]", "", std::string(heading), ""};
+    const auto append_table = [&] {
+        for (auto& line : formatting::table(table.header, table.rows, table.caption)) lines.push_back(std::move(line));
+    };
+    if (table.rows.empty()) {
+        lines.push_back(T("No data quality problem was found in any facility or month.",
+                          "Aucun probl\u00e8me de qualit\u00e9 des donn\u00e9es n'a \u00e9t\u00e9 trouv\u00e9, ni par "
+                          "formation ni par mois."));
+        lines.emplace_back();
+        return lines;
+    }
+    if (is_region(ctx.scope)) {
+        append_table();
+        lines.push_back(T("Each count is one problem at one facility in one month. The facility, the figures and the "
+                          "correction are listed in the district's own report.",
+                          "Chaque nombre est un probl\u00e8me dans une formation pour un mois. La formation, les "
+                          "chiffres et la correction figurent dans le rapport du district."));
+        lines.emplace_back();
+        return lines;
+    }
+    lines.push_back(T("Every problem the review found, at the facility and in the month it was entered, so the "
+                      "facility can open the right register page. Facilities and months without a problem are not "
+                      "listed.",
+                      "Chaque probl\u00e8me trouv\u00e9 par la revue, dans la formation et le mois o\u00f9 il a "
+                      "\u00e9t\u00e9 saisi, pour que la formation ouvre la bonne page du registre. Les formations et "
+                      "les mois sans probl\u00e8me ne sont pas list\u00e9s."));
+    lines.emplace_back();
+    append_table();
+    return lines;
+}
+
+}  // namespace corvane::legacy::epi_report::dq_ranking
