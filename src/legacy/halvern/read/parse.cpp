@@ -68,50 +68,15 @@ namespace {
 struct IndicatorKey {
     std::string element, category, period;
 };
-// The same coordinates looked up without copying them.
-struct KeyView {
-    std::string_view element, category, period;
-    KeyView(std::string_view e, std::string_view c, std::string_view p) : element(e), category(c), period(p) {}
-    KeyView(const IndicatorKey& k) : element(k.element), category(k.category), period(k.period) {}
-};
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(KeyView k) const {
-        const std::hash<std::string_view> h;
-        std::size_t seed = h(k.element);
-        for (std::string_view part : {k.category, k.period}) seed ^= h(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-        return seed;
-    }
-};
-struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(KeyView a, KeyView b) const {
-        return a.element == b.element && a.category == b.category && a.period == b.period;
-    }
-};
-template <class V>
-using KeyMap = std::unordered_map<IndicatorKey, V, KeyHash, KeyEqual>;
 
-// The names of the month's reporting units, each once; a unit is its index.
-class UnitNames {
-public:
-    std::size_t index_of(std::string_view name);
-    const std::string& operator[](std::size_t unit) const { return names_[unit]; }
-    // Each unit's place in code-point order of the names.
-    std::vector<std::size_t> places_in_name_order() const;
-
-private:
-    std::vector<std::string> names_;
-    base::TextMap<std::size_t> index_;
-};
-
-// A reporting unit's running sum inside one indicator.
+// A reporting unit's running sum inside one indicator; the unit is its
+// name's index in MonthSums::unit_names.
 struct UnitSum {
     std::size_t unit;
     double sum;
 };
 
-// Rule 2: one district's indicators and their units' sums.
+// Rule 2: each district's indicators and their units' sums.
 struct IndicatorSums {
     IndicatorKey ids;
     std::vector<UnitSum> units;  // in the order first met
@@ -119,10 +84,9 @@ struct IndicatorSums {
 struct DistrictSums {
     std::string name;
     std::vector<IndicatorSums> indicators;  // in the order first met
-    KeyMap<std::size_t> position;           // of each indicator, by its ids
 };
 struct MonthSums {
-    UnitNames units;
+    std::vector<std::string> unit_names;  // each once, in the order first met
     std::vector<DistrictSums> districts;  // in the order first met
     long long counted = 0, skipped = 0;
 };
@@ -141,7 +105,7 @@ struct DistrictDocument {
 // Rule 5: an indicator of the region's document.
 struct RegionIndicator {
     IndicatorKey names;
-    double total = 0;                  // not rounded
+    double total = 0;                    // not rounded
     base::OrderedMap<double> districts;  // district -> its total
 };
 
@@ -149,8 +113,8 @@ std::vector<fs::path> inputs_of(std::string_view period);
 MonthSums sum_exports(const std::vector<fs::path>& files, const OrgTree& tree);
 std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadata& meta);
 std::vector<RegionIndicator> region_indicators(const std::vector<DistrictDocument>& districts);
-std::string district_json(const DistrictDocument& district, const UnitNames& units, std::string_view period,
-                          const std::string& generated);
+std::string district_json(const DistrictDocument& district, const std::vector<std::string>& unit_names,
+                          std::string_view period, const std::string& generated);
 std::string region_json(const std::vector<RegionIndicator>& region, std::string_view period,
                         const std::string& generated);
 void write_document(const fs::path& path, const std::string& text);
@@ -172,7 +136,7 @@ void aggregate(std::string_view period, std::ostream& out) {
     const std::string generated = local_stamp();
     for (const DistrictDocument& district : districts)
         write_document(out_folder / base::path_from(district_document_name(district.name)),
-                       district_json(district, month.units, period, generated));
+                       district_json(district, month.unit_names, period, generated));
     const std::vector<RegionIndicator> region = region_indicators(districts);  // rule 5
     write_document(out_folder / "REGION.json", region_json(region, period, generated));
     close_document_set(out_folder);
@@ -215,20 +179,29 @@ std::vector<fs::path> inputs_of(std::string_view period) {
 
 // ---- rules 1 and 2: the exports summed
 
-std::size_t UnitNames::index_of(std::string_view name) {
-    if (auto it = index_.find(name); it != index_.end()) return it->second;
-    names_.emplace_back(name);
-    index_.emplace(std::string(name), names_.size() - 1);
-    return names_.size() - 1;
-}
-
-std::vector<std::size_t> UnitNames::places_in_name_order() const {
-    std::vector<std::size_t> by_name(names_.size()), place(names_.size());
-    std::iota(by_name.begin(), by_name.end(), std::size_t{0});
-    std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
-    for (std::size_t p = 0; p < by_name.size(); ++p) place[by_name[p]] = p;
-    return place;
-}
+// An indicator's coordinates looked up without copying them.
+struct KeyView {
+    std::string_view element, category, period;
+    KeyView(std::string_view e, std::string_view c, std::string_view p) : element(e), category(c), period(p) {}
+    KeyView(const IndicatorKey& k) : element(k.element), category(k.category), period(k.period) {}
+};
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(KeyView k) const {
+        const std::hash<std::string_view> h;
+        std::size_t seed = h(k.element);
+        for (std::string_view part : {k.category, k.period}) seed ^= h(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(KeyView a, KeyView b) const {
+        return a.element == b.element && a.category == b.category && a.period == b.period;
+    }
+};
+// Positions by an indicator's coordinates.
+using KeyIndex = std::unordered_map<IndicatorKey, std::size_t, KeyHash, KeyEqual>;
 
 // Where an org unit's values go: its district among the month's and its
 // reporting unit; no district for a unit outside every district.
@@ -237,7 +210,8 @@ struct UnitPlace {
     std::size_t unit = 0;
 };
 
-// The month's sums as the rows arrive.
+// The month's sums as the rows arrive, with the indexes that find a
+// district, an indicator and a unit again.
 class Summing {
 public:
     explicit Summing(const OrgTree& tree) : tree_(tree) {}
@@ -249,7 +223,7 @@ public:
         UnitPlace place;
         if (const std::optional<std::string> district = district_of(ou, tree_)) {
             const OrgUnit& org_unit = tree_.find(ou)->second;
-            place.unit = month_.units.index_of(org_unit.name ? std::string_view(*org_unit.name) : ou);
+            place.unit = unit_index(org_unit.name ? std::string_view(*org_unit.name) : ou);
             place.district = district_index(*district);
         }
         return places_.emplace(std::string(ou), place).first->second;
@@ -258,13 +232,14 @@ public:
     // Rule 2: the value into its district's indicator and its unit's sum.
     void add(const UnitPlace& place, KeyView ids, double value) {
         DistrictSums& district = month_.districts[*place.district];
+        KeyIndex& position = positions_[*place.district];
         std::size_t at;
-        if (auto it = district.position.find(ids); it != district.position.end()) {
+        if (auto it = position.find(ids); it != position.end()) {
             at = it->second;
         } else {
             at = district.indicators.size();
             IndicatorKey key{std::string(ids.element), std::string(ids.category), std::string(ids.period)};
-            district.position.emplace(key, at);
+            position.emplace(key, at);
             district.indicators.push_back({std::move(key), {}});
         }
         std::vector<UnitSum>& units = district.indicators[at].units;
@@ -276,16 +251,26 @@ public:
     MonthSums& month() { return month_; }
 
 private:
+    std::size_t unit_index(std::string_view name) {
+        const auto [slot, added] = unit_index_.try_emplace(std::string(name), month_.unit_names.size());
+        if (added) month_.unit_names.emplace_back(name);
+        return slot->second;
+    }
     std::size_t district_index(const std::string& name) {
         const auto [slot, added] = district_index_.try_emplace(name, month_.districts.size());
-        if (added) month_.districts.push_back({name, {}, {}});
+        if (added) {
+            month_.districts.push_back({name, {}});
+            positions_.emplace_back();
+        }
         return slot->second;
     }
 
     const OrgTree& tree_;
     MonthSums month_;
     base::TextMap<UnitPlace> places_;
+    base::TextMap<std::size_t> unit_index_;
     base::TextMap<std::size_t> district_index_;
+    std::vector<KeyIndex> positions_;  // of each district's indicators, by their ids
 };
 
 // The columns of an export, by their names in its first row (the last
@@ -392,6 +377,15 @@ double compensated_sum(const std::vector<UnitSum>& units) {
 
 double round2(double x) { return base::round_half_even(x, 2); }
 
+// Each name's place in code-point order of the names.
+std::vector<std::size_t> places_in_name_order(const std::vector<std::string>& names) {
+    std::vector<std::size_t> by_name(names.size()), place(names.size());
+    std::iota(by_name.begin(), by_name.end(), std::size_t{0});
+    std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    for (std::size_t p = 0; p < by_name.size(); ++p) place[by_name[p]] = p;
+    return place;
+}
+
 // Rule 3: the total of an indicator from its units in the order first met.
 double indicator_total(std::string_view element_name, const std::vector<UnitSum>& units) {
     if (contact_type(element_name)) {
@@ -410,7 +404,7 @@ const std::string& name_in(const NameCatalogue& catalogue, const std::string& id
 }
 
 std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadata& meta) {
-    const std::vector<std::size_t> place = month.units.places_in_name_order();
+    const std::vector<std::size_t> place = places_in_name_order(month.unit_names);
     const auto by_name = [&](const UnitSum& a, const UnitSum& b) { return place[a.unit] < place[b.unit]; };
     const auto in_document_order = [](const DistrictIndicator& a, const DistrictIndicator& b) {
         if (a.element != b.element) return a.element < b.element;
@@ -443,7 +437,7 @@ std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadat
 
 std::vector<RegionIndicator> region_indicators(const std::vector<DistrictDocument>& districts) {
     std::vector<RegionIndicator> region;
-    KeyMap<std::size_t> position;
+    KeyIndex position;
     for (const DistrictDocument& district : districts) {
         for (const DistrictIndicator& line : district.indicators) {
             const KeyView names(line.element, line.category, line.period);
@@ -487,8 +481,8 @@ void begin_document(base::DataTreeWriter& w, std::string_view period, std::strin
     w.begin_array();
 }
 
-std::string district_json(const DistrictDocument& district, const UnitNames& units, std::string_view period,
-                          const std::string& generated) {
+std::string district_json(const DistrictDocument& district, const std::vector<std::string>& unit_names,
+                          std::string_view period, const std::string& generated) {
     std::string text;
     base::DataTreeWriter w(text);
     begin_document(w, period, district.name, "district", generated, district.indicators.size());
@@ -509,7 +503,7 @@ std::string district_json(const DistrictDocument& district, const UnitNames& uni
         w.key("facilities");
         w.begin_object();
         for (const UnitSum& u : line.units) {
-            w.key(units[u.unit]);
+            w.key(unit_names[u.unit]);
             w.number(round2(u.sum));
         }
         w.end();
