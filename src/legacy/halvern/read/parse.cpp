@@ -185,12 +185,14 @@ struct KeyView {
     KeyView(std::string_view e, std::string_view c, std::string_view p) : element(e), category(c), period(p) {}
     KeyView(const IndicatorKey& k) : element(k.element), category(k.category), period(k.period) {}
 };
+// The element's hash with each further part's mixed in.
 struct KeyHash {
     using is_transparent = void;
     std::size_t operator()(KeyView k) const {
         const std::hash<std::string_view> h;
         std::size_t seed = h(k.element);
-        for (std::string_view part : {k.category, k.period}) seed ^= h(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        for (std::string_view part : {k.category, k.period})
+            seed ^= h(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
         return seed;
     }
 };
