@@ -95,7 +95,8 @@ std::string population_sources(const Json& bands);
 
 // The last sub-section of section 1.
 void human_resources(Context& ctx);
-// Section 2.
+// Section 2: the completeness and timeliness of the monthly and weekly
+// reports.
 void completeness_and_timeliness(Context& ctx);
 // The unnumbered key coverage block, then the finance entries set aside.
 void key_coverage(Context& ctx);

@@ -1,12 +1,46 @@
+// One month of data-value exports into the month's indicator documents
+// (parse.hpp names the files read and written). What the exports become:
+//
+//  1. A row counts when it is not deleted, its value reads as a number and
+//     its org unit lies in a district of the tree. A row whose value is no
+//     number is counted as skipped; a unit outside every district is passed
+//     over.
+//  2. A counted value is added to its district's indicator (element id,
+//     category option combination id and data period, as exported) and,
+//     inside it, to its reporting unit's sum. A reporting unit is the org
+//     unit's name (its id when it has none): two units of one name share a
+//     sum; a district is its name likewise. Districts, indicators and units
+//     are kept in the order first met; values add in the order read (the
+//     files as listed, each file's rows in order).
+//  3. An indicator's total is the sum of its units' sums, compensated
+//     (Neumaier) and added in the order the units were first met, rounded to
+//     two decimals, an exact half to even. For a contact field
+//     (contact_type) it is the largest unit sum instead, not rounded.
+//  4. A district's document lists its indicators by element name, then
+//     category name (the catalogue's names, else the ids), then data period,
+//     in code-point order, equal ones in the order first met; each with its
+//     units in code-point order of their names, their sums rounded to two
+//     decimals.
+//  5. The region's document has one indicator per (element name, category
+//     name, data period), in the same order. Its total is the districts'
+//     totals added in the order of the districts and of their documents,
+//     rounded once at the end; its breakdown is each district's total
+//     (rounded), districts by name. Where one district has two indicators of
+//     the same names, both count in the total and the later one stands in
+//     the breakdown.
+//
+// aggregate() below applies the rules in that order; the pieces follow it.
 #include "legacy/halvern/read/parse.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/csv.hpp"
@@ -23,6 +57,100 @@
 namespace corvane::legacy::halvern::parse {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// ---- what each rule makes
+
+// The three coordinates of an indicator: element, category option
+// combination and data period. Ids, as exported, in a district's sums;
+// names in the region's.
+struct IndicatorKey {
+    std::string element, category, period;
+};
+
+// A reporting unit's running sum inside one indicator; the unit is its
+// name's index in MonthSums::unit_names.
+struct UnitSum {
+    std::size_t unit;
+    double sum;
+};
+
+// Rule 2: each district's indicators and their units' sums.
+struct IndicatorSums {
+    IndicatorKey ids;
+    std::vector<UnitSum> units;  // in the order first met
+};
+struct DistrictSums {
+    std::string name;
+    std::vector<IndicatorSums> indicators;  // in the order first met
+};
+struct MonthSums {
+    std::vector<std::string> unit_names;  // each once, in the order first met
+    std::vector<DistrictSums> districts;  // in the order first met
+    long long counted = 0, skipped = 0;
+};
+
+// Rules 3 and 4: a district's document.
+struct DistrictIndicator {
+    std::string element, element_id, category, period;
+    double total = 0;
+    std::vector<UnitSum> units;  // in code-point order of their names
+};
+struct DistrictDocument {
+    std::string name;
+    std::vector<DistrictIndicator> indicators;  // in the document's order
+};
+
+// Rule 5: an indicator of the region's document.
+struct RegionIndicator {
+    IndicatorKey names;
+    double total = 0;                    // not rounded
+    base::OrderedMap<double> districts;  // district -> its total
+};
+
+std::vector<fs::path> inputs_of(std::string_view period);
+MonthSums sum_exports(const std::vector<fs::path>& files, const OrgTree& tree);
+std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadata& meta);
+std::vector<RegionIndicator> region_indicators(const std::vector<DistrictDocument>& districts);
+std::string district_json(const DistrictDocument& district, const std::vector<std::string>& unit_names,
+                          std::string_view period, const std::string& generated);
+std::string region_json(const std::vector<RegionIndicator>& region, std::string_view period,
+                        const std::string& generated);
+void write_document(const fs::path& path, const std::string& text);
+
+}  // namespace
+
+void aggregate(std::string_view period, std::ostream& out) {
+    const Metadata meta = load_metadata();
+    const std::vector<fs::path> files = inputs_of(period);
+    const fs::path month_dir = apppaths::ROOT() / base::path_from(period);
+    if (files.empty()) throw Stop("No CSV files found in " + base::path_text(month_dir));
+
+    MonthSums month = sum_exports(files, meta.tree);                                  // rules 1 and 2
+    const std::vector<DistrictDocument> districts = district_documents(month, meta);  // rules 3 and 4
+
+    // Nothing is written before every export has been read.
+    const fs::path out_folder = month_dir / "out";
+    open_document_set(out_folder);
+    const std::string generated = local_stamp();
+    for (const DistrictDocument& district : districts)
+        write_document(out_folder / base::path_from(district_document_name(district.name)),
+                       district_json(district, month.unit_names, period, generated));
+    const std::vector<RegionIndicator> region = region_indicators(districts);  // rule 5
+    write_document(out_folder / "REGION.json", region_json(region, period, generated));
+    close_document_set(out_folder);
+
+    out << "parsed " << month.counted << " numeric values from " << files.size() << " files (" << month.skipped
+        << " non-numeric skipped)\n"
+        << "districts written: " << districts.size() << ", region indicators: " << region.size() << "\n"
+        << "output: " << base::path_text(out_folder) << "\n";
+}
+
+void aggregate(std::string_view period) {
+    aggregate(period, std::cout);
+    std::cout.flush();
+}
 
 Metadata load_metadata() {
     const fs::path meta = apppaths::META();
@@ -41,11 +169,205 @@ bool contact_type(std::string_view element_name) {
 
 namespace {
 
-// The sum of the values in order with Neumaier's compensation, as the
-// scripting tools' sum() of floats gives it.
-double compensated_sum(const std::vector<double>& values) {
+std::vector<fs::path> inputs_of(std::string_view period) {
+    const fs::path folder = apppaths::ROOT() / base::path_from(period);
+    const std::string p(period);
+    std::vector<fs::path> files = list_matching(folder, "LM_" + p + "_", ".csv");
+    for (fs::path& f : list_matching(folder, "LMWK_" + p + "_", ".csv")) files.push_back(std::move(f));
+    return files;
+}
+
+// ---- rules 1 and 2: the exports summed
+
+// An indicator's coordinates looked up without copying them.
+struct KeyView {
+    std::string_view element, category, period;
+    KeyView(std::string_view e, std::string_view c, std::string_view p) : element(e), category(c), period(p) {}
+    KeyView(const IndicatorKey& k) : element(k.element), category(k.category), period(k.period) {}
+};
+// The element's hash with each further part's mixed in.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(KeyView k) const {
+        const std::hash<std::string_view> h;
+        std::size_t seed = h(k.element);
+        for (std::string_view part : {k.category, k.period})
+            seed ^= h(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(KeyView a, KeyView b) const {
+        return a.element == b.element && a.category == b.category && a.period == b.period;
+    }
+};
+// Positions by an indicator's coordinates.
+using KeyIndex = std::unordered_map<IndicatorKey, std::size_t, KeyHash, KeyEqual>;
+
+// Where an org unit's values go: its district among the month's and its
+// reporting unit; no district for a unit outside every district.
+struct UnitPlace {
+    std::optional<std::size_t> district;
+    std::size_t unit = 0;
+};
+
+// The month's sums as the rows arrive, with the indexes that find a
+// district, an indicator and a unit again.
+class Summing {
+public:
+    explicit Summing(const OrgTree& tree) : tree_(tree) {}
+
+    // The place of an org unit; the walk up the tree once for each unit of
+    // the month.
+    const UnitPlace& place_of(std::string_view ou) {
+        if (auto seen = places_.find(ou); seen != places_.end()) return seen->second;
+        UnitPlace place;
+        if (const std::optional<std::string> district = district_of(ou, tree_)) {
+            const OrgUnit& org_unit = tree_.find(ou)->second;
+            place.unit = unit_index(org_unit.name ? std::string_view(*org_unit.name) : ou);
+            place.district = district_index(*district);
+        }
+        return places_.emplace(std::string(ou), place).first->second;
+    }
+
+    // Rule 2: the value into its district's indicator and its unit's sum.
+    void add(const UnitPlace& place, KeyView ids, double value) {
+        DistrictSums& district = month_.districts[*place.district];
+        KeyIndex& position = positions_[*place.district];
+        std::size_t at;
+        if (auto it = position.find(ids); it != position.end()) {
+            at = it->second;
+        } else {
+            at = district.indicators.size();
+            IndicatorKey key{std::string(ids.element), std::string(ids.category), std::string(ids.period)};
+            position.emplace(key, at);
+            district.indicators.push_back({std::move(key), {}});
+        }
+        std::vector<UnitSum>& units = district.indicators[at].units;
+        auto held = std::find_if(units.begin(), units.end(), [&](const UnitSum& u) { return u.unit == place.unit; });
+        if (held == units.end()) units.push_back({place.unit, value});
+        else held->sum += value;
+    }
+
+    MonthSums& month() { return month_; }
+
+private:
+    std::size_t unit_index(std::string_view name) {
+        const auto [slot, added] = unit_index_.try_emplace(std::string(name), month_.unit_names.size());
+        if (added) month_.unit_names.emplace_back(name);
+        return slot->second;
+    }
+    std::size_t district_index(const std::string& name) {
+        const auto [slot, added] = district_index_.try_emplace(name, month_.districts.size());
+        if (added) {
+            month_.districts.push_back({name, {}});
+            positions_.emplace_back();
+        }
+        return slot->second;
+    }
+
+    const OrgTree& tree_;
+    MonthSums month_;
+    base::TextMap<UnitPlace> places_;
+    base::TextMap<std::size_t> unit_index_;
+    base::TextMap<std::size_t> district_index_;
+    std::vector<KeyIndex> positions_;  // of each district's indicators, by their ids
+};
+
+// The columns of an export, by their names in its first row (the last
+// column of a name when there are several); -1 for one it lacks.
+struct Columns {
+    int dataelement = -1, categoryoptioncombo = -1, period = -1, orgunit = -1, value = -1, deleted = -1;
+
+    explicit Columns(const base::CsvReader& header) {
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            const std::string_view h = header[i];
+            const int at = static_cast<int>(i);
+            if (h == "dataelement") dataelement = at;
+            else if (h == "categoryoptioncombo") categoryoptioncombo = at;
+            else if (h == "period") period = at;
+            else if (h == "orgunit") orgunit = at;
+            else if (h == "value") value = at;
+            else if (h == "deleted") deleted = at;
+        }
+    }
+};
+
+// A value cell as a number: the plain forms DHIS2 writes straight through
+// the standard reader, any other (blanks around it, a sign) the way the
+// general reader takes it.
+bool value_of(std::string_view cell, double& out) {
+    if (!cell.empty() && cell.front() != '+' && cell.front() != ' ') {
+        const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), out, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == cell.data() + cell.size()) return true;
+    }
+    return base::parse_double(cell, out);
+}
+
+// Rule 1 for each row of one export, rule 2 for each row that counts.
+// base::ValueError for a file that is not UTF-8 and, at the first row that
+// needs it, for a column the file lacks.
+void sum_export(const fs::path& file, Summing& summing) {
+    const std::string text = base::read_file(file);
+    const std::string name = file_name(file);
+    if (!base::is_valid_utf8(text)) throw base::ValueError(name + ": not UTF-8");
+    base::CsvReader reader(text, name);
+    if (!reader.next()) return;
+    const Columns col(reader);
+    // A cell of the row; none where the file or the row lacks the column.
+    const auto cell = [&](int at) -> std::optional<std::string_view> {
+        if (at < 0 || static_cast<std::size_t>(at) >= reader.size()) return std::nullopt;
+        return reader[static_cast<std::size_t>(at)];
+    };
+    // A cell the row needs: the empty text for a short row.
+    const auto needed = [&](int at, const char* column) -> std::string_view {
+        if (at < 0) throw base::ValueError(name + ": no column '" + column + "'");
+        return cell(at).value_or(std::string_view{});
+    };
+    MonthSums& month = summing.month();
+    std::string last_ou;
+    const UnitPlace* place = nullptr;  // of last_ou
+    while (reader.next()) {
+        if (reader.size() == 0) continue;
+        if (cell(col.deleted) == std::optional<std::string_view>("true")) continue;
+        if (col.value < 0) throw base::ValueError(name + ": no column 'value'");
+        double value = 0;
+        const auto v = cell(col.value);
+        if (!v || !value_of(*v, value)) {
+            ++month.skipped;
+            continue;
+        }
+        const std::string_view ou = needed(col.orgunit, "orgunit");
+        // An export lists a unit's values together.
+        if (place == nullptr || ou != last_ou) {
+            last_ou.assign(ou);
+            place = &summing.place_of(ou);
+        }
+        if (!place->district) continue;
+        const std::string_view de = needed(col.dataelement, "dataelement");
+        const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
+        const std::string_view pe = needed(col.period, "period");
+        summing.add(*place, KeyView(de, coc, pe), value);
+        ++month.counted;
+    }
+}
+
+MonthSums sum_exports(const std::vector<fs::path>& files, const OrgTree& tree) {
+    Summing summing(tree);
+    for (const fs::path& file : files) sum_export(file, summing);
+    return std::move(summing.month());
+}
+
+// ---- rules 3 and 4: each district's document
+
+// The values added in their order with Neumaier's compensation: the
+// rounding error of each addition is gathered apart and added once at the
+// end, unless it is zero or not finite.
+double compensated_sum(const std::vector<UnitSum>& units) {
     double sum = 0.0, c = 0.0;
-    for (double x : values) {
+    for (const UnitSum& u : units) {
+        const double x = u.sum;
         const double t = sum + x;
         if (std::fabs(sum) >= std::fabs(x)) c += (sum - t) + x;
         else c += (x - t) + sum;
@@ -57,31 +379,91 @@ double compensated_sum(const std::vector<double>& values) {
 
 double round2(double x) { return base::round_half_even(x, 2); }
 
-// One grouping key's reporting units and their running sums, units in the
-// order first met.
-struct Group {
-    std::string district, element_id, combo_id, data_period;
-    std::vector<std::pair<std::size_t, double>> units;  // unit name index, sum
-};
-
-struct Entry {
-    std::string element, category;
-    const Group* group = nullptr;
-    double total = 0;
-    std::vector<std::pair<std::string_view, double>> facilities;  // names in order, unit sums
-};
-
-struct Columns {
-    int dataelement = -1, categoryoptioncombo = -1, period = -1, orgunit = -1, value = -1, deleted = -1;
-};
-
-std::vector<fs::path> inputs_of(std::string_view period) {
-    const fs::path folder = apppaths::ROOT() / base::path_from(period);
-    const std::string p(period);
-    std::vector<fs::path> files = list_matching(folder, "LM_" + p + "_", ".csv");
-    for (fs::path& f : list_matching(folder, "LMWK_" + p + "_", ".csv")) files.push_back(std::move(f));
-    return files;
+// Each name's place in code-point order of the names.
+std::vector<std::size_t> places_in_name_order(const std::vector<std::string>& names) {
+    std::vector<std::size_t> by_name(names.size()), place(names.size());
+    std::iota(by_name.begin(), by_name.end(), std::size_t{0});
+    std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    for (std::size_t p = 0; p < by_name.size(); ++p) place[by_name[p]] = p;
+    return place;
 }
+
+// Rule 3: the total of an indicator from its units in the order first met.
+double indicator_total(std::string_view element_name, const std::vector<UnitSum>& units) {
+    if (contact_type(element_name)) {
+        double best = units.front().sum;
+        for (const UnitSum& u : units)
+            if (u.sum > best) best = u.sum;
+        return best;
+    }
+    return round2(compensated_sum(units));
+}
+
+// A catalogue's name of an id, the id itself when the catalogue lacks it.
+const std::string& name_in(const NameCatalogue& catalogue, const std::string& id) {
+    auto it = catalogue.find(id);
+    return it == catalogue.end() ? id : it->second;
+}
+
+std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadata& meta) {
+    const std::vector<std::size_t> place = places_in_name_order(month.unit_names);
+    const auto by_name = [&](const UnitSum& a, const UnitSum& b) { return place[a.unit] < place[b.unit]; };
+    const auto in_document_order = [](const DistrictIndicator& a, const DistrictIndicator& b) {
+        if (a.element != b.element) return a.element < b.element;
+        if (a.category != b.category) return a.category < b.category;
+        return a.period < b.period;
+    };
+    std::vector<DistrictDocument> documents;
+    documents.reserve(month.districts.size());
+    for (DistrictSums& sums : month.districts) {
+        DistrictDocument& document = documents.emplace_back();
+        document.name = sums.name;
+        document.indicators.reserve(sums.indicators.size());
+        for (IndicatorSums& indicator : sums.indicators) {
+            DistrictIndicator& line = document.indicators.emplace_back();
+            line.element = name_in(meta.elements, indicator.ids.element);
+            line.element_id = indicator.ids.element;
+            line.category = name_in(meta.combos, indicator.ids.category);
+            line.period = indicator.ids.period;
+            line.total = indicator_total(line.element, indicator.units);
+            // Summed in the order they came, the units are listed by name.
+            line.units = std::move(indicator.units);
+            std::sort(line.units.begin(), line.units.end(), by_name);
+        }
+        std::stable_sort(document.indicators.begin(), document.indicators.end(), in_document_order);
+    }
+    return documents;
+}
+
+// ---- rule 5: the region's document
+
+std::vector<RegionIndicator> region_indicators(const std::vector<DistrictDocument>& districts) {
+    std::vector<RegionIndicator> region;
+    KeyIndex position;
+    for (const DistrictDocument& district : districts) {
+        for (const DistrictIndicator& line : district.indicators) {
+            const KeyView names(line.element, line.category, line.period);
+            std::size_t at;
+            if (auto it = position.find(names); it != position.end()) {
+                at = it->second;
+            } else {
+                at = region.size();
+                region.push_back({IndicatorKey{line.element, line.category, line.period}, 0.0, {}});
+                position.emplace(region.back().names, at);
+            }
+            region[at].total += line.total;
+            region[at].districts.set(district.name, line.total);
+        }
+    }
+    std::stable_sort(region.begin(), region.end(), [](const RegionIndicator& a, const RegionIndicator& b) {
+        if (a.names.element != b.names.element) return a.names.element < b.names.element;
+        if (a.names.category != b.names.category) return a.names.category < b.names.category;
+        return a.names.period < b.names.period;
+    });
+    return region;
+}
+
+// ---- the documents' text
 
 // The head every document begins with, its indicators' list opened.
 void begin_document(base::DataTreeWriter& w, std::string_view period, std::string_view orgunit, std::string_view level,
@@ -101,287 +483,77 @@ void begin_document(base::DataTreeWriter& w, std::string_view period, std::strin
     w.begin_array();
 }
 
-// A breakdown map of names in order and their sums, rounded.
-void write_breakdown(base::DataTreeWriter& w, const std::vector<std::pair<std::string_view, double>>& parts) {
-    w.begin_object();
-    for (const auto& [name, sum] : parts) {
-        w.key(name);
-        w.number(round2(sum));
+std::string district_json(const DistrictDocument& district, const std::vector<std::string>& unit_names,
+                          std::string_view period, const std::string& generated) {
+    std::string text;
+    base::DataTreeWriter w(text);
+    begin_document(w, period, district.name, "district", generated, district.indicators.size());
+    for (const DistrictIndicator& line : district.indicators) {
+        w.begin_object();
+        w.key("element");
+        w.text(line.element);
+        w.key("element_id");
+        w.text(line.element_id);
+        w.key("category");
+        w.text(line.category);
+        w.key("data_period");
+        w.text(line.period);
+        w.key("total");
+        w.number(line.total);
+        w.key("facilities_reporting");
+        w.count(line.units.size());
+        w.key("facilities");
+        w.begin_object();
+        for (const UnitSum& u : line.units) {
+            w.key(unit_names[u.unit]);
+            w.number(round2(u.sum));
+        }
+        w.end();
+        w.end();
     }
     w.end();
+    w.end();
+    return text;
+}
+
+std::string region_json(const std::vector<RegionIndicator>& region, std::string_view period,
+                        const std::string& generated) {
+    std::string text;
+    base::DataTreeWriter w(text);
+    begin_document(w, period, REGION_NAME, "region", generated, region.size());
+    for (const RegionIndicator& r : region) {
+        std::vector<std::pair<std::string_view, double>> districts;
+        for (const auto& [name, total] : r.districts) districts.emplace_back(name, total);
+        std::sort(districts.begin(), districts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        w.begin_object();
+        w.key("element");
+        w.text(r.names.element);
+        w.key("category");
+        w.text(r.names.category);
+        w.key("data_period");
+        w.text(r.names.period);
+        w.key("total");
+        w.number(round2(r.total));
+        w.key("districts_reporting");
+        w.count(districts.size());
+        w.key("districts");
+        w.begin_object();
+        for (const auto& [name, total] : districts) {
+            w.key(name);
+            w.number(round2(total));
+        }
+        w.end();
+        w.end();
+    }
+    w.end();
+    w.end();
+    return text;
 }
 
 // The documents are rebuilt from the exports whenever they are missing:
 // replaced whole, without waiting for the disk.
 void write_document(const fs::path& path, const std::string& text) { base::write_file_replacing(path, text); }
 
-// A value cell as a number: the plain forms DHIS2 writes straight through
-// the standard reader, any other (blanks around it, a sign) the way the
-// general reader takes it.
-bool value_of(std::string_view cell, double& out) {
-    if (!cell.empty() && cell.front() != '+' && cell.front() != ' ') {
-        const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), out, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == cell.data() + cell.size()) return true;
-    }
-    return base::parse_double(cell, out);
-}
-
 }  // namespace
-
-void aggregate(std::string_view period, std::ostream& out) {
-    const Metadata meta = load_metadata();
-    const std::vector<fs::path> files = inputs_of(period);
-    const fs::path month_dir = apppaths::ROOT() / base::path_from(period);
-    if (files.empty()) throw Stop("No CSV files found in " + base::path_text(month_dir));
-
-    std::vector<std::string> unit_names;
-    base::TextMap<std::size_t> unit_index;
-    struct UnitSeen {
-        std::optional<std::string> district;
-        std::size_t unit = 0;
-        std::size_t district_groups = 0;  // its district's place in groups_of
-    };
-    base::TextMap<UnitSeen> units_seen;
-    std::vector<Group> groups;
-    // Each district's groups by (element, combination, period): an export
-    // holds one district, whose index stays in the processor's cache.
-    std::vector<base::TextMap<std::size_t>> groups_of;
-    base::TextMap<std::size_t> district_groups;
-    const auto unit_seen = [&](std::string_view ou) -> const UnitSeen& {
-        auto seen = units_seen.find(ou);
-        if (seen != units_seen.end()) return seen->second;
-        UnitSeen info;
-        info.district = district_of(ou, meta.tree);
-        if (info.district) {
-            const OrgUnit& org_unit = meta.tree.find(ou)->second;
-            const std::string_view unit_name = org_unit.name ? std::string_view(*org_unit.name) : ou;
-            if (auto it = unit_index.find(unit_name); it != unit_index.end()) {
-                info.unit = it->second;
-            } else {
-                info.unit = unit_names.size();
-                unit_names.emplace_back(unit_name);
-                unit_index.emplace(std::string(unit_name), info.unit);
-            }
-            const auto [slot, added] = district_groups.try_emplace(*info.district, groups_of.size());
-            if (added) groups_of.emplace_back();
-            info.district_groups = slot->second;
-        }
-        return units_seen.emplace(std::string(ou), std::move(info)).first->second;
-    };
-    std::string key, last_ou;
-    const UnitSeen* unit = nullptr;  // of last_ou
-    long long numeric = 0, non_numeric = 0;
-
-    for (const fs::path& file : files) {
-        const std::string text = base::read_file(file);
-        const std::string name = file_name(file);
-        if (!base::is_valid_utf8(text)) throw base::ValueError(name + ": not UTF-8");
-        base::CsvReader reader(text, name);
-        if (!reader.next()) continue;
-        Columns col;
-        for (std::size_t i = 0; i < reader.size(); ++i) {
-            const auto h = reader[i];
-            const int at = static_cast<int>(i);
-            if (h == "dataelement") col.dataelement = at;
-            else if (h == "categoryoptioncombo") col.categoryoptioncombo = at;
-            else if (h == "period") col.period = at;
-            else if (h == "orgunit") col.orgunit = at;
-            else if (h == "value") col.value = at;
-            else if (h == "deleted") col.deleted = at;
-        }
-        const auto cell = [&](int at) -> std::optional<std::string_view> {
-            if (at < 0 || static_cast<std::size_t>(at) >= reader.size()) return std::nullopt;
-            return reader[static_cast<std::size_t>(at)];
-        };
-        const auto needed = [&](int at, const char* column) -> std::string_view {
-            if (at < 0) throw base::ValueError(name + ": no column '" + column + "'");
-            return cell(at).value_or(std::string_view{});
-        };
-        while (reader.next()) {
-            if (reader.size() == 0) continue;
-            if (cell(col.deleted) == std::optional<std::string_view>("true")) continue;
-            if (col.value < 0) throw base::ValueError(name + ": no column 'value'");
-            double value = 0;
-            const auto v = cell(col.value);
-            if (!v || !value_of(*v, value)) {
-                ++non_numeric;
-                continue;
-            }
-            const std::string_view ou = needed(col.orgunit, "orgunit");
-            // The walk and the unit's name, once for each org unit of the
-            // month; an export lists a unit's values together.
-            if (unit == nullptr || ou != last_ou) {
-                last_ou.assign(ou);
-                unit = &unit_seen(ou);
-            }
-            if (!unit->district) continue;
-            const std::string& district = *unit->district;
-            const std::size_t u = unit->unit;
-            const std::string_view de = needed(col.dataelement, "dataelement");
-            const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
-            const std::string_view pe = needed(col.period, "period");
-            key.clear();
-            for (std::string_view part : {de, coc, pe}) {
-                key.append(part);
-                key.push_back('\x1f');
-            }
-            std::size_t g;
-            base::TextMap<std::size_t>& group_index = groups_of[unit->district_groups];
-            if (auto it = group_index.find(key); it != group_index.end()) {
-                g = it->second;
-            } else {
-                g = groups.size();
-                groups.push_back({district, std::string(de), std::string(coc), std::string(pe), {}});
-                group_index.emplace(key, g);
-            }
-            auto& units = groups[g].units;
-            auto held = std::find_if(units.begin(), units.end(), [u](const auto& p) { return p.first == u; });
-            if (held == units.end()) units.emplace_back(u, value);
-            else held->second += value;
-            ++numeric;
-        }
-    }
-
-    // Each unit's place in code-point order of the names, by which a
-    // group's units are listed.
-    std::vector<std::size_t> by_name(unit_names.size()), rank(unit_names.size());
-    std::iota(by_name.begin(), by_name.end(), std::size_t{0});
-    std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) { return unit_names[a] < unit_names[b]; });
-    for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
-
-    // District entries, districts in first-seen order.
-    base::OrderedMap<std::vector<Entry>> by_district;
-    for (Group& g : groups) {
-        const std::string* element = meta.elements.count(g.element_id) ? &meta.elements.find(g.element_id)->second : nullptr;
-        const std::string* combo = meta.combos.count(g.combo_id) ? &meta.combos.find(g.combo_id)->second : nullptr;
-        Entry e;
-        e.element = element ? *element : g.element_id;
-        e.category = combo ? *combo : g.combo_id;
-        e.group = &g;
-        if (contact_type(e.element)) {
-            double best = g.units.front().second;
-            for (const auto& [u, sum] : g.units)
-                if (sum > best) best = sum;
-            e.total = best;
-        } else {
-            std::vector<double> sums;
-            sums.reserve(g.units.size());
-            for (const auto& [u, sum] : g.units) sums.push_back(sum);
-            e.total = round2(compensated_sum(sums));
-        }
-        // Once summed in the order they came, the units are listed by name.
-        std::sort(g.units.begin(), g.units.end(), [&](const auto& a, const auto& b) { return rank[a.first] < rank[b.first]; });
-        e.facilities.reserve(g.units.size());
-        for (const auto& [u, sum] : g.units) e.facilities.emplace_back(unit_names[u], sum);
-        std::vector<Entry>* list = by_district.find(g.district);
-        if (!list) list = &by_district.set(g.district, {});
-        list->push_back(std::move(e));
-    }
-
-    const fs::path out_folder = month_dir / "out";
-    open_document_set(out_folder);
-    const std::string generated = local_stamp();
-    const auto by_triple = [](const Entry& a, const Entry& b) {
-        if (a.element != b.element) return a.element < b.element;
-        if (a.category != b.category) return a.category < b.category;
-        return a.group->data_period < b.group->data_period;
-    };
-
-    struct RegionSum {
-        std::string element, category, data_period;
-        double total = 0;
-        base::OrderedMap<double> districts;
-    };
-    std::vector<RegionSum> region;
-    base::TextMap<std::size_t> region_index;
-    std::size_t written = 0;
-    std::string text;
-    for (std::size_t d = 0; d < by_district.size(); ++d) {
-        const std::string& district = by_district[d].first;
-        std::vector<Entry>& entries = *by_district.find(district);
-        std::stable_sort(entries.begin(), entries.end(), by_triple);
-        text.clear();
-        base::DataTreeWriter w(text);
-        begin_document(w, period, district, "district", generated, entries.size());
-        for (const Entry& e : entries) {
-            w.begin_object();
-            w.key("element");
-            w.text(e.element);
-            w.key("element_id");
-            w.text(e.group->element_id);
-            w.key("category");
-            w.text(e.category);
-            w.key("data_period");
-            w.text(e.group->data_period);
-            w.key("total");
-            w.number(e.total);
-            w.key("facilities_reporting");
-            w.count(e.facilities.size());
-            w.key("facilities");
-            write_breakdown(w, e.facilities);
-            w.end();
-        }
-        w.end();
-        w.end();
-        write_document(out_folder / base::path_from(district_document_name(district)), text);
-        ++written;
-        for (const Entry& e : entries) {
-            const std::string& data_period = e.group->data_period;
-            key = e.element + '\x1f' + e.category + '\x1f' + data_period;
-            std::size_t r;
-            if (auto it = region_index.find(key); it != region_index.end()) {
-                r = it->second;
-            } else {
-                r = region.size();
-                region.push_back({e.element, e.category, data_period, 0.0, {}});
-                region_index.emplace(key, r);
-            }
-            region[r].total += e.total;
-            region[r].districts.set(district, e.total);
-        }
-    }
-
-    std::stable_sort(region.begin(), region.end(), [](const RegionSum& a, const RegionSum& b) {
-        if (a.element != b.element) return a.element < b.element;
-        if (a.category != b.category) return a.category < b.category;
-        return a.data_period < b.data_period;
-    });
-    text.clear();
-    base::DataTreeWriter w(text);
-    begin_document(w, period, REGION_NAME, "region", generated, region.size());
-    for (const RegionSum& r : region) {
-        std::vector<std::pair<std::string_view, double>> districts;
-        for (const auto& [name, v] : r.districts) districts.emplace_back(name, v);
-        std::sort(districts.begin(), districts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        w.begin_object();
-        w.key("element");
-        w.text(r.element);
-        w.key("category");
-        w.text(r.category);
-        w.key("data_period");
-        w.text(r.data_period);
-        w.key("total");
-        w.number(round2(r.total));
-        w.key("districts_reporting");
-        w.count(districts.size());
-        w.key("districts");
-        write_breakdown(w, districts);
-        w.end();
-    }
-    w.end();
-    w.end();
-    write_document(out_folder / "REGION.json", text);
-    close_document_set(out_folder);
-
-    out << "parsed " << numeric << " numeric values from " << files.size() << " files (" << non_numeric
-        << " non-numeric skipped)\n"
-        << "districts written: " << written << ", region indicators: " << region.size() << "\n"
-        << "output: " << base::path_text(out_folder) << "\n";
-}
-
-void aggregate(std::string_view period) {
-    aggregate(period, std::cout);
-    std::cout.flush();
-}
 
 }  // namespace corvane::legacy::halvern::parse

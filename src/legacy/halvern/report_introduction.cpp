@@ -1,19 +1,19 @@
-// The parts of the report the entry writes itself before the outline: the
-// introduction (geography, administrative divisions, demography, human
-// resources), the completeness and timeliness of reports, and the key
-// coverage indicators.
+// Section 1 of the report, which the entry writes itself before the outline:
+// the introduction (geography, administrative divisions, demography) and its
+// last sub-section, the human resources. Section 2 is in
+// report_completeness_timeliness.cpp, the key coverage block in
+// report_key_coverage.cpp.
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
-#include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 
@@ -57,12 +57,6 @@ std::string text_field(const Json& object, const char* key) {
     if (it == object.end() || it->is_null()) return "";
     if (!it->is_string()) throw base::ValueError(std::string("district profile: '") + key + "' is not a text");
     return it->get<std::string>();
-}
-
-// A percentage of a sentence: one decimal and "%" in English, the French
-// number, an ordinary space and "%" in French.
-std::string sentence_pct(double v) {
-    return i18n::is_fr() ? i18n::fnum(v, 1) + " %" : base::format_fixed(v, 1) + "%";
 }
 
 double intro_total_of(const Json& entry) { return entry.at("total").get<double>(); }
@@ -279,159 +273,6 @@ void human_resources(Context& ctx) {
     for (const auto& [name, value] : rows)
         L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(value))) + " | " +
                     std::to_string(facs_cat[name]) + " |");
-}
-
-void completeness_and_timeliness(Context& ctx) {
-    auto& L = ctx.L;
-    L.push_back("");
-    L.push_back(H2("2. COMPLETENESS AND TIMELINESS OF REPORTS"));
-
-    const std::string key = rates_district(ctx.doc.value("orgunit", std::string()));
-    const std::vector<std::string> rate_periods =
-        ctx.trend->months().empty() ? std::vector<std::string>{ctx.period} : ctx.trend->months();
-    const rates::RateSummary mar = rates::mar_summary(key, rate_periods);
-    if (!mar.comp) {
-        std::size_t nonzero = 0;
-        for (const Json& entry : indicators(ctx.doc))
-            if (intro_total_of(entry) != 0) ++nonzero;
-        const std::string n_facs = count(ctx.facs.size());
-        L.push_back(T("**" + n_facs + "** facilities transmitted data for " + ctx.plabel + " (" +
-                          i18n::fnum(nonzero) +
-                          " non-zero indicator entries). Reporting-rate data not yet fetched for this period — run "
-                          "the rates fetch to complete this section.",
-                      "**" + n_facs + "** formations ont transmis des données pour " + ctx.plabel + " (" +
-                          i18n::fnum(nonzero) +
-                          " entrées d'indicateurs non nulles). Les taux de rapportage ne sont pas encore récupérés "
-                          "pour cette période — lancez la récupération des taux pour compléter cette section."));
-        return;
-    }
-    const double comp = *mar.comp, timely = *mar.timely;
-    L.push_back(H3("Monthly Activity Reports (MAR)"));
-    L.push_back(T("Completeness of MAR reports for the district in " + ctx.plabel + " was **" +
-                      sentence_pct(comp) + "**, " + (comp >= 90 ? "meeting" : "below") +
-                      " the 90% target. Timeliness was **" + sentence_pct(timely) + "**, " +
-                      (timely >= 80 ? "meeting" : "below") +
-                      " the recommended 80% — facilities submitting late should be reminded of the reporting "
-                      "deadline at each coordination meeting.",
-                  "La complétude des RMA pour le district en " + ctx.plabel + " était de **" + sentence_pct(comp) +
-                      "**, " + (comp >= 90 ? "atteignant" : "en deçà de") + " la cible de 90 %. La promptitude était de **" +
-                      sentence_pct(timely) + "**, " + (timely >= 80 ? "atteignant les" : "en deçà des") +
-                      " 80 % recommandés — les formations en retard devraient être rappelées à l'échéance de "
-                      "transmission à chaque réunion de coordination."));
-
-    if (mar.series.size() >= 2) {
-        std::vector<std::string> labels;
-        std::vector<double> comps, timelies;
-        for (const auto& [month, values] : mar.series) {
-            labels.push_back(month_abbr(std::stoi(month.substr(4, 2))));
-            comps.push_back(values.first);
-            timelies.push_back(values.second);
-        }
-        Figures& figs = *ctx.figs;
-        const auto [n, png] = figs.next_path();
-        if (charts::pair_lines(labels, comps, timelies, T("Completeness", "Complétude"), T("Timeliness", "Promptitude"),
-                               T("MAR completeness and timeliness by month, " + ctx.plabel,
-                                 "Complétude et promptitude des RMA par mois, " + ctx.plabel),
-                               png, 80.0))
-            L.push_back(figs.md(T("Completeness and timeliness of monthly reports, " + ctx.plabel,
-                                  "Complétude et promptitude des rapports mensuels, " + ctx.plabel)));
-        else
-            figs.give_back();
-    }
-
-    // The period's weeks only, as section 11 counts them; a year takes all
-    // of its weeks.
-    const auto week_months = kept_week_months(ctx.period);
-    const rates::RateSummary weekly =
-        week_months ? rates::weekly_summary(key, *week_months) : rates::weekly_summary(key, ctx.year);
-    if (weekly.series.empty()) return;
-    L.push_back("");
-    L.push_back(H3("Weekly Epidemiological Surveillance Reports"));
-    if (!weekly.comp) {
-        // Weeks were fetched, but without a count of expected reports no
-        // rate can be given.
-        L.push_back(T("Completeness and timeliness of weekly epidemiological reports: **n/a** (the weekly rates hold "
-                      "no expected reports for " + ctx.plabel + ").",
-                      "Complétude et promptitude des rapports épidémiologiques hebdomadaires : **n/a** (les taux "
-                      "hebdomadaires ne comptent aucun rapport attendu pour " + ctx.plabel + ")."));
-        L.push_back("");
-        L.push_back("| " + TT("Weekly EPD report") + " | " + base::to_upper(ctx.plabel) + " | " + TT("OBSERVATION") +
-                    " | " + TT("SOLUTION") + " |");
-        L.push_back("|---|---|---|---|");
-        L.push_back("| " + TT("Completeness") + " | n/a | \u2014 | \u2014 |");
-        L.push_back("| " + TT("Timeliness") + " | n/a | \u2014 | \u2014 |");
-        return;
-    }
-    const double wcomp = *weekly.comp, wtimely = *weekly.timely;
-    L.push_back(T("Completeness of weekly epidemiological reports stood at **" + sentence_pct(wcomp) +
-                      "** with a timeliness of **" + sentence_pct(wtimely) + "**" +
-                      (wtimely < 80 ? " — no facility group meets the 80% timeliness target; coaching on early "
-                                      "notification should continue."
-                                    : " — the district meets the 80% timeliness target."),
-                  "La complétude des rapports épidémiologiques hebdomadaires s'élevait à **" + sentence_pct(wcomp) +
-                      "** avec une promptitude de **" + sentence_pct(wtimely) + "**" +
-                      (wtimely < 80 ? " — aucun groupe de formations n'atteint la cible de promptitude de 80 % ; le "
-                                      "coaching sur la notification précoce doit se poursuivre."
-                                    : " — le district atteint la cible de promptitude de 80 %.")));
-    L.push_back("");
-    L.push_back("| " + TT("Weekly EPD report") + " | " + base::to_upper(ctx.plabel) + " | " + TT("OBSERVATION") +
-                " | " + TT("SOLUTION") + " |");
-    L.push_back("|---|---|---|---|");
-    L.push_back("| " + TT("Completeness") + " | " + grade(i18n::fpct(wcomp), wcomp, 90, 70) + " | " +
-                TT(wcomp >= 90 ? "On target" : "Below 90% target") + " | " +
-                TT(wcomp >= 90 ? "Maintain performance" : "Encourage weekly reporting by all facilities") + " |");
-    L.push_back("| " + TT("Timeliness") + " | " + grade(i18n::fpct(wtimely), wtimely, 80, 60) + " | " +
-                TT(wtimely >= 80 ? "On target" : "Below 80% target") + " | " +
-                TT(wtimely >= 80 ? "Maintain performance" : "Coach facilities on early (Monday) notification") +
-                " |");
-}
-
-void key_coverage(Context& ctx) {
-    auto& L = ctx.L;
-    L.push_back("");
-    const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
-    if (!cov.empty()) {
-        Figures& figs = *ctx.figs;
-        const auto [n, png] = figs.next_path();
-        charts::Items items;
-        for (const CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
-        const std::string district_name = title_case(ctx.dname);
-        charts::coverage_bars(items,
-                              T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
-                                "Indicateurs clés de couverture, " + district_name + " DS, " + ctx.plabel),
-                              png);
-        const CoverageItem* best = &cov.front();
-        const CoverageItem* worst = &cov.front();
-        for (const CoverageItem& item : cov) {
-            if (item.coverage > best->coverage) best = &item;
-            if (item.coverage < worst->coverage) worst = &item;
-        }
-        const std::string fig = std::to_string(n);
-        L.push_back(H3("KEY COVERAGE INDICATORS"));
-        L.push_back(T("Coverage against period-adjusted population targets is summarised in figure " + fig +
-                          ". The strongest performance was **" + TT(best->label) + "** at **" +
-                          base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
-                          "** stood at only **" + base::format_fixed(worst->coverage, 1) +
-                          "%**, the weakest of the designated indicators.",
-                      "La couverture par rapport aux cibles démographiques ajustées à la période est résumée à la "
-                      "figure " +
-                          fig + ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
-                          i18n::fnum(best->coverage, 1) + " %**, tandis " + i18n::elide("que", "**" + TT(worst->label)) +
-                          "** n'atteint que **" + i18n::fnum(worst->coverage, 1) +
-                          " %**, le plus faible des indicateurs désignés."));
-        L.push_back(figs.md(T("Coverage of key indicators against population targets, " + ctx.plabel,
-                              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel)));
-        L.push_back("");
-        L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
-        L.push_back("|---|---|---|---|");
-        for (const CoverageItem& item : cov)
-            L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
-                        " | " + grade(i18n::fpct(item.coverage), item.coverage, 90, 60) + " |");
-        L.push_back("");
-    }
-    for (const Json& entry : indicators(ctx.doc))
-        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && intro_total_of(entry) != 0)
-            ctx.finance.push_back(entry);
 }
 
 }  // namespace corvane::legacy::halvern::report

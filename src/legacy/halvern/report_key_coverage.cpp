@@ -1,0 +1,73 @@
+// The report's key coverage block, which the entry writes itself after
+// section 2 and before the outline: the coverage of the designated
+// indicators against their period-adjusted population targets as a bar
+// figure, a sentence naming the strongest and the weakest, and the table
+// (achieved, period target, graded coverage). It also sets aside the
+// document's non-zero finance entries, which section 20 receives.
+#include <string>
+#include <vector>
+
+#include "base/pytext.hpp"
+#include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/report_outline.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+using i18n::T;
+using i18n::TT;
+
+}  // namespace
+
+void key_coverage(Context& ctx) {
+    auto& L = ctx.L;
+    L.push_back("");
+    const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
+    if (!cov.empty()) {
+        Figures& figs = *ctx.figs;
+        const auto [n, png] = figs.next_path();
+        charts::Items items;
+        for (const CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
+        const std::string district_name = title_case(ctx.dname);
+        charts::coverage_bars(items,
+                              T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
+                                "Indicateurs clés de couverture, " + district_name + " DS, " + ctx.plabel),
+                              png);
+        const CoverageItem* best = &cov.front();
+        const CoverageItem* worst = &cov.front();
+        for (const CoverageItem& item : cov) {
+            if (item.coverage > best->coverage) best = &item;
+            if (item.coverage < worst->coverage) worst = &item;
+        }
+        const std::string fig = std::to_string(n);
+        L.push_back(H3("KEY COVERAGE INDICATORS"));
+        L.push_back(T("Coverage against period-adjusted population targets is summarised in figure " + fig +
+                          ". The strongest performance was **" + TT(best->label) + "** at **" +
+                          base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
+                          "** stood at only **" + base::format_fixed(worst->coverage, 1) +
+                          "%**, the weakest of the designated indicators.",
+                      "La couverture par rapport aux cibles démographiques ajustées à la période est résumée à la "
+                      "figure " +
+                          fig + ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
+                          i18n::fnum(best->coverage, 1) + " %**, tandis " + i18n::elide("que", "**" + TT(worst->label)) +
+                          "** n'atteint que **" + i18n::fnum(worst->coverage, 1) +
+                          " %**, le plus faible des indicateurs désignés."));
+        L.push_back(figs.md(T("Coverage of key indicators against population targets, " + ctx.plabel,
+                              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel)));
+        L.push_back("");
+        L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
+        L.push_back("|---|---|---|---|");
+        for (const CoverageItem& item : cov)
+            L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
+                        " | " + grade(i18n::fpct(item.coverage), item.coverage, 90, 60) + " |");
+        L.push_back("");
+    }
+    for (const Json& entry : indicators(ctx.doc))
+        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && entry.at("total").get<double>() != 0)
+            ctx.finance.push_back(entry);
+}
+
+}  // namespace corvane::legacy::halvern::report
