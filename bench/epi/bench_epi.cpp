@@ -25,9 +25,9 @@
 #include "../support/measure.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

@@ -22,14 +22,14 @@
 
 #include "../support/measure.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/text/context.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/homes/deck_support.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

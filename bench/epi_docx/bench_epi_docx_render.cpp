@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/measure.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/word/docx.hpp"
 #include "plot/png.hpp"
-#include "../support/measure.hpp"
 
 namespace fs = std::filesystem;
 namespace epi = corvane::legacy::epi_report;

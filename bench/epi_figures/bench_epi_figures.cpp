@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/measure.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "../support/measure.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace figures = corvane::legacy::epi_report::figures;
 namespace config = corvane::legacy::epi_report::epi_config;

@@ -23,16 +23,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include "../support/measure.hpp"
 #include "base/platform.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/findings/findings.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/findings/quality.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
-#include "../support/measure.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

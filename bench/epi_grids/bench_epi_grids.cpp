@@ -30,15 +30,15 @@
 #include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/word/figures.hpp"
+#include "legacy/epi_report/homes/reference_lookups.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/text/context.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
-#include "legacy/epi_report/homes/reference_lookups.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

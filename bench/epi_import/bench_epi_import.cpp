@@ -27,13 +27,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "../support/measure.hpp"
 #include "app/inbox.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
 #include "sample/exports.hpp"
-#include "../support/measure.hpp"
 
 namespace fs = std::filesystem;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;

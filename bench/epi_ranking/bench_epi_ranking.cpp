@@ -22,16 +22,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include "legacy/epi_report/findings/ranking.hpp"
+#include "../support/measure.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
-#include "legacy/epi_report/grids/tracers.hpp"
-#include "../support/measure.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

@@ -26,16 +26,16 @@
 #include "../support/measure.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/word/figures.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

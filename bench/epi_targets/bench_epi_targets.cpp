@@ -19,8 +19,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "legacy/epi_report/targets/targets.hpp"
 #include "../support/measure.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 
 namespace targets = corvane::legacy::epi_report::targets;
 using corvane::bench::Clock;

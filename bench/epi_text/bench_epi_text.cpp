@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/measure.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "../support/measure.hpp"
 
 namespace fmt = corvane::legacy::epi_report::formatting;
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;

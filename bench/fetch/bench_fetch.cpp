@@ -22,10 +22,10 @@
 #include "core/dhis2/reference_probe.hpp"
 #include "core/indicators/registry.hpp"
 #include "core/periods.hpp"
-#include "legacy/epi_report/fetch/bookmark.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/fetch/pages.hpp"
+#include "legacy/epi_report/fetch/bookmark.hpp"
 #include "legacy/epi_report/fetch/history.hpp"
+#include "legacy/epi_report/fetch/pages.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
 #include "products/fetch_reads.hpp"
 

@@ -33,18 +33,18 @@
 
 #include <CLI/CLI.hpp>
 
-#include "base/files.hpp"
 #include "../support/measure.hpp"
 #include "../support/region_tree.hpp"
+#include "base/files.hpp"
 #include "legacy/halvern/program/ai_narrative.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/program/generate.hpp"
-#include "legacy/halvern/word/make_docx.hpp"
+#include "legacy/halvern/program/setup_tool.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/readiness.hpp"
+#include "legacy/halvern/read/sweep.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
-#include "legacy/halvern/program/setup_tool.hpp"
-#include "legacy/halvern/read/sweep.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
 
 namespace fs = std::filesystem;
 namespace halvern = corvane::legacy::halvern;

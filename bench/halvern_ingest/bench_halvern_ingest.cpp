@@ -19,13 +19,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "base/files.hpp"
 #include "../support/measure.hpp"
 #include "../support/region_tree.hpp"
+#include "base/files.hpp"
+#include "legacy/halvern/program/setup_tool.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/parse.hpp"
-#include "legacy/halvern/program/setup_tool.hpp"
 #include "legacy/halvern/read/sweep.hpp"
 
 namespace fs = std::filesystem;

@@ -21,8 +21,8 @@
 #include "core/periods.hpp"
 #include "core/store/db.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "products/fetch_reads.hpp"
 #include "products/rh/variables.hpp"
 

@@ -10,8 +10,8 @@
 #include <unicode/uchar.h>
 
 #include "base/platform.hpp"
-#include "base/text_forms.hpp"
 #include "base/regex.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 
 namespace corvane::core::periods {

@@ -19,8 +19,8 @@
 #include "core/paths.hpp"
 #include "core/periods.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "support/support.hpp"
 
 namespace a = corvane::app::actions;

@@ -18,10 +18,10 @@
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "core/dhis2/fetch.hpp"
-#include "legacy/epi_report/fetch/bookmark.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/fetch/pages.hpp"
+#include "legacy/epi_report/fetch/bookmark.hpp"
 #include "legacy/epi_report/fetch/history.hpp"
+#include "legacy/epi_report/fetch/pages.hpp"
 
 namespace fs = std::filesystem;
 namespace epi = corvane::legacy::epi_report;

@@ -13,8 +13,8 @@
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/fetch/fetch_request.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 
 namespace halvern = corvane::legacy::halvern;

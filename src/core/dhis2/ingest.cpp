@@ -9,11 +9,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/text_hash.hpp"
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/text_forms.hpp"
+#include "base/text_hash.hpp"
 #include "base/unicode.hpp"
 #include "core/periods.hpp"
 

@@ -9,8 +9,8 @@
 
 #include "base/error.hpp"
 #include "base/json_write.hpp"
-#include "base/text_forms.hpp"
 #include "base/stats.hpp"
+#include "base/text_forms.hpp"
 #include "core/i18n.hpp"
 #include "core/periods.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/json_write.hpp"
 #include "base/files.hpp"
+#include "base/json_write.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "legacy/epi_report/config/clock.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::epi_report {
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 
 namespace corvane::legacy::epi_report::epi_report {
 

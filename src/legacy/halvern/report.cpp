@@ -8,16 +8,16 @@
 #include <set>
 
 #include "base/error.hpp"
-#include "base/files.hpp"
 #include "base/file_names.hpp"
+#include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/report_outline.hpp"
 
 namespace corvane::legacy::halvern::report {
 

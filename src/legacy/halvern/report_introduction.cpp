@@ -11,9 +11,9 @@
 #include "base/markdown_safe.hpp"
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 

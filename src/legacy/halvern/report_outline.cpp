@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 
 namespace corvane::legacy::halvern {
 

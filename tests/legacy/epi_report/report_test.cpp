@@ -14,9 +14,9 @@
 #include "legacy/epi_report/config/clock.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

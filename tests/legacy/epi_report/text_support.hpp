@@ -11,9 +11,9 @@
 
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::testing::epi {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/regex.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/rates.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
-#include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 
 namespace fs = std::filesystem;

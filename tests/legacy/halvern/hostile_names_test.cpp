@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/read/tree_support.hpp"

@@ -9,12 +9,12 @@
 
 #include "base/files.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/rates.hpp"
-#include "legacy/halvern/report.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/report.hpp"
 
 namespace fs = std::filesystem;
 namespace report = corvane::legacy::halvern::report;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 #include "support/ooxml.hpp"

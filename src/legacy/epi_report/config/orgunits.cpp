@@ -12,8 +12,8 @@
 #include <unicode/uchar.h>
 
 #include "base/error.hpp"
-#include "base/files.hpp"
 #include "base/file_time.hpp"
+#include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/json_write.hpp"
 #include "base/regex.hpp"

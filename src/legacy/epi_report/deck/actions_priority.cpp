@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/unicode.hpp"
-#include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {

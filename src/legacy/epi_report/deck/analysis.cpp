@@ -6,10 +6,10 @@
 
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
-#include "legacy/epi_report/grids/tracers.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 

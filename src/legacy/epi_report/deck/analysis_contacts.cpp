@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {

@@ -33,8 +33,8 @@
 #include <utility>
 #include <vector>
 
-#include "office/pptx.hpp"
 #include "legacy/epi_report/text/context.hpp"
+#include "office/pptx.hpp"
 
 namespace corvane::legacy::epi_report::epi_config {
 class TreeFacilities;

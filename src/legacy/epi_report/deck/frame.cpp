@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/word/docx.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/word/docx.hpp"
 #include "office/text_measure.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {

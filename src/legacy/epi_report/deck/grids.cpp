@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "base/unicode.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/config/periods.hpp"
 #include "office/column_fit.hpp"
 #include "office/text_measure.hpp"
 

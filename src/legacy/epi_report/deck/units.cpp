@@ -6,10 +6,10 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/config/periods.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 

@@ -7,12 +7,12 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections3 {
 

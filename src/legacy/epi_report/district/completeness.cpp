@@ -8,12 +8,12 @@
 #include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/config/periods.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections {
 

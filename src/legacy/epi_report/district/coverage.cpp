@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "base/unicode.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
-#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections {
 

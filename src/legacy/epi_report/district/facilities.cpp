@@ -10,13 +10,13 @@
 
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections2 {
 

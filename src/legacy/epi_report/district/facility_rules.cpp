@@ -5,8 +5,8 @@
 
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections {

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections3 {
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections3 {
 

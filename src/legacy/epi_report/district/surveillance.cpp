@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/config/periods.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections3 {
 

@@ -14,8 +14,8 @@
 #include "base/unicode.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 
 namespace corvane::embedded {
 extern const std::string_view EPI_FETCH_JS;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
 
 namespace corvane::legacy::epi_report::findings {

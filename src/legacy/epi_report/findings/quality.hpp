@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 
 namespace corvane::legacy::epi_report::quality {
 

@@ -7,10 +7,10 @@
 
 #include "base/markdown_safe.hpp"
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/findings/findings.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::quality {
 

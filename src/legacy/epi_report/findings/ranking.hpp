@@ -33,8 +33,8 @@
 
 #include "base/ordered_map.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 
 namespace corvane::legacy::epi_report::dq_ranking {
 

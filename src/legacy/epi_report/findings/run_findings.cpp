@@ -10,16 +10,16 @@
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
+#include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/findings/quality.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_sections3 {
 

@@ -13,8 +13,8 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/text/narrative.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 

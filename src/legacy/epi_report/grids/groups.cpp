@@ -10,12 +10,12 @@
 #include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 

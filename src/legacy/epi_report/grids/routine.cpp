@@ -7,12 +7,12 @@
 
 #include "base/text_forms.hpp"
 #include "core/render/markdown.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 

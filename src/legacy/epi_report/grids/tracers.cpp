@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::tracers {
 

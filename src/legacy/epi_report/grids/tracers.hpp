@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 
 namespace corvane::legacy::epi_report::tracers {
 

@@ -22,8 +22,8 @@
 
 #include "base/csv.hpp"
 #include "base/error.hpp"
-#include "base/files.hpp"
 #include "base/file_time.hpp"
+#include "base/files.hpp"
 #include "base/platform.hpp"
 #include "base/temporaries.hpp"
 #include "base/unicode.hpp"

@@ -10,8 +10,8 @@
 
 #include "base/csv.hpp"
 #include "base/unicode.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 
 namespace corvane::legacy::epi_report::ingest_epi {
 

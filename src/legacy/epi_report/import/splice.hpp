@@ -10,8 +10,8 @@
 // The scan reads of each row only what the replacement rule decides by
 // (merge_rules.hpp: a value row's month, district and period, a rate row's
 // period and district), and a value row's facility for the statistics; it
-// checks every other byte against that form: a file written any other way, however valid, is refused, and the
-// import then reads it whole as before. Either way the new file holds the
+// checks every other byte against that form: a file written any other way,
+// however valid, is refused, and the import then reads it whole as before. Either way the new file holds the
 // same bytes.
 #include <array>
 #include <cstdint>

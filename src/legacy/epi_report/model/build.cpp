@@ -33,8 +33,8 @@
 #include "base/error.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/collect.hpp"
 #include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/model/collect.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "base/unicode.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/model/collect.hpp"
+#include "legacy/epi_report/model/model.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/render/markdown.hpp"
-#include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
+#include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/findings/quality.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 

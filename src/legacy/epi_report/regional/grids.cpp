@@ -4,9 +4,9 @@
 #include <array>
 
 #include "legacy/epi_report/regional/regional.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 

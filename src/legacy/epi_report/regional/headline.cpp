@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/config/periods.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 

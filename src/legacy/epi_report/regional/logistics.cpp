@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
 

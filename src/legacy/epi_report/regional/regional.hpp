@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 

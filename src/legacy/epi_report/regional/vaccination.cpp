@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
-#include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 

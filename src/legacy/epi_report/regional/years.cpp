@@ -15,8 +15,8 @@
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/regional/regional.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 

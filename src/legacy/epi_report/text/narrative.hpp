@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 
 namespace corvane::legacy::epi_report::narrative {
 

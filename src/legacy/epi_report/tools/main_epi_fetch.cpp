@@ -24,12 +24,12 @@
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "core/paths.hpp"
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/fetch/bookmark.hpp"
+#include "core/paths.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/fetch/pages.hpp"
+#include "legacy/epi_report/fetch/bookmark.hpp"
 #include "legacy/epi_report/fetch/history.hpp"
+#include "legacy/epi_report/fetch/pages.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
 
 namespace fs = std::filesystem;

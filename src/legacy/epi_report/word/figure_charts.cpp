@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace corvane::legacy::epi_report::figures {
 

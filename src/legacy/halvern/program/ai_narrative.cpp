@@ -4,10 +4,10 @@
 #include "base/files.hpp"
 #include "base/http.hpp"
 #include "base/json_read.hpp"
-#include "base/platform.hpp"
 #include "base/json_write.hpp"
-#include "base/text_forms.hpp"
+#include "base/platform.hpp"
 #include "base/regex.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 

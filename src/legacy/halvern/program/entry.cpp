@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "base/files.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/program/setup_tool.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 
 namespace corvane::legacy::halvern {
 

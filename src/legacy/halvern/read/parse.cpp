@@ -40,16 +40,17 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "base/csv.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "base/ordered_map.hpp"
 #include "base/json_write.hpp"
-#include "base/text_forms.hpp"
+#include "base/ordered_map.hpp"
 #include "base/regex.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
@@ -405,14 +406,15 @@ const std::string& name_in(const NameCatalogue& catalogue, const std::string& id
     return it == catalogue.end() ? id : it->second;
 }
 
+// The documents' order of indicators: element name, then category name,
+// then data period, in code-point order.
+bool in_document_order(KeyView a, KeyView b) {
+    return std::tie(a.element, a.category, a.period) < std::tie(b.element, b.category, b.period);
+}
+
 std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadata& meta) {
     const std::vector<std::size_t> place = places_in_name_order(month.unit_names);
     const auto by_name = [&](const UnitSum& a, const UnitSum& b) { return place[a.unit] < place[b.unit]; };
-    const auto in_document_order = [](const DistrictIndicator& a, const DistrictIndicator& b) {
-        if (a.element != b.element) return a.element < b.element;
-        if (a.category != b.category) return a.category < b.category;
-        return a.period < b.period;
-    };
     std::vector<DistrictDocument> documents;
     documents.reserve(month.districts.size());
     for (DistrictSums& sums : month.districts) {
@@ -430,7 +432,11 @@ std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadat
             line.units = std::move(indicator.units);
             std::sort(line.units.begin(), line.units.end(), by_name);
         }
-        std::stable_sort(document.indicators.begin(), document.indicators.end(), in_document_order);
+        std::stable_sort(document.indicators.begin(), document.indicators.end(),
+                         [](const DistrictIndicator& a, const DistrictIndicator& b) {
+                             return in_document_order({a.element, a.category, a.period},
+                                                      {b.element, b.category, b.period});
+                         });
     }
     return documents;
 }
@@ -456,9 +462,7 @@ std::vector<RegionIndicator> region_indicators(const std::vector<DistrictDocumen
         }
     }
     std::stable_sort(region.begin(), region.end(), [](const RegionIndicator& a, const RegionIndicator& b) {
-        if (a.names.element != b.names.element) return a.names.element < b.names.element;
-        if (a.names.category != b.names.category) return a.names.category < b.names.category;
-        return a.names.period < b.names.period;
+        return in_document_order(a.names, b.names);
     });
     return region;
 }

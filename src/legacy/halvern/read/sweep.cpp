@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
-#include "base/error.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/denominators.hpp"

@@ -10,21 +10,21 @@
 #include <set>
 #include <unordered_set>
 
-#include "base/files.hpp"
 #include "base/file_names.hpp"
+#include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
-#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
-#include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
-#include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
 

@@ -9,9 +9,9 @@
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
-#include "legacy/halvern/read/weekly.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/markdown_safe.hpp"
-#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 

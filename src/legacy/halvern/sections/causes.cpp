@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "base/markdown_safe.hpp"
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

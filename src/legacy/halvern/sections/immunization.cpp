@@ -10,12 +10,12 @@
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/report.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

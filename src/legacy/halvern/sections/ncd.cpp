@@ -4,10 +4,10 @@
 // diabetes consultations.
 #include <algorithm>
 
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

@@ -2,10 +2,10 @@
 // facility deliveries, and of the newborn, as shares of the facility live
 // births (kangaroo care of the low-birth-weight births), each with its bar
 // chart of the same shares.
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

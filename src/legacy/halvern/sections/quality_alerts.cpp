@@ -3,10 +3,10 @@
 // its findings stand ready for one that does.
 #include <cstdio>
 
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/chart_style.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

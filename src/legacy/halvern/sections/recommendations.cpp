@@ -13,9 +13,9 @@
 #include <optional>
 #include <set>
 
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

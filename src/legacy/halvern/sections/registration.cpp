@@ -5,11 +5,11 @@
 
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

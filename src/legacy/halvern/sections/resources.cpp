@@ -9,10 +9,10 @@
 
 #include "base/markdown_safe.hpp"
 #include "base/ordered_map.hpp"
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

@@ -18,13 +18,13 @@
 
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
-#include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/read/weekly.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 

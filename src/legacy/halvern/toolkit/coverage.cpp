@@ -7,8 +7,8 @@
 #include "base/json_read.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/text_forms.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {

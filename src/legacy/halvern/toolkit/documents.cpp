@@ -9,8 +9,8 @@
 #include "base/json_read.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
-#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
 

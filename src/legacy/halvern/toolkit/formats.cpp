@@ -5,8 +5,8 @@
 #include "base/files.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/text_forms.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {

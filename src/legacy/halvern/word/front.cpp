@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "base/unicode.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/word/make_docx.hpp"
 
 namespace corvane::legacy::halvern::make_docx {

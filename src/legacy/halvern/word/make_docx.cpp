@@ -13,8 +13,8 @@
 #include "base/platform.hpp"
 #include "base/regex.hpp"
 #include "base/unicode.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "office/errors.hpp"
 #include "office/image.hpp"
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/import/ingest_support.hpp"
-#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "support/ooxml.hpp"

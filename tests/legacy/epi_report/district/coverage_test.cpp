@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/district/context_and_coverage.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/district/context_and_coverage.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
-#include "legacy/epi_report/word/figures.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace sections = corvane::legacy::epi_report::epi_sections;

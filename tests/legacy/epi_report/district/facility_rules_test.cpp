@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

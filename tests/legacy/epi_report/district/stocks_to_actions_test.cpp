@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/findings/quality.hpp"
-#include "legacy/epi_report/text/context.hpp"
-#include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/district/unit_support.hpp"
+#include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
-#include "legacy/epi_report/word/figures.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
-#include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/district/unit_support.hpp"
+#include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;
 namespace formatting = corvane::legacy::epi_report::formatting;

@@ -14,10 +14,10 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/word/figures.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 #include "support/ooxml.hpp"
 
 namespace corvane::testing::epi::sections2 {

@@ -21,9 +21,9 @@
 #include "base/json_write.hpp"
 #include "core/dhis2/fetch.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/fetch/pages.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "sample/exports.hpp"
 #include "support/support.hpp"
 

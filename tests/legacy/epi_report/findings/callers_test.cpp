@@ -12,12 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/findings_support.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/config/clock.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/word/docx.hpp"
 #include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "legacy/epi_report/grids/tracers.hpp"
+#include "legacy/epi_report/word/docx.hpp"
 #include "support/support.hpp"
 
 namespace dq = corvane::legacy::epi_report::dq_ranking;

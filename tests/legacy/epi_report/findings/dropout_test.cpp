@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/model/model_support.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace findings = corvane::legacy::epi_report::findings;

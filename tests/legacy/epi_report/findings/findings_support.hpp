@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/import/ingest_support.hpp"
+#include "legacy/epi_report/model/model.hpp"
 
 namespace corvane::testing::epi {
 

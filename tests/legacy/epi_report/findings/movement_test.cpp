@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/findings_support.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"

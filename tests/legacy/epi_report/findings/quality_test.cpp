@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
 

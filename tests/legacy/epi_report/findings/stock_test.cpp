@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/model/model_support.hpp"
-#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace findings = corvane::legacy::epi_report::findings;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/import/ingest_support.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

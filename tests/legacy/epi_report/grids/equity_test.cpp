@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/word/figures.hpp"
 #include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;

@@ -13,15 +13,15 @@
 
 #include "base/files.hpp"
 #include "base/text_forms.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/word/figures.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/grids/grid_support.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;
 namespace fmt = corvane::legacy::epi_report::formatting;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text_support.hpp"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "legacy/epi_report/grids/grid_support.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
-#include "legacy/epi_report/grids/grid_support.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
 

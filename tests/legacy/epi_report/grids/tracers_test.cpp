@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/epi_report/grids/tracers.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/word/docx.hpp"
 #include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
-#include "legacy/epi_report/grids/tracers.hpp"
+#include "legacy/epi_report/word/docx.hpp"
 
 namespace fs = std::filesystem;
 namespace epi_data = corvane::legacy::epi_report::epi_data;

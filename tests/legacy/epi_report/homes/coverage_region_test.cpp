@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/district/context_and_coverage.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
-#include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace config = corvane::legacy::epi_report::epi_config;

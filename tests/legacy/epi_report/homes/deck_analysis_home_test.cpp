@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/contacts.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
-#include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/homes/deck_support.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/contacts.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 

@@ -13,9 +13,9 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
 

@@ -16,8 +16,8 @@
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "sample/catalogue.hpp"
 #include "sample/epi_resources.hpp"
 

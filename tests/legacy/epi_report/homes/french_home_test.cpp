@@ -18,8 +18,8 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"

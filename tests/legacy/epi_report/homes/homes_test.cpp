@@ -8,9 +8,9 @@
 #include "app/inbox.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
 #include "sample/exports.hpp"
-#include "legacy/epi_report/homes/epi_homes.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/homes/epi_homes.hpp"
 #include "office/text_measure.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"

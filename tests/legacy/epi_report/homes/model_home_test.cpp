@@ -13,9 +13,9 @@
 #include "app/smoke.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "sample/exports.hpp"
 
 namespace fs = std::filesystem;

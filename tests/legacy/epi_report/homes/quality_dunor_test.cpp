@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

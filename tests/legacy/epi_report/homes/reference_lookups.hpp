@@ -10,8 +10,8 @@
 #include "base/ordered_map.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 
 namespace corvane::testing::epi {

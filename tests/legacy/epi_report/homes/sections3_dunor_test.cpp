@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
-#include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 

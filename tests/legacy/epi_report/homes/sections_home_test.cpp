@@ -16,13 +16,13 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

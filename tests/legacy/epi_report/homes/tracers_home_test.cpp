@@ -12,16 +12,16 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/word/docx.hpp"
-#include "legacy/epi_report/report.hpp"
-#include "legacy/epi_report/text/formatting.hpp"
-#include "legacy/epi_report/homes/epi_homes.hpp"
-#include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/text/context.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/grids/tracers.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
+#include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/word/docx.hpp"
 
 namespace fs = std::filesystem;
 namespace config = corvane::legacy::epi_report::epi_config;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/import/ingest_support.hpp"
+#include "legacy/epi_report/model/model.hpp"
 
 namespace fs = std::filesystem;
 namespace epi_data = corvane::legacy::epi_report::epi_data;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "legacy/epi_report/config/config.hpp"
-#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/import/ingest_support.hpp"
+#include "legacy/epi_report/model/model.hpp"
 
 namespace corvane::testing::epi {
 

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/district/unit_support.hpp"
+#include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
-#include "legacy/epi_report/word/figures.hpp"
-#include "legacy/epi_report/import/ingest.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/report_support.hpp"
-#include "legacy/epi_report/district/unit_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace reg = corvane::legacy::epi_report::epi_regional;

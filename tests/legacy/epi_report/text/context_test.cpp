@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
-#include "legacy/epi_report/config/periods.hpp"
-#include "legacy/epi_report/text/context.hpp"
-#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace ctxns = corvane::legacy::epi_report::report_context;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;

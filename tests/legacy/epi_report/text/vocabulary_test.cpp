@@ -11,11 +11,11 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/model/model.hpp"
-#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
-#include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "support/support.hpp"
 

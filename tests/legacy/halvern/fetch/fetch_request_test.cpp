@@ -10,8 +10,8 @@
 #include "base/files.hpp"
 #include "base/json_write.hpp"
 #include "base/regex.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/fetch/fetch_request.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 

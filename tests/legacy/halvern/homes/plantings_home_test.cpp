@@ -15,13 +15,13 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/regex.hpp"
-#include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/read/parse.hpp"
-#include "legacy/halvern/toolkit/patterns.hpp"
-#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/read/sweep.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include "base/json_read.hpp"
 #include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/homes/section_checks.hpp"
-#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
-#include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/read/pnlt.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/weekly.hpp"

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
-#include "legacy/halvern/homes/homes.hpp"
-#include "legacy/halvern/word/make_docx.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/rates.hpp"
-#include "legacy/halvern/report.hpp"
 #include "legacy/halvern/read/sweep.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;

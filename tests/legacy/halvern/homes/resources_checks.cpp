@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/homes/section_checks.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
 
 namespace {
 

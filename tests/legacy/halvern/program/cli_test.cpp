@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/fetch/fetch_request.hpp"
-#include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/program/generate.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 #include "support/support.hpp"

@@ -8,8 +8,8 @@
 
 #include "base/files.hpp"
 #include "base/platform.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/program/setup_tool.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include "base/json_read.hpp"
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/read/metadata.hpp"
-#include "legacy/halvern/report.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/report.hpp"
 
 namespace fs = std::filesystem;
 namespace denominators = corvane::legacy::halvern::denominators;

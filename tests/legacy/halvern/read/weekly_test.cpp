@@ -4,8 +4,8 @@
 
 #include "base/error.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
-#include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/read/reader_fixture.hpp"
+#include "legacy/halvern/read/weekly.hpp"
 
 namespace weekly = corvane::legacy::halvern::weekly;
 using corvane::legacy::halvern::programme_files::FileNotFound;

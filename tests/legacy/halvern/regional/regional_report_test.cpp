@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 
 namespace fs = std::filesystem;

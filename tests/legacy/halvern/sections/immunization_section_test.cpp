@@ -10,13 +10,13 @@
 
 #include "base/files.hpp"
 #include "legacy/halvern/charts/charts.hpp"
-#include "legacy/halvern/word/make_docx.hpp"
-#include "legacy/halvern/sections/section_builders.hpp"
-#include "office/image.hpp"
-#include "legacy/halvern/sections/maternal_fixture.hpp"
-#include "legacy/halvern/toolkit/report_tools_fixture.hpp"
-#include "support/ooxml.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/report_tools_fixture.hpp"
+#include "legacy/halvern/word/make_docx.hpp"
+#include "office/image.hpp"
+#include "support/ooxml.hpp"
 
 namespace fs = std::filesystem;
 namespace report = corvane::legacy::halvern::report;

@@ -1,8 +1,8 @@
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 
 #include "base/files.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "plot/png.hpp"
 
 namespace corvane::testing::maternal {

@@ -6,8 +6,8 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
-#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/report_tools_fixture.hpp"
 
 namespace report = corvane::legacy::halvern::report;

@@ -13,8 +13,8 @@
 #include "base/error.hpp"
 #include "base/json_read.hpp"
 #include "legacy/halvern/i18n.hpp"
-#include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/read/reader_fixture.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::testing {
 
