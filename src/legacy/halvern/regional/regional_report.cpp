@@ -587,18 +587,25 @@ void programme_sections(RegionRun& run) {
 }
 
 // Section 20: each district's revenue, loans and expenditure as its own
-// report's section 20 counts them (from its document, by the same
+// report's section 20 counts them (its finance lines, by the same
 // function), the region's sums in one paragraph, the revenue chart, and the
 // table of the region's finance lines, a balance being the last month's.
 void finance_block(RegionRun& run) {
     auto& L = run.L;
     L.push_back(T("## 20. HEALTH FINANCING (RMA 8.4, FCFA)", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)"));
+    // district -> its finance lines, each with the district's value as its total
+    std::map<std::string, std::vector<Json>> lines;
+    for (const Json* entry : run.finance)
+        if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
+            for (const auto& item : d->items())
+                if (item.value().is_number() && item.value().get<double>() != 0)
+                    lines[item.key()].push_back({{"element", entry->at("element")},
+                                                 {"category", entry->at("category")},
+                                                 {"total", item.value()}});
     FacilityMap dist_rev;
     double loans = 0, spent = 0;
-    for (const std::string& stored : run.dists) {
-        const Json* doc = district_doc(run, run.period, stored);
-        if (!doc) continue;
-        const report::FinanceTotals totals = report::finance_totals(report::finance_entries(*doc));
+    for (const auto& [stored, finance] : lines) {
+        const report::FinanceTotals totals = report::finance_totals(finance);
         if (!totals.revenue) continue;
         dist_rev.set(district_name(stored), totals.earned);
         loans += totals.loans;
@@ -748,7 +755,6 @@ void main(std::string_view period_view, std::optional<std::string_view> prev_per
     if (denoms.is_object())
         if (auto r = denoms.find("REGION"); r != denoms.end() && r->is_object()) run.rpop = *r;
 
-    counts_at_the_last_month(run);
     for (const Json* entry : Entries(report::indicators(run.doc)))
         if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
             for (const auto& item : d->items()) run.dists.insert(item.key());
@@ -756,6 +762,7 @@ void main(std::string_view period_view, std::optional<std::string_view> prev_per
     run.plabel = period_label(run.period);
 
     opening_sections(run, denoms);
+    counts_at_the_last_month(run);
     run.figs.emplace("REGION", run.period);
     key_coverage_block(run);
     staffing_block(run);
