@@ -268,13 +268,11 @@ std::string as_of_note(const RegionRun& run, const report::Rows& rows) {
     for (const auto& [district, month] : earlier)
         list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + month_text(month) + ")";
     const std::string last = month_text(months.back());
-    if (list.empty())
-        return T("_Staff, stocks, needs, balances and the active file: as of " + last + "._",
-                 "_Effectifs, stocks, besoins, soldes et file active : situation de " + last + "._");
-    return T("_Staff, stocks, needs, balances and the active file: as of " + last +
-                 "; a district that recorded none then shows its latest month: " + list + "._",
-             "_Effectifs, stocks, besoins, soldes et file active : situation de " + last +
-                 " ; un district qui n'en a rien enregistré montre son dernier mois : " + list + "._");
+    const std::string en = "_Staff, stocks, needs, balances and the active file: as of " + last;
+    const std::string fr = "_Effectifs, stocks, besoins, soldes et file active : situation " + i18n::elide("de", last);
+    if (list.empty()) return T(en + "._", fr + "._");
+    return T(en + "; a district that recorded none then shows its latest month: " + list + "._",
+             fr + " ; un district qui n'en a rien enregistré montre son dernier mois : " + list + "._");
 }
 
 // The as-of line of a league table, over the entries of its columns.

@@ -117,11 +117,11 @@ std::vector<const base::Regex*> section_lead(std::string_view heading);
 // exactly this key, districts in order of first appearance.
 FacilityMap district_totals(const Entries& rows, const Key& key);
 
-// The section's paragraph: the leading column's regional total and the
-// number of districts that reported it, the district that reported most and
-// least (two or more districts), and the change against the previous
-// period's total of the same key when that is present and not 0. `cols`
-// must not be empty.
+// The section's paragraph: the leading column (named by lead_name), its
+// regional total and the number of districts that reported it, the
+// district that reported most and least (two or more districts), and the
+// change against the previous period's total of the same key when that is
+// present and not 0. `cols` must not be empty.
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel);
 
