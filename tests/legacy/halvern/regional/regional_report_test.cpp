@@ -406,20 +406,27 @@ TEST_F(RegionalTables, TheParagraph) {
 
 namespace {
 
-// A regional entry of these district values, its total their sum.
-Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts,
-                  const std::string& category = "default") {
+// An entry of these values by district or facility (`units`: "districts",
+// "facilities"), its total their sum.
+Json summed_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& values,
+                  const std::string& category, const std::string& units) {
     Json entry = {{"element", element}, {"category", category}, {"data_period", ""}};
     Json map = Json::object();
     double total = 0;
-    for (const auto& [d, v] : districts) {
-        map[d] = v;
+    for (const auto& [unit, v] : values) {
+        map[unit] = v;
         total += v;
     }
     entry["total"] = total;
-    entry["districts"] = map;
-    entry["districts_reporting"] = districts.size();
+    entry[units] = map;
+    entry[units + "_reporting"] = values.size();
     return entry;
+}
+
+// A regional entry of these district values, its total their sum.
+Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts,
+                  const std::string& category = "default") {
+    return summed_entry(element, districts, category, "districts");
 }
 
 Json region_doc(const std::string& period, const std::vector<Json>& entries, int months) {
@@ -575,18 +582,8 @@ Json district_doc(const std::string& orgunit,
                       entries) {
     Json doc = {{"period", "2026Q2"}, {"orgunit", orgunit}, {"level", "district"}, {"months_included", 3}};
     doc["indicators"] = Json::array();
-    for (const auto& [element, category, facilities] : entries) {
-        Json e = {{"element", element}, {"category", category}, {"data_period", ""}};
-        Json map = Json::object();
-        double total = 0;
-        for (const auto& [f, v] : facilities) {
-            map[f] = v;
-            total += v;
-        }
-        e["total"] = total;
-        e["facilities"] = map;
-        doc["indicators"].push_back(e);
-    }
+    for (const auto& [element, category, facilities] : entries)
+        doc["indicators"].push_back(summed_entry(element, facilities, category, "facilities"));
     return doc;
 }
 
@@ -726,21 +723,13 @@ TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonth
         const auto heading = std::find(lines.begin(), lines.end(), c.heading);
         ASSERT_NE(heading, lines.end());
         EXPECT_EQ(*(heading + 1), c.paragraph);
-        const auto header = std::find_if(heading, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT |"); });
-        ASSERT_NE(header, lines.end());
-        const auto words = [&](const std::string& line) { return line.substr(0, line.find(" |", 2)); };
-        std::size_t column = 0;
-        for (std::size_t at = 0, k = 0; (at = header->find(" | ", at)) != std::string::npos; at += 3, ++k)
-            if (header->find(c.lang == "fr" ? "Solde mois précédent" : "Previous-month balance", at) == at + 3)
-                column = k + 1;
-        ASSERT_NE(column, 0u) << *header;
-        const auto cell = [&](const std::string& line) {
-            std::size_t at = 0;
-            for (std::size_t k = 0; k < column; ++k) at = line.find(" | ", at) + 3;
-            return line.substr(at, line.find(" |", at) - at);
-        };
-        EXPECT_EQ(words(*(header + 2)), "| Ash Vale");
-        EXPECT_EQ(cell(*(header + 2)), "50");
-        EXPECT_EQ(cell(*(header + 3)), "700");
+        // The balance column holds June's balances, not their sums (2,400).
+        const std::vector<std::string> table = section_table(lines, c.heading);
+        ASSERT_EQ(table.size(), 5u);
+        // The consultation fees' regional total is implausible: no column.
+        EXPECT_EQ(table[0], c.lang == "fr" ? "| DISTRICT | Emprunts | Dépenses de personnel | Solde mois précédent |"
+                                           : "| DISTRICT | Loans received | Dépenses de personnel | Previous-month balance |");
+        EXPECT_TRUE(table[2].starts_with("| Ash Vale |") && table[2].ends_with(" | 50 |")) << table[2];
+        EXPECT_TRUE(table[3].starts_with("| Dunor |") && table[3].ends_with(" | 700 |")) << table[3];
     }
 }
