@@ -72,7 +72,7 @@ struct Coverage {
 Coverage antigen_coverage(const Json& ind, const Json& dpop, int months) {
     Coverage c;
     for (const Antigen& a : ANTIGENS) {
-        FacilityMap fac = facility_totals_rx(ind, compiled(a.pat));
+        FacilityMap fac = antigen_doses(ind, a.name);
         const double doses = sum(fac);
         const double target = period_target(dpop, a.band, months);
         if (doses == 0 || target == 0) continue;

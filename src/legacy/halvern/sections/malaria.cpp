@@ -50,7 +50,7 @@ FacilityMap malaria_both_forms(const Json& ind, const base::Regex& older, const 
 
 MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     MalariaFigures m;
-    m.susp_fac = malaria_both_forms(ind, MAL_SUSP_RX(), MAL_SUSP_SPLIT_RX());
+    m.susp_fac = suspected_malaria(ind);
     m.susp = sum(m.susp_fac);
     m.tested_fac = malaria_both_forms(ind, MAL_TESTED_RX(), MAL_TESTED_SPLIT_RX());
     m.tested = sum(m.tested_fac);
@@ -72,7 +72,7 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
-    m.confirmed = m.simple_pos + m.sev_conf;
+    m.confirmed = sum(confirmed_malaria(ind));
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
     // The morbidity block's malaria line is already among the malaria deaths.
     Rows other_causes;

@@ -375,7 +375,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
 Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend, const PrevDoc&,
                          const std::string& plabel, const std::string&) {
     const Json& rows = indicators(doc);
-    const FacilityMap deliv_fac = facility_totals_rx(rows, DELIV_FAC_RX());
+    const FacilityMap deliv_fac = facility_deliveries(rows);
     const double deliv = sum(deliv_fac);
     if (deliv == 0)
         return {T("_No delivery data reported in DHIS2 for this period._",

@@ -83,6 +83,32 @@ FacilityMap malaria_simple_confirmed(const Entries& indicators) {
     return fac_max(totals_rx_all(indicators, MAL_SIMPLECONF_RX()), totals_rx_all(indicators, MAL_SIMPLEPOS_RX()));
 }
 
+FacilityMap suspected_malaria(const Entries& indicators) {
+    return fac_max(totals_rx_all(indicators, MAL_SUSP_RX()), totals_rx_all(indicators, MAL_SUSP_SPLIT_RX()));
+}
+
+FacilityMap confirmed_malaria(const Entries& indicators) {
+    FacilityMap out = malaria_simple_confirmed(indicators);
+    const FacilityMap severe =
+        fac_max(totals_rx_all(indicators, MAL_SEVCONF_RX()), totals_rx_all(indicators, MAL_SEVCONF_SPLIT_RX()));
+    for (const auto& [facility, v] : severe)
+        if (double* held = out.find(facility))
+            *held += v;
+        else
+            out.set(facility, v);
+    return out;
+}
+
+FacilityMap all_cause_consultations(const Entries& indicators) { return facility_totals_rx(indicators, ALL_CONS_RX()); }
+
+FacilityMap facility_deliveries(const Entries& indicators) { return facility_totals_rx(indicators, DELIV_FAC_RX()); }
+
+FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
+    for (const Antigen& a : ANTIGENS)
+        if (a.name == antigen) return facility_totals_rx(indicators, base::Regex(a.pat, base::Regex::IGNORECASE));
+    throw base::ValueError("no antigen " + std::string(antigen));
+}
+
 FacilityMap stillbirths(const Entries& indicators) {
     Rows totals;
     for (const Json* entry : indicators)

@@ -48,6 +48,19 @@ FacilityMap diabetes_deaths(const Entries& indicators);
 // form's one line or the 2026 form's RDT and microscopy lines, the larger.
 FacilityMap malaria_simple_confirmed(const Entries& indicators);
 
+// The counts a district report gives a section's first sentence, which the
+// regional report repeats as the district's row: per facility, empty when
+// the entries hold none of the lines. Suspected malaria cases (either
+// form, the larger reading), confirmed malaria cases (simple and severe),
+// all-cause consultations and facility deliveries (the best single
+// element), and the doses of an antigen of ANTIGENS by its name
+// (base::ValueError for a name the table does not hold).
+FacilityMap suspected_malaria(const Entries& indicators);
+FacilityMap confirmed_malaria(const Entries& indicators);
+FacilityMap all_cause_consultations(const Entries& indicators);
+FacilityMap facility_deliveries(const Entries& indicators);
+FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
+
 // Stillbirths per facility: the one total line (the best single element,
 // as before 2026), or the fresh and the macerated stillbirths added where
 // the form records them apart; the larger of the two readings.

@@ -241,7 +241,7 @@ HALVERN_PATTERN(AT_DATE_OR_NEED_RX, ICASE,
                 R"(stock (au d[ée]but|[àa] la fin|initial|final|disponible)|besoins?\b|\bSDU\b|stock th[ée]orique)")
 HALVERN_PATTERN(REGION_MAL_SUSP_RX, ICASE, R"(cas suspects de paludisme( \(simple ou grave\))?\s*$)")
 HALVERN_PATTERN(AGE_BAND_RX, ICASE,
-                R"(^\s*(<\s*\d+\s*ans|>=\s*\d+\s*ans( \(sans femmes enceintes\))?|femmes enceintes|\d+\s*-\s*\d+\s*(mois|ans)|\d+\s*ans et plus|moins de \d+\s*ans|(strat[ée]gie )?(fixe|avanc[ée]e|mobile)(, \d+\s*-\s*\d+\s*mois)?|populations nomades(, \d+\s*-\s*\d+\s*mois)?)\s*$)")
+                R"(^\s*(<\s*\d+\s*ans|>=\s*\d+\s*ans( \(sans femmes enceintes\))?|(PALU_)?femmes enceintes|\d+\s*-\s*\d+\s*(mois|ans)|\d+\s*ans et plus|moins de \d+\s*ans|(strat[ée]gie )?(fixe|avanc[ée]e|mobile)(, \d+\s*-\s*\d+\s*mois)?|populations nomades(, \d+\s*-\s*\d+\s*mois)?)\s*$)")
 
 #undef HALVERN_PATTERN
 

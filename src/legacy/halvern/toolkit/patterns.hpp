@@ -229,7 +229,8 @@ const base::Regex& SOLDE_RX();
 // AT_DATE_OR_NEED_RX, searched in an element or category name: a stock at a
 // date or a need, which is not added over months and never leads a section.
 // AGE_BAND_RX, matched against a whole category name: one age band (or the
-// pregnant women of the malaria forms) or one vaccination strategy, whose
+// pregnant women of the malaria forms, "PALU_Femmes enceintes" on the
+// consultation and hospitalisation lines) or one vaccination strategy, whose
 // figures add up to all ages and strategies.
 const base::Regex& AT_DATE_OR_NEED_RX();
 // REGION_MAL_SUSP_RX: the suspected malaria cases of any form, all of them

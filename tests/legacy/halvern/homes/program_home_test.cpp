@@ -408,7 +408,10 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
         EXPECT_TRUE(body[1].starts_with("![Figure ")) << body[1];
         EXPECT_EQ(count_starting(body, "| "), 1u + 21u + 1u);  // header, districts, total
         EXPECT_EQ(count_starting(body, "|---|"), 1u);
-        EXPECT_TRUE(body.back().starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"));
+        // A table of counts at a date says under it the month they are of.
+        const bool dated = body.back().starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
+        EXPECT_TRUE(body[body.size() - (dated ? 2 : 1)].starts_with(fr ? "| **TOTAL RÉGION** | **"
+                                                                          : "| **REGION TOTAL** | **"));
     }
     // 7b from the districts' campaign exports: the sentence, then one row
     // per district that ran a campaign and the region's total.
