@@ -53,6 +53,12 @@ FacilityMap malaria_simple_confirmed(const Entries& indicators);
 // the form records them apart; the larger of the two readings.
 FacilityMap stillbirths(const Entries& indicators);
 
+// The shares above 100 of a map of percentages, in its order, as a note to
+// validate names them: "A (103%), B (138%)" (names through line_safe, shares
+// with `decimals`, one more where those would write 100); empty when none
+// is.
+std::string above_hundred(const FacilityMap& shares, int decimals = 0);
+
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);
 

@@ -493,7 +493,7 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
     EXPECT_TRUE(
         lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
-                           "i.e. **0.0 per 1,000 live births**."))
+                           "i.e. a perinatal mortality of **4.0 per 1,000 births** (live births and stillbirths)."))
         << lines[0];
     lines = run({deliv, liveb});
     EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];
