@@ -227,9 +227,9 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                  "Cartographie des aires de santé par couverture Penta 3, " + plabel),
                [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png); });
     if (const std::string over = above_hundred(ha_cov); !over.empty())
-        s.out.push_back(figure_to_validate(T("more Penta 3 doses than children of the target in the health areas " + over,
-                                             "plus de doses de Penta 3 que d'enfants de la cible dans les aires de santé " +
-                                                 over)));
+        s.out.push_back(
+            figure_to_validate(T("more Penta 3 doses than children of the target in the health areas " + over,
+                                 "plus de doses de Penta 3 que d'enfants de la cible dans les aires de santé " + over)));
 
     FacilityMap p1_ha, p3_ha;
     // The first doses counted as the third are, so that the dropout compares

@@ -404,7 +404,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                               " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
                               " per 1,000 births** (live births and stillbirths).",
                           "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) +
-                              " décès néonatals précoces (24 premières heures), soit une mortalité périnatale de **" +
+                              " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
+                              "de **" +
                               rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)."));
     }
     out.push_back(paragraph(first));
