@@ -21,9 +21,11 @@ namespace {
 void postnatal_shares_to_validate(const charts::Items& shares, const std::string& of, int decimals, Lines& out) {
     FacilityMap by_label;
     for (const auto& [label, share] : shares) by_label.set(label, share);
-    if (const std::string over = above_hundred(by_label, decimals); !over.empty())
-        out.push_back(figure_to_validate(T("shares above 100% of the " + of + ": " + over,
-                                           "parts supérieures à 100 % " + of + " : " + over)));
+    const std::string over = above_hundred(by_label, decimals);
+    if (over.empty()) return;
+    out.emplace_back();
+    out.push_back(figure_to_validate(T("shares above 100% of the " + of + ": " + over,
+                                       "parts supérieures à 100 % " + of + " : " + over)));
 }
 
 }  // namespace

@@ -109,12 +109,12 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         std::vector<Json> rows = {DELIV_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = mother(rows);
-        ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 3u);
+        ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 4u);
         EXPECT_EQ(lines[0], c.paragraph);
         EXPECT_EQ(lines[1],
                   "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)]"
                   "(figures/District_Dunor_202601/fig01.png)");
-        if (!c.note.empty()) EXPECT_EQ(lines[2], c.note);
+        if (!c.note.empty()) EXPECT_EQ(lines[3], c.note);
         EXPECT_EQ(figures, 1);
     }
     i18n::set_lang("fr");
@@ -182,7 +182,7 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
         std::vector<Json> rows = {LIVEB_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = newborn(rows);
-        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 1u)) << c.paragraph;
+        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 2u)) << c.paragraph;
         EXPECT_EQ(lines[0], c.paragraph);
         if (!c.note.empty()) EXPECT_EQ(lines.back(), c.note);
         EXPECT_EQ(figures, c.figures);
