@@ -105,13 +105,18 @@ Rows target_rows(const Entries& indicators, std::string_view band) {
     Rows out;
     for (const Json* entry : indicators) {
         const std::string& category = entry->at("category").get_ref<const std::string&>();
-        if (wanted)
-            if (const auto m = MONTH_BAND_RX().search(category)) {
-                if (m->str(1) + "-" + m->str(2) != *wanted) continue;
-                if (OUTSIDE_ROUTINE_RX().contains(category) ||
-                    OUTSIDE_ROUTINE_RX().contains(entry->at("element").get_ref<const std::string&>()))
-                    continue;
-            }
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (wanted) {
+            // Each band the category or the line's name gives is the target's.
+            bool banded = false, other = false;
+            for (const std::string* text : {&category, &element})
+                if (const auto m = MONTH_BAND_RX().search(*text)) {
+                    banded = true;
+                    other = other || m->str(1) + "-" + m->str(2) != *wanted;
+                }
+            const bool outside = OUTSIDE_ROUTINE_RX().contains(category) || OUTSIDE_ROUTINE_RX().contains(element);
+            if (other || (banded && outside)) continue;
+        }
         out.push_back(entry);
     }
     return out;

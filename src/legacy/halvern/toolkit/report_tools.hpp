@@ -263,13 +263,13 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
 // ---- coverage against population targets
 
 // The entries of `indicators` that count toward a target of the population
-// band `band`: where an entry's category names an age band in months, only
-// the routine doses of the target's own band (0-11 months for the infants
-// and for the live births, 12-23 months for the children of the second
-// year), not the doses of another age nor those of nomadic or vulnerable
-// populations, as the immunisation programme counts its coverage. Entries
-// whose category names no age band, and every entry for a target of no
-// age in months, all count.
+// band `band`: where an entry names an age band in months (its category or
+// its element), only the routine doses of the target's own band (0-11
+// months for the infants and for the live births, 12-23 months for the
+// children of the second year), not the doses of another age, the catch-up
+// lines nor those of nomadic or vulnerable populations, as the immunisation
+// report counts its routine doses. Entries that name no age band, and every
+// entry for a target of no age in months, all count.
 Rows target_rows(const Entries& indicators, std::string_view band);
 
 struct CoverageItem {
