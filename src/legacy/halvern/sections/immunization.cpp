@@ -226,9 +226,17 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                T("Mapping of health areas by Penta 3 coverage, " + plabel,
                  "Cartographie des aires de santé par couverture Penta 3, " + plabel),
                [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png); });
+    if (const std::string over = above_hundred(ha_cov); !over.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(
+            figure_to_validate(T("more Penta 3 doses than children of the target in the health areas " + over,
+                                 "plus de doses de Penta 3 que d'enfants de la cible dans les aires de santé " + over)));
+    }
 
     FacilityMap p1_ha, p3_ha;
-    credit(facility_totals_rx(s.ind, PENTA1_RX()), fac_ha, p1_ha);
+    // The first doses counted as the third are, so that the dropout compares
+    // one age band.
+    credit(facility_totals_rx(target_rows(s.ind, INFANT_BAND), PENTA1_RX()), fac_ha, p1_ha);
     credit(*p3, fac_ha, p3_ha);
 
     std::vector<std::string> names;

@@ -63,6 +63,11 @@ Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, 
 // sentences ("consultations", "hospitalizations", "death").
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun, Figures& figs,
                      const std::string& plabel);
+// Every death of the period, as section 16 counts them: the facilities'
+// all-cause death lines, or the deaths it attributes to a cause (the
+// morbidity block's and the programme blocks') when those are more. `ind`:
+// a document's "indicators" list.
+double deaths_of_all_causes(const Json& ind);
 
 // Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,

@@ -149,9 +149,9 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
                });
 }
 
-// The TB/HIV, resistance, child prevention and deaths paragraph; empty when
-// none of its sentences applies.
-std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
+// The TB/HIV, resistance, child prevention and deaths paragraph, when one
+// of its sentences applies, and the note on a part larger than its whole.
+void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) {
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -205,7 +205,31 @@ std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
                           std::string(i18n::agree(deaths, "décès lié à la tuberculose a été enregistré",
                                                   "décès liés à la tuberculose ont été enregistrés")) +
                           "."));
-    return paragraph(s);
+    if (s.empty()) return;
+    out.push_back(paragraph(s));
+    // A part larger than its whole is a recording to check.
+    std::vector<std::string> over;
+    const auto exceeds = [&](double part, double whole, const std::string& en, const std::string& fr) {
+        if (whole != 0 && part > whole) over.push_back(T(en, fr));
+    };
+    exceeds(hivtest, treat,
+            "more TB patients tested for HIV (" + fmt(hivtest) + ") than TB patients on treatment (" + fmt(treat) + ")",
+            "plus de patients TB testés pour le VIH (" + fmt(hivtest) + ") que de patients TB sous traitement (" +
+                fmt(treat) + ")");
+    exceeds(hivarv, hivpos,
+            "more HIV-positive TB patients on ARV (" + fmt(hivarv) + ") than HIV-positive TB patients (" +
+                fmt(hivpos) + ")",
+            "plus de patients TB VIH+ sous ARV (" + fmt(hivarv) + ") que de patients TB VIH+ (" + fmt(hivpos) + ")");
+    exceeds(cpt, hivpos,
+            "more HIV-positive TB patients on cotrimoxazole (" + fmt(cpt) + ") than HIV-positive TB patients (" +
+                fmt(hivpos) + ")",
+            "plus de patients TB VIH+ sous cotrimoxazole (" + fmt(cpt) + ") que de patients TB VIH+ (" + fmt(hivpos) +
+                ")");
+    if (over.empty()) return;
+    std::string what;
+    for (std::size_t i = 0; i < over.size(); ++i) what += (i ? "; " : "") + over[i];
+    out.push_back("");
+    out.push_back(figure_to_validate(what));
 }
 
 struct TbOutcome {
@@ -355,7 +379,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 
-    if (const std::string para = tb_hiv_paragraph(ind, treat, deaths); !para.empty()) out.push_back(para);
+    tb_hiv_paragraph(ind, treat, deaths, out);
     tb_cohort(dname, plabel, out);
     return out;
 }

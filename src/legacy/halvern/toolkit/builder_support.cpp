@@ -1,8 +1,11 @@
 #include "legacy/halvern/toolkit/builder_support.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/error.hpp"
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -37,6 +40,18 @@ double period_target(const Json& dpop, std::string_view band, int months) {
 std::string paragraph(const std::vector<std::string>& sentences) {
     std::string out;
     for (std::size_t i = 0; i < sentences.size(); ++i) out += (i ? " " : "") + sentences[i];
+    return out;
+}
+
+std::string above_hundred(const FacilityMap& shares, int decimals) {
+    std::string out;
+    for (const auto& [name, share] : shares) {
+        if (!(share > 100)) continue;
+        // A share just above 100 takes one more decimal than would write it 100.
+        const double scale = std::pow(10.0, decimals);
+        const int shown = std::round(share * scale) > 100 * scale ? decimals : decimals + 1;
+        out += (out.empty() ? "" : ", ") + base::line_safe(name) + " (" + i18n::fpct(share, shown) + ")";
+    }
     return out;
 }
 
@@ -105,7 +120,7 @@ FacilityMap facility_deliveries(const Entries& indicators) { return facility_tot
 
 FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
     for (const Antigen& a : ANTIGENS)
-        if (a.name == antigen) return facility_totals_rx(indicators, base::Regex(a.pat, base::Regex::IGNORECASE));
+        if (a.name == antigen) return facility_totals_rx(target_rows(indicators, a.band), base::Regex(a.pat, base::Regex::IGNORECASE));
     throw base::ValueError("no antigen " + std::string(antigen));
 }
 

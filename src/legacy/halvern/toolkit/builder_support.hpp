@@ -53,8 +53,9 @@ FacilityMap malaria_simple_confirmed(const Entries& indicators);
 // the entries hold none of the lines. Suspected malaria cases (either
 // form, the larger reading), confirmed malaria cases (simple and severe),
 // all-cause consultations and facility deliveries (the best single
-// element), and the doses of an antigen of ANTIGENS by its name
-// (base::ValueError for a name the table does not hold).
+// element), and the doses of an antigen of ANTIGENS by its name, counted
+// in its target's age band (target_rows; base::ValueError for a name the
+// table does not hold).
 FacilityMap suspected_malaria(const Entries& indicators);
 FacilityMap confirmed_malaria(const Entries& indicators);
 FacilityMap all_cause_consultations(const Entries& indicators);
@@ -65,6 +66,12 @@ FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
 // as before 2026), or the fresh and the macerated stillbirths added where
 // the form records them apart; the larger of the two readings.
 FacilityMap stillbirths(const Entries& indicators);
+
+// The shares above 100 of a map of percentages, in its order, as a note to
+// validate names them: "A (103%), B (138%)" (names through line_safe, shares
+// with `decimals`, one more where those would write 100); empty when none
+// is.
+std::string above_hundred(const FacilityMap& shares, int decimals = 0);
 
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);

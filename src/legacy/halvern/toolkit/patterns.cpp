@@ -65,7 +65,7 @@ HALVERN_PATTERN(MAL_TESTED_SPLIT_RX, ICASE,
                 R"(cas suspects de paludisme \(simple et grave\) test[ée]s par )"
                 R"((Test de Diagnostic Rapide|microscopie))")
 HALVERN_PATTERN(MAL_TDRPOS_RX, ICASE, R"(TDR positifs? \(Plasmodium)")
-HALVERN_PATTERN(MAL_TDRDONE_RX, ICASE, "Nombre total de TDR r[ée]alis[ée]s")
+HALVERN_PATTERN(MAL_TDRDONE_RX, ICASE, R"(Nombre total de TDR r[ée]alis[ée]s\s*$)")
 HALVERN_PATTERN(MAL_SIMPLEPOS_RX, ICASE, "paludisme simple avec (TDR positif|microscopie positive)")
 HALVERN_PATTERN(MAL_ACT_RX, ICASE, "simple confirm[ée]s et trait[ée]s par les ACT")
 HALVERN_PATTERN(MAL_ACT_DRUGS_RX, ICASE,
@@ -167,6 +167,8 @@ HALVERN_PATTERN(MR2_RX, ICASE, "2(i[èe]me|[èe]me|eme) dose de vaccin contre la
 HALVERN_PATTERN(BCG_RX, ICASE, "vaccin BCG")
 HALVERN_PATTERN(OPV1_RX, ICASE, "vaccin VPO1")
 HALVERN_PATTERN(PCV1_RX, ICASE, "PCV-13-1")
+HALVERN_PATTERN(MONTH_BAND_RX, ICASE, R"((\d{1,2})\s*-\s*(\d{1,2})\s*mois)")
+HALVERN_PATTERN(OUTSIDE_ROUTINE_RX, ICASE, "vuln[ée]rab|nomade")
 HALVERN_PATTERN(CONSUMED_CAT_RX, ICASE, "Quantit[ée] consomm")
 HALVERN_PATTERN(PENTA_ADMIN_RX, ICASE, R"(\(Penta ?[123]\))")
 HALVERN_PATTERN(PCV_ADMIN_RX, ICASE, "PCV-13-[123]")

@@ -70,7 +70,7 @@ const base::Regex& MAL_SUSP_SPLIT_RX();
 const base::Regex& MAL_TESTED_RX();
 const base::Regex& MAL_TESTED_SPLIT_RX();
 const base::Regex& MAL_TDRPOS_RX();  // one line per Plasmodium species
-const base::Regex& MAL_TDRDONE_RX();
+const base::Regex& MAL_TDRDONE_RX();  // the 2026 form's total, not the laboratory register's
 const base::Regex& MAL_SIMPLEPOS_RX();
 const base::Regex& MAL_ACT_RX();
 const base::Regex& MAL_ACT_DRUGS_RX();
@@ -166,6 +166,13 @@ const base::Regex& MR2_RX();  // "2ième", "2ème" or "2eme"
 const base::Regex& BCG_RX();
 const base::Regex& OPV1_RX();
 const base::Regex& PCV1_RX();
+// MONTH_BAND_RX, searched in a category or a population band name: the age
+// band in months it names ("Stratégie fixe, 0-11 mois"), groups 1 and 2 its
+// first and last month. OUTSIDE_ROUTINE_RX, searched in an element or
+// category name: doses given to nomadic or vulnerable populations, which
+// the programme counts apart from its routine target.
+const base::Regex& MONTH_BAND_RX();
+const base::Regex& OUTSIDE_ROUTINE_RX();
 const base::Regex& CONSUMED_CAT_RX();  // searched in the category name
 const base::Regex& PENTA_ADMIN_RX();   // bracketed Penta doses 1 to 3
 const base::Regex& PCV_ADMIN_RX();

@@ -341,6 +341,38 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
                              "l'acc\u00E8s et l'utilisation."));
 }
 
+TEST_F(HalvernImmunization, CoverageCountsTheDosesOfTheTargetsAgeBand) {
+    // The infants' target against the routine doses given at 0-11 months:
+    // not those given at 12-23 months nor the nomadic population's, in the
+    // district's coverage, the health areas' and their dropout alike.
+    Json dpop = bands(24000, 24000, 24000);
+    dpop["_health_areas"] = Json::object();
+    dpop["_health_areas"]["AS North"] = {{INFANTS, 12000}};
+    dpop["_health_areas"]["AS South"] = {{INFANTS, 12000}};
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    prof["facilities"]["F North"] = {{"health_area", "North"}};
+    prof["facilities"]["F South"] = {{"health_area", "South"}};
+    const std::string infant = "Strat\u00E9gie fixe, 0-11 mois";
+    const auto lines = build(document("District Dunor",
+                                      {
+                                          row(PENTA1, {{"F North", 1000}, {"F South", 1100}}, infant),
+                                          row(PENTA1, {{"F North", 100}}, "Strat\u00E9gie fixe, 12-23 mois"),
+                                          row(PENTA3, {{"F North", 900}, {"F South", 1160}}, infant),
+                                          row(PENTA3, {{"F North", 300}}, "Strat\u00E9gie avanc\u00E9e, 12-23 mois"),
+                                          row(PENTA3, {{"F North", 50}}, "Populations nomades, 0-11 mois"),
+                                      },
+                                      "202603"),
+                             dpop, 1, "202603", prof, "March 2026");
+    EXPECT_EQ(lines[0], "The vaccination coverage of the district for **Penta 3 is 103%**, meeting the 90% target.")
+        << "2,060 of 2,000, not 2,410";
+    EXPECT_TRUE(has_line(lines, "| North | {{G}}90% | {{G}}10% | {{G}}A \u2014 Good access and usage |"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "| South | {{G}}116% | {{Y}}-5% | {{G}}A \u2014 Good access and usage |"));
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: more Penta 3 doses than children of the target in the health "
+                                "areas South (116%). Check the recording with the facilities before publication._"));
+}
+
 TEST_F(HalvernImmunization, HealthAreaNamesLoseEveryAsAndTheLaterOfTwoEqualNamesCounts) {
     Json dpop = bands(12000, 12000, 12000);
     dpop["_health_areas"] = {{"AS Nord", {{INFANTS, 12000}}}, {"CAS Sud", {{INFANTS, 12000}}}, {"Nord", {{INFANTS, 6000}}}};

@@ -487,13 +487,44 @@ TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
         }
 }
 
+TEST_F(HalvernDeliveries, StillbirthsAndEarlyNeonatalDeathsGiveThePerinatalRate) {
+    // 22 stillbirths and 11 early neonatal deaths over 522 live births and
+    // the 22 stillbirths: 60.7 per 1,000 births (11 of 522 alone would be
+    // 21.1); without live births the deliveries are the births.
+    struct Case {
+        std::vector<Json> rows;
+        const char* en;
+        const char* fr;
+    };
+    const Json deliv = row(DELIV, {{ALPHA, 300}, {BETA, 233}});
+    const Case cases[] = {
+        {{deliv, row(LIVEB, {{ALPHA, 300}, {BETA, 222}}), row(STILLB, {{ALPHA, 15}, {BETA, 7}}),
+          row(NEOD, {{ALPHA, 11}})},
+         " The district recorded 22 stillbirths and 11 early neonatal deaths (first 24h), i.e. a perinatal mortality "
+         "of **60.7 per 1,000 births** (live births and stillbirths).",
+         " Le district a enregistré 22 mort-nés et 11 décès néonatals précoces (24 premières heures), soit une "
+         "mortalité périnatale de **60,7 pour 1 000 naissances** (naissances vivantes et mort-nés)."},
+        {{deliv, row(STILLB, {{ALPHA, 22}}), row(NEOD, {{ALPHA, 11}})},
+         " The district recorded 22 stillbirths and 11 early neonatal deaths (first 24h), i.e. a perinatal mortality "
+         "of **61.9 per 1,000 births** (live births and stillbirths).",
+         " Le district a enregistré 22 mort-nés et 11 décès néonatals précoces (24 premières heures), soit une "
+         "mortalité périnatale de **61,9 pour 1 000 naissances** (naissances vivantes et mort-nés)."},
+    };
+    for (const Case& c : cases)
+        for (const std::string lang : {"en", "fr"}) {
+            i18n::set_lang(lang);
+            const auto lines = run(c.rows);
+            EXPECT_TRUE(lines[0].ends_with(lang == "en" ? std::string(c.en) : nb(c.fr))) << lines[0];
+        }
+}
+
 TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
     auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
     EXPECT_TRUE(
         lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
-                           "i.e. **0.0 per 1,000 live births**."))
+                           "i.e. a perinatal mortality of **4.0 per 1,000 births** (live births and stillbirths)."))
         << lines[0];
     lines = run({deliv, liveb});
     EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];

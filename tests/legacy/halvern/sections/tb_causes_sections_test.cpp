@@ -347,6 +347,34 @@ TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
     EXPECT_TRUE(lines[2].starts_with("[Cohort treatment outcomes come from the PNLT quarterly dataset"));
 }
 
+TEST_F(HalvernTbCauses, PartsLargerThanTheirWholeCarryTheNote) {
+    struct Case {
+        const char* name;
+        std::map<std::string, double> counts;
+        const char* note;  // "" for none
+    };
+    const Case cases[] = {
+        {"parts within their wholes", {}, ""},
+        {"ARV equal to positives", {{HIVARV, 6}}, ""},
+        {"more on ARV than positive", {{HIVPOS, 29}, {HIVARV, 36}, {CPT, 29}},
+         "_Figure to validate: more HIV-positive TB patients on ARV (36) than HIV-positive TB patients (29). Check the "
+         "recording with the facilities before publication._"},
+        {"more tested than treated, more on cotrimoxazole than positive", {{HIVTEST, 31}, {CPT, 7}},
+         "_Figure to validate: more TB patients tested for HIV (31) than TB patients on treatment (30); more "
+         "HIV-positive TB patients on cotrimoxazole (7) than HIV-positive TB patients (6). Check the recording with "
+         "the facilities before publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = tb(tb_quarter(c.counts));
+        EXPECT_EQ(holds(lines, "_Figure to validate: more"), *c.note != 0);
+        if (*c.note) EXPECT_TRUE(holds(lines, c.note));
+    }
+    i18n::set_lang("fr");
+    EXPECT_TRUE(holds(tb(tb_quarter({{HIVPOS, 29}, {HIVARV, 36}, {CPT, 29}})),
+                      "_Chiffre à valider : plus de patients TB VIH+ sous ARV (36) que de patients TB VIH+ (29)."));
+}
+
 TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
     // 2026 has merged three months: its 30 patients are 120 a year, so the
     // rate stays within 15% of 2022's 130 — not a steady decrease.

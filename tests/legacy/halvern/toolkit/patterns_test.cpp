@@ -185,6 +185,8 @@ TEST(HalvernPatterns, MalariaLines) {
         {MAL_TDRPOS_RX, "Nombre de TDR positifs (Plasmodium falciparum)", true},
         {MAL_TDRPOS_RX, "Nombre de TDR positif (Plasmodium vivax)", true},
         {MAL_TDRDONE_RX, "Nombre total de TDR réalisés", true},
+        // The laboratory register's count of RDTs is not the form's total.
+        {MAL_TDRDONE_RX, "VURU_4.18.Nombre total de TDR réalisés (registre du laboratoire)", false},
         {MAL_SIMPLEPOS_RX, "Cas de paludisme simple avec TDR positif", true},
         {MAL_SIMPLEPOS_RX, "Cas de paludisme simple avec microscopie positive", true},
         {MAL_SIMPLECONF_RX, "VURU_3.1.Nombre de cas de paludisme simple avec test positif", true},
