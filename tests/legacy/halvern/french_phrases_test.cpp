@@ -113,7 +113,7 @@ TEST_F(HalvernFrenchDistrict, ReportsHoldNoEnglishOrBrokenFrench) {
     // The one silent facility is named in the singular.
     const std::vector<std::string> quarter = build("2026Q1", "2025Q4");
     EXPECT_TRUE(std::any_of(quarter.begin(), quarter.end(), [](const std::string& line) {
-        return line.find("**1 n'a transmis aucune donnée durant Q1 2026** : CS Ebré. Son statut devrait") !=
+        return line.find("**1 n'a transmis aucune donnée durant T1 2026** : CS Ebré. Son statut devrait") !=
                std::string::npos;
     }));
 }

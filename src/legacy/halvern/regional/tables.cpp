@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/weekly.hpp"
@@ -20,6 +21,14 @@ namespace {
 using i18n::T;
 
 double regional_entry_total(const Json& entry) { return entry.at("total").get<double>(); }
+
+// A category option as a column head shows it: its English name in an
+// English report, else as DHIS2 names it, a dataset's code and underscores
+// gone ("PALU_Femmes enceintes": "Femmes enceintes").
+std::string shown_category(const std::string& category) {
+    const std::string english = i18n::is_fr() ? category : labels::category_en(category);
+    return english != category ? english : report::readable(category);
+}
 
 // The districts map of an entry (an empty object when it has none).
 const Json& entry_districts(const Json& entry) {
@@ -67,6 +76,13 @@ std::string column_name(const Key& key, std::size_t width) {
             name = T(en + labels::en(disease), fr + disease);
             break;
         }
+    // A cause line of the morbidity form by its kind and its cause.
+    if (const auto m = name.empty() ? MORBIDITY_RX().match(element) : std::nullopt) {
+        const std::string kind = m->str(1), cause = base::strip(m->str(2));
+        const std::string en = kind == "Cons" ? "Consultations: " : kind == "Hospi" ? "Hospitalizations: " : "Deaths: ";
+        const std::string fr = kind == "Cons" ? "Consultations : " : kind == "Hospi" ? "Hospitalisations : " : "Décès : ";
+        name = T(en + labels::en(cause), fr + cause);
+    }
     if (element == STOCKOUT_LEAD) name = T("Tracer medicines out of stock", "Médicaments traceurs en rupture");
     if (name.empty()) name = report::disp(element, width);
     if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");
@@ -133,9 +149,11 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     std::string separator = "|---|";
     for (std::size_t i = 0; i < out.cols.size(); ++i) {
         const auto& [element, category] = out.cols[i];
-        std::string head = column_name({element, category == ALL_AGES ? std::string("default") : category}, 36);
+        // Whole names: a long one wraps in its head rather than lose its end.
+        std::string head =
+            column_name({element, category == ALL_AGES ? std::string("default") : category}, labels::UNCUT);
         if (category == ALL_AGES) head += T(" [all ages]", " [tous âges]");
-        else if (category != "default") head += " [" + category + "]";
+        else if (category != "default") head += " [" + shown_category(category) + "]";
         header += (i ? " | " : "") + base::cell_safe(head);
         separator += "---|";
     }
@@ -177,7 +195,7 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
-    const std::string name = base::line_safe(column_name(key, 80));
+    const std::string name = base::line_safe(column_name(key, labels::UNCUT));
     const std::string plabel(plabel_view);
     const std::string count = std::to_string(dist_tot.size());
 

@@ -193,7 +193,7 @@ private:
 // case-sensitive), trimmed; the name itself (untrimmed) when nothing is left.
 std::string label(std::string_view e);
 // A name as a reader reads it: a dataset's code before it ("DS_",
-// "CAMP_MILDA_", "MTN_FL_", "Cons_", "H_26.") dropped and its underscores made spaces
+// "CAMP_MILDA_", "MTN_FL_", "Cons_", "PALU_", "H_26.") dropped and its underscores made spaces
 // ("DS_Cas_Syndrome_grippal": "Cas Syndrome grippal"); the name itself when
 // nothing is left.
 std::string readable(std::string_view name);
