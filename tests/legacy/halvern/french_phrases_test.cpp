@@ -48,6 +48,8 @@ const Phrase PHRASES[] = {
     {"\\b[0-9]+\\.[0-9]+ ?%", "an English decimal point"},
     {"\\b(the|of|and|with|during|followed by|while|campaign|target|coverage|facilities)\\b", "an English word"},
     {"LLIN|NTD MDA|Health Centre|Closed since", "an English label of the system"},
+    {"\\bQ[1-4][ /]20[0-9]{2}\\b", "an English quarter (French: T1 2026)"},
+    {"district_profiles|geography_fr|borders_fr", "a settings file or key on the page"},
 };
 
 // Every line of `lines` that a phrase of the table finds, with the reason.
