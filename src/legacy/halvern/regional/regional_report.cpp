@@ -104,9 +104,8 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                   "Population cible régionale : **" + tot + "** (femmes enceintes attendues " + preg +
                       ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
                       "/21**."));
-    if (const std::string note = report::population_note(run.rpop, run.period.substr(0, std::min<std::size_t>(4, run.period.size())));
-        !note.empty())
-        L.push_back(note);
+    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    if (const std::string note = report::population_note(run.rpop, year); !note.empty()) L.push_back(note);
     L.push_back("");
     L.push_back(T("### District population overview", "### Aperçu de la population par district"));
     L.push_back(T("| DISTRICT | Total population | Expected pregnancies | Infants 0-11m |",

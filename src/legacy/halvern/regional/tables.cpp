@@ -77,12 +77,14 @@ std::string column_name(const Key& key, std::size_t width) {
             break;
         }
     // A cause line of the morbidity form by its kind and its cause.
-    if (const auto m = name.empty() ? MORBIDITY_RX().match(element) : std::nullopt) {
-        const std::string kind = m->str(1), cause = base::strip(m->str(2));
-        const std::string en = kind == "Cons" ? "Consultations: " : kind == "Hospi" ? "Hospitalizations: " : "Deaths: ";
-        const std::string fr = kind == "Cons" ? "Consultations : " : kind == "Hospi" ? "Hospitalisations : " : "Décès : ";
-        name = T(en + labels::en(cause), fr + cause);
-    }
+    if (const auto m = name.empty() ? MORBIDITY_RX().match(element) : std::nullopt)
+        for (const auto& [kind, en, fr] : {std::tuple{"Cons", "Consultations: ", "Consultations : "},
+                                           std::tuple{"Hospi", "Hospitalizations: ", "Hospitalisations : "},
+                                           std::tuple{"Deces", "Deaths: ", "Décès : "}})
+            if (m->str(1) == kind) {
+                const std::string cause = base::strip(m->str(2));
+                name = T(en + labels::en(cause), fr + cause);
+            }
     if (element == STOCKOUT_LEAD) name = T("Tracer medicines out of stock", "Médicaments traceurs en rupture");
     if (name.empty()) name = report::disp(element, width);
     if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");

@@ -143,7 +143,10 @@ private:
     // turn, so that a heading never ends a page with only its first line
     // below it.
     void keep_lead_with_next() {
-        if (lead_) lead_->set_keep_with_next();
+        if (lead_) {
+            lead_->set_keep_with_next();
+            flow_.keep_last_paragraph();
+        }
         lead_.reset();
     }
     void heading(const std::string& text, int level) {

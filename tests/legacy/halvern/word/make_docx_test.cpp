@@ -708,6 +708,29 @@ TEST(HalvernWord, AHeadingsLeadParagraphKeepsWithWhatItIntroduces) {
               0);
 }
 
+// The page flow counts a lead paragraph kept with what follows as moving
+// with it, with the heading above it, so that the picture after them is
+// sized for the page they all go to.
+TEST(HalvernWord, TheFlowMovesAKeptLeadParagraphWithItsHeading) {
+    make_docx::PageFlow flow(600, 450);
+    flow.paragraph("An opening paragraph.");
+    flow.heading("21. PARTNERS", 2);
+    const double heading = flow.kept();
+    ASSERT_GT(heading, 0);
+    flow.paragraph("[Active partners (to be completed by the district team).]");
+    EXPECT_EQ(flow.kept(), 0);
+    flow.keep_last_paragraph();
+    const double lead = flow.kept() - heading;
+    EXPECT_GT(lead, 0);
+    EXPECT_LT(lead, 30);
+    // A picture too tall for the room left takes the heading and its lead
+    // to the next page: they stand above it there.
+    const double used = flow.used();
+    flow.figure(600, 500);
+    EXPECT_GT(used, heading + lead);
+    EXPECT_NEAR(flow.used(), std::min(600.0, heading + lead + 600), 1e-9);
+}
+
 TEST(HalvernWord, NoColumnNarrowerThanItsWidestWord) {
     ooxml::Xml x = document_of(pages_fixture());
     const std::vector<xmlNodePtr> tables = x.nodes(kBody + "w:tbl[position() > 1]");
