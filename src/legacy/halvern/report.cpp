@@ -127,12 +127,10 @@ std::pair<std::string, std::string> title_and_label(std::string_view period, std
                             "RAPPORT ANNUEL DU DISTRICT DE SANTÉ DE " + dname + ", " + year),
                     i18n::T("the year " + year, "l'année " + year)};
         case PeriodKind::part_year: {
-            const std::string part(period.substr(4));
-            // A quarter is a "trimestre" in French: T1; a semester keeps its S.
-            const std::string part_fr = part.starts_with("Q") ? "T" + part.substr(1) : part;
+            const std::string part = part_of_year(period.substr(4));
             return {i18n::T(dname + " HEALTH DISTRICT — ACTIVITY REPORT, " + part + " " + year,
-                            "DISTRICT DE SANTÉ DE " + dname + " — RAPPORT D'ACTIVITÉS, " + part_fr + " " + year),
-                    i18n::T(part + " " + year, part_fr + " " + year)};
+                            "DISTRICT DE SANTÉ DE " + dname + " — RAPPORT D'ACTIVITÉS, " + part + " " + year),
+                    part + " " + year};
         }
         case PeriodKind::month: {
             const int m = month_number(period);

@@ -587,10 +587,7 @@ std::string period_label(std::string_view period) {
     const std::string year(period.substr(0, std::min<std::size_t>(4, period.size())));
     if (period.size() == 6 && base::is_ascii_digits(period)) return std::string(period.substr(4, 2)) + "/" + year;
     if (period.size() == 4) return T("YEAR " + std::string(period), "ANNÉE " + std::string(period));
-    // A quarter is a "trimestre" in French: T1/2026; a semester keeps its S.
-    const std::string part(period.substr(std::min<std::size_t>(4, period.size())));
-    const std::string part_fr = part.starts_with("Q") ? "T" + part.substr(1) : part;
-    return T(part, part_fr) + "/" + year;
+    return report::part_of_year(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
 }
 
 void main(std::string_view period_view, std::optional<std::string_view> prev_period, std::string_view lang,

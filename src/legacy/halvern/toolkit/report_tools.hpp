@@ -326,6 +326,10 @@ std::string H3(std::string_view en);
 // The short month name of 0 to 12 in the report language (0: ""); other
 // numbers throw base::ValueError.
 std::string month_abbr(int m);
+// The part of a year a period code names after its year ("Q1", "S2") in the
+// report language: a quarter is a "trimestre" in French ("T1"); a semester
+// keeps its S.
+std::string part_of_year(std::string_view part);
 
 // ---- figure numbering
 
