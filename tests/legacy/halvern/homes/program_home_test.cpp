@@ -438,6 +438,10 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
     EXPECT_EQ(body.count(std::string("//w:tbl[.//w:t[.='") + (fr ? "Population totale" : "Total population") +
                          "']]/w:tr"),
               21);
+    // No note shows the underscores meant to set it in italics.
+    EXPECT_EQ(body.count("//w:body/w:p[starts-with(normalize-space(.), '_') and "
+                         "substring(normalize-space(.), string-length(normalize-space(.))) = '_']"),
+              0);
     const std::string total = fr ? "TOTAL RÉGION" : "REGION TOTAL";
     // The sections' league tables, the campaigns' table and the finance table.
     EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), static_cast<int>(with_data.size()) + 2);
