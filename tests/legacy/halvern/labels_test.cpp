@@ -130,7 +130,7 @@ TEST(HalvernLabels, ElementsAndCategoriesOfTheSections) {
         for (const auto& [french, english] : *table) {
             EXPECT_EQ(corvane::base::normalize_nfc(french), french);
             EXPECT_TRUE(labels::reads_english(english)) << english;
-            EXPECT_EQ(english.find('\u2026'), std::string::npos) << english;
+            EXPECT_EQ(english.find("\u2026"), std::string::npos) << english;
         }
 }
 
