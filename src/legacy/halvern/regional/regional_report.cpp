@@ -19,6 +19,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
@@ -105,11 +106,8 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                   "Population cible régionale : **" + tot + "** (femmes enceintes attendues " + preg +
                       ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
                       "/21**."));
-    if (const std::string files = report::population_sources(run.rpop); !files.empty()) {
-        const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
-        L.push_back(T("_Population figures and coverage targets: " + files + " (" + year + ")._",
-                      "_Population et cibles de couverture : " + files + " (" + year + ")._"));
-    }
+    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    if (const std::string note = report::population_note(run.rpop, year); !note.empty()) L.push_back(note);
     L.push_back("");
     L.push_back(T("### District population overview", "### Aperçu de la population par district"));
     L.push_back(T("| DISTRICT | Total population | Expected pregnancies | Infants 0-11m |",
@@ -568,10 +566,12 @@ void programme_sections(RegionRun& run) {
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
                                                                  run.plabel));
         if (dt.size() >= 2) {
-            const std::string lead = lead_name(table.cols.front(), 56);
+            // The chart's title line holds a shorter name than its caption.
+            const std::string title = lead_name(table.cols.front(), 56);
+            const std::string lead = lead_name(table.cols.front(), labels::UNCUT);
             const auto [n, png] = figs.next_path();
-            if (charts::barh_facilities(dt, T(lead + " by district, " + run.plabel,
-                                              lead + " par district, " + run.plabel),
+            if (charts::barh_facilities(dt, T(title + " by district, " + run.plabel,
+                                              title + " par district, " + run.plabel),
                                         png))
                 L.push_back(figs.md(base::line_safe(T(lead + " — district league table, " + run.plabel,
                                                       lead + " — classement des districts, " + run.plabel))));
@@ -732,7 +732,7 @@ std::string period_label(std::string_view period) {
     const std::string year(period.substr(0, std::min<std::size_t>(4, period.size())));
     if (period.size() == 6 && base::is_ascii_digits(period)) return std::string(period.substr(4, 2)) + "/" + year;
     if (period.size() == 4) return T("YEAR " + std::string(period), "ANNÉE " + std::string(period));
-    return std::string(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
+    return report::part_of_year(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
 }
 
 void main(std::string_view period_view, std::optional<std::string_view> prev_period, std::string_view lang,

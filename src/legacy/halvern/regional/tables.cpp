@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/weekly.hpp"
@@ -20,6 +21,14 @@ namespace {
 using i18n::T;
 
 double regional_entry_total(const Json& entry) { return entry.at("total").get<double>(); }
+
+// A category option as a column head shows it: its English name in an
+// English report, else as DHIS2 names it, a dataset's code and underscores
+// gone ("PALU_Femmes enceintes": "Femmes enceintes").
+std::string shown_category(const std::string& category) {
+    const std::string english = i18n::is_fr() ? category : labels::category_en(category);
+    return english != category ? english : report::readable(category);
+}
 
 // The districts map of an entry (an empty object when it has none).
 const Json& entry_districts(const Json& entry) {
@@ -82,6 +91,15 @@ std::string column_name(const Key& key, std::size_t width) {
             name = T(en + labels::en(disease), fr + disease);
             break;
         }
+    // A cause line of the morbidity form by its kind and its cause.
+    if (const auto m = name.empty() ? MORBIDITY_RX().match(element) : std::nullopt)
+        for (const auto& [kind, en, fr] : {std::tuple{"Cons", "Consultations: ", "Consultations : "},
+                                           std::tuple{"Hospi", "Hospitalizations: ", "Hospitalisations : "},
+                                           std::tuple{"Deces", "Deaths: ", "Décès : "}})
+            if (m->str(1) == kind) {
+                const std::string cause = base::strip(m->str(2));
+                name = T(en + labels::en(cause), fr + cause);
+            }
     for (const auto& [made, en, fr] : MADE_COLUMNS)
         if (element == made) name = T(en, fr);
     if (name.empty()) name = report::disp(element, width);
@@ -91,7 +109,7 @@ std::string column_name(const Key& key, std::size_t width) {
 
 std::string lead_name(const Key& key, std::size_t width) {
     std::string name = column_name(key, width);
-    if (key.second != "default" && key.second != ALL_AGES) name += " [" + key.second + "]";
+    if (key.second != "default" && key.second != ALL_AGES) name += " [" + shown_category(key.second) + "]";
     return name;
 }
 
@@ -168,9 +186,11 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     std::string separator = "|---|";
     for (std::size_t i = 0; i < out.cols.size(); ++i) {
         const auto& [element, category] = out.cols[i];
-        std::string head = column_name({element, category == ALL_AGES ? std::string("default") : category}, 36);
+        // Whole names: a long one wraps in its head rather than lose its end.
+        std::string head =
+            column_name({element, category == ALL_AGES ? std::string("default") : category}, labels::UNCUT);
         if (category == ALL_AGES) head += T(" [all ages]", " [tous âges]");
-        else if (category != "default") head += " [" + category + "]";
+        else if (category != "default") head += " [" + shown_category(category) + "]";
         header += (i ? " | " : "") + base::cell_safe(head);
         separator += "---|";
     }
@@ -212,7 +232,7 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
-    const std::string name = base::line_safe(lead_name(key, 80));
+    const std::string name = base::line_safe(lead_name(key, labels::UNCUT));
     const std::string plabel(plabel_view);
     const std::string count = std::to_string(dist_tot.size());
 

@@ -21,6 +21,7 @@
 #include "legacy/halvern/charts/chart_style.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 
@@ -290,10 +291,14 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
     // The first month of the largest count.
     const std::size_t at = static_cast<std::size_t>(std::max_element(sv.begin(), sv.end()) - sv.begin());
     const std::string& peak = older.labels[at];
+    // French names the month whole ("en janvier"), not by its axis label.
+    std::string peak_fr = peak;
+    for (std::size_t m = 1; m < MONTH_NAME_FR.size(); ++m)
+        if (month_abbr(static_cast<int>(m)) == peak) peak_fr = std::string(MONTH_NAME_FR[m]);
     const std::string n = std::to_string(figs.n);
     out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
                         "), which should guide the timing of vector-control campaigns.",
-                    "La charge du paludisme culmine autour " + i18n::elide("de", "**" + peak) + "** (figure " + n +
+                    "La charge du paludisme culmine en **" + peak_fr + "** (figure " + n +
                         "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
     out.push_back(figure.front());
 }
@@ -385,7 +390,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
                 severe = grade(fpct(sev, 0), sev, 10, 25, true);
             }
         }
-        out.push_back("| " + base::cell_safe(charts::first_chars(name, 32)) + " | " + fmt(n) + " | " + tested +
+        out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + " | " + tested +
                       " | " + positivity + " | " + severe + " |");
     }
     if (const std::string over = above_hundred(tested_share); !over.empty()) {

@@ -176,7 +176,7 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
         if (!den) continue;
         const double count = sum(facility_totals_rx(target_rows(indicators(*doc), band), rx));
         if (count == 0) continue;
-        const std::string label = suffix.empty() ? std::to_string(y) : suffix + " " + std::to_string(y);
+        const std::string label = suffix.empty() ? std::to_string(y) : part_of_year(suffix) + " " + std::to_string(y);
         out.emplace_back(label, 100.0 * count / (*den * fraction));
     }
     return out;

@@ -193,7 +193,7 @@ private:
 // case-sensitive), trimmed; the name itself (untrimmed) when nothing is left.
 std::string label(std::string_view e);
 // A name as a reader reads it: a dataset's code before it ("DS_",
-// "CAMP_MILDA_", "MTN_FL_", "Cons_", "H_26.") dropped and its underscores made spaces
+// "CAMP_MILDA_", "MTN_FL_", "Cons_", "PALU_", "H_26.") dropped and its underscores made spaces
 // ("DS_Cas_Syndrome_grippal": "Cas Syndrome grippal"); the name itself when
 // nothing is left.
 std::string readable(std::string_view name);
@@ -336,6 +336,10 @@ std::string H3(std::string_view en);
 // The short month name of 0 to 12 in the report language (0: ""); other
 // numbers throw base::ValueError.
 std::string month_abbr(int m);
+// The part of a year a period code names after its year ("Q1", "S2") in the
+// report language: a quarter is a "trimestre" in French ("T1"); a semester
+// keeps its S.
+std::string part_of_year(std::string_view part);
 
 // ---- figure numbering
 

@@ -215,7 +215,7 @@ TEST(RegionalReportLabels, PeriodLabels) {
     for (const Case& c : std::vector<Case>{{"202601", "en", "01/2026"},
                                            {"2025", "en", "YEAR 2025"},
                                            {"2025", "fr", "ANNÉE 2025"},
-                                           {"2026Q1", "fr", "Q1/2026"},
+                                           {"2026Q1", "fr", "T1/2026"},
                                            {"2026S2", "en", "S2/2026"}}) {
         halvern::i18n::set_lang(c.lang);
         EXPECT_EQ(region::period_label(c.period), c.label) << c.period;
@@ -339,6 +339,44 @@ TEST_F(RegionalTables, AgeBandsAddUpToAllAgesAndWeeklyLinesAreNamedByDisease) {
               "Suspected cases: Influenza-like illness");
     halvern::i18n::set_lang("fr");
     EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Syndrome_grippal", "default"}, 80), "Cas suspects : Syndrome grippal");
+}
+
+// The heads and the leading sentence name an element as the district
+// report does, whole: an English name, or the DHIS2 name as it stands, never
+// a name cut short, a half-translated one or a category's raw key.
+TEST_F(RegionalTables, HeadsAndTheLeadNameEveryColumnWholeInTheReportLanguage) {
+    Json list = Json::array();
+    const std::string consultations = "RMA2026_2.1_1.Nombre total de consultations pour maladie (toutes causes)";
+    list.push_back(district_entry(consultations, "PALU_Femmes enceintes", 9000, {{"District A", 9000}}));
+    list.push_back(district_entry(consultations, "Femmes allaitantes", 8000, {{"District A", 8000}}));
+    list.push_back(district_entry("RMA2026_9.1_3.Nombre de personnes nouvellement testées positives", "default", 700,
+                                  {{"District A", 700}}));
+    list.push_back(district_entry("RMA2026_5.1_12.Deces_Tuberculose", "default", 60, {{"District A", 60}}));
+    list.push_back(district_entry("RMA2026_9.1_8.Nombre de dossiers de patients perdus de vue retrouvés dans le mois",
+                                  "default", 50, {{"District A", 50}}));
+    struct Case {
+        std::string lang, header, lead;
+    };
+    const Case cases[] = {
+        {"en",
+         "| DISTRICT | Consultations for illness (all causes) [pregnant women] | Consultations for illness (all causes) "
+         "[Femmes allaitantes] | Persons newly tested positive | Deaths: Tuberculosis | Nombre de dossiers de patients "
+         "perdus de vue retrouvés dans le mois |",
+         "**Consultations for illness (all causes)** totalled **9,000** region-wide"},
+        {"fr",
+         "| DISTRICT | Nombre total de consultations pour maladie (toutes causes) [Femmes enceintes] | Nombre total de "
+         "consultations pour maladie (toutes causes) [Femmes allaitantes] | Nombre de personnes nouvellement testées "
+         "positives | Décès : Tuberculose | Nombre de dossiers de patients perdus de vue retrouvés dans le mois |",
+         "**Nombre total de consultations pour maladie (toutes causes)** a totalisé **9\u00A0000**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        halvern::i18n::set_lang(c.lang);
+        const region::DistrictTable table = region::district_table(list);
+        EXPECT_EQ(table.lines[0], c.header);
+        EXPECT_TRUE(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026").starts_with(c.lead))
+            << region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026");
+    }
 }
 
 TEST_F(RegionalTables, DistrictNamesEnterCellsSafely) {
@@ -511,10 +549,10 @@ TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
         {"en", "## 18. ESSENTIAL DRUGS & SUPPLIES",
          "The districts tracked **3** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
          "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale (1).",
-         "| DISTRICT | Tracer medicines out of stock | Ibuprofene 400 mg comprimé [Quantité consommée] |",
+         "| DISTRICT | Tracer medicines out of stock | Ibuprofen 400 mg tablet [quantity used] |",
          "| **REGION TOTAL** | **2** | **9,000** |"},
         {"fr", "## 18. MÉDICAMENTS ESSENTIELS & INTRANTS",
-         "Les districts ont suivi **3** médicaments traceurs nationaux en Q2/2026 (2/21 districts) ; **2** ont connu au "
+         "Les districts ont suivi **3** médicaments traceurs nationaux en T2/2026 (2/21 districts) ; **2** ont connu au "
          "moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), le moins à Ash "
          "Vale (1).",
          "| DISTRICT | Médicaments traceurs en rupture | ", "| **TOTAL RÉGION** | **2** | **9\u00A0000** |"},

@@ -498,7 +498,7 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
                                 "above the <10% target, highlighting challenges in retaining children through the full "
                                 "immunization schedule. The dropout is most severe at **A very long facility name of "
                                 "forty chars** (100%)."));
-    EXPECT_TRUE(has_line(lines, "| A very long facility name of for | \u2014 | {{R}}100% | \u2014 |"));
+    EXPECT_TRUE(has_line(lines, "| A very long facility name of forty chars | \u2014 | {{R}}100% | \u2014 |"));
 }
 
 TEST_F(HalvernImmunization, TheDropoutSentenceSpeaksOfTheRatesItFollows) {

@@ -485,7 +485,7 @@ TEST_F(HalvernMalariaSection, FacilityTable) {
                          "|---|---|---|---|---|",
                          // A facility without a tested, RDT or confirmed value
                          // has no share of it, not 0 %.
-                         "| Centre de Sante Integre de la Gr | 1,000 | — | — | — |",
+                         "| Centre de Sante Integre de la Grande Riviere \u2223 Nord | 1,000 | — | — | — |",
                          "| CSI Alpha | 50 | {{G}}946% | 25% | {{G}}10% |",
                          "| CSI Beta | 50 | {{Y}}80% | — | — |",
                          "| CMA Delta | 20 | {{G}}100% | — | — |",
@@ -496,12 +496,12 @@ TEST_F(HalvernMalariaSection, FacilityTable) {
                      }));
 }
 
-TEST_F(HalvernMalariaSection, FacilityNamesAreCutThenMadeSafe) {
+TEST_F(HalvernMalariaSection, FacilityNamesAreWholeAndMadeSafe) {
     const auto lines =
         run({row(SUSP_OLD, {{"CSI A|B", 30}, {"CSI 012345678901234567890123456|89", 25}})}, Json::object(), 1,
             "202601");
     EXPECT_EQ(holding(lines, "| CSI A\u2223B | 30 | "), 1u);
-    EXPECT_EQ(holding(lines, "| CSI 012345678901234567890123456\u2223 | 25 | "), 1u);
+    EXPECT_EQ(holding(lines, "| CSI 012345678901234567890123456\u222389 | 25 | "), 1u);
 }
 
 TEST_F(HalvernMalariaSection, FacilityTestedShareOf94Point6ShowsAsYellow95) {
