@@ -219,8 +219,8 @@ HALVERN_PATTERN(CSU_SUBSIDY_RX, ICASE, R"(Subventions et subsides de l.[ée]tat 
 HALVERN_PATTERN(ESSENTIAL_RX, EXACT, R"(RMA\d{4}_7\.5_)")
 HALVERN_PATTERN(TRACER_RX, ICASE,
                 R"(amoxicilline|paracetamol|ocytocine|sulfate de magn|ceftriaxone|metronidazole|gentamicin|)"
-                R"(r[ée]hydratation|\bzinc\b|cotrimoxazole|art[ée]m[ée]ther|lum[ée]fantrine|acide folique|\bfer\b|)"
-                R"(diazepam|salbutamol|omeprazole|ibuprofene)")
+                R"(r[ée]hydratation|(?<![^\W_])(?:zinc|fer|ACT|CTA)(?![^\W_])|cotrimoxazole|art[ée]m[ée]ther|)"
+                R"(lum[ée]fantrine|acide folique|diazepam|salbutamol|omeprazole|ibuprofene)")
 HALVERN_PATTERN(RUPTURE_CAT_RX, ICASE, "rupture")
 HALVERN_PATTERN(RUPTURE_ELEMENT_RX, ICASE, "^(.*?)_[^_]*jours de rupture")
 

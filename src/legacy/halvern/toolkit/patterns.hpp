@@ -205,7 +205,9 @@ const base::Regex& CSU_SUBSIDY_RX();  // state subsidies, either apostrophe
 
 // --- Essential drugs --------------------------------------------------------------
 const base::Regex& ESSENTIAL_RX();    // case-sensitive: block 7.5 of the RMA
-const base::Regex& TRACER_RX();       // the 18 tracer medicines; zinc and fer as whole words
+// The tracer medicines; zinc, fer and the ACT (CTA) as whole words, which an
+// underscore ends as a blank does ("SRO-Zinc_Nombre de jours de rupture").
+const base::Regex& TRACER_RX();
 const base::Regex& RUPTURE_CAT_RX();  // searched in the category name
 // Stock-out days written in the element's name under the default category
 // ("Amoxicilline_Nombre de jours de rupture"): group 1 is the drug.
