@@ -143,6 +143,7 @@ HALVERN_PATTERN(DIAB_DEATH_CAUSE_RX, ICASE, "Deces_Diab[èe]te")
 // Causes of consultation, hospitalisation and death.
 HALVERN_PATTERN(MORBIDITY_RX, EXACT, R"(RMA\d{4}_5\.1_\d+\.(Cons|Hospi|Deces)_(.+))")
 HALVERN_PATTERN(HTADEATH_RX, ICASE, "d[ée]c[èe]s d.{0,2}Urgence Hypertensive|d[ée]c[èe]s de patients hypertendus")
+HALVERN_PATTERN(HTA_DEATH_CAUSE_RX, ICASE, "Deces_(Maladies )?hypertensi|Deces_HTA")
 HALVERN_PATTERN(CARDIACDEATH_RX, ICASE, "d[ée]c[èe]s d.{0,2}insuffisance cardiaque")
 HALVERN_PATTERN(TOTALDEATH_OLD_RX, ICASE, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois")
 HALVERN_PATTERN(TOTALDEATH_NEW_RX, ICASE, "Nombre total de d[ée]c[èe]s survenus dans la fosa")

@@ -147,6 +147,8 @@ const base::Regex& DIAB_DEATH_CAUSE_RX();
 // ("Cons", "Hospi", "Deces"), group 2 the cause.
 const base::Regex& MORBIDITY_RX();
 const base::Regex& HTADEATH_RX();
+// The morbidity block's line of the hypertensive deaths HTADEATH_RX's lines count.
+const base::Regex& HTA_DEATH_CAUSE_RX();
 const base::Regex& CARDIACDEATH_RX();
 const base::Regex& TOTALDEATH_OLD_RX();
 const base::Regex& TOTALDEATH_NEW_RX();

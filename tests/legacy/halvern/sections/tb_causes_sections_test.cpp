@@ -199,7 +199,7 @@ TEST_F(HalvernTbCauses, FiguresOnePictureEach150DpiAsHighAsTheirKind) {
         {"notification trend", 2.6},
         {"consultation causes", charts::top_causes_height(10)},
         {"hospitalisation causes", charts::top_causes_height(2)},
-        {"death causes", charts::top_causes_height(5)},
+        {"death causes", charts::top_causes_height(4)},  // the hypertensive deaths of two blocks are one cause
     };
     expect_figures(built.sections, kinds);
 }
@@ -470,10 +470,11 @@ TEST_F(HalvernTbCauses, DeathsJoinTheProgrammeBlocksUnderOneName) {
         const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
         EXPECT_TRUE(lines[0].starts_with(fr ? "La première cause de décès était **Paludisme** avec **7** cas"
                                             : "The leading cause of death was **Malaria** with **7** cases"));
-        // "Hypertensive disease" of the block is not the cause "Hypertensive
-        // diseases": two rows.
-        EXPECT_TRUE(holds(lines, fr ? "| Maladies hypertensives | 2 |" : "| Hypertensive diseases | 2 |"));
-        EXPECT_TRUE(holds(lines, fr ? "| Maladie hypertensive | 1 |" : "| Hypertensive disease | 1 |"));
+        // The NCD block's deaths of hypertensive patients and the morbidity
+        // block's hypertensive diseases are one cause, one row: Alpha's 2,
+        // Beta's 1.
+        EXPECT_TRUE(holds(lines, fr ? "| Maladies hypertensives | 3 |" : "| Hypertensive diseases | 3 |"));
+        EXPECT_FALSE(holds(lines, fr ? "| Maladie hypertensive |" : "| Hypertensive disease |"));
         // 40 recorded against 10 attributed.
         EXPECT_TRUE(holds(lines, fr ? nb("seuls 25,0_% ont été attribués") : "only 25.0% were attributed"));
     }
