@@ -117,11 +117,19 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
     const double last = hist.back().second;
     const std::string y0 = std::to_string(hist.front().first);
     const std::string y1 = std::to_string(hist.back().first);
+    std::vector<std::string> labels;
+    std::vector<double> vals;
+    for (const auto& [y, rate] : hist) {
+        labels.push_back(std::to_string(y));
+        vals.push_back(rate);
+    }
     const bool declining = last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
-    const std::string word = declining            ? T("steadily decreased", "a baissé régulièrement")
-                             : last > first * 1.15 ? T("increased", "a augmenté")
-                                                   : T("remained stable", "est resté stable");
+    // "Steadily" only for a fall at every step.
+    const std::string word = !declining                         ? last > first * 1.15 ? T("increased", "a augmenté")
+                                                                                      : T("remained stable", "est resté stable")
+                             : course_of(vals) == Course::falling ? T("steadily decreased", "a baissé régulièrement")
+                                                                  : T("decreased", "a baissé");
     out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +
                         " to " + fnum(last, 1) + " in " + y1 +
                         (declining ? " — a decline that may reflect improved control or under-diagnosis, warranting a "
@@ -132,12 +140,6 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
                         (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
                                      "justifiant une revue de la recherche active des cas."
                                    : ".")));
-    std::vector<std::string> labels;
-    std::vector<double> vals;
-    for (const auto& [y, rate] : hist) {
-        labels.push_back(std::to_string(y));
-        vals.push_back(rate);
-    }
     add_figure(figs, out,
                T("TB yearly case notification rate, " + y0 + "–" + y1,
                  "Taux annuel de notification des cas de TB, " + y0 + "–" + y1),

@@ -1,8 +1,10 @@
 #include "legacy/halvern/toolkit/builder_support.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/error.hpp"
+#include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -32,6 +34,41 @@ double period_target(const Json& dpop, std::string_view band, int months) {
     const auto at = dpop.find(std::string(band));
     if (at == dpop.end() || !at->is_number()) return 0;
     return at->get<double>() * months / 12.0;
+}
+
+Course course_of(const std::vector<double>& values) {
+    bool down = values.size() > 1, up = values.size() > 1;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        down = down && values[i] < values[i - 1];
+        up = up && values[i] > values[i - 1];
+    }
+    return down ? Course::falling : up ? Course::rising : Course::uneven;
+}
+
+std::string target_jump_sentence(const std::vector<YearCoverage>& years) {
+    // A population grows by a few percent a year: a larger change is the
+    // denominator's, and moves the coverage by itself.
+    constexpr double JUMP = 0.10;
+    std::size_t at = 0;
+    double largest = JUMP;
+    for (std::size_t i = 1; i < years.size(); ++i) {
+        if (!(years[i - 1].target > 0)) continue;
+        const double change = std::fabs(years[i].target / years[i - 1].target - 1.0);
+        if (change > largest) {
+            largest = change;
+            at = i;
+        }
+    }
+    if (at == 0) return "";
+    const YearCoverage &from = years[at - 1], &to = years[at];
+    const double change = 100.0 * (to.target / from.target - 1.0);
+    const std::string signed_change = (change > 0 ? "+" : "") + i18n::fpct(change, 0);
+    return i18n::T(" The coverage's denominator jumps between " + from.label + " and " + to.label + ": the target population goes "
+                       "from " + fmt(from.target) + " to " + fmt(to.target) + " (" + signed_change +
+                       "), which by itself moves the coverage.",
+                   " Le dénominateur de la couverture fait un saut entre " + from.label + " et " + to.label +
+                       " : la population cible passe de " + fmt(from.target) + " à " + fmt(to.target) + " (" +
+                       signed_change + "), ce qui à lui seul fait varier la couverture.");
 }
 
 std::string paragraph(const std::vector<std::string>& sentences) {

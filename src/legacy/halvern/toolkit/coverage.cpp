@@ -124,6 +124,15 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
                                                             std::string_view band,
                                                             std::optional<std::string_view> period, int span) {
     std::vector<std::pair<std::string, double>> out;
+    for (YearCoverage& year : yearly_coverage_rows(district_file, rx, band, period, span))
+        out.emplace_back(std::move(year.label), year.coverage);
+    return out;
+}
+
+std::vector<YearCoverage> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                               std::string_view band, std::optional<std::string_view> period,
+                                               int span) {
+    std::vector<YearCoverage> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
     for (std::size_t i = 0; i < 4; ++i)
@@ -147,7 +156,7 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
         const double count = sum(facility_totals_rx(indicators(*doc), rx));
         if (count == 0) continue;
         const std::string label = suffix.empty() ? std::to_string(y) : suffix + " " + std::to_string(y);
-        out.emplace_back(label, 100.0 * count / (*den * fraction));
+        out.push_back({label, 100.0 * count / (*den * fraction), *den});
     }
     return out;
 }

@@ -354,23 +354,31 @@ TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
     auto lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, "The TB notification rate has **remained stable** from 130.0 per 100,000 in 2022 to "
                              "120.0 in 2026."));
-    // At exactly 0.85 and 1.15 times the first year's rate: stable.
+    // At exactly 0.85 and 1.15 times the first year's rate: stable. A
+    // decrease is steady only when every year falls: 2023 and 2024 keep
+    // the first call's 125 and 120 until a case writes its own.
     struct Case {
         std::vector<double> treated;
+        const char* lang;
         const char* sentence;
     };
     const Case cases[] = {
-        {{40, 0, 0, 38, 8.5}, "**remained stable** from 40.0 per 100,000 in 2022 to 34.0 in 2026."},
-        {{40, 0, 0, 38, 8.4}, "**steadily decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
-        {{40, 0, 0, 38, 11.5}, "**remained stable** from 40.0 per 100,000 in 2022 to 46.0 in 2026."},
-        {{40, 0, 0, 38, 11.6}, "**increased** from 40.0 per 100,000 in 2022 to 46.4 in 2026."},
+        {{40, 0, 0, 38, 8.5}, "en", "**remained stable** from 40.0 per 100,000 in 2022 to 34.0 in 2026."},
+        {{40, 0, 0, 38, 8.4}, "en", "**decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
+        {{40, 0, 0, 38, 8.4}, "fr", "**a baissé** de 40,0 pour 100 000 en 2022 à 33,6 en 2026 — une baisse"},
+        {{40, 0, 0, 38, 11.5}, "en", "**remained stable** from 40.0 per 100,000 in 2022 to 46.0 in 2026."},
+        {{40, 0, 0, 38, 11.6}, "en", "**increased** from 40.0 per 100,000 in 2022 to 46.4 in 2026."},
+        {{40, 39, 38, 37, 8.4}, "en", "**steadily decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
+        {{40, 39, 38, 37, 8.4}, "fr", "**a baissé régulièrement** de 40,0 pour 100 000 en 2022 à 33,6 en 2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
         years(c.treated);
         lines = tb(tb_quarter());
-        EXPECT_TRUE(holds(lines, c.sentence));
+        EXPECT_TRUE(holds(lines, nb(c.sentence))) << text_of(lines);
     }
+    i18n::set_lang("en");
     // Years 2022, 2024 and 2026 usable: three points.
     years({150, 0, 140, 0, 35});
     report::Figures figs("District_Dunor", "2026Q1");
