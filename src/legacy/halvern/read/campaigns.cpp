@@ -81,9 +81,8 @@ std::vector<Campaign> load(const std::string& district, const std::string& perio
     std::vector<Campaign> out;
     for (const CampaignDataset& campaign : CAMPAIGN_DATASETS) {
         const base::Regex pattern(campaign.pattern, base::Regex::IGNORECASE);
-        const std::optional<base::Regex> except =
-            campaign.except.empty() ? std::nullopt
-                                    : std::optional<base::Regex>(std::in_place, campaign.except, base::Regex::IGNORECASE);
+        std::optional<base::Regex> except;
+        if (!campaign.except.empty()) except.emplace(campaign.except, base::Regex::IGNORECASE);
         std::vector<ElementRow> rows;
         bool year_export = false;
         for (const auto& [name, acc] : elements)

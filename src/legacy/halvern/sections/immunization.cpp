@@ -388,10 +388,11 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
     const bool uneven = last < 0.9 * first ? course != Course::falling
                         : last > 1.1 * first ? course != Course::rising
                                              : !flat;
-    const std::string shows = uneven                ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
-                              : last < 0.9 * first ? T("shows **a consistent decline**", "montre **une baisse constante**")
-                              : last > 1.1 * first ? T("shows **an improvement**", "montre **une amélioration**")
-                                                   : T("shows **a plateau**", "montre **un plateau**");
+    const std::string shows =
+        uneven               ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
+        : last < 0.9 * first ? T("shows **a consistent decline**", "montre **une baisse constante**")
+        : last > 1.1 * first ? T("shows **an improvement**", "montre **une amélioration**")
+                             : T("shows **a plateau**", "montre **un plateau**");
     const std::string span = uneven ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
                                         " ; au plus bas " + fpct(*low, 0) + ", au plus haut " + fpct(*high, 0))
                                     : "";
@@ -400,7 +401,8 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
                           "), underlining the need for sustained routine immunization efforts.",
                       "En comparant la même période entre les années (" + from + "–" + to +
                           "), la couverture des traceurs " + shows + " (Penta 3 : " + fpct(first, 0) + " → " +
-                          fpct(last, 0) + span + "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
+                          fpct(last, 0) + span +
+                          "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
                       target_jump_sentence(p3_years));
     s.out.push_back(figs.md(T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
                               "Couverture des vaccins traceurs — même période comparée entre années, " + from + " à " +

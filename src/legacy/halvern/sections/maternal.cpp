@@ -97,10 +97,10 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
             const auto high = std::max_element(vals.begin(), vals.end());
             const std::string& high_label = labels[static_cast<std::size_t>(high - vals.begin())];
             const bool rose_first = high != vals.begin();
-            para += T(" Coverage has fallen against " + first + " (" + arrow + ")" +
-                          (rose_first ? ", after a high of " + fpct(*high) + " in " + high_label : std::string()) + ".",
-                      " La couverture a baissé par rapport à " + first + " (" + arrow + ")" +
-                          (rose_first ? ", après un pic à " + fpct(*high) + " en " + high_label : std::string()) + ".");
+            const std::string peak_en = rose_first ? ", after a high of " + fpct(*high) + " in " + high_label : "";
+            const std::string peak_fr = rose_first ? ", après un pic à " + fpct(*high) + " en " + high_label : "";
+            para += T(" Coverage has fallen against " + first + " (" + arrow + ")" + peak_en + ".",
+                      " La couverture a baissé par rapport à " + first + " (" + arrow + ")" + peak_fr + ".");
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");

@@ -126,8 +126,8 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
     const bool declining = last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
     // "Steadily" only for a fall at every step.
-    const std::string word = !declining                         ? last > first * 1.15 ? T("increased", "a augmenté")
-                                                                                      : T("remained stable", "est resté stable")
+    const std::string word = last > first * 1.15 ? T("increased", "a augmenté")
+                             : !declining        ? T("remained stable", "est resté stable")
                              : course_of(vals) == Course::falling ? T("steadily decreased", "a baissé régulièrement")
                                                                   : T("decreased", "a baissé");
     out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +

@@ -63,9 +63,9 @@ std::string target_jump_sentence(const std::vector<YearCoverage>& years) {
     const YearCoverage &from = years[at - 1], &to = years[at];
     const double change = 100.0 * (to.target / from.target - 1.0);
     const std::string signed_change = (change > 0 ? "+" : "") + i18n::fpct(change, 0);
-    return i18n::T(" The coverage's denominator jumps between " + from.label + " and " + to.label + ": the target population goes "
-                       "from " + fmt(from.target) + " to " + fmt(to.target) + " (" + signed_change +
-                       "), which by itself moves the coverage.",
+    return i18n::T(" The coverage's denominator jumps between " + from.label + " and " + to.label +
+                       ": the target population goes from " + fmt(from.target) + " to " + fmt(to.target) + " (" +
+                       signed_change + "), which by itself moves the coverage.",
                    " Le dénominateur de la couverture fait un saut entre " + from.label + " et " + to.label +
                        " : la population cible passe de " + fmt(from.target) + " à " + fmt(to.target) + " (" +
                        signed_change + "), ce qui à lui seul fait varier la couverture.");

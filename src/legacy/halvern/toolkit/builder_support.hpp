@@ -32,9 +32,9 @@ double period_target(const Json& dpop, std::string_view band, int months);
 enum class Course { falling, rising, uneven };
 Course course_of(const std::vector<double>& values);
 
-// " The coverage's denominator jumps between <year> and <year>: ..." (with its leading
-// blank) naming the largest change of the target between two consecutive
-// years of `years` when it is more than a tenth; "" when none is.
+// " The coverage's denominator jumps between <year> and <year>: ..." (with
+// its leading blank) naming the largest change of the target between two
+// consecutive years of `years` when it is more than a tenth; "" when none is.
 std::string target_jump_sentence(const std::vector<YearCoverage>& years);
 
 // The sum over the facilities of the indicators whose names match `rx`.
