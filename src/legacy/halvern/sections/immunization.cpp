@@ -348,20 +348,16 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
 
     base::OrderedMap<std::vector<double>> multi;
     std::optional<std::vector<std::string>> years;
-    std::vector<YearCoverage> p3_years;
+    std::vector<YearFigure> p3_years;
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
         auto hist = yearly_coverage_rows(s.dfile, compiled(a.pat), a.band, period);
         if (hist.size() < 3) continue;
         std::vector<std::string> labels;
-        std::vector<double> values;
-        for (const auto& year : hist) {
-            labels.push_back(year.label);
-            values.push_back(year.coverage);
-        }
+        for (const auto& year : hist) labels.push_back(year.label);
         if (years && *years != labels) return;
         years = std::move(labels);
-        multi.set(std::string(tracer), std::move(values));
+        multi.set(std::string(tracer), values_of(hist));
         if (tracer == "Penta 3") p3_years = std::move(hist);
     }
     const std::vector<double>* p3 = multi.find("Penta 3");
@@ -403,7 +399,7 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
                           "), la couverture des traceurs " + shows + " (Penta 3 : " + fpct(first, 0) + " → " +
                           fpct(last, 0) + span +
                           "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
-                      target_jump_sentence(p3_years));
+                      target_jump_sentence(p3_years, "the coverage", "la couverture"));
     s.out.push_back(figs.md(T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
                               "Couverture des vaccins traceurs — même période comparée entre années, " + from + " à " +
                                   to)));

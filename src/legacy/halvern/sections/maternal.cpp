@@ -79,11 +79,8 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
     const auto hist = yearly_coverage_rows(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
-        std::vector<double> vals;
-        for (const auto& year : hist) {
-            labels.push_back(year.label);
-            vals.push_back(year.coverage);
-        }
+        for (const auto& year : hist) labels.push_back(year.label);
+        const std::vector<double> vals = values_of(hist);
         const std::string& first = labels.front();
         const std::string& last = labels.back();
         const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
@@ -104,7 +101,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        para += target_jump_sentence(hist);
+        para += target_jump_sentence(hist, "the coverage", "la couverture");
         Lines figure;
         const bool drawn =
             add_figure(figs, figure,

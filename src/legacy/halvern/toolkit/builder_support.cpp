@@ -45,7 +45,15 @@ Course course_of(const std::vector<double>& values) {
     return down ? Course::falling : up ? Course::rising : Course::uneven;
 }
 
-std::string target_jump_sentence(const std::vector<YearCoverage>& years) {
+std::vector<double> values_of(const std::vector<YearFigure>& years) {
+    std::vector<double> out;
+    out.reserve(years.size());
+    for (const YearFigure& year : years) out.push_back(year.value);
+    return out;
+}
+
+std::string target_jump_sentence(const std::vector<YearFigure>& years, std::string_view figure_en,
+                                 std::string_view figure_fr) {
     // A population grows by a few percent a year: a larger change is the
     // denominator's, and moves the coverage by itself.
     constexpr double JUMP = 0.10;
@@ -60,15 +68,19 @@ std::string target_jump_sentence(const std::vector<YearCoverage>& years) {
         }
     }
     if (at == 0) return "";
-    const YearCoverage &from = years[at - 1], &to = years[at];
+    const YearFigure &from = years[at - 1], &to = years[at];
     const double change = 100.0 * (to.target / from.target - 1.0);
     const std::string signed_change = (change > 0 ? "+" : "") + i18n::fpct(change, 0);
-    return i18n::T(" The coverage's denominator jumps between " + from.label + " and " + to.label +
-                       ": the target population goes from " + fmt(from.target) + " to " + fmt(to.target) + " (" +
-                       signed_change + "), which by itself moves the coverage.",
-                   " Le dénominateur de la couverture fait un saut entre " + from.label + " et " + to.label +
-                       " : la population cible passe de " + fmt(from.target) + " à " + fmt(to.target) + " (" +
-                       signed_change + "), ce qui à lui seul fait varier la couverture.");
+    // A larger denominator lowers the figure, a smaller one raises it.
+    const bool grows = change > 0;
+    return i18n::T(" The denominator jumps between " + from.label + " and " + to.label +
+                       ": the reference population goes from " + fmt(from.target) + " to " + fmt(to.target) + " (" +
+                       signed_change + "), which by itself " + (grows ? "lowers " : "raises ") +
+                       std::string(figure_en) + ".",
+                   " Le dénominateur fait un saut entre " + from.label + " et " + to.label +
+                       " : la population de référence passe de " + fmt(from.target) + " à " + fmt(to.target) +
+                       " (" + signed_change + "), ce qui à lui seul fait " + (grows ? "baisser " : "monter ") +
+                       std::string(figure_fr) + ".");
 }
 
 std::string paragraph(const std::vector<std::string>& sentences) {

@@ -124,15 +124,15 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
                                                             std::string_view band,
                                                             std::optional<std::string_view> period, int span) {
     std::vector<std::pair<std::string, double>> out;
-    for (YearCoverage& year : yearly_coverage_rows(district_file, rx, band, period, span))
-        out.emplace_back(std::move(year.label), year.coverage);
+    for (YearFigure& year : yearly_coverage_rows(district_file, rx, band, period, span))
+        out.emplace_back(std::move(year.label), year.value);
     return out;
 }
 
-std::vector<YearCoverage> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
-                                               std::string_view band, std::optional<std::string_view> period,
-                                               int span) {
-    std::vector<YearCoverage> out;
+std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                             std::string_view band, std::optional<std::string_view> period,
+                                             int span) {
+    std::vector<YearFigure> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
     for (std::size_t i = 0; i < 4; ++i)

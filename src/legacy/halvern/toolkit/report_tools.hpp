@@ -273,17 +273,17 @@ struct CoverageItem {
 // `dpop` is a band map (JSON object; null or empty gives no item).
 std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months);
 
-// One year of a yearly_coverage series with its denominator: the band's
-// population of that year, before the months' share.
-struct YearCoverage {
+// One year of a series across years: its figure and the population it was
+// counted against (the year's, before any share of the months).
+struct YearFigure {
     std::string label;
-    double coverage = 0;
+    double value = 0;
     double target = 0;
 };
 // The years of yearly_coverage with their targets, in the same order.
-std::vector<YearCoverage> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
-                                               std::string_view band, std::optional<std::string_view> period,
-                                               int span = 5);
+std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                             std::string_view band, std::optional<std::string_view> period,
+                                             int span = 5);
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of

@@ -459,11 +459,11 @@ TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
         {{80, 82, 79, 81, 80}, 0, "en", "tracer coverage shows **a plateau** (Penta 3: 80% \u2192 80%)"},
         // The last year's target jumps: the sentence says so.
         {{118, 120, 125, 126, 89}, 20000, "en",
-         "immunization efforts. The coverage's denominator jumps between 03 2025 and 03 2026: the target population "
-         "goes from 12,000 to 20,000 (+67%), which by itself moves the coverage."},
+         "immunization efforts. The denominator jumps between 03 2025 and 03 2026: the reference population goes "
+         "from 12,000 to 20,000 (+67%), which by itself lowers the coverage."},
         {{118, 120, 125, 126, 89}, 20000, "fr",
-         nb("vaccination de routine. Le dénominateur de la couverture fait un saut entre 03 2025 et 03 2026 : la "
-            "population cible passe de 12_000 à 20_000 (+67_%), ce qui à lui seul fait varier la couverture.")},
+         nb("vaccination de routine. Le dénominateur fait un saut entre 03 2025 et 03 2026 : la population de "
+            "référence passe de 12_000 à 20_000 (+67_%), ce qui à lui seul fait baisser la couverture.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

@@ -390,6 +390,30 @@ TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
     EXPECT_EQ(figs.n, 2);
 }
 
+TEST_F(HalvernTbCauses, APopulationThatJumpsIsNamedBesideTheRate) {
+    // 40 patients a year against 100,000, then 2026's 10 of three months
+    // against 160,000: the rate falls to 25.0, its population's jump with it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "The TB notification rate has **decreased** from 40.0 per 100,000 in 2022 to 25.0 in 2026 — a decline "
+               "that may reflect improved control or under-diagnosis, warranting a review of active case finding. The "
+               "denominator jumps between 2025 and 2026: the reference population goes from 100,000 to 160,000 "
+               "(+60%), which by itself lowers the rate."},
+        {"fr", nb("Le taux de notification de la TB **a baissé** de 40,0 pour 100 000 en 2022 à 25,0 en 2026 — une "
+                  "baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, justifiant une revue de la "
+                  "recherche active des cas. Le dénominateur fait un saut entre 2025 et 2026 : la population de "
+                  "référence passe de 100_000 à 160_000 (+60_%), ce qui à lui seul fait baisser le taux.")},
+    };
+    for (const auto& [lang, sentence] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        years({40, 40, 40, 40, 10});
+        denominators(2026, bands({{TOTPOP, 160000}}));
+        const auto lines = tb(tb_quarter());
+        EXPECT_TRUE(holds(lines, sentence)) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
     years({150, 0, 0, 0, 35});
     EXPECT_FALSE(holds(tb(tb_quarter()), "notification rate has"));
