@@ -33,8 +33,11 @@ const DirectDeathCause DIRECT_DEATH_CAUSES[] = {
     {"Neonatal (first 24h)", "Néonatal (24 premières heures)",
      [](const Entries& ind) { return totals_rx_all(ind, NEODEATH24_RX()); }, nullptr},
     {"Tuberculosis", "Tuberculose", tb_deaths, TB_DEATH_CAUSE_RX},
-    {"Hypertensive disease", "Maladie hypertensive", [](const Entries& ind) { return totals_rx_all(ind, HTADEATH_RX()); },
-     nullptr},
+    {"Hypertensive disease", "Maladie hypertensive",
+     [](const Entries& ind) {
+         return fac_max(totals_rx_all(ind, HTADEATH_RX()), totals_rx_all(ind, HTA_DEATH_CAUSE_RX()));
+     },
+     HTA_DEATH_CAUSE_RX},
     {"Heart failure", "Insuffisance cardiaque",
      [](const Entries& ind) { return totals_rx_all(ind, CARDIACDEATH_RX()); }, nullptr},
     {"Diabetes", "Diabète", diabetes_deaths, DIAB_DEATH_CAUSE_RX},

@@ -76,25 +76,32 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
-    const auto hist = yearly_coverage(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
+    const auto hist = yearly_coverage_rows(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
-        std::vector<double> vals;
-        for (const auto& [label, value] : hist) {
-            labels.push_back(label);
-            vals.push_back(value);
-        }
+        for (const auto& year : hist) labels.push_back(year.label);
+        const std::vector<double> vals = values_of(hist);
         const std::string& first = labels.front();
         const std::string& last = labels.back();
         const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
-        const double lowest = *std::min_element(vals.begin(), vals.end());
-        if (vals.back() < vals.front() && vals.back() <= lowest + 0.000000001)
+        // "Steadily" only for a fall at every step; otherwise the last year
+        // against the first, and the high in between.
+        if (course_of(vals) == Course::falling)
             para += T(
                 " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
                 " La couverture en CPN4 baisse régulièrement dans le district depuis " + first + " (" + arrow + ").");
-        else if (vals.back() > vals.front())
+        else if (vals.back() < vals.front()) {
+            const auto high = std::max_element(vals.begin(), vals.end());
+            const std::string& high_label = labels[static_cast<std::size_t>(high - vals.begin())];
+            const bool rose_first = high != vals.begin();
+            const std::string peak_en = rose_first ? ", after a high of " + fpct(*high) + " in " + high_label : "";
+            const std::string peak_fr = rose_first ? ", après un pic à " + fpct(*high) + " en " + high_label : "";
+            para += T(" Coverage has fallen against " + first + " (" + arrow + ")" + peak_en + ".",
+                      " La couverture a baissé par rapport à " + first + " (" + arrow + ")" + peak_fr + ".");
+        } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
+        para += target_jump_sentence(hist, "the coverage", "la couverture");
         Lines figure;
         const bool drawn =
             add_figure(figs, figure,

@@ -52,8 +52,8 @@ double tb_months_merged(const Json& ydoc) {
 // own yearly document, a denominators file, a population and notifications.
 // A year still in progress merged fewer months: its count is annualised by
 // 12 over the months it holds, so that it compares with the full years.
-std::vector<std::pair<int, double>> tb_yearly_rates(const std::string& dfile, int year) {
-    std::vector<std::pair<int, double>> hist;
+std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year) {
+    std::vector<YearFigure> hist;
     for (int y = year - 4; y <= year; ++y) {
         const std::string code = std::to_string(y);
         const auto ydoc = load(dfile, code);
@@ -70,7 +70,7 @@ std::vector<std::pair<int, double>> tb_yearly_rates(const std::string& dfile, in
         }
         const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
         if (ypop == 0 || yt == 0) continue;
-        hist.emplace_back(y, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop);
+        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop});
     }
     return hist;
 }
@@ -112,16 +112,21 @@ std::string tb_cascade_paragraph(double screened, double presum, double labtest,
 }
 
 // The trend sentence and figure over the kept years (three or more).
-void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Lines& out) {
-    const double first = hist.front().second;
-    const double last = hist.back().second;
-    const std::string y0 = std::to_string(hist.front().first);
-    const std::string y1 = std::to_string(hist.back().first);
+void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
+    const double first = hist.front().value;
+    const double last = hist.back().value;
+    const std::string& y0 = hist.front().label;
+    const std::string& y1 = hist.back().label;
+    std::vector<std::string> labels;
+    for (const auto& year : hist) labels.push_back(year.label);
+    const std::vector<double> vals = values_of(hist);
     const bool declining = last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
-    const std::string word = declining            ? T("steadily decreased", "a baissé régulièrement")
-                             : last > first * 1.15 ? T("increased", "a augmenté")
-                                                   : T("remained stable", "est resté stable");
+    // "Steadily" only for a fall at every step.
+    const std::string word = last > first * 1.15 ? T("increased", "a augmenté")
+                             : !declining        ? T("remained stable", "est resté stable")
+                             : course_of(vals) == Course::falling ? T("steadily decreased", "a baissé régulièrement")
+                                                                  : T("decreased", "a baissé");
     out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +
                         " to " + fnum(last, 1) + " in " + y1 +
                         (declining ? " — a decline that may reflect improved control or under-diagnosis, warranting a "
@@ -131,13 +136,8 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
                         y0 + " à " + fnum(last, 1) + " en " + y1 +
                         (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
                                      "justifiant une revue de la recherche active des cas."
-                                   : ".")));
-    std::vector<std::string> labels;
-    std::vector<double> vals;
-    for (const auto& [y, rate] : hist) {
-        labels.push_back(std::to_string(y));
-        vals.push_back(rate);
-    }
+                                   : ".")) +
+                    target_jump_sentence(hist, "the rate", "le taux"));
     add_figure(figs, out,
                T("TB yearly case notification rate, " + y0 + "–" + y1,
                  "Taux annuel de notification des cas de TB, " + y0 + "–" + y1),

@@ -26,6 +26,22 @@ const std::string& first_smallest_key(const FacilityMap& map);
 // band x months / 12, unrounded; 0 when the band is absent or not a number.
 double period_target(const Json& dpop, std::string_view band, int months);
 
+// How a series goes from one value to the next: down at every step, up at
+// every step, or neither (also for fewer than two values). A trend word
+// ("steadily", "consistent") is for the first two only.
+enum class Course { falling, rising, uneven };
+Course course_of(const std::vector<double>& values);
+// The values of the years, in their order.
+std::vector<double> values_of(const std::vector<YearFigure>& years);
+
+// " The denominator jumps between <year> and <year>: ..." (with its leading
+// blank) naming the largest change of the target between two consecutive
+// years of `years` when it is more than a tenth, and which way it moves the
+// figure (`figure`: "the coverage", "the rate" and their French twins); ""
+// when no change is that large.
+std::string target_jump_sentence(const std::vector<YearFigure>& years, std::string_view figure_en,
+                                 std::string_view figure_fr);
+
 // The sum over the facilities of the indicators whose names match `rx`.
 double rows_total(const Json& rows, const base::Regex& rx);
 // The same over every matching element, their values added.

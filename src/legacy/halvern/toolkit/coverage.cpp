@@ -154,6 +154,15 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
                                                             std::string_view band,
                                                             std::optional<std::string_view> period, int span) {
     std::vector<std::pair<std::string, double>> out;
+    for (YearFigure& year : yearly_coverage_rows(district_file, rx, band, period, span))
+        out.emplace_back(std::move(year.label), year.value);
+    return out;
+}
+
+std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                             std::string_view band, std::optional<std::string_view> period,
+                                             int span) {
+    std::vector<YearFigure> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
     for (std::size_t i = 0; i < 4; ++i)
@@ -177,7 +186,7 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
         const double count = sum(facility_totals_rx(target_rows(indicators(*doc), band), rx));
         if (count == 0) continue;
         const std::string label = suffix.empty() ? std::to_string(y) : part_of_year(suffix) + " " + std::to_string(y);
-        out.emplace_back(label, 100.0 * count / (*den * fraction));
+        out.push_back({label, 100.0 * count / (*den * fraction), *den});
     }
     return out;
 }

@@ -40,7 +40,7 @@ std::size_t first_largest(const Items& items, const ValueOf& value_of) {
 }
 
 const base::Regex& prefix_rx() {
-    static const base::Regex rx{R"(^(RMA\d{4}|MAPE\d*|VURU|PNLT|CNLS|Cnls|CSU|GAS_PEV)[_ ]?[\d._]*\.?)"};
+    static const base::Regex rx{R"(^(RMA\d{4}|CAMP\d{4}|MAPE\d*|VURU|PNLT|CNLS|Cnls|CSU|GAS_PEV)[_ ]?[\d._]*\.?)"};
     return rx;
 }
 

@@ -143,6 +143,7 @@ HALVERN_PATTERN(DIAB_DEATH_CAUSE_RX, ICASE, "Deces_Diab[èe]te")
 // Causes of consultation, hospitalisation and death.
 HALVERN_PATTERN(MORBIDITY_RX, EXACT, R"(RMA\d{4}_5\.1_\d+\.(Cons|Hospi|Deces)_(.+))")
 HALVERN_PATTERN(HTADEATH_RX, ICASE, "d[ée]c[èe]s d.{0,2}Urgence Hypertensive|d[ée]c[èe]s de patients hypertendus")
+HALVERN_PATTERN(HTA_DEATH_CAUSE_RX, ICASE, "Deces_(Maladies )?hypertensi|Deces_HTA")
 HALVERN_PATTERN(CARDIACDEATH_RX, ICASE, "d[ée]c[èe]s d.{0,2}insuffisance cardiaque")
 HALVERN_PATTERN(TOTALDEATH_OLD_RX, ICASE, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois")
 HALVERN_PATTERN(TOTALDEATH_NEW_RX, ICASE, "Nombre total de d[ée]c[èe]s survenus dans la fosa")
@@ -221,8 +222,8 @@ HALVERN_PATTERN(CSU_SUBSIDY_RX, ICASE, R"(Subventions et subsides de l.[ée]tat 
 HALVERN_PATTERN(ESSENTIAL_RX, EXACT, R"(RMA\d{4}_7\.5_)")
 HALVERN_PATTERN(TRACER_RX, ICASE,
                 R"(amoxicilline|paracetamol|ocytocine|sulfate de magn|ceftriaxone|metronidazole|gentamicin|)"
-                R"(r[ée]hydratation|\bzinc\b|cotrimoxazole|art[ée]m[ée]ther|lum[ée]fantrine|acide folique|\bfer\b|)"
-                R"(diazepam|salbutamol|omeprazole|ibuprofene)")
+                R"(r[ée]hydratation|(?<![^\W_])(?:zinc|fer|ACT|CTA)(?![^\W_])|cotrimoxazole|art[ée]m[ée]ther|)"
+                R"(lum[ée]fantrine|acide folique|diazepam|salbutamol|omeprazole|ibuprofene)")
 HALVERN_PATTERN(RUPTURE_CAT_RX, ICASE, "rupture")
 HALVERN_PATTERN(RUPTURE_ELEMENT_RX, ICASE, "^(.*?)_[^_]*jours de rupture")
 

@@ -147,6 +147,8 @@ const base::Regex& DIAB_DEATH_CAUSE_RX();
 // ("Cons", "Hospi", "Deces"), group 2 the cause.
 const base::Regex& MORBIDITY_RX();
 const base::Regex& HTADEATH_RX();
+// The morbidity block's line of the hypertensive deaths HTADEATH_RX's lines count.
+const base::Regex& HTA_DEATH_CAUSE_RX();
 const base::Regex& CARDIACDEATH_RX();
 const base::Regex& TOTALDEATH_OLD_RX();
 const base::Regex& TOTALDEATH_NEW_RX();
@@ -212,7 +214,9 @@ const base::Regex& CSU_SUBSIDY_RX();  // state subsidies, either apostrophe
 
 // --- Essential drugs --------------------------------------------------------------
 const base::Regex& ESSENTIAL_RX();    // case-sensitive: block 7.5 of the RMA
-const base::Regex& TRACER_RX();       // the 18 tracer medicines; zinc and fer as whole words
+// The tracer medicines; zinc, fer and the ACT (CTA) as whole words, which an
+// underscore ends as a blank does ("SRO-Zinc_Nombre de jours de rupture").
+const base::Regex& TRACER_RX();
 const base::Regex& RUPTURE_CAT_RX();  // searched in the category name
 // Stock-out days written in the element's name under the default category
 // ("Amoxicilline_Nombre de jours de rupture"): group 1 is the drug.

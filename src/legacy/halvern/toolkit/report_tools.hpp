@@ -283,6 +283,17 @@ struct CoverageItem {
 // `dpop` is a band map (JSON object; null or empty gives no item).
 std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months);
 
+// One year of a series across years: its figure and the population it was
+// counted against (the year's, before any share of the months).
+struct YearFigure {
+    std::string label;
+    double value = 0;
+    double target = 0;
+};
+// The years of yearly_coverage with their targets, in the same order.
+std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                             std::string_view band, std::optional<std::string_view> period,
+                                             int span = 5);
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of

@@ -184,11 +184,15 @@ TEST_F(RegionalReport, RunningTwiceReplacesTheFile) {
 
 TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {
     // Dunor's quarter export and Ash Vale's year export, as the district
-    // reports read them: the bed-net campaign's two rows and the trachoma
-    // campaign, by district, a dash where a district has none.
-    catalogue({{"milda", "CAMP_MILDA distribuées"}, {"tra", "MTN_TRA Personnes traitées"}});
+    // reports read them: the bed-net campaign's two rows, each from its own
+    // lines, and the trachoma campaign, by district, a dash where a district
+    // has none.
+    catalogue({{"milda", "CAMP_MILDA distribuées"},
+               {"census", "CAMP2026_1.Ménages dénombrés lors du recensement"},
+               {"tra", "MTN_TRA Personnes traitées"}});
     const std::string header = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
-    write("2026Q1/CAMP_2026Q1_Dunor.csv", header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\n");
+    write("2026Q1/CAMP_2026Q1_Dunor.csv",
+          header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\ncensus,2026Q1,ou1,coc1,450,\n");
     write("2026/CAMP_2026_Ash_Vale.csv", header + "tra,2026,ou9,coc1,75,\n");
     const std::vector<std::string> lines = build("2026Q1", "2025Q4", "en");
     const auto at = std::find(lines.begin(), lines.end(), "## 7b. SUPPLEMENTARY HEALTH CAMPAIGNS");
@@ -203,8 +207,8 @@ TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {
                            "MDA \u2014 Trachoma |",
                            "|---|---|---|---|",
                            "| Ash Vale | \u2014 | \u2014 | 75 |",
-                           "| Dunor | 2,000 | 2,000 | \u2014 |",
-                           "| **REGION TOTAL** | **2,000** | **2,000** | **75** |",
+                           "| Dunor | 2,000 | 450 | \u2014 |",
+                           "| **REGION TOTAL** | **2,000** | **450** | **75** |",
                        }));
 }
 
@@ -769,5 +773,30 @@ TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonth
                                            : "| DISTRICT | Loans received | Dépenses de personnel | Previous-month balance |");
         EXPECT_TRUE(table[2].starts_with("| Ash Vale |") && table[2].ends_with(" | 50 |")) << table[2];
         EXPECT_TRUE(table[3].starts_with("| Dunor |") && table[3].ends_with(" | 700 |")) << table[3];
+    }
+}
+
+TEST_F(RegionalReport, TheActAndOrsZincStockOutLinesCountAmongTheTracerMedicines) {
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry("RMA2026_7.5_1.ACT_Nombre de jours de rupture", {{dunor, 25}, {ash, 4}}),
+                        region_entry("RMA2026_7.5_3.SRO-Zinc_Nombre de jours de rupture", {{dunor, 7}, {ash, 0}})},
+                       3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced "
+               "at least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in "
+               "Ash Vale (1)."},
+        {"fr", "Les districts ont suivi **2** médicaments traceurs nationaux en Q2/2026 (2/21 districts) ; **2** ont "
+               "connu au moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), "
+               "le moins à Ash Vale (1)."},
+    };
+    for (const auto& [lang, paragraph] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), paragraph);
     }
 }

@@ -514,6 +514,14 @@ TEST(HalvernPatterns, EssentialAndTracerDrugs) {
         {TRACER_RX, "Ibuprofene 400 mg", true},
         {TRACER_RX, "Gentamicine 80 mg", true},
         {TRACER_RX, "Ciprofloxacine", false},
+        // The monthly report's stock-out lines end the drug's name with "_".
+        {TRACER_RX, "RMA2026_7.5_1.ACT_Nombre de jours de rupture", true},
+        {TRACER_RX, "RMA2026_7.5_3.SRO-Zinc_Nombre de jours de rupture", true},
+        {TRACER_RX, "Fer_Nombre de jours de rupture", true},
+        {TRACER_RX, "CTA adulte", true},
+        {TRACER_RX, "Actrapid", false},
+        {TRACER_RX, "Contact_Nombre", false},
+        {TRACER_RX, "RMA2026_7.5_4.TDR_Nombre de jours de rupture", false},
     });
 }
 
