@@ -141,7 +141,7 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
         {"deliveries", "## 4. ASSISTED DELIVERIES", "Deliveries in facility",
          R"(A total of \*\*([\d,]+)\*\* deliveries were conducted in the district)"},
         {"Penta 3", "## 7. CHILD HEALTH & IMMUNIZATION", "Penta 3 doses", R"(^\| Penta 3 \| ([\d,]+) \|)"},
-        {"active file", "## 9. HIV/AIDS", "Nombre de PVVIH sous ARV ayant reçu le traitement du mois (file active)",
+        {"active file", "## 9. HIV/AIDS", "PLHIV on ART given the month's treatment (active file)",
          R"(active file stands at \*\*([\d,]+)\*\*)"},
         {"consultations", "## 14. PRINCIPAL CAUSES OF CONSULTATIONS", "All-cause consultations", ""},
     };

@@ -366,12 +366,12 @@ TEST_F(RegionalTables, HeadsAndTheLeadNameEveryColumnWholeInTheReportLanguage) {
          "| DISTRICT | Consultations for illness (all causes) [pregnant women] | Consultations for illness (all causes) "
          "[Femmes allaitantes] | Persons newly tested positive | Deaths: Tuberculosis | Nombre de dossiers de patients "
          "perdus de vue retrouvés dans le mois |",
-         "**Consultations for illness (all causes)** totalled **9,000** region-wide"},
+         "**Consultations for illness (all causes) [pregnant women]** totalled **9,000** region-wide"},
         {"fr",
          "| DISTRICT | Nombre total de consultations pour maladie (toutes causes) [Femmes enceintes] | Nombre total de "
          "consultations pour maladie (toutes causes) [Femmes allaitantes] | Nombre de personnes nouvellement testées "
          "positives | Décès : Tuberculose | Nombre de dossiers de patients perdus de vue retrouvés dans le mois |",
-         "**Nombre total de consultations pour maladie (toutes causes)** a totalisé **9\u00A0000**"},
+         "**Nombre total de consultations pour maladie (toutes causes) [Femmes enceintes]** a totalisé **9\u00A0000**"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -599,7 +599,7 @@ TEST_F(RegionalTables, TheConsultationsLeadAddsEveryBandAndABandAloneIsNamed) {
     EXPECT_EQ(table.by_el(table.cols[0]), 600);
     EXPECT_EQ(table.lines[2], "| A | 390 |");
     EXPECT_TRUE(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026")
-                    .starts_with("**Consultations for maladie (toutes causes) (all ages)** totalled **600** "))
+                    .starts_with("**Consultations for illness (all causes) (all ages)** totalled **600** "))
         << region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026");
     // A band that leads alone says which band it is, in the paragraph as in
     // the table's head.
@@ -608,11 +608,11 @@ TEST_F(RegionalTables, TheConsultationsLeadAddsEveryBandAndABandAloneIsNamed) {
     alone.push_back(district_entry(cons, "<5ans", 20, {{"District A", 20}}));
     const region::DistrictTable one = region::district_table(alone);
     EXPECT_TRUE(region::narrative(alone, one.by_el, one.cols, nullptr, "Q1/2026")
-                    .starts_with("**Consultations for maladie (toutes causes) [Référées]** totalled **30** "))
+                    .starts_with("**Consultations for illness (all causes) [Référées]** totalled **30** "))
         << region::narrative(alone, one.by_el, one.cols, nullptr, "Q1/2026");
-    EXPECT_EQ(region::lead_name({cons, "<5ans"}, 80), "Consultations for maladie (toutes causes) [<5ans]");
+    EXPECT_EQ(region::lead_name({cons, "<5ans"}, 80), "Consultations for illness (all causes) [under 5]");
     EXPECT_EQ(region::lead_name({cons, std::string(region::ALL_AGES)}, 80),
-              "Consultations for maladie (toutes causes) (all ages)");
+              "Consultations for illness (all causes) (all ages)");
 }
 
 namespace {
@@ -756,7 +756,7 @@ TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonth
          "(10,000 FCFA). In addition, 5,000 FCFA was received as loans. Recorded expenditure totalled **3,000 FCFA**."},
         {"fr", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)",
          t::nb("Les formations sanitaires de la région ont enregistré des recettes totales de **10_000 FCFA** pour "
-               "Q2/2026, en tête **Dunor** (10_000 FCFA). En outre, 5_000 FCFA ont été reçus sous forme d'emprunts. "
+               "T2/2026, en tête **Dunor** (10_000 FCFA). En outre, 5_000 FCFA ont été reçus sous forme d'emprunts. "
                "Les dépenses enregistrées ont totalisé **3_000 FCFA**.")},
     };
     for (const Case& c : cases) {
@@ -787,7 +787,7 @@ TEST_F(RegionalReport, TheActAndOrsZincStockOutLinesCountAmongTheTracerMedicines
         {"en", "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced "
                "at least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in "
                "Ash Vale (1)."},
-        {"fr", "Les districts ont suivi **2** médicaments traceurs nationaux en Q2/2026 (2/21 districts) ; **2** ont "
+        {"fr", "Les districts ont suivi **2** médicaments traceurs nationaux en T2/2026 (2/21 districts) ; **2** ont "
                "connu au moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), "
                "le moins à Ash Vale (1)."},
     };

@@ -404,8 +404,8 @@ TEST_F(HalvernAntenatalYears, ARiseThenAFallIsNoSteadyDropAndAJumpingTargetIsNam
         {"en", " Coverage has fallen against Q1 2023 (66.9% → 53.0%), after a high of 79.5% in Q1 2025. The "
                "denominator jumps between Q1 2025 and Q1 2026: the reference population goes from 4,356 to 7,038 "
                "(+62%), which by itself lowers the coverage."},
-        {"fr", nb(" La couverture a baissé par rapport à Q1 2023 (66,9_% → 53,0_%), après un pic à 79,5_% en Q1 2025. "
-                  "Le dénominateur fait un saut entre Q1 2025 et Q1 2026 : la population de référence passe de 4_356 "
+        {"fr", nb(" La couverture a baissé par rapport à T1 2023 (66,9_% → 53,0_%), après un pic à 79,5_% en T1 2025. "
+                  "Le dénominateur fait un saut entre T1 2025 et T1 2026 : la population de référence passe de 4_356 "
                   "à 7_038 (+62_%), ce qui à lui seul fait baisser la couverture.")},
     };
     for (const Case& c : cases) {
