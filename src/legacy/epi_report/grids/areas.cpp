@@ -43,18 +43,24 @@ std::vector<std::string> areas_of(const report_context::Context& ctx) {
 std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx) {
     std::vector<std::pair<std::string, std::string>> rows;
     if (!ctx.targets) return rows;
-    // The model's spelling of each key, so that an area's doses are found
-    // whichever way the denominators write its name.
-    std::map<std::string, std::string> model_names;
-    for (auto& name : ctx.model.area_names()) model_names.emplace(targets::join_key(name), std::move(name));
+    // The model's key of each area of a district, so that an area's doses
+    // are found whichever way the denominators write its name, and never
+    // those of another district's area of the same name ("" for an area no
+    // row or facility places in a district: it joins by name alone).
+    std::map<std::pair<std::string, std::string>, std::string> model_keys;
+    for (auto& key : ctx.model.area_names())
+        model_keys.emplace(std::pair(base::casefold(ctx.model.area_district(key)),
+                                     targets::join_key(ctx.model.keys.area_name(key))),
+                           std::move(key));
     std::set<std::string> outside;
     for (const auto& name : ctx.targets->unmatched_workbook) outside.insert(targets::join_key(name));
     for (const auto& [key, area] : ctx.targets->areas) {
         const std::string& name = area.name.empty() ? key : area.name;
         const std::string joined = targets::join_key(name);
         if (outside.contains(joined)) continue;
-        const auto spelt = model_names.find(joined);
-        rows.emplace_back(area.district, spelt == model_names.end() ? name : spelt->second);
+        auto spelt = model_keys.find(std::pair(base::casefold(area.district), joined));
+        if (spelt == model_keys.end()) spelt = model_keys.find(std::pair(std::string(), joined));
+        rows.emplace_back(area.district, spelt == model_keys.end() ? name : spelt->second);
     }
     return rows;
 }
@@ -108,7 +114,8 @@ bool introduced_malaria_vaccine(std::string_view district) {
 
 Value malaria_area_target(const report_context::Context& ctx, const std::string& area) {
     if (!ctx.targets) return std::nullopt;
-    return ctx.targets->area(area, "surviving_infants");
+    const targets::Area* entry = report_context::area_entry(ctx.model, *ctx.targets, area);
+    return entry ? entry->value("surviving_infants") : std::nullopt;
 }
 
 Value malaria_district_target(const report_context::Context& ctx, const std::string& district) {
@@ -159,14 +166,26 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     helpers.value_of = [held](const std::string& area, const std::string& antigen) {
         return held->model.area(area, antigen);
     };
-    helpers.target_of = [held, fallback](const std::string& area, const std::string& field) -> Value {
-        if (const Value own = held->area_target(area, field)) return own;
-        if (!fallback) return std::nullopt;
-        // The region's figure, prorated as the run's own would be.
-        return fallback->area_prorated(area, field, held->month_count());
+    helpers.target_in = [held, fallback](const std::string& district, const std::string& area,
+                                         const std::string& field) -> Value {
+        const std::string_view name = held->model.keys.area_name(area);
+        for (const targets::Targets* source : {held->targets, fallback}) {
+            if (!source) continue;
+            // The region's figure where the run's own has none, prorated as
+            // the run's own would be.
+            const targets::Area* entry = source->area_entry(name, district);
+            if (const Value found = entry ? entry->prorated(field, held->month_count()) : std::nullopt) return found;
+        }
+        return std::nullopt;
+    };
+    helpers.target_of = [held, target_in = helpers.target_in](const std::string& area, const std::string& field) {
+        return target_in(held->model.area_district(area), area, field);
     };
     helpers.completeness_of = [held](const std::string& area) -> Value {
-        const double expected = static_cast<double>(epi_config::facilities_of_area(area)) * held->month_count();
+        const double expected =
+            static_cast<double>(epi_config::facilities_of_area(held->model.keys.area_name(area),
+                                                               held->model.area_district(area))) *
+            held->month_count();
         if (expected == 0) return std::nullopt;
         const std::string wanted = base::casefold(area);
         std::set<std::string_view> facilities;

@@ -250,8 +250,12 @@ struct AreaHelpers {
     // The area's doses of an antigen over the period (Model::area).
     UnitAntigenValue value_of;
     // The area's denominator prorated to the period; where the run's own
-    // source has none, the region's CIS figure prorated the same way.
+    // source has none, the region's CIS figure prorated the same way. The
+    // area is found by its name within its district (Model::area_district).
     UnitAntigenValue target_of;
+    // The same for an area (a model key or a denominator's name) of the
+    // district given.
+    std::function<Value(const std::string& district, const std::string& area, const std::string& field)> target_in;
     // Reports received over reports expected (the tree's facilities of the
     // area times the months), in per cent; none when none are expected.
     UnitValue completeness_of;
