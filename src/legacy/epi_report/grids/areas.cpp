@@ -62,6 +62,19 @@ std::vector<std::pair<std::string, std::string>> area_rows_by_district(const rep
         if (spelt == model_keys.end()) spelt = model_keys.find(std::pair(std::string(), joined));
         rows.emplace_back(area.district, spelt == model_keys.end() ? name : spelt->second);
     }
+    // Then the model's areas the denominators lack, under the district of
+    // their facilities: an area of the tree without a target is still one
+    // of the district's areas.
+    const auto place = [&ctx](const std::string& district, const std::string& area) {
+        return std::pair(base::casefold(district), targets::join_key(ctx.model.keys.area_name(area)));
+    };
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& [district, area] : rows) seen.insert(place(district, area));
+    for (const auto& [facility, area] : ctx.model.facility_area) {
+        const std::string* district = ctx.model.facility_district.find(facility);
+        if (!district || district->empty()) continue;
+        if (seen.insert(place(*district, area)).second) rows.emplace_back(*district, area);
+    }
     return rows;
 }
 

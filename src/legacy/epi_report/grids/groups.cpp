@@ -221,21 +221,9 @@ struct ZeroDoseSum {
 }  // namespace
 
 std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx) {
-    // The areas a district report lists: the denominators' areas of each
-    // district, and the tree's areas the model holds under the district of
-    // their facilities (their target, if any, the CIS figure), each
-    // district's area once whatever its spelling.
-    std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
-    const auto place = [&ctx](const std::string& district, const std::string& area) {
-        return std::pair(base::casefold(district), targets::join_key(ctx.model.keys.area_name(area)));
-    };
-    std::set<std::pair<std::string, std::string>> seen;
-    for (const auto& [district, area] : areas) seen.insert(place(district, area));
-    for (const auto& [facility, area] : ctx.model.facility_area) {
-        const std::string* district = ctx.model.facility_district.find(facility);
-        if (!district || district->empty()) continue;
-        if (seen.insert(place(*district, area)).second) areas.emplace_back(*district, area);
-    }
+    // The areas a district report lists (area_rows_by_district), each
+    // target from the run's source, else the CIS figure.
+    const std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
     std::vector<AreaZeroDoseRow> rows;
     if (areas.empty()) return rows;
     const AreaHelpers helpers = area_helpers(ctx);
