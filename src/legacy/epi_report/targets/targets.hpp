@@ -240,7 +240,8 @@ Targets load_cis(std::string_view scope, std::string_view year = "2026");
 // scope (workbook_keys, each with its entry in result.areas) that no
 // health area of the shipped tree joins, and the tree's health areas of the
 // scope (all of them for REGION) that none of workbook_keys joins; each
-// side's own spelling, sorted by code point. The tree's errors propagate.
+// side's own spelling, sorted by code point. Under REGION an area joins
+// only an area of the same district. The tree's errors propagate.
 void record_join_failures(Targets& result, std::string_view scope, const std::set<std::string>& workbook_keys);
 
 namespace detail {
