@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,24 @@ std::vector<std::string> areas_of(const report_context::Context& ctx) {
     return epi_config::by_folded_name(std::move(names));
 }
 
+namespace {
+
+// What a denominator area the model holds no doses for is labelled with
+// when its name is the model's key of another district's area: its
+// district in parentheses, as the model labels two areas of one name.
+std::string district_suffix(std::string_view district) { return " (" + std::string(district) + ")"; }
+
+// The name a row of a district stands for: the model's own name of its
+// key, or the label without the district district_suffix gave it.
+std::string_view area_name_of(const epi_data::Model& model, std::string_view label, std::string_view district) {
+    if (model.keys.area_district(label)) return model.keys.area_name(label);
+    const std::string suffix = district_suffix(district);
+    if (label.size() > suffix.size() && label.ends_with(suffix)) return label.substr(0, label.size() - suffix.size());
+    return label;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx) {
     std::vector<std::pair<std::string, std::string>> rows;
     if (!ctx.targets) return rows;
@@ -60,13 +79,16 @@ std::vector<std::pair<std::string, std::string>> area_rows_by_district(const rep
         if (outside.contains(joined)) continue;
         auto spelt = model_keys.find(std::pair(base::casefold(area.district), joined));
         if (spelt == model_keys.end()) spelt = model_keys.find(std::pair(std::string(), joined));
-        rows.emplace_back(area.district, spelt == model_keys.end() ? name : spelt->second);
+        if (spelt != model_keys.end()) rows.emplace_back(area.district, spelt->second);
+        // No doses here: a label no other district's doses answer to.
+        else if (ctx.model.health_areas.contains(name)) rows.emplace_back(area.district, name + district_suffix(area.district));
+        else rows.emplace_back(area.district, name);
     }
     // Then the model's areas the denominators lack, under the district of
     // their facilities: an area of the tree without a target is still one
     // of the district's areas.
     const auto place = [&ctx](const std::string& district, const std::string& area) {
-        return std::pair(base::casefold(district), targets::join_key(ctx.model.keys.area_name(area)));
+        return std::pair(base::casefold(district), targets::join_key(area_name_of(ctx.model, area, district)));
     };
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& [district, area] : rows) seen.insert(place(district, area));
@@ -181,7 +203,7 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     };
     helpers.target_in = [held, fallback](const std::string& district, const std::string& area,
                                          const std::string& field) -> Value {
-        const std::string_view name = held->model.keys.area_name(area);
+        const std::string_view name = area_name_of(held->model, area, district);
         for (const targets::Targets* source : {held->targets, fallback}) {
             if (!source) continue;
             // The region's figure where the run's own has none, prorated as

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "legacy/epi_report/deck/lookups.hpp"
@@ -85,14 +87,17 @@ protected:
     }
 
     // Penta 1 each month of 2026Q1: Dunor's Maro 10 + 5, Hollin's Maro 20,
-    // Lac 8 (a quarter: 45, 60 and 24).
-    std::shared_ptr<corvane::testing::epi::ingest::Cache> imported() {
+    // Lac 8 (a quarter: 45, 60 and 24); Dunor's Maro silent when asked.
+    std::shared_ptr<corvane::testing::epi::ingest::Cache> imported(bool dunor_silent = false) {
         std::string lines;
         for (const char* month : {"202601", "202602", "202603"})
             for (const auto& [unit, value] :
-                 {std::pair{"fMaroD00001", 10}, {"fKelbaD0001", 5}, {"fMaroH00001", 20}, {"fLacH000001", 8}})
+                 {std::pair{"fMaroD00001", 10}, {"fKelbaD0001", 5}, {"fMaroH00001", 20}, {"fLacH000001", 8}}) {
+                const std::string_view id = unit;
+                if (dunor_silent && (id == "fMaroD00001" || id == "fKelbaD0001")) continue;
                 lines += std::string("elPenta1001,") + month + "," + unit + ",coFixe00001,," + std::to_string(value) +
                          ",,,,false,false\n";
+            }
         corvane::testing::epi::ingest::import_paths({file("LM_2026Q1.csv", corvane::testing::epi::export_of(lines))});
         return std::make_shared<corvane::testing::epi::ingest::Cache>(corvane::testing::epi::ingest::load_parsed());
     }
@@ -150,4 +155,29 @@ TEST_F(EpiSameNameAreas, ADistrictReadsItsOwnAreasFiguresOfTheRegionsExtract) {
     // Hollin's AS Maro holds one facility of the tree, which reported every
     // month.
     EXPECT_EQ(report.completeness_of("Maro"), 100.0);
+}
+
+// Dunor's AS Maro silent: the region's model names Hollin's AS Maro "Maro"
+// alone, and Dunor's row stands apart from it, with its own target and no
+// doses (so it is named among the areas without Penta 1), never with
+// Hollin's.
+TEST_F(EpiSameNameAreas, ASilentAreaOfOneNameTakesNothingFromTheOther) {
+    const auto cache = imported(true);
+    const epi_data::Model region = epi_data::build(cache, "REGION", "2026Q1");
+    EXPECT_EQ(region.area_names(), (std::vector<std::string>{"Lac", "Maro"}));
+    const targets::Targets plan = targets::load_microplan("REGION", "2026");
+    const auto ctx = corvane::testing::epi::context_of(region, &plan);
+
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ref::area_rows_by_district(ctx), (Rows{{"Dunor", "Maro (Dunor)"}, {"Hollin", "Maro"}, {"Hollin", "Lac"}}));
+    const std::vector<ref::AreaZeroDoseRow> rows = ref::area_zero_dose_rows(ctx);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].district, "Dunor");
+    EXPECT_EQ(rows[0].target, 100.0);
+    EXPECT_EQ(rows[0].penta1, std::nullopt);
+    EXPECT_EQ(rows[1].target, 80.0);
+    EXPECT_EQ(rows[1].penta1, 60.0);
+    const ref::ZeroDoseOf zero = ref::zero_dose_by_area(rows);
+    EXPECT_EQ(zero("Dunor").count, std::nullopt);
+    EXPECT_EQ(zero("Hollin").count, 36.0);
 }
