@@ -119,7 +119,7 @@ GridHelpers _grid_helpers(const Context& ctx) {
     helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
         if (const Value own = held->area_target(unit, field)) return own;
         if (!fallback) return std::nullopt;
-        const targets::Area* area = fallback->areas.find(targets::join_key(unit));
+        const targets::Area* area = report_context::area_entry(held->model, *fallback, unit);
         if (!area) return std::nullopt;
         // Every field prorated, population stocks included.
         return prorated_lookup_value(&area->values, field, held->month_count());

@@ -221,23 +221,20 @@ struct ZeroDoseSum {
 }  // namespace
 
 std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx) {
-    // The areas a district report lists: the denominators' areas of each
-    // district, and the tree's areas the model holds under the district of
-    // their facilities (their target, if any, the CIS figure), each
-    // district's area once whatever its spelling.
-    std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
-    std::set<std::pair<std::string, std::string>> seen;
-    for (const auto& [district, area] : areas) seen.emplace(base::casefold(district), targets::join_key(area));
-    for (const auto& [facility, area] : ctx.model.facility_area) {
-        const std::string* district = ctx.model.facility_district.find(facility);
-        if (!district || district->empty()) continue;
-        if (seen.emplace(base::casefold(*district), targets::join_key(area)).second) areas.emplace_back(*district, area);
-    }
+    // The areas a district report lists (area_rows_by_district), each
+    // target from the run's source, else the CIS figure.
+    const std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
     std::vector<AreaZeroDoseRow> rows;
     if (areas.empty()) return rows;
     const AreaHelpers helpers = area_helpers(ctx);
-    for (const auto& [district, area] : areas)
-        rows.push_back({district, area, helpers.target_of(area, "surviving_infants"), helpers.value_of(area, "Penta1")});
+    for (const auto& [district, area] : areas) {
+        // A row the model holds no doses for under its district has none,
+        // whatever another district's area of that name received.
+        const std::string home = ctx.model.area_district(area);
+        const bool held = home.empty() || base::casefold(home) == base::casefold(district);
+        rows.push_back({district, area, helpers.target_in(district, area, "surviving_infants"),
+                        held ? helpers.value_of(area, "Penta1") : std::nullopt});
+    }
     return rows;
 }
 

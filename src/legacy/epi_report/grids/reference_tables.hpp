@@ -235,9 +235,12 @@ bool introduced_malaria_vaccine(std::string_view district);
 // whole region.
 std::vector<std::string> areas_of(const report_context::Context& ctx);
 // (district, area) of every health area the denominators file under a
-// district, for the equity counts of the report and the deck alike: each
-// area named as the model names it where the model holds it (the same
-// join key), a workbook area the org-unit tree lacks left out.
+// district, for the equity and zero-dose counts of the report and the deck
+// alike: each area named as the model names it where the model holds it
+// in that district (the same join key), a workbook area the org-unit tree
+// lacks left out; then the model's areas the denominators lack, under the
+// district of their facilities, each district's area once whatever its
+// spelling.
 std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx);
 // The note under a health-area table naming the district's areas that did
 // not join: the workbook's areas the tree lacks (left out of the rows) and
@@ -250,8 +253,12 @@ struct AreaHelpers {
     // The area's doses of an antigen over the period (Model::area).
     UnitAntigenValue value_of;
     // The area's denominator prorated to the period; where the run's own
-    // source has none, the region's CIS figure prorated the same way.
+    // source has none, the region's CIS figure prorated the same way. The
+    // area is found by its name within its district (Model::area_district).
     UnitAntigenValue target_of;
+    // The same for an area (a model key or a denominator's name) of the
+    // district given.
+    std::function<Value(const std::string& district, const std::string& area, const std::string& field)> target_in;
     // Reports received over reports expected (the tree's facilities of the
     // area times the months), in per cent; none when none are expected.
     UnitValue completeness_of;
@@ -380,9 +387,8 @@ struct ZeroDose {
 using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;
 // (district, area, the area's surviving-infants target over the period, its
 // Penta 1 doses) for every health area a district report lists: those
-// area_rows_by_district gives and the model's areas under the district of
-// their facilities, each district's join key once, the figures read
-// through area_helpers (the CIS figure where the run's source has none):
+// area_rows_by_district gives, the figures read through area_helpers (the
+// CIS figure where the run's source has none):
 // the rows a district report counts its zero-dose children over.
 struct AreaZeroDoseRow {
     std::string district;

@@ -129,6 +129,9 @@ public:
     // unique, the key itself otherwise.
     std::string_view facility_name(std::string_view key) const;
     std::string_view area_name(std::string_view key) const;
+    // The district of a health-area key as its rows carry it; none for a
+    // key these rows do not hold.
+    std::optional<std::string_view> area_district(std::string_view key) const;
 
 private:
     // A name and a district (two names of the cache) as one look-up key.
@@ -144,6 +147,7 @@ private:
     std::unordered_map<std::uint64_t, std::string> area_by_place_;       // name and district -> key
     base::TextMap<std::string> facility_names_;  // key made unique -> name
     base::TextMap<std::string> area_names_;      // key made unique -> name
+    base::TextMap<std::string> area_districts_;  // every area key -> district
 };
 
 namespace detail {
@@ -225,6 +229,10 @@ struct Model {
     std::optional<double> month(std::string_view month, std::string_view antigen) const;
     // The keys of health_areas (of facilities), in code-point order.
     std::vector<std::string> area_names() const;
+    // The district a health-area key stands in: the one its rows carry,
+    // else that of a facility filed under it, else the scope when it is a
+    // district; "" when none says.
+    std::string area_district(std::string_view area_key) const;
     std::vector<std::string> facility_names() const;
     // The facilities that reported a dose in the period, less those on the
     // non-vaccinating list (by name, any letter case), for a district scope
