@@ -333,10 +333,11 @@ using formatting::Lines;
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
                               Value total_completeness = std::nullopt, const ScopeTotal* scope = nullptr);
-// The grid with its lead, caption, commentary and source line.
+// The grid with its lead, caption, commentary and source line; the total
+// completeness as the grid's.
 Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
                           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,
-                          const UnitValue& completeness_of);
+                          const UnitValue& completeness_of, Value total_completeness = std::nullopt);
 // The scope's total of the antigen against the latest earlier period the
 // history holds; empty when it holds fewer than two or a total is absent
 // or zero.

@@ -90,15 +90,17 @@ Lines _aefi_reporting(const Context& ctx) {
     aefi_append(lines, aefi_note(block, label));
     aefi_append(lines, narrative::dhis2_source(label));
 
-    const auto received_by_district = _received_by_district(model);
     const Completeness completeness = _counted_completeness(ctx);
     const std::vector<std::string> districts = _districts(ctx);
+    std::map<std::string, epi_data::CountedReports, std::less<>> counted;
+    for (const auto& district : districts) counted.emplace(district, epi_data::counted_reports(model, district));
     std::vector<std::vector<std::string>> rows;
     for (const auto& district : districts) {
-        Value expected = static_cast<double>(model.vaccinating_facilities(district).size()) * ctx.month_count();
+        const epi_data::CountedReports& reports = counted.at(district);
+        Value expected = reports.expected;
         if (*expected == 0) expected.reset();
         Value received;
-        if (auto it = received_by_district.find(district); it != received_by_district.end()) received = it->second;
+        if (reports.received != 0) received = reports.received;
         const auto& held = _district_values(model.district_reporting_counts, district);
         const Value on_time = epi_data::shown_on_time(epi_data::on_time_counted(&held), received);
         const Value basis = epi_data::on_time_basis(&held);
@@ -140,7 +142,7 @@ Lines _aefi_reporting(const Context& ctx) {
         if (auto it = completeness.find(district); it != completeness.end()) complete = it->second;
         const auto& held = _district_values(model.district_reporting_counts, district);
         Value received;
-        if (auto it = received_by_district.find(district); it != received_by_district.end()) received = it->second;
+        if (const double got = counted.at(district).received; got != 0) received = got;
         const Value timely = formatting::coverage(epi_data::shown_on_time(epi_data::on_time_counted(&held), received),
                                                   epi_data::on_time_basis(&held));
         pairs.emplace_back(district, complete);
