@@ -117,11 +117,14 @@ Lines _aefi_reporting(const Context& ctx) {
     aefi_append(lines,
                 narrative::lead(
                     "Reporting completeness and timeliness by health district are presented in the table below. "
-                    "Completeness counts one report per vaccinating facility per month. Promptitude is the share DHIS2 "
+                    "Completeness counts one report per month from every facility DHIS2 expects, whether it reported or "
+                    "not, and from every other facility that reported doses. Promptitude is the share DHIS2 "
                     "recorded as submitted on time, against the facilities its reporting dataset expects, which is a "
                     "wider set, so the two columns are not two views of the same denominator.",
                     "La compl\u00e9tude et la promptitude par district de sant\u00e9 sont pr\u00e9sent\u00e9es ci-dessous. "
-                    "La compl\u00e9tude compte un rapport par formation vaccinante et par mois. La promptitude est la "
+                    "La compl\u00e9tude compte un rapport par mois de chaque formation dont DHIS2 attend un rapport, "
+                    "qu'elle ait rapport\u00e9 ou non, et de toute autre formation ayant rapport\u00e9 des doses. La "
+                    "promptitude est la "
                     "part enregistr\u00e9e \u00e0 temps par DHIS2, rapport\u00e9e aux formations attendues par son jeu "
                     "de donn\u00e9es, plus large : les deux colonnes n'ont pas le m\u00eame d\u00e9nominateur."));
     aefi_append(lines, formatting::table({T("Health district", "District de sant\u00e9"),
