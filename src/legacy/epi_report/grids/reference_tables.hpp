@@ -340,10 +340,11 @@ using formatting::Lines;
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
                               Value total_completeness = std::nullopt, const ScopeTotal* scope = nullptr);
-// The grid with its lead, caption, commentary and source line.
+// The grid with its lead, caption, commentary and source line; the total
+// completeness as the grid's.
 Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
                           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,
-                          const UnitValue& completeness_of);
+                          const UnitValue& completeness_of, Value total_completeness = std::nullopt);
 // The scope's total of the antigen against the latest earlier period the
 // history holds; empty when it holds fewer than two or a total is absent
 // or zero.
@@ -378,33 +379,41 @@ Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::
 // share, the targets of the areas that have a shortfall (an area above its
 // target included). An area without Penta 1 or without a target has no
 // shortfall and adds to neither; a unit none of whose areas has one has no
-// count (and no base).
+// count (and no base). Beside them, its under-vaccinated children as its
+// own zero-dose table totals them: the areas' Penta 1 less Penta 3 above 0
+// added (none when no area has one), over the areas' Penta 1.
 struct ZeroDose {
     Value count;
     Value base;
+    Value under;
+    Value started;
     bool operator==(const ZeroDose&) const = default;
 };
 using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;
 // (district, area, the area's surviving-infants target over the period, its
-// Penta 1 doses) for every health area a district report lists: those
-// area_rows_by_district gives, the figures read through area_helpers (the
-// CIS figure where the run's source has none):
-// the rows a district report counts its zero-dose children over.
+// Penta 1 and Penta 3 doses) for every health area a district report lists:
+// those area_rows_by_district gives, the figures read through area_helpers
+// (the CIS figure where the run's source has none): the rows a district
+// report counts its zero-dose children over.
 struct AreaZeroDoseRow {
     std::string district;
     std::string area;
     Value target;
     Value penta1;
+    Value penta3;
 };
 std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx);
-// A district's zero-dose children over those rows (districts compared
-// case-folded): the figure its own report's zero-dose table totals.
+// A district's zero-dose and under-vaccinated children over those rows
+// (districts compared case-folded): the figures its own report's zero-dose
+// table totals.
 ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 
 // The deck's zero-dose and under-vaccinated table: the totals add only the
-// counts above 0. With `by_area` (a regional deck, whose units are
-// districts), a unit's zero-dose count and its share are its health areas'
-// (ZeroDose), so that a district shows the figure its own report gives.
+// counts above 0; a share is its count over the target (zero dose) or the
+// Penta 1 (under-vaccinated) it was counted against. With `by_area` (a
+// regional deck, whose units are districts), a unit's target, zero-dose and
+// under-vaccinated counts and their shares are its health areas' (ZeroDose),
+// so that a district's row is the total row of its own report's table.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                        const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr);
 // The report's table of unvaccinated children, the source line and the
