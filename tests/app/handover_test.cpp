@@ -148,8 +148,9 @@ TEST(EpiFeed, StagesRatesUnderRatesNamesAndLeavesNoStaging) {
     EXPECT_EQ((*stats)["rate_rows"], 1);
     const fs::path raw = homes.epi() / "data" / "raw";
     EXPECT_TRUE(fs::exists(homes.epi() / "data" / "parsed" / "epi_values.json"));
+    // The copies, and the journal of the order the imports took them in.
     EXPECT_EQ(names_in(raw), (std::vector<std::string>{"CORVANE_GAS_202601_Dunor.csv", "LM_202601_Dunor.csv",
-                                                       "rates_inbox.csv", "rates_inbox_1.csv"}));
+                                                       "import_order.jsonl", "rates_inbox.csv", "rates_inbox_1.csv"}));
     EXPECT_EQ(read_file(raw / "rates_inbox.csv"), first);
     EXPECT_EQ(read_file(raw / "rates_inbox_1.csv"), "second");
     // The files' bytes, unchanged.
@@ -185,8 +186,8 @@ TEST(EpiFeed, CatchesUpAnInterimHomeOnce) {
     const std::string cache = read_file(homes.epi() / "data" / "parsed" / "epi_values.json");
     EXPECT_NE(cache.find(R"("period": "202512", "orgunit_id": "x")"), std::string::npos) << cache;
     EXPECT_NE(cache.find(R"("district": "Dunor", "value": 5.0})"), std::string::npos) << cache;
-    EXPECT_EQ(names_in(raw), (std::vector<std::string>{"LM_202601_Dunor.csv", "rates_2025Q4_Dunor.csv",
-                                                       "rates_2025Q4_Dunor_1.csv"}));
+    EXPECT_EQ(names_in(raw), (std::vector<std::string>{"LM_202601_Dunor.csv", "import_order.jsonl",
+                                                       "rates_2025Q4_Dunor.csv", "rates_2025Q4_Dunor_1.csv"}));
     // A leftover added later is not read: the cache exists.
     put(raw / "rates_2025Q3_Dunor.csv", head + "uMHYwNtFfLy.ACTUAL_REPORTS,202509,x,Dunor,7\n");
     const auto again = inbox::feed_epi({lm}, {}, "inbox");

@@ -419,12 +419,13 @@ TEST(IntakeEndToEnd, AshValeQuarterReachesEveryConsumer) {
     for (const char* p : stale) EXPECT_FALSE(fs::exists(h / p / "out" / "district.json")) << p;
     for (const char* p : fresh) EXPECT_TRUE(fs::exists(h / p / "out" / "district.json")) << p;
 
-    // The EPI tool home: the monthly files and the staged rates, no staging.
+    // The EPI tool home: the monthly files and the staged rates, no staging;
+    // the journal of the order the import took them in.
     EXPECT_EQ(names_in(homes.epi() / "data" / "raw"),
               (std::vector<std::string>{"CORVANE_202601_Ash_Vale.csv", "CORVANE_2026Q1_Ash_Vale_part1.csv",
                                         "CORVANE_GAS_202601_Ash_Vale.csv", "CORVANE_GAS_202602_Ash_Vale.csv",
                                         "CORVANE_GAS_202603_Ash_Vale.csv", "LM_202601_Ash_Vale.csv",
-                                        "LM_202602_Ash_Vale.csv", "LM_202603_Ash_Vale.csv",
+                                        "LM_202602_Ash_Vale.csv", "LM_202603_Ash_Vale.csv", "import_order.jsonl",
                                         "rates_2026Q1_Ash_Vale.csv"}));
     EXPECT_EQ(read_file(homes.epi() / "data" / "raw" / "rates_2026Q1_Ash_Vale.csv"),
               read_file(folder / "CORVANE_rates_2026Q1_Ash_Vale.csv"));
