@@ -178,6 +178,14 @@ public:
     // type); a district deck relabels the first header and the total row.
     Slide& table(std::string_view title, const std::vector<std::string>& headers,
                  const std::vector<std::vector<std::string>>& rows, const TableNotes& notes = {});
+    // How many of `rows`, in order, each slide of a grid too long for one
+    // slide takes: as few slides as hold the rows and the note whole at a
+    // size `table` can step down to, as even as they can be. One count (all
+    // the rows) when they fit one slide, or when not even one row a slide
+    // would.
+    std::vector<std::size_t> table_pages(const std::vector<std::string>& headers,
+                                         const std::vector<std::vector<std::string>>& rows,
+                                         const TableNotes& notes = {}) const;
     // A native column chart whose data travel in its embedded workbook; a
     // slide with nothing to plot says so and counts no chart.
     Slide& chart(std::string_view title, const std::vector<std::string>& categories, const Series& series,

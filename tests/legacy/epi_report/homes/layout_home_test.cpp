@@ -88,6 +88,42 @@ double text_height(const ooxml::Xml& xml, xmlNodePtr sp, double width) {
     return points * kEmuPerPoint;
 }
 
+// The height, in EMU, of a table's rows as a reader sets them: each row at
+// least its stated height, and as tall as its cells' text wrapped at their
+// columns' widths (less their side margins) makes it.
+double table_height(const ooxml::Xml& xml, xmlNodePtr frame) {
+    const auto& measurer = corvane::office::text_measurer();
+    std::vector<double> widths;
+    for (const std::string& w : xml.strs(".//a:tblGrid/a:gridCol/@w", frame)) widths.push_back(std::stod(w));
+    double total = 0;
+    for (xmlNodePtr row : xml.nodes(".//a:tr", frame)) {
+        double points = 0;
+        std::size_t column = 0;
+        for (xmlNodePtr cell : xml.nodes("a:tc", row)) {
+            const double width = column < widths.size() ? widths[column] : widths.back();
+            ++column;
+            const double sides = attr_number(xml, "a:tcPr/@marL", cell, 91440) + attr_number(xml, "a:tcPr/@marR", cell, 91440);
+            double cell_points = (attr_number(xml, "a:tcPr/@marT", cell, 45720) + attr_number(xml, "a:tcPr/@marB", cell, 45720)) /
+                                 kEmuPerPoint;
+            for (xmlNodePtr p : xml.nodes("a:txBody/a:p", cell)) {
+                std::string text;
+                for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
+                corvane::office::TextFont font;
+                font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
+                font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
+                const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
+                if (!family.empty()) font.family = family;
+                cell_points += static_cast<double>(
+                                   measurer.line_count(text, font, std::max(1.0, (width - sides) / kEmuPerPoint))) *
+                               measurer.line_height(font);
+            }
+            points = std::max(points, cell_points);
+        }
+        total += std::max(attr_number(xml, "@h", row, 0), points * kEmuPerPoint);
+    }
+    return total;
+}
+
 // The rels of a part: id -> the target's name inside the package.
 std::map<std::string, std::string> rels_of(const fs::path& package, const std::string& folder,
                                            const std::string& part) {
@@ -182,8 +218,10 @@ void expect_slide_layout(const fs::path& pptx, int number, const std::string& wh
                 expect_readable_chart(chart, frame.right - frame.left, what + " slide " + std::to_string(number));
             } else if (slide.count(".//a:tbl", node) > 0) {
                 Box drawn = frame;
-                drawn.bottom = frame.top;
-                for (const std::string& h : slide.strs(".//a:tr/@h", node)) drawn.bottom += std::stod(h);
+                drawn.bottom = frame.top + table_height(slide, node);
+                EXPECT_LE(drawn.bottom, kSlideHeight)
+                    << what << " slide " << number << ": a table of " << slide.count(".//a:tr", node)
+                    << " rows ends below the slide";
                 tables.push_back(drawn);
             }
         }
@@ -237,5 +275,32 @@ TEST(EpiLayoutHome, TheRegionalDeckAndTheDistrictDocumentReadWhole) {
                               "Dunor 2026Q1 en chart " + std::to_string(++charts));
     }
     EXPECT_GE(charts, 5);
+    i18n::set_lang("en");
+}
+
+// Every slide of the Dunor deck in both languages and of the region's deck
+// in English: each table's rows, as tall as their text makes them, and the
+// note under them end on the slide, the note clear of the rows (a facility
+// list too long for one slide goes on over more slides).
+TEST(EpiLayoutHome, EveryTableAndItsNoteEndOnTheSlide) {
+    const fs::path out = t::own_output_dir("epi/layout-tables");
+    const t::epi::ReportsIn reports(out / "reports");
+    const auto every_slide = [](const fs::path& pptx, const std::string& what) {
+        const int slides = ooxml::Xml(pptx, "ppt/presentation.xml").count("//p:sldIdLst/p:sldId");
+        ASSERT_GT(slides, 30) << what;
+        for (int n = 1; n <= slides; ++n) expect_slide_layout(pptx, n, what);
+    };
+    for (const char* lang : {"en", "fr"}) {
+        const auto deck = epi_report::generate(t::epi::dunor_cache(), "Dunor", "2026Q1", lang, "microplan", false,
+                                               {"pptx"});
+        ASSERT_TRUE(deck.pptx);
+        every_slide(*deck.pptx, std::string("Dunor 2026Q1 ") + lang);
+    }
+    i18n::set_lang("en");
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto region = epi_report::generate(t::epi::home_cache(t::epi::epi_region_home()), "REGION", "2026Q1", "en",
+                                             "microplan", false, {"pptx"});
+    ASSERT_TRUE(region.pptx);
+    every_slide(*region.pptx, "REGION 2026Q1 en");
     i18n::set_lang("en");
 }
