@@ -366,7 +366,7 @@ TEST_P(EpiDocx, TablesHeaderRowsFillsAndSizes) {
     // one bold red italic over the header fill; the missing cells filled too.
     EXPECT_EQ(fill(1, 1), profile.header_fill);
     EXPECT_EQ(colour(1, 1), profile.header_ink.hex());
-    EXPECT_EQ(doc.str(cell(1, 2)), "Penta 1");
+    EXPECT_EQ(doc.str(cell(1, 2)), "Penta\u00a01");
     EXPECT_EQ(fill(1, 2), "00B050");
     EXPECT_EQ(colour(1, 2), "FFFFFF");
     EXPECT_EQ(fill(1, 3), profile.header_fill);
@@ -523,7 +523,7 @@ TEST(EpiDocxRender, ColumnsHoldTheirLongestWord) {
     const fs::path md = dir / "wide.md";
     std::string header = "| Antigen |", row = "| Objective |", rule = "|---|";
     for (int i = 1; i <= 20; ++i) {
-        header += " Rota " + std::to_string(i) + " |";
+        header += " Rota " + std::string(1, static_cast<char>('a' + i - 1)) + " |";
         row += " 90% |";
         rule += "---|";
     }
@@ -592,6 +592,43 @@ TEST(EpiDocxRender, StarredSpansReadInItalicsWithoutTheirStars) {
     for (const char* word : {"spans", "one", "here"}) EXPECT_EQ(italic(word), 1) << word;
     EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:b and not(w:rPr/w:i) and w:t = 'bold']"), 1);
     EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and starts-with(w:t, ' in ')]"), 0);
+}
+
+// A source line whose source is itself a bold remark for the EPI Unit (the
+// regional grids the unit completes) reads in italics, the remark bold too,
+// with none of its stars.
+TEST(EpiDocxRender, AStarredLineHoldingABoldSpanReadsWithoutItsStars) {
+    const fs::path out = render_body("docx-emphasis-bold",
+                                     "*Source: **[not in the DHIS2 export - completed by the EPI Unit from its own "
+                                     "records]***\n\n"
+                                     "*Source: a list, **bold** in the middle*\n");
+    Xml doc(out, "word/document.xml");
+    std::string all;
+    for (const std::string& t : doc.strs("//w:body//w:t")) all += t;
+    EXPECT_EQ(all.find('*'), std::string::npos) << all;
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:t = 'Source: ']"), 1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:rPr/w:b and w:t = '[not in the DHIS2 export - completed by the "
+                        "EPI Unit from its own records]']"),
+              1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:rPr/w:b and w:t = 'bold']"), 1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:t = ' in the middle']"), 1);
+}
+
+// A cell's antigen and its number, and a figure and its percent sign, are
+// never broken apart inside a narrow column: they are joined by no-break
+// spaces, and the column holds them whole.
+TEST(EpiDocxRender, AnAntigenAndItsNumberOrAFigureAndItsSignStayTogether) {
+    std::string header = "| HD |", rule = "|---|", row = "| Ash Vale |";
+    for (int i = 0; i < 20; ++i) {
+        header += " PENTA " + std::to_string(i % 3 + 1) + " |";
+        rule += "---|";
+        row += " (75 %) |";
+    }
+    const fs::path out = render_body("docx-unbroken", header + "\n" + rule + "\n" + row + "\n");
+    Xml doc(out, "word/document.xml");
+    EXPECT_EQ(doc.str("(//w:body/w:tbl)[last()]/w:tr[1]/w:tc[2]"), "PENTA\u00a01");
+    EXPECT_EQ(doc.str("(//w:body/w:tbl)[last()]/w:tr[2]/w:tc[2]"), "(75\u00a0%)");
+    EXPECT_EQ(doc.str("(//w:body/w:tbl)[last()]/w:tr[2]/w:tc[1]"), "Ash Vale");
 }
 
 // Body cells as well as headers: under the widths written (the ones
