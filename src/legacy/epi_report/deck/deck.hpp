@@ -191,7 +191,7 @@ public:
     Slide& chart(std::string_view title, const std::vector<std::string>& categories, const Series& series,
                  const ChartOptions& options = {});
     // A slide for data the import cannot supply, telling the EPI Unit where
-    // the figures are (`where` as given, untranslated).
+    // the figures are (`where` as given, in the report language).
     void gap(std::string_view title, std::string_view where);
 
     // Writes the whole presentation; returns the path it was given.

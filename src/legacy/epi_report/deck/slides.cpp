@@ -177,30 +177,34 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
     // Each page of columns goes on over as many slides as its rows need
     // (a district's facilities), the slides numbered through.
     struct Part {
-        std::string label;
+        std::string label_en, label_fr;
         std::vector<std::string> headers;
         std::vector<std::vector<std::string>> rows;
     };
     std::vector<Part> parts;
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
-        ref::Grid grid = ref::vaccine_management_grid(_facility_units(ctx), stock_lookup(ctx), doses_of, page.groups);
+        const ref::Grid grid =
+            ref::vaccine_management_grid(_facility_units(ctx), stock_lookup(ctx), doses_of, page.groups);
         auto next = grid.rows.begin();
         for (const std::size_t count : deck.table_pages(grid.headers, grid.rows, notes)) {
-            parts.push_back({std::string(page.title), grid.headers, {next, next + static_cast<std::ptrdiff_t>(count)}});
-            next += static_cast<std::ptrdiff_t>(count);
+            const auto end = next + static_cast<std::ptrdiff_t>(count);
+            parts.push_back({std::string(page.title), std::string(page.title_fr), grid.headers, {next, end}});
+            next = end;
         }
     }
     for (std::size_t n = 0; n < parts.size(); ++n) {
         const std::string numbers = " (" + std::to_string(n + 1) + "/" + std::to_string(parts.size()) + ")";
-        deck.table(T("Vaccine and Input Management " + parts[n].label + numbers,
-                     "Gestion des vaccins et intrants " + parts[n].label + numbers),
+        deck.table(T("Vaccine and Input Management " + parts[n].label_en + numbers,
+                     "Gestion des vaccins et intrants " + parts[n].label_fr + numbers),
                    parts[n].headers, parts[n].rows, notes);
     }
 }
 
 void _other_activities_slide(Deck& deck) {
-    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"),
-             "complete the supported-district figures from the partner reporting system, which is not DHIS2");
+    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccin\u00e9s dans les districts appuy\u00e9s"),
+             T("complete the supported-district figures from the partner reporting system, which is not DHIS2",
+               "compl\u00e9ter les chiffres des districts appuy\u00e9s \u00e0 partir du syst\u00e8me de rapport du "
+               "partenaire, qui n'est pas DHIS2"));
 }
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

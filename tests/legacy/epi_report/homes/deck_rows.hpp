@@ -85,7 +85,7 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
     for (std::size_t i = 0; i < pages; ++i)
         out.push_back(t("Vaccine and Input Management ", "Gestion des vaccins et intrants "));
     out.push_back("VI");
-    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"));
+    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccin\u00e9s dans les districts appuy\u00e9s"));
     out.push_back(t("SWOT analysis", "Analyse SWOT"));
     out.push_back(t("Priority actions", "Actions prioritaires"));
     if (problems)
