@@ -118,6 +118,10 @@ struct ChartOptions {
     // The value axis reaches high enough over the tallest bar that the top
     // of the plot stays free for a call-out (_point_at).
     bool callout_room = false;
+    // What the value axis counts, written beside it; and a count of whole
+    // things (health areas) steps by whole numbers.
+    std::optional<std::string> value_title = std::nullopt;
+    bool whole_counts = false;
 };
 
 class Deck {

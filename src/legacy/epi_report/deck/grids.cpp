@@ -365,6 +365,21 @@ Slide& Deck::chart(std::string_view title, const std::vector<std::string>& categ
     const double frame_width = static_cast<double>(FULL_WIDTH) / static_cast<double>(office::inches(1.0)) * 72.0;
     office::label_every_category(chart, frame_width, 7);
     office::fit_data_labels(chart, frame_width, 6);
+    if (options.value_title) chart.value_title = *options.value_title;
+    if (options.whole_counts) {
+        // The tallest stack (or bar): under ten, one step a unit.
+        double tallest = 0;
+        const std::size_t n = chart.categories.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            double stack = 0;
+            for (const auto& s : chart.series)
+                if (i < s.values.size() && s.values[i])
+                    stack = options.kind == office::BarGrouping::stacked ? stack + *s.values[i]
+                                                                          : std::max(stack, *s.values[i]);
+            tallest = std::max(tallest, stack);
+        }
+        if (tallest < 10) chart.value_major_unit = 1;
+    }
     if (options.callout_room) {
         double tallest = 0;
         for (const auto& s : chart.series)

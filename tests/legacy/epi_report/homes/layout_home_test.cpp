@@ -295,6 +295,19 @@ TEST(EpiLayoutHome, EveryTableAndItsNoteEndOnTheSlide) {
                                                {"pptx"});
         ASSERT_TRUE(deck.pptx);
         every_slide(*deck.pptx, std::string("Dunor 2026Q1 ") + lang);
+        // The equity charts say what their axis counts, and a district's
+        // few health areas are counted in whole steps.
+        int counted = 0;
+        for (const std::string& name : ooxml::zip_names(*deck.pptx)) {
+            if (!name.starts_with("ppt/charts/chart") || !name.ends_with(".xml")) continue;
+            const ooxml::Xml chart(*deck.pptx, name);
+            if (chart.count("//c:valAx/c:title") == 0) continue;
+            ++counted;
+            EXPECT_EQ(chart.str("string(//c:valAx/c:title//a:t)"),
+                      lang == std::string("fr") ? "Nombre d'aires de sant\u00e9" : "Number of health areas");
+            EXPECT_EQ(chart.str("//c:valAx/c:majorUnit/@val"), "1") << name;
+        }
+        EXPECT_EQ(counted, 4) << lang;
     }
     i18n::set_lang("en");
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
