@@ -23,6 +23,11 @@ namespace {
 
 // More columns than this set the table's text at the profile's wide size.
 constexpr std::size_t kWideColumns = 8;
+// A table of up to this many rows (its header included) is kept on one
+// page; a longer one keeps this many rows together at its head and at its
+// foot.
+constexpr std::size_t kKeepWholeRows = 15;
+constexpr std::size_t kKeptRows = 3;
 
 
 // Every "**" taken out, left to right.
@@ -159,6 +164,14 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
         }
         // A row stays whole on one page.
         od::Row(table_rows[r]).set_cant_split(true);
+        // A short table stays whole on one page; a long one takes at least
+        // its first rows under its header and leaves no few last rows alone
+        // overleaf (each row kept with the next).
+        const std::size_t n = rows.size();
+        const bool kept = n <= kKeepWholeRows || r < kKeptRows || r + kKeptRows + 1 >= n;
+        if (kept && r + 1 < n)
+            for (const od::Cell& cell : cells)
+                for (od::Paragraph p : cell.paragraphs()) p.set_keep_with_next(true);
     }
     // The header row repeats at the top of every page the table runs onto.
     xml::set_attr(xml::append(table_rows.front().trPr(), "w:tblHeader"), "w:val", "true");

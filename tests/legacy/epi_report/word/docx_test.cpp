@@ -679,6 +679,26 @@ TEST(EpiDocxRender, RowsStayWholeAndHeadingsKeepWithWhatFollows) {
     EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption' and w:pPr/w:keepNext]"), 1);
 }
 
+// A short table goes whole to the page that holds it (every row kept with
+// the next); a long one keeps its first and its last rows together, so no
+// few rows stand alone at a page's foot or overleaf.
+TEST(EpiDocxRender, AShortTableStaysWholeALongOneLeavesNoFewRowsAlone) {
+    std::string short_table = "| Area | Penta 1 |\n|---|---|\n", long_table = short_table;
+    for (int i = 0; i < 4; ++i) short_table += "| A" + std::to_string(i) + " | 85% |\n";
+    for (int i = 0; i < 29; ++i) long_table += "| B" + std::to_string(i) + " | 85% |\n";
+    const fs::path out = render_body("docx-keep-rows", short_table + "\nText\n\n" + long_table);
+    Xml doc(out, "word/document.xml");
+    const auto kept = [&](const std::string& table) {
+        std::vector<int> rows;
+        const int n = doc.count(table + "/w:tr");
+        for (int r = 1; r <= n; ++r)
+            if (doc.count(table + "/w:tr[" + std::to_string(r) + "]/w:tc[1]/w:p/w:pPr/w:keepNext") > 0) rows.push_back(r);
+        return rows;
+    };
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()-1]"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()]"), (std::vector<int>{1, 2, 3, 27, 28, 29}));
+}
+
 TEST(EpiDocxRender, FigureKeepsWithItsCaption) {
     const fs::path dir = corvane::testing::own_output_dir("epi/docx-keep-figure");
     lay_out_figures(dir);
@@ -691,22 +711,36 @@ TEST(EpiDocxRender, FigureKeepsWithItsCaption) {
 }
 
 // A page marker right after another (a section that ends turned back to
-// portrait, the next that opens in landscape) turns the page it opened
-// rather than leaving it blank.
+// portrait, the next that opens in landscape), or a few lines between them
+// (a table's notes, the next heading), leave no page of their own: the
+// landscape pages go on; a larger portrait block between them turns the
+// page twice.
 TEST(EpiDocxRender, MarkersInARowLeaveNoBlankPage) {
-    const fs::path out = render_body("docx-markers",
-                                     "Portrait text.\n\n[[PAGE:LANDSCAPE]]\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
-                                     "[[PAGE:PORTRAIT]]\n\n[[PAGE:LANDSCAPE]]\n\n*Table: Held for the next table*\n\n"
-                                     "| c | d |\n|---|---|\n| 3 | 4 |\n\n[[PAGE:PORTRAIT]]\n\nLast words.\n");
-    Xml doc(out, "word/document.xml");
-    // The first page, two landscape sections, the closing portrait one.
-    ASSERT_EQ(doc.count("//w:sectPr"), 4);
-    EXPECT_EQ(doc.str("(//w:sectPr)[2]/w:pgSz/@w:orient"), "landscape");
-    EXPECT_EQ(doc.str("(//w:sectPr)[3]/w:pgSz/@w:orient"), "landscape");
-    EXPECT_EQ(doc.str("(//w:sectPr)[4]/w:pgSz/@w:orient"), "");
-    EXPECT_EQ(doc.number("(//w:sectPr)[3]/w:pgSz/@w:w"), 16838);
-    // Every section but the first holds something of its own.
-    EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:sectPr][preceding-sibling::*[1][self::w:p[w:pPr/w:sectPr]]]"), 0);
+    const std::string landscape_tables = "Portrait text.\n\n[[PAGE:LANDSCAPE]]\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n";
+    const std::string tail = "[[PAGE:LANDSCAPE]]\n\n*Table: Held for the next table*\n\n"
+                             "| c | d |\n|---|---|\n| 3 | 4 |\n\n[[PAGE:PORTRAIT]]\n\nLast words.\n";
+    struct Case {
+        const char* folder;
+        std::string between;
+        int sections;
+    };
+    const std::vector<Case> cases{
+        {"docx-markers", "[[PAGE:PORTRAIT]]\n\n", 3},
+        {"docx-markers-notes", "[[PAGE:PORTRAIT]]\n\nA note.\n\n*Source: here*\n\n### 4.1.10 Next\n\n", 3},
+        {"docx-markers-text", "[[PAGE:PORTRAIT]]\n\nOne.\n\nTwo.\n\nThree.\n\nFour.\n\nFive.\n\n", 5},
+    };
+    for (const Case& c : cases) {
+        Xml doc(render_body(c.folder, landscape_tables + c.between + tail), "word/document.xml");
+        // The first page, one landscape section (or two, the portrait one
+        // between), the closing portrait one.
+        ASSERT_EQ(doc.count("//w:sectPr"), c.sections) << c.folder;
+        EXPECT_EQ(doc.str("(//w:sectPr)[2]/w:pgSz/@w:orient"), "landscape");
+        EXPECT_EQ(doc.number("(//w:sectPr)[2]/w:pgSz/@w:w"), 16838);
+        EXPECT_EQ(doc.str("(//w:sectPr)[" + std::to_string(c.sections - 1) + "]/w:pgSz/@w:orient"), "landscape");
+        EXPECT_EQ(doc.str("(//w:sectPr)[last()]/w:pgSz/@w:orient"), "");
+        // Every section but the first holds something of its own.
+        EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:sectPr][preceding-sibling::*[1][self::w:p[w:pPr/w:sectPr]]]"), 0);
+    }
 }
 
 // The contents lists show their entries when the document is made (a
