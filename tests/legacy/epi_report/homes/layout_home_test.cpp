@@ -67,22 +67,28 @@ Box frame_of(const ooxml::Xml& xml, xmlNodePtr node, const std::string& xfrm) {
     return b;
 }
 
+// The height, in points, of one DrawingML paragraph wrapped at `wrap_at`
+// points, in the font of its first run.
+double paragraph_points(const ooxml::Xml& xml, xmlNodePtr p, double wrap_at) {
+    const auto& measurer = corvane::office::text_measurer();
+    std::string text;
+    for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
+    corvane::office::TextFont font;
+    font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
+    font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
+    font.italic = xml.str("(a:r/a:rPr/@i)[1]", p) == "1";
+    const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
+    if (!family.empty()) font.family = family;
+    return static_cast<double>(measurer.line_count(text, font, std::max(1.0, wrap_at))) * measurer.line_height(font);
+}
+
 // The height, in EMU, of a text box's paragraphs wrapped at its width, as a
 // reader sets them (the default insets of a text box).
 double text_height(const ooxml::Xml& xml, xmlNodePtr sp, double width) {
-    const auto& measurer = corvane::office::text_measurer();
     const double wrap_at = (width - 2 * 91440) / kEmuPerPoint;
     double points = 2 * 45720 / kEmuPerPoint;
     for (xmlNodePtr p : xml.nodes("p:txBody/a:p", sp)) {
-        std::string text;
-        for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
-        corvane::office::TextFont font;
-        font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
-        font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
-        font.italic = xml.str("(a:r/a:rPr/@i)[1]", p) == "1";
-        const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
-        if (!family.empty()) font.family = family;
-        points += static_cast<double>(measurer.line_count(text, font, wrap_at)) * measurer.line_height(font);
+        points += paragraph_points(xml, p, wrap_at);
         points += attr_number(xml, "a:pPr/a:spcAft/a:spcPts/@val", p, 0) / 100;
     }
     return points * kEmuPerPoint;
@@ -92,7 +98,6 @@ double text_height(const ooxml::Xml& xml, xmlNodePtr sp, double width) {
 // least its stated height, and as tall as its cells' text wrapped at their
 // columns' widths (less their side margins) makes it.
 double table_height(const ooxml::Xml& xml, xmlNodePtr frame) {
-    const auto& measurer = corvane::office::text_measurer();
     std::vector<double> widths;
     for (const std::string& w : xml.strs(".//a:tblGrid/a:gridCol/@w", frame)) widths.push_back(std::stod(w));
     double total = 0;
@@ -105,18 +110,8 @@ double table_height(const ooxml::Xml& xml, xmlNodePtr frame) {
             const double sides = attr_number(xml, "a:tcPr/@marL", cell, 91440) + attr_number(xml, "a:tcPr/@marR", cell, 91440);
             double cell_points = (attr_number(xml, "a:tcPr/@marT", cell, 45720) + attr_number(xml, "a:tcPr/@marB", cell, 45720)) /
                                  kEmuPerPoint;
-            for (xmlNodePtr p : xml.nodes("a:txBody/a:p", cell)) {
-                std::string text;
-                for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
-                corvane::office::TextFont font;
-                font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
-                font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
-                const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
-                if (!family.empty()) font.family = family;
-                cell_points += static_cast<double>(
-                                   measurer.line_count(text, font, std::max(1.0, (width - sides) / kEmuPerPoint))) *
-                               measurer.line_height(font);
-            }
+            for (xmlNodePtr p : xml.nodes("a:txBody/a:p", cell))
+                cell_points += paragraph_points(xml, p, (width - sides) / kEmuPerPoint);
             points = std::max(points, cell_points);
         }
         total += std::max(attr_number(xml, "@h", row, 0), points * kEmuPerPoint);
