@@ -291,6 +291,16 @@ std::string chart_xml(const BarChart& chart, std::string_view workbook_rel_id) {
         if (!chart.gridline_color.empty()) x += "<c:spPr><a:ln w=\"6350\">" + solid_fill(chart.gridline_color) + "</a:ln></c:spPr>";
         x += "</c:majorGridlines>";
     }
+    if (!chart.value_title.empty()) {
+        // Read upwards beside a column chart's axis, across under a bar chart's.
+        x += std::string("<c:title><c:tx><c:rich><a:bodyPr") + (bar ? "" : " rot=\"-5400000\" vert=\"horz\"") +
+             "/><a:lstStyle/><a:p><a:pPr><a:defRPr b=\"0\"/></a:pPr><a:r><a:rPr lang=\"en-US\" b=\"0\"";
+        if (chart.text_size) x += " sz=\"" + hundredths(*chart.text_size) + "\"";
+        x += ">";
+        if (!chart.font.empty()) x += "<a:latin typeface=\"" + xml::escape(chart.font) + "\"/>";
+        x += "</a:rPr><a:t>" + xml::escape(chart.value_title) + "</a:t></a:r></a:p></c:rich></c:tx>";
+        x += "<c:overlay val=\"0\"/></c:title>";
+    }
     if (chart.value_number_format.empty())
         x += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
     else

@@ -63,6 +63,7 @@ struct BarChart {
     std::optional<double> value_min;
     std::optional<double> value_max;
     std::optional<double> value_major_unit;
+    std::string value_title;          // what the value axis counts, beside it; empty: none
     std::string value_number_format;  // empty: linked to the source
     bool value_gridlines = true;
     std::string gridline_color;       // RRGGBB, empty: default

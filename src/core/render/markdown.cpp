@@ -24,7 +24,9 @@ const base::Regex& EMPHASIS_RX() {
     return rx;
 }
 const base::Regex& INLINE_EMPHASIS_RX() {
-    static const base::Regex rx{R"((?<![*\w])\*(?P<text>[^*\s](?:[^*]*[^*\s])?)\*(?![*\w]))"};
+    // A bold span inside ("*Source: **[...]***") is part of the text.
+    static const base::Regex rx{
+        R"((?<![*\w])\*(?P<text>(?:[^*\s]|\*\*[^*]+\*\*)(?:(?:[^*]|\*\*[^*]+\*\*)*(?:[^*\s]|\*\*[^*]+\*\*))?)\*(?![*\w]))"};
     return rx;
 }
 const base::Regex& BREAK_RX() {

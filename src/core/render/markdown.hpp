@@ -42,9 +42,10 @@ const base::Regex& CAPTION_RX();  // ^\*Table:\s*(?P<text>.+?)\*\s*$
 const base::Regex& EMPHASIS_RX();  // ^\*(?P<text>[^*\s](?:.*[^*\s])?)\*$
 // One starred span inside a line ("the focal point, *District EPI focal
 // point*"): one star, a text that neither begins nor ends with a star or a
-// blank and holds no star, one star; neither star touches a letter, a digit
-// or another star, so "2025*" and "**bold**" are no such span.
-const base::Regex& INLINE_EMPHASIS_RX();  // (?<![*\w])\*(?P<text>[^*\s](?:[^*]*[^*\s])?)\*(?![*\w])
+// blank and holds no star but those of whole bold spans ("*Source:
+// **[...]***"), one star; neither star touches a letter, a digit or another
+// star, so "2025*" and "**bold**" are no such span.
+const base::Regex& INLINE_EMPHASIS_RX();
 const base::Regex& BREAK_RX();    // ^\[\[BREAK\]\]$
 const base::Regex& PAGE_RX();     // ^\[\[PAGE:(?P<orientation>PORTRAIT|LANDSCAPE)\]\]$
 const base::Regex& MATRIX_RX();   // ^\[\[MATRIX\]\]$

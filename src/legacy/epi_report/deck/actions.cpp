@@ -108,7 +108,10 @@ SwotTexts swot_texts(const Context& ctx) {
               " unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement sous-estim\u00e9e ; compl\u00e9ter "
               "leurs rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : confirmer.]");
     texts.threats =
-        T(swot_count(over.size()) + " " + unit_noun(over.size()) + " exceed " + high + "%: " + swot_joined(over) +
+        over.empty()
+            ? T("No unit exceeds " + high + "%: on that count doses and denominators agree.",
+                "Aucune unit\u00e9 ne d\u00e9passe " + high + " % : sur ce point, doses et d\u00e9nominateurs concordent.")
+            : T(swot_count(over.size()) + " " + unit_noun(over.size()) + " exceed " + high + "%: " + swot_joined(over) +
               ". Doses and denominators there do not describe the same children, so planning on those figures "
               "carries risk. [For the EPI Unit: validate.]",
           swot_count(over.size()) + " d\u00e9passent " + high + " % : " + swot_joined(over) +

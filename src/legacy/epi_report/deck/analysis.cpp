@@ -97,7 +97,9 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
                           low + of + " aires en de\u00e7\u00e0 de 50 % ; " + over + of +
                               " au-dessus de 100 %, d\u00e9nominateur \u00e0 valider ; " + missing +
                               " sans donn\u00e9es, compt\u00e9es dans aucune classe."),
-                .colours = std::vector<std::string>(ref::EQUITY_COLOURS.begin(), ref::EQUITY_COLOURS.end())});
+                .colours = std::vector<std::string>(ref::EQUITY_COLOURS.begin(), ref::EQUITY_COLOURS.end()),
+                .value_title = T("Number of health areas", "Nombre d'aires de sant\u00e9"),
+                .whole_counts = true});
 }
 
 // ---------------------------------------------------------------------------

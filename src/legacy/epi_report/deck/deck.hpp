@@ -118,6 +118,10 @@ struct ChartOptions {
     // The value axis reaches high enough over the tallest bar that the top
     // of the plot stays free for a call-out (_point_at).
     bool callout_room = false;
+    // What the value axis counts, written beside it; and a count of whole
+    // things (health areas) steps by whole numbers.
+    std::optional<std::string> value_title = std::nullopt;
+    bool whole_counts = false;
 };
 
 class Deck {
@@ -178,12 +182,20 @@ public:
     // type); a district deck relabels the first header and the total row.
     Slide& table(std::string_view title, const std::vector<std::string>& headers,
                  const std::vector<std::vector<std::string>>& rows, const TableNotes& notes = {});
+    // How many of `rows`, in order, each slide of a grid too long for one
+    // slide takes: as few slides as hold the rows and the note whole at a
+    // size `table` can step down to, as even as they can be. One count (all
+    // the rows) when they fit one slide, or when not even one row a slide
+    // would.
+    std::vector<std::size_t> table_pages(const std::vector<std::string>& headers,
+                                         const std::vector<std::vector<std::string>>& rows,
+                                         const TableNotes& notes = {}) const;
     // A native column chart whose data travel in its embedded workbook; a
     // slide with nothing to plot says so and counts no chart.
     Slide& chart(std::string_view title, const std::vector<std::string>& categories, const Series& series,
                  const ChartOptions& options = {});
     // A slide for data the import cannot supply, telling the EPI Unit where
-    // the figures are (`where` as given, untranslated).
+    // the figures are (`where` as given, in the report language).
     void gap(std::string_view title, std::string_view where);
 
     // Writes the whole presentation; returns the path it was given.

@@ -122,6 +122,93 @@ GridLayout grid_layout(const std::vector<std::vector<std::string>>& texts, std::
     return layout;
 }
 
+// Where a grid's rows and the line under them stand on a slide: the rows
+// from the top, the text stepped down from the size its row count gives
+// until the rows and the line both end on the slide (`fits`); a grid too
+// long for any size keeps that first size and equal rows over the area.
+struct GridPlace {
+    GridLayout layout;
+    bool fits = false;
+    Emu line_top = 0;  // the line's top, when there is a line
+    Emu line_height = 0;
+};
+
+constexpr Emu kGridTop = 1234440;  // 1.35 in
+
+GridPlace place_grid(const std::vector<std::vector<std::string>>& shown, bool has_note,
+                     const std::optional<std::string>& line) {
+    const bool any_line = line && !line->empty();
+    const std::size_t body_rows = shown.size() - 1;
+    const Emu height = office::inches(has_note ? 5.0 : 5.4);
+    // A note too long to end on the slide from its usual place stands
+    // higher, the rows' area shortened to match.
+    const Emu below = any_line ? note_height(*line) : 0;
+    const Emu preferred = any_line ? std::min(kNoteTop, kNoteFloor - below) : kNoteTop;
+    const Emu area = any_line ? std::min(height, preferred - kNoteGap - kGridTop) : height;
+    const auto note_top = [&](const GridLayout& l) {
+        return std::max(preferred, kGridTop + l.total_height() + kNoteGap);
+    };
+    const auto ends_on_slide = [&](const GridLayout& l) {
+        return (any_line ? note_top(l) + below : kGridTop + l.total_height()) <= kNoteFloor;
+    };
+    const std::size_t columns = shown.front().size();
+    const GridLayout first = grid_layout(shown, columns, grid_font_size(body_rows), area);
+    GridPlace place{first};
+    while (!ends_on_slide(place.layout) && place.layout.size - 0.5 >= kMinGridSize - 1e-9)
+        place.layout = grid_layout(shown, columns, place.layout.size - 0.5, area);
+    place.fits = ends_on_slide(place.layout);
+    if (!place.fits) {
+        place.layout = first;
+        place.layout.heights = equal_parts(height, body_rows + 1);
+    }
+    place.line_top = place.fits ? note_top(place.layout) : preferred;
+    place.line_height = below;
+    return place;
+}
+
+// A grid's headers and body as its cells show them: a regional grid's
+// district column headed as what a district deck's rows really are (its
+// health areas, or its facilities) and the regional total row under the
+// deck's own total label.
+struct GridTexts {
+    std::vector<std::string> labels;
+    std::vector<std::vector<std::string>> values;
+    // The header row, then the body, grade markers left out.
+    std::vector<std::vector<std::string>> shown;
+};
+
+GridTexts grid_texts(const Deck& deck, const std::vector<std::string>& headers,
+                     const std::vector<std::vector<std::string>>& rows) {
+    const std::size_t columns = headers.size();
+    GridTexts out;
+    out.labels.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::string label = headers[c];
+        if (c == 0 && deck.unit_header) {
+            const std::string upper = base::to_upper(label);
+            if (upper == "HD" || upper == "DISTRICT" || upper == "DISTRICTS") {
+                const bool facilities = deck.facility_header && deck.facility_names && !rows.empty() &&
+                                        !rows.front().empty() && deck.facility_names->contains(rows.front().front());
+                label = facilities ? *deck.facility_header : *deck.unit_header;
+            }
+        }
+        out.labels[c] = std::move(label);
+    }
+    out.values.assign(rows.size(), std::vector<std::string>(columns));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) {
+            std::string_view value = rows[r][c];
+            if (c == 0 && deck.total_label && value == epi_reference_tables::TOTAL_ROW) value = *deck.total_label;
+            out.values[r][c] = std::string(value);
+        }
+    out.shown.push_back(out.labels);
+    for (const auto& row : out.values) {
+        out.shown.emplace_back();
+        for (const std::string& value : row) out.shown.back().emplace_back(formatting::split_grade(value).second);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Emu> equal_parts(Emu total, std::size_t count) {
@@ -166,84 +253,68 @@ Slide& Deck::table(std::string_view title, const std::vector<std::string>& heade
         return slide;
     }
     const bool has_note = notes.note && !notes.note->empty();
-    const Emu top = office::inches(1.35);
-    const Emu height = office::inches(has_note ? 5.0 : 5.4);
     const std::size_t columns = headers.size();
-
-    std::vector<std::string> labels(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        std::string label = headers[c];
-        // A regional grid's district column names what a district deck's
-        // rows really are: its health areas, or its facilities.
-        if (c == 0 && unit_header) {
-            const std::string upper = base::to_upper(label);
-            if (upper == "HD" || upper == "DISTRICT" || upper == "DISTRICTS") {
-                const bool facilities = facility_header && facility_names && !rows.front().empty() &&
-                                        facility_names->contains(rows.front().front());
-                label = facilities ? *facility_header : *unit_header;
-            }
-        }
-        labels[c] = std::move(label);
-    }
-    std::vector<std::vector<std::string>> values(rows.size(), std::vector<std::string>(columns));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) {
-            std::string_view value = rows[r][c];
-            if (c == 0 && total_label && value == epi_reference_tables::TOTAL_ROW) value = *total_label;
-            values[r][c] = std::string(value);
-        }
     const std::optional<std::string> line = _with_source(notes.note, notes.source);
     const bool any_line = line && !line->empty();
     if (columns == 0) {
         if (any_line) _note(slide, *line, kNoteTop);
         return slide;
     }
-
-    // The texts as the cells show them, grade markers left out.
-    std::vector<std::vector<std::string>> shown;
-    shown.push_back(labels);
-    for (const auto& row : values) {
-        shown.emplace_back();
-        for (const std::string& value : row) shown.back().emplace_back(formatting::split_grade(value).second);
-    }
+    const GridTexts texts = grid_texts(*this, headers, rows);
     // The note goes under the last row: the text steps down until the rows
-    // and the note both end on the slide. A grid too long for any size
-    // keeps its size by row count and equal rows over the area, the note
-    // at its place, as before.
-    // A note too long to end on the slide from its usual place stands
-    // higher, the rows' area shortened to match.
-    const Emu below = any_line ? note_height(*line) : 0;
-    const Emu preferred = any_line ? std::min(kNoteTop, kNoteFloor - below) : kNoteTop;
-    const Emu area = any_line ? std::min(height, preferred - kNoteGap - top) : height;
-    const auto note_top = [&](const GridLayout& l) { return std::max(preferred, top + l.total_height() + kNoteGap); };
-    const auto ends_on_slide = [&](const GridLayout& l) {
-        return (any_line ? note_top(l) + below : top + l.total_height()) <= kNoteFloor;
-    };
-    const GridLayout first = grid_layout(shown, columns, grid_font_size(rows.size()), area);
-    GridLayout layout = first;
-    while (!ends_on_slide(layout) && layout.size - 0.5 >= kMinGridSize - 1e-9)
-        layout = grid_layout(shown, columns, layout.size - 0.5, area);
-    if (!ends_on_slide(layout)) {
-        layout = first;
-        layout.heights = equal_parts(height, rows.size() + 1);
-    }
+    // and the note both end on the slide.
+    const GridPlace place = place_grid(texts.shown, has_note, line);
+    const GridLayout& layout = place.layout;
 
     std::vector<std::vector<office::TableCellText>> cells(rows.size() + 1,
                                                           std::vector<office::TableCellText>(columns));
-    for (std::size_t c = 0; c < columns; ++c) _cell(cells[0][c], labels[c], layout.size, true, true);
+    for (std::size_t c = 0; c < columns; ++c) _cell(cells[0][c], texts.labels[c], layout.size, true, true);
     for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < columns; ++c) _cell(cells[r + 1][c], values[r][c], layout.size);
-    slide.table(MARGIN, top, layout.widths, layout.heights, cells);
+        for (std::size_t c = 0; c < columns; ++c) _cell(cells[r + 1][c], texts.values[r][c], layout.size);
+    slide.table(MARGIN, kGridTop, layout.widths, layout.heights, cells);
 
     if (any_line) {
         // The box, as its text, ends on the slide.
-        const Emu line_top = ends_on_slide(layout) ? note_top(layout) : preferred;
+        const Emu line_top = place.line_top;
         _text(slide, *line, line_top, 14,
               {.colour = MUTED,
-               .height = std::min(std::max(office::inches(0.8), below), std::max<Emu>(SLIDE_H - line_top, 0)),
+               .height = std::min(std::max(office::inches(0.8), place.line_height),
+                                  std::max<Emu>(SLIDE_H - line_top, 0)),
                .italic = true});
     }
     return slide;
+}
+
+std::vector<std::size_t> Deck::table_pages(const std::vector<std::string>& headers,
+                                           const std::vector<std::vector<std::string>>& rows,
+                                           const TableNotes& notes) const {
+    if (rows.empty() || headers.empty()) return {rows.size()};
+    const bool has_note = notes.note && !notes.note->empty();
+    const std::optional<std::string> line = _with_source(notes.note, notes.source);
+    const GridTexts texts = grid_texts(*this, headers, rows);
+    // Pages as even as the rows allow, the first ones a row longer.
+    const auto even = [&](std::size_t pages) {
+        std::vector<std::size_t> counts(pages, rows.size() / pages);
+        for (std::size_t i = 0; i < rows.size() % pages; ++i) ++counts[i];
+        return counts;
+    };
+    for (std::size_t pages = 1; pages <= rows.size(); ++pages) {
+        const std::vector<std::size_t> counts = even(pages);
+        std::size_t at = 0;
+        bool all_fit = true;
+        for (std::size_t count : counts) {
+            std::vector<std::vector<std::string>> shown{texts.shown.front()};
+            shown.insert(shown.end(), texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(at),
+                         texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(at + count));
+            at += count;
+            if (!place_grid(shown, has_note, line).fits) {
+                all_fit = false;
+                break;
+            }
+        }
+        if (all_fit) return counts;
+    }
+    return {rows.size()};
 }
 
 // ---------------------------------------------------------------------------
@@ -294,6 +365,21 @@ Slide& Deck::chart(std::string_view title, const std::vector<std::string>& categ
     const double frame_width = static_cast<double>(FULL_WIDTH) / static_cast<double>(office::inches(1.0)) * 72.0;
     office::label_every_category(chart, frame_width, 7);
     office::fit_data_labels(chart, frame_width, 6);
+    if (options.value_title) chart.value_title = *options.value_title;
+    if (options.whole_counts) {
+        // The tallest stack (or bar): under ten, one step a unit.
+        double tallest = 0;
+        const std::size_t n = chart.categories.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            double stack = 0;
+            for (const auto& s : chart.series)
+                if (i < s.values.size() && s.values[i])
+                    stack = options.kind == office::BarGrouping::stacked ? stack + *s.values[i]
+                                                                          : std::max(stack, *s.values[i]);
+            tallest = std::max(tallest, stack);
+        }
+        if (tallest < 10) chart.value_major_unit = 1;
+    }
     if (options.callout_room) {
         double tallest = 0;
         for (const auto& s : chart.series)

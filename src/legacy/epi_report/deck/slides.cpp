@@ -166,30 +166,46 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
                  : ref::UnitAntigenValue([&model = ctx.model](const std::string& unit, const std::string& antigen) {
                        return model.facility(unit, antigen);
                    });
-    const auto& pages = ref::MANAGEMENT_PAGES();
-    const std::string count = std::to_string(pages.size());
-    for (std::size_t n = 0; n < pages.size(); ++n) {
-        const std::string numbers = " (" + std::to_string(n + 1) + "/" + count + ")";
-        const std::string label(pages[n].title);
-        const ref::Grid grid = ref::vaccine_management_grid(_facility_units(ctx), stock_lookup(ctx), doses_of,
-                                                            pages[n].groups);
-        deck.table(T("Vaccine and Input Management " + label + numbers,
-                     "Gestion des vaccins et intrants " + label + numbers),
-                   grid.headers, grid.rows,
-                   {.note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. "
-                              "Where more doses were recorded as given than as consumed, the cell reads \"To "
-                              "validate\": a figure to check with the unit, not a wastage rate.",
-                              "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
-                              "quantit\u00e9 consomm\u00e9e. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
-                              "consomm\u00e9es, la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, et "
-                              "non un taux de perte."),
-                    .source = _src_dhis2(ctx)});
+    const TableNotes notes{
+        .note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. Where more "
+                  "doses were recorded as given than as consumed, the cell reads \"To validate\": a figure to check "
+                  "with the unit, not a wastage rate.",
+                  "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
+                  "quantit\u00e9 consomm\u00e9e. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
+                  "consomm\u00e9es, la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, et "
+                  "non un taux de perte."),
+        .source = _src_dhis2(ctx)};
+    // Each page of columns goes on over as many slides as its rows need
+    // (a district's facilities), the slides numbered through.
+    struct Part {
+        std::string label_en, label_fr;
+        std::vector<std::string> headers;
+        std::vector<std::vector<std::string>> rows;
+    };
+    std::vector<Part> parts;
+    for (const auto& page : ref::MANAGEMENT_PAGES()) {
+        const ref::Grid grid =
+            ref::vaccine_management_grid(_facility_units(ctx), stock_lookup(ctx), doses_of, page.groups);
+        auto next = grid.rows.begin();
+        for (const std::size_t count : deck.table_pages(grid.headers, grid.rows, notes)) {
+            const auto end = next + static_cast<std::ptrdiff_t>(count);
+            parts.push_back({std::string(page.title), std::string(page.title_fr), grid.headers, {next, end}});
+            next = end;
+        }
+    }
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const std::string numbers = " (" + std::to_string(n + 1) + "/" + std::to_string(parts.size()) + ")";
+        deck.table(T("Vaccine and Input Management " + parts[n].label_en + numbers,
+                     "Gestion des vaccins et intrants " + parts[n].label_fr + numbers),
+                   parts[n].headers, parts[n].rows, notes);
     }
 }
 
 void _other_activities_slide(Deck& deck) {
-    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"),
-             "complete the supported-district figures from the partner reporting system, which is not DHIS2");
+    deck.gap(T("Children vaccinated in supported districts", "Enfants vaccin\u00e9s dans les districts appuy\u00e9s"),
+             T("complete the supported-district figures from the partner reporting system, which is not DHIS2",
+               "compl\u00e9ter les chiffres des districts appuy\u00e9s \u00e0 partir du syst\u00e8me de rapport du "
+               "partenaire, qui n'est pas DHIS2"));
 }
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

@@ -44,7 +44,8 @@ void _hpv_slide(Deck& deck, const Context& ctx);
 void _pregnant_women_slide(Deck& deck, const Context& ctx);
 void _malaria_slide(Deck& deck, const Context& ctx);
 void _unvaccinated_slide(Deck& deck, const Context& ctx);
-// One slide per page of the vaccine-management grid.
+// One slide per page of the vaccine-management grid, or more when its rows
+// do not fit one (Deck::table_pages), numbered through.
 void _vaccine_management_slides(Deck& deck, const Context& ctx);
 // The gap slide of the other vaccination activities.
 void _other_activities_slide(Deck& deck);

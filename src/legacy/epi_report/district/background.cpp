@@ -106,7 +106,8 @@ Lines background(const report_context::Context& ctx) {
                                                                   "du jeu de donn\u00e9es population CIS dans DHIS2");
     lines.push_back(T("This report reviews the immunisation data of " + scope + " for " + period +
                           ". Denominators come from " + source + ".",
-                      "Ce rapport passe en revue les donn\u00e9es de vaccination de " + scope + " pour " + period +
+                      "Ce rapport passe en revue les donn\u00e9es de vaccination " +
+                          core::render::markdown::line_safe(ctx.of_scope()) + " pour " + period +
                           ". Les d\u00e9nominateurs proviennent " + source + "."));
     lines.emplace_back();
     if (months > 1) {
@@ -212,7 +213,8 @@ Lines objectives(const report_context::Context& ctx) {
     Lines lines{T("## 2. Objectives", "## 2. Objectifs"), ""};
     lines.push_back(T("**General objective.** Review the immunisation data of " + scope + " for " + period +
                           " in order to improve performance and data quality.",
-                      "**Objectif g\u00e9n\u00e9ral.** Passer en revue les donn\u00e9es de vaccination de " + scope +
+                      "**Objectif g\u00e9n\u00e9ral.** Passer en revue les donn\u00e9es de vaccination " +
+                          core::render::markdown::line_safe(ctx.of_scope()) +
                           " pour " + period +
                           " afin d'am\u00e9liorer la performance et la qualit\u00e9 des donn\u00e9es."));
     lines.emplace_back();

@@ -13,6 +13,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
@@ -40,14 +41,14 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) 
         if (!row.value) continue;
         const auto limit = limits.find(row.measure);
         const double cap = limit == limits.end() ? DEFAULT_DROPOUT_LIMIT : limit->second;
-        // The entries keep their English words in the French sentences too;
-        // only the rate follows the report language.
         const std::string entry = row.name + " (" + row.measure + " " + formatting::pct(row.value);
         // A negative rate is never also above its limit.
         if (*row.value < 0.0)
             negative.push_back(entry + ")");
         else if (*row.value > cap)
-            over.emplace_back(entry + " against a " + whole(cap) + "% limit)", *row.value);
+            over.emplace_back(entry + i18n::T(" against a " + whole(cap) + "% limit)",
+                                              " pour une limite de " + whole(cap) + "\u202f%)"),
+                              *row.value);
     }
 
     Lines lines;

@@ -5,6 +5,7 @@
 
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
@@ -15,8 +16,10 @@ std::string _named(const std::vector<std::string>& items, std::size_t limit) {
         if (i > 0) text += "; ";
         text += core::render::markdown::line_safe(items[i]);
     }
-    // The remainder keeps its English words in a French sentence too.
-    if (items.size() > limit) text += "; and " + std::to_string(items.size() - limit) + " more";
+    if (items.size() > limit) {
+        const std::string more = std::to_string(items.size() - limit);
+        text += i18n::T("; and " + more + " more", "; et " + more + (items.size() - limit == 1 ? " autre" : " autres"));
+    }
     return text;
 }
 

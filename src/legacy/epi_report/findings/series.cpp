@@ -12,6 +12,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
@@ -103,7 +104,8 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
     std::stable_sort(gaps.begin(), gaps.end(), [](const UnitGap& a, const UnitGap& b) { return a.gap > b.gap; });
     std::string named;
     for (std::size_t i = 0; i < std::min<std::size_t>(gaps.size(), 4); ++i)
-        named += (i ? ", " : "") + gaps[i].unit + " (" + pct(gaps[i].gap) + ", " + num(gaps[i].four) + " of " +
+        named += (i ? ", " : "") + gaps[i].unit + " (" + pct(gaps[i].gap) + ", " + num(gaps[i].four) +
+                 i18n::T(" of ", " sur ") +
                  num(gaps[i].one) + ")";
     append(lines, narrative::note("The distance is widest in " + named + ".",
                                   "L'\u00e9cart est le plus marqu\u00e9 dans " + named + "."));

@@ -11,6 +11,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
@@ -99,7 +100,9 @@ Lines overused(const epi_data::Stock& held) {
         if (!record.opening || !used || received == 0.0) continue;
         const double available = received + *record.opening;
         if (*used > available * 1.05)
-            entries.push_back(vaccine + " used " + doses(*used) + " against " + doses(available) + " available");
+            entries.push_back(vaccine + i18n::T(" used " + doses(*used) + " against " + doses(available) + " available",
+                                                " : " + doses(*used) + " utilis\u00e9es pour " + doses(available) +
+                                                    " disponibles"));
     }
     if (entries.empty()) return {};
     const std::string n = std::to_string(entries.size());
@@ -109,7 +112,7 @@ Lines overused(const epi_data::Stock& held) {
             " more doses used than were available: " + named +
             ". Either an opening balance or a receipt is missing from the return.",
         n + " vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : " + named +
-            ". Un stock initial ou une reception manque dans le rapport.");
+            ". Un stock initial ou une r\u00e9ception manque dans le rapport.");
 }
 
 Lines by_unit_out(const base::OrderedMap<double>& by_unit) {

@@ -10,6 +10,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
@@ -28,10 +29,13 @@ long long zero_dose_whole(double value) { return static_cast<long long>(base::ro
 // the same text in both languages.
 std::string plain(double value) { return base::format_fixed(value, 0); }
 
-// "; and 2 more" / ", and 2 more" after a list cut at `shown` entries.
+// "; and 2 more" / ", and 2 more" ("; et 2 autres") after a list cut at
+// `shown` entries.
 std::string remainder(std::size_t total, std::size_t shown, std::string_view joiner) {
     if (total <= shown) return {};
-    return zero_dose_str(joiner) + "and " + std::to_string(total - shown) + " more";
+    const std::string more = std::to_string(total - shown);
+    return zero_dose_str(joiner) +
+           i18n::T("and " + more + " more", "et " + more + (total - shown == 1 ? " autre" : " autres"));
 }
 
 struct Shortfall {
@@ -177,8 +181,8 @@ Lines hepb0_recorded_universally(const std::vector<BirthDoseRow>& rows, double s
                      [](const Flagged& a, const Flagged& b) { return a.percent > b.percent; });
     std::string listed;
     for (std::size_t i = 0; i < std::min<std::size_t>(flagged.size(), 5); ++i)
-        listed += (i ? "; " : "") + flagged[i].unit + " (" + plain(flagged[i].hepb0) + " against " +
-                  plain(flagged[i].bcg) + " BCG, " + plain(flagged[i].percent) + "%)";
+        listed += (i ? "; " : "") + flagged[i].unit + " (" + plain(flagged[i].hepb0) + i18n::T(" against ", " pour ") +
+                  plain(flagged[i].bcg) + " BCG, " + plain(flagged[i].percent) + i18n::T("%)", "\u202f%)");
     listed += remainder(flagged.size(), 5, "; ");
     const std::string count = std::to_string(flagged.size());
     const std::string at = plain(share);

@@ -120,12 +120,12 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
         const int count = *totals.find(EQUITY_BANDS[b].label);
         const double share =
             areas_total == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(areas_total) * 100;
-        // One decimal with a point, in both languages.
+        // One decimal, in the report language's way ("75.4%", "75,4 %").
         const std::string counted = "- " + std::to_string(count) + "/" + std::to_string(areas_total);
-        const std::string shown = base::format_fixed(share, 1);
+        const std::string shown = formatting::pct(share, 1);
         lines.push_back(
-            i18n::T(counted + " HA had coverages " + std::string(BAND_PHRASES[b].en) + " (" + shown + "%)",
-                    counted + " AS ont des couvertures " + std::string(BAND_PHRASES[b].fr) + " (" + shown + " %)"));
+            i18n::T(counted + " HA had coverages " + std::string(BAND_PHRASES[b].en) + " (" + shown + ")",
+                    counted + " AS ont des couvertures " + std::string(BAND_PHRASES[b].fr) + " (" + shown + ")"));
     }
     if (without_data > 0) {
         const std::string n = std::to_string(without_data);

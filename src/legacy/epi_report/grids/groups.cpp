@@ -372,12 +372,12 @@ Lines multi_year(const report_context::Context& ctx, std::string_view antigen,
     }
     const std::string title =
         T("Comparison of children vaccinated in " + label + ", " + joined,
-          "Comparaison des enfants vaccines en " + label + ", " + joined);
+          "Comparaison des enfants vaccin\u00e9s en " + label + ", " + joined);
     Lines lines;
     if (ctx.figures) {
         const std::vector<std::string> month_labels(MONTH_LABELS.begin(), MONTH_LABELS.end());
         if (const auto picture =
-                ctx.figures->year_lines(month_labels, series, title, T("Children vaccinated", "Enfants vaccines")))
+                ctx.figures->year_lines(month_labels, series, title, T("Children vaccinated", "Enfants vaccin\u00e9s")))
             append(lines, formatting::figure(base::path_text(*picture), title));
     }
     append(lines, narrative::dhis2_source(ctx.period_label()));

@@ -52,11 +52,13 @@ const std::vector<ManagementPage>& MANAGEMENT_PAGES() {
         {"BCG, OPV and Penta",
          {{"BCG", "B.C.G.", {"BCG"}},
           {"OPV", "OPV", {"OPV0", "OPV1", "OPV2", "OPV3"}},
-          {"Penta", "Penta", {"Penta1", "Penta2", "Penta3"}}}},
+          {"Penta", "Penta", {"Penta1", "Penta2", "Penta3"}}},
+         "BCG, OPV et Penta"},
         {"MR, HPV and VAP",
          {{"MR", "MR", {"MR1", "MR2"}},
           {"HPV", "HPV", {"HPV_girls", "HPV_boys"}},
-          {"Malaria", "Malaria Vaccine (VAP)", {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}}}},
+          {"Malaria", "Malaria Vaccine (VAP)", {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}}},
+         "MR, HPV et VAP"},
     };
     return pages;
 }

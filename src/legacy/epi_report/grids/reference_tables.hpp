@@ -109,6 +109,7 @@ struct VaccineGroup {
 struct ManagementPage {
     std::string_view title;
     std::vector<VaccineGroup> groups;
+    std::string_view title_fr;  // the title in a French deck
 };
 // The two pages of the deck's vaccine-management slides.
 const std::vector<ManagementPage>& MANAGEMENT_PAGES();

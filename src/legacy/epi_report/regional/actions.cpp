@@ -125,7 +125,8 @@ Lines _actions_finance(const Context& ctx) {
     }
 
     lines.insert(lines.end(), {T("## 10. Financial statement", "## 10. Situation financi\u00e8re"), "",
-                               _unit("complete all financial figures from the regional accounting database"), ""});
+                               _unit("complete all financial figures from the regional accounting database",
+                                     "compl\u00e9ter tous les chiffres financiers \u00e0 partir de la base comptable r\u00e9gionale"), ""});
     add_section_lines(lines, formatting::table(fixed_headers({{"Funding source", "Source de financement"},
                                                               {"Opening balance", "Solde initial"},
                                                               {"Funds received", "Fonds re\u00e7us"},
@@ -162,7 +163,9 @@ Lines _actions_finance(const Context& ctx) {
     lines.insert(lines.end(),
                  {T("## 11. Formal completion and validation", "## 11. Finalisation et validation"), "",
                   _unit("resolve every red completion instruction, validate every anomaly, update Word fields, and "
-                        "obtain Regional EPI Officer approval before release"),
+                        "obtain Regional EPI Officer approval before release",
+                        "traiter chaque instruction rouge \u00e0 compl\u00e9ter, valider chaque anomalie, mettre \u00e0 jour les "
+                        "champs Word et obtenir l'approbation du responsable r\u00e9gional du PEV avant diffusion"),
                   ""});
     add_section_lines(lines, formatting::table(fixed_headers({{"Validation step", "\u00c9tape de validation"},
                                                               {"Name/title", "Nom/fonction"},

@@ -102,14 +102,16 @@ Lines _framework(const Context& ctx) {
                                              T("Programme performance framework, ", "Cadre de performance du programme, ") +
                                                  ctx.period_label(),
                                              narrative::src_unit()));
-    lines.push_back(_unit("complete the PTA implementation line from the approved annual-plan tracker"));
+    lines.push_back(_unit("complete the PTA implementation line from the approved annual-plan tracker",
+                          "compl\u00e9ter la ligne d'ex\u00e9cution du PTA \u00e0 partir du suivi du plan annuel approuv\u00e9"));
     lines.emplace_back();
     return lines;
 }
 
 Lines _management(const Context& ctx) {
     Lines lines{T("## 2. Follow-up on recommendations and action plans", "## 2. Suivi des recommandations et plans d'action"),
-                "", _unit("update every recommendation agreed during the preceding coordination review"), ""};
+                "", _unit("update every recommendation agreed during the preceding coordination review",
+                      "mettre \u00e0 jour chaque recommandation convenue lors de la revue de coordination pr\u00e9c\u00e9dente"), ""};
     const std::string source = narrative::src_unit();
     Rows recommendations = _blank(9, 7);
     for (std::size_t i = 0; i < recommendations.size(); ++i) recommendations[i][0] = std::to_string(i + 1);
@@ -122,7 +124,8 @@ Lines _management(const Context& ctx) {
                                              source));
     lines.push_back(T("## 3. Implementation level of the annual plan", "## 3. Niveau de mise en \u0153uvre du plan annuel"));
     lines.emplace_back();
-    lines.push_back(_unit("enter every approved PTA activity, output, expenditure and implementation status"));
+    lines.push_back(_unit("enter every approved PTA activity, output, expenditure and implementation status",
+                          "saisir chaque activit\u00e9 approuv\u00e9e du PTA, son r\u00e9sultat, sa d\u00e9pense et son \u00e9tat d'ex\u00e9cution"));
     lines.emplace_back();
     regional_append(lines, formatting::table({T("Activity", "Activit\u00e9"), T("Annual target", "Cible annuelle"),
                                               T("Period target", "Cible p\u00e9riode"), T("Completed", "R\u00e9alis\u00e9"),
@@ -145,7 +148,9 @@ Lines _management(const Context& ctx) {
                                              visits,
                                              T("Site visits by district actors", "Visites de sites par les acteurs des districts"),
                                              source));
-    lines.push_back(_unit("complete the annual-plan and site-visit grids from PTA and supervision records"));
+    lines.push_back(_unit("complete the annual-plan and site-visit grids from PTA and supervision records",
+                          "compl\u00e9ter les grilles du plan annuel et des visites de site \u00e0 partir des registres du PTA et "
+                          "de supervision"));
     lines.emplace_back();
     return lines;
 }
@@ -198,7 +203,8 @@ Lines _surveillance(const Context& ctx) {
                   "La surveillance bas\u00e9e sur les cas rel\u00e8ve du syst\u00e8me national et non de l'extrait mensuel "
                   "DHIS2."),
                 "",
-                _unit("validate every surveillance figure against the national line list before release"),
+                _unit("validate every surveillance figure against the national line list before release",
+                      "valider chaque chiffre de surveillance avec la liste lin\u00e9aire nationale avant diffusion"),
                 ""};
     const std::string source = narrative::src_unit();
     const std::string label = ctx.period_label();
@@ -222,7 +228,9 @@ Lines _surveillance(const Context& ctx) {
                                               T("Remaining action", "Action restante")},
                                              _blank(6, 7), T("Response to VPD outbreaks", "Riposte aux \u00e9pid\u00e9mies de MEV"),
                                              source));
-    lines.push_back(_unit("record each outbreak, response and remaining action from validated response reports"));
+    lines.push_back(_unit("record each outbreak, response and remaining action from validated response reports",
+                          "consigner chaque \u00e9pid\u00e9mie, sa riposte et les actions restantes \u00e0 partir des rapports de "
+                          "riposte valid\u00e9s"));
     lines.emplace_back();
     return lines;
 }

@@ -118,8 +118,8 @@ std::string cold_chain_source(const Context& ctx) {
                  "Service PEV \u00e0 partir de ses propres registres");
 }
 
-void add_unit_note(Lines& lines, std::string_view text) {
-    lines.push_back(_unit(text));
+void add_unit_note(Lines& lines, std::string_view text, std::string_view french) {
+    lines.push_back(_unit(text, french));
     lines.emplace_back();
 }
 
@@ -175,7 +175,8 @@ Lines _logistics(const Context& ctx) {
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
     add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district));
-    add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry");
+    add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry",
+                  "compl\u00e9ter le registre du d\u00e9p\u00f4t r\u00e9gional, que le rapport mensuel ne porte pas");
 
     GridRows cold_rows;
     for (const auto& row : epi_sections3::COLD_CHAIN_ROWS) {
@@ -229,8 +230,11 @@ Lines _logistics(const Context& ctx) {
                                       T("Recommendations for logistics activities",
                                         "Recommandations pour les activit\u00e9s logistiques"),
                                       narrative::src_unit()));
-    add_unit_note(lines, "complete the equipment, fleet, temperature, challenge and recommendation grids from "
-                         "validated logistics records");
+    add_unit_note(lines,
+                  "complete the equipment, fleet, temperature, challenge and recommendation grids from "
+                  "validated logistics records",
+                  "compl\u00e9ter les grilles des \u00e9quipements, du parc roulant, des temp\u00e9ratures, des difficult\u00e9s et des "
+                  "recommandations \u00e0 partir des registres logistiques valid\u00e9s");
     lines.emplace_back("[[PAGE:PORTRAIT]]");
     return lines;
 }
@@ -279,8 +283,11 @@ Lines _communication(const Context& ctx) {
             lost, found, formatting::coverage(found, lost),
             T("Children lost to follow-up and found", "Enfants perdus de vue et retrouv\u00e9s"));
 
-    add_unit_note(lines, "complete district communication rows from local activity registers; regional totals shown "
-                         "are from DHIS2");
+    add_unit_note(lines,
+                  "complete district communication rows from local activity registers; regional totals shown "
+                  "are from DHIS2",
+                  "compl\u00e9ter les lignes de communication des districts \u00e0 partir des registres d'activit\u00e9s locaux ; "
+                  "les totaux r\u00e9gionaux affich\u00e9s proviennent de DHIS2");
     return lines;
 }
 

@@ -92,8 +92,8 @@ Lines _malaria(const Context& ctx) {
                                "the deck, so a coverage here is not comparable with the prorated coverages elsewhere "
                                "in this report.",
                                "La cible est la population annuelle de 0-11 mois, comme dans les rapports de district "
-                               "et la presentation : une couverture ici n est pas comparable aux couvertures "
-                               "proratisees ailleurs dans ce rapport."));
+                               "et la pr\u00e9sentation : une couverture ici n'est pas comparable aux couvertures "
+                               "proratis\u00e9es ailleurs dans ce rapport."));
     epi_sections3::detail::append(lines, narrative::dhis2_source(ctx.period_label()));
     return lines;
 }

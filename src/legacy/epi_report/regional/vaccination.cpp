@@ -141,7 +141,7 @@ Lines _vaccination(const Context& ctx) {
         add_lines(lines, epi_reference_tables::equity(ctx, antigen, districts, areas_of, area_coverage));
 
     add_marker(lines, T("### 6.1.8 Comparison of children vaccinated in Penta 3 across years",
-                        "### 6.1.8 Comparaison des enfants vaccines au Penta 3 selon les ann\u00e9es"));
+                        "### 6.1.8 Comparaison des enfants vaccin\u00e9s au Penta 3 selon les ann\u00e9es"));
     add_lines(lines, _multi_year(ctx, "Penta3", districts));
 
     add_lines(lines, _malaria(ctx));

@@ -37,8 +37,15 @@ Memo& memo_over(const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& pa
 }
 
 std::string Context::scope_label() const {
-    if (base::to_upper(scope) == "REGION") return "Lowmarch Region";
-    return scope + " Health District";
+    const bool french = lang == "fr";
+    if (base::to_upper(scope) == "REGION") return french ? "R\u00e9gion du Basmarche" : "Lowmarch Region";
+    return french ? "District de sant\u00e9 de " + scope : scope + " Health District";
+}
+
+std::string Context::of_scope() const {
+    if (lang != "fr") return "of " + scope_label();
+    if (base::to_upper(scope) == "REGION") return "de la r\u00e9gion du Basmarche";
+    return "du district de sant\u00e9 de " + scope;
 }
 
 std::string Context::period_label() const { return periods::label(period, lang); }

@@ -106,8 +106,12 @@ struct Context {
     const std::vector<std::string>& months() const { return model.months; }
     // The months the period covers, whether or not they carry data.
     int month_count() const { return static_cast<int>(model.months.size()); }
-    // "Lowmarch Region", or "<scope> Health District", in both languages.
+    // "Lowmarch Region", or "<scope> Health District", in the context's own
+    // language (in French "Region du Basmarche", "District de sante de <scope>", accented).
     std::string scope_label() const;
+    // The scope after French "de": "du district de sante de <scope>", "de la
+    // region du Basmarche" (accented) (in English "of " and the label).
+    std::string of_scope() const;
     // The period's label in the context's own language.
     std::string period_label() const;
     // The scope's (a health area's, found by area_entry) denominator

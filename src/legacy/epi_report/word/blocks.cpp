@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/files.hpp"
+#include "base/regex.hpp"
 #include "core/render/docx_charts.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
@@ -22,6 +23,11 @@ namespace {
 
 // More columns than this set the table's text at the profile's wide size.
 constexpr std::size_t kWideColumns = 8;
+// A table of up to this many rows (its header included) is kept on one
+// page; a longer one keeps this many rows together at its head and at its
+// foot.
+constexpr std::size_t kKeepWholeRows = 15;
+constexpr std::size_t kKeptRows = 3;
 
 
 // Every "**" taken out, left to right.
@@ -29,6 +35,14 @@ std::string without_stars(std::string_view text) {
     std::string out(text);
     for (std::size_t at = out.find("**"); at != std::string::npos; at = out.find("**", at)) out.erase(at, 2);
     return out;
+}
+
+// A cell's label and its number ("PENTA 1", "MR 2") and a figure and its
+// percent sign ("75 %") joined by no-break spaces: a column as wide as its
+// widest word then never breaks them apart.
+std::string unbroken(std::string text) {
+    static const base::Regex label_number{R"((?<=[A-Za-z]) (?=\d(?![\d,.]))|(?<=\d) (?=%))"};
+    return label_number.sub("\u00a0", text);
 }
 
 // The cell's side margins of the table style, together, in points.
@@ -113,7 +127,7 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
                 }
             cell.bold = r == 0 || text.find("**") != std::string_view::npos;
             cell.bracketed = text.starts_with("[") && text.ends_with("]");
-            cell.text = without_stars(text);
+            cell.text = unbroken(without_stars(text));
             texts[r].push_back(cell.text);
             plan[r].push_back(std::move(cell));
         }
@@ -150,6 +164,14 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
         }
         // A row stays whole on one page.
         od::Row(table_rows[r]).set_cant_split(true);
+        // A short table stays whole on one page; a long one takes at least
+        // its first rows under its header and leaves no few last rows alone
+        // overleaf (each row kept with the next).
+        const std::size_t n = rows.size();
+        const bool kept = n <= kKeepWholeRows || r < kKeptRows || r + kKeptRows + 1 >= n;
+        if (kept && r + 1 < n)
+            for (const od::Cell& cell : cells)
+                for (od::Paragraph p : cell.paragraphs()) p.set_keep_with_next(true);
     }
     // The header row repeats at the top of every page the table runs onto.
     xml::set_attr(xml::append(table_rows.front().trPr(), "w:tblHeader"), "w:val", "true");

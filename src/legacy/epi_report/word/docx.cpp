@@ -33,6 +33,24 @@ std::optional<std::string> title_line(const std::vector<std::string>& lines) {
 
 // The figure line's caption and path: the bracketed form first, so that a
 // path holding ")" is still a figure.
+// A block of this many written lines at most, without a table or a figure,
+// is too small for a page of its own.
+constexpr std::size_t kTinyBlock = 4;
+
+// The orientation of the page marker that ends a tiny block starting at
+// `from`; none when the block is larger, holds a table or a figure, or no
+// marker ends it.
+std::optional<std::string> tiny_block_until(const std::vector<std::string>& lines, std::size_t from) {
+    std::size_t written = 0;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string line = base::strip(lines[i]);
+        if (line.empty()) continue;
+        if (auto m = md::PAGE_RX().search(line)) return m->str("orientation");
+        if (line.front() == '|' || line.starts_with("![") || ++written > kTinyBlock) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<base::Match> figure_match(const std::string& line) {
     if (auto m = md::IMAGE_BRACKETED_RX().search(line)) return m;
     return md::IMAGE_RX().search(line);
@@ -98,6 +116,10 @@ void Writer::body(const std::vector<std::string>& lines) {
     // Nothing written since the last page marker: a second marker turns
     // that page instead of leaving it blank.
     bool section_empty = false;
+    // The orientation in force, and whether the next marker is to be passed
+    // over with the tiny block before it.
+    std::string orientation = "PORTRAIT";
+    bool skip_marker = false;
     od::Document& doc = document();
 
     while (index < lines.size()) {
@@ -110,6 +132,19 @@ void Writer::body(const std::vector<std::string>& lines) {
             continue;
         }
         if (auto m = md::PAGE_RX().search(line)) {
+            const std::string turn = m->str("orientation");
+            if (skip_marker) {
+                skip_marker = false;
+                continue;
+            }
+            // A few lines (a table's notes, a heading) between two pages of
+            // the other orientation stay on them: no page of their own.
+            if (turn != orientation)
+                if (const auto back = tiny_block_until(lines, index); back && *back == orientation) {
+                    skip_marker = true;
+                    continue;
+                }
+            orientation = turn;
             if (section_empty)
                 frame_.turn_section(m->str("orientation"));
             else

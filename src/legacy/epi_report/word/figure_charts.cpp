@@ -131,6 +131,13 @@ std::unique_ptr<plot::Figure> month_lines_figure(const std::vector<std::string>&
         drawn = true;
     }
     if (!drawn) return nullptr;
+    // Counts read from zero: two close points do not stand a chart apart
+    // (a negative count, which the data can carry, stays in view).
+    double lowest = 0;
+    for (const auto& entry : series)
+        for (const auto& v : per_category(entry.second, months.size()))
+            if (present(v)) lowest = std::min(lowest, *v);
+    ax.set_ylim(lowest, std::nullopt);
     ax.set_title(title);
     ax.set_ylabel(ylabel);
     ax.yaxis().set_formatter(_thousands);
@@ -209,6 +216,15 @@ std::unique_ptr<plot::Figure> stacked_bars_figure(const std::vector<std::string>
         ++k;
     }
     category_ticks(ax, categories, 12, 90);
+    // Counts of health areas step by whole numbers.
+    const double top = *std::max_element(bottom.begin(), bottom.end());
+    if (top < 5) {
+        std::vector<double> ticks;
+        for (double t = 0; t <= std::ceil(top); ++t) ticks.push_back(t);
+        ax.set_yticks(ticks);
+    } else {
+        ax.yaxis().set_locator({.steps = {1, 2, 5, 10}});
+    }
     ax.set_title(title);
     ax.set_ylabel(ylabel);
     legend(ax);

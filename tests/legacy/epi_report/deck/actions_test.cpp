@@ -252,9 +252,8 @@ TEST_F(EpiDeckActions, TheSwotCountsReportingAtItsBounds) {
               "Les 1 unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement sous-estim\u00e9e ; "
               "compl\u00e9ter leurs rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : "
               "confirmer.]");
-    EXPECT_EQ(cells[3],
-              "0 d\u00e9passent 110 % : aucun. Les doses et les d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. "
-              "[Pour le Service PEV : valider.]");
+    // None above: no sentence about the doses "there".
+    EXPECT_EQ(cells[3], "Aucune unit\u00e9 ne d\u00e9passe 110 % : sur ce point, doses et d\u00e9nominateurs concordent.");
     EXPECT_EQ(saved.rows(1)[0], (Texts{"", "Ce que montre cette p\u00e9riode"}));
     EXPECT_EQ(saved.rows(1)[2][0], "Faiblesses");
 }
@@ -670,7 +669,8 @@ TEST_F(EpiDeckBuild, TheDeckInTheReferenceOrder) {
 
         // The cover, the plan and the closing slide.
         const Texts cover = saved.texts(1);
-        const std::string region = regional ? "LOWMARCH REGION" : "DUNOR HEALTH DISTRICT";
+        const std::string region = regional ? (en ? "LOWMARCH REGION" : "R\u00c9GION DU BASMARCHE")
+                                            : (en ? "DUNOR HEALTH DISTRICT" : "DISTRICT DE SANT\u00c9 DE DUNOR");
         ASSERT_EQ(cover.size(), 4u) << name;
         EXPECT_EQ(cover[1], region);
         EXPECT_EQ(cover[3], en ? "Denominator source: 2026 microplan. Generated from the DHIS2 import."

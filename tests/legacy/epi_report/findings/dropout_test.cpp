@@ -67,7 +67,7 @@ const std::vector<DropoutCase>& dropout_cases() {
          {rate("AS A", "SDOR", 10.0), rate("AS B", "SDOR", 10.01)},
          {},
          {"1 dropout rate is above the limit: AS B (SDOR 10.0% against a 10% limit)" + OVER_EN, ""},
-         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("10,0") + " against a 10% limit)" + OVER_FR,
+         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("10,0") + " pour une limite de 10\u202f%)" + OVER_FR,
           ""}},
         {"a map holding SDOR alone: GDOR keeps 10, 7.04 is above 7",
          {rate("AS A", "GDOR", 9.5), rate("AS B", "SDOR", 7.04), rate("AS C", "SDOR", 7.0), rate("AS D", "GDOR", 10.5)},
@@ -76,8 +76,8 @@ const std::vector<DropoutCase>& dropout_cases() {
           "limit)" +
               OVER_EN,
           ""},
-         {"2 taux d'abandon d\u00e9passent la limite : AS D (GDOR " + fr_pct("10,5") + " against a 10% limit); AS B (SDOR " +
-              fr_pct("7,0") + " against a 7% limit)" + OVER_FR,
+         {"2 taux d'abandon d\u00e9passent la limite : AS D (GDOR " + fr_pct("10,5") + " pour une limite de 10\u202f%); AS B (SDOR " +
+              fr_pct("7,0") + " pour une limite de 7\u202f%)" + OVER_FR,
           ""}},
         {"limits of 6.5 and 7.5 print 6 and 8 and compare unrounded",
          {rate("AS A", "SDOR", 6.6), rate("AS B", "MRDR", 7.6), rate("AS C", "MRDR", 7.4), rate("AS D", "SDOR", 6.4)},
@@ -86,8 +86,8 @@ const std::vector<DropoutCase>& dropout_cases() {
           "limit)" +
               OVER_EN,
           ""},
-         {"2 taux d'abandon d\u00e9passent la limite : AS B (MRDR " + fr_pct("7,6") + " against a 8% limit); AS A (SDOR " +
-              fr_pct("6,6") + " against a 6% limit)" + OVER_FR,
+         {"2 taux d'abandon d\u00e9passent la limite : AS B (MRDR " + fr_pct("7,6") + " pour une limite de 8\u202f%); AS A (SDOR " +
+              fr_pct("6,6") + " pour une limite de 6\u202f%)" + OVER_FR,
           ""}},
         {"five above the limit, two equal, four named",
          {rate("A", "SDOR", 12), rate("B", "SDOR", 30), rate("C", "SDOR", 15), rate("D", "SDOR", 15),
@@ -97,9 +97,9 @@ const std::vector<DropoutCase>& dropout_cases() {
           "limit); C (SDOR 15.0% against a 10% limit); D (SDOR 15.0% against a 10% limit); and 1 more" +
               OVER_EN,
           ""},
-         {"5 taux d'abandon d\u00e9passent la limite : B (SDOR " + fr_pct("30,0") + " against a 10% limit); E (SDOR " +
-              fr_pct("20,0") + " against a 10% limit); C (SDOR " + fr_pct("15,0") + " against a 10% limit); D (SDOR " +
-              fr_pct("15,0") + " against a 10% limit); and 1 more" + OVER_FR,
+         {"5 taux d'abandon d\u00e9passent la limite : B (SDOR " + fr_pct("30,0") + " pour une limite de 10\u202f%); E (SDOR " +
+              fr_pct("20,0") + " pour une limite de 10\u202f%); C (SDOR " + fr_pct("15,0") + " pour une limite de 10\u202f%); D (SDOR " +
+              fr_pct("15,0") + " pour une limite de 10\u202f%); et 1 autre" + OVER_FR,
           ""}},
         {"negative rates keep their row order, whatever the limit",
          {rate("AS A", "SDOR", -0.1), rate("AS B", "SDOR", -20.0), rate("AS C", "GDOR", -3.0)},
@@ -113,7 +113,7 @@ const std::vector<DropoutCase>& dropout_cases() {
          {},
          {"1 dropout rate is above the limit: AS B (SDOR 12.0% against a 10% limit)" + OVER_EN, "",
           "1 dropout rate is negative: AS A (SDOR -4.0%)" + NEGATIVE_EN, ""},
-         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("12,0") + " against a 10% limit)" + OVER_FR, "",
+         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("12,0") + " pour une limite de 10\u202f%)" + OVER_FR, "",
           "1 taux d'abandon sont n\u00e9gatifs : AS A (SDOR " + fr_pct("-4,0") + ")" + NEGATIVE_FR, ""}},
     };
     return cases;

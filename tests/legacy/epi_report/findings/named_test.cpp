@@ -1,5 +1,5 @@
-// The list naming inside finding sentences: cut at four names, one wording
-// in both languages.
+// The list naming inside finding sentences: cut at four names, the names as
+// given and the remainder in the report language.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@ using Lang = corvane::testing::epi::ReportLanguage;
 struct NamedCase {
     std::vector<std::string> items;
     std::string expected;
+    std::string expected_fr = {};  // when the French differs
 };
 
 const std::vector<NamedCase>& named_cases() {
@@ -24,8 +25,8 @@ const std::vector<NamedCase>& named_cases() {
         {{}, ""},
         {{"CSI Maro"}, "CSI Maro"},
         {{"A", "B", "C", "D"}, "A; B; C; D"},
-        {{"A", "B", "C", "D", "E"}, "A; B; C; D; and 1 more"},
-        {{"A", "B", "C", "D", "E", "F", "G"}, "A; B; C; D; and 3 more"},
+        {{"A", "B", "C", "D", "E"}, "A; B; C; D; and 1 more", "A; B; C; D; et 1 autre"},
+        {{"A", "B", "C", "D", "E", "F", "G"}, "A; B; C; D; and 3 more", "A; B; C; D; et 3 autres"},
         // A name that would end its line stays on it.
         {{"CSI\nNord"}, "CSI Nord"},
     };
@@ -34,11 +35,13 @@ const std::vector<NamedCase>& named_cases() {
 
 }  // namespace
 
-TEST(EpiFindingsNamed, SameTextInBothLanguages) {
+TEST(EpiFindingsNamed, TheNamesAsGivenTheRemainderInTheReportLanguage) {
     for (const char* lang : {"en", "fr"}) {
         Lang set(lang);
         for (const auto& c : named_cases())
-            EXPECT_EQ(findings::_named(c.items), c.expected) << lang << " " << c.items.size() << " items";
+            EXPECT_EQ(findings::_named(c.items),
+                      lang == std::string("fr") && !c.expected_fr.empty() ? c.expected_fr : c.expected)
+                << lang << " " << c.items.size() << " items";
     }
 }
 

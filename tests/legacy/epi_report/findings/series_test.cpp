@@ -119,8 +119,8 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
          {doses_en("VAP 1 600, VAP 2 0, VAP 3 0, VAP 4 270"), gap_en("55.0%"),
           widest_en("U6 (90.0%, 10 of 100), U2 (80.0%, 20 of 100), U3 (80.0%, 20 of 100), U1 (50.0%, 50 of 100)")},
          {doses_fr("VAP 1 600, VAP 2 0, VAP 3 0, VAP 4 270"), gap_fr("55,0" + N + "%"),
-          widest_fr("U6 (90,0" + N + "%, 10 of 100), U2 (80,0" + N + "%, 20 of 100), U3 (80,0" + N +
-                    "%, 20 of 100), U1 (50,0" + N + "%, 50 of 100)")}},
+          widest_fr("U6 (90,0" + N + "%, 10 sur 100), U2 (80,0" + N + "%, 20 sur 100), U3 (80,0" + N +
+                    "%, 20 sur 100), U1 (50,0" + N + "%, 50 sur 100)")}},
         {"no first dose never named; a negative gap last, named while fewer than four precede it",
          doses(300, NONE, NONE, 170),
          {{"AS Sans", unit(NONE, 5)}, {"AS Plus", unit(100, 120)}, {"AS Zero", unit(0, 4)}, {"AS Vide", {}},
@@ -128,7 +128,7 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
          {doses_en("VAP 1 300, VAP 2 0, VAP 3 0, VAP 4 170"), gap_en("43.3%"),
           widest_en("AS Moitie (50.0%, 100 of 200), AS Plus (-20.0%, 120 of 100)")},
          {doses_fr("VAP 1 300, VAP 2 0, VAP 3 0, VAP 4 170"), gap_fr("43,3" + N + "%"),
-          widest_fr("AS Moitie (50,0" + N + "%, 100 of 200), AS Plus (-20,0" + N + "%, 120 of 100)")}},
+          widest_fr("AS Moitie (50,0" + N + "%, 100 sur 200), AS Plus (-20,0" + N + "%, 120 sur 100)")}},
         {"four units with a shortfall leave the negative one out",
          doses(500, NONE, NONE, 300),
          {{"A", unit(100, 10)}, {"B", unit(100, 120)}, {"C", unit(100, 20)},
@@ -136,8 +136,8 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
          {doses_en("VAP 1 500, VAP 2 0, VAP 3 0, VAP 4 300"), gap_en("40.0%"),
           widest_en("A (90.0%, 10 of 100), C (80.0%, 20 of 100), D (70.0%, 30 of 100), E (60.0%, 40 of 100)")},
          {doses_fr("VAP 1 500, VAP 2 0, VAP 3 0, VAP 4 300"), gap_fr("40,0" + N + "%"),
-          widest_fr("A (90,0" + N + "%, 10 of 100), C (80,0" + N + "%, 20 of 100), D (70,0" + N +
-                    "%, 30 of 100), E (60,0" + N + "%, 40 of 100)")}},
+          widest_fr("A (90,0" + N + "%, 10 sur 100), C (80,0" + N + "%, 20 sur 100), D (70,0" + N +
+                    "%, 30 sur 100), E (60,0" + N + "%, 40 sur 100)")}},
         {"units without a first dose anywhere: no units sentence",
          doses(10, NONE, NONE, 5),
          {{"A", unit(NONE, 5)}},
@@ -148,7 +148,7 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
          {{"AS\nNord", unit(10, 5)}},
          {doses_en("VAP 1 10, VAP 2 0, VAP 3 0, VAP 4 5"), gap_en("50.0%"), widest_en("AS Nord (50.0%, 5 of 10)")},
          {doses_fr("VAP 1 10, VAP 2 0, VAP 3 0, VAP 4 5"), gap_fr("50,0" + N + "%"),
-          widest_fr("AS Nord (50,0" + N + "%, 5 of 10)")}},
+          widest_fr("AS Nord (50,0" + N + "%, 5 sur 10)")}},
     };
     for (const auto& c : cases) {
         {

@@ -65,7 +65,7 @@ const std::string OUT_FR_TAIL =
     ". Une formation sans vaccin ne peut pas vacciner : lire la couverture de ces antig\u00e8nes au regard de ces "
     "ruptures.";
 const std::string OVER_EN_TAIL = ". Either an opening balance or a receipt is missing from the return.";
-const std::string OVER_FR_TAIL = ". Un stock initial ou une reception manque dans le rapport.";
+const std::string OVER_FR_TAIL = ". Un stock initial ou une r\u00e9ception manque dans le rapport.";
 
 struct StockCase {
     const char* name;
@@ -131,7 +131,7 @@ const std::vector<StockCase>& stock_cases() {
          {},
          {"1 vaccine records more doses used than were available: BCG used 106 against 100 available" + OVER_EN_TAIL,
           ""},
-         {"1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : BCG used 106 against 100 available" +
+         {"1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : BCG : 106 utilis\u00e9es pour 100 disponibles" +
               OVER_FR_TAIL,
           ""}},
         {"no receipt, no opening balance or no use: passed over",
@@ -153,9 +153,9 @@ const std::vector<StockCase>& stock_cases() {
           "more" +
               OVER_EN_TAIL,
           ""},
-         {"6 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : A used 200 against 100 available; B "
-          "used 300 against 150 available; C used 110 against 100 available; D used 2" +
-              std::string(NB) + "000 against 1" + NB + "500 available; and 2 more" + OVER_FR_TAIL,
+         {"6 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : A : 200 utilis\u00e9es pour 100 "
+          "disponibles; B : 300 utilis\u00e9es pour 150 disponibles; C : 110 utilis\u00e9es pour 100 disponibles; D : 2" +
+              std::string(NB) + "000 utilis\u00e9es pour 1" + NB + "500 disponibles; et 2 autres" + OVER_FR_TAIL,
           ""}},
         {"by unit alone",
          {},
@@ -290,8 +290,8 @@ TEST_F(EpiFindingsStockModel, DistrictStockRows) {
     EXPECT_EQ(lines[0], "2 vaccin(s) ont connu une rupture, soit 19 jours-formation de rupture sur 3 mois. Les plus "
                         "longues : BCG (12), Penta (7)" +
                             OUT_FR_TAIL);
-    EXPECT_EQ(lines[4], "1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : Penta used 40 against 30 "
-                        "available" +
+    EXPECT_EQ(lines[4], "1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : Penta : 40 utilis\u00e9es pour 30 "
+                        "disponibles" +
                             OVER_FR_TAIL);
     EXPECT_EQ(lines[6], "Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur CSI Beta (14), CSI Alpha (5), en "
                         "jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte "

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "legacy/epi_report/findings/findings.hpp"
@@ -139,7 +140,7 @@ TEST(EpiFindingsZeroDose, CaseTable) {
           worst_en("6 health areas", "U6 (70.0%), U5 (60.0%), U4 (50.0%), U3 (40.0%), U2 (30.0%), and 1 more")},
          {total_fr("270", "45,0" + N + "%"), held_fr("81,5" + N + "%", "4 aire", "U6 (70), U5 (60), U4 (50), U3 (40)"),
           worst_fr("6 aire", "U6 (70,0" + N + "%), U5 (60,0" + N + "%), U4 (50,0" + N + "%), U3 (40,0" + N +
-                                 "%), U2 (30,0" + N + "%), and 1 more")}},
+                                 "%), U2 (30,0" + N + "%), et 1 autre")}},
         {"shortfalls rounding to no child: no concentration, the other findings stand",
          {{"AS Petit", 2.0, 1.6}, {"AS Grand", 5.0, 6.0}},
          {total_en("0", "5.7%"), worst_en("1 health area", "AS Petit (20.0%)"), over_en("1 health area", "AS Grand")},
@@ -160,7 +161,7 @@ TEST(EpiFindingsZeroDose, CaseTable) {
           {"AS D", 100.0, 150.0},
           {"AS B", 100.0, 100.5}},
          {total_en("0", "0.0%"), over_en("5 health areas", "AS A; AS B; AS C; AS D; and 1 more")},
-         {total_fr("0", "0,0" + N + "%"), over_fr("5 aire", "AS A; AS B; AS C; AS D; and 1 more")}},
+         {total_fr("0", "0,0" + N + "%"), over_fr("5 aire", "AS A; AS B; AS C; AS D; et 1 autre")}},
         {"names made safe for one line",
          {{"AS\nNord", 100.0, 50.0}, {"AS\r\nSud", 100.0, 120.0}},
          {total_en("50", "25.0%"), held_en("100.0%", "1 health area", "AS Nord (50)"),
@@ -276,6 +277,14 @@ TEST(EpiFindingsBirthDose, CaseTable) {
          "50",
          "CSI Nord (100 against 100 BCG, 100%)"},
     };
+    // The French list: the same figures, its words in French.
+    const auto french = [](std::string listed) {
+        for (const auto& [en, fr] : {std::pair<std::string, std::string>{" against ", " pour "}, {"%)", "\u202f%)"},
+                                     {"and 2 more", "et 2 autres"}})
+            for (std::size_t at = listed.find(en); at != std::string::npos; at = listed.find(en, at + fr.size()))
+                listed.replace(at, en.size(), fr);
+        return listed;
+    };
     for (const auto& c : cases) {
         Lines en_lines;
         Lines fr_lines;
@@ -283,7 +292,8 @@ TEST(EpiFindingsBirthDose, CaseTable) {
             en_lines =
                 finding_lines({c.head_en + " HepB 0 at " + c.at + "% of their BCG or above: " + c.listed + HEPB0_TAIL_EN});
             fr_lines =
-                finding_lines({c.head_fr + " HepB 0 \u00e0 " + c.at + " % de leur BCG ou plus : " + c.listed + HEPB0_TAIL_FR});
+                finding_lines({c.head_fr + " HepB 0 \u00e0 " + c.at + " % de leur BCG ou plus : " + french(c.listed) +
+                               HEPB0_TAIL_FR});
         }
         {
             Lang en("en");

@@ -85,7 +85,7 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
     for (std::size_t i = 0; i < pages; ++i)
         out.push_back(t("Vaccine and Input Management ", "Gestion des vaccins et intrants "));
     out.push_back("VI");
-    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccines dans les districts appuy\u00e9s"));
+    out.push_back(t("Children vaccinated in supported districts", "Enfants vaccin\u00e9s dans les districts appuy\u00e9s"));
     out.push_back(t("SWOT analysis", "Analyse SWOT"));
     out.push_back(t("Priority actions", "Actions prioritaires"));
     if (problems)
@@ -97,7 +97,8 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
 
 // Every heading begins with its entry of `expected`, in order and all of
 // them met; a heading that begins as the entry before does instead belongs
-// to the same group of several pages (priority actions, problems).
+// to the same group of several pages (priority actions, problems, the
+// vaccine-management slides of a long list of facilities).
 inline void expect_deck_order(const std::vector<std::string>& headings, const std::vector<std::string>& expected) {
     std::size_t e = 0;
     for (std::size_t h = 0; h < headings.size(); ++h) {
@@ -106,7 +107,9 @@ inline void expect_deck_order(const std::vector<std::string>& headings, const st
             continue;
         }
         const bool paged = e > 0 && (expected[e - 1].starts_with("Priority actions") ||
-                                     expected[e - 1].starts_with("Actions prioritaires"));
+                                     expected[e - 1].starts_with("Actions prioritaires") ||
+                                     expected[e - 1].starts_with("Vaccine and Input Management") ||
+                                     expected[e - 1].starts_with("Gestion des vaccins et intrants"));
         ASSERT_TRUE(paged && headings[h].starts_with(expected[e - 1]))
             << "slide " << h + 1 << ": " << headings[h] << " where " << (e < expected.size() ? expected[e] : "the end")
             << " was due";

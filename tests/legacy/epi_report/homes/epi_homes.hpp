@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
@@ -50,5 +52,28 @@ public:
 private:
     legacy::epi_report::epi_config::Folders saved_;
 };
+
+// The landscape runs of the Markdown: a landscape marker opens one, unless
+// only a few lines (at most four, no table or figure) stand since the page
+// turned back to portrait after an earlier landscape run.
+inline long landscape_runs(const std::vector<std::string>& lines) {
+    long runs = 0;
+    bool landscape = false;
+    long since_portrait = -1;  // lines since a portrait marker after a landscape run; -1: none
+    for (const auto& line : lines) {
+        if (line == "[[PAGE:LANDSCAPE]]") {
+            const bool tiny = since_portrait >= 0 && since_portrait <= 4;
+            if (!landscape && !tiny) ++runs;
+            landscape = true;
+            since_portrait = -1;
+        } else if (line == "[[PAGE:PORTRAIT]]") {
+            if (landscape) since_portrait = 0;
+            landscape = false;
+        } else if (!line.empty() && since_portrait >= 0) {
+            since_portrait = line.starts_with("|") || line.starts_with("![") ? 99 : since_portrait + 1;
+        }
+    }
+    return runs;
+}
 
 }  // namespace corvane::testing::epi

@@ -3,8 +3,9 @@
 // first-quarter document and deck, read back paragraph by paragraph (body,
 // headers, footers, slides and charts), hold none of the phrases of the
 // table below (French once written without its apostrophes, English once
-// written into a French chart) and none of the accented words spelt without
-// their accents. Names the data gives, the antigens' display labels, the
+// written into a French chart, sentence, instruction, title or cover) and
+// none of the accented words spelt without their accents; no paragraph of
+// the documents shows the stars of its Markdown. Names the data gives, the antigens' display labels, the
 // reference grids' headers and the lists that are one text in both
 // languages are not looked for. Every paragraph read is written beside the
 // files (one .txt per file) for a reader to go through.
@@ -92,6 +93,31 @@ const std::vector<Phrase>& unwanted_phrases() {
         {"a valider", In::Both},
         {"rapportent a ", In::Deck},
         {"HepB 0 a ", In::Document},
+        // English sentences, instructions, titles and covers once written
+        // into the French documents.
+        {"against a ", In::Both},
+        {" more.", In::Both},
+        {" more;", In::Both},
+        {"and 1 more", In::Both},
+        {" of 1", In::Both},
+        {" of 2", In::Both},
+        {" of 5", In::Both},
+        {" of 8", In::Both},
+        {"and Penta", In::Both},
+        {"and VAP", In::Both},
+        {"Health District", In::Both},
+        {"LOWMARCH REGION", In::Deck},
+        {"HEALTH DISTRICT", In::Deck},
+        {"Service PEV : complete", In::Both},
+        {"Service PEV : update", In::Both},
+        {"Service PEV : enter", In::Both},
+        {"Service PEV : validate", In::Both},
+        {"Service PEV : record", In::Both},
+        {"Service PEV : resolve", In::Both},
+        {"vaccines dans", In::Both},
+        {" n est ", In::Both},
+        {"(0.0 %)", In::Both},
+        {"0 d\u00e9passent", In::Deck},
     };
     return table;
 }
@@ -105,6 +131,7 @@ const std::vector<std::string>& unaccented_words() {
         "donnee",     "donnees",     "ecart",        "ecarts",       "enregistrees", "equite",     "etait",
         "ete",        "etre",        "garcons",      "meme",         "memes",       "negatif",     "negatifs",
         "periode",    "premiere",    "premieres",    "qualite",      "quantite",    "recu",        "recus",
+        "proratisees", "presentation", "vaccines",
         "simultanement", "strategie", "superieur",   "systematique", "unite",       "unites",
     };
     return words;
@@ -130,6 +157,13 @@ std::vector<std::string> ascii_words(const std::string& text) {
 void write_texts(const fs::path& file, const Texts& texts) {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& t : texts) out << t << "\n";
+}
+
+// No paragraph of a document shows the stars of its Markdown emphasis.
+void expect_no_stars(const Texts& texts, const std::string& what) {
+    for (const std::string& text : texts)
+        EXPECT_FALSE(text.size() > 1 && text.front() == '*' && text.back() == '*')
+            << what << ": a paragraph between stars: " << text;
 }
 
 void expect_french(const Texts& texts, In kind, const std::string& what) {
@@ -166,6 +200,8 @@ TEST(EpiFrenchHome, TheFrenchDocumentAndDeckAreWrittenInFrench) {
     ASSERT_GT(district_document.size(), 100u);
     ASSERT_GT(region_deck.size(), 100u);
 
+    expect_no_stars(district_document, "Dunor 202601 document");
+    expect_no_stars(region_document, "REGION 2026Q1 document");
     expect_french(district_document, In::Document, "Dunor 202601 document");
     expect_french(region_document, In::Document, "REGION 2026Q1 document");
     expect_french(region_deck, In::Deck, "REGION 2026Q1 deck");

@@ -155,7 +155,8 @@ void expect_document(const fs::path& docx, const Texts& lines, const std::option
     const std::string captions = "//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption']";
     EXPECT_EQ(body.count(captions), tables + figures) << what;
     EXPECT_EQ(body.count(captions + "[.//w:instrText[contains(., 'SEQ ')]]"), tables + figures) << what;
-    EXPECT_EQ(body.count("//w:sectPr[w:pgSz/@w:orient='landscape']"), count_of(lines, "[[PAGE:LANDSCAPE]]")) << what;
+    EXPECT_EQ(body.count("//w:sectPr[w:pgSz/@w:orient='landscape']"), corvane::testing::epi::landscape_runs(lines))
+        << what;
     EXPECT_GT(count_of(lines, "[[PAGE:LANDSCAPE]]"), 0) << what;
     const std::string headers = corvane::testing::epi::generated::header_parts(docx);
     if (banner)

@@ -158,7 +158,8 @@ TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
     // The facility and month tables stand on landscape pages.
     EXPECT_GE(count_of(between(lines, "### 4.1.9 ", "### 4.1.10 "), "[[PAGE:LANDSCAPE]]"), 1);
     EXPECT_GE(count_of(between(lines, "### 4.1.10 ", "### 4.1.11 "), "[[PAGE:LANDSCAPE]]"), 1);
-    const long landscape_pages = count_of(lines, "[[PAGE:LANDSCAPE]]");
+    const long landscape_pages = corvane::testing::epi::landscape_runs(lines);
+    EXPECT_LT(landscape_pages, count_of(lines, "[[PAGE:LANDSCAPE]]")) << "a table's notes take no portrait page";
     ASSERT_TRUE(fs::exists(doc));
 
     // The contact charts are native charts, each with its workbook.
@@ -166,7 +167,7 @@ TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
     EXPECT_EQ(sidecars, 5);
     EXPECT_EQ(native.charts, sidecars);
     EXPECT_EQ(native.workbooks, sidecars);
-    // Every landscape marker opens a landscape section; every table of the
+    // Every landscape run opens a landscape section; every table of the
     // Markdown repeats its header row.
     corvane::testing::ooxml::Xml body(doc, "word/document.xml");
     EXPECT_EQ(body.count("//w:sectPr[w:pgSz/@w:orient='landscape']"), landscape_pages);

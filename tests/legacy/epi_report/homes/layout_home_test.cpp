@@ -67,25 +67,56 @@ Box frame_of(const ooxml::Xml& xml, xmlNodePtr node, const std::string& xfrm) {
     return b;
 }
 
+// The height, in points, of one DrawingML paragraph wrapped at `wrap_at`
+// points, in the font of its first run.
+double paragraph_points(const ooxml::Xml& xml, xmlNodePtr p, double wrap_at) {
+    const auto& measurer = corvane::office::text_measurer();
+    std::string text;
+    for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
+    corvane::office::TextFont font;
+    font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
+    font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
+    font.italic = xml.str("(a:r/a:rPr/@i)[1]", p) == "1";
+    const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
+    if (!family.empty()) font.family = family;
+    return static_cast<double>(measurer.line_count(text, font, std::max(1.0, wrap_at))) * measurer.line_height(font);
+}
+
 // The height, in EMU, of a text box's paragraphs wrapped at its width, as a
 // reader sets them (the default insets of a text box).
 double text_height(const ooxml::Xml& xml, xmlNodePtr sp, double width) {
-    const auto& measurer = corvane::office::text_measurer();
     const double wrap_at = (width - 2 * 91440) / kEmuPerPoint;
     double points = 2 * 45720 / kEmuPerPoint;
     for (xmlNodePtr p : xml.nodes("p:txBody/a:p", sp)) {
-        std::string text;
-        for (const std::string& piece : xml.strs("a:r/a:t", p)) text += piece;
-        corvane::office::TextFont font;
-        font.size = attr_number(xml, "(a:r/a:rPr/@sz)[1]", p, 1800) / 100;
-        font.bold = xml.str("(a:r/a:rPr/@b)[1]", p) == "1";
-        font.italic = xml.str("(a:r/a:rPr/@i)[1]", p) == "1";
-        const std::string family = xml.str("(a:r/a:rPr/a:latin/@typeface)[1]", p);
-        if (!family.empty()) font.family = family;
-        points += static_cast<double>(measurer.line_count(text, font, wrap_at)) * measurer.line_height(font);
+        points += paragraph_points(xml, p, wrap_at);
         points += attr_number(xml, "a:pPr/a:spcAft/a:spcPts/@val", p, 0) / 100;
     }
     return points * kEmuPerPoint;
+}
+
+// The height, in EMU, of a table's rows as a reader sets them: each row at
+// least its stated height, and as tall as its cells' text wrapped at their
+// columns' widths (less their side margins) makes it.
+double table_height(const ooxml::Xml& xml, xmlNodePtr frame) {
+    std::vector<double> widths;
+    for (const std::string& w : xml.strs(".//a:tblGrid/a:gridCol/@w", frame)) widths.push_back(std::stod(w));
+    double total = 0;
+    for (xmlNodePtr row : xml.nodes(".//a:tr", frame)) {
+        double points = 0;
+        std::size_t column = 0;
+        for (xmlNodePtr cell : xml.nodes("a:tc", row)) {
+            const double width = column < widths.size() ? widths[column] : widths.back();
+            ++column;
+            const double sides = attr_number(xml, "a:tcPr/@marL", cell, 91440) + attr_number(xml, "a:tcPr/@marR", cell, 91440);
+            double cell_points = (attr_number(xml, "a:tcPr/@marT", cell, 45720) + attr_number(xml, "a:tcPr/@marB", cell, 45720)) /
+                                 kEmuPerPoint;
+            for (xmlNodePtr p : xml.nodes("a:txBody/a:p", cell))
+                cell_points += paragraph_points(xml, p, (width - sides) / kEmuPerPoint);
+            points = std::max(points, cell_points);
+        }
+        total += std::max(attr_number(xml, "@h", row, 0), points * kEmuPerPoint);
+    }
+    return total;
 }
 
 // The rels of a part: id -> the target's name inside the package.
@@ -182,8 +213,10 @@ void expect_slide_layout(const fs::path& pptx, int number, const std::string& wh
                 expect_readable_chart(chart, frame.right - frame.left, what + " slide " + std::to_string(number));
             } else if (slide.count(".//a:tbl", node) > 0) {
                 Box drawn = frame;
-                drawn.bottom = frame.top;
-                for (const std::string& h : slide.strs(".//a:tr/@h", node)) drawn.bottom += std::stod(h);
+                drawn.bottom = frame.top + table_height(slide, node);
+                EXPECT_LE(drawn.bottom, kSlideHeight)
+                    << what << " slide " << number << ": a table of " << slide.count(".//a:tr", node)
+                    << " rows ends below the slide";
                 tables.push_back(drawn);
             }
         }
@@ -237,5 +270,45 @@ TEST(EpiLayoutHome, TheRegionalDeckAndTheDistrictDocumentReadWhole) {
                               "Dunor 2026Q1 en chart " + std::to_string(++charts));
     }
     EXPECT_GE(charts, 5);
+    i18n::set_lang("en");
+}
+
+// Every slide of the Dunor deck in both languages and of the region's deck
+// in English: each table's rows, as tall as their text makes them, and the
+// note under them end on the slide, the note clear of the rows (a facility
+// list too long for one slide goes on over more slides).
+TEST(EpiLayoutHome, EveryTableAndItsNoteEndOnTheSlide) {
+    const fs::path out = t::own_output_dir("epi/layout-tables");
+    const t::epi::ReportsIn reports(out / "reports");
+    const auto every_slide = [](const fs::path& pptx, const std::string& what) {
+        const int slides = ooxml::Xml(pptx, "ppt/presentation.xml").count("//p:sldIdLst/p:sldId");
+        ASSERT_GT(slides, 30) << what;
+        for (int n = 1; n <= slides; ++n) expect_slide_layout(pptx, n, what);
+    };
+    for (const char* lang : {"en", "fr"}) {
+        const auto deck = epi_report::generate(t::epi::dunor_cache(), "Dunor", "2026Q1", lang, "microplan", false,
+                                               {"pptx"});
+        ASSERT_TRUE(deck.pptx);
+        every_slide(*deck.pptx, std::string("Dunor 2026Q1 ") + lang);
+        // The equity charts say what their axis counts, and a district's
+        // few health areas are counted in whole steps.
+        int counted = 0;
+        for (const std::string& name : ooxml::zip_names(*deck.pptx)) {
+            if (!name.starts_with("ppt/charts/chart") || !name.ends_with(".xml")) continue;
+            const ooxml::Xml chart(*deck.pptx, name);
+            if (chart.count("//c:valAx/c:title") == 0) continue;
+            ++counted;
+            EXPECT_EQ(chart.str("string(//c:valAx/c:title//a:t)"),
+                      lang == std::string("fr") ? "Nombre d'aires de sant\u00e9" : "Number of health areas");
+            EXPECT_EQ(chart.str("//c:valAx/c:majorUnit/@val"), "1") << name;
+        }
+        EXPECT_EQ(counted, 4) << lang;
+    }
+    i18n::set_lang("en");
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto region = epi_report::generate(t::epi::home_cache(t::epi::epi_region_home()), "REGION", "2026Q1", "en",
+                                             "microplan", false, {"pptx"});
+    ASSERT_TRUE(region.pptx);
+    every_slide(*region.pptx, "REGION 2026Q1 en");
     i18n::set_lang("en");
 }

@@ -106,7 +106,7 @@ TEST(EpiDunorSections3, JanuaryInFrench) {
     const Built built = sections("202601", "fr");
     const std::string& text = built.text;
     EXPECT_TRUE(holds(text, "## 5. Cha\u00eene du froid, s\u00e9curit\u00e9 des injections et MAPI"));
-    EXPECT_TRUE(holds(text, "*Table: Cha\u00eene du froid et s\u00e9curit\u00e9 des injections, Dunor Health District, "
+    EXPECT_TRUE(holds(text, "*Table: Cha\u00eene du froid et s\u00e9curit\u00e9 des injections, District de sant\u00e9 de Dunor, "
                             "janvier 2026*"));
     EXPECT_TRUE(holds(text, "Au moins un relev\u00e9 sort de la plage +2 C \u00e0 +8 C"));
     EXPECT_TRUE(holds(text, "MAPI grave a \u00e9t\u00e9 notifi\u00e9e, apr\u00e8s MR."));

@@ -298,7 +298,7 @@ TEST(EpiRegionalFramework, CasesOfTheSevenRows) {
     }
 }
 
-TEST(EpiRegionalFramework, FrenchKeepsTheObjectiveAndTheEnglishNote) {
+TEST(EpiRegionalFramework, FrenchKeepsTheObjectiveAndGivesTheNoteInFrench) {
     ReportLanguage fr("fr");
     const auto lines = reg::_framework(context_of(RegionModel().model, nullptr, "fr"));
     EXPECT_EQ(lines[0], "## 1. Cadre de performance du programme");
@@ -307,8 +307,8 @@ TEST(EpiRegionalFramework, FrenchKeepsTheObjectiveAndTheEnglishNote) {
     EXPECT_EQ(rows[0][0], "Vaccination");
     EXPECT_EQ(rows[3][1], "MR 2");
     EXPECT_EQ(rows[0][3], "90%");
-    EXPECT_EQ(lines[lines.size() - 2], "**[\u00c0 compl\u00e9ter par le Service PEV : complete the PTA implementation line "
-                                       "from the approved annual-plan tracker]**");
+    EXPECT_EQ(lines[lines.size() - 2], "**[\u00c0 compl\u00e9ter par le Service PEV : compl\u00e9ter la ligne d'ex\u00e9cution du "
+                                       "PTA \u00e0 partir du suivi du plan annuel approuv\u00e9]**");
 }
 
 // ---------------------------------------------------------------- sections 2 to 4

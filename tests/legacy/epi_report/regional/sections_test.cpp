@@ -483,7 +483,7 @@ TEST_F(EpiRegionalSections, CommunicationWithoutFigures) {
     EXPECT_EQ(rows[7], (Row{"Regional total", "8", EM, EM}));
     ReportLanguage fr("fr");
     const Lines french = regional::_communication(context(m.model, nullptr, "fr"));
-    EXPECT_TRUE(holds(french, "complete district communication rows from local activity registers"));
+    EXPECT_TRUE(holds(french, "compl\u00e9ter les lignes de communication des districts \u00e0 partir des registres"));
 }
 
 // ------------------------------------------------------------------ section 7

@@ -53,11 +53,11 @@ TEST(EpiReportContext, ScopeLabel) {
     for (const char* region : {"REGION", "region", "Region"}) {
         const auto m = model_of(region, "202601");
         EXPECT_EQ(context(m, nullptr).scope_label(), "Lowmarch Region");
-        EXPECT_EQ(context(m, nullptr, "fr").scope_label(), "Lowmarch Region");
+        EXPECT_EQ(context(m, nullptr, "fr").scope_label(), "R\u00e9gion du Basmarche");
     }
     const auto m = model_of("Dunor", "202601");
     EXPECT_EQ(context(m, nullptr).scope_label(), "Dunor Health District");
-    EXPECT_EQ(context(m, nullptr, "fr").scope_label(), "Dunor Health District");
+    EXPECT_EQ(context(m, nullptr, "fr").scope_label(), "District de sant\u00e9 de Dunor");
     // The scope is not trimmed.
     const auto spaced = model_of(" region", "202601");
     EXPECT_EQ(context(spaced, nullptr).scope_label(), " region Health District");

@@ -366,7 +366,7 @@ TEST_P(EpiDocx, TablesHeaderRowsFillsAndSizes) {
     // one bold red italic over the header fill; the missing cells filled too.
     EXPECT_EQ(fill(1, 1), profile.header_fill);
     EXPECT_EQ(colour(1, 1), profile.header_ink.hex());
-    EXPECT_EQ(doc.str(cell(1, 2)), "Penta 1");
+    EXPECT_EQ(doc.str(cell(1, 2)), "Penta\u00a01");
     EXPECT_EQ(fill(1, 2), "00B050");
     EXPECT_EQ(colour(1, 2), "FFFFFF");
     EXPECT_EQ(fill(1, 3), profile.header_fill);
@@ -523,7 +523,7 @@ TEST(EpiDocxRender, ColumnsHoldTheirLongestWord) {
     const fs::path md = dir / "wide.md";
     std::string header = "| Antigen |", row = "| Objective |", rule = "|---|";
     for (int i = 1; i <= 20; ++i) {
-        header += " Rota " + std::to_string(i) + " |";
+        header += " Rota " + std::string(1, static_cast<char>('a' + i - 1)) + " |";
         row += " 90% |";
         rule += "---|";
     }
@@ -594,6 +594,43 @@ TEST(EpiDocxRender, StarredSpansReadInItalicsWithoutTheirStars) {
     EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and starts-with(w:t, ' in ')]"), 0);
 }
 
+// A source line whose source is itself a bold remark for the EPI Unit (the
+// regional grids the unit completes) reads in italics, the remark bold too,
+// with none of its stars.
+TEST(EpiDocxRender, AStarredLineHoldingABoldSpanReadsWithoutItsStars) {
+    const fs::path out = render_body("docx-emphasis-bold",
+                                     "*Source: **[not in the DHIS2 export - completed by the EPI Unit from its own "
+                                     "records]***\n\n"
+                                     "*Source: a list, **bold** in the middle*\n");
+    Xml doc(out, "word/document.xml");
+    std::string all;
+    for (const std::string& t : doc.strs("//w:body//w:t")) all += t;
+    EXPECT_EQ(all.find('*'), std::string::npos) << all;
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:t = 'Source: ']"), 1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:rPr/w:b and w:t = '[not in the DHIS2 export - completed by the "
+                        "EPI Unit from its own records]']"),
+              1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:rPr/w:b and w:t = 'bold']"), 1);
+    EXPECT_EQ(doc.count("//w:body//w:r[w:rPr/w:i and w:t = ' in the middle']"), 1);
+}
+
+// A cell's antigen and its number, and a figure and its percent sign, are
+// never broken apart inside a narrow column: they are joined by no-break
+// spaces, and the column holds them whole.
+TEST(EpiDocxRender, AnAntigenAndItsNumberOrAFigureAndItsSignStayTogether) {
+    std::string header = "| HD |", rule = "|---|", row = "| Ash Vale |";
+    for (int i = 0; i < 20; ++i) {
+        header += " PENTA " + std::to_string(i % 3 + 1) + " |";
+        rule += "---|";
+        row += " (75 %) |";
+    }
+    const fs::path out = render_body("docx-unbroken", header + "\n" + rule + "\n" + row + "\n");
+    Xml doc(out, "word/document.xml");
+    EXPECT_EQ(doc.str("(//w:body/w:tbl)[last()]/w:tr[1]/w:tc[2]"), "PENTA\u00a01");
+    EXPECT_EQ(doc.str("(//w:body/w:tbl)[last()]/w:tr[2]/w:tc[2]"), "(75\u00a0%)");
+    EXPECT_EQ(doc.str("(//w:body/w:tbl)[last()]/w:tr[2]/w:tc[1]"), "Ash Vale");
+}
+
 // Body cells as well as headers: under the widths written (the ones
 // LibreOffice keeps), every column holds the widest word of any of its
 // cells, measured in the font and size its runs carry; a table whose
@@ -642,6 +679,26 @@ TEST(EpiDocxRender, RowsStayWholeAndHeadingsKeepWithWhatFollows) {
     EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption' and w:pPr/w:keepNext]"), 1);
 }
 
+// A short table goes whole to the page that holds it (every row kept with
+// the next); a long one keeps its first and its last rows together, so no
+// few rows stand alone at a page's foot or overleaf.
+TEST(EpiDocxRender, AShortTableStaysWholeALongOneLeavesNoFewRowsAlone) {
+    std::string short_table = "| Area | Penta 1 |\n|---|---|\n", long_table = short_table;
+    for (int i = 0; i < 4; ++i) short_table += "| A" + std::to_string(i) + " | 85% |\n";
+    for (int i = 0; i < 29; ++i) long_table += "| B" + std::to_string(i) + " | 85% |\n";
+    const fs::path out = render_body("docx-keep-rows", short_table + "\nText\n\n" + long_table);
+    Xml doc(out, "word/document.xml");
+    const auto kept = [&](const std::string& table) {
+        std::vector<int> rows;
+        const int n = doc.count(table + "/w:tr");
+        for (int r = 1; r <= n; ++r)
+            if (doc.count(table + "/w:tr[" + std::to_string(r) + "]/w:tc[1]/w:p/w:pPr/w:keepNext") > 0) rows.push_back(r);
+        return rows;
+    };
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()-1]"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()]"), (std::vector<int>{1, 2, 3, 27, 28, 29}));
+}
+
 TEST(EpiDocxRender, FigureKeepsWithItsCaption) {
     const fs::path dir = corvane::testing::own_output_dir("epi/docx-keep-figure");
     lay_out_figures(dir);
@@ -654,22 +711,36 @@ TEST(EpiDocxRender, FigureKeepsWithItsCaption) {
 }
 
 // A page marker right after another (a section that ends turned back to
-// portrait, the next that opens in landscape) turns the page it opened
-// rather than leaving it blank.
+// portrait, the next that opens in landscape), or a few lines between them
+// (a table's notes, the next heading), leave no page of their own: the
+// landscape pages go on; a larger portrait block between them turns the
+// page twice.
 TEST(EpiDocxRender, MarkersInARowLeaveNoBlankPage) {
-    const fs::path out = render_body("docx-markers",
-                                     "Portrait text.\n\n[[PAGE:LANDSCAPE]]\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
-                                     "[[PAGE:PORTRAIT]]\n\n[[PAGE:LANDSCAPE]]\n\n*Table: Held for the next table*\n\n"
-                                     "| c | d |\n|---|---|\n| 3 | 4 |\n\n[[PAGE:PORTRAIT]]\n\nLast words.\n");
-    Xml doc(out, "word/document.xml");
-    // The first page, two landscape sections, the closing portrait one.
-    ASSERT_EQ(doc.count("//w:sectPr"), 4);
-    EXPECT_EQ(doc.str("(//w:sectPr)[2]/w:pgSz/@w:orient"), "landscape");
-    EXPECT_EQ(doc.str("(//w:sectPr)[3]/w:pgSz/@w:orient"), "landscape");
-    EXPECT_EQ(doc.str("(//w:sectPr)[4]/w:pgSz/@w:orient"), "");
-    EXPECT_EQ(doc.number("(//w:sectPr)[3]/w:pgSz/@w:w"), 16838);
-    // Every section but the first holds something of its own.
-    EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:sectPr][preceding-sibling::*[1][self::w:p[w:pPr/w:sectPr]]]"), 0);
+    const std::string landscape_tables = "Portrait text.\n\n[[PAGE:LANDSCAPE]]\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n";
+    const std::string tail = "[[PAGE:LANDSCAPE]]\n\n*Table: Held for the next table*\n\n"
+                             "| c | d |\n|---|---|\n| 3 | 4 |\n\n[[PAGE:PORTRAIT]]\n\nLast words.\n";
+    struct Case {
+        const char* folder;
+        std::string between;
+        int sections;
+    };
+    const std::vector<Case> cases{
+        {"docx-markers", "[[PAGE:PORTRAIT]]\n\n", 3},
+        {"docx-markers-notes", "[[PAGE:PORTRAIT]]\n\nA note.\n\n*Source: here*\n\n### 4.1.10 Next\n\n", 3},
+        {"docx-markers-text", "[[PAGE:PORTRAIT]]\n\nOne.\n\nTwo.\n\nThree.\n\nFour.\n\nFive.\n\n", 5},
+    };
+    for (const Case& c : cases) {
+        Xml doc(render_body(c.folder, landscape_tables + c.between + tail), "word/document.xml");
+        // The first page, one landscape section (or two, the portrait one
+        // between), the closing portrait one.
+        ASSERT_EQ(doc.count("//w:sectPr"), c.sections) << c.folder;
+        EXPECT_EQ(doc.str("(//w:sectPr)[2]/w:pgSz/@w:orient"), "landscape");
+        EXPECT_EQ(doc.number("(//w:sectPr)[2]/w:pgSz/@w:w"), 16838);
+        EXPECT_EQ(doc.str("(//w:sectPr)[" + std::to_string(c.sections - 1) + "]/w:pgSz/@w:orient"), "landscape");
+        EXPECT_EQ(doc.str("(//w:sectPr)[last()]/w:pgSz/@w:orient"), "");
+        // Every section but the first holds something of its own.
+        EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:sectPr][preceding-sibling::*[1][self::w:p[w:pPr/w:sectPr]]]"), 0);
+    }
 }
 
 // The contents lists show their entries when the document is made (a

@@ -599,3 +599,20 @@ TEST_F(EpiFigures, ChartDataThatCannotBeWrittenLeavesThePictureAlone) {
     EXPECT_TRUE(fs::is_empty(set.folder() / "fig01.json"));
     EXPECT_EQ(folder_names(set.folder()), (std::vector<std::string>{"fig01.json", "fig01.png"}));
 }
+
+// Counts read from zero, and counts of health areas step by whole numbers:
+// two close figures of one month do not fill the chart's height, and a
+// district's few areas are not counted in halves.
+TEST(EpiFiguresAxes, CountsFromZeroInWholeSteps) {
+    const Series years{{"2025", {154.0}}, {"2026", {179.0}}};
+    const auto lines = figures::month_lines_figure({"January"}, years, "Penta 3", "Doses");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->axes().yaxis().view_limits().first, 0.0);
+
+    const Series bands{{"0-49", {1.0}}, {"50-79", {2.0}}, {"80-100", {1.0}}};
+    const auto bars = figures::stacked_bars_figure({"Dunor"}, bands, "Equity", "Areas");
+    ASSERT_TRUE(bars);
+    const auto ticks = bars->axes().yaxis().visible_ticks();
+    ASSERT_GE(ticks.size(), 2u);
+    for (const auto& [value, label] : ticks) EXPECT_EQ(value, std::round(value)) << label;
+}
