@@ -118,7 +118,9 @@ GridHelpers _grid_helpers(const Context& ctx) {
     };
     helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
         if (const Value own = held->area_target(unit, field)) return own;
-        if (!fallback) return std::nullopt;
+        // As the report's area tables: no stand-in for a field the chosen
+        // source carries.
+        if (!fallback || (held->targets && held->targets->carries(field))) return std::nullopt;
         const targets::Area* area = fallback->areas.find(targets::join_key(unit));
         if (!area) return std::nullopt;
         // Every field prorated, population stocks included.

@@ -143,8 +143,10 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     const bool regional = is_regional(ctx);
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(regional ? ref::area_zero_dose_rows(ctx)
                                                                      : std::vector<ref::AreaZeroDoseRow>{});
+    // A district deck's total row is the district's own target, as its report gives it.
+    const ref::ScopeTotal district = ref::scope_total(ctx);
     const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
-                                                  regional ? &by_area : nullptr);
+                                                  regional ? &by_area : nullptr, regional ? nullptr : &district);
     std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
                          "Z\u00e9ro dose = cible moins Penta 1. Insuffisamment vaccin\u00e9s = Penta 1 moins Penta 3.");
     if (regional)

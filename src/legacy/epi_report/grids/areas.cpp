@@ -161,8 +161,10 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     };
     helpers.target_of = [held, fallback](const std::string& area, const std::string& field) -> Value {
         if (const Value own = held->area_target(area, field)) return own;
-        if (!fallback) return std::nullopt;
-        // The region's figure, prorated as the run's own would be.
+        // The region's CIS figure stands in only for a field the chosen
+        // source does not carry (the notes under those tables say so); an
+        // area the source leaves out of a field it carries has no target.
+        if (!fallback || (held->targets && held->targets->carries(field))) return std::nullopt;
         return fallback->area_prorated(area, field, held->month_count());
     };
     helpers.completeness_of = [held](const std::string& area) -> Value {

@@ -252,7 +252,7 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows) {
 }
 
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area) {
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area, const ScopeTotal* scope) {
     Grid grid;
     grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
                     "% OF under vaccinated"};
@@ -280,6 +280,10 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
                              _zero_share(zero, zero_base), formatting::anomaly_cell(under, 0),
                              _zero_share(under, penta1)});
+    }
+    if (scope) {
+        target_total = scope->target("surviving_infants");
+        penta1_total = scope->doses("Penta1");
     }
     grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
                          _zero_share(zero_total, zero_target), num(under_total, 0),

@@ -249,8 +249,9 @@ formatting::Lines unmatched_areas_note(const report_context::Context& ctx);
 struct AreaHelpers {
     // The area's doses of an antigen over the period (Model::area).
     UnitAntigenValue value_of;
-    // The area's denominator prorated to the period; where the run's own
-    // source has none, the region's CIS figure prorated the same way.
+    // The area's denominator prorated to the period; for a field the run's
+    // own source does not carry at all, the region's CIS figure prorated the
+    // same way.
     UnitAntigenValue target_of;
     // Reports received over reports expected (the tree's facilities of the
     // area times the months), in per cent; none when none are expected.
@@ -382,8 +383,9 @@ using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;
 // Penta 1 doses) for every health area a district report lists: those
 // area_rows_by_district gives and the model's areas under the district of
 // their facilities, each district's join key once, the figures read
-// through area_helpers (the CIS figure where the run's source has none):
-// the rows a district report counts its zero-dose children over.
+// through area_helpers (the CIS figure where the run's source carries no
+// such field): the rows a district report counts its zero-dose children
+// over.
 struct AreaZeroDoseRow {
     std::string district;
     std::string area;
@@ -399,8 +401,11 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 // counts above 0. With `by_area` (a regional deck, whose units are
 // districts), a unit's zero-dose count and its share are its health areas'
 // (ZeroDose), so that a district shows the figure its own report gives.
+// With a scope total (a district's areas as units), the total row's target
+// and Penta 1 are the district's own, the one target its report gives.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr);
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr,
+                       const ScopeTotal* scope = nullptr);
 // The report's table of unvaccinated children, the source line and the
 // zero-dose findings. The unvaccinated children of a district are counted
 // over its health areas (area_zero_dose_rows of the context), as the
