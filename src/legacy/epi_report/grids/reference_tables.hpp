@@ -28,6 +28,7 @@
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
@@ -51,13 +52,22 @@ struct Column {
     std::optional<int> objective;  // percent; none where the reference has none
 };
 
+// Every antigen's objective is the programme's one coverage objective (the
+// framework of the regional report and the objectives of section 2): a
+// table that printed another would measure one antigen two ways.
+inline constexpr int ANTIGEN_OBJECTIVE = static_cast<int>(epi_vocabulary::OBJECTIVE);
+
 // The routine performance grid's antigens, in column order.
 inline constexpr std::array<Column, 18> ROUTINE_ANTIGENS{{
-    {"BCG", "BCG", 80},      {"OPV0", "OPV 0", 80},     {"OPV1", "OPV 1", 80},   {"Penta1", "PENTA 1", 80},
-    {"PCV1", "PCV 1", 80},   {"Rota1", "ROTA 1", 80},   {"OPV2", "OPV 2", 80},   {"Penta2", "PENTA 2", 80},
-    {"PCV2", "PCV 2", 80},   {"Rota2", "ROTA 2", 80},   {"OPV3", "OPV 3", 75},   {"Penta3", "PENTA 3", 75},
-    {"PCV3", "PCV 3", 75},   {"Rota3", "ROTA 3", 75},   {"MR1", "MR 1", 75},     {"YF", "YF", 75},
-    {"IPV2", "IPV 2", 75},   {"MR2", "MR2", 50},
+    {"BCG", "BCG", ANTIGEN_OBJECTIVE},       {"OPV0", "OPV 0", ANTIGEN_OBJECTIVE},
+    {"OPV1", "OPV 1", ANTIGEN_OBJECTIVE},    {"Penta1", "PENTA 1", ANTIGEN_OBJECTIVE},
+    {"PCV1", "PCV 1", ANTIGEN_OBJECTIVE},    {"Rota1", "ROTA 1", ANTIGEN_OBJECTIVE},
+    {"OPV2", "OPV 2", ANTIGEN_OBJECTIVE},    {"Penta2", "PENTA 2", ANTIGEN_OBJECTIVE},
+    {"PCV2", "PCV 2", ANTIGEN_OBJECTIVE},    {"Rota2", "ROTA 2", ANTIGEN_OBJECTIVE},
+    {"OPV3", "OPV 3", ANTIGEN_OBJECTIVE},    {"Penta3", "PENTA 3", ANTIGEN_OBJECTIVE},
+    {"PCV3", "PCV 3", ANTIGEN_OBJECTIVE},    {"Rota3", "ROTA 3", ANTIGEN_OBJECTIVE},
+    {"MR1", "MR 1", ANTIGEN_OBJECTIVE},      {"YF", "YF", ANTIGEN_OBJECTIVE},
+    {"IPV2", "IPV 2", ANTIGEN_OBJECTIVE},    {"MR2", "MR2", ANTIGEN_OBJECTIVE},
 }};
 
 struct Dropout {
@@ -72,13 +82,17 @@ inline constexpr std::array<Dropout, 3> DROPOUTS{{
     {"MRDR", "MR1", "MR2", 7},
 }};
 
-// The district coverage grid's antigens and district objectives, in the
+// The district coverage grid's antigens and their objectives, in the
 // reference's order (Rota1 before OPV1; HepB0 last, without objective).
 inline constexpr std::array<Column, 17> DISTRICT_COVERAGE{{
-    {"BCG", "BCG", 90},       {"OPV0", "OPV0", 90},     {"Penta1", "PENTA1", 90}, {"Rota1", "ROTA1", 85},
-    {"OPV1", "OPV1", 90},     {"Penta2", "PENTA2", 90}, {"Rota2", "ROTA2", 85},   {"PCV2", "PCV2", 80},
-    {"Penta3", "PENTA3", 80}, {"Rota3", "ROTA3", 80},   {"OPV3", "OPV 3", 80},    {"IPV1", "IPV1", 80},
-    {"MR1", "MR1", 75},       {"YF", "YF", 75},         {"IPV2", "IPV2", 75},     {"MR2", "MR2", 75},
+    {"BCG", "BCG", ANTIGEN_OBJECTIVE},       {"OPV0", "OPV0", ANTIGEN_OBJECTIVE},
+    {"Penta1", "PENTA1", ANTIGEN_OBJECTIVE}, {"Rota1", "ROTA1", ANTIGEN_OBJECTIVE},
+    {"OPV1", "OPV1", ANTIGEN_OBJECTIVE},     {"Penta2", "PENTA2", ANTIGEN_OBJECTIVE},
+    {"Rota2", "ROTA2", ANTIGEN_OBJECTIVE},   {"PCV2", "PCV2", ANTIGEN_OBJECTIVE},
+    {"Penta3", "PENTA3", ANTIGEN_OBJECTIVE}, {"Rota3", "ROTA3", ANTIGEN_OBJECTIVE},
+    {"OPV3", "OPV 3", ANTIGEN_OBJECTIVE},    {"IPV1", "IPV1", ANTIGEN_OBJECTIVE},
+    {"MR1", "MR1", ANTIGEN_OBJECTIVE},       {"YF", "YF", ANTIGEN_OBJECTIVE},
+    {"IPV2", "IPV2", ANTIGEN_OBJECTIVE},     {"MR2", "MR2", ANTIGEN_OBJECTIVE},
     {"HepB0", "Hep B 0", std::nullopt},
 }};
 

@@ -137,7 +137,8 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
         pairs.emplace_back(safe, coverage);
         coverages.push_back(coverage);
     }
-    append(narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"}, 80.0));
+    append(narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"},
+                            epi_vocabulary::OBJECTIVE));
     append(narrative::extremes(pairs, "Penta 1 coverage", "couverture Penta 1"));
     append(narrative::unsafe_to_read(
         pairs,

@@ -148,8 +148,8 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
     ASSERT_EQ(rows.size(), units.size() + 3);
     ASSERT_EQ(rows[0].size(), 23u);
     EXPECT_EQ(rows[0][performance_column("PENTA 1")], "PENTA 1");
-    EXPECT_EQ(rows[1][performance_column("PENTA 1")], "80%");
-    EXPECT_EQ(rows[1][performance_column("MR2")], "50%");
+    EXPECT_EQ(rows[1][performance_column("PENTA 1")], "90%");
+    EXPECT_EQ(rows[1][performance_column("MR2")], "90%");
     EXPECT_EQ(rows[1][performance_column("SDOR")], "<7%");
     EXPECT_EQ(rows[1][performance_column("GDOR")], "<10%");
     const int penta1 = performance_column("PENTA 1");

@@ -318,16 +318,16 @@ TEST(EpiCoverageRules, TheObjectiveNoteReadsTheGridsOwnRow) {
     {
         ReportLanguage language("en");
         EXPECT_EQ(sections::_district_objective_note(),
-                  (Texts{"The row under the header is this table's objective: 90% for BCG, OPV0, PENTA1, OPV1, "
-                         "PENTA2; 85% for ROTA1, ROTA2; 80% for PCV2, PENTA3, ROTA3, OPV 3, IPV1; 75% for MR1, YF, "
-                         "IPV2, MR2. Hep B 0 has no objective on this row.",
+                  (Texts{"The row under the header is this table's objective: 90% for BCG, OPV0, PENTA1, ROTA1, "
+                         "OPV1, PENTA2, ROTA2, PCV2, PENTA3, ROTA3, OPV 3, IPV1, MR1, YF, IPV2, MR2. Hep B 0 has no "
+                         "objective on this row.",
                          ""}));
     }
     ReportLanguage language("fr");
     EXPECT_EQ(sections::_district_objective_note(),
-              (Texts{"La ligne sous l'en-t\u00eate est l'objectif de ce tableau : 90 % pour BCG, OPV0, PENTA1, OPV1, "
-                     "PENTA2 ; 85 % pour ROTA1, ROTA2 ; 80 % pour PCV2, PENTA3, ROTA3, OPV 3, IPV1 ; 75 % pour MR1, "
-                     "YF, IPV2, MR2. Hep B 0 n'a pas d'objectif sur cette ligne.",
+              (Texts{"La ligne sous l'en-t\u00eate est l'objectif de ce tableau : 90 % pour BCG, OPV0, PENTA1, ROTA1, "
+                     "OPV1, PENTA2, ROTA2, PCV2, PENTA3, ROTA3, OPV 3, IPV1, MR1, YF, IPV2, MR2. Hep B 0 n'a pas "
+                     "d'objectif sur cette ligne.",
                      ""}));
 }
 

@@ -95,8 +95,8 @@ TEST(EpiRoutineGrid, HeadersAndObjectiveRow) {
     ASSERT_EQ(grid.rows.size(), 2u);
     EXPECT_EQ(grid.rows[0][0], "");
     EXPECT_EQ(grid.rows[0][1], "");
-    EXPECT_EQ(grid.rows[0][2], "80%");
-    EXPECT_EQ(grid.rows[0][19], "50%");
+    EXPECT_EQ(grid.rows[0][2], "90%");
+    EXPECT_EQ(grid.rows[0][19], "90%");
     EXPECT_EQ(grid.rows[0][20], "<7%");
     EXPECT_EQ(grid.rows[0][21], "<10%");
     // No units: dashes under every antigen and rate, an empty completeness.
