@@ -55,6 +55,11 @@ void strategy_slide(Deck& deck, const Context& ctx, std::string_view title, std:
 
 }  // namespace
 
+std::string with_to_validate(std::string note, const std::vector<std::vector<std::string>>& rows) {
+    const std::string more = formatting::to_validate_note(rows);
+    return more.empty() ? note : note + " " + more;
+}
+
 // ---------------------------------------------------------------------------
 // Look-ups of the driver's grids
 
@@ -129,10 +134,11 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
                                                   ref::malaria_scope_target(ctx));
     deck.table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
                grid.rows,
-               {.note = T("The target is the whole year's 0-11 month population, as the reference uses for this "
-                          "antigen.",
-                          "La cible est la population annuelle de 0-11 mois, comme la r\u00e9f\u00e9rence l'utilise pour cet "
-                          "antig\u00e8ne."),
+               {.note = with_to_validate(T("The target is the whole year's 0-11 month population, as the reference "
+                                           "uses for this antigen.",
+                                           "La cible est la population annuelle de 0-11 mois, comme la "
+                                           "r\u00e9f\u00e9rence l'utilise pour cet antig\u00e8ne."),
+                                         grid.rows),
                 .source = _src_both(ctx)});
 }
 

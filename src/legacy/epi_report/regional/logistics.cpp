@@ -165,7 +165,7 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& vaccine : LOGISTICS_VACCINES) {
             const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
-            row.push_back(bucket && bucket->closing ? formatting::num(bucket->closing) : formatting::dash());
+            row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }
         stock_rows.push_back(std::move(row));
         double stockout_days = 0.0;
@@ -180,6 +180,7 @@ Lines _logistics(const Context& ctx) {
                                     "district.",
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
+    add_grid(lines, narrative::to_validate_note(stock_rows));
     add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district));
     add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry");
 

@@ -377,7 +377,7 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "#### Coverage by health area");
     EXPECT_EQ(row_of(lines, "AS Alpha"),
-              (Texts{"AS Alpha", "100", "100", "{{G}}100.0%", "110", "{{B}}110.0%", "{{B}}-10.0%"}));
+              (Texts{"AS Alpha", "100", "100", "{{G}}100.0%", "110", "{{B}}110.0%", "{{R}}To validate"}));
     EXPECT_EQ(row_of(lines, "AS Beta")[6], DASH);  // Penta 1 of 0
     EXPECT_EQ(row_of(lines, "AS Gamma"), (Texts{"AS Gamma", DASH, "40", DASH, DASH, DASH, DASH}));
     EXPECT_EQ(row_of(lines, "**Total**"),

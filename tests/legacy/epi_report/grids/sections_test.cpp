@@ -179,7 +179,7 @@ TEST(EpiRoutineGrid, DenominatorsAndDropouts) {
     EXPECT_EQ(a[column_of(grid, "BCG")], "{{G}}90.0%");    // over live births
     EXPECT_EQ(a[column_of(grid, "PENTA 1")], "{{Y}}60.0%");  // over surviving infants
     EXPECT_EQ(a[column_of(grid, "MR2")], "{{Y}}50.0%");      // over the 12-23 month cohort
-    EXPECT_EQ(a[column_of(grid, "SDOR")], "{{B}}-8.3%");
+    EXPECT_EQ(a[column_of(grid, "SDOR")], "{{R}}To validate");
     EXPECT_EQ(a[column_of(grid, "MRDR")], "{{R}}57.1%");
     // Dropout totals take every unit's doses: Penta 200 to 170.
     const Row& total = grid.rows.back();

@@ -66,7 +66,7 @@ TEST(EpiReferenceRules, Dropout) {
     EXPECT_EQ(ref::_dropout(100.0, NONE, 7), DASH);
     EXPECT_EQ(ref::_dropout(200.0, 190.0, 7), "{{G}}5.0%");
     EXPECT_EQ(ref::_dropout(100.0, 90.0, 10), "{{G}}10.0%");
-    EXPECT_EQ(ref::_dropout(100.0, 110.0, 7), "{{B}}-10.0%");
+    EXPECT_EQ(ref::_dropout(100.0, 110.0, 7), "{{R}}To validate");
     EXPECT_EQ(ref::_dropout(100.0, 0.0, 7), "{{R}}100.0%");
     EXPECT_EQ(ref::_dropout(100.0, 92.0, 7), "{{R}}8.0%");
 }
@@ -454,7 +454,7 @@ TEST(EpiMalariaGrids, ReportAndDeck) {
     EXPECT_EQ(deck.rows[0], (Row{"North", "50", "45", "40", "35", "30", "{{G}}90%", "{{G}}80%", "{{Y}}70%", "{{Y}}60%",
                                  "{{R}}33%"}));
     EXPECT_EQ(deck.rows[1].back(), "{{R}}25%");
-    EXPECT_EQ(deck.rows[2].back(), "{{B}}-4%");
+    EXPECT_EQ(deck.rows[2].back(), "{{R}}To validate");
     EXPECT_EQ(deck.rows[3].back(), DASH);
     EXPECT_EQ(deck.rows[4].back(), "{{R}}15%");  // 265 first, 224 fourth
 
