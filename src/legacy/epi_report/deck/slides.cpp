@@ -10,6 +10,7 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
@@ -132,14 +133,16 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
         std::erase_if(units, [](const std::string& unit) { return !ref::introduced_malaria_vaccine(unit); });
     const ref::Grid grid = ref::malaria_deck_grid(units, grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW,
                                                   ref::malaria_scope_target(ctx));
+    std::string note = with_to_validate(T("The target is the whole year's 0-11 month population, as the reference "
+                                          "uses for this antigen.",
+                                          "La cible est la population annuelle de 0-11 mois, comme la "
+                                          "r\u00e9f\u00e9rence l'utilise pour cet antig\u00e8ne."),
+                                        grid.rows);
+    // The fourth doses the count leaves out, said as the report says them.
+    if (const formatting::Lines left_out = findings::fourth_doses_left_out(ctx.model); !left_out.empty())
+        note += " " + left_out.front();
     deck.table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
-               grid.rows,
-               {.note = with_to_validate(T("The target is the whole year's 0-11 month population, as the reference "
-                                           "uses for this antigen.",
-                                           "La cible est la population annuelle de 0-11 mois, comme la "
-                                           "r\u00e9f\u00e9rence l'utilise pour cet antig\u00e8ne."),
-                                         grid.rows),
-                .source = _src_both(ctx)});
+               grid.rows, {.note = note, .source = _src_both(ctx)});
 }
 
 void _unvaccinated_slide(Deck& deck, const Context& ctx) {

@@ -209,6 +209,11 @@ struct Model {
     // district's own report counts them).
     base::OrderedMap<base::OrderedMap<double>> district_defaulters;  // 39 district -> "key_state" -> sum
     base::OrderedMap<base::OrderedMap<double>> district_cold_chain;  // 40 district -> key -> min, max or count
+    // Antigen -> the age band a left-out dose row states ("12-23", "" for
+    // none) -> its doses: the scope's dose rows the routine rule leaves out
+    // of every total (another band, catch-up, vulnerable or nomadic), so a
+    // section can say what its counts do not hold.
+    base::OrderedMap<base::OrderedMap<double>> doses_left_out;        // 41
 
     // The loaded cache the model was built from: raw_values points at its
     // rows, so the model keeps it alive (none for a record made by hand).
