@@ -50,6 +50,31 @@ std::string plain_refusal(F&& step) {
     }
 }
 
+// The EPI folders as a test found them, and the import's metadata read
+// from them, put back however the test ends: the import keeps its metadata
+// for the life of the program, so a test that points the folders elsewhere
+// would otherwise leave its tree to the tests after it in the same process.
+class EpiFoldersKept {
+public:
+    EpiFoldersKept() : saved_(epi_config::folders()) {}
+    ~EpiFoldersKept() {
+        epi_config::set_folders(saved_);
+        corvane::legacy::epi_report::ingest_epi::detail::forget_metadata();
+    }
+    EpiFoldersKept(const EpiFoldersKept&) = delete;
+    EpiFoldersKept& operator=(const EpiFoldersKept&) = delete;
+    const epi_config::Folders& saved() const { return saved_; }
+
+    // Points the folders at `folders`; the next import reads its metadata there.
+    void use(const epi_config::Folders& folders) {
+        epi_config::set_folders(folders);
+        corvane::legacy::epi_report::ingest_epi::detail::forget_metadata();
+    }
+
+private:
+    epi_config::Folders saved_;
+};
+
 }  // namespace
 
 TEST(EpiGaps, MonthsAndDistrictsOfTheRefusal) {
@@ -326,7 +351,7 @@ TEST(EpiBuildOnACache, AMissingMonthIsRefusedThenBuiltAsADraft) {
     TempDir root("app-epi-cache");
     ScopedEnv home("CORVANE_HOME", path_text(root.path() / "home"));
     ScopedEnv epi_home("CORVANE_EPI_HOME", path_text(root.path() / "epi"));
-    const epi_config::Folders saved = epi_config::folders();
+    EpiFoldersKept kept;
     const fs::path downloads = root.path() / "downloads";
     const auto r = corvane::testing::run_program(
         corvane::testing::program_path("corvane-sample"),
@@ -379,7 +404,6 @@ TEST(EpiBuildOnACache, AMissingMonthIsRefusedThenBuiltAsADraft) {
     const a::BuildResult january = epi.build({"Dunor", "202601", "en", false, "docx", std::nullopt});
     EXPECT_EQ(january.draft, false);
     EXPECT_EQ(january.docx, reports / "LM_EPI_Dunor_202601_microplan_en.docx");
-    epi_config::set_folders(saved);
 }
 
 // A district renamed in DHIS2: the EPI tree gives Dunor's UID a new name,
@@ -390,7 +414,7 @@ TEST(EpiBuildOnACache, ADistrictRenamedInTheTreeIsOfferedAndBuiltUnderItsNewName
     TempDir root("app-epi-renamed");
     ScopedEnv home("CORVANE_HOME", path_text(root.path() / "home"));
     ScopedEnv epi_home("CORVANE_EPI_HOME", path_text(root.path() / "epi"));
-    const epi_config::Folders saved = epi_config::folders();
+    EpiFoldersKept kept;
     const fs::path downloads = root.path() / "downloads";
     const auto r = corvane::testing::run_program(
         corvane::testing::program_path("corvane-sample"),
@@ -401,19 +425,19 @@ TEST(EpiBuildOnACache, ADistrictRenamedInTheTreeIsOfferedAndBuiltUnderItsNewName
 
     // The shipped district list and org-unit tree, Dunor's unit renamed in
     // both (the list, where it stands, is what the tree look-ups give).
-    epi_config::Folders renamed = saved;
+    epi_config::Folders renamed = kept.saved();
     renamed.HERE = root.path() / "resources";
     renamed.METADATA = root.path() / "metadata";
     const std::string dunor = corvane::core::dhis2::reference::district_id("Dunor").value();
     fs::create_directories(renamed.HERE);
-    fs::copy(saved.HERE / "references", renamed.HERE / "references", fs::copy_options::recursive);
-    if (fs::exists(saved.HERE / "orgunits_2026.json")) {
-        const auto shipped = corvane::base::read_json(saved.HERE / "orgunits_2026.json");
+    fs::copy(kept.saved().HERE / "references", renamed.HERE / "references", fs::copy_options::recursive);
+    if (fs::exists(kept.saved().HERE / "orgunits_2026.json")) {
+        const auto shipped = corvane::base::read_json(kept.saved().HERE / "orgunits_2026.json");
         nlohmann::ordered_json list;
         for (const auto& [name, uid] : shipped.items()) list[uid == dunor ? std::string("Kelby Heath") : name] = uid;
         corvane::base::write_file_atomic(renamed.HERE / "orgunits_2026.json", list.dump());
     }
-    fs::copy(saved.METADATA, renamed.METADATA, fs::copy_options::recursive);
+    fs::copy(kept.saved().METADATA, renamed.METADATA, fs::copy_options::recursive);
     const fs::path tree_file = renamed.METADATA / "orgunit_tree_LM.json";
     auto tree = corvane::base::read_json(tree_file);
     int renamed_units = 0;
@@ -424,7 +448,7 @@ TEST(EpiBuildOnACache, ADistrictRenamedInTheTreeIsOfferedAndBuiltUnderItsNewName
         }
     ASSERT_EQ(renamed_units, 1);
     corvane::base::write_file_replacing(tree_file, tree.dump());
-    epi_config::set_folders(renamed);
+    kept.use(renamed);
     epi_config::redirect_parsed(root.path() / "epi" / "data" / "parsed");
     corvane::legacy::epi_report::ingest_epi::import_paths({downloads / "LM_202601_Dunor.csv"}, false);
 
@@ -449,5 +473,4 @@ TEST(EpiBuildOnACache, ADistrictRenamedInTheTreeIsOfferedAndBuiltUnderItsNewName
         EXPECT_EQ(word.draft, false) << scope;
         EXPECT_EQ(word.markdown, reports / "LM_EPI_Kelby_Heath_202601_microplan_en.md") << scope;
     }
-    epi_config::set_folders(saved);
 }

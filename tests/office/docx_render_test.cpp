@@ -11,7 +11,7 @@ using corvane::testing::shell_quote;
 
 namespace {
 std::vector<fs::path> documents() {
-    fs::path dir = corvane::testing::output_dir("office/docx-readers");
+    fs::path dir = corvane::testing::own_output_dir("office/docx-readers");
     return corvane::office::samples::write_all(dir);
 }
 }  // namespace
@@ -19,7 +19,7 @@ std::vector<fs::path> documents() {
 TEST(DocxReadersTest, LibreOfficeRendersEveryDocument) {
     CORVANE_NATIVE_TOOLS_ONLY();
     if (!corvane::testing::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
-    fs::path pdf_dir = corvane::testing::output_dir("office/docx-readers/pdf");
+    fs::path pdf_dir = corvane::testing::own_output_dir("office/docx-readers/pdf");
     for (const fs::path& doc : documents()) {
         std::string log;
         auto pdf = corvane::testing::soffice_convert(doc, "pdf", pdf_dir, &log);

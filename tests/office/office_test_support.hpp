@@ -13,8 +13,10 @@
 
 namespace corvane::testing::office_tests {
 
-// build/test-output/office: every document these tests write stays there.
-inline std::filesystem::path out_dir() { return output_dir("office"); }
+// build/test-output/office/<suite>.<test>: every document a test writes
+// stays in a folder of its own, so that no two tests running at once write
+// or read the same file (Windows refuses to replace a file another opened).
+inline std::filesystem::path out_dir() { return own_output_dir("office"); }
 
 // The target of the relationship with the given id ("" when there is none).
 inline std::string rel_target(const ooxml::Xml& rels, const std::string& id) {

@@ -39,7 +39,7 @@ RunStyle style(double size, bool bold = false) {
 }  // namespace
 
 TEST(PptxStream, ShapesReadBackAsTheDomWritesThem) {
-    fs::path dir = t::output_dir("office");
+    fs::path dir = t::own_output_dir("office");
     fs::path image = png(dir, 200, 100);
     Presentation prs(12191695, 6858000);
     prs.add_slide().add_text_box(0, 0, 100, 100).text_frame().first_paragraph().add_run("dom slide");

@@ -48,7 +48,7 @@ std::size_t g_slides = 0;
 
 // A deck that uses every feature of the writer.
 fs::path write_feature_deck() {
-    fs::path dir = t::output_dir("office");
+    fs::path dir = t::own_output_dir("office");
     fs::path wide = make_png(dir, 400, 200);
     Presentation prs(12191695, 6858000);
 
@@ -367,7 +367,7 @@ TEST(PptxWriter, DeckUsesEveryFeature) {
     EXPECT_EQ(types.count("//ct:Override[@PartName='/ppt/charts/chart1.xml']"), 1);
     // openpyxl opens the embedded workbook too.
     if (t::run_command("/usr/bin/python3 -c 'import openpyxl'").status == 0) {
-        fs::path copy = t::output_dir("office") / "deck_features_chart1.xlsx";
+        fs::path copy = t::own_output_dir("office") / "deck_features_chart1.xlsx";
         corvane::base::write_file_atomic(copy, bytes);
         auto r = t::run_command("/usr/bin/python3 -c \"import sys, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).active; "
                                 "print(ws['A2'].value, ws['B2'].value, ws['B3'].value)\" " + t::shell_quote(copy.string()));
@@ -497,7 +497,7 @@ TEST(PptxWriter, LibreOfficeRendersTheDeck) {
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice missing";
     fs::path file = write_feature_deck();
     std::string log;
-    auto pdf = t::soffice_convert(file, "pdf", t::output_dir("office/pdf"), &log);
+    auto pdf = t::soffice_convert(file, "pdf", t::own_output_dir("office/pdf"), &log);
     ASSERT_TRUE(pdf) << log;
     EXPECT_EQ(t::pdf_page_count(*pdf), static_cast<int>(g_slides));
 }

@@ -143,7 +143,7 @@ TEST(XlsxReader, ReadsAWorkbookLibreOfficeWrote) {
                           "2,District Kel,98000.5,2026-02-28,=C3*2,revu\n"
                           "3,TOTAL,,,=C4*2,\n";
     std::string log;
-    auto xlsx = t::soffice_convert(csv, "xlsx", t::output_dir("office"), &log);
+    auto xlsx = t::soffice_convert(csv, "xlsx", t::own_output_dir("office"), &log);
     ASSERT_TRUE(xlsx) << log;
     XlsxReader reader(*xlsx);
     ASSERT_EQ(reader.sheet_names().size(), 1u);

@@ -55,7 +55,7 @@ fs::path write_feature_workbook() {
     empty.freeze_panes("A2");
     empty.set_auto_filter();
 
-    fs::path out = t::output_dir("office") / "workbook_features.xlsx";
+    fs::path out = t::own_output_dir("office") / "workbook_features.xlsx";
     book.save(out);
     return out;
 }
@@ -318,7 +318,7 @@ TEST(XlsxWriter, LibreOfficeRendersTheWorkbook) {
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice missing";
     fs::path file = write_feature_workbook();
     std::string log;
-    auto pdf = t::soffice_convert(file, "pdf", t::output_dir("office/pdf"), &log);
+    auto pdf = t::soffice_convert(file, "pdf", t::own_output_dir("office/pdf"), &log);
     ASSERT_TRUE(pdf) << log;
     EXPECT_GT(t::pdf_page_count(*pdf), 0);
 }

@@ -1,5 +1,6 @@
 #include "legacy/halvern/labels.hpp"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -137,7 +138,155 @@ const base::OrderedMap<std::string> CAUSES_EN = {
     {"Rougeole", "Measles"},
 };
 
+const base::OrderedMap<std::string> ELEMENTS_EN = {
+    // Antenatal care and deliveries
+    {"Consultation Prénatale (CPN1)", "Antenatal visit (ANC1)"},
+    {"Consultation Prénatale (CPN2)", "Antenatal visit (ANC2)"},
+    {"Nombre de femmes enceintes enregistrées en CPN 1", "Pregnant women registered at ANC1"},
+    {"Nombre de femmes enceintes enregistrées en CPN 2", "Pregnant women registered at ANC2"},
+    {"Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris",
+     "Pregnant women registered at ANC1 (first contact), first trimester included"},
+    {"Nombre de MILDA remises aux femmes enceintes en CPN", "LLINs given to pregnant women at ANC"},
+    {"Nombre de femmes enceintes ayant reçu la TPI 1 en CPN", "Pregnant women given IPTp1 at ANC"},
+    {"Nombre de femmes enceintes avec hypertension artérielle", "Pregnant women with high blood pressure"},
+    {"Nombre de femmes enceintes avec HTA et protéinurie", "Pregnant women with hypertension and proteinuria"},
+    {"Nombre d'accouchements assistés en FOSA", "Assisted deliveries in facility"},
+    {"Nombre d'accouchements à domicile (communauté)", "Home deliveries (community)"},
+    {"Nombre d'accouchements avec GATPA", "Deliveries with AMTSL"},
+    {"Nombre d'accouchements avec GATPA par carbétocine", "Deliveries with AMTSL (carbetocin)"},
+    // Post-natal care
+    {"Nombre de femmes ayant initié un allaitement maternel en postpartum immédiat",
+     "Women who started breastfeeding immediately after delivery"},
+    {"Nombre de femmes ayant reçu le Fer/Acide Folique en post partum", "Post-partum mothers given iron/folic acid"},
+    {"Nombre de femmes ayant reçu la vitamine A en post partum", "Post-partum mothers given Vitamin A"},
+    {"Nombre de femmes en post partum ayant bénéficié d'une consultation post natale à la 6e semaine",
+     "Post-partum mothers seen at the 6-week post-natal visit"},
+    {"Nombre de femmes ayant débuté une méthode de planning familial en post-partum",
+     "Women who started family planning post-partum"},
+    {"Nombre de femmes en hypoxémie du post-partum", "Post-partum mothers with hypoxaemia"},
+    {"Nombre de femmes en hypoxémie du post-partum mises sous oxygène",
+     "Post-partum mothers with hypoxaemia given oxygen"},
+    {"Nombre de nouveau-nés ayant bénéficié d'au moins une consultation post natale dans les 48h",
+     "Newborns with at least one post-natal visit within 48 hours"},
+    {"Nombre de nouveau-né ayant bénéficié d'une consultation post natale entre le sixième et le dixième jour",
+     "Newborns with a post-natal visit between day 6 and day 10"},
+    // Family planning
+    {"Nombre de clients conseillés en planification familiale", "Clients counselled on family planning"},
+    {"Nombre de visite (consultation) de Planification Familiale", "Family planning visits"},
+    {"Nombre de nouvelles acceptatrices de planification familiale", "New family planning acceptors"},
+    {"DIU au cuivre", "Copper IUD"},
+    {"DIU hormonal", "Hormonal IUD"},
+    {"Implant Implanon", "Implant (Implanon)"},
+    {"Implant Jadelle", "Implant (Jadelle)"},
+    {"Implant Levoplan", "Implant (Levoplan)"},
+    {"Ligature des trompes", "Tubal ligation"},
+    {"Vasectomie", "Vasectomy"},
+    {"Méthode naturelle", "Natural method"},
+    // Immunisation
+    {"Nombre de Causeries Educatives en séance de vaccination (stratégie fixe)",
+     "Health talks at fixed-site vaccination sessions"},
+    {"VPO", "OPV"},
+    {"RR", "MR"},
+    // Malaria
+    {"Nombre de cas suspects de paludisme", "Suspected malaria cases"},
+    {"Paludisme Cas suspects", "Malaria: suspected cases"},
+    {"Nombre de TDR utilisés", "RDTs used"},
+    {"TDR paludisme", "Malaria RDTs"},
+    {"MILDA", "LLINs"},
+    // HIV
+    {"Nombre de personnes testees dans le mois", "Persons tested for HIV"},
+    {"Nombre de personnes ayant retiré leurs résultats", "Persons who collected their results"},
+    {"Nombre de PVVIH sous ARV ayant reçu le traitement du mois (file active)",
+     "PLHIV on ART given the month's treatment (active file)"},
+    {"Nombre total de personnes mis sous TARV", "Persons started on ART"},
+    {"Nombre de personnes nouvellement testées positives", "Persons newly tested positive"},
+    {"Nombre de personnes mise sous traitement parmi les personnes nouvellement testées positives",
+     "Newly positive persons started on treatment"},
+    {"Nombre de femmes VIH+ ayant accouché dans la formation", "HIV-positive women delivered in the facility"},
+    // Tuberculosis
+    {"Nombre de personnes chez qui on a recherché la TB", "Persons screened for TB"},
+    {"Nombre de cas présumés de TB parmi les personnes examinées", "Presumptive TB cases among persons examined"},
+    {"Nombre de cas présumés de TB testés au Laboratoire", "Presumptive TB cases tested at the laboratory"},
+    {"Nombre de cas présumés de TB testés positifs", "Presumptive TB cases tested positive"},
+    {"Nombre de patients TB mis sous traitement", "TB patients started on treatment"},
+    {"Nombre de décès liés à la tuberculose", "Deaths from tuberculosis"},
+    // Non-communicable diseases
+    {"Nombre de personnes dépistées de l'HTA lors des VAD", "Persons screened for hypertension at home visits"},
+    {"Nombre de personnes dépistées de diabète lors des VAD", "Persons screened for diabetes at home visits"},
+    {"Nombre de causeries éducatives réalisées sur le diabète et l'HTA",
+     "Health talks held on diabetes and hypertension"},
+    {"Nouveaux cas de diabète de type 2", "New cases of type 2 diabetes"},
+    {"Nombre de décès liés au diabète", "Deaths from diabetes"},
+    // Civil status, hospital activity, deaths
+    {"Nombre de naissances déclarées au centre d'état civil", "Births declared at the civil registry"},
+    {"Nombre total de consultations pour maladie (toutes causes)", "Consultations for illness (all causes)"},
+    {"Nombre total de personnes hospitalisées", "Persons hospitalized"},
+    {"Nombre de cas d'hospitalisation pour maladie (toutes causes)", "Hospitalizations for illness (all causes)"},
+    {"Nombre total de décès enregistrés au cours du mois", "Deaths recorded"},
+    {"Nombre total de décès survenus dans la fosa", "Deaths in the facility"},
+    {"Nombre de Mort-nés enregistrés dans la formation sanitaire, frais", "Fresh stillbirths in the facility"},
+    {"Nombre de Mort-nés enregistrés dans la formation sanitaire, macérés", "Macerated stillbirths in the facility"},
+    {"Nombre de Décès Néonataux survenus au cours des 24 premières heures", "Neonatal deaths in the first 24 hours"},
+    {"Nombre de décès néonatals entre le 1er et le 6e jour", "Neonatal deaths between day 1 and day 6"},
+    {"Nombre de décès néonatals de la première semaine en soins postnatals",
+     "First-week neonatal deaths in post-natal care"},
+    {"Décès maternels notifiés", "Maternal deaths notified"},
+    {"Décès périnatals notifiés", "Perinatal deaths notified"},
+    {"Décès néonatals précoces notifiés", "Early neonatal deaths notified"},
+    {"Nombre de bénéficiaires du chèque santé pris en charge", "Health voucher beneficiaries cared for"},
+    // Blood transfusion
+    {"Nombre de poches de sang prelevees", "Blood units collected"},
+    {"Nombre de poches de sang testees selon les normes", "Blood units tested to standard"},
+    {"Nombre de poches de sang transfusees", "Blood units transfused"},
+    // Tracer medicines
+    {"Paracetamol 500 mg comprimé", "Paracetamol 500 mg tablet"},
+    {"Cotrimoxazole 480 mg comprimé", "Cotrimoxazole 480 mg tablet"},
+    {"Metronidazole 250 mg comprimé", "Metronidazole 250 mg tablet"},
+    {"Ibuprofene 400 mg comprimé", "Ibuprofen 400 mg tablet"},
+    {"Salbutamol 100 µg aérosol", "Salbutamol 100 µg inhaler"},
+    // Campaigns
+    {"Personnes couvertes par les MILDA", "Persons covered by LLINs"},
+    {"MILDA distribuées aux ménages", "LLINs distributed to households"},
+    {"Ménages dénombrés", "Households counted"},
+    {"Ménages dénombrés lors du recensement", "Households counted at the census"},
+    {"Ménages servis au site de distribution", "Households served at the distribution site"},
+    {"Moustiquaires imprégnées remises aux ménages", "Treated nets given to households"},
+    {"Personnes couvertes par les moustiquaires remises", "Persons covered by the nets given"},
+    {"Population recensée pour le traitement de masse", "Population registered for mass treatment"},
+    {"Personnes traitées à l'ivermectine et l'albendazole", "Persons treated with ivermectin and albendazole"},
+    {"Personnes absentes lors de la distribution", "Persons absent at the distribution"},
+    {"Comprimés d'albendazole distribués", "Albendazole tablets distributed"},
+    {"Comprimés de mébendazole distribués", "Mebendazole tablets distributed"},
+    {"Enfants de 1-4 ans déparasités", "Children 1-4 years dewormed"},
+    {"Enfants de 5-14 ans déparasités", "Children 5-14 years dewormed"},
+    {"Garçons de 5-14 ans déparasités", "Boys 5-14 years dewormed"},
+    {"Filles de 5-14 ans déparasitées", "Girls 5-14 years dewormed"},
+    {"Enfants déparasités à l'école", "Children dewormed at school"},
+    {"Enfants déparasités dans la communauté", "Children dewormed in the community"},
+};
+
+const base::OrderedMap<std::string> CATEGORIES_EN = {
+    {"<5ans", "under 5"},
+    {">=5ans (sans femmes enceintes)", "5 and over (pregnant women excluded)"},
+    {"PALU_Femmes enceintes", "pregnant women"},
+    {"Femmes enceintes", "pregnant women"},
+    {"Quantité reçue", "quantity received"},
+    {"Quantité consommée", "quantity used"},
+    {"Nombre de jours de rupture", "days out of stock"},
+    {"Sensibilisées", "persons reached"},
+};
+
 namespace {
+
+// The tables in the order en() looks a name up in.
+constexpr std::array<const base::OrderedMap<std::string>*, 7> CURATED_TABLES = {
+    &INDICATORS_EN, &POP_BANDS_EN, &STAFF_EN, &DISEASES_EN, &FINANCE_EN, &CAUSES_EN, &ELEMENTS_EN};
+
+const std::string* curated_name(const std::string& label) {
+    for (const auto* table : CURATED_TABLES)
+        if (const std::string* english = table->find(label)) return english;
+    return nullptr;
+}
 
 struct Rule {
     base::Regex pattern;
@@ -156,6 +305,7 @@ std::vector<Rule> compile(std::initializer_list<std::pair<const char*, const cha
 const std::vector<Rule>& strip_rules() {
     static const std::vector<Rule> rules = [] {
         auto out = compile({{R"(^Nombre (total |moyen )?(des|de|d'|du)\s*)", ""},
+                            {R"(^M[ée]thode de contraception\s+)", ""},
                             {R"(\s*au cours du mois\s*$)", ""}},
                            base::Regex::IGNORECASE);
         out.push_back({base::Regex(R"(\s{2,})"), " "});
@@ -193,7 +343,8 @@ const std::vector<Rule>& substitution_rules() {
     {R"(\bpoches? de sang\b)", "blood units"},
     {R"(\bconsultations?\b)", "consultations"},
     {R"(\bhospitalisations?\b)", "hospitalizations"},
-    {R"(\bvaccin[ée]?s?\b)", "vaccine"},
+    {R"(\bvaccin[ée]e?s?\b)", "vaccinated"},
+    {R"(\bvaccins?\b)", "vaccine"},
     {R"(\bd[ée]pist[ée]e?s?\b)", "screened"},
     {R"(\btest[ée]e?s?\b)", "tested"},
     {R"(\bpositifs?\b)", "positive"},
@@ -264,20 +415,24 @@ bool reads_english(std::string_view text) {
         R"(sont|mois|ans|semaine|femmes?|vues?|vus|cas|paludisme|suspects?|maternels?|enseignants|)"
         R"(traitement|masse|prelevee?s?|recensee?s?|enregistre(?:e|s|es)?|inseres|poses|distribues|confirmes|)"
         R"(intramusculaires?|sous|cutanee?s?|nombre|naissances?|causeries|educatives|seances|transfusee?s?|)"
-        R"(testee?s?|selon|normes)(?=[^\pL]|$))",
+        R"(testee?s?|selon|normes|maladies?|toutes|tous|nouvellement|nouvelles?|nouveaux|moins|parmi|lors|qui|)"
+        R"(mis|mises?|jours?|heures|premieres?|frais|survenus|lies)(?=[^\pL]|$))",
         base::Regex::IGNORECASE);
     return !french_letter.search(text) && !french_word.search(text);
 }
 
-bool curated(const std::string& element_label) {
-    for (const auto* table : {&INDICATORS_EN, &POP_BANDS_EN, &STAFF_EN, &DISEASES_EN, &FINANCE_EN, &CAUSES_EN})
-        if (table->find(element_label)) return true;
-    return false;
+bool curated(const std::string& element_label) { return curated_name(element_label) != nullptr; }
+
+std::string category_en(const std::string& category) {
+    const std::string* english = CATEGORIES_EN.find(category);
+    return english ? *english : category;
 }
 
 std::string en(const std::string& element_label, std::size_t width) {
-    for (const auto* table : {&INDICATORS_EN, &POP_BANDS_EN, &STAFF_EN, &DISEASES_EN, &FINANCE_EN, &CAUSES_EN})
-        if (const std::string* english = table->find(element_label)) return *english;
+    if (const std::string* english = curated_name(element_label)) return *english;
+    // A curated name once its counting phrase is gone ("Méthode de
+    // contraception DIU au cuivre") is that name.
+    if (const std::string* english = curated_name(apply(strip_rules(), element_label))) return *english;
     std::string text = clean(element_label);
     // Half translated is neither language ("Persons tested dans le mois"):
     // the DHIS2 name then stands whole, as its facilities know it.

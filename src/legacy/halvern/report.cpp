@@ -127,7 +127,7 @@ std::pair<std::string, std::string> title_and_label(std::string_view period, std
                             "RAPPORT ANNUEL DU DISTRICT DE SANTÉ DE " + dname + ", " + year),
                     i18n::T("the year " + year, "l'année " + year)};
         case PeriodKind::part_year: {
-            const std::string part(period.substr(4));
+            const std::string part = part_of_year(period.substr(4));
             return {i18n::T(dname + " HEALTH DISTRICT — ACTIVITY REPORT, " + part + " " + year,
                             "DISTRICT DE SANTÉ DE " + dname + " — RAPPORT D'ACTIVITÉS, " + part + " " + year),
                     part + " " + year};

@@ -89,9 +89,11 @@ std::vector<std::string> blank_rows(std::size_t ncols, std::size_t n);
 // Section 1: geography, administrative divisions, demography.
 void introduction(Context& ctx);
 
-// The names of the population exports a denominators entry (a district's
-// or the region's) came from, joined by ", "; empty when it does not say.
-std::string population_sources(const Json& bands);
+// The line naming the population exports a denominators entry (a
+// district's or the region's) came from, joined by ", ", and the year, in
+// the report language: an italic note, or a plain line when a name holds
+// an underscore; empty when the entry does not say.
+std::string population_note(const Json& bands, std::string_view year);
 
 // The last sub-section of section 1.
 void human_resources(Context& ctx);

@@ -91,15 +91,20 @@ std::string profile_text(const Json& profile, const std::string& key) {
 
 }  // namespace
 
-// The population exports a district's denominators came from, as the
-// report names them; empty when the denominators file does not say.
-std::string population_sources(const Json& bands) {
+std::string population_note(const Json& bands, std::string_view year_view) {
     const auto it = bands.find(std::string(denominators::SOURCES));
     if (it == bands.end() || !it->is_array()) return {};
     std::string names;
     for (const Json& name : *it)
         if (name.is_string()) names += (names.empty() ? "" : ", ") + base::line_safe(name.get<std::string>());
-    return names;
+    if (names.empty()) return {};
+    const std::string year(year_view);
+    const std::string text = T("Population figures and coverage targets: " + names + " (" + year + ").",
+                               "Population et cibles de couverture : " + names + " (" + year + ").");
+    // The Word document sets a line in italics only when its two underscores
+    // are its only ones: a file name that holds one ("POPULATION_2026_LM.csv")
+    // keeps the note upright rather than show its marks.
+    return names.find('_') == std::string::npos ? "_" + text + "_" : text;
 }
 
 void introduction(Context& ctx) {
@@ -122,18 +127,16 @@ void introduction(Context& ctx) {
                       " est l'un des 21 districts de la Région du Basmarche, avec une population totale de **" +
                       fmt_value(ctx.pop) + "** habitants. Il compte **" + count(ctx.areas.size()) +
                       " aires de santé** et **" + count(fac_count) + " formations sanitaires**" + ending));
-    if (const std::string files = population_sources(ctx.dpop); !files.empty())
-        L.push_back(T("_Population figures and coverage targets: " + files + " (" + ctx.year + ")._",
-                      "_Population et cibles de couverture : " + files + " (" + ctx.year + ")._"));
+    if (const std::string note = population_note(ctx.dpop, ctx.year); !note.empty()) L.push_back(note);
     const std::string geography = profile_text(ctx.profile, "geography");
     const std::string borders = profile_text(ctx.profile, "borders");
     if (!geography.empty()) L.push_back(base::line_safe(geography));
     if (!borders.empty()) L.push_back(base::line_safe(borders));
     if (geography.empty())
-        L.push_back(T("_[Geographical description — complete once in district_profiles.json: borders, surface "
-                      "area, climate, accessibility.]_",
-                      "_[Description géographique — à compléter dans district_profiles.json (geography_fr, "
-                      "borders_fr) : limites, superficie, climat, accessibilité.]_"));
+        L.push_back(T("_[Geographical description of the district to be completed: borders, surface area, climate, "
+                      "accessibility.]_",
+                      "_[Description géographique du district à compléter : limites, superficie, climat, "
+                      "accessibilité.]_"));
 
     L.push_back("");
     L.push_back(H3("Administrative Divisions"));

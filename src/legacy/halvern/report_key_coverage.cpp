@@ -12,6 +12,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -65,9 +66,7 @@ void key_coverage(Context& ctx) {
                         " | " + grade(i18n::fpct(item.coverage), item.coverage, 90, 60) + " |");
         L.push_back("");
     }
-    for (const Json& entry : indicators(ctx.doc))
-        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && entry.at("total").get<double>() != 0)
-            ctx.finance.push_back(entry);
+    ctx.finance = finance_entries(ctx.doc);
 }
 
 }  // namespace corvane::legacy::halvern::report

@@ -7,8 +7,10 @@
 #include <tcl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "app/window/tk_view.hpp"
@@ -30,9 +32,19 @@ namespace {
 const fs::path HOME_DIR = CORVANE_APP_HOME;
 
 fs::path g_written;
+// When the fixture product's job began and ended, in the milliseconds of
+// Tcl's [clock milliseconds] (the wall clock).
+std::atomic<long long> g_job_began{0}, g_job_ended{0};
+
+long long wall_milliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 a::BuildResult writes_file(const a::BuildRequest& r) {
     // Long enough for the event loop to be watched meanwhile.
+    g_job_began = wall_milliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    g_job_ended = wall_milliseconds();
     a::BuildResult out;
     g_written = corvane::core::paths::reports_dir() / ("Fixture_" + r.scope + "_" + r.period + ".docx");
     fs::create_directories(g_written.parent_path());
@@ -122,12 +134,19 @@ struct Fixture {
         pump(50);
     }
     // Keeps the longest gap between two timer ticks in ::maxgap (ms): how
-    // long the event loop stalled.
+    // long the event loop stalled; and the time of every tick in ::ticks.
     void watch_loop() {
-        eval("set ::last 0; set ::maxgap 0;"
-             "proc tick {} { set now [clock milliseconds];"
+        eval("set ::last 0; set ::maxgap 0; set ::ticks {};"
+             "proc tick {} { set now [clock milliseconds]; lappend ::ticks $now;"
              " if {$::last} { set g [expr {$now - $::last}]; if {$g > $::maxgap} { set ::maxgap $g } };"
              " set ::last $now; after 10 tick }; tick");
+    }
+    // How many ticks of the watched loop fell between `from` and `to`.
+    int ticks_between(long long from, long long to) {
+        int n = 0;
+        std::istringstream in(eval("set ::ticks"));
+        for (long long t = 0; in >> t;) n += t > from && t < to;
+        return n;
     }
 };
 
@@ -247,8 +266,10 @@ TEST(Window, GenerateThroughTheButtonThenBookmarkAndClose) {
     EXPECT_EQ(f.opened[0], g_written);
     EXPECT_EQ(f.eval(".body.c1.card.row.generate cget -state"), "normal");
     EXPECT_EQ(f.eval(". cget -cursor"), "");
-    // Wine delivers the window's events more slowly than X11 does.
-    EXPECT_LT(std::stoi(f.eval("set ::maxgap")), corvane::testing::native_tools() ? 150 : 400);
+    // The job ran off the event loop: the loop kept turning while it slept
+    // (a bound on the longest gap would judge the machine's load instead).
+    ASSERT_GT(g_job_ended.load(), g_job_began.load());
+    EXPECT_GE(f.ticks_between(g_job_began, g_job_ended), 2) << f.eval("set ::ticks");
 
     // A refused period: one warning box, no status line.
     const std::string before = f.log();

@@ -48,6 +48,8 @@ const Phrase PHRASES[] = {
     {"\\b[0-9]+\\.[0-9]+ ?%", "an English decimal point"},
     {"\\b(the|of|and|with|during|followed by|while|campaign|target|coverage|facilities)\\b", "an English word"},
     {"LLIN|NTD MDA|Health Centre|Closed since", "an English label of the system"},
+    {"\\bQ[1-4][ /]20[0-9]{2}\\b", "an English quarter (French: T1 2026)"},
+    {"district_profiles|geography_fr|borders_fr", "a settings file or key on the page"},
 };
 
 // Every line of `lines` that a phrase of the table finds, with the reason.
@@ -113,7 +115,7 @@ TEST_F(HalvernFrenchDistrict, ReportsHoldNoEnglishOrBrokenFrench) {
     // The one silent facility is named in the singular.
     const std::vector<std::string> quarter = build("2026Q1", "2025Q4");
     EXPECT_TRUE(std::any_of(quarter.begin(), quarter.end(), [](const std::string& line) {
-        return line.find("**1 n'a transmis aucune donnée durant Q1 2026** : CS Ebré. Son statut devrait") !=
+        return line.find("**1 n'a transmis aucune donnée durant T1 2026** : CS Ebré. Son statut devrait") !=
                std::string::npos;
     }));
 }

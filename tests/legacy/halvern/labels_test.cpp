@@ -31,7 +31,7 @@ TEST(HalvernLabels, CleanedNames) {
         {"Nombre des cas de paludisme confirmés", "Nombre des cas de paludisme confirmés"},
         {"Nombre moyen de préservatifs masculins distribués", "Nombre moyen de préservatifs masculins distribués"},
         {"Nombre de DÉCÈS maternels", "Nombre de DÉCÈS maternels"},
-        {"Nombre de nouveau-nés vaccinés", "Newborns vaccine"},
+        {"Nombre de nouveau-nés vaccinés", "Newborns vaccinated"},
         {"Nombre de mort-nés", "Stillbirths"},
         {"Nombre de femmes vues en CPN au cours du mois", "Nombre de femmes vues en CPN au cours du mois"},
         {"Nombre de nouveaux cas traités", "New cases treated"},
@@ -63,9 +63,13 @@ TEST(HalvernLabels, NoFrenchWordInsideAnEnglishLabel) {
         {"Injectable sous-cutanée", "Injectable (subcutaneous)"},
         {"MTN_FL_Population recensée pour le traitement de masse",
          "MTN_FL_Population recensée pour le traitement de masse"},
-        {"Personnes traitées à l'ivermectine et l'albendazole", "Personnes traitées à l'ivermectine et l'albendazole"},
+        {"Personnes traitées à l'ivermectine seule", "Personnes traitées à l'ivermectine seule"},
         {"Nombre de personnes testées dans le mois", "Nombre de personnes testées dans le mois"},
-        {"Nombre de poches de sang prelevees", "Nombre de poches de sang prelevees"},
+        {"Nombre de poches de plasma prelevees", "Nombre de poches de plasma prelevees"},
+        // Words the rules leave French without an accent.
+        {"Nombre de personnes nouvellement testées", "Nombre de personnes nouvellement testées"},
+        {"Nombre de consultations pour maladie (toutes causes) chez les adultes",
+         "Nombre de consultations pour maladie (toutes causes) chez les adultes"},
         {"Nombre de mort-nés frais enregistrés dans la formation sanitaire",
          "Nombre de mort-nés frais enregistrés dans la formation sanitaire"},
         {"Nombre de mort-nés macérés enregistrés dans la formation sanitaire",
@@ -81,6 +85,8 @@ TEST(HalvernLabels, NoFrenchWordInsideAnEnglishLabel) {
     EXPECT_FALSE(labels::reads_english("Blood units transfusees"));
     EXPECT_FALSE(labels::reads_english("Persons tested dans le mois"));
     EXPECT_FALSE(labels::reads_english("Stillbirths enregistrés in the facility"));
+    EXPECT_FALSE(labels::reads_english("Persons nouvellement tested positive"));
+    EXPECT_FALSE(labels::reads_english("Consultations for maladie (toutes causes)"));
     EXPECT_TRUE(labels::reads_english("Blood donors tested positive for HIV"));
 }
 
@@ -98,6 +104,34 @@ TEST(HalvernLabels, CuratedNamesWholeWhateverTheWidth) {
     EXPECT_EQ(labels::en("Maladies de l'œsophage, de l'estomac et du duodenum"), "Gastro-duodenal diseases");
     EXPECT_EQ(labels::en("Maladies de l'oesophage, de l'estomac et du duodenum"), "Gastro-duodenal diseases");
     EXPECT_EQ(labels::en("Tetanos Neonatal"), "Neonatal tetanus");
+}
+
+// The names the sample's sections and regional tables show, whole and in
+// English; a counting phrase before a curated name leaves that name.
+TEST(HalvernLabels, ElementsAndCategoriesOfTheSections) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Nombre de personnes nouvellement testées positives", "Persons newly tested positive"},
+        {"Nombre total de consultations pour maladie (toutes causes)", "Consultations for illness (all causes)"},
+        {"Personnes couvertes par les MILDA", "Persons covered by LLINs"},
+        {"Ibuprofene 400 mg comprimé", "Ibuprofen 400 mg tablet"},
+        {"Consultation Prénatale (CPN1)", "Antenatal visit (ANC1)"},
+        {"DIU au cuivre", "Copper IUD"},
+        {"Méthode de contraception DIU au cuivre", "Copper IUD"},
+        {"Nombre de Mort-nés enregistrés dans la formation sanitaire, frais", "Fresh stillbirths in the facility"},
+    };
+    for (const auto& [french, english] : cases) {
+        EXPECT_EQ(labels::en(french, 10), english) << french;
+        EXPECT_TRUE(labels::reads_english(english)) << english;
+    }
+    EXPECT_EQ(labels::category_en("PALU_Femmes enceintes"), "pregnant women");
+    EXPECT_EQ(labels::category_en("Quantité consommée"), "quantity used");
+    EXPECT_EQ(labels::category_en("Tranche inconnue"), "Tranche inconnue");
+    for (const auto* table : {&labels::ELEMENTS_EN, &labels::CATEGORIES_EN})
+        for (const auto& [french, english] : *table) {
+            EXPECT_EQ(corvane::base::normalize_nfc(french), french);
+            EXPECT_TRUE(labels::reads_english(english)) << english;
+            EXPECT_EQ(english.find("\u2026"), std::string::npos) << english;
+        }
 }
 
 TEST(HalvernLabels, TablesAsStored) {

@@ -145,9 +145,10 @@ UidMap health_areas_of(std::string_view district_id);
 // absent, empty or blank text). "AS Upper Ridge" and "upper-ridge" join.
 std::string key_name(std::optional<std::string_view> text);
 // The open facilities (level 5, no "(Closed)" or "(del)" in the name) whose
-// parent is in the tree and joins `area_name` by key_name. Non-vaccinating
-// facilities count.
-int facilities_of_area(std::string_view area_name);
+// parent is in the tree and joins `area_name` by key_name, and with a
+// district name, whose area lies in that district (two districts' areas of
+// one name are two areas). Non-vaccinating facilities count.
+int facilities_of_area(std::string_view area_name, std::string_view district_name = {});
 
 // ---------------------------------------------------------------------------
 // Expected facilities and the non-vaccinating list

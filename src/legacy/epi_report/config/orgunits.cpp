@@ -292,16 +292,19 @@ std::string key_name(std::optional<std::string_view> text) {
     return out;
 }
 
-int facilities_of_area(std::string_view area_name) {
+int facilities_of_area(std::string_view area_name, std::string_view district_name) {
     const auto tree = read_indexed_tree();
     const std::string wanted = key_name(area_name);
+    const std::string district = wanted_district(district_name);
     int count = 0;
     for (const Unit& u : tree->units) {
         if (!has_level(u, 5) || closed_or_deleted(u) || !u.parent) continue;
         auto parent = tree->by_id.find(*u.parent);
         if (parent == tree->by_id.end()) continue;
         const Unit& area = tree->units[parent->second];
-        if (key_name(area.name_as_text) == wanted) ++count;
+        if (key_name(area.name_as_text) != wanted) continue;
+        if (!district.empty() && !in_district(*tree, area, district)) continue;
+        ++count;
     }
     return count;
 }

@@ -100,16 +100,7 @@ GridHelpers _grid_helpers(const Context& ctx) {
                                          held->month_count());
         };
         helpers.completeness_of = [held](const std::string& unit) -> Value {
-            const double expected = static_cast<double>(_vaccinating_of(*held, unit)) * held->month_count();
-            if (expected == 0) return std::nullopt;
-            const std::string wanted = base::casefold(unit);
-            std::set<std::string_view> members;
-            for (const auto& [facility, district] : held->model.facility_district)
-                if (base::casefold(district) == wanted) members.insert(facility);
-            double received = 0;
-            for (const auto& [month, reporting] : held->model.reporting_facilities)
-                for (const auto facility : reporting) received += members.contains(facility) ? 1 : 0;
-            return received / expected * 100.0;
+            return epi_data::counted_reports(held->model, unit).share();
         };
         return helpers;
     }
@@ -122,7 +113,7 @@ GridHelpers _grid_helpers(const Context& ctx) {
         // As the report's area tables: no stand-in for a field the chosen
         // source carries.
         if (!fallback || (held->targets && held->targets->carries(field))) return std::nullopt;
-        const targets::Area* area = fallback->areas.find(targets::join_key(unit));
+        const targets::Area* area = report_context::area_entry(held->model, *fallback, unit);
         if (!area) return std::nullopt;
         // Every field prorated, population stocks included.
         return prorated_lookup_value(&area->values, field, held->month_count());

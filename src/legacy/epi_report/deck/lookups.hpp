@@ -72,6 +72,17 @@ GridHelpers _grid_helpers(const Context& ctx);
 // ---------------------------------------------------------------------------
 // Reporting completeness
 
+// A unit of the completeness slide with the reports it expects and
+// received (epi_data::counted_reports; a facility expects one a month).
+struct CompletenessUnit {
+    std::string name;
+    double expected = 0;
+    double received = 0;
+};
+// The completeness slide's units in order (the districts, or the
+// district's expected facilities), a second unit of one folded name
+// counting nothing.
+std::vector<CompletenessUnit> _completeness_units(const Context& ctx);
 // Received over expected reports of the whole scope, in per cent, pooled
 // over the deck's units (never the mean of their shares); none when no
 // report is expected.

@@ -1,7 +1,8 @@
-// The deck's reporting completeness: one report expected per vaccinating
-// facility per month, one received for each month a facility carried data.
+// The deck's reporting completeness: one report expected per expected
+// facility per month, one received for each month such a facility carried
+// data (epi_data::counted_reports).
+#include <set>
 #include <string>
-#include <unordered_map>
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
@@ -12,55 +13,37 @@ namespace corvane::legacy::epi_report::epi_pptx {
 
 namespace {
 
-// A deck's units with the reports each expects and receives.
-struct CompletenessUnit {
-    std::string name;
-    double expected = 0;
-    double received = 0;
-};
-
-// The deck's units in order, each unit's received count that of the first
-// unit (in order) its facilities fold to; a facility of no unit counts
-// nowhere.
-std::vector<CompletenessUnit> completeness_units(const Context& ctx) {
-    const bool regional = is_regional(ctx);
-    std::vector<CompletenessUnit> units;
-    std::unordered_map<std::string, std::size_t> home_of;  // folded name -> first unit
-    for (std::string& name : regional ? _districts(ctx) : _facility_units(ctx)) {
-        const double expected =
-            regional ? static_cast<double>(_vaccinating_of(ctx, name)) * ctx.month_count() : ctx.month_count();
-        home_of.emplace(base::casefold(name), units.size());
-        units.push_back({std::move(name), expected, 0});
-    }
-    // A facility's home, folded once however many months it reported.
-    std::unordered_map<std::string_view, std::optional<std::size_t>> facility_home;
-    const auto home_for = [&](std::string_view facility) -> std::optional<std::size_t> {
-        if (auto known = facility_home.find(facility); known != facility_home.end()) return known->second;
-        std::string belongs;
-        if (!regional) {
-            belongs = std::string(facility);
-        } else if (const std::string* district = ctx.model.facility_district.find(facility)) {
-            belongs = *district;
-        }
-        std::optional<std::size_t> home;
-        if (auto found = home_of.find(base::casefold(belongs)); found != home_of.end()) home = found->second;
-        facility_home.emplace(facility, home);
-        return home;
-    };
-    for (const auto& [month, reporting] : ctx.model.reporting_facilities)
-        for (const auto facility : reporting)
-            if (const auto home = home_for(facility)) units[*home].received += 1;
-    return units;
-}
-
 std::string plain_count(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
+std::vector<CompletenessUnit> _completeness_units(const Context& ctx) {
+    const bool regional = is_regional(ctx);
+    std::vector<CompletenessUnit> units;
+    std::set<std::string> seen;  // folded names
+    for (std::string& name : regional ? _districts(ctx) : ctx.model.expected_facilities(ctx.scope)) {
+        CompletenessUnit unit{name, 0, 0};
+        if (seen.insert(base::casefold(name)).second) {
+            if (regional) {
+                const epi_data::CountedReports counted = epi_data::counted_reports(ctx.model, name);
+                unit.expected = counted.expected;
+                unit.received = counted.received;
+            } else {
+                unit.expected = ctx.month_count();
+                for (const std::string& month : ctx.model.months)
+                    if (const epi_data::NameSet* reported = ctx.model.reporting_facilities.find(month))
+                        unit.received += static_cast<double>(reported->count(name));
+            }
+        }
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
 Value _period_completeness(const Context& ctx) {
     double expected = 0;
     double received = 0;
-    for (const CompletenessUnit& unit : completeness_units(ctx)) {
+    for (const CompletenessUnit& unit : _completeness_units(ctx)) {
         expected += unit.expected;
         received += unit.received;
     }
@@ -70,7 +53,7 @@ Value _period_completeness(const Context& ctx) {
 
 base::OrderedMap<double> _reporting_completeness(const Context& ctx) {
     base::OrderedMap<double> out;
-    for (const CompletenessUnit& unit : completeness_units(ctx)) {
+    for (const CompletenessUnit& unit : _completeness_units(ctx)) {
         if (unit.expected == 0) continue;
         // Two units of one folded name: the second keeps no received report.
         out.set(unit.name, unit.received / unit.expected * 100.0);
@@ -80,13 +63,15 @@ base::OrderedMap<double> _reporting_completeness(const Context& ctx) {
 
 std::string _completeness_note(const Context& ctx) {
     const std::string base_text = i18n::T(
-        "One report is expected per vaccinating facility per month. The on-time count is capped at the reports "
-        "that facility sent. The percentage beside it is that count over the reports the timeliness dataset "
-        "expects, which can be a wider set than the vaccinating facilities counted for completeness.",
-        "Un rapport est attendu par formation vaccinante et par mois. Le compte \u00e0 temps est plafonn\u00e9 aux "
+        "One report is expected per month from every facility DHIS2 expects, whether it reported or not, and from "
+        "every other facility that reported doses. The on-time count is capped at the reports that facility sent. "
+        "The percentage beside it is that count over the reports the timeliness dataset expects, which can be a "
+        "wider set than the facilities counted for completeness.",
+        "Un rapport est attendu par mois de chaque formation dont DHIS2 attend un rapport, qu'elle ait rapport\u00e9 ou "
+        "non, et de toute autre formation ayant rapport\u00e9 des doses. Le compte \u00e0 temps est plafonn\u00e9 aux "
         "rapports que la formation a envoy\u00e9s. Le pourcentage \u00e0 c\u00f4t\u00e9 est ce compte sur les rapports attendus par "
-        "le jeu de donn\u00e9es de promptitude, qui peut \u00eatre plus large que les formations vaccinantes compt\u00e9es pour "
-        "la compl\u00e9tude.");
+        "le jeu de donn\u00e9es de promptitude, qui peut \u00eatre plus large que les formations compt\u00e9es pour la "
+        "compl\u00e9tude.");
     const std::vector<std::string> awaiting = ctx.model.facilities_awaiting_confirmation(ctx.scope);
     if (awaiting.empty()) return base_text;
     const std::size_t n = awaiting.size();

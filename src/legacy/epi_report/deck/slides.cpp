@@ -159,10 +159,11 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
                          "Z\u00e9ro dose = cible moins Penta 1. Insuffisamment vaccin\u00e9s = Penta 1 moins Penta 3.");
     if (regional)
-        note += T(" A district's zero-dose children are counted by health area, as its own report counts them, and "
-                  "their share is of the targets of those areas.",
-                  " Les enfants z\u00e9ro dose d'un district sont compt\u00e9s par aire de sant\u00e9, comme dans son propre "
-                  "rapport, et leur part est celle des cibles de ces aires.");
+        note += T(" A district's zero-dose and under-vaccinated children are counted by health area, as its own report "
+                  "counts them, so its figure is not its target less its Penta 1; its target is that of those areas.",
+                  " Les enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s d'un district sont compt\u00e9s par aire de "
+                  "sant\u00e9, comme dans son propre rapport : son chiffre n'est pas sa cible moins son Penta 1, et sa "
+                  "cible est celle de ces aires.");
     deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
                {.note = note, .source = _src_both(ctx)});
 }

@@ -131,10 +131,9 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
     std::size_t vaccinating = 0;
     if (regional) {
         districts = units.size();
-        std::set<std::string> names;
-        if (ctx.targets)
-            for (const auto& [key, area] : ctx.targets->areas) names.insert(area.name.empty() ? key : area.name);
-        areas = names.size();
+        // One entry per area of a district: two districts' areas of one
+        // name are two areas.
+        areas = ctx.targets ? ctx.targets->areas.size() : 0;
         for (const std::string& district : units) vaccinating += static_cast<std::size_t>(_vaccinating_of(ctx, district));
     } else {
         vaccinating = ctx.model.vaccinating_facilities(ctx.scope).size();

@@ -35,35 +35,24 @@ ReportingLevel reporting_level(const Context& ctx) {
         level.lower = words[0];
         level.title_word = words[1];
         level.plural = words[2];
-        level.units = _districts(ctx);
     } else {
         level.lower = T("health facility", "formation sanitaire");
         level.title_word = T("Health Facility", "Formation sanitaire");
         level.plural = T("health facilities", "formations sanitaires");
-        level.units = _facility_units(ctx);
     }
-    const auto held = std::make_shared<const Context>(ctx);
-    if (regional) {
-        level.expected_of = [held](const std::string& unit) -> Value {
-            return static_cast<double>(_vaccinating_of(*held, unit)) * held->month_count();
-        };
-    } else {
-        level.expected_of = [held](const std::string&) -> Value { return held->month_count(); };
+    // Each unit's reports as the completeness counts them, by unit name.
+    auto counted = std::make_shared<std::unordered_map<std::string, CompletenessUnit>>();
+    for (CompletenessUnit& unit : _completeness_units(ctx)) {
+        level.units.push_back(unit.name);
+        counted->emplace(unit.name, std::move(unit));
     }
-    // Received: the (month, facility) pairs whose facility belongs to the
-    // unit, names compared case-folded; a facility's home folded once.
-    auto received = std::make_shared<std::unordered_map<std::string, double>>();
-    for (const auto& [month, reporting] : ctx.model.reporting_facilities)
-        for (const auto facility : reporting) {
-            std::string belongs;
-            if (!regional) belongs = std::string(facility);
-            else if (const std::string* district = ctx.model.facility_district.find(facility)) belongs = *district;
-            else continue;
-            (*received)[base::casefold(belongs)] += 1;
-        }
-    level.received_of = [received](const std::string& unit) -> Value {
-        const auto found = received->find(base::casefold(unit));
-        return found == received->end() ? 0.0 : found->second;
+    level.expected_of = [counted](const std::string& unit) -> Value {
+        const auto found = counted->find(unit);
+        return found == counted->end() ? Value() : Value(found->second.expected);
+    };
+    level.received_of = [counted](const std::string& unit) -> Value {
+        const auto found = counted->find(unit);
+        return found == counted->end() ? 0.0 : found->second.received;
     };
     const ref::UnitValue raw_on_time = _on_time_of(ctx);
     level.on_time_of = [raw_on_time, received_of = level.received_of](const std::string& unit) {

@@ -1,7 +1,9 @@
 // Section 4.1.1 of a district's EPI review, which opens chapter 4: the
-// facility-by-month reporting grid, the facilities left out for carrying no
-// data or reporting only part of the period, and the per-facility summary
-// of reports expected, received and on time.
+// facility-by-month reporting grid of the facilities whose reports are
+// expected (a facility DHIS2 expects counts whether it reported or not),
+// the facilities left out for carrying no data, those that reported in no
+// month or only part of the period, and the per-facility summary of
+// reports expected, received and on time.
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ Lines completeness(const report_context::Context& ctx) {
                 T("### 4.1.1 Completeness and timeliness of reporting",
                   "### 4.1.1 Compl\u00e9tude et promptitude des rapports"),
                 ""};
-    const std::vector<std::string> facilities = model.vaccinating_facilities(ctx.scope);
+    const std::vector<std::string> facilities = model.expected_facilities(ctx.scope);
     const std::vector<std::string>& months = model.months;
     if (facilities.empty() || months.empty()) return lines;
     const std::string total_label = base::to_upper(ctx.scope);
@@ -92,9 +94,26 @@ Lines completeness(const report_context::Context& ctx) {
         lines.emplace_back();
     }
 
-    std::vector<std::string> partial;
-    for (const std::string& facility : facilities)
-        if (_received(model, facility) < static_cast<int>(months.size())) partial.push_back(facility);
+    std::vector<std::string> partial, silent;
+    for (const std::string& facility : facilities) {
+        const int received = _received(model, facility);
+        if (received == 0) silent.push_back(facility);
+        else if (received < static_cast<int>(months.size())) partial.push_back(facility);
+    }
+    if (!silent.empty()) {
+        const double n = static_cast<double>(silent.size());
+        const std::string count = std::to_string(silent.size());
+        const std::string names = sentence_names(silent, NAMED_PARTIAL);
+        using narrative::agree;
+        append_lines(lines, narrative::note(count + " " + agree(n, "facility", "facilities") +
+                                                " DHIS2 expected reports from sent none in the period and " +
+                                                agree(n, "counts", "count") + " in the expected reports: " + names + ".",
+                                            count + " " + agree(n, "formation", "formations") +
+                                                " dont DHIS2 attendait des rapports " +
+                                                agree(n, "n'en a envoy\u00e9", "n'en ont envoy\u00e9") +
+                                                " aucun sur la p\u00e9riode et " + agree(n, "compte", "comptent") +
+                                                " dans les rapports attendus : " + names + "."));
+    }
     if (!partial.empty()) {
         const std::string count = std::to_string(partial.size());
         const std::string names = sentence_names(partial, NAMED_PARTIAL);

@@ -34,8 +34,9 @@ std::string sentence_names(const std::vector<std::string>& names, std::size_t li
 // The rules the sections apply facility by facility. Each reads the model
 // as it stands when called and keeps nothing.
 
-// The busiest month's count of facilities that carried immunisation data;
-// 0 when no month did (section 1's count of reporting facilities).
+// The facilities that reported a dose in some month of the period, less
+// those confirmed not to vaccinate (section 1's count of reporting
+// facilities, the count of the completeness tables and of the deck).
 int facilities_reporting(const epi_data::Model& model);
 
 // One communication activity of section 3: its key and its two labels.

@@ -42,9 +42,7 @@ std::string sentence_names(const std::vector<std::string>& names, std::size_t li
 }
 
 int facilities_reporting(const epi_data::Model& model) {
-    std::size_t busiest = 0;
-    for (const auto& [month, names] : model.reporting_facilities) busiest = std::max(busiest, names.size());
-    return static_cast<int>(busiest);
+    return static_cast<int>(model.vaccinating_facilities(model.scope).size());
 }
 
 std::vector<Activity> wanted_activities() { return {std::begin(WANTED_ACTIVITIES), std::end(WANTED_ACTIVITIES)}; }

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "legacy/epi_report/text/context.hpp"
+
 namespace corvane::legacy::epi_report::quality {
 
 namespace {
@@ -33,12 +35,16 @@ Findings assess(const epi_data::Model& model, const targets::Targets& target_set
     const int months = model.months.empty() ? 1 : static_cast<int>(model.months.size());
     // Code-point order, each name once.
     const std::vector<std::string> reporting = model.area_names();
-    std::set<std::string> reported_keys;
-    for (const auto& area : reporting) reported_keys.insert(targets::join_key(area));
+    // The source's areas that a reporting area joins, each within its own
+    // district.
+    std::set<const targets::Area*> reported;
+    for (const auto& area : reporting)
+        if (const targets::Area* entry = report_context::area_entry(model, target_set, area)) reported.insert(entry);
 
     // Denominators and implausibility.
     for (const auto& area : reporting) {
-        const formatting::Value target = target_set.area_prorated(area, DENOMINATOR, months);
+        const targets::Area* entry = report_context::area_entry(model, target_set, area);
+        const formatting::Value target = entry ? entry->prorated(DENOMINATOR, months) : std::nullopt;
         if (!target) {
             found.no_denominator.push_back(area);
             continue;
@@ -48,12 +54,12 @@ Findings assess(const epi_data::Model& model, const targets::Targets& target_set
     }
 
     // Denominators without data, in the order of the source's own names.
-    std::vector<std::pair<std::string, std::string>> entries;  // (name, key)
-    for (const auto& [key, entry] : target_set.areas) entries.emplace_back(source_name(key, entry), key);
+    std::vector<std::pair<std::string, const targets::Area*>> entries;
+    for (const auto& [key, entry] : target_set.areas) entries.emplace_back(source_name(key, entry), &entry);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [name, key] : entries)
-        if (!reported_keys.contains(key)) found.no_data.push_back(name);
+    for (const auto& [name, entry] : entries)
+        if (!reported.contains(entry)) found.no_data.push_back(name);
 
     // More third doses than first, whatever the denominator.
     for (const auto& area : reporting) {

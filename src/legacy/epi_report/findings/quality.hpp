@@ -66,9 +66,10 @@ struct Findings {
 };
 
 // The model's reporting health areas against the denominators of the run's
-// source. Names join through targets::join_key only; every target is the
-// surviving-infants figure prorated over the whole period (one month for a
-// model without months).
+// source. Names join through targets::join_key within each area's district
+// (report_context::area_entry); every target is the surviving-infants
+// figure prorated over the whole period (one month for a model without
+// months).
 Findings assess(const epi_data::Model& model, const targets::Targets& target_set);
 
 // ---------------------------------------------------------------------------

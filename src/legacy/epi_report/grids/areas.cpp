@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,21 +41,61 @@ std::vector<std::string> areas_of(const report_context::Context& ctx) {
     return epi_config::by_folded_name(std::move(names));
 }
 
+namespace {
+
+// What a denominator area the model holds no doses for is labelled with
+// when its name is the model's key of another district's area: its
+// district in parentheses, as the model labels two areas of one name.
+std::string district_suffix(std::string_view district) { return " (" + std::string(district) + ")"; }
+
+// The name a row of a district stands for: the model's own name of its
+// key, or the label without the district district_suffix gave it.
+std::string_view area_name_of(const epi_data::Model& model, std::string_view label, std::string_view district) {
+    if (model.keys.area_district(label)) return model.keys.area_name(label);
+    const std::string suffix = district_suffix(district);
+    if (label.size() > suffix.size() && label.ends_with(suffix)) return label.substr(0, label.size() - suffix.size());
+    return label;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx) {
     std::vector<std::pair<std::string, std::string>> rows;
     if (!ctx.targets) return rows;
-    // The model's spelling of each key, so that an area's doses are found
-    // whichever way the denominators write its name.
-    std::map<std::string, std::string> model_names;
-    for (auto& name : ctx.model.area_names()) model_names.emplace(targets::join_key(name), std::move(name));
+    // The model's key of each area of a district, so that an area's doses
+    // are found whichever way the denominators write its name, and never
+    // those of another district's area of the same name ("" for an area no
+    // row or facility places in a district: it joins by name alone).
+    std::map<std::pair<std::string, std::string>, std::string> model_keys;
+    for (auto& key : ctx.model.area_names())
+        model_keys.emplace(std::pair(base::casefold(ctx.model.area_district(key)),
+                                     targets::join_key(ctx.model.keys.area_name(key))),
+                           std::move(key));
     std::set<std::string> outside;
     for (const auto& name : ctx.targets->unmatched_workbook) outside.insert(targets::join_key(name));
     for (const auto& [key, area] : ctx.targets->areas) {
         const std::string& name = area.name.empty() ? key : area.name;
         const std::string joined = targets::join_key(name);
         if (outside.contains(joined)) continue;
-        const auto spelt = model_names.find(joined);
-        rows.emplace_back(area.district, spelt == model_names.end() ? name : spelt->second);
+        auto spelt = model_keys.find(std::pair(base::casefold(area.district), joined));
+        if (spelt == model_keys.end()) spelt = model_keys.find(std::pair(std::string(), joined));
+        if (spelt != model_keys.end()) rows.emplace_back(area.district, spelt->second);
+        // No doses here: a label no other district's doses answer to.
+        else if (ctx.model.health_areas.contains(name)) rows.emplace_back(area.district, name + district_suffix(area.district));
+        else rows.emplace_back(area.district, name);
+    }
+    // Then the model's areas the denominators lack, under the district of
+    // their facilities: an area of the tree without a target is still one
+    // of the district's areas.
+    const auto place = [&ctx](const std::string& district, const std::string& area) {
+        return std::pair(base::casefold(district), targets::join_key(area_name_of(ctx.model, area, district)));
+    };
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& [district, area] : rows) seen.insert(place(district, area));
+    for (const auto& [facility, area] : ctx.model.facility_area) {
+        const std::string* district = ctx.model.facility_district.find(facility);
+        if (!district || district->empty()) continue;
+        if (seen.insert(place(*district, area)).second) rows.emplace_back(*district, area);
     }
     return rows;
 }
@@ -108,7 +149,8 @@ bool introduced_malaria_vaccine(std::string_view district) {
 
 Value malaria_area_target(const report_context::Context& ctx, const std::string& area) {
     if (!ctx.targets) return std::nullopt;
-    return ctx.targets->area(area, "surviving_infants");
+    const targets::Area* entry = report_context::area_entry(ctx.model, *ctx.targets, area);
+    return entry ? entry->value("surviving_infants") : std::nullopt;
 }
 
 Value malaria_district_target(const report_context::Context& ctx, const std::string& district) {
@@ -159,16 +201,29 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     helpers.value_of = [held](const std::string& area, const std::string& antigen) {
         return held->model.area(area, antigen);
     };
-    helpers.target_of = [held, fallback](const std::string& area, const std::string& field) -> Value {
-        if (const Value own = held->area_target(area, field)) return own;
-        // The region's CIS figure stands in only for a field the chosen
-        // source does not carry (the notes under those tables say so); an
-        // area the source leaves out of a field it carries has no target.
-        if (!fallback || (held->targets && held->targets->carries(field))) return std::nullopt;
-        return fallback->area_prorated(area, field, held->month_count());
+    helpers.target_in = [held, fallback](const std::string& district, const std::string& area,
+                                         const std::string& field) -> Value {
+        const std::string_view name = area_name_of(held->model, area, district);
+        for (const targets::Targets* source : {held->targets, fallback}) {
+            if (!source) continue;
+            // The region's CIS figure stands in only for a field the chosen
+            // source does not carry (the notes under those tables say so),
+            // prorated as the run's own would be; an area the source leaves
+            // out of a field it carries has no target.
+            if (source == fallback && held->targets && held->targets->carries(field)) break;
+            const targets::Area* entry = source->area_entry(name, district);
+            if (const Value found = entry ? entry->prorated(field, held->month_count()) : std::nullopt) return found;
+        }
+        return std::nullopt;
+    };
+    helpers.target_of = [held, target_in = helpers.target_in](const std::string& area, const std::string& field) {
+        return target_in(held->model.area_district(area), area, field);
     };
     helpers.completeness_of = [held](const std::string& area) -> Value {
-        const double expected = static_cast<double>(epi_config::facilities_of_area(area)) * held->month_count();
+        const double expected =
+            static_cast<double>(epi_config::facilities_of_area(held->model.keys.area_name(area),
+                                                               held->model.area_district(area))) *
+            held->month_count();
         if (expected == 0) return std::nullopt;
         const std::string wanted = base::casefold(area);
         std::set<std::string_view> facilities;

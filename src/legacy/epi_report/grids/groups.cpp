@@ -204,12 +204,16 @@ Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::
 
 namespace {
 
-// The zero-dose children of some health areas, added as a district's own
-// zero-dose table adds them: a shortfall above 0 counts, its area's target
-// is the base of the share whatever the shortfall's sign.
+// The zero-dose and under-vaccinated children of some health areas, added
+// as a district's own zero-dose table adds them: a shortfall above 0
+// counts, its area's target is the base of the share whatever the
+// shortfall's sign; an under-vaccinated count above 0 counts, over every
+// area's Penta 1.
 struct ZeroDoseSum {
     ZeroDose sum;
-    void add(Value target, Value penta1) {
+    void add(Value target, Value penta1, Value penta3) {
+        sum.started = _acc(sum.started, penta1);
+        if (const Value under = minus(penta1, penta3); under && *under > 0) sum.under = _acc(sum.under, under);
         const Value zero = minus(target, penta1);
         if (!zero) return;
         sum.base = _acc(sum.base, target);
@@ -221,23 +225,21 @@ struct ZeroDoseSum {
 }  // namespace
 
 std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx) {
-    // The areas a district report lists: the denominators' areas of each
-    // district, and the tree's areas the model holds under the district of
-    // their facilities (their target, if any, the CIS figure), each
-    // district's area once whatever its spelling.
-    std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
-    std::set<std::pair<std::string, std::string>> seen;
-    for (const auto& [district, area] : areas) seen.emplace(base::casefold(district), targets::join_key(area));
-    for (const auto& [facility, area] : ctx.model.facility_area) {
-        const std::string* district = ctx.model.facility_district.find(facility);
-        if (!district || district->empty()) continue;
-        if (seen.emplace(base::casefold(*district), targets::join_key(area)).second) areas.emplace_back(*district, area);
-    }
+    // The areas a district report lists (area_rows_by_district), each
+    // target from the run's source, else the CIS figure.
+    const std::vector<std::pair<std::string, std::string>> areas = area_rows_by_district(ctx);
     std::vector<AreaZeroDoseRow> rows;
     if (areas.empty()) return rows;
     const AreaHelpers helpers = area_helpers(ctx);
-    for (const auto& [district, area] : areas)
-        rows.push_back({district, area, helpers.target_of(area, "surviving_infants"), helpers.value_of(area, "Penta1")});
+    for (const auto& [district, area] : areas) {
+        // A row the model holds no doses for under its district has none,
+        // whatever another district's area of that name received.
+        const std::string home = ctx.model.area_district(area);
+        const bool held = home.empty() || base::casefold(home) == base::casefold(district);
+        rows.push_back({district, area, helpers.target_in(district, area, "surviving_infants"),
+                        held ? helpers.value_of(area, "Penta1") : std::nullopt,
+                        held ? helpers.value_of(area, "Penta3") : std::nullopt});
+    }
     return rows;
 }
 
@@ -246,7 +248,7 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows) {
         const std::string wanted = base::casefold(unit);
         ZeroDoseSum total;
         for (const auto& row : rows)
-            if (base::casefold(row.district) == wanted) total.add(row.target, row.penta1);
+            if (base::casefold(row.district) == wanted) total.add(row.target, row.penta1, row.penta3);
         return total.sum;
     };
 }
@@ -261,25 +263,29 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
     // would lower the share as if its children were all reached.
     Value target_total, penta1_total, zero_total, under_total, zero_target;
     for (const auto& unit : districts) {
-        const Value target = target_of(unit, "surviving_infants");
+        Value target = target_of(unit, "surviving_infants");
         const Value penta1 = value_of(unit, "Penta1");
         const Value penta3 = value_of(unit, "Penta3");
         Value zero = minus(target, penta1);
-        Value zero_base = target;
+        Value under = minus(penta1, penta3);
+        Value under_base = penta1;
         if (by_area) {
+            // The unit's row is its own zero-dose table's total row: the
+            // target its count is of, and both counts as its areas add them.
             const ZeroDose areas = (*by_area)(unit);
+            target = areas.base;
             zero = areas.count;
-            zero_base = areas.base;
+            under = areas.under;
+            under_base = areas.started;
         }
-        const Value under = minus(penta1, penta3);
         target_total = _acc(target_total, target);
         penta1_total = _acc(penta1_total, penta1);
-        if (zero) zero_target = _acc(zero_target, zero_base);
+        if (zero) zero_target = _acc(zero_target, target);
         if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
         if (under && *under > 0) under_total = _acc(under_total, under);
         grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
-                             _zero_share(zero, zero_base), formatting::anomaly_cell(under, 0),
-                             _zero_share(under, penta1)});
+                             _zero_share(zero, target), formatting::anomaly_cell(under, 0),
+                             _zero_share(under, under_base)});
     }
     if (scope) {
         target_total = scope->target("surviving_infants");

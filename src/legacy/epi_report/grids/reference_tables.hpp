@@ -249,9 +249,12 @@ bool introduced_malaria_vaccine(std::string_view district);
 // whole region.
 std::vector<std::string> areas_of(const report_context::Context& ctx);
 // (district, area) of every health area the denominators file under a
-// district, for the equity counts of the report and the deck alike: each
-// area named as the model names it where the model holds it (the same
-// join key), a workbook area the org-unit tree lacks left out.
+// district, for the equity and zero-dose counts of the report and the deck
+// alike: each area named as the model names it where the model holds it
+// in that district (the same join key), a workbook area the org-unit tree
+// lacks left out; then the model's areas the denominators lack, under the
+// district of their facilities, each district's area once whatever its
+// spelling.
 std::vector<std::pair<std::string, std::string>> area_rows_by_district(const report_context::Context& ctx);
 // The note under a health-area table naming the district's areas that did
 // not join: the workbook's areas the tree lacks (left out of the rows) and
@@ -265,8 +268,12 @@ struct AreaHelpers {
     UnitAntigenValue value_of;
     // The area's denominator prorated to the period; for a field the run's
     // own source does not carry at all, the region's CIS figure prorated the
-    // same way.
+    // same way. The area is found by its name within its district
+    // (Model::area_district).
     UnitAntigenValue target_of;
+    // The same for an area (a model key or a denominator's name) of the
+    // district given.
+    std::function<Value(const std::string& district, const std::string& area, const std::string& field)> target_in;
     // Reports received over reports expected (the tree's facilities of the
     // area times the months), in per cent; none when none are expected.
     UnitValue completeness_of;
@@ -348,10 +355,11 @@ using formatting::Lines;
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
                               Value total_completeness = std::nullopt, const ScopeTotal* scope = nullptr);
-// The grid with its lead, caption, commentary and source line.
+// The grid with its lead, caption, commentary and source line; the total
+// completeness as the grid's.
 Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
                           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,
-                          const UnitValue& completeness_of);
+                          const UnitValue& completeness_of, Value total_completeness = std::nullopt);
 // The scope's total of the antigen against the latest earlier period the
 // history holds; empty when it holds fewer than two or a total is absent
 // or zero.
@@ -386,35 +394,41 @@ Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::
 // share, the targets of the areas that have a shortfall (an area above its
 // target included). An area without Penta 1 or without a target has no
 // shortfall and adds to neither; a unit none of whose areas has one has no
-// count (and no base).
+// count (and no base). Beside them, its under-vaccinated children as its
+// own zero-dose table totals them: the areas' Penta 1 less Penta 3 above 0
+// added (none when no area has one), over the areas' Penta 1.
 struct ZeroDose {
     Value count;
     Value base;
+    Value under;
+    Value started;
     bool operator==(const ZeroDose&) const = default;
 };
 using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;
 // (district, area, the area's surviving-infants target over the period, its
-// Penta 1 doses) for every health area a district report lists: those
-// area_rows_by_district gives and the model's areas under the district of
-// their facilities, each district's join key once, the figures read
-// through area_helpers (the CIS figure where the run's source carries no
-// such field): the rows a district report counts its zero-dose children
-// over.
+// Penta 1 and Penta 3 doses) for every health area a district report lists:
+// those area_rows_by_district gives, the figures read through area_helpers
+// (the CIS figure where the run's source carries no such field): the rows a
+// district report counts its zero-dose children over.
 struct AreaZeroDoseRow {
     std::string district;
     std::string area;
     Value target;
     Value penta1;
+    Value penta3;
 };
 std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& ctx);
-// A district's zero-dose children over those rows (districts compared
-// case-folded): the figure its own report's zero-dose table totals.
+// A district's zero-dose and under-vaccinated children over those rows
+// (districts compared case-folded): the figures its own report's zero-dose
+// table totals.
 ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 
 // The deck's zero-dose and under-vaccinated table: the totals add only the
-// counts above 0. With `by_area` (a regional deck, whose units are
-// districts), a unit's zero-dose count and its share are its health areas'
-// (ZeroDose), so that a district shows the figure its own report gives.
+// counts above 0; a share is its count over the target (zero dose) or the
+// Penta 1 (under-vaccinated) it was counted against. With `by_area` (a
+// regional deck, whose units are districts), a unit's target, zero-dose and
+// under-vaccinated counts and their shares are its health areas' (ZeroDose),
+// so that a district's row is the total row of its own report's table.
 // With a scope total (a district's areas as units), the total row's target
 // and Penta 1 are the district's own, the one target its report gives.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,

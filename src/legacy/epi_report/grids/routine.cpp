@@ -108,7 +108,7 @@ Lines _year_on_year(const report_context::Context& ctx, std::string_view antigen
 
 Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
                           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of,
-                          const UnitValue& completeness_of) {
+                          const UnitValue& completeness_of, Value total_completeness) {
     const std::string period = ctx.period_label();
     Lines lines = narrative::lead(
         "Routine immunisation performance by health district is presented in the table below. The row under the "
@@ -119,7 +119,7 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
     // The region's row is the region's own coverage, the one section 1 and
     // the tracer table give: its districts' rows need not add up to it.
     const ScopeTotal region = scope_total(ctx);
-    const Grid grid = routine_performance_grid(districts, value_of, target_of, completeness_of, std::nullopt, &region);
+    const Grid grid = routine_performance_grid(districts, value_of, target_of, completeness_of, total_completeness, &region);
     const auto table = formatting::table(
         grid.headers, grid.rows,
         T("Routine Immunization Performance, " + period, "Performance de la vaccination syst\u00e9matique, " + period));

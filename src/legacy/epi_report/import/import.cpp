@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -24,6 +26,7 @@
 #include "base/error.hpp"
 #include "base/file_time.hpp"
 #include "base/files.hpp"
+#include "base/json_write.hpp"
 #include "base/platform.hpp"
 #include "base/temporaries.hpp"
 #include "base/unicode.hpp"
@@ -246,45 +249,112 @@ Incoming read_incoming(const std::vector<fs::path>& paths, Names& names, ImportS
     return in;
 }
 
+// The raw copies' journal: a line per import, the JSON array of its file
+// names in the order the import took them, oldest import first. A copy's
+// time says which import wrote it only to the clock's step, and several
+// copies share one step; the journal says it always.
+constexpr std::string_view IMPORT_ORDER_FILE = "import_order.jsonl";
+
+fs::path import_order_file() { return detail::raw_folder() / base::path_from(IMPORT_ORDER_FILE); }
+
+// Adds this import's line to the journal, once its copies are written.
+void record_import_order(const std::vector<fs::path>& paths) {
+    json names = json::array();
+    for (const fs::path& path : paths) names.push_back(base::path_text(path.filename()));
+    const fs::path file = import_order_file();
+    std::error_code ec;
+    std::string text = fs::exists(file, ec) ? base::read_file(file) : std::string();
+    if (!text.empty() && text.back() != '\n') text.push_back('\n');
+    base::write_file_atomic(file, text + base::json_line(names) + "\n");
+}
+
+// A raw copy in the order it is replayed: the import that last wrote it and
+// its place in that import's files, as the journal gives them; a copy the
+// journal does not name (written before it was kept) comes first, by time.
+struct RawCopy {
+    std::optional<std::size_t> import;
+    std::size_t place = 0;
+    std::int64_t time = 0;
+    fs::path path;
+};
+
+// The journal read: file name (as the platform compares names) -> (import,
+// place) of the last import that wrote it. A line that is no array of
+// names is passed over.
+std::map<std::string, std::pair<std::size_t, std::size_t>> read_import_order() {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> out;
+    const fs::path file = import_order_file();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return out;
+    const std::string text = base::read_file(file);
+    std::size_t import = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const json names = json::parse(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                       text.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
+        at = end + 1;
+        if (!names.is_array()) continue;
+        std::size_t place = 0;
+        for (const json& name : names)
+            if (name.is_string()) out[base::file_name_key(name.get<std::string>())] = {import, place++};
+        ++import;
+    }
+    return out;
+}
+
 // The raw copies of the earlier imports, replayed into `cache` (read whole,
 // empty once its file was found unreadable) as those imports merged them:
-// oldest first, each import's rows replacing the rows the rule gives them.
-// The copies of one import were written within moments of each other; a
-// copy more than a few seconds after the one before begins a later import.
-// This import's own copies are not written yet: its rows come last, in the
-// merge.
+// oldest first, each import's rows replacing the rows the rule gives them,
+// each import's files in the order it took them (the journal's). Copies the
+// journal does not name come first, by time: copies within a few seconds of
+// the one before belong to one import. This import's own copies are not
+// written yet: its rows come last, in the merge.
 void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
     constexpr std::int64_t SAME_IMPORT_NS = 5'000'000'000;
     const fs::path raw = detail::raw_folder();
-    std::vector<std::pair<std::int64_t, fs::path>> copies;
+    const auto order = read_import_order();
+    std::vector<RawCopy> copies;
     std::error_code ec;
     for (const fs::path& entry : base::list_dir(raw)) {
         if (!fs::is_regular_file(entry, ec)) continue;
-        copies.emplace_back(base::modified_time_ns(entry).value_or(0), entry);
+        const std::string name = base::path_text(entry.filename());
+        if (base::same_file_name(name, IMPORT_ORDER_FILE)) continue;
+        RawCopy copy{.time = base::modified_time_ns(entry).value_or(0), .path = entry};
+        if (const auto held = order.find(base::file_name_key(name)); held != order.end()) {
+            copy.import = held->second.first;
+            copy.place = held->second.second;
+        }
+        copies.push_back(std::move(copy));
     }
-    std::sort(copies.begin(), copies.end());
+    std::sort(copies.begin(), copies.end(), [](const RawCopy& a, const RawCopy& b) {
+        if (a.import.has_value() != b.import.has_value()) return !a.import.has_value();
+        if (a.import) return std::pair(*a.import, a.place) < std::pair(*b.import, b.place);
+        return std::pair(a.time, a.path) < std::pair(b.time, b.path);
+    });
 
     // Each import's rows, oldest import first.
     std::vector<Incoming> imports;
     ExportMemo memo(cache.names);
-    std::optional<std::int64_t> last;
-    for (const auto& [time, copy] : copies) {
+    const RawCopy* last = nullptr;
+    for (const RawCopy& copy : copies) {
         Incoming one;
         ImportStats ignored;
         try {
-            read_one(copy, one, memo, ignored);
+            read_one(copy.path, one, memo, ignored);
         } catch (const FileRefused&) {
-            stats.raw_refused.push_back(base::path_text(copy.filename()));
+            stats.raw_refused.push_back(base::path_text(copy.path.filename()));
             continue;
         }
-        if (!last || time - *last > SAME_IMPORT_NS) imports.emplace_back();
-        last = time;
+        const bool same_import = last && last->import == copy.import &&
+                                 (copy.import || copy.time - last->time <= SAME_IMPORT_NS);
+        if (!same_import) imports.emplace_back();
+        last = &copy;
         Incoming& into = imports.back();
         into.values.insert(into.values.end(), one.values.begin(), one.values.end());
         into.rates.insert(into.rates.end(), one.rates.begin(), one.rates.end());
         incoming.scopes.insert(one.scopes.begin(), one.scopes.end());
         incoming.bundle_periods.insert(one.bundle_periods.begin(), one.bundle_periods.end());
-        stats.rebuilt_from.push_back(base::path_text(copy.filename()));
+        stats.rebuilt_from.push_back(base::path_text(copy.path.filename()));
     }
 
     // Newest import first: a row stays unless a later import replaces it.
@@ -543,8 +613,9 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     // Once every file is read: a file refused leaves no copy of the others
     // behind, to be taken later for an import that never was.
     const BeforeCommit keep_copies = [&paths, keep_raw] {
-        if (keep_raw)
-            for (const fs::path& path : paths) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+        if (!keep_raw) return;
+        for (const fs::path& path : paths) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+        record_import_order(paths);
     };
     std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
     bool merged = false;

@@ -84,13 +84,18 @@ UnitKeys::UnitKeys(const ingest::Cache& cache, const std::vector<const ingest::V
         }
     }
     for (const auto& [name_id, members] : areas.by_name) {
-        if (members.size() < 2) continue;
         const std::string_view name = cache.text(name_id);
         for (std::size_t i : members) {
             const Unit& unit = areas.list[i];
-            std::string key = suffixed(name, cache.text(unit.district));
+            const std::string_view district = unit.district == ingest::ABSENT ? "" : cache.text(unit.district);
+            if (members.size() < 2) {
+                area_districts_[std::string(name)] = std::string(district);
+                continue;
+            }
+            std::string key = suffixed(name, district);
             area_by_place_[place(unit.name, unit.district)] = key;
             area_names_[key] = std::string(name);
+            area_districts_[std::move(key)] = std::string(district);
         }
     }
 }
@@ -132,6 +137,12 @@ std::string_view UnitKeys::facility_name(std::string_view key) const {
 std::string_view UnitKeys::area_name(std::string_view key) const {
     auto found = area_names_.find(key);
     return found == area_names_.end() ? key : std::string_view(found->second);
+}
+
+std::optional<std::string_view> UnitKeys::area_district(std::string_view key) const {
+    auto found = area_districts_.find(key);
+    if (found == area_districts_.end()) return std::nullopt;
+    return std::string_view(found->second);
 }
 
 }  // namespace corvane::legacy::epi_report::epi_data

@@ -129,6 +129,9 @@ public:
     // unique, the key itself otherwise.
     std::string_view facility_name(std::string_view key) const;
     std::string_view area_name(std::string_view key) const;
+    // The district of a health-area key as its rows carry it; none for a
+    // key these rows do not hold.
+    std::optional<std::string_view> area_district(std::string_view key) const;
 
 private:
     // A name and a district (two names of the cache) as one look-up key.
@@ -144,6 +147,7 @@ private:
     std::unordered_map<std::uint64_t, std::string> area_by_place_;       // name and district -> key
     base::TextMap<std::string> facility_names_;  // key made unique -> name
     base::TextMap<std::string> area_names_;      // key made unique -> name
+    base::TextMap<std::string> area_districts_;  // every area key -> district
 };
 
 namespace detail {
@@ -220,6 +224,9 @@ struct Model {
     std::shared_ptr<const ingest::Cache> cache;
     // The keys of the model's facilities and health areas.
     UnitKeys keys;
+    // Facility -> the district its reporting-rate rows name (the last row
+    // wins): where a facility that sent no dose belongs.
+    base::OrderedMap<std::string> facility_rate_district;
     // The non-dose collector's classifications, made on its first row.
     std::shared_ptr<detail::NonDoseClasses> non_dose_classes;
 
@@ -235,20 +242,31 @@ struct Model {
     std::optional<double> month(std::string_view month, std::string_view antigen) const;
     // The keys of health_areas (of facilities), in code-point order.
     std::vector<std::string> area_names() const;
+    // The district a health-area key stands in: the one its rows carry,
+    // else that of a facility filed under it, else the scope when it is a
+    // district; "" when none says.
+    std::string area_district(std::string_view area_key) const;
     std::vector<std::string> facility_names() const;
     // The facilities that reported a dose in the period, less those on the
     // non-vaccinating list (by name, any letter case), for a district scope
     // only those of that district; ordered by case-folded name. An empty
     // scope or "REGION" in any case is the region.
     std::vector<std::string> vaccinating_facilities(std::string_view scope = "") const;
+    // The facilities whose reports the scope's completeness expects: the
+    // vaccinating ones, and every facility DHIS2 expected an immunisation
+    // report from in the period (expects_immunisation_reports) whether it
+    // sent one or not, less those on the non-vaccinating list; ordered by
+    // case-folded name.
+    std::vector<std::string> expected_facilities(std::string_view scope = "") const;
     // District -> the expected facilities of that district that reported
-    // no dose, ordered by case-folded name; districts in the tree's order,
+    // no dose and that DHIS2 expected no immunisation report from, ordered by case-folded name; districts in the tree's order,
     // a district with none left out. A facility counts as reported in its
     // own district only.
     base::OrderedMap<std::vector<std::string>> facilities_awaiting_by_district() const;
-    // The scope's expected facilities that reported no dose, as one list
-    // ordered by case-folded name, a name once; reported in its own
-    // district only, as above.
+    // The scope's expected facilities that reported no dose and that DHIS2
+    // expected no immunisation report from, as one list ordered by
+    // case-folded name, a name once; reported in its own district only, as
+    // above.
     std::vector<std::string> facilities_awaiting_confirmation(std::string_view scope = "") const;
     // No month of the period is absent.
     bool is_complete() const { return months_absent.empty(); }
@@ -363,9 +381,23 @@ std::optional<double> on_time_basis(const UnitCounts* counts_for_unit);
 std::optional<double> on_time_share(const UnitCounts* counts_for_unit);
 // An on-time figure as a table shows it: at most the reports received.
 std::optional<double> shown_on_time(std::optional<double> on_time, std::optional<double> received);
-// Month by month, the share of the scope's vaccinating facilities that
+// Whether a facility's counts map has an immunisation form expecting
+// reports in the period (immunisation_months).
+bool expects_immunisation_reports(const UnitCounts* counts_for_unit);
+// Month by month, the share of the scope's expected facilities that
 // reported a dose; empty when the scope has none.
 std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope);
+// The reports a scope's completeness counts: one expected from each of its
+// expected facilities each month of the period, one received for each month
+// such a facility reported a dose. A district's figures are the sums of its
+// facilities', the region's the sums of its districts'.
+struct CountedReports {
+    double expected = 0;
+    double received = 0;
+    // received ÷ expected × 100; none when nothing is expected.
+    std::optional<double> share() const;
+};
+CountedReports counted_reports(const Model& model, std::string_view scope);
 
 // ---- the model build
 

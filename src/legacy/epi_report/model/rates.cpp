@@ -155,7 +155,10 @@ void _attach_rates(Model& model, const ingest::Cache& parsed, const std::vector<
             const bool counts_up = own[i] || district.empty() || !owned.contains(OwnKey{row.district, row.dataset, row.period});
             if (!own[i]) {
                 const std::string_view facility = model.keys.facility(parsed, row);
-                if (!facility.empty()) facility_at = &entry(entry(entry(facility_tally, facility), dataset), month);
+                if (!facility.empty()) {
+                    facility_at = &entry(entry(entry(facility_tally, facility), dataset), month);
+                    if (!district.empty()) model.facility_rate_district.set(std::string(facility), std::string(district));
+                }
             }
             if (counts_up) {
                 if (!district.empty()) district_at = &entry(entry(entry(district_tally, district), dataset), month);

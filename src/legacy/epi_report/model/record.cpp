@@ -1,6 +1,7 @@
 // The EPI report model record and its value queries.
 #include <algorithm>
 
+#include "base/unicode.hpp"
 #include "legacy/epi_report/model/model.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
@@ -57,6 +58,16 @@ std::optional<double> Model::month(std::string_view month_, std::string_view ant
 }
 
 std::vector<std::string> Model::area_names() const { return sorted_keys(health_areas); }
+
+std::string Model::area_district(std::string_view area_key) const {
+    if (const auto own = keys.area_district(area_key)) return std::string(*own);
+    // A record made by hand keeps no keys: its facilities say.
+    for (const auto& [facility, area] : facility_area)
+        if (area == area_key)
+            if (const std::string* district = facility_district.find(facility); district && !district->empty())
+                return *district;
+    return base::to_upper(scope) == "REGION" ? std::string() : scope;
+}
 
 std::vector<std::string> Model::facility_names() const { return sorted_keys(facilities); }
 

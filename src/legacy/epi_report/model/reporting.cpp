@@ -71,6 +71,10 @@ std::pair<std::optional<double>, std::optional<double>> on_time_pair(const UnitC
     return {on_time, best_expected};
 }
 
+bool expects_immunisation_reports(const UnitCounts* counts_for_unit) {
+    return immunisation_months(counts_for_unit) != nullptr;
+}
+
 std::optional<double> on_time_counted(const UnitCounts* counts_for_unit) { return on_time_pair(counts_for_unit).first; }
 
 std::optional<double> on_time_basis(const UnitCounts* counts_for_unit) { return on_time_pair(counts_for_unit).second; }
@@ -90,7 +94,7 @@ std::optional<double> shown_on_time(std::optional<double> on_time, std::optional
 }
 
 std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope) {
-    const std::vector<std::string> facilities = model.vaccinating_facilities(scope);
+    const std::vector<std::string> facilities = model.expected_facilities(scope);
     std::vector<std::pair<std::string, double>> out;
     if (facilities.empty()) return out;
     for (const std::string& month : model.months) {
@@ -99,6 +103,23 @@ std::vector<std::pair<std::string, double>> facility_month_rates(const Model& mo
         if (reported != nullptr)
             for (const std::string& name : facilities) got += reported->count(name);
         out.emplace_back(month, static_cast<double>(got) / static_cast<double>(facilities.size()) * 100.0);
+    }
+    return out;
+}
+
+std::optional<double> CountedReports::share() const {
+    if (expected == 0) return std::nullopt;
+    return received / expected * 100.0;
+}
+
+CountedReports counted_reports(const Model& model, std::string_view scope) {
+    const std::vector<std::string> facilities = model.expected_facilities(scope);
+    CountedReports out;
+    out.expected = static_cast<double>(facilities.size() * model.months.size());
+    for (const std::string& month : model.months) {
+        const NameSet* reported = model.reporting_facilities.find(month);
+        if (reported == nullptr) continue;
+        for (const std::string& name : facilities) out.received += static_cast<double>(reported->count(name));
     }
     return out;
 }

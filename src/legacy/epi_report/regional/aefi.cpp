@@ -90,15 +90,17 @@ Lines _aefi_reporting(const Context& ctx) {
     aefi_append(lines, aefi_note(block, label));
     aefi_append(lines, narrative::dhis2_source(label));
 
-    const auto received_by_district = _received_by_district(model);
     const Completeness completeness = _counted_completeness(ctx);
     const std::vector<std::string> districts = _districts(ctx);
+    std::map<std::string, epi_data::CountedReports, std::less<>> counted;
+    for (const auto& district : districts) counted.emplace(district, epi_data::counted_reports(model, district));
     std::vector<std::vector<std::string>> rows;
     for (const auto& district : districts) {
-        Value expected = static_cast<double>(model.vaccinating_facilities(district).size()) * ctx.month_count();
+        const epi_data::CountedReports& reports = counted.at(district);
+        Value expected = reports.expected;
         if (*expected == 0) expected.reset();
         Value received;
-        if (auto it = received_by_district.find(district); it != received_by_district.end()) received = it->second;
+        if (reports.received != 0) received = reports.received;
         const auto& held = _district_values(model.district_reporting_counts, district);
         const Value on_time = epi_data::shown_on_time(epi_data::on_time_counted(&held), received);
         const Value basis = epi_data::on_time_basis(&held);
@@ -115,11 +117,14 @@ Lines _aefi_reporting(const Context& ctx) {
     aefi_append(lines,
                 narrative::lead(
                     "Reporting completeness and timeliness by health district are presented in the table below. "
-                    "Completeness counts one report per vaccinating facility per month. Promptitude is the share DHIS2 "
+                    "Completeness counts one report per month from every facility DHIS2 expects, whether it reported or "
+                    "not, and from every other facility that reported doses. Promptitude is the share DHIS2 "
                     "recorded as submitted on time, against the facilities its reporting dataset expects, which is a "
                     "wider set, so the two columns are not two views of the same denominator.",
                     "La compl\u00e9tude et la promptitude par district de sant\u00e9 sont pr\u00e9sent\u00e9es ci-dessous. "
-                    "La compl\u00e9tude compte un rapport par formation vaccinante et par mois. La promptitude est la "
+                    "La compl\u00e9tude compte un rapport par mois de chaque formation dont DHIS2 attend un rapport, "
+                    "qu'elle ait rapport\u00e9 ou non, et de toute autre formation ayant rapport\u00e9 des doses. La "
+                    "promptitude est la "
                     "part enregistr\u00e9e \u00e0 temps par DHIS2, rapport\u00e9e aux formations attendues par son jeu "
                     "de donn\u00e9es, plus large : les deux colonnes n'ont pas le m\u00eame d\u00e9nominateur."));
     aefi_append(lines, formatting::table({T("Health district", "District de sant\u00e9"),
@@ -140,7 +145,7 @@ Lines _aefi_reporting(const Context& ctx) {
         if (auto it = completeness.find(district); it != completeness.end()) complete = it->second;
         const auto& held = _district_values(model.district_reporting_counts, district);
         Value received;
-        if (auto it = received_by_district.find(district); it != received_by_district.end()) received = it->second;
+        if (const double got = counted.at(district).received; got != 0) received = got;
         const Value timely = formatting::coverage(epi_data::shown_on_time(epi_data::on_time_counted(&held), received),
                                                   epi_data::on_time_basis(&held));
         pairs.emplace_back(district, complete);

@@ -20,10 +20,9 @@ void regional_append(Lines& lines, Lines more) {
     for (auto& line : more) lines.push_back(std::move(line));
 }
 
-// One reporting-rate row's three figures: expected, a count, its rate.
+// The reports DHIS2 expected and those it recorded on time.
 struct ReportingTotals {
     Value expected;
-    Value received;
     Value on_time;
 };
 
@@ -46,17 +45,15 @@ ReportingTotals framework_reporting(const epi_data::Model& model) {
     }
     ReportingTotals out;
     if (months.empty()) return out;
-    double expected = 0, received = 0, on_time = 0;
+    double expected = 0, on_time = 0;
     for (const auto& [month, metrics] : months) {
         if (auto it = metrics.find("expected"); it != metrics.end()) expected += it->second;
-        if (auto it = metrics.find("actual"); it != metrics.end()) received += it->second;
         if (auto it = metrics.find("on_time_actual"); it != metrics.end())
             on_time += it->second;
         else if (auto held = metrics.find("on_time"); held != metrics.end())
             on_time += held->second;
     }
     if (expected != 0) out.expected = expected;
-    out.received = received;
     out.on_time = on_time;
     return out;
 }
@@ -86,12 +83,17 @@ Lines _framework(const Context& ctx) {
                         formatting::num(doses), formatting::coverage_cell(doses, target),
                         framework_deviation(coverage)});
     }
+    // Completeness is the region's counted reports, the figure of the
+    // completeness table and of the routine performance grid's total;
+    // timeliness is DHIS2's on-time count over the reports it expected.
+    const epi_data::CountedReports reports = epi_data::counted_reports(ctx.model, ctx.scope);
+    const Value completeness = reports.share();
     const auto counts = framework_reporting(ctx.model);
-    const Value completeness = formatting::coverage(counts.received, counts.expected);
     const Value timeliness = formatting::coverage(counts.on_time, counts.expected);
     const std::string quality = T("Data quality", "Qualit\u00e9 des donn\u00e9es");
     rows.push_back({quality, T("Reporting completeness", "Compl\u00e9tude"), "DHIS2", framework_objective(),
-                    formatting::num(counts.expected), formatting::num(counts.received),
+                    formatting::num(completeness ? Value(reports.expected) : std::nullopt),
+                    formatting::num(completeness ? Value(reports.received) : std::nullopt),
                     formatting::rate_cell(completeness), framework_deviation(completeness)});
     rows.push_back({quality, T("Reporting timeliness", "Promptitude"), "DHIS2", framework_objective(),
                     formatting::num(counts.expected), formatting::num(counts.on_time),

@@ -61,27 +61,10 @@ Value _rate(const base::OrderedMap<epi_data::Percents>& mapping, std::string_vie
     return sum / count;
 }
 
-std::map<std::string, int, std::less<>> _received_by_district(const epi_data::Model& model) {
-    std::map<std::string, int, std::less<>> received;
-    for (const auto& [month, facilities] : model.reporting_facilities)
-        for (const auto& facility : facilities) {
-            const std::string* district = model.facility_district.find(facility);
-            if (!district || district->empty()) continue;
-            ++received[*district];
-        }
-    return received;
-}
-
 Completeness _counted_completeness(const Context& ctx) {
-    const auto& model = ctx.model;
-    const auto received = _received_by_district(model);
     Completeness out;
-    for (const auto& district : _districts(ctx)) {
-        const double expected = static_cast<double>(model.vaccinating_facilities(district).size()) * ctx.month_count();
-        if (expected == 0) continue;
-        const auto got = received.find(district);
-        out[district] = (got == received.end() ? 0.0 : got->second) / expected * 100.0;
-    }
+    for (const auto& district : _districts(ctx))
+        if (const Value share = epi_data::counted_reports(ctx.model, district).share()) out[district] = *share;
     return out;
 }
 

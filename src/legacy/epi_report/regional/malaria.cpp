@@ -54,7 +54,8 @@ Lines _malaria(const Context& ctx) {
         const std::string district = malaria_home(by_district, area);
         if (!epi_reference_tables::introduced_malaria_vaccine(district)) continue;
         const Value target = epi_reference_tables::malaria_area_target(ctx, area);
-        std::vector<std::string> row{district, area};
+        // The area under its own name: the district stands beside it.
+        std::vector<std::string> row{district, std::string(model.keys.area_name(area))};
         std::array<Value, 4> given{};
         for (std::size_t dose = 0; dose < VAP_DOSE_CODES.size(); ++dose) {
             given[dose] = model.area(area, VAP_DOSE_CODES[dose]);

@@ -71,14 +71,12 @@ Value _cis_prorated(const Context& ctx, const targets::Targets& cis, std::string
 // dataset and month; none when nothing is held.
 Value _rate(const base::OrderedMap<epi_data::Percents>& mapping, std::string_view district);
 
-// District -> reports received (one per vaccinating facility and month that
-// carried data) over reports expected, * 100, unrounded and uncapped; only
-// the districts that expect reports have an entry.
+// District -> reports received over reports expected (epi_data::
+// counted_reports, the figures of the district's own report), * 100,
+// unrounded and uncapped; only the districts that expect reports have an
+// entry.
 using Completeness = std::map<std::string, double, std::less<>>;
 Completeness _counted_completeness(const Context& ctx);
-// District (as the model's facility map spells it) -> facility-months that
-// carried data; a facility without a district counts nowhere.
-std::map<std::string, int, std::less<>> _received_by_district(const epi_data::Model& model);
 
 // `rows` rows of `columns` dashes.
 std::vector<std::vector<std::string>> _blank(int rows, int columns);

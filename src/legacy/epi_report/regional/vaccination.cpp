@@ -91,7 +91,8 @@ Lines _vaccination(const Context& ctx) {
     const epi_reference_tables::ScopeTotal region = epi_reference_tables::scope_total(ctx);
     add_lines(lines, _headline(ctx, districts, value_of, target_of, counted, &region));
     add_marker(lines, "[[PAGE:LANDSCAPE]]");
-    add_lines(lines, epi_reference_tables::routine_performance(ctx, districts, value_of, target_of, completeness_of));
+    add_lines(lines, epi_reference_tables::routine_performance(ctx, districts, value_of, target_of, completeness_of,
+                                                               epi_data::counted_reports(model, ctx.scope).share()));
 
     add_marker(lines, T("### 6.1.3 Adolescent vaccination", "### 6.1.3 Vaccination des adolescents"));
     add_lines(lines, epi_reference_tables::hpv(ctx, districts, value_of, target_of));

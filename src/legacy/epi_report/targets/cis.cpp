@@ -104,12 +104,10 @@ Targets load_cis(std::string_view scope, std::string_view year) {
             throw base::ValueError(name + ": \"_health_areas\" of " + key + " is not an object");
         for (const auto& [label, area_record] : areas->items()) {
             if (!area_record.is_object()) continue;
-            std::string clean = area_label(label);
-            const std::string area_key = join_key(clean);
-            Area* entry = result.areas.find(area_key);
-            if (!entry) entry = &result.areas.set(area_key, Area{{}, std::move(clean), district});
-            // A later record of the same key updates the values it carries.
-            for (const auto& [field, v] : cis_values(area_record)) entry->values.set(field, v);
+            // A later record of the same area of the district updates the
+            // values it carries; one of another district is an area of its own.
+            Area& entry = result.add_area(area_label(label), district);
+            for (const auto& [field, v] : cis_values(area_record)) entry.values.set(field, v);
         }
     }
 

@@ -3,6 +3,8 @@
 // does not join looks on a chart like one without doses, yet needs another
 // correction, so both sides are named.
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
@@ -15,10 +17,17 @@ void record_join_failures(Targets& result, std::string_view scope, const std::se
     const bool region = detail::is_region(scope);
     const std::string wanted = base::casefold(scope);
 
-    // The tree's health areas of the scope by join key; of two units of one
-    // key the later names it. The key carries no district: under REGION two
-    // areas of one name in two districts are one key on each side.
-    base::OrderedMap<std::string> tree_areas;
+    // An area on either side: the join key of its name, and under REGION its
+    // district (case-folded), so that two areas of one name in two districts
+    // join their own; a district scope holds one district.
+    using Place = std::pair<std::string, std::string>;
+    const auto place_of = [region](std::string_view district, std::string_view name) {
+        return Place{region ? base::casefold(district) : std::string(), join_key(name)};
+    };
+
+    // The tree's health areas of the scope; of two units of one place the
+    // later names it.
+    std::map<Place, std::string> tree_areas;
     for (const std::string& id : meta.tree_order) {
         const ingest_epi::OrgUnit& unit = meta.tree.find(id)->second;
         if (unit.level != 4) continue;
@@ -29,18 +38,20 @@ void record_join_failures(Targets& result, std::string_view scope, const std::se
             district = detail::district_name(parent->second.name);
         if (!region && base::casefold(district) != wanted) continue;
         std::string name = detail::area_name(unit.name);
-        std::string key = join_key(name);
-        tree_areas.set(std::move(key), std::move(name));
+        tree_areas[place_of(district, name)] = std::move(name);
     }
 
     std::vector<std::string> workbook_only, tree_only;
+    std::set<Place> workbook_places;
     for (const std::string& key : workbook_keys) {
-        if (tree_areas.contains(key)) continue;
         const Area* entry = result.areas.find(key);
-        workbook_only.push_back(entry ? entry->name : key);
+        const std::string& name = entry && !entry->name.empty() ? entry->name : key;
+        const Place place = place_of(entry ? std::string_view(entry->district) : std::string_view(), name);
+        workbook_places.insert(place);
+        if (!tree_areas.contains(place)) workbook_only.push_back(entry ? entry->name : key);
     }
-    for (const auto& [key, name] : tree_areas)
-        if (!workbook_keys.contains(key)) tree_only.push_back(name);
+    for (const auto& [place, name] : tree_areas)
+        if (!workbook_places.contains(place)) tree_only.push_back(name);
     // By code point: capitals before small letters.
     std::sort(workbook_only.begin(), workbook_only.end());
     std::sort(tree_only.begin(), tree_only.end());

@@ -133,18 +133,20 @@ Targets load_microplan(std::string_view scope, std::string_view year) {
     }
 
     const SheetRows area_rows = read_sheet(book.sheet(AREA_SHEET));
-    std::set<std::string> workbook_keys;
     for (const auto& row : area_rows.rows) {
         std::string district = detail::district_name(name_text(row, DISTRICT_COLUMN));
         std::string area = detail::area_name(name_text(row, AREA_COLUMN));
         if (area.empty()) continue;
         if (!region && base::casefold(district) != wanted) continue;
-        std::string key = join_key(area);
-        workbook_keys.insert(key);
-        // A later row of the same key replaces the earlier one whole.
-        result.areas.set(std::move(key), Area{fields_from(area_rows.header, row), std::move(area), std::move(district)});
+        // A later row of the same area of the district replaces the earlier
+        // one whole; an area of the same name in another district is its own.
+        Values values = fields_from(area_rows.header, row);
+        Area& entry = result.add_area(area, district);
+        entry = Area{std::move(values), std::move(area), std::move(district)};
     }
 
+    std::set<std::string> workbook_keys;
+    for (const auto& [key, entry] : result.areas) workbook_keys.insert(key);
     record_join_failures(result, scope, workbook_keys);
     return result;
 }

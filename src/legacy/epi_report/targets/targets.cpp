@@ -34,13 +34,52 @@ std::optional<double> value_of(const Values& values, std::string_view field) {
 
 }  // namespace
 
+std::optional<double> Area::value(std::string_view field_name) const { return value_of(values, field_name); }
+
+std::optional<double> Area::prorated(std::string_view field_name, int months) const {
+    return prorate(value(field_name), field_name, months);
+}
+
 std::optional<double> Targets::get(std::string_view name) const { return value_of(scope, name); }
 
-const Area* Targets::area_entry(std::string_view area_name) const { return areas.find(join_key(area_name)); }
+namespace {
+
+std::string district_part(std::string_view district) { return base::casefold(district); }
+
+}  // namespace
+
+std::string area_key(std::string_view name, std::string_view district) {
+    return join_key(name) + "|" + district_part(district);
+}
+
+const Area* Targets::area_entry(std::string_view area_name, std::string_view district) const {
+    // The first district to hold a name holds its plain key; every other
+    // one of that name is under area_key.
+    const std::string key = join_key(area_name);
+    const Area* first = areas.find(key);
+    if (!first) return nullptr;
+    if (!district.empty())
+        return district_part(first->district) == district_part(district) ? first
+                                                                          : areas.find(area_key(area_name, district));
+    const std::string elsewhere = key + "|";
+    for (const auto& [held, area] : areas)
+        if (held.starts_with(elsewhere)) return nullptr;
+    return first;
+}
+
+Area& Targets::add_area(std::string name, std::string district) {
+    const std::string key = join_key(name);
+    Area* first = areas.find(key);
+    if (!first) return areas.set(key, Area{{}, std::move(name), std::move(district)});
+    if (district_part(first->district) == district_part(district)) return *first;
+    const std::string other = area_key(name, district);
+    if (Area* held = areas.find(other)) return *held;
+    return areas.set(other, Area{{}, std::move(name), std::move(district)});
+}
 
 std::optional<double> Targets::area(std::string_view area_name, std::string_view field_name) const {
     const Area* entry = area_entry(area_name);
-    return entry ? value_of(entry->values, field_name) : std::nullopt;
+    return entry ? entry->value(field_name) : std::nullopt;
 }
 
 bool Targets::carries(std::string_view name) const {
@@ -58,7 +97,8 @@ std::optional<double> Targets::prorated(std::string_view name, int months) const
 
 std::optional<double> Targets::area_prorated(std::string_view area_name, std::string_view field_name,
                                              int months) const {
-    return prorate(area(area_name, field_name), field_name, months);
+    const Area* entry = area_entry(area_name);
+    return entry ? entry->prorated(field_name, months) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,11 @@ struct Area {
     Values values{};
     std::string name{};
     std::string district{};
+
+    // A field's value, or none.
+    std::optional<double> value(std::string_view field_name) const;
+    // The same prorated to `months` months, as Targets::prorated does.
+    std::optional<double> prorated(std::string_view field_name, int months) const;
     bool operator==(const Area&) const = default;
 };
 
@@ -85,7 +90,9 @@ struct Targets {
     std::string source;  // MICROPLAN or CIS
     std::string year;    // the year asked for
     Values scope{};      // the whole scope
-    base::OrderedMap<Area> areas{};       // join key -> health area of the scope
+    // Health areas of the scope, by the join key of the name; an area of a
+    // name another district already holds by area_key (see add_area).
+    base::OrderedMap<Area> areas{};
     base::OrderedMap<Values> districts{};  // district name ("District " taken out) -> values
     std::vector<std::string> unmatched_workbook{};  // areas of the source the DHIS2 tree lacks
     std::vector<std::string> unmatched_tree{};      // areas of the tree in scope without a denominator
@@ -94,9 +101,16 @@ struct Targets {
     // The scope's value of a field, or none.
     std::optional<double> get(std::string_view name) const;
     // The health area whose join key is that of `area_name` (any spelling
-    // sharing it), or null.
-    const Area* area_entry(std::string_view area_name) const;
-    // A health area's value of a field, or none.
+    // sharing it) within `district` (names compared case-folded), or null.
+    // Without a district, the one area of that name: null when two
+    // districts each hold one.
+    const Area* area_entry(std::string_view area_name, std::string_view district = {}) const;
+    // The entry of a health area of `district`, made empty at the end
+    // (name and district set) when missing. Two districts that hold an area
+    // of one name hold two entries, the second keyed by area_key.
+    Area& add_area(std::string name, std::string district);
+    // A health area's value of a field (the area found without a district,
+    // as area_entry), or none.
     std::optional<double> area(std::string_view area_name, std::string_view field_name) const;
     // The scope's target of a field for a period of `months` months: none
     // when absent or for no months; a stock field unchanged; any other the
@@ -126,6 +140,9 @@ std::optional<std::string_view> denominator_name(std::string_view antigen);
 // digits 0-9 kept. Case, accents, the prefix, blanks and punctuation do not
 // matter; digits do.
 std::string join_key(std::string_view name);
+// The key of an area of a name that another district's area already holds:
+// the name's join key, "|", the district's (no join key holds "|").
+std::string area_key(std::string_view name, std::string_view district);
 
 // A text as a number: none when blank; otherwise every space and every comma
 // (always a thousands separator) removed and the rest read wholly as a
@@ -227,7 +244,8 @@ Targets load_cis(std::string_view scope, std::string_view year = "2026");
 // scope (workbook_keys, each with its entry in result.areas) that no
 // health area of the shipped tree joins, and the tree's health areas of the
 // scope (all of them for REGION) that none of workbook_keys joins; each
-// side's own spelling, sorted by code point. The tree's errors propagate.
+// side's own spelling, sorted by code point. Under REGION an area joins
+// only an area of the same district. The tree's errors propagate.
 void record_join_failures(Targets& result, std::string_view scope, const std::set<std::string>& workbook_keys);
 
 namespace detail {

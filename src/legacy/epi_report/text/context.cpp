@@ -48,9 +48,14 @@ std::optional<double> Context::target(std::string_view name) const {
     return targets->prorated(name, month_count());
 }
 
+const targets::Area* area_entry(const epi_data::Model& model, const targets::Targets& source, std::string_view area) {
+    return source.area_entry(model.keys.area_name(area), model.area_district(area));
+}
+
 std::optional<double> Context::area_target(std::string_view area, std::string_view name) const {
     if (!targets) return std::nullopt;
-    return targets->area_prorated(area, name, month_count());
+    const targets::Area* entry = area_entry(model, *targets, area);
+    return entry ? entry->prorated(name, month_count()) : std::nullopt;
 }
 
 const targets::Targets* Context::regional_cis() const {

@@ -110,8 +110,9 @@ struct Context {
     std::string scope_label() const;
     // The period's label in the context's own language.
     std::string period_label() const;
-    // The scope's (a health area's) denominator prorated over month_count;
-    // none when the source lacks it or the period has no months.
+    // The scope's (a health area's, found by area_entry) denominator
+    // prorated over month_count; none when the source lacks it or the
+    // period has no months.
     std::optional<double> target(std::string_view name) const;
     std::optional<double> area_target(std::string_view area, std::string_view name) const;
 
@@ -124,6 +125,12 @@ struct Context {
     const targets::Targets* regional_cis() const;
     std::shared_ptr<RegionalCis> regional_cis_loaded = std::make_shared<RegionalCis>();
 };
+
+// The denominators' entry of a health area of the model (a key of
+// model.health_areas, or a denominator area's own name): the area of that
+// name in the district it stands in, so that two districts' areas of one
+// name never take each other's figures. Null when the source holds none.
+const targets::Area* area_entry(const epi_data::Model& model, const targets::Targets& source, std::string_view area);
 
 // The context's memo when it is over `parsed`; otherwise `local`, made over
 // `parsed` on first use, so a caller handed another cache builds from it.

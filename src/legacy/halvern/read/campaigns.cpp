@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "base/files.hpp"
@@ -80,10 +81,12 @@ std::vector<Campaign> load(const std::string& district, const std::string& perio
     std::vector<Campaign> out;
     for (const CampaignDataset& campaign : CAMPAIGN_DATASETS) {
         const base::Regex pattern(campaign.pattern, base::Regex::IGNORECASE);
+        std::optional<base::Regex> except;
+        if (!campaign.except.empty()) except.emplace(campaign.except, base::Regex::IGNORECASE);
         std::vector<ElementRow> rows;
         bool year_export = false;
         for (const auto& [name, acc] : elements)
-            if (acc.total > 0 && pattern.contains(name)) {
+            if (acc.total > 0 && pattern.contains(name) && !(except && except->contains(name))) {
                 rows.push_back({name, acc.total, acc.facs.size()});
                 year_export = year_export || acc.from_year_export;
             }

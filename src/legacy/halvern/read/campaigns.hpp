@@ -2,8 +2,9 @@
 // The supplementary mass campaigns (LLIN bed-net distribution and its
 // census, the NTD mass drug administrations): the district's CAMP_ exports
 // summed element by element, then listed campaign by campaign as the
-// elements whose name the campaign's pattern finds, with a positive total,
-// largest first, and the number of org units that reported each.
+// elements whose name the campaign's pattern finds (and its exception does
+// not), with a positive total, largest first, and the number of org units
+// that reported each.
 //
 //   for (const auto& c : campaigns::load("Ash Vale", "2026Q1"))
 //       ... c.campaign_label, c.rows[0].element_name, c.rows[0].total, c.rows[0].facilities
@@ -26,12 +27,17 @@ struct CampaignDataset {
     std::string_view uid;      // the DHIS2 dataset
     std::string_view pattern;  // searched in element names, without case
     std::string_view label_fr;  // the French report's
+    std::string_view except = {};  // elements it finds that belong to another campaign
 };
 
-// The two LLIN rows share one pattern: both list the same elements.
+// The bed-net campaign's two datasets share one export: the census lists
+// the households counted, the distribution the nets, the households served
+// and the people covered, whichever form's wording a line has ("MILDA",
+// "moustiquaires"). A census line that names the nets is the census's.
 inline constexpr std::array<CampaignDataset, 7> CAMPAIGN_DATASETS{{
-    {"LLIN (bed-net) mass distribution", "KV819NG1DHV", "MILDA", "Distribution de masse de MILDA"},
-    {"LLIN campaign \u2014 population census", "yBpuE3iSqTK", "MILDA",
+    {"LLIN (bed-net) mass distribution", "KV819NG1DHV", "MILDA|moustiquaire|m[ée]nages servis",
+     "Distribution de masse de MILDA", "d[ée]nombr|recensement"},
+    {"LLIN campaign \u2014 population census", "yBpuE3iSqTK", "d[ée]nombr|recensement",
      "Campagne MILDA \u2014 dénombrement de la population"},
     {"NTD MDA \u2014 Lymphatic filariasis", "SETLTdGBuz7", "MTN_?FL|filariose",
      "Traitement de masse MTN \u2014 Filariose lymphatique"},

@@ -5,6 +5,8 @@
 #include "legacy/halvern/regional/regional_report.hpp"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <list>
 #include <optional>
 #include <set>
@@ -17,6 +19,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
@@ -24,6 +27,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -42,13 +46,10 @@ constexpr std::string_view TOTAL_BAND = "Population_Totale (les deux sexe)";
 constexpr std::string_view PREGNANT_BAND = "Population_Femmes enceintes attendues";
 constexpr std::string_view INFANT_BAND = "Population_0-11 mois";
 
-// Finance entries whose regional total reaches this are entry errors and
-// stay out of the revenue.
-constexpr double REGION_FINANCE_BOUND = 1e13;
-
 // The values every block of one regional report reads.
 struct RegionRun {
     std::string period;
+    std::optional<std::string> prev_period;
     Json doc;
     std::optional<Json> prev_doc;
     Json rpop = Json::object();
@@ -59,6 +60,8 @@ struct RegionRun {
     report::UsedSet used;
     report::Rows finance;
     std::list<Json> made;  // entries the report makes itself (their addresses stay)
+    // (period, stored district name) -> the district's own document, or none
+    std::map<std::pair<std::string, std::string>, std::optional<Json>> district_docs;
     Lines L;
 };
 
@@ -103,11 +106,8 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                   "Population cible régionale : **" + tot + "** (femmes enceintes attendues " + preg +
                       ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
                       "/21**."));
-    if (const std::string files = report::population_sources(run.rpop); !files.empty()) {
-        const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
-        L.push_back(T("_Population figures and coverage targets: " + files + " (" + year + ")._",
-                      "_Population et cibles de couverture : " + files + " (" + year + ")._"));
-    }
+    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    if (const std::string note = report::population_note(run.rpop, year); !note.empty()) L.push_back(note);
     L.push_back("");
     L.push_back(T("### District population overview", "### Aperçu de la population par district"));
     L.push_back(T("| DISTRICT | Total population | Expected pregnancies | Infants 0-11m |",
@@ -182,53 +182,105 @@ void key_coverage_block(RegionRun& run) {
     L.push_back("");
 }
 
-// A head count, the HIV active file, a stock and a monthly need are counts
-// at a date or per month: a period's figure is not their sum over its
-// months. The entry of a period takes, district by district, the value of
-// the latest month in which the district reports it, as the district report
-// takes its staff and active file from the period's last month.
+// A head count, the HIV active file, a stock, a monthly need and a
+// balance carried over are counts at a date or per month: a period's figure
+// is not their sum over its months. The entry of a period takes, district
+// by district, the value of the latest month whose document records one (a
+// recorded 0 included: a stock-out, a post left empty), as the district
+// report takes its staff and active file from the last month that holds
+// them. A district whose value comes from an earlier month than the
+// period's last keeps that month under "as_of"; one that no month document
+// holds is left out, never shown with its summed figure.
 bool count_at_a_date(const Json& entry) {
     const std::string& element = region_element_of(entry);
     return STAFF_RX().match(element) || HIV_FILEACTIVE_RX().contains(element) ||
-           at_date_or_need(report::key_of(entry));
+           at_date_or_need(report::key_of(entry)) ||
+           (FINANCE_RX().match(element) && SOLDE_RX().contains(report::label(element)));
 }
 
 void counts_at_the_last_month(RegionRun& run) {
-    std::vector<std::string> months = report::Trend::months_of(run.period);
-    std::vector<Json> docs;  // latest month first
+    const std::vector<std::string> months = report::Trend::months_of(run.period);
+    if (months.empty()) return;  // a month's own figures
+    std::vector<std::pair<std::string, Json>> docs;  // latest month first
     for (auto m = months.rbegin(); m != months.rend(); ++m)
-        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators")) docs.push_back(std::move(*d));
-    if (docs.empty()) return;
+        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators"))
+            docs.emplace_back(*m, std::move(*d));
     for (Json& entry : run.doc.at("indicators")) {
         if (!count_at_a_date(entry)) continue;
         const report::Key key = report::key_of(entry);
         const auto merged = entry.find("districts");
         if (merged == entry.end() || !merged->is_object()) continue;
-        // The latest month's value of a district, or none when no month's
-        // document gives it one.
-        const auto latest = [&](const std::string& district) -> std::optional<double> {
-            for (const Json& d : docs)
+        // The latest month's value of a district and that month, or none
+        // when no month's document records one.
+        const auto latest = [&](const std::string& district) -> std::optional<std::pair<double, std::string>> {
+            for (const auto& [month, d] : docs)
                 for (const Json* month_entry : Entries(report::indicators(d))) {
                     if (report::key_of(*month_entry) != key) continue;
                     const auto held = month_entry->find("districts");
                     if (held == month_entry->end() || !held->is_object()) continue;
                     const auto v = held->find(district);
-                    if (v != held->end() && v->is_number() && v->get<double>() != 0) return v->get<double>();
+                    if (v != held->end() && v->is_number()) return std::pair{v->get<double>(), month};
                 }
             return std::nullopt;
         };
-        Json districts = Json::object();
+        Json districts = Json::object(), as_of = Json::object();
         double total = 0;
         for (const auto& item : merged->items()) {
-            const std::optional<double> v = latest(item.key());
-            if (!v && !item.value().is_number()) continue;
-            districts[item.key()] = v ? *v : item.value().get<double>();
-            total += districts[item.key()].get<double>();
+            const auto v = latest(item.key());
+            if (!v) continue;
+            districts[item.key()] = v->first;
+            total += v->first;
+            if (v->second != months.back()) as_of[item.key()] = v->second;
         }
-        // The districts that report it stay those of the period.
         entry["total"] = total;
+        entry["districts_reporting"] = districts.size();
         entry["districts"] = std::move(districts);
+        if (!as_of.empty()) entry["as_of"] = std::move(as_of);
     }
+}
+
+// "Mar 2026" for 202603, in the report language.
+std::string month_text(std::string_view month) {
+    return report::month_abbr(std::stoi(std::string(month.substr(4, 2)))) + " " + std::string(month.substr(0, 4));
+}
+
+// The line under a table of counts at a date: the month they are taken at,
+// and each district whose latest value is of an earlier month, with that
+// month. Empty for a month's report and for entries of no count at a date.
+std::string as_of_note(const RegionRun& run, const report::Rows& rows) {
+    const std::vector<std::string> months = report::Trend::months_of(run.period);
+    if (months.empty()) return {};
+    bool any = false;
+    std::map<std::string, std::string> earlier;  // district -> the earliest month one of its values is of
+    for (const Json* entry : rows) {
+        if (!count_at_a_date(*entry)) continue;
+        any = true;
+        if (const auto as_of = entry->find("as_of"); as_of != entry->end() && as_of->is_object())
+            for (const auto& [district, month] : as_of->items()) {
+                std::string& held = earlier[district_name(district)];
+                if (held.empty() || month.get<std::string>() < held) held = month.get<std::string>();
+            }
+    }
+    if (!any) return {};
+    std::string list;
+    for (const auto& [district, month] : earlier)
+        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + month_text(month) + ")";
+    const std::string last = month_text(months.back());
+    const std::string en = "_Staff, stocks, needs, balances and the active file: as of " + last;
+    const std::string fr = "_Effectifs, stocks, besoins, soldes et file active : situation " + i18n::elide("de", last);
+    if (list.empty()) return T(en + "._", fr + "._");
+    return T(en + "; a district that recorded none then shows its latest month: " + list + "._",
+             fr + " ; un district qui n'en a rien enregistré montre son dernier mois : " + list + "._");
+}
+
+// The as-of line of a league table, over the entries of its columns.
+std::string table_note(const RegionRun& run, const report::Rows& rows, const DistrictTable& table) {
+    const std::set<std::string> banded = banded_elements(rows);
+    report::Rows in_columns;
+    for (const Json* entry : rows)
+        if (std::find(table.cols.begin(), table.cols.end(), column_key(*entry, banded)) != table.cols.end())
+            in_columns.push_back(entry);
+    return as_of_note(run, in_columns);
 }
 
 // The staffing table; its entries, then the finance entries, are set aside
@@ -255,6 +307,7 @@ void staffing_block(RegionRun& run) {
             L.push_back("| " + base::cell_safe(report::disp(region_element_of(*entry))) +
                         " | " + fmt(region_total_of(*entry)) + " | " + districts + " |");
         }
+        if (const std::string note = as_of_note(run, staff); !note.empty()) L.push_back(note);
         L.push_back("");
     }
     run.used.insert(staff.begin(), staff.end());
@@ -347,6 +400,60 @@ bool campaigns_block(RegionRun& run) {
     return true;
 }
 
+// The figures the district report's sections lead with, which no one
+// element of the regional document holds (the district report takes the
+// larger of two forms' readings per facility, or the best of several
+// elements): each district's row is its own report's figure, computed from
+// its document by the function its report uses.
+struct DistrictFigure {
+    std::string_view section;  // the section's key
+    std::string_view element;  // the made entry's element (column_name names it)
+    report::FacilityMap (*of)(const Entries&);
+};
+const std::array<DistrictFigure, 5>& district_figures() {
+    static const std::array<DistrictFigure, 5> figures = {{
+        {"4.", DELIVERIES_LEAD, report::facility_deliveries},
+        {"7.", PENTA3_LEAD, [](const Entries& e) { return report::antigen_doses(e, "Penta 3"); }},
+        {"8.", SUSPECTED_MALARIA_LEAD, report::suspected_malaria},
+        {"8.", CONFIRMED_MALARIA_LEAD, report::confirmed_malaria},
+        {"14.", CONSULTATIONS_LEAD, report::all_cause_consultations},
+    }};
+    return figures;
+}
+
+// A district's own document of a period (stored name), loaded once; null
+// when it has none.
+const Json* district_doc(RegionRun& run, const std::string& period, const std::string& stored) {
+    auto [at, fresh] = run.district_docs.try_emplace({period, stored});
+    if (fresh) {
+        at->second = report::load(report::district_file(stored), period);
+        if (at->second && !at->second->contains("indicators")) at->second.reset();
+    }
+    return at->second ? &*at->second : nullptr;
+}
+
+// The entry of one district figure for a period: the districts whose
+// document holds its lines, each with its report's figure; none when no
+// district's does.
+std::optional<Json> district_figure_entry(RegionRun& run, const DistrictFigure& figure, const std::string& period) {
+    Json districts = Json::object();
+    double total = 0;
+    for (const std::string& stored : run.dists) {
+        const Json* doc = district_doc(run, period, stored);
+        if (!doc) continue;
+        const report::FacilityMap facilities = figure.of(Entries(report::indicators(*doc)));
+        if (facilities.empty()) continue;
+        districts[stored] = report::sum(facilities);
+        total += report::sum(facilities);
+    }
+    if (districts.empty()) return std::nullopt;
+    Json entry = {{"element", figure.element}, {"category", "default"}, {"data_period", ""}};
+    entry["total"] = total;
+    entry["districts_reporting"] = districts.size();
+    entry["districts"] = std::move(districts);
+    return entry;
+}
+
 // Section 18's lead, as its district counterpart's: the national tracer
 // medicines that record stock-out days, district by district (a district
 // that reports them without any stock-out counts 0). Its total is the
@@ -428,19 +535,43 @@ void programme_sections(RegionRun& run) {
             continue;
         }
         run.used.insert(rows.begin(), rows.end());
-        report::Rows shown = rows;
+        const std::string_view key = section_key(SECTIONS[i].heading);
+        const std::vector<const base::Regex*> lead_patterns = section_lead(SECTIONS[i].heading);
+        // The section's district figures first; the elements they are
+        // counted from are then no columns of their own.
+        report::Rows shown;
+        Json prev_figures = {{"indicators", Json::array()}};
+        for (const DistrictFigure& figure : district_figures()) {
+            if (figure.section != key) continue;
+            if (std::optional<Json> entry = district_figure_entry(run, figure, run.period)) {
+                run.made.push_back(std::move(*entry));
+                shown.push_back(&run.made.back());
+                if (run.prev_period)
+                    if (std::optional<Json> before = district_figure_entry(run, figure, *run.prev_period))
+                        prev_figures["indicators"].push_back(std::move(*before));
+            }
+        }
+        const bool figures_lead = !shown.empty();
+        for (const Json* entry : rows)
+            if (!figures_lead || std::none_of(lead_patterns.begin(), lead_patterns.end(), [&](const base::Regex* rx) {
+                    return rx->contains(region_element_of(*entry));
+                }))
+                shown.push_back(entry);
         StockoutLead stockouts;
-        if (SECTIONS[i].heading.starts_with("18.") && (stockouts = stockout_lead(run)).entry)
-            shown.insert(shown.begin(), stockouts.entry);
-        const DistrictTable table = district_table(shown, 8, section_lead(SECTIONS[i].heading));
+        if (key == "18." && (stockouts = stockout_lead(run)).entry) shown.insert(shown.begin(), stockouts.entry);
+        const DistrictTable table = district_table(shown, 8, lead_patterns);
         const FacilityMap dt = district_totals(shown, table.cols.front());
+        const Json* prev_of_lead = figures_lead ? (prev ? &prev_figures : nullptr) : prev;
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
-                                    : regional_report::narrative(shown, table.by_el, table.cols, prev, run.plabel));
+                                    : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
+                                                                 run.plabel));
         if (dt.size() >= 2) {
-            const std::string lead = column_name(table.cols.front(), 56);
+            // The chart's title line holds a shorter name than its caption.
+            const std::string title = lead_name(table.cols.front(), 56);
+            const std::string lead = lead_name(table.cols.front(), labels::UNCUT);
             const auto [n, png] = figs.next_path();
-            if (charts::barh_facilities(dt, T(lead + " by district, " + run.plabel,
-                                              lead + " par district, " + run.plabel),
+            if (charts::barh_facilities(dt, T(title + " by district, " + run.plabel,
+                                              title + " par district, " + run.plabel),
                                         png))
                 L.push_back(figs.md(base::line_safe(T(lead + " — district league table, " + run.plabel,
                                                       lead + " — classement des districts, " + run.plabel))));
@@ -448,47 +579,57 @@ void programme_sections(RegionRun& run) {
                 figs.give_back();
         }
         append_lines(L, table.lines);
+        if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
         L.push_back("");
     }
 }
 
+// Section 20: each district's revenue, loans and expenditure as its own
+// report's section 20 counts them (its finance lines, by the same
+// function), the region's sums in one paragraph, the revenue chart, and the
+// table of the region's finance lines, a balance being the last month's.
 void finance_block(RegionRun& run) {
     auto& L = run.L;
-    L.push_back(T("## 20. HEALTH FINANCING (RMA 8.4 — recettes, FCFA)",
-                  "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4 — recettes, FCFA)"));
-    if (run.finance.empty()) {
+    L.push_back(T("## 20. HEALTH FINANCING (RMA 8.4, FCFA)", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)"));
+    // district -> its finance lines, each with the district's value as its total
+    std::map<std::string, std::vector<Json>> lines;
+    for (const Json* entry : run.finance)
+        if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
+            for (const auto& item : d->items())
+                if (item.value().is_number() && item.value().get<double>() != 0)
+                    lines[item.key()].push_back({{"element", entry->at("element")},
+                                                 {"category", entry->at("category")},
+                                                 {"total", item.value()}});
+    FacilityMap dist_rev;
+    double loans = 0, spent = 0;
+    for (const auto& [stored, finance] : lines) {
+        const report::FinanceTotals totals = report::finance_totals(finance);
+        if (!totals.revenue) continue;
+        dist_rev.set(district_name(stored), totals.earned);
+        loans += totals.loans;
+        spent += totals.spent;
+    }
+    if (dist_rev.empty()) {
         L.push_back(T("_No revenue data reported this period._", "_Aucune donnée de recettes rapportée cette période._"));
         L.push_back("");
         return;
     }
-    FacilityMap dist_rev;
-    for (const Json* entry : run.finance) {
-        const std::string& element = region_element_of(*entry);
-        if (!(region_total_of(*entry) < REGION_FINANCE_BOUND)) continue;
-        if (!REV_RX().match(element)) continue;
-        if (SOLDE_RX().contains(report::label(element))) continue;
-        if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
-            for (const auto& item : d->items()) {
-                const std::string name = district_name(item.key());
-                double* sum = dist_rev.find(name);
-                if (sum == nullptr) sum = &dist_rev.set(name, 0.0);
-                *sum += item.value().get<double>();
-            }
-    }
     const double grand = report::sum(dist_rev);
+    auto hi = dist_rev.begin();
+    for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
+        if (it->second > hi->second) hi = it;
+    const std::string name = base::line_safe(hi->first), amount = fmt(hi->second);
     std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA** for " +
-                             run.plabel,
+                             run.plabel + ", led by **" + name + "** (" + amount + " FCFA).",
                          "Les formations sanitaires de la région ont enregistré des recettes totales de **" +
-                             fmt(grand) + " FCFA** pour " + run.plabel);
-    if (dist_rev.size() > 0) {
-        auto hi = dist_rev.begin();
-        for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
-            if (it->second > hi->second) hi = it;
-        const std::string name = base::line_safe(hi->first), amount = fmt(hi->second);
-        text += T(", led by **" + name + "** (" + amount + " FCFA).", ", en tête **" + name + "** (" + amount + " FCFA).");
-    } else {
-        text += ".";
-    }
+                             fmt(grand) + " FCFA** pour " + run.plabel + ", en tête **" + name + "** (" + amount +
+                             " FCFA).");
+    if (loans != 0)
+        text += T(" In addition, " + fmt(loans) + " FCFA was received as loans.",
+                  " En outre, " + fmt(loans) + " FCFA ont été reçus sous forme d'emprunts.");
+    if (spent != 0)
+        text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**.",
+                  " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**.");
     L.push_back(text);
     if (dist_rev.size() > 1) {
         auto& figs = *run.figs;
@@ -501,7 +642,11 @@ void finance_block(RegionRun& run) {
         else
             figs.give_back();
     }
-    append_lines(L, district_table(run.finance).lines);
+    if (!run.finance.empty()) {
+        const DistrictTable table = district_table(run.finance);
+        append_lines(L, table.lines);
+        if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
+    }
     L.push_back("");
 }
 
@@ -587,7 +732,7 @@ std::string period_label(std::string_view period) {
     const std::string year(period.substr(0, std::min<std::size_t>(4, period.size())));
     if (period.size() == 6 && base::is_ascii_digits(period)) return std::string(period.substr(4, 2)) + "/" + year;
     if (period.size() == 4) return T("YEAR " + std::string(period), "ANNÉE " + std::string(period));
-    return std::string(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
+    return report::part_of_year(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
 }
 
 void main(std::string_view period_view, std::optional<std::string_view> prev_period, std::string_view lang,
@@ -599,13 +744,15 @@ void main(std::string_view period_view, std::optional<std::string_view> prev_per
     std::optional<Json> doc = report::load("REGION", run.period);
     if (!doc || doc->empty()) throw Stop("missing REGION.json for " + run.period + " — run parse first");
     run.doc = std::move(*doc);
-    if (prev_period && !prev_period->empty()) run.prev_doc = report::load("REGION", *prev_period);
+    if (prev_period && !prev_period->empty()) {
+        run.prev_doc = report::load("REGION", *prev_period);
+        if (run.prev_doc) run.prev_period = std::string(*prev_period);
+    }
     const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
     const Json denoms = base::read_json(apppaths::META() / base::path_from("denominators_" + year + ".json"));
     if (denoms.is_object())
         if (auto r = denoms.find("REGION"); r != denoms.end() && r->is_object()) run.rpop = *r;
 
-    counts_at_the_last_month(run);
     for (const Json* entry : Entries(report::indicators(run.doc)))
         if (auto d = entry->find("districts"); d != entry->end() && d->is_object())
             for (const auto& item : d->items()) run.dists.insert(item.key());
@@ -613,6 +760,7 @@ void main(std::string_view period_view, std::optional<std::string_view> prev_per
     run.plabel = period_label(run.period);
 
     opening_sections(run, denoms);
+    counts_at_the_last_month(run);
     run.figs.emplace("REGION", run.period);
     key_coverage_block(run);
     staffing_block(run);

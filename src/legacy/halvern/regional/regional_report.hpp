@@ -50,6 +50,18 @@ inline constexpr std::string_view ALL_AGES = "\x01all ages";
 // count the district report's section 18 leads with.
 inline constexpr std::string_view STOCKOUT_LEAD = "\x01tracer medicines out of stock";
 
+// The elements of the columns that hold a figure the district report's
+// sections lead with, each district's own report's figure (section 4's
+// deliveries, section 7's Penta 3 doses, section 8's suspected and confirmed
+// malaria cases, section 14's all-cause consultations). Like STOCKOUT_LEAD,
+// no DHIS2 name takes them; such a column leads its table, in the order of
+// the entries.
+inline constexpr std::string_view DELIVERIES_LEAD = "\x01" "deliveries in facility";
+inline constexpr std::string_view PENTA3_LEAD = "\x01" "Penta 3 doses";
+inline constexpr std::string_view SUSPECTED_MALARIA_LEAD = "\x01" "suspected malaria cases";
+inline constexpr std::string_view CONFIRMED_MALARIA_LEAD = "\x01" "confirmed malaria cases";
+inline constexpr std::string_view CONSULTATIONS_LEAD = "\x01" "all-cause consultations";
+
 // Whether an indicator key is a stock at a date or a need (its element or
 // its category names one).
 bool at_date_or_need(const Key& key);
@@ -66,6 +78,11 @@ Key column_key(const Json& entry, const std::set<std::string>& banded);
 // its disease ("Suspected cases: Influenza-like illness"), any other by
 // report::disp at `width`; "(all ages)" after an ALL_AGES column.
 std::string column_name(const Key& key, std::size_t width);
+
+// A column's name with the band it holds alone ("… [<5ans]"), as a
+// section's paragraph and chart name their leading column: column_name, then
+// the category in brackets unless it is "default" or ALL_AGES.
+std::string lead_name(const Key& key, std::size_t width);
 
 // A stored district name with every "District " taken out.
 std::string district_name(std::string_view stored);
@@ -85,25 +102,26 @@ struct DistrictTable {
 // the entries' own regional totals. `rows` must not be empty.
 // `lead`: the patterns of the figure the district report's counterpart
 // section leads with; the largest column whose element one of them finds
-// comes first (the others keep their order); a STOCKOUT_LEAD column always
-// comes first.
+// comes first (the others keep their order). The columns of the report's own
+// figures (STOCKOUT_LEAD, the district figures) always come first, in the
+// order of the entries.
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
                              const std::vector<const base::Regex*>& lead = {});
 
 // The patterns of the figure a section's district counterpart leads with
-// (Penta 3 doses, suspected malaria cases, consultations); none for the
-// other sections.
+// (deliveries, Penta 3 doses, suspected malaria cases, consultations); none
+// for the other sections.
 std::vector<const base::Regex*> section_lead(std::string_view heading);
 
 // District (without "District ") -> the summed values of the entries with
 // exactly this key, districts in order of first appearance.
 FacilityMap district_totals(const Entries& rows, const Key& key);
 
-// The section's paragraph: the leading column's regional total and the
-// number of districts that reported it, the district that reported most and
-// least (two or more districts), and the change against the previous
-// period's total of the same key when that is present and not 0. `cols`
-// must not be empty.
+// The section's paragraph: the leading column (named by lead_name), its
+// regional total and the number of districts that reported it, the
+// district that reported most and least (two or more districts), and the
+// change against the previous period's total of the same key when that is
+// present and not 0. `cols` must not be empty.
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel);
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/weekly.hpp"
@@ -21,11 +22,34 @@ using i18n::T;
 
 double regional_entry_total(const Json& entry) { return entry.at("total").get<double>(); }
 
+// A category option as a column head shows it: its English name in an
+// English report, else as DHIS2 names it, a dataset's code and underscores
+// gone ("PALU_Femmes enceintes": "Femmes enceintes").
+std::string shown_category(const std::string& category) {
+    const std::string english = i18n::is_fr() ? category : labels::category_en(category);
+    return english != category ? english : report::readable(category);
+}
+
 // The districts map of an entry (an empty object when it has none).
 const Json& entry_districts(const Json& entry) {
     static const Json none = Json::object();
     auto it = entry.find("districts");
     return it != entry.end() && it->is_object() ? *it : none;
+}
+
+// The columns the report makes itself and their names.
+constexpr std::tuple<std::string_view, std::string_view, std::string_view> MADE_COLUMNS[] = {
+    {STOCKOUT_LEAD, "Tracer medicines out of stock", "Médicaments traceurs en rupture"},
+    {DELIVERIES_LEAD, "Deliveries in facility", "Accouchements réalisés en formation"},
+    {PENTA3_LEAD, "Penta 3 doses", "Doses de Penta 3"},
+    {SUSPECTED_MALARIA_LEAD, "Suspected malaria cases", "Cas suspects de paludisme"},
+    {CONFIRMED_MALARIA_LEAD, "Confirmed malaria cases", "Cas confirmés de paludisme"},
+    {CONSULTATIONS_LEAD, "All-cause consultations", "Consultations toutes causes"},
+};
+
+bool made_column(const Key& key) {
+    return std::any_of(std::begin(MADE_COLUMNS), std::end(MADE_COLUMNS),
+                       [&](const auto& made) { return key.first == std::get<0>(made); });
 }
 
 }  // namespace
@@ -67,9 +91,25 @@ std::string column_name(const Key& key, std::size_t width) {
             name = T(en + labels::en(disease), fr + disease);
             break;
         }
-    if (element == STOCKOUT_LEAD) name = T("Tracer medicines out of stock", "Médicaments traceurs en rupture");
+    // A cause line of the morbidity form by its kind and its cause.
+    if (const auto m = name.empty() ? MORBIDITY_RX().match(element) : std::nullopt)
+        for (const auto& [kind, en, fr] : {std::tuple{"Cons", "Consultations: ", "Consultations : "},
+                                           std::tuple{"Hospi", "Hospitalizations: ", "Hospitalisations : "},
+                                           std::tuple{"Deces", "Deaths: ", "Décès : "}})
+            if (m->str(1) == kind) {
+                const std::string cause = base::strip(m->str(2));
+                name = T(en + labels::en(cause), fr + cause);
+            }
+    for (const auto& [made, en, fr] : MADE_COLUMNS)
+        if (element == made) name = T(en, fr);
     if (name.empty()) name = report::disp(element, width);
     if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");
+    return name;
+}
+
+std::string lead_name(const Key& key, std::size_t width) {
+    std::string name = column_name(key, width);
+    if (key.second != "default" && key.second != ALL_AGES) name += " [" + shown_category(key.second) + "]";
     return name;
 }
 
@@ -80,6 +120,7 @@ std::string district_name(std::string_view stored) {
 }
 
 std::vector<const base::Regex*> section_lead(std::string_view heading) {
+    if (heading.starts_with("4.")) return {&DELIV_FAC_RX()};
     if (heading.starts_with("7.")) return {&PENTA3_RX()};
     if (heading.starts_with("8.")) return {&REGION_MAL_SUSP_RX()};
     if (heading.starts_with("14.")) return {&ALL_CONS_RX()};
@@ -105,14 +146,26 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         if (total < report::SUSPECT_VALUE) out.cols.push_back(key);
     if (out.cols.empty())
         for (const auto& [key, total] : ranked) out.cols.push_back(key);
-    // The counterpart's leading figure first, when the section holds it.
-    const auto leads = [&](const Key& key) {
-        if (key.first == STOCKOUT_LEAD) return true;
-        return !at_date_or_need(key) &&
-               std::any_of(lead.begin(), lead.end(), [&](const base::Regex* rx) { return rx->contains(key.first); });
-    };
-    if (const auto first = std::find_if(out.cols.begin(), out.cols.end(), leads); first != out.cols.end())
-        std::rotate(out.cols.begin(), first, first + 1);
+    // The report's own figures first, in the order of the entries; else the
+    // counterpart's leading figure, when the section holds it.
+    std::vector<Key> made;
+    for (const Json* entry : rows)
+        if (const Key key = report::key_of(*entry);
+            made_column(key) && std::find(made.begin(), made.end(), key) == made.end() &&
+            std::find(out.cols.begin(), out.cols.end(), key) != out.cols.end())
+            made.push_back(key);
+    if (!made.empty()) {
+        std::erase_if(out.cols, made_column);
+        out.cols.insert(out.cols.begin(), made.begin(), made.end());
+    } else {
+        const auto leads = [&](const Key& key) {
+            return !at_date_or_need(key) && std::any_of(lead.begin(), lead.end(), [&](const base::Regex* rx) {
+                       return rx->contains(key.first);
+                   });
+        };
+        if (const auto first = std::find_if(out.cols.begin(), out.cols.end(), leads); first != out.cols.end())
+            std::rotate(out.cols.begin(), first, first + 1);
+    }
     if (out.cols.size() > max_cols) out.cols.resize(max_cols);
 
     std::vector<std::string> districts;
@@ -133,9 +186,11 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     std::string separator = "|---|";
     for (std::size_t i = 0; i < out.cols.size(); ++i) {
         const auto& [element, category] = out.cols[i];
-        std::string head = column_name({element, category == ALL_AGES ? std::string("default") : category}, 36);
+        // Whole names: a long one wraps in its head rather than lose its end.
+        std::string head =
+            column_name({element, category == ALL_AGES ? std::string("default") : category}, labels::UNCUT);
         if (category == ALL_AGES) head += T(" [all ages]", " [tous âges]");
-        else if (category != "default") head += " [" + category + "]";
+        else if (category != "default") head += " [" + shown_category(category) + "]";
         header += (i ? " | " : "") + base::cell_safe(head);
         separator += "---|";
     }
@@ -177,7 +232,7 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
-    const std::string name = base::line_safe(column_name(key, 80));
+    const std::string name = base::line_safe(lead_name(key, labels::UNCUT));
     const std::string plabel(plabel_view);
     const std::string count = std::to_string(dist_tot.size());
 

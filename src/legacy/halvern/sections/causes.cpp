@@ -33,8 +33,11 @@ const DirectDeathCause DIRECT_DEATH_CAUSES[] = {
     {"Neonatal (first 24h)", "Néonatal (24 premières heures)",
      [](const Entries& ind) { return totals_rx_all(ind, NEODEATH24_RX()); }, nullptr},
     {"Tuberculosis", "Tuberculose", tb_deaths, TB_DEATH_CAUSE_RX},
-    {"Hypertensive disease", "Maladie hypertensive", [](const Entries& ind) { return totals_rx_all(ind, HTADEATH_RX()); },
-     nullptr},
+    {"Hypertensive disease", "Maladie hypertensive",
+     [](const Entries& ind) {
+         return fac_max(totals_rx_all(ind, HTADEATH_RX()), totals_rx_all(ind, HTA_DEATH_CAUSE_RX()));
+     },
+     HTA_DEATH_CAUSE_RX},
     {"Heart failure", "Insuffisance cardiaque",
      [](const Entries& ind) { return totals_rx_all(ind, CARDIACDEATH_RX()); }, nullptr},
     {"Diabetes", "Diabète", diabetes_deaths, DIAB_DEATH_CAUSE_RX},
@@ -84,7 +87,17 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
     return ranked;
 }
 
+// The facilities' all-cause death lines; a facility that filled both
+// forms' line counts once.
+double recorded_deaths(const Json& ind) {
+    return sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
+}
+
 }  // namespace
+
+double deaths_of_all_causes(const Json& ind) {
+    return std::max(recorded_deaths(ind), sum(causes_ranked(ind, "Deces")));
+}
 
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun_en, Figures& figs,
                      const std::string& plabel) {
@@ -142,9 +155,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                    "** deaths were attributed to identified causes across the district in " + plabel + ".",
                " Au total, **" + fmt(total) +
                    "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
-        // A facility that filled both forms' all-cause line counts once.
-        const double recorded =
-            sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
+        const double recorded = recorded_deaths(ind);
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
                        pct(total, recorded) +

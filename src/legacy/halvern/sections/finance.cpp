@@ -67,6 +67,15 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
     return out;
 }
 
+FinanceTotals finance_totals_of(const FinanceSums& sums) {
+    FinanceTotals out;
+    out.revenue = !sums.rev.empty();
+    out.loans = value_or_zero(sums.rev, LOANS_KEY);
+    out.earned = sum(sums.rev) - out.loans;
+    out.spent = sum(sums.exp);
+    return out;
+}
+
 // The map's items by amount, largest first, equal amounts in map order.
 charts::Items finance_ranked(const FacilityMap& map) {
     charts::Items items(map.begin(), map.end());
@@ -141,6 +150,16 @@ charts::Items finance_chart_items(const charts::Items& items, std::size_t n) {
 
 }  // namespace
 
+FinanceTotals finance_totals(const std::vector<Json>& finance) { return finance_totals_of(gather_finance(finance)); }
+
+std::vector<Json> finance_entries(const Json& doc) {
+    std::vector<Json> out;
+    for (const Json& entry : indicators(doc))
+        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && entry.at("total").get<double>() != 0)
+            out.push_back(entry);
+    return out;
+}
+
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
                       const PrevDoc& /*prev_doc*/) {
     const FinanceSums sums = gather_finance(finance);
@@ -148,9 +167,8 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
         return {T("_No revenue data reported this period; to be completed manually._",
                   "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._")};
 
-    const double loans = value_or_zero(sums.rev, LOANS_KEY);
-    const double earned = sum(sums.rev) - loans;
-    const double spent = sum(sums.exp);
+    const FinanceTotals totals = finance_totals_of(sums);
+    const double loans = totals.loans, earned = totals.earned, spent = totals.spent;
     const charts::Items top_r = finance_ranked(sums.rev);
 
     std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel)};

@@ -62,15 +62,30 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
     return paragraph(s);
 }
 
-// The latest month with a non-zero active file: its sentence, then the
-// whole series' chart when one draws. Nothing for a single month.
+// The active file of the latest month whose document records it (a
+// recorded 0 included: a month without anyone on file is its figure, as the
+// regional report takes it): its sentence, then the whole series' chart
+// when one draws. Nothing for a single month, nor when no month records
+// anyone on file.
 void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lines& out) {
     if (trend.months().empty()) return;
     const Series series = trend.series_rx(HIV_FILEACTIVE_RX());
-    const auto last = std::find_if(series.values.rbegin(), series.values.rend(), [](double v) { return v != 0; });
-    if (last == series.values.rend()) return;
-    const double lastv = *last;
-    const std::string& lastm = series.labels[static_cast<std::size_t>(series.values.rend() - last - 1)];
+    if (std::none_of(series.values.begin(), series.values.end(), [](double v) { return v != 0; })) return;
+    // The series holds one value per month that has a document.
+    std::vector<const Json*> docs;
+    for (const std::string& month : trend.months())
+        if (const Json* doc = trend.doc(month)) docs.push_back(doc);
+    std::size_t last = docs.size();
+    while (last-- > 0) {
+        const Entries entries(indicators(*docs[last]));
+        if (std::any_of(entries.begin(), entries.end(), [](const Json* entry) {
+                return HIV_FILEACTIVE_RX().contains(entry->at("element").get_ref<const std::string&>());
+            }))
+            break;
+    }
+    if (last >= series.values.size()) return;
+    const double lastv = series.values[last];
+    const std::string& lastm = series.labels[last];
     const std::string year = plabel.size() >= 4 ? plabel.substr(plabel.size() - 4) : plabel;
     out.push_back(T("The district's active file stands at **" + fmt(lastv) +
                         "** people living with HIV on ARV treatment as of " + lastm + " " + year + ".",

@@ -72,7 +72,7 @@ struct Coverage {
 Coverage antigen_coverage(const Json& ind, const Json& dpop, int months) {
     Coverage c;
     for (const Antigen& a : ANTIGENS) {
-        FacilityMap fac = facility_totals_rx(ind, compiled(a.pat));
+        FacilityMap fac = antigen_doses(ind, a.name);
         const double doses = sum(fac);
         const double target = period_target(dpop, a.band, months);
         if (doses == 0 || target == 0) continue;
@@ -226,9 +226,17 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                T("Mapping of health areas by Penta 3 coverage, " + plabel,
                  "Cartographie des aires de santé par couverture Penta 3, " + plabel),
                [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png); });
+    if (const std::string over = above_hundred(ha_cov); !over.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(
+            figure_to_validate(T("more Penta 3 doses than children of the target in the health areas " + over,
+                                 "plus de doses de Penta 3 que d'enfants de la cible dans les aires de santé " + over)));
+    }
 
     FacilityMap p1_ha, p3_ha;
-    credit(facility_totals_rx(s.ind, PENTA1_RX()), fac_ha, p1_ha);
+    // The first doses counted as the third are, so that the dropout compares
+    // one age band.
+    credit(facility_totals_rx(target_rows(s.ind, INFANT_BAND), PENTA1_RX()), fac_ha, p1_ha);
     credit(*p3, fac_ha, p3_ha);
 
     std::vector<std::string> names;
@@ -348,19 +356,17 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
 
     base::OrderedMap<std::vector<double>> multi;
     std::optional<std::vector<std::string>> years;
+    std::vector<YearFigure> p3_years;
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
-        const auto hist = yearly_coverage(s.dfile, compiled(a.pat), a.band, period);
+        auto hist = yearly_coverage_rows(s.dfile, compiled(a.pat), a.band, period);
         if (hist.size() < 3) continue;
         std::vector<std::string> labels;
-        std::vector<double> values;
-        for (const auto& [label, v] : hist) {
-            labels.push_back(label);
-            values.push_back(v);
-        }
+        for (const auto& year : hist) labels.push_back(year.label);
         if (years && *years != labels) return;
         years = std::move(labels);
-        multi.set(std::string(tracer), std::move(values));
+        multi.set(std::string(tracer), values_of(hist));
+        if (tracer == "Penta 3") p3_years = std::move(hist);
     }
     const std::vector<double>* p3 = multi.find("Penta 3");
     if (p3 == nullptr) return;
@@ -377,17 +383,31 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
         figs.give_back();
         return;
     }
+    // A decline or an improvement only when every year goes that way, a
+    // plateau only when every year stays near the first.
     const double first = p3->front(), last = p3->back();
-    const std::string word = last < 0.9 * first   ? T("a consistent decline", "une baisse constante")
-                             : last > 1.1 * first ? T("an improvement", "une amélioration")
-                                                  : T("a plateau", "un plateau");
-    s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage shows **" +
-                          word + "** (Penta 3: " + fpct(first, 0) + " → " + fpct(last, 0) +
+    const auto [low, high] = std::minmax_element(p3->begin(), p3->end());
+    const Course course = course_of(*p3);
+    const bool flat = *low >= 0.9 * first && *high <= 1.1 * first;
+    const bool uneven = last < 0.9 * first ? course != Course::falling
+                        : last > 1.1 * first ? course != Course::rising
+                                             : !flat;
+    const std::string shows =
+        uneven               ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
+        : last < 0.9 * first ? T("shows **a consistent decline**", "montre **une baisse constante**")
+        : last > 1.1 * first ? T("shows **an improvement**", "montre **une amélioration**")
+                             : T("shows **a plateau**", "montre **un plateau**");
+    const std::string span = uneven ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
+                                        " ; au plus bas " + fpct(*low, 0) + ", au plus haut " + fpct(*high, 0))
+                                    : "";
+    s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage " + shows +
+                          " (Penta 3: " + fpct(first, 0) + " → " + fpct(last, 0) + span +
                           "), underlining the need for sustained routine immunization efforts.",
                       "En comparant la même période entre les années (" + from + "–" + to +
-                          "), la couverture des traceurs montre **" + word + "** (Penta 3 : " + fpct(first, 0) +
-                          " → " + fpct(last, 0) +
-                          "), soulignant le besoin d'efforts soutenus de vaccination de routine."));
+                          "), la couverture des traceurs " + shows + " (Penta 3 : " + fpct(first, 0) + " → " +
+                          fpct(last, 0) + span +
+                          "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
+                      target_jump_sentence(p3_years, "the coverage", "la couverture"));
     s.out.push_back(figs.md(T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
                               "Couverture des vaccins traceurs — même période comparée entre années, " + from + " à " +
                                   to)));

@@ -16,7 +16,8 @@ namespace corvane::legacy::halvern::report::immunization {
 using i18n::fpct;
 using i18n::T;
 
-std::string facility_cell(std::string_view name) { return base::cell_safe(charts::first_chars(name, 32)); }
+// Whole: a long name wraps in its cell.
+std::string facility_cell(std::string_view name) { return base::cell_safe(name); }
 
 namespace {
 

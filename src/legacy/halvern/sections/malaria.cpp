@@ -6,7 +6,13 @@
 // Where the 2026 form splits a line that some facilities still fill under
 // its older combined name, each facility counts with the larger of its two
 // readings, never their sum (fac_max).
+//
+// The test positivity divides the positives by the tests of the same lines:
+// the 2026 form's positive RDTs over its RDTs done; for a period whose form
+// has no RDT lines (through 2025), the confirmed cases over the suspected
+// cases tested.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +21,7 @@
 #include "legacy/halvern/charts/chart_style.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 
@@ -31,13 +38,18 @@ constexpr std::string_view MALARIA_POPULATION_BAND = "Population_Totale (les deu
 constexpr std::string_view MALARIA_PREGNANT_BAND = "Population_Femmes enceintes attendues";
 // Facilities below these counts are left out of the positivity ranking and
 // of the facility table.
-constexpr double MALARIA_MIN_RDTS = 20;
+constexpr double MALARIA_MIN_TESTS = 20;
 constexpr double MALARIA_MIN_SUSPECTS = 20;
 
 // Every quantity of the section, gathered once from the period's entries.
 struct MalariaFigures {
     FacilityMap susp_fac, tested_fac, tdr_done_fac, tdr_pos_fac, simplepos_fac, sevconf_fac;
     double susp = 0, tested = 0, tdr_done = 0, tdr_pos = 0, simple_pos = 0, sev_conf = 0, confirmed = 0;
+    // The test positivity's tests and positives per facility, and their
+    // sums; on the RDT lines or on the cases tested and confirmed.
+    bool rdt_positivity = false;
+    FacilityMap pos_tests_fac, positives_fac;
+    double pos_tests = 0, positives = 0;
     double act = 0, sev_treat = 0, cons_palu = 0, all_cons = 0, deaths = 0;
     double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0, all_deaths = 0;
     double pop = 0, expected_pw = 0, period_pop = 0;
@@ -50,7 +62,7 @@ FacilityMap malaria_both_forms(const Json& ind, const base::Regex& older, const 
 
 MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     MalariaFigures m;
-    m.susp_fac = malaria_both_forms(ind, MAL_SUSP_RX(), MAL_SUSP_SPLIT_RX());
+    m.susp_fac = suspected_malaria(ind);
     m.susp = sum(m.susp_fac);
     m.tested_fac = malaria_both_forms(ind, MAL_TESTED_RX(), MAL_TESTED_SPLIT_RX());
     m.tested = sum(m.tested_fac);
@@ -72,16 +84,34 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
-    m.confirmed = m.simple_pos + m.sev_conf;
+    m.confirmed = sum(confirmed_malaria(ind));
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
-    // The morbidity block's malaria line is already among the malaria deaths.
-    Rows other_causes;
-    for (const Json* entry : Entries(ind))
-        if (!MAL_DEATH_CAUSE_RX().contains(entry->at("element").get_ref<const std::string&>()))
-            other_causes.push_back(entry);
-    m.all_deaths = sum(causes_en(other_causes, "Deces")) + m.deaths;
+    m.all_deaths = deaths_of_all_causes(ind);
     m.period_pop = m.pop * months / 12.0;
+    m.rdt_positivity = m.tdr_done != 0;
+    if (m.rdt_positivity) {
+        m.pos_tests_fac = m.tdr_done_fac;
+        m.positives_fac = m.tdr_pos_fac;
+    } else {
+        m.pos_tests_fac = m.tested_fac;
+        for (const FacilityMap* part : {&m.simplepos_fac, &m.sevconf_fac})
+            for (const auto& [name, n] : *part) {
+                if (double* held = m.positives_fac.find(name)) *held += n;
+                else m.positives_fac.set(name, n);
+            }
+    }
+    m.pos_tests = sum(m.pos_tests_fac);
+    m.positives = sum(m.positives_fac);
     return m;
+}
+
+// A facility's test positivity in percent: none without tests, nor on the
+// cases tested without a confirmed-case value; on the RDT lines a facility
+// without a positive RDT line has none positive.
+std::optional<double> facility_positivity(const MalariaFigures& m, const std::string& name) {
+    const double tests = value_or_zero(m.pos_tests_fac, name);
+    if (tests == 0 || (!m.rdt_positivity && !m.positives_fac.contains(name))) return std::nullopt;
+    return 100.0 * value_or_zero(m.positives_fac, name) / tests;
 }
 
 // The burden paragraph: always written.
@@ -90,11 +120,11 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
                       "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
                       pct(m.tested, m.susp) + ") were tested and **" + fmt(m.confirmed) +
-                      "** confirmed, giving a test positivity rate of **" + pct(m.tdr_pos, m.tdr_done) + "**.",
+                      "** confirmed, giving a test positivity rate of **" + pct(m.positives, m.pos_tests) + "**.",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
                       "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
                       pct(m.tested, m.susp) + ") ont été testés et **" + fmt(m.confirmed) +
-                      "** confirmés, soit un taux de positivité des tests de **" + pct(m.tdr_pos, m.tdr_done) +
+                      "** confirmés, soit un taux de positivité des tests de **" + pct(m.positives, m.pos_tests) +
                       "**."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
@@ -133,12 +163,13 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     return paragraph(s);
 }
 
-// The facility with the highest RDT positivity among those with enough
+// The facility with the highest test positivity among those with enough
 // tests, and their positivity chart; nothing for fewer than two.
 void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figures& figs, Lines& out) {
     FacilityMap pos_fac;
-    for (const auto& [name, done] : m.tdr_done_fac)
-        if (done >= MALARIA_MIN_RDTS) pos_fac.set(name, 100.0 * value_or_zero(m.tdr_pos_fac, name) / done);
+    for (const auto& [name, done] : m.pos_tests_fac)
+        if (const auto positivity = facility_positivity(m, name); done >= MALARIA_MIN_TESTS && positivity)
+            pos_fac.set(name, *positivity);
     if (pos_fac.size() < 2) return;
     const std::string& hi = first_largest_key(pos_fac);
     const double value = pos_fac.at(hi);
@@ -260,10 +291,14 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
     // The first month of the largest count.
     const std::size_t at = static_cast<std::size_t>(std::max_element(sv.begin(), sv.end()) - sv.begin());
     const std::string& peak = older.labels[at];
+    // French names the month whole ("en janvier"), not by its axis label.
+    std::string peak_fr = peak;
+    for (std::size_t m = 1; m < MONTH_NAME_FR.size(); ++m)
+        if (month_abbr(static_cast<int>(m)) == peak) peak_fr = std::string(MONTH_NAME_FR[m]);
     const std::string n = std::to_string(figs.n);
     out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
                         "), which should guide the timing of vector-control campaigns.",
-                    "La charge du paludisme culmine autour " + i18n::elide("de", "**" + peak) + "** (figure " + n +
+                    "La charge du paludisme culmine en **" + peak_fr + "** (figure " + n +
                         "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
     out.push_back(figure.front());
 }
@@ -290,7 +325,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + pct(m.tested, m.susp) + ")", "100%",
         "100 %");
     row("Confirmed cases", "Cas confirmés", fmt(m.confirmed));
-    row("Test positivity rate", "Taux de positivité des tests", pct(m.tdr_pos, m.tdr_done));
+    row("Test positivity rate", "Taux de positivité des tests", pct(m.positives, m.pos_tests));
     if (m.period_pop != 0)
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
             fnum(m.confirmed * 1000.0 / m.period_pop, 1));
@@ -338,14 +373,15 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
     // A facility that sent no tested, RDT or confirmed value has no share
     // of it: the cell says so rather than showing 0 %.
     const std::string missing = "—";
+    FacilityMap tested_share;
     for (const auto& [name, n] : facs) {
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
             tested = grade(fpct(t, 0), t, 95, 80);
+            tested_share.set(name, t);
         }
-        const double done = value_or_zero(m.tdr_done_fac, name);
-        if (done != 0) positivity = fpct(100.0 * value_or_zero(m.tdr_pos_fac, name) / done, 0);
+        if (const auto p = facility_positivity(m, name)) positivity = fpct(*p, 0);
         if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
             const double sev_f = value_or_zero(m.sevconf_fac, name);
             const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
@@ -354,8 +390,13 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
                 severe = grade(fpct(sev, 0), sev, 10, 25, true);
             }
         }
-        out.push_back("| " + base::cell_safe(charts::first_chars(name, 32)) + " | " + fmt(n) + " | " + tested +
+        out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + " | " + tested +
                       " | " + positivity + " | " + severe + " |");
+    }
+    if (const std::string over = above_hundred(tested_share); !over.empty()) {
+        out.push_back("");
+        out.push_back(figure_to_validate(T("more suspected cases tested than received at " + over,
+                                           "plus de cas suspects testés que de cas reçus à " + over)));
     }
     out.push_back("");
 }

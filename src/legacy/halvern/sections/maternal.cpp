@@ -76,25 +76,32 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
-    const auto hist = yearly_coverage(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
+    const auto hist = yearly_coverage_rows(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
-        std::vector<double> vals;
-        for (const auto& [label, value] : hist) {
-            labels.push_back(label);
-            vals.push_back(value);
-        }
+        for (const auto& year : hist) labels.push_back(year.label);
+        const std::vector<double> vals = values_of(hist);
         const std::string& first = labels.front();
         const std::string& last = labels.back();
         const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
-        const double lowest = *std::min_element(vals.begin(), vals.end());
-        if (vals.back() < vals.front() && vals.back() <= lowest + 0.000000001)
+        // "Steadily" only for a fall at every step; otherwise the last year
+        // against the first, and the high in between.
+        if (course_of(vals) == Course::falling)
             para += T(
                 " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
                 " La couverture en CPN4 baisse régulièrement dans le district depuis " + first + " (" + arrow + ").");
-        else if (vals.back() > vals.front())
+        else if (vals.back() < vals.front()) {
+            const auto high = std::max_element(vals.begin(), vals.end());
+            const std::string& high_label = labels[static_cast<std::size_t>(high - vals.begin())];
+            const bool rose_first = high != vals.begin();
+            const std::string peak_en = rose_first ? ", after a high of " + fpct(*high) + " in " + high_label : "";
+            const std::string peak_fr = rose_first ? ", après un pic à " + fpct(*high) + " en " + high_label : "";
+            para += T(" Coverage has fallen against " + first + " (" + arrow + ")" + peak_en + ".",
+                      " La couverture a baissé par rapport à " + first + " (" + arrow + ")" + peak_fr + ".");
+        } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
+        para += target_jump_sentence(hist, "the coverage", "la couverture");
         Lines figure;
         const bool drawn =
             add_figure(figs, figure,
@@ -333,13 +340,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         // Each share as computed, above 100 % too, and named for checking;
         // a facility that sent no test figure has no share.
         FacilityMap cov_fac;
-        std::vector<std::string> above;
         for (const auto& [name, first] : anc1_fac)
-            if (const double* tested = syph_fac.find(name); tested && first != 0) {
-                const double share_of_first = 100.0 * *tested / first;
-                cov_fac.set(name, share_of_first);
-                if (share_of_first > 100) above.push_back(safe(name) + " (" + fpct(share_of_first, 0) + ")");
-            }
+            if (const double* tested = syph_fac.find(name); tested && first != 0)
+                cov_fac.set(name, 100.0 * *tested / first);
         if (cov_fac.size() >= 2) {
             const std::string& lo = first_smallest_key(cov_fac);
             const std::string lo_value = fpct(cov_fac.at(lo), 0);
@@ -359,9 +362,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                  "Couverture du test de syphilis par formation (%), " + plabel),
                                png);
                        });
-            if (!above.empty()) {
-                std::string names;
-                for (std::size_t i = 0; i < above.size(); ++i) names += (i ? ", " : "") + above[i];
+            if (const std::string names = above_hundred(cov_fac); !names.empty()) {
                 out.push_back("");
                 out.push_back(figure_to_validate(T("more syphilis tests than women received at ANC1 at " + names,
                                                    "plus de tests de syphilis que de femmes reçues en CPN1 à " +
@@ -375,13 +376,14 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
 Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend, const PrevDoc&,
                          const std::string& plabel, const std::string&) {
     const Json& rows = indicators(doc);
-    const FacilityMap deliv_fac = facility_totals_rx(rows, DELIV_FAC_RX());
+    const FacilityMap deliv_fac = facility_deliveries(rows);
     const double deliv = sum(deliv_fac);
     if (deliv == 0)
         return {T("_No delivery data reported in DHIS2 for this period._",
                   "_Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période._")};
 
     double liveb = sum(facility_totals_rx(rows, LIVEB_FAC_RX()));
+    const bool liveb_reported = liveb != 0;
     // Without live births the deliveries stand in as the denominator.
     if (liveb == 0) liveb = deliv;
     const FacilityMap matd_fac = facility_totals_rx(rows, MATDEATH_RX());
@@ -400,12 +402,18 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     std::vector<std::string> first{deliveries_sentence(deliv, ranked, plabel),
                                    maternal_deaths_sentence(matd_fac, matd, liveb)};
     if (stillb != 0 || neod != 0) {
-        const std::string rate = i18n::fnum(1000 * neod / liveb, 1);
+        // The stillbirths and the early neonatal deaths together are the
+        // perinatal deaths, a rate over every birth: the live births and the
+        // stillbirths, or the deliveries when no live birth is reported.
+        const double births = liveb_reported ? liveb + stillb : deliv;
+        const std::string rate = i18n::fnum(1000 * (stillb + neod) / births, 1);
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) +
-                              " early neonatal deaths (first 24h), i.e. **" + rate + " per 1,000 live births**.",
+                              " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
+                              " per 1,000 births** (live births and stillbirths).",
                           "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) +
-                              " décès néonatals précoces (24 premières heures), soit **" + rate +
-                              " pour 1 000 naissances vivantes**."));
+                              " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
+                              "de **" +
+                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)."));
     }
     out.push_back(paragraph(first));
 

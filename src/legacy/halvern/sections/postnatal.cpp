@@ -13,6 +13,23 @@ namespace fs = std::filesystem;
 using i18n::fpct;
 using i18n::T;
 
+namespace {
+
+// Under a section's shares, the note that asks to check those above 100 %:
+// more mothers or newborns counted than the deliveries or live births they
+// are a share of.
+void postnatal_shares_to_validate(const charts::Items& shares, const std::string& of, int decimals, Lines& out) {
+    FacilityMap by_label;
+    for (const auto& [label, share] : shares) by_label.set(label, share);
+    const std::string over = above_hundred(by_label, decimals);
+    if (over.empty()) return;
+    out.emplace_back();
+    out.push_back(figure_to_validate(T("shares above 100% of the " + of + ": " + over,
+                                       "parts supérieures à 100 % " + of + " : " + over)));
+}
+
+}  // namespace
+
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel) {
     const Json& rows = indicators(doc);
     const double deliv = rows_total(rows, DELIV_FAC_RX());
@@ -110,6 +127,7 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
                        return charts::coverage_bars(
                            perf, T("Post-natal care of the mother, ", "Soins postnatals de la mère, ") + plabel, png);
                    });
+    postnatal_shares_to_validate(perf, T("facility deliveries", "des accouchements en formation"), 0, out);
     return out;
 }
 
@@ -163,6 +181,7 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                            perf, T("Post-natal care of the newborn, ", "Soins postnatals du nouveau-né, ") + plabel,
                            png);
                    });
+    postnatal_shares_to_validate(perf, T("facility live births", "des naissances vivantes en formation"), 1, out);
     return out;
 }
 

@@ -54,7 +54,7 @@ std::vector<QualityAlert> data_quality_alerts(const Json& doc, const Json& dpop,
         const double target = period_target(dpop, antigen.band, months);
         if (target == 0) continue;
         const base::Regex rx(antigen.pat, base::Regex::IGNORECASE);
-        const double coverage = 100.0 * rows_total(ind, rx) / target;
+        const double coverage = 100.0 * sum(facility_totals_rx(target_rows(ind, antigen.band), rx)) / target;
         if (coverage > ALERT_COVERAGE_ABOVE)
             out.push_back({"Antigen coverage over 120% (target under-estimated or over-reporting)",
                            std::string(antigen.name), alert_pct(coverage)});

@@ -51,8 +51,9 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     // A coverage no facility recorded a value for is missing, not 0 %: its
     // rule stays silent.
     const auto cov = [&](const base::Regex& rx, std::string_view band) -> std::optional<double> {
-        if (facility_totals_rx(ind, rx).empty()) return std::nullopt;
-        return action_rate(best(rx), period_target(dpop, band, months));
+        const FacilityMap counted = facility_totals_rx(target_rows(ind, band), rx);
+        if (counted.empty()) return std::nullopt;
+        return action_rate(sum(counted), period_target(dpop, band, months));
     };
 
     std::vector<RankedAction> recs;

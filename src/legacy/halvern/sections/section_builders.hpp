@@ -63,6 +63,11 @@ Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, 
 // sentences ("consultations", "hospitalizations", "death").
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun, Figures& figs,
                      const std::string& plabel);
+// Every death of the period, as section 16 counts them: the facilities'
+// all-cause death lines, or the deaths it attributes to a cause (the
+// morbidity block's and the programme blocks') when those are more. `ind`:
+// a document's "indicators" list.
+double deaths_of_all_causes(const Json& ind);
 
 // Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
@@ -82,6 +87,20 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
 Lines drugs_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                     const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
 Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);
+// A district's finance lines as section 20 counts them: the revenue earned
+// (loans left out), the loans received, the expenditure; the previous
+// month's balance is none of them, and an entry of 10^12 FCFA or more is a
+// keying error left out of every sum. `revenue`: whether any revenue line
+// is among them.
+struct FinanceTotals {
+    double earned = 0, loans = 0, spent = 0;
+    bool revenue = false;
+};
+FinanceTotals finance_totals(const std::vector<Json>& finance);
+// The entries section 20 receives: the document's finance lines (FINANCE_RX)
+// with a non-zero total, in document order.
+std::vector<Json> finance_entries(const Json& doc);
+
 // `finance`: the entries of section 8.4 of the form with a non-zero total.
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
                       const PrevDoc& prev_doc);

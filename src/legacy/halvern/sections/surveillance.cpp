@@ -359,7 +359,14 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     }
 
     // The disease table: the first 14 diseases, those with neither cases
-    // nor deaths left out.
+    // nor deaths left out. It counts the weekly form, whose deaths need not
+    // be the monthly report's of the other sections: it says so.
+    out.push_back("");
+    out.push_back(T("_Cases and deaths as the weekly surveillance form (MAPE) notified them, week by week; the "
+                    "figures of the other sections come from the monthly report and can differ._",
+                    "_Cas et décès tels que le formulaire de surveillance hebdomadaire (MAPE) les a notifiés, semaine "
+                    "par semaine ; les chiffres des autres sections viennent du rapport mensuel et peuvent "
+                    "différer._"));
     out.push_back("");
     out.push_back(T("| Disease under surveillance | Cases | Deaths | CFR |",
                     "| Maladie sous surveillance | Cas | Décès | Létalité |"));

@@ -52,8 +52,8 @@ double tb_months_merged(const Json& ydoc) {
 // own yearly document, a denominators file, a population and notifications.
 // A year still in progress merged fewer months: its count is annualised by
 // 12 over the months it holds, so that it compares with the full years.
-std::vector<std::pair<int, double>> tb_yearly_rates(const std::string& dfile, int year) {
-    std::vector<std::pair<int, double>> hist;
+std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year) {
+    std::vector<YearFigure> hist;
     for (int y = year - 4; y <= year; ++y) {
         const std::string code = std::to_string(y);
         const auto ydoc = load(dfile, code);
@@ -70,7 +70,7 @@ std::vector<std::pair<int, double>> tb_yearly_rates(const std::string& dfile, in
         }
         const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
         if (ypop == 0 || yt == 0) continue;
-        hist.emplace_back(y, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop);
+        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop});
     }
     return hist;
 }
@@ -112,16 +112,21 @@ std::string tb_cascade_paragraph(double screened, double presum, double labtest,
 }
 
 // The trend sentence and figure over the kept years (three or more).
-void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Lines& out) {
-    const double first = hist.front().second;
-    const double last = hist.back().second;
-    const std::string y0 = std::to_string(hist.front().first);
-    const std::string y1 = std::to_string(hist.back().first);
+void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
+    const double first = hist.front().value;
+    const double last = hist.back().value;
+    const std::string& y0 = hist.front().label;
+    const std::string& y1 = hist.back().label;
+    std::vector<std::string> labels;
+    for (const auto& year : hist) labels.push_back(year.label);
+    const std::vector<double> vals = values_of(hist);
     const bool declining = last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
-    const std::string word = declining            ? T("steadily decreased", "a baissé régulièrement")
-                             : last > first * 1.15 ? T("increased", "a augmenté")
-                                                   : T("remained stable", "est resté stable");
+    // "Steadily" only for a fall at every step.
+    const std::string word = last > first * 1.15 ? T("increased", "a augmenté")
+                             : !declining        ? T("remained stable", "est resté stable")
+                             : course_of(vals) == Course::falling ? T("steadily decreased", "a baissé régulièrement")
+                                                                  : T("decreased", "a baissé");
     out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +
                         " to " + fnum(last, 1) + " in " + y1 +
                         (declining ? " — a decline that may reflect improved control or under-diagnosis, warranting a "
@@ -131,13 +136,8 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
                         y0 + " à " + fnum(last, 1) + " en " + y1 +
                         (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
                                      "justifiant une revue de la recherche active des cas."
-                                   : ".")));
-    std::vector<std::string> labels;
-    std::vector<double> vals;
-    for (const auto& [y, rate] : hist) {
-        labels.push_back(std::to_string(y));
-        vals.push_back(rate);
-    }
+                                   : ".")) +
+                    target_jump_sentence(hist, "the rate", "le taux"));
     add_figure(figs, out,
                T("TB yearly case notification rate, " + y0 + "–" + y1,
                  "Taux annuel de notification des cas de TB, " + y0 + "–" + y1),
@@ -149,9 +149,9 @@ void tb_trend(const std::vector<std::pair<int, double>>& hist, Figures& figs, Li
                });
 }
 
-// The TB/HIV, resistance, child prevention and deaths paragraph; empty when
-// none of its sentences applies.
-std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
+// The TB/HIV, resistance, child prevention and deaths paragraph, when one
+// of its sentences applies, and the note on a part larger than its whole.
+void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) {
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -205,7 +205,31 @@ std::string tb_hiv_paragraph(const Json& ind, double treat, double deaths) {
                           std::string(i18n::agree(deaths, "décès lié à la tuberculose a été enregistré",
                                                   "décès liés à la tuberculose ont été enregistrés")) +
                           "."));
-    return paragraph(s);
+    if (s.empty()) return;
+    out.push_back(paragraph(s));
+    // A part larger than its whole is a recording to check.
+    std::vector<std::string> over;
+    const auto exceeds = [&](double part, double whole, const std::string& en, const std::string& fr) {
+        if (whole != 0 && part > whole) over.push_back(T(en, fr));
+    };
+    exceeds(hivtest, treat,
+            "more TB patients tested for HIV (" + fmt(hivtest) + ") than TB patients on treatment (" + fmt(treat) + ")",
+            "plus de patients TB testés pour le VIH (" + fmt(hivtest) + ") que de patients TB sous traitement (" +
+                fmt(treat) + ")");
+    exceeds(hivarv, hivpos,
+            "more HIV-positive TB patients on ARV (" + fmt(hivarv) + ") than HIV-positive TB patients (" +
+                fmt(hivpos) + ")",
+            "plus de patients TB VIH+ sous ARV (" + fmt(hivarv) + ") que de patients TB VIH+ (" + fmt(hivpos) + ")");
+    exceeds(cpt, hivpos,
+            "more HIV-positive TB patients on cotrimoxazole (" + fmt(cpt) + ") than HIV-positive TB patients (" +
+                fmt(hivpos) + ")",
+            "plus de patients TB VIH+ sous cotrimoxazole (" + fmt(cpt) + ") que de patients TB VIH+ (" + fmt(hivpos) +
+                ")");
+    if (over.empty()) return;
+    std::string what;
+    for (std::size_t i = 0; i < over.size(); ++i) what += (i ? "; " : "") + over[i];
+    out.push_back("");
+    out.push_back(figure_to_validate(what));
 }
 
 struct TbOutcome {
@@ -355,7 +379,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 
-    if (const std::string para = tb_hiv_paragraph(ind, treat, deaths); !para.empty()) out.push_back(para);
+    tb_hiv_paragraph(ind, treat, deaths, out);
     tb_cohort(dname, plabel, out);
     return out;
 }

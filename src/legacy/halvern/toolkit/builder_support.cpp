@@ -1,8 +1,11 @@
 #include "legacy/halvern/toolkit/builder_support.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/error.hpp"
+#include "base/markdown_safe.hpp"
+#include "legacy/halvern/i18n.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -34,9 +37,68 @@ double period_target(const Json& dpop, std::string_view band, int months) {
     return at->get<double>() * months / 12.0;
 }
 
+Course course_of(const std::vector<double>& values) {
+    bool down = values.size() > 1, up = values.size() > 1;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        down = down && values[i] < values[i - 1];
+        up = up && values[i] > values[i - 1];
+    }
+    return down ? Course::falling : up ? Course::rising : Course::uneven;
+}
+
+std::vector<double> values_of(const std::vector<YearFigure>& years) {
+    std::vector<double> out;
+    out.reserve(years.size());
+    for (const YearFigure& year : years) out.push_back(year.value);
+    return out;
+}
+
+std::string target_jump_sentence(const std::vector<YearFigure>& years, std::string_view figure_en,
+                                 std::string_view figure_fr) {
+    // A population grows by a few percent a year: a larger change is the
+    // denominator's, and moves the coverage by itself.
+    constexpr double JUMP = 0.10;
+    std::size_t at = 0;
+    double largest = JUMP;
+    for (std::size_t i = 1; i < years.size(); ++i) {
+        if (!(years[i - 1].target > 0)) continue;
+        const double change = std::fabs(years[i].target / years[i - 1].target - 1.0);
+        if (change > largest) {
+            largest = change;
+            at = i;
+        }
+    }
+    if (at == 0) return "";
+    const YearFigure &from = years[at - 1], &to = years[at];
+    const double change = 100.0 * (to.target / from.target - 1.0);
+    const std::string signed_change = (change > 0 ? "+" : "") + i18n::fpct(change, 0);
+    // A larger denominator lowers the figure, a smaller one raises it.
+    const bool grows = change > 0;
+    return i18n::T(" The denominator jumps between " + from.label + " and " + to.label +
+                       ": the reference population goes from " + fmt(from.target) + " to " + fmt(to.target) + " (" +
+                       signed_change + "), which by itself " + (grows ? "lowers " : "raises ") +
+                       std::string(figure_en) + ".",
+                   " Le dénominateur fait un saut entre " + from.label + " et " + to.label +
+                       " : la population de référence passe de " + fmt(from.target) + " à " + fmt(to.target) +
+                       " (" + signed_change + "), ce qui à lui seul fait " + (grows ? "baisser " : "monter ") +
+                       std::string(figure_fr) + ".");
+}
+
 std::string paragraph(const std::vector<std::string>& sentences) {
     std::string out;
     for (std::size_t i = 0; i < sentences.size(); ++i) out += (i ? " " : "") + sentences[i];
+    return out;
+}
+
+std::string above_hundred(const FacilityMap& shares, int decimals) {
+    std::string out;
+    for (const auto& [name, share] : shares) {
+        if (!(share > 100)) continue;
+        // A share just above 100 takes one more decimal than would write it 100.
+        const double scale = std::pow(10.0, decimals);
+        const int shown = std::round(share * scale) > 100 * scale ? decimals : decimals + 1;
+        out += (out.empty() ? "" : ", ") + base::line_safe(name) + " (" + i18n::fpct(share, shown) + ")";
+    }
     return out;
 }
 
@@ -81,6 +143,32 @@ FacilityMap diabetes_deaths(const Entries& indicators) {
 
 FacilityMap malaria_simple_confirmed(const Entries& indicators) {
     return fac_max(totals_rx_all(indicators, MAL_SIMPLECONF_RX()), totals_rx_all(indicators, MAL_SIMPLEPOS_RX()));
+}
+
+FacilityMap suspected_malaria(const Entries& indicators) {
+    return fac_max(totals_rx_all(indicators, MAL_SUSP_RX()), totals_rx_all(indicators, MAL_SUSP_SPLIT_RX()));
+}
+
+FacilityMap confirmed_malaria(const Entries& indicators) {
+    FacilityMap out = malaria_simple_confirmed(indicators);
+    const FacilityMap severe =
+        fac_max(totals_rx_all(indicators, MAL_SEVCONF_RX()), totals_rx_all(indicators, MAL_SEVCONF_SPLIT_RX()));
+    for (const auto& [facility, v] : severe)
+        if (double* held = out.find(facility))
+            *held += v;
+        else
+            out.set(facility, v);
+    return out;
+}
+
+FacilityMap all_cause_consultations(const Entries& indicators) { return facility_totals_rx(indicators, ALL_CONS_RX()); }
+
+FacilityMap facility_deliveries(const Entries& indicators) { return facility_totals_rx(indicators, DELIV_FAC_RX()); }
+
+FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
+    for (const Antigen& a : ANTIGENS)
+        if (a.name == antigen) return facility_totals_rx(target_rows(indicators, a.band), base::Regex(a.pat, base::Regex::IGNORECASE));
+    throw base::ValueError("no antigen " + std::string(antigen));
 }
 
 FacilityMap stillbirths(const Entries& indicators) {

@@ -26,6 +26,22 @@ const std::string& first_smallest_key(const FacilityMap& map);
 // band x months / 12, unrounded; 0 when the band is absent or not a number.
 double period_target(const Json& dpop, std::string_view band, int months);
 
+// How a series goes from one value to the next: down at every step, up at
+// every step, or neither (also for fewer than two values). A trend word
+// ("steadily", "consistent") is for the first two only.
+enum class Course { falling, rising, uneven };
+Course course_of(const std::vector<double>& values);
+// The values of the years, in their order.
+std::vector<double> values_of(const std::vector<YearFigure>& years);
+
+// " The denominator jumps between <year> and <year>: ..." (with its leading
+// blank) naming the largest change of the target between two consecutive
+// years of `years` when it is more than a tenth, and which way it moves the
+// figure (`figure`: "the coverage", "the rate" and their French twins); ""
+// when no change is that large.
+std::string target_jump_sentence(const std::vector<YearFigure>& years, std::string_view figure_en,
+                                 std::string_view figure_fr);
+
 // The sum over the facilities of the indicators whose names match `rx`.
 double rows_total(const Json& rows, const base::Regex& rx);
 // The same over every matching element, their values added.
@@ -48,10 +64,30 @@ FacilityMap diabetes_deaths(const Entries& indicators);
 // form's one line or the 2026 form's RDT and microscopy lines, the larger.
 FacilityMap malaria_simple_confirmed(const Entries& indicators);
 
+// The counts a district report gives a section's first sentence, which the
+// regional report repeats as the district's row: per facility, empty when
+// the entries hold none of the lines. Suspected malaria cases (either
+// form, the larger reading), confirmed malaria cases (simple and severe),
+// all-cause consultations and facility deliveries (the best single
+// element), and the doses of an antigen of ANTIGENS by its name, counted
+// in its target's age band (target_rows; base::ValueError for a name the
+// table does not hold).
+FacilityMap suspected_malaria(const Entries& indicators);
+FacilityMap confirmed_malaria(const Entries& indicators);
+FacilityMap all_cause_consultations(const Entries& indicators);
+FacilityMap facility_deliveries(const Entries& indicators);
+FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
+
 // Stillbirths per facility: the one total line (the best single element,
 // as before 2026), or the fresh and the macerated stillbirths added where
 // the form records them apart; the larger of the two readings.
 FacilityMap stillbirths(const Entries& indicators);
+
+// The shares above 100 of a map of percentages, in its order, as a note to
+// validate names them: "A (103%), B (138%)" (names through line_safe, shares
+// with `decimals`, one more where those would write 100); empty when none
+// is.
+std::string above_hundred(const FacilityMap& shares, int decimals = 0);
 
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);

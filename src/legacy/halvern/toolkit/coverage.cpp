@@ -90,7 +90,37 @@ bool is_month_code(std::string_view period) {
     return m >= 1 && m <= 12;
 }
 
+// The age band in months ("0-11") whose doses a population band's target
+// counts; none for a target of no age in months.
+std::optional<std::string> dose_band(std::string_view band) {
+    if (band.starts_with("Population_LiveBirths")) return "0-11";
+    if (const auto m = MONTH_BAND_RX().search(band)) return m->str(1) + "-" + m->str(2);
+    return std::nullopt;
+}
+
 }  // namespace
+
+Rows target_rows(const Entries& indicators, std::string_view band) {
+    const std::optional<std::string> wanted = dose_band(band);
+    Rows out;
+    for (const Json* entry : indicators) {
+        const std::string& category = entry->at("category").get_ref<const std::string&>();
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (wanted) {
+            // Each band the category or the line's name gives is the target's.
+            bool banded = false, other = false;
+            for (const std::string* text : {&category, &element})
+                if (const auto m = MONTH_BAND_RX().search(*text)) {
+                    banded = true;
+                    other = other || m->str(1) + "-" + m->str(2) != *wanted;
+                }
+            const bool outside = OUTSIDE_ROUTINE_RX().contains(category) || OUTSIDE_ROUTINE_RX().contains(element);
+            if (other || (banded && outside)) continue;
+        }
+        out.push_back(entry);
+    }
+    return out;
+}
 
 std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months) {
     std::vector<CoverageItem> out;
@@ -98,7 +128,7 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         const CoveragePair& row = COVERAGE_PAIRS[r];
         const auto population = band_value(dpop, row.band);
         if (!population) continue;
-        const FacilityMap per_element = element_totals(indicators, coverage_patterns()[r]);
+        const FacilityMap per_element = element_totals(target_rows(indicators, row.band), coverage_patterns()[r]);
         if (per_element.empty()) continue;
         const double achieved = largest(per_element);
         CoverageItem item;
@@ -124,6 +154,15 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
                                                             std::string_view band,
                                                             std::optional<std::string_view> period, int span) {
     std::vector<std::pair<std::string, double>> out;
+    for (YearFigure& year : yearly_coverage_rows(district_file, rx, band, period, span))
+        out.emplace_back(std::move(year.label), year.value);
+    return out;
+}
+
+std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                             std::string_view band, std::optional<std::string_view> period,
+                                             int span) {
+    std::vector<YearFigure> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
     for (std::size_t i = 0; i < 4; ++i)
@@ -144,10 +183,10 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
         if (!denominators.is_object() || !denominators.contains(orgunit)) continue;
         const auto den = band_value(denominators[orgunit], band);
         if (!den) continue;
-        const double count = sum(facility_totals_rx(indicators(*doc), rx));
+        const double count = sum(facility_totals_rx(target_rows(indicators(*doc), band), rx));
         if (count == 0) continue;
-        const std::string label = suffix.empty() ? std::to_string(y) : suffix + " " + std::to_string(y);
-        out.emplace_back(label, 100.0 * count / (*den * fraction));
+        const std::string label = suffix.empty() ? std::to_string(y) : part_of_year(suffix) + " " + std::to_string(y);
+        out.push_back({label, 100.0 * count / (*den * fraction), *den});
     }
     return out;
 }

@@ -67,6 +67,11 @@ std::optional<double> dropout(std::optional<double> a, double b) {
 std::string H2(std::string_view en) { return "## " + i18n::TT(en); }
 std::string H3(std::string_view en) { return "### " + i18n::TT(en); }
 
+std::string part_of_year(std::string_view part) {
+    if (i18n::is_fr() && part.starts_with("Q")) return "T" + std::string(part.substr(1));
+    return std::string(part);
+}
+
 std::string month_abbr(int m) {
     if (m < 0 || m > 12) throw base::ValueError("month number out of range: " + std::to_string(m));
     return std::string(i18n::is_fr() ? MONTH_ABBR_FR[static_cast<std::size_t>(m)]

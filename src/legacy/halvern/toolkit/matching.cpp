@@ -40,7 +40,7 @@ std::size_t first_largest(const Items& items, const ValueOf& value_of) {
 }
 
 const base::Regex& prefix_rx() {
-    static const base::Regex rx{R"(^(RMA\d{4}|MAPE\d*|VURU|PNLT|CNLS|Cnls|CSU|GAS_PEV)[_ ]?[\d._]*\.?)"};
+    static const base::Regex rx{R"(^(RMA\d{4}|CAMP\d{4}|MAPE\d*|VURU|PNLT|CNLS|Cnls|CSU|GAS_PEV)[_ ]?[\d._]*\.?)"};
     return rx;
 }
 
@@ -65,7 +65,7 @@ std::string label(std::string_view e) {
 std::string readable(std::string_view name) {
     // Codes some datasets put before the name ("DS_", "CAMP_MILDA_",
     // "MTN_FL_", "H_26.") and the underscores that join its words.
-    static const base::Regex key_prefix(R"(^(?:(?:CAMP|MTN)_[A-Z]+[_ ]|DS_|Cons_|H_(?:\d+\.)?)\s*)");
+    static const base::Regex key_prefix(R"(^(?:(?:CAMP|MTN)_[A-Z]+[_ ]|DS_|Cons_|PALU_|H_(?:\d+\.)?)\s*)");
     std::string text(name);
     if (auto m = key_prefix.match(text); m && m->end() < text.size()) text.erase(0, m->end());
     std::replace(text.begin(), text.end(), '_', ' ');

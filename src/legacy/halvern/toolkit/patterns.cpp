@@ -65,7 +65,7 @@ HALVERN_PATTERN(MAL_TESTED_SPLIT_RX, ICASE,
                 R"(cas suspects de paludisme \(simple et grave\) test[ée]s par )"
                 R"((Test de Diagnostic Rapide|microscopie))")
 HALVERN_PATTERN(MAL_TDRPOS_RX, ICASE, R"(TDR positifs? \(Plasmodium)")
-HALVERN_PATTERN(MAL_TDRDONE_RX, ICASE, "Nombre total de TDR r[ée]alis[ée]s")
+HALVERN_PATTERN(MAL_TDRDONE_RX, ICASE, R"(Nombre total de TDR r[ée]alis[ée]s\s*$)")
 HALVERN_PATTERN(MAL_SIMPLEPOS_RX, ICASE, "paludisme simple avec (TDR positif|microscopie positive)")
 HALVERN_PATTERN(MAL_ACT_RX, ICASE, "simple confirm[ée]s et trait[ée]s par les ACT")
 HALVERN_PATTERN(MAL_ACT_DRUGS_RX, ICASE,
@@ -143,6 +143,7 @@ HALVERN_PATTERN(DIAB_DEATH_CAUSE_RX, ICASE, "Deces_Diab[èe]te")
 // Causes of consultation, hospitalisation and death.
 HALVERN_PATTERN(MORBIDITY_RX, EXACT, R"(RMA\d{4}_5\.1_\d+\.(Cons|Hospi|Deces)_(.+))")
 HALVERN_PATTERN(HTADEATH_RX, ICASE, "d[ée]c[èe]s d.{0,2}Urgence Hypertensive|d[ée]c[èe]s de patients hypertendus")
+HALVERN_PATTERN(HTA_DEATH_CAUSE_RX, ICASE, "Deces_(Maladies )?hypertensi|Deces_HTA")
 HALVERN_PATTERN(CARDIACDEATH_RX, ICASE, "d[ée]c[èe]s d.{0,2}insuffisance cardiaque")
 HALVERN_PATTERN(TOTALDEATH_OLD_RX, ICASE, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois")
 HALVERN_PATTERN(TOTALDEATH_NEW_RX, ICASE, "Nombre total de d[ée]c[èe]s survenus dans la fosa")
@@ -167,6 +168,8 @@ HALVERN_PATTERN(MR2_RX, ICASE, "2(i[èe]me|[èe]me|eme) dose de vaccin contre la
 HALVERN_PATTERN(BCG_RX, ICASE, "vaccin BCG")
 HALVERN_PATTERN(OPV1_RX, ICASE, "vaccin VPO1")
 HALVERN_PATTERN(PCV1_RX, ICASE, "PCV-13-1")
+HALVERN_PATTERN(MONTH_BAND_RX, ICASE, R"((\d{1,2})\s*-\s*(\d{1,2})\s*mois)")
+HALVERN_PATTERN(OUTSIDE_ROUTINE_RX, ICASE, "vuln[ée]rab|nomade")
 HALVERN_PATTERN(CONSUMED_CAT_RX, ICASE, "Quantit[ée] consomm")
 HALVERN_PATTERN(PENTA_ADMIN_RX, ICASE, R"(\(Penta ?[123]\))")
 HALVERN_PATTERN(PCV_ADMIN_RX, ICASE, "PCV-13-[123]")
@@ -219,8 +222,8 @@ HALVERN_PATTERN(CSU_SUBSIDY_RX, ICASE, R"(Subventions et subsides de l.[ée]tat 
 HALVERN_PATTERN(ESSENTIAL_RX, EXACT, R"(RMA\d{4}_7\.5_)")
 HALVERN_PATTERN(TRACER_RX, ICASE,
                 R"(amoxicilline|paracetamol|ocytocine|sulfate de magn|ceftriaxone|metronidazole|gentamicin|)"
-                R"(r[ée]hydratation|\bzinc\b|cotrimoxazole|art[ée]m[ée]ther|lum[ée]fantrine|acide folique|\bfer\b|)"
-                R"(diazepam|salbutamol|omeprazole|ibuprofene)")
+                R"(r[ée]hydratation|(?<![^\W_])(?:zinc|fer|ACT|CTA)(?![^\W_])|cotrimoxazole|art[ée]m[ée]ther|)"
+                R"(lum[ée]fantrine|acide folique|diazepam|salbutamol|omeprazole|ibuprofene)")
 HALVERN_PATTERN(RUPTURE_CAT_RX, ICASE, "rupture")
 HALVERN_PATTERN(RUPTURE_ELEMENT_RX, ICASE, "^(.*?)_[^_]*jours de rupture")
 
@@ -241,7 +244,7 @@ HALVERN_PATTERN(AT_DATE_OR_NEED_RX, ICASE,
                 R"(stock (au d[ée]but|[àa] la fin|initial|final|disponible)|besoins?\b|\bSDU\b|stock th[ée]orique)")
 HALVERN_PATTERN(REGION_MAL_SUSP_RX, ICASE, R"(cas suspects de paludisme( \(simple ou grave\))?\s*$)")
 HALVERN_PATTERN(AGE_BAND_RX, ICASE,
-                R"(^\s*(<\s*\d+\s*ans|>=\s*\d+\s*ans( \(sans femmes enceintes\))?|femmes enceintes|\d+\s*-\s*\d+\s*(mois|ans)|\d+\s*ans et plus|moins de \d+\s*ans|(strat[ée]gie )?(fixe|avanc[ée]e|mobile)(, \d+\s*-\s*\d+\s*mois)?|populations nomades(, \d+\s*-\s*\d+\s*mois)?)\s*$)")
+                R"(^\s*(<\s*\d+\s*ans|>=\s*\d+\s*ans( \(sans femmes enceintes\))?|(PALU_)?femmes enceintes|\d+\s*-\s*\d+\s*(mois|ans)|\d+\s*ans et plus|moins de \d+\s*ans|(strat[ée]gie )?(fixe|avanc[ée]e|mobile)(, \d+\s*-\s*\d+\s*mois)?|populations nomades(, \d+\s*-\s*\d+\s*mois)?)\s*$)")
 
 #undef HALVERN_PATTERN
 

@@ -70,7 +70,7 @@ const base::Regex& MAL_SUSP_SPLIT_RX();
 const base::Regex& MAL_TESTED_RX();
 const base::Regex& MAL_TESTED_SPLIT_RX();
 const base::Regex& MAL_TDRPOS_RX();  // one line per Plasmodium species
-const base::Regex& MAL_TDRDONE_RX();
+const base::Regex& MAL_TDRDONE_RX();  // the 2026 form's total, not the laboratory register's
 const base::Regex& MAL_SIMPLEPOS_RX();
 const base::Regex& MAL_ACT_RX();
 const base::Regex& MAL_ACT_DRUGS_RX();
@@ -147,6 +147,8 @@ const base::Regex& DIAB_DEATH_CAUSE_RX();
 // ("Cons", "Hospi", "Deces"), group 2 the cause.
 const base::Regex& MORBIDITY_RX();
 const base::Regex& HTADEATH_RX();
+// The morbidity block's line of the hypertensive deaths HTADEATH_RX's lines count.
+const base::Regex& HTA_DEATH_CAUSE_RX();
 const base::Regex& CARDIACDEATH_RX();
 const base::Regex& TOTALDEATH_OLD_RX();
 const base::Regex& TOTALDEATH_NEW_RX();
@@ -166,6 +168,13 @@ const base::Regex& MR2_RX();  // "2ième", "2ème" or "2eme"
 const base::Regex& BCG_RX();
 const base::Regex& OPV1_RX();
 const base::Regex& PCV1_RX();
+// MONTH_BAND_RX, searched in a category or a population band name: the age
+// band in months it names ("Stratégie fixe, 0-11 mois"), groups 1 and 2 its
+// first and last month. OUTSIDE_ROUTINE_RX, searched in an element or
+// category name: doses given to nomadic or vulnerable populations, which
+// the programme counts apart from its routine target.
+const base::Regex& MONTH_BAND_RX();
+const base::Regex& OUTSIDE_ROUTINE_RX();
 const base::Regex& CONSUMED_CAT_RX();  // searched in the category name
 const base::Regex& PENTA_ADMIN_RX();   // bracketed Penta doses 1 to 3
 const base::Regex& PCV_ADMIN_RX();
@@ -205,7 +214,9 @@ const base::Regex& CSU_SUBSIDY_RX();  // state subsidies, either apostrophe
 
 // --- Essential drugs --------------------------------------------------------------
 const base::Regex& ESSENTIAL_RX();    // case-sensitive: block 7.5 of the RMA
-const base::Regex& TRACER_RX();       // the 18 tracer medicines; zinc and fer as whole words
+// The tracer medicines; zinc, fer and the ACT (CTA) as whole words, which an
+// underscore ends as a blank does ("SRO-Zinc_Nombre de jours de rupture").
+const base::Regex& TRACER_RX();
 const base::Regex& RUPTURE_CAT_RX();  // searched in the category name
 // Stock-out days written in the element's name under the default category
 // ("Amoxicilline_Nombre de jours de rupture"): group 1 is the drug.
@@ -229,7 +240,8 @@ const base::Regex& SOLDE_RX();
 // AT_DATE_OR_NEED_RX, searched in an element or category name: a stock at a
 // date or a need, which is not added over months and never leads a section.
 // AGE_BAND_RX, matched against a whole category name: one age band (or the
-// pregnant women of the malaria forms) or one vaccination strategy, whose
+// pregnant women of the malaria forms, "PALU_Femmes enceintes" on the
+// consultation and hospitalisation lines) or one vaccination strategy, whose
 // figures add up to all ages and strategies.
 const base::Regex& AT_DATE_OR_NEED_RX();
 // REGION_MAL_SUSP_RX: the suspected malaria cases of any form, all of them

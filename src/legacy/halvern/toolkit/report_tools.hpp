@@ -193,7 +193,7 @@ private:
 // case-sensitive), trimmed; the name itself (untrimmed) when nothing is left.
 std::string label(std::string_view e);
 // A name as a reader reads it: a dataset's code before it ("DS_",
-// "CAMP_MILDA_", "MTN_FL_", "Cons_", "H_26.") dropped and its underscores made spaces
+// "CAMP_MILDA_", "MTN_FL_", "Cons_", "PALU_", "H_26.") dropped and its underscores made spaces
 // ("DS_Cas_Syndrome_grippal": "Cas Syndrome grippal"); the name itself when
 // nothing is left.
 std::string readable(std::string_view name);
@@ -262,9 +262,19 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
 
 // ---- coverage against population targets
 
+// The entries of `indicators` that count toward a target of the population
+// band `band`: where an entry names an age band in months (its category or
+// its element), only the routine doses of the target's own band (0-11
+// months for the infants and for the live births, 12-23 months for the
+// children of the second year), not the doses of another age, the catch-up
+// lines nor those of nomadic or vulnerable populations, as the immunisation
+// report counts its routine doses. Entries that name no age band, and every
+// entry for a target of no age in months, all count.
+Rows target_rows(const Entries& indicators, std::string_view band);
+
 struct CoverageItem {
     std::string label;
-    double achieved = 0;  // largest per-element sum of the matching entries
+    double achieved = 0;  // largest per-element sum of the matching entries of target_rows
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
 };
@@ -273,10 +283,21 @@ struct CoverageItem {
 // `dpop` is a band map (JSON object; null or empty gives no item).
 std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months);
 
+// One year of a series across years: its figure and the population it was
+// counted against (the year's, before any share of the months).
+struct YearFigure {
+    std::string label;
+    double value = 0;
+    double target = 0;
+};
+// The years of yearly_coverage with their targets, in the same order.
+std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
+                                             std::string_view band, std::optional<std::string_view> period,
+                                             int span = 5);
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of
-// year + suffix; its target is the band's population in that year's
+// year + suffix (target_rows of the band); its target is the band's population in that year's
 // denominators file (under the document's orgunit) times the months the
 // period covers over 12 (a month 1/12, a quarter 1/4, a semester 1/2, a
 // year 1). Labels: "S1 2024", "Q4 2024", "03 2024", "2024". A period that
@@ -326,6 +347,10 @@ std::string H3(std::string_view en);
 // The short month name of 0 to 12 in the report language (0: ""); other
 // numbers throw base::ValueError.
 std::string month_abbr(int m);
+// The part of a year a period code names after its year ("Q1", "S2") in the
+// report language: a quarter is a "trimestre" in French ("T1"); a semester
+// keeps its S.
+std::string part_of_year(std::string_view part);
 
 // ---- figure numbering
 

@@ -68,6 +68,7 @@ void PageFlow::end_list() {
 }
 
 void PageFlow::heading(std::string_view text, int level) {
+    last_kept_ = 0;
     end_list();
     const double size = level == 1 ? 16 : level == 2 ? 13 : 12;
     const double before = level == 1 ? 12 : 2;
@@ -83,10 +84,17 @@ void PageFlow::paragraph(std::string_view text, bool bullet) {
     const std::size_t lines = lines_of(text, NORMAL_SIZE, width);
     const double line = line_of(NORMAL_SIZE);
     start_block(double(std::min<std::size_t>(lines, 2)) * line);
-    advance(double(lines) * line + (bullet ? 0 : PARAGRAPH_AFTER));
+    const double kept_above = kept_;
+    const double height = double(lines) * line + (bullet ? 0 : PARAGRAPH_AFTER);
+    advance(height);
     in_list_ = bullet;
     kept_ = 0;
+    // What moves with the next block should this paragraph keep with it:
+    // the paragraph and the headings above it, as far as its page holds.
+    last_kept_ = std::min(used_, kept_above + height);
 }
+
+void PageFlow::keep_last_paragraph() { kept_ = last_kept_; }
 
 void PageFlow::table(const TableShape& shape, bool captioned) {
     end_list();

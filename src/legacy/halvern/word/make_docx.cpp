@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/error.hpp"
 #include "base/file_names.hpp"
@@ -68,15 +69,22 @@ public:
             return;
         }
         if (!table_buf_.empty()) {
+            keep_lead_with_next();
             flow_.table(add_table(doc_, table_buf_, caption_ctx_), !caption_ctx_.empty());
             table_buf_.clear();
+            after_heading_ = false;
         }
         auto m = base::FIGURE_BRACKETED_RX().match(l);
         if (!m) m = base::FIGURE_PLAIN_RX().match(l);
+        // The one paragraph between a heading and its table or picture.
+        std::optional<docx::Paragraph> lead;
         if (m) {
             const fs::path img = (md_dir_ / base::path_from(m->str("path"))).lexically_normal();
             std::error_code ec;
-            if (fs::is_regular_file(img, ec)) figure(m->str("caption"), img);
+            if (fs::is_regular_file(img, ec)) {
+                keep_lead_with_next();
+                figure(m->str("caption"), img);
+            }
         } else if (l.starts_with("### ")) {
             heading(l.substr(4), 3);
         } else if (l.starts_with("## ")) {
@@ -90,16 +98,21 @@ public:
             flow_.paragraph(std::string_view(l).substr(2), true);
         } else if (base::strip(l).empty()) {
             // A blank line yields nothing (it may have closed a table above).
+            return;
         } else if (italic_note(l)) {
             docx::Paragraph p = doc_.add_paragraph();
             emit_rich(p, std::string_view(l).substr(1, l.size() - 2));
             for (docx::Run& r : p.runs()) r.set_italic(true);
             flow_.paragraph(std::string_view(l).substr(1, l.size() - 2));
+            if (after_heading_) lead = p;
         } else {
             docx::Paragraph p = doc_.add_paragraph();
             emit_rich(p, l);
             flow_.paragraph(l);
+            if (after_heading_) lead = p;
         }
+        after_heading_ = l.starts_with("# ") || l.starts_with("## ") || l.starts_with("### ");
+        lead_ = lead;
     }
 
 private:
@@ -125,7 +138,19 @@ private:
     static bool italic_note(std::string_view l) {
         return l.size() >= 2 && l.front() == '_' && l.back() == '_' && std::count(l.begin(), l.end(), '_') == 2;
     }
+    // A heading keeps with the paragraph after it; when that paragraph
+    // introduces a table, a picture or a sub-heading it keeps with it in
+    // turn, so that a heading never ends a page with only its first line
+    // below it.
+    void keep_lead_with_next() {
+        if (lead_) {
+            lead_->set_keep_with_next();
+            flow_.keep_last_paragraph();
+        }
+        lead_.reset();
+    }
     void heading(const std::string& text, int level) {
+        keep_lead_with_next();
         doc_.add_heading(text, level);
         flow_.heading(text, level);
         caption_ctx_ = caption_context(text);
@@ -139,6 +164,8 @@ private:
     fs::path md_dir_;
     std::string caption_ctx_;
     std::vector<std::string> table_buf_;
+    bool after_heading_ = false;
+    std::optional<docx::Paragraph> lead_;
     docx::Section section_;
     PageFlow flow_;
 };

@@ -156,6 +156,9 @@ public:
     void heading(std::string_view text, int level);
     // A body paragraph of Normal text (a bullet item: `bullet`).
     void paragraph(std::string_view text, bool bullet = false);
+    // The paragraph just measured keeps with the next block (with the
+    // headings it kept with).
+    void keep_last_paragraph();
     void table(const TableShape& shape, bool captioned);
     // The height a picture of `natural` height takes here: all of it when it
     // fits below what precedes it, else the room left down to `minimum`,
@@ -169,7 +172,7 @@ private:
     void advance(double height);
     void end_list();
     double text_height_, text_width_;
-    double used_ = 0, kept_ = 0;
+    double used_ = 0, kept_ = 0, last_kept_ = 0;
     bool in_list_ = false;
 };
 // Runs of `text`: **bold** spans bold without the asterisks, [notes] italic

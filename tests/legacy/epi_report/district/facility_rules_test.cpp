@@ -19,15 +19,20 @@ using Value = std::optional<double>;
 
 namespace {
 
-// A quarter whose January and February hold reporting facilities (March
-// none), reporting counts under names spelt otherwise, and activities.
+// A quarter whose January and February hold reporting facilities of Dunor
+// (March none; CSI Delta in February alone), reporting counts under names
+// spelt otherwise, and activities.
 epi_data::Model quarter() {
     epi_data::Model m("Dunor", "2026Q1", {"202601", "202602", "202603"});
     const auto reported = [&m](const char* month, std::vector<const char*> names) {
-        for (const char* name : names) epi_data::entry(m.reporting_facilities, month).insert(m.intern(name));
+        for (const char* name : names) {
+            epi_data::entry(m.reporting_facilities, month).insert(m.intern(name));
+            epi_data::entry(m.facilities, name).set("Penta1", 1);
+            m.facility_district.set(name, "Dunor");
+        }
     };
     reported("202601", {"CSI Alpha", "CSI Beta", "CSI Gamma"});
-    reported("202602", {"CSI Alpha", "CSI Beta"});
+    reported("202602", {"CSI Alpha", "CSI Beta", "CSI Delta"});
     // Two datasets: the second expects more, so it gives the count and basis.
     epi_data::UnitCounts alpha;
     epi_data::entry(alpha, "dsA").set("202601", {{"expected", 1}, {"on_time_actual", 1}});
@@ -57,7 +62,8 @@ TEST(EpiSectionRules, EveryRuleAsItsCases) {
     const epi_data::Model empty("Dunor", "202601", {"202601"});
     const Case cases[] = {
         // Section 1.
-        {"busiest month counts", [&] { EXPECT_EQ(sections::facilities_reporting(m), 3); }},
+        // Every facility that reported in the period, not the busiest month's.
+        {"the period's reporters count", [&] { EXPECT_EQ(sections::facilities_reporting(m), 4); }},
         {"no month gives 0", [&] { EXPECT_EQ(sections::facilities_reporting(empty), 0); }},
         // Section 4.1.1: reported months, exact names.
         {"reported", [&] { EXPECT_EQ(sections::reported_in(m, "CSI Alpha", "202601"), 1); }},

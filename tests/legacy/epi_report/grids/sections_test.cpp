@@ -383,6 +383,32 @@ TEST(EpiUnvaccinatedGrid, AUnitWithoutPentaOneIsNotInTheZeroDoseShare) {
     EXPECT_EQ(grid.rows[2], (Row{"LOWMARCH", "400", "80", "20", "{{R}}20.0%", "10", "{{R}}12.5%"}));
 }
 
+// A regional deck's district row is the total row of the district's own
+// table over its health areas: the target its zero-dose count is of, and
+// both counts added as the areas give them, each share over its own base.
+TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
+    Lang en("en");
+    // Alpha short of its target and of its Penta 3; Beta above both.
+    const Table area_doses{{"Alpha", {{"Penta1", 80.0}, {"Penta3", 60.0}}},
+                           {"Beta", {{"Penta1", 70.0}, {"Penta3", 80.0}}}};
+    const Table area_infants{{"Alpha", {{"surviving_infants", 100.0}}}, {"Beta", {{"surviving_infants", 50.0}}}};
+    const auto own = ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants));
+    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "150", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
+
+    // The district's own totals: a target of 160 and 150 − 140 = 10 under
+    // Penta 3, neither of which its table gives.
+    const Table doses{{"Dunor", {{"Penta1", 150.0}, {"Penta3", 140.0}}}};
+    const Table infants{{"Dunor", {{"surviving_infants", 160.0}}}};
+    std::vector<ref::AreaZeroDoseRow> rows;
+    for (const char* area : {"Alpha", "Beta"})
+        rows.push_back({"Dunor", area, lookup(area_infants)(area, "surviving_infants"), lookup(area_doses)(area, "Penta1"),
+                        lookup(area_doses)(area, "Penta3")});
+    const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(rows);
+    const auto regional = ref::unvaccinated_grid({"Dunor"}, lookup(doses), lookup(infants), &by_area);
+    EXPECT_EQ(Row(regional.rows[0].begin() + 1, regional.rows[0].end()), Row(own.rows.back().begin() + 1, own.rows.back().end()));
+    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "150", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
+}
+
 // ---------------------------------------------------------------------------
 // The sections as report Markdown, three districts
 

@@ -106,17 +106,25 @@ void communication_shows_everything(const SectionsRun& run) {
 // where the period has months to miss), the summary's on-time over basis;
 // no closed or deleted unit named as awaiting confirmation.
 void completeness_shows_everything(const SectionsRun& run) {
-    const auto facilities = run.model.vaccinating_facilities(run.scope);
+    // Every facility whose reports are expected, DHIS2's silent ones too.
+    const auto facilities = run.model.expected_facilities(run.scope);
     ASSERT_FALSE(facilities.empty());
     const auto rows = read_back(run.completeness);
     // Two tables of a header, the facilities and a total each.
     ASSERT_EQ(rows.size(), 2 * (facilities.size() + 2));
     EXPECT_EQ(rows[0].size(), run.model.months.size() + 1);
+    // The awaiting list where the tree holds facilities neither in the data
+    // nor expected by DHIS2; those DHIS2 expected and that sent nothing are
+    // rows of the tables, named in their own sentence.
+    const auto awaiting_names = run.model.facilities_awaiting_confirmation(run.scope);
     const std::string awaiting =
         line_with(run.completeness, fr(run) ? " de l'arbre des unit\u00e9s d'organisation " : " in the org unit tree ");
-    ASSERT_FALSE(awaiting.empty());
-    for (const auto& name : run.model.facilities_awaiting_confirmation(run.scope))
-        EXPECT_NE(awaiting.find(name), std::string::npos) << name;
+    EXPECT_EQ(awaiting.empty(), awaiting_names.empty());
+    for (const auto& name : awaiting_names) EXPECT_NE(awaiting.find(name), std::string::npos) << name;
+    const std::string silent = line_with(run.completeness, fr(run) ? " dont DHIS2 attendait des rapports "
+                                                                   : " DHIS2 expected reports from sent none ");
+    for (std::size_t r = facilities.size() + 3; r + 1 < rows.size(); ++r)
+        if (rows[r][2] == "0") EXPECT_NE(silent.find(rows[r][0]), std::string::npos) << rows[r][0];
     EXPECT_EQ(awaiting.find("(Closed)"), std::string::npos) << awaiting;
     EXPECT_EQ(awaiting.find("(del)"), std::string::npos) << awaiting;
     if (run.model.months.size() > 1)

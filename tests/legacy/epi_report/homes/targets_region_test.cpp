@@ -58,13 +58,22 @@ TEST(EpiRegionTargets, MicroplanRegionIsTheSumOfItsDistricts) {
     ASSERT_EQ(total.size(), 8u);
     for (const auto& [field, v] : total) EXPECT_EQ(t.get(field), v) << field;
 
-    // Every health area of the region, one entry a join key.
+    // Every health area of the region, one entry each, found by its name
+    // within its own district: a name two districts hold (AS Renonel of
+    // Hollin and of Yarrow) is two entries, the second under area_key.
     EXPECT_GT(t.areas.size(), 100u);
     for (const auto& [key, area] : t.areas) {
-        EXPECT_EQ(key, targets::join_key(area.name));
+        EXPECT_TRUE(key == targets::join_key(area.name) || key == targets::area_key(area.name, area.district)) << key;
+        EXPECT_EQ(t.area_entry(area.name, area.district), &area) << key;
         EXPECT_FALSE(area.name.starts_with("AS ")) << area.name;
         EXPECT_TRUE(t.districts.contains(area.district)) << area.district;
     }
+    const targets::Area* hollin = t.area_entry("Renonel", "Hollin");
+    const targets::Area* yarrow = t.area_entry("Renonel", "Yarrow");
+    ASSERT_NE(hollin, nullptr);
+    ASSERT_NE(yarrow, nullptr);
+    EXPECT_NE(hollin, yarrow);
+    EXPECT_EQ(t.area_entry("Renonel"), nullptr);
     EXPECT_EQ(t.unmatched_workbook, std::vector<std::string>{"Dunor Nord"});
     EXPECT_EQ(t.unmatched_tree, std::vector<std::string>{dunor_area_in_the_tree_only()});
 }

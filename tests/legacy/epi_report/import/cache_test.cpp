@@ -315,10 +315,14 @@ TEST_F(EpiCache, RawCopiesAreTheFilesBytes) {
     const auto stats = import({a, b});
     EXPECT_EQ(read_file(raw() / "LM_202601_Dunor.csv"), read_file(b));
     EXPECT_EQ(stats.sections.at("LM_202601_Dunor.csv"), 2);
-    // Without raw copies, nothing is written there.
+    // Without raw copies, nothing is written there: no copy, and the
+    // journal of the imports' order as it stood.
     fs::remove(raw() / "LM_202601_Dunor.csv");
+    const std::string order = read_file(raw() / "import_order.jsonl");
+    EXPECT_EQ(order, "[\"LM_202601_Dunor.csv\"]\n[\"LM_202601_Dunor.csv\", \"LM_202601_Dunor.csv\"]\n");
     ingest::import_paths({a}, false);
-    EXPECT_TRUE(names_in(raw()).empty());
+    EXPECT_EQ(names_in(raw()), std::vector<std::string>{"import_order.jsonl"});
+    EXPECT_EQ(read_file(raw() / "import_order.jsonl"), order);
 }
 
 // A cache that cannot be read is moved aside under a stamped name, never
@@ -414,6 +418,38 @@ TEST_F(EpiCache, ADamagedCacheIsRebuiltFromTheRawCopies) {
     EXPECT_NE(bare_notes[0].find("corvane-epi-fetch import"), std::string::npos);
 }
 
+// Raw copies that carry one time (written within one step of the clock, or
+// given one time by a copy) are replayed in the order they were imported,
+// not by name: of two imports of one month and district, the later wins,
+// and the files of one import keep the order it took them in.
+TEST_F(EpiCache, RawCopiesOfOneClockStepAreReplayedInImportOrder) {
+    const auto first = file("LM_202601_Dunor_z.csv", export_of(line(PENTA1, "202601", ALPHA, 1)));
+    const auto later = file("LM_202601_Dunor_a.csv", export_of(line(PENTA1, "202601", ALPHA, 2)));
+    const auto one_b = file("LM_202602_Dunor_b.csv", export_of(line(PENTA1, "202602", ALPHA, 3)));
+    const auto one_a = file("LM_202602_Dunor_a.csv", export_of(line(PENTA1, "202602", ALPHA, 4)));
+    import({first});
+    import({later});
+    import({one_b, one_a});
+    const auto tick = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"LM_202601_Dunor_z.csv", "LM_202601_Dunor_a.csv", "LM_202602_Dunor_b.csv",
+                             "LM_202602_Dunor_a.csv"})
+        fs::last_write_time(raw() / name, tick);
+    std::vector<std::string> before = held();
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(before, (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 2", "elPenta1001 fAlpha00001 202602 4"}));
+
+    put(cache(), "{\"values\": [");
+    const auto mar = file("LM_202603_Dunor.csv", export_of(line(PENTA1, "202603", ALPHA, 5)));
+    const auto stats = import({mar});
+    ASSERT_TRUE(stats.set_aside);
+    EXPECT_EQ(stats.rebuilt_from, (std::vector<std::string>{"LM_202601_Dunor_z.csv", "LM_202601_Dunor_a.csv",
+                                                             "LM_202602_Dunor_b.csv", "LM_202602_Dunor_a.csv"}));
+    std::vector<std::string> values = held();
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 2", "elPenta1001 fAlpha00001 202602 4",
+                                                "elPenta1001 fAlpha00001 202603 5"}));
+}
+
 // Several files in one import, one of them malformed: the import takes its
 // files together, so it names the file and says that nothing was imported;
 // the cache and the raw copies stay as they were.
@@ -447,7 +483,7 @@ TEST_F(EpiCache, AMalformedFileAmongSeveralIsNamedAndNothingIsImported) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_EQ(read_file(cache()), before);
-        EXPECT_EQ(names_in(raw()), std::vector<std::string>{"LM_202601_Dunor.csv"}) << c.message;
+        EXPECT_EQ(names_in(raw()), (std::vector<std::string>{"LM_202601_Dunor.csv", "import_order.jsonl"})) << c.message;
     }
     // Without the bad file, the good ones go in.
     import({feb});

@@ -1,5 +1,6 @@
 // A unit's on-time figures, read off the one dataset that expects the most
-// reports, and the month-by-month completeness of the facility table.
+// reports, the month-by-month completeness of the facility table and the
+// reports a scope's completeness counts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +147,69 @@ TEST_F(EpiFacilityMonthRates, ReportingFacilitiesOverTheVaccinatingList) {
     EXPECT_DOUBLE_EQ(dunor[2].second, 0.0);
     EXPECT_TRUE(d::facility_month_rates(m, "Yarrow").empty());
     EXPECT_TRUE(d::facility_month_rates(d::Model("REGION", "202601", {"202601"}), "REGION").empty());
+}
+
+// Dunor's CSI Alpha and CSI Beta and Hollin's CSB Hollin reported doses;
+// DHIS2 expected a report each month from Yarrow's CSB Yarrow, which sent
+// none, and from Dunor's Clinique Gamma, which the unit confirmed does not
+// vaccinate.
+class EpiCountedReports : public t::EpiModelDeployment {
+protected:
+    d::Model reported() {
+        cache_ = cache_of(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202602", t::ALPHA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "1") +
+                          t::line(t::PENTA1, "202602", t::HOLLIN, t::FIXE, "1"));
+        d::Model m = model_of(cache_, "REGION", {"202601", "202602"});
+        add_doses(m, cache_);
+        for (const auto& [facility, district] : {std::pair{"CSB Yarrow", "Yarrow"}, {"Clinique Gamma", "Dunor"}}) {
+            auto& months = d::entry(d::entry(m.facility_reporting_counts, facility), d::IMMUNISATION_DATASETS[0]);
+            for (const char* month : {"202601", "202602"}) months.set(month, d::Counts{{"actual", 0}, {"expected", 1}});
+            m.facility_rate_district.set(facility, district);
+        }
+        return m;
+    }
+    std::shared_ptr<corvane::legacy::epi_report::ingest_epi::Cache> cache_;
+};
+
+TEST_F(EpiCountedReports, AFacilityDhis2ExpectsCountsWhetherItReportedOrNot) {
+    const d::Model m = reported();
+    using Names = std::vector<std::string>;
+    // The vaccinating list stays the facilities that reported a dose.
+    EXPECT_EQ(m.vaccinating_facilities(), (Names{"CSB Hollin", "CSI Alpha", "CSI Beta"}));
+    EXPECT_EQ(m.expected_facilities(), (Names{"CSB Hollin", "CSB Yarrow", "CSI Alpha", "CSI Beta"}));
+    EXPECT_EQ(m.expected_facilities("yarrow"), Names{"CSB Yarrow"});
+    EXPECT_EQ(m.expected_facilities("Dunor"), (Names{"CSI Alpha", "CSI Beta"}));
+    // A silent facility DHIS2 expects is in the table, not awaiting the
+    // unit's confirmation; Yarrow's CSB Maro still is.
+    EXPECT_EQ(m.facilities_awaiting_confirmation("Yarrow"), Names{"CSB Maro"});
+
+    struct Case {
+        const char* scope;
+        double expected, received;
+        optional<double> share;
+    };
+    for (const Case& c : {Case{"REGION", 8, 4, 50.0}, Case{"Dunor", 4, 3, 75.0}, Case{"Hollin", 2, 1, 50.0},
+                          Case{"Yarrow", 2, 0, 0.0}, Case{"Ash Vale", 0, 0, nullopt}}) {
+        const d::CountedReports reports = d::counted_reports(m, c.scope);
+        EXPECT_EQ(reports.expected, c.expected) << c.scope;
+        EXPECT_EQ(reports.received, c.received) << c.scope;
+        EXPECT_EQ(reports.share(), c.share) << c.scope;
+    }
+    // The monthly facility completeness has the same denominator.
+    const auto yarrow = d::facility_month_rates(m, "Yarrow");
+    ASSERT_EQ(yarrow.size(), 2u);
+    EXPECT_DOUBLE_EQ(yarrow[0].second, 0.0);
+    EXPECT_DOUBLE_EQ(d::facility_month_rates(m, "REGION")[0].second, 50.0);
+}
+
+TEST_F(EpiCountedReports, AFacilityDhis2ExpectsNoImmunisationReportFromIsNotExpected) {
+    d::Model m = reported();
+    // Only a consultation form's reports: not the immunisation report's.
+    m.facility_reporting_counts = {};
+    d::entry(d::entry(m.facility_reporting_counts, "CSB Yarrow"), "consultation").set("202601", d::Counts{{"expected", 1}});
+    EXPECT_EQ(m.expected_facilities("Yarrow"), std::vector<std::string>{});
+    EXPECT_EQ(m.facilities_awaiting_confirmation("Yarrow"), (std::vector<std::string>{"CSB Maro", "CSB Yarrow"}));
 }
 
 }  // namespace

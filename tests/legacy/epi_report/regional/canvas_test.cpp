@@ -185,7 +185,7 @@ TEST(EpiRegionalLookups, CountedCompletenessOneReportPerVaccinatingFacilityAndMo
     const auto completeness = reg::_counted_completeness(context_of(hand.model, &t));
     ASSERT_EQ(completeness.size(), 1u);  // Hollin has no vaccinating facility
     EXPECT_DOUBLE_EQ(completeness.at("Dunor"), 2.0 / 3.0 * 100.0);
-    EXPECT_EQ(reg::_received_by_district(hand.model).at("Dunor"), 2);
+    EXPECT_EQ(epi_data::counted_reports(hand.model, "Dunor").received, 2.0);
 }
 
 TEST(EpiRegionalLookups, ActivitiesBlanksAndTheUnitNote) {
@@ -252,8 +252,28 @@ TEST(EpiRegionalFramework, CasesOfTheSevenRows) {
     {
         RegionModel hand;
         hand.counts("dsA", "202601", "actual", 7).counts("dsB", "202601", "actual", 2);
-        cases.push_back({"actual without expected", hand, {}, 4, {"\u2014", "9", "\u2014", "\u2014"}});
+        // Completeness counts the facilities' reports, not DHIS2's actual sums.
+        cases.push_back({"actual without expected", hand, {}, 4, {"\u2014", "\u2014", "\u2014", "\u2014"}});
         cases.push_back({"actual without expected, on time", hand, {}, 5, {"\u2014", "0", "\u2014", "\u2014"}});
+    }
+    {
+        // Two facilities over the quarter, one silent in March: 5 of 6,
+        // whatever DHIS2's sums say.
+        RegionModel hand;
+        for (const char* month : {"202601", "202602", "202603"}) hand.dose("F1", "Dunor", "A", month, "Penta1", 1);
+        for (const char* month : {"202601", "202602"}) hand.dose("F2", "Hollin", "B", month, "Penta1", 1);
+        hand.counts("dsA", "202601", "expected", 10).counts("dsA", "202601", "actual", 10);
+        cases.push_back({"counted reports", hand, {}, 4, {"6", "5", "{{Y}}83.3%", "-6.7%"}});
+    }
+    {
+        // Nine facilities reported; DHIS2 expected a tenth, which sent none.
+        RegionModel hand("202601");
+        for (const char* facility : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"})
+            hand.dose(facility, "Dunor", "A", "202601", "Penta1", 1);
+        epi_data::entry(epi_data::entry(hand.model.facility_reporting_counts, "F10"), epi_data::IMMUNISATION_DATASETS[0])
+            .set("202601", {{"actual", 0}, {"expected", 1}});
+        hand.model.facility_rate_district.set("F10", "Dunor");
+        cases.push_back({"exactly 90", hand, {}, 4, {"10", "9", "{{G}}90.0%", "0.0%"}});
     }
     {
         RegionModel hand;
@@ -267,7 +287,6 @@ TEST(EpiRegionalFramework, CasesOfTheSevenRows) {
         RegionModel hand;
         hand.counts("dsA", "202601", "expected", 10).counts("dsA", "202601", "actual", 9);
         hand.counts("dsA", "202601", "on_time", 6).counts("dsB", "202601", "on_time_actual", 8);
-        cases.push_back({"exactly 90", hand, {}, 4, {"10", "9", "{{G}}90.0%", "0.0%"}});
         cases.push_back({"exactly 80, on_time_actual wins", hand, {}, 5, {"10", "8", "{{Y}}80.0%", "-10.0%"}});
     }
     for (const auto& c : cases) {
@@ -416,8 +435,9 @@ TEST(EpiRegionalAefi, OverReportingIsGreenAndTheFigureIsDrawn) {
     const auto lines = reg::_aefi_reporting(ctx);
     const auto rows = rows_under_caption(lines, "Data completeness and timeliness, ");
     ASSERT_EQ(rows.size(), 1u);
+    // A unit that is no expected facility counts no report.
     EXPECT_EQ(rows[0][4], "0");
-    EXPECT_EQ(rows[0][5], "{{G}}200.0%");
+    EXPECT_EQ(rows[0][5], "{{G}}100.0%");
     const auto image = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("![Reporting completeness and timeliness by district](");
     });

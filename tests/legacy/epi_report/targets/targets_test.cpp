@@ -270,10 +270,17 @@ TEST_F(TargetsDeployment, MicroplanRegionInAnyCaseSumsEveryDistrict) {
         // Live births only in Dunor: the sum over the districts that carry it.
         EXPECT_EQ(t.get("live_births"), 2000.0);
         EXPECT_EQ(t.get("children_3_11m"), NONE);
-        // Every area of the region; Upper Town of both districts is one key.
-        EXPECT_EQ(t.areas.size(), 5u);
-        EXPECT_EQ(t.area("upper town", "surviving_infants"), 300.0);
-        EXPECT_EQ(t.area_entry("Upper Town")->district, "Ash Vale");
+        // Every area of the region; Upper Town of each district is its own,
+        // found within its district, and no name alone stands for both.
+        EXPECT_EQ(t.areas.size(), 6u);
+        ASSERT_NE(t.area_entry("upper town", "Dunor"), nullptr);
+        EXPECT_EQ(t.area_entry("upper town", "dunor")->value("surviving_infants"), 400.0);
+        EXPECT_EQ(t.area_entry("Upper-Town", "ASH VALE")->value("surviving_infants"), 300.0);
+        EXPECT_EQ(t.area_entry("Upper Town", "Ash Vale")->district, "Ash Vale");
+        EXPECT_EQ(t.area_entry("Upper Town"), nullptr);
+        EXPECT_EQ(t.area("upper town", "surviving_infants"), NONE);
+        EXPECT_EQ(t.area_entry("Ash", "Dunor"), nullptr);
+        EXPECT_EQ(t.area("Ash", "surviving_infants"), 800.0);
         EXPECT_EQ(t.unmatched_workbook, (std::vector<std::string>{"Newfield"}));
         EXPECT_EQ(t.unmatched_tree, (std::vector<std::string>{"Lakeside", "Lost", "Orphan"}));
     }
@@ -353,9 +360,10 @@ TEST_F(TargetsDeployment, MicroplanHeaderVariants) {
     // An accented header and a doubled blank map to nothing.
     EXPECT_EQ(t.get("population_estimated"), NONE);
     EXPECT_EQ(t.get("population_official"), 76000.0);
-    // A header row alone: no areas, and the join still runs.
+    // A header row alone: no areas, and the join still runs: every area of
+    // the tree, Upper Town of Dunor and of Ash Vale two of them.
     EXPECT_TRUE(t.areas.empty());
-    EXPECT_EQ(t.unmatched_tree.size(), 7u);
+    EXPECT_EQ(t.unmatched_tree.size(), 8u);
     const Targets dunor = targets::load_microplan("Dunor");
     EXPECT_EQ(dunor.unmatched_tree, (std::vector<std::string>{"Lakeside", "MAIN TOWN", "North 1", "Upper Town"}));
     EXPECT_TRUE(dunor.unmatched_workbook.empty());
@@ -496,13 +504,19 @@ TEST_F(TargetsDeployment, CisRegionSumsItsDistrictsAndSkipsTheRegionalMember) {
         EXPECT_EQ(t.get("population_estimated"), 51000.0);
         EXPECT_EQ(t.get("children_3_11m"), NONE);
         EXPECT_EQ(t.get("population_official"), NONE);
-        // Under REGION, Upper Town of two districts is one entry: the first
-        // label and district, the later values.
-        const auto* upper = t.area_entry("Upper Town");
+        // Under REGION, Upper Town of each of two districts is its own
+        // entry, the two labels of Dunor's one: the first label, the first
+        // record's values updated by the second's, none of Ash Vale's.
+        const auto* upper = t.area_entry("Upper Town", "Dunor");
         ASSERT_NE(upper, nullptr);
         EXPECT_EQ(upper->name, "Upper Town");
         EXPECT_EQ(upper->district, "Dunor");
-        EXPECT_EQ(upper->values, values({{"surviving_infants", 300}, {"children_12_23m", 380}}));
+        EXPECT_EQ(upper->values, values({{"surviving_infants", 410}, {"children_12_23m", 380}}));
+        const auto* other = t.area_entry("upper town", "Ash Vale");
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->district, "Ash Vale");
+        EXPECT_EQ(other->values, values({{"surviving_infants", 300}}));
+        EXPECT_EQ(t.area_entry("Upper Town"), nullptr);
         EXPECT_EQ(t.area("Ash", "surviving_infants"), 800.0);
         EXPECT_TRUE(t.unmatched_workbook.empty());
         EXPECT_TRUE(t.unmatched_tree.empty());
@@ -589,9 +603,21 @@ TEST_F(TargetsDeployment, CisRefusals) {
 
 namespace {
 
+// Workbook areas of Dunor, but those the tree files under Ash Vale (Ash,
+// and Upper Town given as "Upper Town (Ash Vale)") and those it holds under
+// no district (Lost, Orphan).
 Targets with_areas(const std::vector<const char*>& names) {
     Targets t{.source = "microplan", .year = "2026"};
-    for (const char* n : names) t.areas.set(targets::join_key(n), {{}, n, "Dunor"});
+    for (std::string n : names) {
+        std::string district = "Dunor";
+        if (n == "Ash") district = "Ash Vale";
+        if (n == "Lost" || n == "Orphan") district = "";
+        if (const auto at = n.find(" (Ash Vale)"); at != std::string::npos) {
+            n.erase(at);
+            district = "Ash Vale";
+        }
+        t.add_area(n, district);
+    }
     return t;
 }
 
@@ -617,13 +643,18 @@ TEST_F(TargetsDeployment, JoinListsEachSidesMisses) {
         {"DUNOR", {"Main Town"}, {}, {"Lakeside", "North 1", "Upper Town"}},
         // No workbook areas: every area of the district is named.
         {"dunor", {}, {}, {"Lakeside", "MAIN TOWN", "North 1", "Upper Town"}},
-        // Areas without a district only under REGION; the later Upper Town
-        // of the tree names the key; capitals sort first.
+        // Areas without a district only under REGION, where Upper Town of
+        // Dunor and of Ash Vale are two areas, each joining its own district's
+        // only; capitals sort first.
         {"Ash Vale", {"Ash", "zeta", "Alpha"}, {"Alpha", "zeta"}, {"UPPER TOWN"}},
-        {"region", {"Main Town", "North 1", "Lakeside", "Ash"}, {}, {"Lost", "Orphan", "UPPER TOWN"}},
-        {"Region", {"Main Town", "North 1", "Lakeside", "Ash", "Upper Town", "Lost", "Orphan"}, {}, {}},
+        {"region", {"Main Town", "North 1", "Lakeside", "Ash"}, {}, {"Lost", "Orphan", "UPPER TOWN", "Upper Town"}},
+        {"Region", {"Main Town", "North 1", "Lakeside", "Ash", "Upper Town", "Lost", "Orphan"}, {}, {"UPPER TOWN"}},
+        {"Region",
+         {"Main Town", "North 1", "Lakeside", "Ash", "Upper Town", "Upper Town (Ash Vale)", "Lost", "Orphan"},
+         {},
+         {}},
         {"REGION", {"Zed", "alpha", "Beta"}, {"Beta", "Zed", "alpha"}, {"Ash", "Lakeside", "Lost", "MAIN TOWN", "North 1", "Orphan",
-                                                     "UPPER TOWN"}},
+                                                     "UPPER TOWN", "Upper Town"}},
         {"Nowhere", {"Main Town"}, {"Main Town"}, {}},
     };
     for (const auto& c : cases) {

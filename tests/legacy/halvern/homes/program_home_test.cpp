@@ -10,6 +10,8 @@
 
 #include "base/files.hpp"
 #include "base/json_read.hpp"
+#include "base/regex.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/homes/homes.hpp"
 #include "legacy/halvern/homes/section_checks.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
@@ -408,7 +410,10 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
         EXPECT_TRUE(body[1].starts_with("![Figure ")) << body[1];
         EXPECT_EQ(count_starting(body, "| "), 1u + 21u + 1u);  // header, districts, total
         EXPECT_EQ(count_starting(body, "|---|"), 1u);
-        EXPECT_TRUE(body.back().starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"));
+        // A table of counts at a date says under it the month they are of.
+        const bool dated = body.back().starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
+        EXPECT_TRUE(body[body.size() - (dated ? 2 : 1)].starts_with(fr ? "| **TOTAL RÉGION** | **"
+                                                                          : "| **REGION TOTAL** | **"));
     }
     // 7b from the districts' campaign exports: the sentence, then one row
     // per district that ran a campaign and the region's total.
@@ -436,10 +441,55 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
     EXPECT_EQ(body.count(std::string("//w:tbl[.//w:t[.='") + (fr ? "Population totale" : "Total population") +
                          "']]/w:tr"),
               21);
+    // No note shows the underscores meant to set it in italics.
+    EXPECT_EQ(body.count("//w:body/w:p[starts-with(normalize-space(.), '_') and "
+                         "substring(normalize-space(.), string-length(normalize-space(.))) = '_']"),
+              0);
     const std::string total = fr ? "TOTAL RÉGION" : "REGION TOTAL";
     // The sections' league tables, the campaigns' table and the finance table.
     EXPECT_EQ(body.count("//w:tc[.//w:b and .//w:t[.='" + total + "']]"), static_cast<int>(with_data.size()) + 2);
     return lines;
+}
+
+// The labels an English report names its figures by: every column head,
+// the first cell of every row and every bold span of the prose, without
+// their grade markers. Those that are not English throughout, with why: a
+// French word or letter (a name half translated or left French), a raw key
+// (a dataset's underscore), a name cut short with "…".
+std::vector<std::string> labels_not_in_english(const std::vector<std::string>& lines) {
+    using corvane::base::Regex;
+    static const Regex french_word(
+        R"((?:^|[^\pL])(?:de|des|du|la|le|les|au|aux|dans|sur|par|une?|ou|et|en|pour|avec|sans|chez|selon|ayant|)"
+        R"(leurs?|est|sont|mois|ans|semaine|femmes?|enceintes?|enfants?|cas|paludisme|nombre|naissances?|)"
+        R"(personnes?|couvertes|menages|maladies?|toutes|nouvellement|testees?|vues?|recues?|deces|comprime)(?=[^\pL]|$))",
+        Regex::IGNORECASE);
+    static const Regex french_letter("[\u00E0\u00E2\u00E7\u00E8\u00E9\u00EA\u00EB\u00EE\u00EF\u00F4\u00F9\u00FB\u0153]",
+                                     Regex::IGNORECASE);
+    static const Regex marks(R"(\{\{[GYR]\}\}|\*\*)");
+    std::vector<std::string> out;
+    const auto check = [&](const std::string& raw) {
+        const std::string label = corvane::base::strip(marks.sub("", raw));
+        if (french_word.search(label) || french_letter.search(label)) out.push_back("French: " + label);
+        if (label.find('_') != std::string::npos) out.push_back("raw key: " + label);
+        if (label.find("\u2026") != std::string::npos) out.push_back("cut: " + label);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("|---")) continue;
+        if (line.starts_with("|")) {
+            std::vector<std::string> cells;
+            for (std::size_t at = 1, end; (end = line.find('|', at)) != std::string::npos; at = end + 1)
+                cells.push_back(line.substr(at, end - at));
+            const bool head = i == 0 || !lines[i - 1].starts_with("|");
+            for (std::size_t k = 0; k < cells.size() && (head || k == 0); ++k) check(cells[k]);
+        } else if (!line.starts_with("#") && !line.starts_with("![")) {
+            for (std::size_t at = 0, end; (at = line.find("**", at)) != std::string::npos; at = end + 2) {
+                if ((end = line.find("**", at + 2)) == std::string::npos) break;
+                check(line.substr(at + 2, end - at - 2));
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -456,6 +506,11 @@ TEST(HalvernRegionHome, ProgramBuildsTheRegionalQuarterInBothLanguages) {
     // ALL: every district's report, then the regional one.
     const auto en = run({"ALL", "2026Q1", "en"});
     expect_regional_quarter(en, reports / "REGION_2026Q1.md", false);
+    // The English reports name every figure in English, whole.
+    for (const char* name : {"REGION_2026Q1.md", "District_Dunor_2026Q1.md"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(labels_not_in_english(t::halvern::file_lines(reports / name)), std::vector<std::string>{});
+    }
     std::size_t district_reports = 0;
     for (const auto& e : fs::directory_iterator(reports)) {
         const std::string name = path_text(e.path().filename());

@@ -69,12 +69,17 @@ void expect_every_reader_finds(const std::string& district) {
     ASSERT_GE(camp.size(), 2u);
     EXPECT_EQ(camp[0].campaign_label, campaigns::CAMPAIGN_DATASETS[0].label);
     EXPECT_EQ(camp[1].campaign_label, campaigns::CAMPAIGN_DATASETS[1].label);
-    ASSERT_EQ(camp[0].rows.size(), 3u);
-    for (std::size_t i = 0; i < camp[0].rows.size(); ++i) {
-        EXPECT_EQ(camp[0].rows[i].element_name, camp[1].rows[i].element_name);
-        EXPECT_EQ(camp[0].rows[i].total, camp[1].rows[i].total);
-        EXPECT_GT(camp[0].rows[i].facilities, 0u);
+    // The bed-net campaign's lines of both forms: the nets, the households
+    // served and the people covered under the distribution, the households
+    // counted under the census, none under both.
+    ASSERT_EQ(camp[0].rows.size(), 5u);
+    ASSERT_EQ(camp[1].rows.size(), 2u);
+    for (const auto& census : camp[1].rows) {
+        EXPECT_NE(census.element_name.find("dénombrés"), std::string::npos) << census.element_name;
+        EXPECT_GT(census.facilities, 0u);
+        for (const auto& distribution : camp[0].rows) EXPECT_NE(distribution.element_name, census.element_name);
     }
+    for (const auto& distribution : camp[0].rows) EXPECT_GT(distribution.facilities, 0u);
 
     // The current year's cohort is not evaluated yet: the year before.
     const auto cohort = pnlt::load(district, "2026");

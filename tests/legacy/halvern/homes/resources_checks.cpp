@@ -75,7 +75,7 @@ void check_resource_sections(const std::vector<std::string>& lines, bool fr) {
 
     const auto blood = section_body(lines, "19.");
     ASSERT_EQ(blood.size(), 5u) << "19.";
-    EXPECT_NE(blood[0].find(fr ? "poches de sang ont été prélevées en Q1 2026" : "blood units were collected in Q1 2026"),
+    EXPECT_NE(blood[0].find(fr ? "poches de sang ont été prélevées en T1 2026" : "blood units were collected in Q1 2026"),
               std::string::npos)
         << blood[0];
     EXPECT_NE(blood[0].find(fr ? " — en deçà de l'exigence de 100 %" : " — below the 100% requirement"), std::string::npos);

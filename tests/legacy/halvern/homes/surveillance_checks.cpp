@@ -45,7 +45,7 @@ void check_surveillance_section(const std::vector<std::string>& lines, bool fr) 
     const std::vector<int> counted = weeks_named(para, opening);
     ASSERT_EQ(counted.size(), 1u) << para;
     const int nweeks = counted.front();
-    EXPECT_EQ(para.find(std::to_string(nweeks) + (fr ? " rapports hebdomadaires** en Q1 2026, "
+    EXPECT_EQ(para.find(std::to_string(nweeks) + (fr ? " rapports hebdomadaires** en T1 2026, "
                                                       : " weekly reports** in Q1 2026, ")),
               opening.size())
         << para;

@@ -24,6 +24,10 @@ protected:
     HalvernCampaigns() {
         catalogue({{"milda", "CAMP_MILDA distribuées"},
                    {"menages", "CAMP_MILDA Ménages dénombrés"},
+                   {"couverts", "CAMP_MILDA Personnes couvertes"},
+                   {"nets", "CAMP2026_3.Moustiquaires imprégnées remises aux ménages"},
+                   {"served", "CAMP2026_2.Ménages servis au site de distribution"},
+                   {"census", "CAMP2026_1.Ménages dénombrés lors du recensement"},
                    {"fl", "MTN_FL Personnes traitées"},
                    {"fl2", "MTN_FL Personnes traitées"},
                    {"geo", "Traitement géohelminthiase"},
@@ -51,26 +55,36 @@ TEST_F(HalvernCampaigns, TableAndIds) {
     EXPECT_EQ(campaigns::CAMPAIGN_DATASETS[1].label, "LLIN campaign \u2014 population census");
 }
 
-TEST_F(HalvernCampaigns, MildaUnderBothLlinLabels) {
+TEST_F(HalvernCampaigns, EachBedNetCampaignListsItsOwnLines) {
     write("2024/CAMP_2024_Dunor.csv",
           std::string(HEADER) + row("milda", "ou1", "100") + row("milda", "ou2", "50") + row("menages", "ou1", "30") +
               row("fl", "ou1", "7") + row("fl2", "ou3", "8") + row("geo", "ou1", "5") + row("GEO", "ou2", "6") +
               row("tra", "ou1", "0") + row("tra", "ou2", "") + row("tra", "ou3", "abc") +
               row("tra", "ou4", "9", "true") + row("tra", "ou5", "2", "TRUE") + row("zero", "ou1", "5") +
-              row("zero", "ou2", "-5") + row("other", "ou1", "99") + row("unlisted_MILDA", "ou1", "4"));
+              row("zero", "ou2", "-5") + row("other", "ou1", "99") + row("unlisted_MILDA", "ou1", "4") +
+              row("nets", "ou3", "80") + row("served", "ou3", "40") + row("census", "ou3", "45"));
     const auto list = campaigns::load("Dunor", "2024");
     ASSERT_EQ(list.size(), 5u);
+    // The distribution: the nets, the households served, whichever form's
+    // wording; the households counted are the census's, not its own.
     EXPECT_EQ(list[0].campaign_label, "LLIN (bed-net) mass distribution");
-    EXPECT_EQ(list[1].campaign_label, "LLIN campaign \u2014 population census");
-    for (const auto* c : {&list[0], &list[1]}) {
-        ASSERT_EQ(c->rows.size(), 3u);
-        EXPECT_EQ(c->rows[0].element_name, "CAMP_MILDA distribuées");
-        EXPECT_DOUBLE_EQ(c->rows[0].total, 150);
-        EXPECT_EQ(c->rows[0].facilities, 2u);
-        EXPECT_EQ(c->rows[1].element_name, "CAMP_MILDA Ménages dénombrés");
-        // A UID the catalogue lacks stands for itself.
-        EXPECT_EQ(c->rows[2].element_name, "unlisted_MILDA");
+    const std::vector<std::pair<std::string, double>> distribution{{"CAMP_MILDA distribuées", 150},
+                                                                   {"CAMP2026_3.Moustiquaires imprégnées remises aux ménages", 80},
+                                                                   {"CAMP2026_2.Ménages servis au site de distribution", 40},
+                                                                   // A UID the catalogue lacks stands for itself.
+                                                                   {"unlisted_MILDA", 4}};
+    ASSERT_EQ(list[0].rows.size(), distribution.size());
+    for (std::size_t i = 0; i < distribution.size(); ++i) {
+        EXPECT_EQ(list[0].rows[i].element_name, distribution[i].first);
+        EXPECT_DOUBLE_EQ(list[0].rows[i].total, distribution[i].second);
     }
+    EXPECT_EQ(list[0].rows[0].facilities, 2u);
+    EXPECT_EQ(list[1].campaign_label, "LLIN campaign \u2014 population census");
+    ASSERT_EQ(list[1].rows.size(), 2u);
+    EXPECT_EQ(list[1].rows[0].element_name, "CAMP2026_1.Ménages dénombrés lors du recensement");
+    EXPECT_DOUBLE_EQ(list[1].rows[0].total, 45);
+    EXPECT_EQ(list[1].rows[1].element_name, "CAMP_MILDA Ménages dénombrés");
+    EXPECT_DOUBLE_EQ(list[1].rows[1].total, 30);
     // Two UIDs of one name: one row, the union of their org units.
     const auto* fl = find(list, "NTD MDA \u2014 Lymphatic filariasis");
     ASSERT_TRUE(fl);
@@ -92,10 +106,10 @@ TEST_F(HalvernCampaigns, MildaUnderBothLlinLabels) {
 }
 
 TEST_F(HalvernCampaigns, EqualTotalsKeepTheirOrder) {
-    write("2024/CAMP_2024_Dunor.csv", std::string(HEADER) + row("menages", "ou1", "5") + row("milda", "ou1", "5"));
+    write("2024/CAMP_2024_Dunor.csv", std::string(HEADER) + row("couverts", "ou1", "5") + row("milda", "ou1", "5"));
     const auto list = campaigns::load("Dunor", "2024");
     ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list[0].rows[0].element_name, "CAMP_MILDA Ménages dénombrés");
+    EXPECT_EQ(list[0].rows[0].element_name, "CAMP_MILDA Personnes couvertes");
 }
 
 TEST_F(HalvernCampaigns, WhichFilesCount) {

@@ -8,6 +8,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/json_read.hpp"
+#include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/read/metadata.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
@@ -89,9 +90,15 @@ TEST(HalvernDenominators, EachDistrictNamesTheExportsItsFiguresCameFrom) {
     EXPECT_TRUE(dunor);
     EXPECT_EQ(doc.at("REGION").at("_sources"),
               (nlohmann::ordered_json{"POPULATION_2026_Dunor.csv", "POPULATION_2026_LM.csv"}));
-    EXPECT_EQ(corvane::legacy::halvern::report::population_sources(doc.at("REGION")),
-              "POPULATION_2026_Dunor.csv, POPULATION_2026_LM.csv");
-    EXPECT_EQ(corvane::legacy::halvern::report::population_sources(nlohmann::ordered_json::object()), "");
+    // The report's note names them; their underscores would leave its
+    // italic marks showing in the Word document, so it stands upright.
+    namespace report = corvane::legacy::halvern::report;
+    corvane::legacy::halvern::i18n::set_lang("en");
+    EXPECT_EQ(report::population_note(doc.at("REGION"), "2026"),
+              "Population figures and coverage targets: POPULATION_2026_Dunor.csv, POPULATION_2026_LM.csv (2026).");
+    EXPECT_EQ(report::population_note(nlohmann::ordered_json{{"_sources", {"Population Dunor.csv"}}}, "2026"),
+              "_Population figures and coverage targets: Population Dunor.csv (2026)._");
+    EXPECT_EQ(report::population_note(nlohmann::ordered_json::object(), "2026"), "");
 }
 
 TEST(HalvernDenominators, AncestorsByLevel) {

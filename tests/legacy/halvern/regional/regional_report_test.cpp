@@ -99,7 +99,7 @@ TEST_F(RegionalReport, WholeReportsAgainstTheirGoldenFiles) {
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (222 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (224 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
@@ -184,11 +184,15 @@ TEST_F(RegionalReport, RunningTwiceReplacesTheFile) {
 
 TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {
     // Dunor's quarter export and Ash Vale's year export, as the district
-    // reports read them: the bed-net campaign's two rows and the trachoma
-    // campaign, by district, a dash where a district has none.
-    catalogue({{"milda", "CAMP_MILDA distribuées"}, {"tra", "MTN_TRA Personnes traitées"}});
+    // reports read them: the bed-net campaign's two rows, each from its own
+    // lines, and the trachoma campaign, by district, a dash where a district
+    // has none.
+    catalogue({{"milda", "CAMP_MILDA distribuées"},
+               {"census", "CAMP2026_1.Ménages dénombrés lors du recensement"},
+               {"tra", "MTN_TRA Personnes traitées"}});
     const std::string header = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
-    write("2026Q1/CAMP_2026Q1_Dunor.csv", header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\n");
+    write("2026Q1/CAMP_2026Q1_Dunor.csv",
+          header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\ncensus,2026Q1,ou1,coc1,450,\n");
     write("2026/CAMP_2026_Ash_Vale.csv", header + "tra,2026,ou9,coc1,75,\n");
     const std::vector<std::string> lines = build("2026Q1", "2025Q4", "en");
     const auto at = std::find(lines.begin(), lines.end(), "## 7b. SUPPLEMENTARY HEALTH CAMPAIGNS");
@@ -203,8 +207,8 @@ TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {
                            "MDA \u2014 Trachoma |",
                            "|---|---|---|---|",
                            "| Ash Vale | \u2014 | \u2014 | 75 |",
-                           "| Dunor | 2,000 | 2,000 | \u2014 |",
-                           "| **REGION TOTAL** | **2,000** | **2,000** | **75** |",
+                           "| Dunor | 2,000 | 450 | \u2014 |",
+                           "| **REGION TOTAL** | **2,000** | **450** | **75** |",
                        }));
 }
 
@@ -215,7 +219,7 @@ TEST(RegionalReportLabels, PeriodLabels) {
     for (const Case& c : std::vector<Case>{{"202601", "en", "01/2026"},
                                            {"2025", "en", "YEAR 2025"},
                                            {"2025", "fr", "ANNÉE 2025"},
-                                           {"2026Q1", "fr", "Q1/2026"},
+                                           {"2026Q1", "fr", "T1/2026"},
                                            {"2026S2", "en", "S2/2026"}}) {
         halvern::i18n::set_lang(c.lang);
         EXPECT_EQ(region::period_label(c.period), c.label) << c.period;
@@ -341,6 +345,44 @@ TEST_F(RegionalTables, AgeBandsAddUpToAllAgesAndWeeklyLinesAreNamedByDisease) {
     EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Syndrome_grippal", "default"}, 80), "Cas suspects : Syndrome grippal");
 }
 
+// The heads and the leading sentence name an element as the district
+// report does, whole: an English name, or the DHIS2 name as it stands, never
+// a name cut short, a half-translated one or a category's raw key.
+TEST_F(RegionalTables, HeadsAndTheLeadNameEveryColumnWholeInTheReportLanguage) {
+    Json list = Json::array();
+    const std::string consultations = "RMA2026_2.1_1.Nombre total de consultations pour maladie (toutes causes)";
+    list.push_back(district_entry(consultations, "PALU_Femmes enceintes", 9000, {{"District A", 9000}}));
+    list.push_back(district_entry(consultations, "Femmes allaitantes", 8000, {{"District A", 8000}}));
+    list.push_back(district_entry("RMA2026_9.1_3.Nombre de personnes nouvellement testées positives", "default", 700,
+                                  {{"District A", 700}}));
+    list.push_back(district_entry("RMA2026_5.1_12.Deces_Tuberculose", "default", 60, {{"District A", 60}}));
+    list.push_back(district_entry("RMA2026_9.1_8.Nombre de dossiers de patients perdus de vue retrouvés dans le mois",
+                                  "default", 50, {{"District A", 50}}));
+    struct Case {
+        std::string lang, header, lead;
+    };
+    const Case cases[] = {
+        {"en",
+         "| DISTRICT | Consultations for illness (all causes) [pregnant women] | Consultations for illness (all causes) "
+         "[Femmes allaitantes] | Persons newly tested positive | Deaths: Tuberculosis | Nombre de dossiers de patients "
+         "perdus de vue retrouvés dans le mois |",
+         "**Consultations for illness (all causes) [pregnant women]** totalled **9,000** region-wide"},
+        {"fr",
+         "| DISTRICT | Nombre total de consultations pour maladie (toutes causes) [Femmes enceintes] | Nombre total de "
+         "consultations pour maladie (toutes causes) [Femmes allaitantes] | Nombre de personnes nouvellement testées "
+         "positives | Décès : Tuberculose | Nombre de dossiers de patients perdus de vue retrouvés dans le mois |",
+         "**Nombre total de consultations pour maladie (toutes causes) [Femmes enceintes]** a totalisé **9\u00A0000**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        halvern::i18n::set_lang(c.lang);
+        const region::DistrictTable table = region::district_table(list);
+        EXPECT_EQ(table.lines[0], c.header);
+        EXPECT_TRUE(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026").starts_with(c.lead))
+            << region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026");
+    }
+}
+
 TEST_F(RegionalTables, DistrictNamesEnterCellsSafely) {
     Json list = Json::array();
     list.push_back(district_entry("A|B", "default", 5, {{"District X|Y", 5}}));
@@ -406,20 +448,27 @@ TEST_F(RegionalTables, TheParagraph) {
 
 namespace {
 
-// A regional entry of these district values, its total their sum.
-Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts,
-                  const std::string& category = "default") {
+// An entry of these values by district or facility (`units`: "districts",
+// "facilities"), its total their sum.
+Json summed_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& values,
+                  const std::string& category, const std::string& units) {
     Json entry = {{"element", element}, {"category", category}, {"data_period", ""}};
     Json map = Json::object();
     double total = 0;
-    for (const auto& [d, v] : districts) {
-        map[d] = v;
+    for (const auto& [unit, v] : values) {
+        map[unit] = v;
         total += v;
     }
     entry["total"] = total;
-    entry["districts"] = map;
-    entry["districts_reporting"] = districts.size();
+    entry[units] = map;
+    entry[units + "_reporting"] = values.size();
     return entry;
+}
+
+// A regional entry of these district values, its total their sum.
+Json region_entry(const std::string& element, const std::vector<std::pair<std::string, double>>& districts,
+                  const std::string& category = "default") {
+    return summed_entry(element, districts, category, "districts");
 }
 
 Json region_doc(const std::string& period, const std::vector<Json>& entries, int months) {
@@ -504,10 +553,10 @@ TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
         {"en", "## 18. ESSENTIAL DRUGS & SUPPLIES",
          "The districts tracked **3** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
          "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale (1).",
-         "| DISTRICT | Tracer medicines out of stock | Ibuprofene 400 mg comprimé [Quantité consommée] |",
+         "| DISTRICT | Tracer medicines out of stock | Ibuprofen 400 mg tablet [quantity used] |",
          "| **REGION TOTAL** | **2** | **9,000** |"},
         {"fr", "## 18. MÉDICAMENTS ESSENTIELS & INTRANTS",
-         "Les districts ont suivi **3** médicaments traceurs nationaux en Q2/2026 (2/21 districts) ; **2** ont connu au "
+         "Les districts ont suivi **3** médicaments traceurs nationaux en T2/2026 (2/21 districts) ; **2** ont connu au "
          "moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), le moins à Ash "
          "Vale (1).",
          "| DISTRICT | Médicaments traceurs en rupture | ", "| **TOTAL RÉGION** | **2** | **9\u00A0000** |"},
@@ -534,4 +583,220 @@ TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
     ASSERT_NE(heading, lines.end());
     EXPECT_EQ(*(heading + 1), "The districts tracked **1** national tracer medicines in Q2/2026 (2/21 districts); **1** "
                               "experienced at least one stockout. Every district had **1** of them out of stock.");
+}
+
+TEST_F(RegionalTables, TheConsultationsLeadAddsEveryBandAndABandAloneIsNamed) {
+    // The all-cause consultation line of the malaria form: its three bands,
+    // the pregnant women's under their PALU_ prefix, are one figure.
+    const std::string cons = "VURU_2.0.Nombre total de consultations pour maladie (toutes causes)";
+    Json list = Json::array();
+    list.push_back(district_entry(cons, ">=5ans (sans femmes enceintes)", 300, {{"District A", 200}, {"District B", 100}}));
+    list.push_back(district_entry(cons, "<5ans", 250, {{"District A", 150}, {"District B", 100}}));
+    list.push_back(district_entry(cons, "PALU_Femmes enceintes", 50, {{"District A", 40}, {"District B", 10}}));
+    const region::DistrictTable table =
+        region::district_table(list, 8, region::section_lead("14. PRINCIPAL CAUSES OF CONSULTATIONS"));
+    ASSERT_EQ(table.cols.size(), 1u);
+    EXPECT_EQ(table.by_el(table.cols[0]), 600);
+    EXPECT_EQ(table.lines[2], "| A | 390 |");
+    EXPECT_TRUE(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026")
+                    .starts_with("**Consultations for illness (all causes) (all ages)** totalled **600** "))
+        << region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026");
+    // A band that leads alone says which band it is, in the paragraph as in
+    // the table's head.
+    Json alone = Json::array();
+    alone.push_back(district_entry(cons, "Référées", 30, {{"District A", 30}}));
+    alone.push_back(district_entry(cons, "<5ans", 20, {{"District A", 20}}));
+    const region::DistrictTable one = region::district_table(alone);
+    EXPECT_TRUE(region::narrative(alone, one.by_el, one.cols, nullptr, "Q1/2026")
+                    .starts_with("**Consultations for illness (all causes) [Référées]** totalled **30** "))
+        << region::narrative(alone, one.by_el, one.cols, nullptr, "Q1/2026");
+    EXPECT_EQ(region::lead_name({cons, "<5ans"}, 80), "Consultations for illness (all causes) [under 5]");
+    EXPECT_EQ(region::lead_name({cons, std::string(region::ALL_AGES)}, 80),
+              "Consultations for illness (all causes) (all ages)");
+}
+
+namespace {
+
+// A district document of the period: each entry's facility values, its
+// total their sum.
+Json district_doc(const std::string& orgunit,
+                  const std::vector<std::tuple<std::string, std::string, std::vector<std::pair<std::string, double>>>>&
+                      entries) {
+    Json doc = {{"period", "2026Q2"}, {"orgunit", orgunit}, {"level", "district"}, {"months_included", 3}};
+    doc["indicators"] = Json::array();
+    for (const auto& [element, category, facilities] : entries)
+        doc["indicators"].push_back(summed_entry(element, facilities, category, "facilities"));
+    return doc;
+}
+
+// The rows of the league table under a section heading: its header, then
+// the lines up to the bold total.
+std::vector<std::string> section_table(const std::vector<std::string>& lines, const std::string& heading) {
+    auto at = std::find(lines.begin(), lines.end(), heading);
+    if (at == lines.end()) return {};
+    at = std::find_if(at, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT |"); });
+    std::vector<std::string> out;
+    for (; at != lines.end() && at->starts_with("|"); ++at) out.push_back(*at);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RegionalReport, ADistrictsRowIsItsOwnReportsFigure) {
+    // Dunor's facilities fill the older combined line or the 2026 split
+    // lines: its report counts each facility once, with the larger reading
+    // (Abusa 120 on the combined line, Borlo 30 + 50 on the split ones:
+    // 200), while the regional document holds the lines' district sums.
+    const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string simple = "RMA2026_2.2_1.Nombre de cas suspects de paludisme simple (paludisme simple clinique)";
+    const std::string severe = "RMA2026_2.2_2.Nombre de cas hospitalisés pour suspicion de paludisme grave";
+    const std::string conf = "RMA2024_2.2_3.Nombre de cas de paludisme simple avec test positif";
+    const std::string cons = "VURU_2.0.Nombre total de consultations pour maladie (toutes causes)";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{susp, "default", {{"Abusa", 120}, {"Borlo", 10}}},
+                                 {simple, "default", {{"Borlo", 30}}},
+                                 {severe, "default", {{"Borlo", 50}}},
+                                 {conf, "default", {{"Abusa", 60}, {"Borlo", 40}}},
+                                 {cons, ">=5ans (sans femmes enceintes)", {{"Abusa", 300}}},
+                                 {cons, "<5ans", {{"Abusa", 200}, {"Borlo", 100}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{susp, "default", {{"Kelba", 70}}}, {cons, "<5ans", {{"Kelba", 40}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(susp, {{dunor, 130}, {ash, 70}}), region_entry(simple, {{dunor, 30}}),
+                        region_entry(severe, {{dunor, 50}}), region_entry(conf, {{dunor, 100}}),
+                        region_entry(cons, {{dunor, 300}}, ">=5ans (sans femmes enceintes)"),
+                        region_entry(cons, {{dunor, 300}, {ash, 40}}, "<5ans")},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const std::vector<std::string> malaria = section_table(lines, "## 8. MALARIA");
+    ASSERT_GE(malaria.size(), 5u);
+    EXPECT_TRUE(malaria[0].starts_with("| DISTRICT | Suspected malaria cases | Confirmed malaria cases |")) << malaria[0];
+    EXPECT_TRUE(malaria[2].starts_with("| Ash Vale | 70 | \u2014 |")) << malaria[2];
+    EXPECT_TRUE(malaria[3].starts_with("| Dunor | 200 | 100 |")) << malaria[3];
+    EXPECT_TRUE(malaria[4].starts_with("| **REGION TOTAL** | **270** | **100** |")) << malaria[4];
+    const auto heading = std::find(lines.begin(), lines.end(), "## 8. MALARIA");
+    EXPECT_TRUE((heading + 1)->starts_with("**Suspected malaria cases** totalled **270** region-wide")) << *(heading + 1);
+    // The consultations: every band of the line, as the district report
+    // counts them.
+    const std::vector<std::string> consultations = section_table(lines, "## 14. PRINCIPAL CAUSES OF CONSULTATIONS");
+    ASSERT_EQ(consultations.size(), 5u);
+    EXPECT_EQ(consultations[0], "| DISTRICT | All-cause consultations |");
+    EXPECT_EQ(consultations[2], "| Ash Vale | 40 |");
+    EXPECT_EQ(consultations[3], "| Dunor | 600 |");
+    EXPECT_EQ(consultations[4], "| **REGION TOTAL** | **640** |");
+}
+
+TEST_F(RegionalReport, ARecordedZeroIsTheLatestValueAndTheTableSaysItsMonth) {
+    // Staff and the HIV active file at each month's end, and the quarter's
+    // documents summed as the merge writes them. Dunor's active file is 0 in
+    // June (recorded); Ash Vale records no June staff, so its May figure
+    // stands, as of May; Pellham's staff is in no month's document.
+    const std::string staff = "RMA2026_9.1_1.Médecins";
+    const std::string file = "CNLS_5.2.2_1.Nombre de PVVIH sous ARV ayant reçu le traitement du mois (file active)";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", pellham = "District Pellham";
+    const std::string codes[] = {"202604", "202605", "202606"};
+    const std::vector<std::vector<Json>> months = {
+        {region_entry(staff, {{dunor, 4}, {ash, 6}}), region_entry(file, {{dunor, 160}, {ash, 90}})},
+        {region_entry(staff, {{dunor, 4}, {ash, 5}}), region_entry(file, {{dunor, 165}, {ash, 95}})},
+        {region_entry(staff, {{dunor, 0}}), region_entry(file, {{dunor, 0}, {ash, 99}})}};
+    for (std::size_t m = 0; m < 3; ++m) put_doc(codes[m], "REGION", region_doc(codes[m], months[m], 1));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(staff, {{dunor, 8}, {ash, 11}, {pellham, 3}}),
+                        region_entry(file, {{dunor, 325}, {ash, 284}}),
+                        region_entry("CNLS_5.1_1.Nombre de personnes testees dans le mois", {{dunor, 500}, {ash, 400}})},
+                       3));
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        const bool fr = std::string(lang) == "fr";
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("| Médecins |"); });
+        ASSERT_NE(row, lines.end());
+        // Dunor's 0 and Ash Vale's 5: no summed 3 of Pellham's.
+        EXPECT_EQ(*row, "| Médecins | 5 | 2 |");
+        EXPECT_EQ(*(row + 1), fr ? "_Effectifs, stocks, besoins, soldes et file active : situation de Juin 2026 ; un "
+                                   "district qui n'en a rien enregistré montre son dernier mois : Ash Vale (Mai 2026)._"
+                                 : "_Staff, stocks, needs, balances and the active file: as of Jun 2026; a district "
+                                   "that recorded none then shows its latest month: Ash Vale (May 2026)._");
+        const std::vector<std::string> hiv = section_table(lines, fr ? "## 9. VIH/SIDA" : "## 9. HIV/AIDS");
+        ASSERT_EQ(hiv.size(), 5u);
+        EXPECT_TRUE(hiv[2].starts_with("| Ash Vale | 400 | 99 |")) << hiv[2];
+        EXPECT_TRUE(hiv[3].starts_with("| Dunor | 500 | 0 |")) << hiv[3];
+    }
+}
+
+TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonths) {
+    // Each month's balance carried over; the quarter's document sums them.
+    // Dunor's loans are no revenue; an entry of 10^12 FCFA or more is a
+    // keying error, so Ash Vale records no revenue and, as its own report,
+    // no expenditure either.
+    const std::string balance = "RMA2026_8.4.1_3.Solde mois précédent";
+    const std::string fees = "RMA2026_8.4.1_1.Recettes des consultations";
+    const std::string loans = "RMA2026_8.4.1_9.Emprunts";
+    const std::string salaries = "RMA2026_8.4.2_1.Dépenses de personnel";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string codes[] = {"202604", "202605", "202606"};
+    const double balances[] = {800, 900, 700};
+    for (std::size_t m = 0; m < 3; ++m)
+        put_doc(codes[m], "REGION", region_doc(codes[m], {region_entry(balance, {{dunor, balances[m]}, {ash, 50}})}, 1));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(balance, {{dunor, 2400}, {ash, 150}}),
+                        region_entry(fees, {{dunor, 10000}, {ash, 2e12}}), region_entry(loans, {{dunor, 5000}}),
+                        region_entry(salaries, {{dunor, 3000}, {ash, 1000}})},
+                       3));
+    struct Case {
+        std::string lang, heading, paragraph;
+    };
+    const Case cases[] = {
+        {"en", "## 20. HEALTH FINANCING (RMA 8.4, FCFA)",
+         "Health facilities of the region recorded total revenue of **10,000 FCFA** for Q2/2026, led by **Dunor** "
+         "(10,000 FCFA). In addition, 5,000 FCFA was received as loans. Recorded expenditure totalled **3,000 FCFA**."},
+        {"fr", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)",
+         t::nb("Les formations sanitaires de la région ont enregistré des recettes totales de **10_000 FCFA** pour "
+               "T2/2026, en tête **Dunor** (10_000 FCFA). En outre, 5_000 FCFA ont été reçus sous forme d'emprunts. "
+               "Les dépenses enregistrées ont totalisé **3_000 FCFA**.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+        // The balance column holds June's balances, not their sums (2,400).
+        const std::vector<std::string> table = section_table(lines, c.heading);
+        ASSERT_EQ(table.size(), 5u);
+        // The consultation fees' regional total is implausible: no column.
+        EXPECT_EQ(table[0], c.lang == "fr" ? "| DISTRICT | Emprunts | Dépenses de personnel | Solde mois précédent |"
+                                           : "| DISTRICT | Loans received | Dépenses de personnel | Previous-month balance |");
+        EXPECT_TRUE(table[2].starts_with("| Ash Vale |") && table[2].ends_with(" | 50 |")) << table[2];
+        EXPECT_TRUE(table[3].starts_with("| Dunor |") && table[3].ends_with(" | 700 |")) << table[3];
+    }
+}
+
+TEST_F(RegionalReport, TheActAndOrsZincStockOutLinesCountAmongTheTracerMedicines) {
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry("RMA2026_7.5_1.ACT_Nombre de jours de rupture", {{dunor, 25}, {ash, 4}}),
+                        region_entry("RMA2026_7.5_3.SRO-Zinc_Nombre de jours de rupture", {{dunor, 7}, {ash, 0}})},
+                       3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced "
+               "at least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in "
+               "Ash Vale (1)."},
+        {"fr", "Les districts ont suivi **2** médicaments traceurs nationaux en T2/2026 (2/21 districts) ; **2** ont "
+               "connu au moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), "
+               "le moins à Ash Vale (1)."},
+    };
+    for (const auto& [lang, paragraph] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), paragraph);
+    }
 }

@@ -103,7 +103,8 @@ TEST_F(HalvernCampaignsSection, DatasetBranchGoldenInBothLanguages) {
 }
 
 TEST_F(HalvernCampaignsSection, DatasetBranchAlsoForAMonthAndWithoutRoutineData) {
-    write("202602/CAMP_202602_Dunor.csv", std::string(CAMP_HEADER) + camp_row("menages", "ou1", 35));
+    write("202602/CAMP_202602_Dunor.csv",
+          std::string(CAMP_HEADER) + camp_row("menages", "ou1", 35) + camp_row("milda", "ou1", 60));
     months("2026Q1", {{CAMP_MR1, {10, 100, 10}}});
     const auto lines = run({CAMP_MR1}, "202602", "February 2026");
     ASSERT_EQ(lines.size(), 14u);

@@ -323,9 +323,22 @@ TEST_F(HalvernHivNcd, FrenchCalloutsAndNumbers) {
 
 // ---- section 9: the active file
 
-TEST_F(HalvernHivNcd, ActiveFileTakesTheLatestNonZeroMonth) {
+TEST_F(HalvernHivNcd, ActiveFileTakesTheLatestMonthThatRecordsIt) {
+    // March records no one on file: that 0 is the district's figure, as the
+    // regional report takes it. A March without the line falls back to
+    // February.
     months();
     i18n::set_lang("en");
+    {
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto recorded = report::hiv_section(document("District Dunor", {one(TESTED, 100)}), Json::object(), 3,
+                                                  figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        ASSERT_EQ(recorded.size(), 4u);
+        EXPECT_EQ(recorded[2],
+                  "The district's active file stands at **0** people living with HIV on ARV treatment as of Mar 2026.");
+    }
+    put_doc("202603", "District_Dunor", document("District Dunor", {one(DIAB_CONS, 80)}));
     report::Figures figs("District_Dunor", "2026Q1");
     report::Trend trend("District_Dunor", "2026Q1");
     const auto lines = report::hiv_section(document("District Dunor", {one(TESTED, 100)}), Json::object(), 3, figs,

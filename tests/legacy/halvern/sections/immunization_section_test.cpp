@@ -341,6 +341,38 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
                              "l'acc\u00E8s et l'utilisation."));
 }
 
+TEST_F(HalvernImmunization, CoverageCountsTheDosesOfTheTargetsAgeBand) {
+    // The infants' target against the routine doses given at 0-11 months:
+    // not those given at 12-23 months nor the nomadic population's, in the
+    // district's coverage, the health areas' and their dropout alike.
+    Json dpop = bands(24000, 24000, 24000);
+    dpop["_health_areas"] = Json::object();
+    dpop["_health_areas"]["AS North"] = {{INFANTS, 12000}};
+    dpop["_health_areas"]["AS South"] = {{INFANTS, 12000}};
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    prof["facilities"]["F North"] = {{"health_area", "North"}};
+    prof["facilities"]["F South"] = {{"health_area", "South"}};
+    const std::string infant = "Strat\u00E9gie fixe, 0-11 mois";
+    const auto lines = build(document("District Dunor",
+                                      {
+                                          row(PENTA1, {{"F North", 1000}, {"F South", 1100}}, infant),
+                                          row(PENTA1, {{"F North", 100}}, "Strat\u00E9gie fixe, 12-23 mois"),
+                                          row(PENTA3, {{"F North", 900}, {"F South", 1160}}, infant),
+                                          row(PENTA3, {{"F North", 300}}, "Strat\u00E9gie avanc\u00E9e, 12-23 mois"),
+                                          row(PENTA3, {{"F North", 50}}, "Populations nomades, 0-11 mois"),
+                                      },
+                                      "202603"),
+                             dpop, 1, "202603", prof, "March 2026");
+    EXPECT_EQ(lines[0], "The vaccination coverage of the district for **Penta 3 is 103%**, meeting the 90% target.")
+        << "2,060 of 2,000, not 2,410";
+    EXPECT_TRUE(has_line(lines, "| North | {{G}}90% | {{G}}10% | {{G}}A \u2014 Good access and usage |"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "| South | {{G}}116% | {{Y}}-5% | {{G}}A \u2014 Good access and usage |"));
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: more Penta 3 doses than children of the target in the health "
+                                "areas South (116%). Check the recording with the facilities before publication._"));
+}
+
 TEST_F(HalvernImmunization, HealthAreaNamesLoseEveryAsAndTheLaterOfTwoEqualNamesCounts) {
     Json dpop = bands(12000, 12000, 12000);
     dpop["_health_areas"] = {{"AS Nord", {{INFANTS, 12000}}}, {"CAS Sud", {{INFANTS, 12000}}}, {"Nord", {{INFANTS, 6000}}}};
@@ -437,6 +469,52 @@ TEST_F(HalvernImmunization, YearsAreDrawnOnlyWhenEveryTracerHasTheSameYears) {
     EXPECT_EQ(last_n, 1);
 }
 
+TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
+    // March's Penta 3 over 2022-2026 (percent of a month of the infants):
+    // each case its words; `infants` the yearly target, 12,000 when 0.
+    struct Case {
+        std::vector<double> coverage;
+        double last_infants;
+        std::string lang, sentence;
+    };
+    const Case cases[] = {
+        {{118, 120, 125, 110, 89}, 0, "en",
+         "tracer coverage shows **no steady trend** (Penta 3: 118% \u2192 89%; lowest 89%, highest 125%), underlining "
+         "the need for sustained routine immunization efforts."},
+        {{118, 120, 125, 110, 89}, 0, "fr",
+         nb("la couverture des traceurs ne montre **aucune tendance régulière** (Penta 3 : 118_% \u2192 89_% ; au "
+            "plus bas 89_%, au plus haut 125_%), soulignant")},
+        {{118, 110, 100, 95, 89}, 0, "en", "tracer coverage shows **a consistent decline** (Penta 3: 118% \u2192 89%)"},
+        {{78, 90, 74, 98, 86}, 0, "en", "tracer coverage shows **no steady trend** (Penta 3: 78% \u2192 86%; lowest "
+                                        "74%, highest 98%)"},
+        {{70, 75, 80, 85, 90}, 0, "en", "tracer coverage shows **an improvement** (Penta 3: 70% \u2192 90%)"},
+        {{80, 82, 79, 81, 80}, 0, "en", "tracer coverage shows **a plateau** (Penta 3: 80% \u2192 80%)"},
+        // The last year's target jumps: the sentence says so.
+        {{118, 120, 125, 126, 89}, 20000, "en",
+         "immunization efforts. The denominator jumps between 03 2025 and 03 2026: the reference population goes "
+         "from 12,000 to 20,000 (+67%), which by itself lowers the coverage."},
+        {{118, 120, 125, 126, 89}, 20000, "fr",
+         nb("vaccination de routine. Le dénominateur fait un saut entre 03 2025 et 03 2026 : la population de "
+            "référence passe de 12_000 à 20_000 (+67_%), ce qui à lui seul fait baisser la couverture.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            const double infants = y == 2026 && c.last_infants > 0 ? c.last_infants : 12000;
+            const double doses = c.coverage[static_cast<std::size_t>(y - 2022)] * infants / 1200;
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, {{ALPHA, doses}})}));
+            denominators(y, bands(12000, infants, 12000));
+        }
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}})}, "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(), "March 2026");
+        EXPECT_TRUE(any_contains(lines, c.sentence)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
     auto lines = month({row(BCG, {{"F1", 3}, {"F2", 3}, {"F3", 20}}), row(MR1, {{"F3", 20}}),
                         row(PENTA1, {{"F1", 2}, {"F2", 1}, {"F3", 10}, {"F4", 26}}),
@@ -466,7 +544,7 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
                                 "above the <10% target, highlighting challenges in retaining children through the full "
                                 "immunization schedule. The dropout is most severe at **A very long facility name of "
                                 "forty chars** (100%)."));
-    EXPECT_TRUE(has_line(lines, "| A very long facility name of for | \u2014 | {{R}}100% | \u2014 |"));
+    EXPECT_TRUE(has_line(lines, "| A very long facility name of forty chars | \u2014 | {{R}}100% | \u2014 |"));
 }
 
 TEST_F(HalvernImmunization, TheDropoutSentenceSpeaksOfTheRatesItFollows) {

@@ -52,6 +52,9 @@ const std::string INJ_ARTESUNATE =
 const std::string POS_PF = "VURU_2026_4.14.TDR positifs (Plasmodium falciparum seulement)";
 const std::string POS_MIXED = "VURU_2026_4.15.TDR positifs (Plasmodium falciparum et autres espèces)";
 const std::string RDT_DONE = "VURU_2026_4.17.Nombre total de TDR réalisés";
+const std::string RDT_LAB = "VURU_4.18.Nombre total de TDR réalisés (registre du laboratoire)";
+const std::string ALL_DEATHS_OLD = "RMA2024_2.1_7.Nombre total de décès enregistrés au cours du mois";
+const std::string ALL_DEATHS_NEW = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
 const std::string MAL_CONS = "RMA2026_5.1_1.Cons_Paludisme";
 const std::string ALL_CONS = "RMA2026_2.1_1.Nombre total de consultations";
 const std::string MAL_DEATHS = "VURU_5.2.Nombre de décès dû au paludisme";
@@ -482,20 +485,23 @@ TEST_F(HalvernMalariaSection, FacilityTable) {
                          "|---|---|---|---|---|",
                          // A facility without a tested, RDT or confirmed value
                          // has no share of it, not 0 %.
-                         "| Centre de Sante Integre de la Gr | 1,000 | — | — | — |",
+                         "| Centre de Sante Integre de la Grande Riviere \u2223 Nord | 1,000 | — | — | — |",
                          "| CSI Alpha | 50 | {{G}}946% | 25% | {{G}}10% |",
                          "| CSI Beta | 50 | {{Y}}80% | — | — |",
                          "| CMA Delta | 20 | {{G}}100% | — | — |",
                          "",
+                         "_Figure to validate: more suspected cases tested than received at CSI Alpha (946%). Check "
+                         "the recording with the facilities before publication._",
+                         "",
                      }));
 }
 
-TEST_F(HalvernMalariaSection, FacilityNamesAreCutThenMadeSafe) {
+TEST_F(HalvernMalariaSection, FacilityNamesAreWholeAndMadeSafe) {
     const auto lines =
         run({row(SUSP_OLD, {{"CSI A|B", 30}, {"CSI 012345678901234567890123456|89", 25}})}, Json::object(), 1,
             "202601");
     EXPECT_EQ(holding(lines, "| CSI A\u2223B | 30 | "), 1u);
-    EXPECT_EQ(holding(lines, "| CSI 012345678901234567890123456\u2223 | 25 | "), 1u);
+    EXPECT_EQ(holding(lines, "| CSI 012345678901234567890123456\u222389 | 25 | "), 1u);
 }
 
 TEST_F(HalvernMalariaSection, FacilityTestedShareOf94Point6ShowsAsYellow95) {
@@ -589,8 +595,9 @@ TEST_F(HalvernMalariaSection, BothFormsConfirmedCasesInOneQuarter) {
     EXPECT_NE(lines[0].find("**4%** of confirmed cases were severe."), std::string::npos) << lines[0];
     EXPECT_EQ(starting(lines, "| Simple cases treated with ACT |"), "| Simple cases treated with ACT | {{R}}65.9% | ≥95% |")
         << "145 of 220";
-    // Alpha's severe share is 10 of its 110 confirmed cases.
-    EXPECT_EQ(starting(lines, "| CSI Alpha |"), "| CSI Alpha | 300 | {{G}}97% | — | {{G}}9% |");
+    // Alpha's severe share is 10 of its 110 confirmed cases; without RDT
+    // lines its positivity is those 110 over its 290 cases tested.
+    EXPECT_EQ(starting(lines, "| CSI Alpha |"), "| CSI Alpha | 300 | {{G}}97% | 38% | {{G}}9% |");
 }
 
 TEST_F(HalvernMalariaSection, DeathsOnTheMonthlyFormsCountOnce) {
@@ -609,4 +616,65 @@ TEST_F(HalvernMalariaSection, DeathsOnTheMonthlyFormsCountOnce) {
     EXPECT_NE(lines[0].find("**3** malaria deaths were recorded"), std::string::npos) << lines[0];
     // No other cause of death: malaria is all of them.
     EXPECT_EQ(starting(lines, "| Proportional mortality"), "| Proportional mortality (of all deaths) | 100.0% |  |");
+}
+
+TEST_F(HalvernMalariaSection, PositivityTakesItsTestsFromTheLinesOfItsPositives) {
+    // The 2026 form's positive RDTs over its own RDTs done: the laboratory
+    // register's count of RDTs is not among them (603 of 1,065, not of
+    // 1,426).
+    const auto rdt = run(
+        {
+            row(SUSP_SIMPLE, {{ALPHA, 700}, {BETA, 500}}),
+            row(RDT_DONE, {{ALPHA, 600}, {BETA, 465}}),
+            row(RDT_LAB, {{ALPHA, 200}, {BETA, 161}}),
+            row(POS_PF, {{ALPHA, 330}, {BETA, 255}}),
+            row(POS_MIXED, {{ALPHA, 18}}),
+        },
+        Json::object());
+    EXPECT_NE(rdt[0].find("giving a test positivity rate of **56.6%**."), std::string::npos) << rdt[0];
+    EXPECT_EQ(starting(rdt, "| Test positivity rate |"), "| Test positivity rate | 56.6% |  |");
+    EXPECT_EQ(starting(rdt, "| CSI Alpha |"), "| CSI Alpha | 700 | — | 58% | — |");
+    EXPECT_EQ(starting(rdt, "| CSI Beta |"), "| CSI Beta | 500 | — | 55% | — |");
+    EXPECT_EQ(holding(rdt, "**CSI Alpha** shows the highest test positivity (58%);"), 1u);
+
+    // A period of the older form, which has no RDT line: the confirmed cases
+    // over the cases tested, in the sentence, the table and every facility
+    // row that has both (12,604 of 22,609 region-wide in a year).
+    const auto older = run(
+        {
+            row(SUSP_OLD, {{ALPHA, 15000}, {BETA, 10000}, {GAMMA, 308}}),
+            row(TESTED_OLD, {{ALPHA, 13000}, {BETA, 9309}, {GAMMA, 300}}),
+            row(SIMPLE_OLD, {{ALPHA, 7000}, {BETA, 4634}}),
+            row(SEVCONF_OLD, {{ALPHA, 600}, {BETA, 370}}),
+        },
+        Json::object(), 12, "2025");
+    EXPECT_NE(older[0].find("**22,609** (89.3%) were tested and **12,604** confirmed, giving a test positivity "
+                            "rate of **55.7%**."),
+              std::string::npos)
+        << older[0];
+    EXPECT_EQ(starting(older, "| Test positivity rate |"), "| Test positivity rate | 55.7% |  |");
+    EXPECT_EQ(starting(older, "| CSI Alpha |"), "| CSI Alpha | 15,000 | {{Y}}87% | 58% | {{G}}8% |");
+    EXPECT_EQ(starting(older, "| CSI Beta |"), "| CSI Beta | 10,000 | {{Y}}93% | 54% | {{G}}7% |");
+    // Tested without a confirmed-case value: no positivity, not 0 %.
+    EXPECT_EQ(starting(older, "| CS Gamma |"), "| CS Gamma | 308 | {{G}}97% | — | — |");
+}
+
+TEST_F(HalvernMalariaSection, ProportionalMortalityIsOverEveryDeathRecorded) {
+    // 2 malaria deaths among the 54 deaths the facilities recorded (the
+    // all-cause lines of both forms, a facility that fills both counting
+    // once), not among the 6 deaths given a cause.
+    const std::vector<Json> rows = {
+        row(SUSP_OLD, {{ALPHA, 10}}),
+        row(MAL_DEATHS, {{ALPHA, 2}}),
+        row(HTA_DEATHS, {{ALPHA, 4}}),
+        row(ALL_DEATHS_OLD, {{ALPHA, 30}, {BETA, 24}}),
+        row(ALL_DEATHS_NEW, {{ALPHA, 12}}),
+    };
+    EXPECT_EQ(starting(run(rows, Json::object()), "| Proportional mortality"),
+              "| Proportional mortality (of all deaths) | 3.7% |  |");
+    // Fewer deaths recorded than given a cause: the causes' deaths.
+    const std::vector<Json> few = {row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 2}}),
+                                   row(HTA_DEATHS, {{ALPHA, 4}}), row(ALL_DEATHS_NEW, {{ALPHA, 3}})};
+    EXPECT_EQ(starting(run(few, Json::object()), "| Proportional mortality"),
+              "| Proportional mortality (of all deaths) | 33.3% |  |");
 }

@@ -335,13 +335,15 @@ namespace {
 // ANC4 coverages (percent of 2,500) from 2022 onwards, 2026 the last.
 class HalvernAntenatalYears : public MaternalTree {
 protected:
-    report::Lines run(const std::vector<double>& coverage) {
+    // `targets`: the expected pregnancies of each year, 10,000 when not given.
+    report::Lines run(const std::vector<double>& coverage, const std::vector<double>& targets = {}) {
         const int first = 2027 - static_cast<int>(coverage.size());
         for (std::size_t i = 0; i < coverage.size(); ++i) {
             const std::string period = std::to_string(first + static_cast<int>(i)) + "Q1";
+            const double target = i < targets.size() ? targets[i] : 10000;
             put_doc(period, "District_Dunor",
-                    document("District Dunor", {row(ANC4, {{ALPHA, coverage[i] * 25}})}, period));
-            denominators(first + static_cast<int>(i), bands({{EXPECTED, 10000}}));
+                    document("District Dunor", {row(ANC4, {{ALPHA, coverage[i] * target / 400}})}, period));
+            denominators(first + static_cast<int>(i), bands({{EXPECTED, target}}));
         }
         Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, coverage.back() * 25}})},
                             "2026Q1");
@@ -369,9 +371,11 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
         {{40, 35, 30},
          " The coverage of ANC4 has been steadily dropping in the district since Q1 2024 (40.0% → 30.0%).",
          true},
-        {{40, 30, 35}, "four visits.", true},
+        {{40, 30, 35}, " Coverage has fallen against Q1 2024 (40.0% → 35.0%).", true},
         {{30, 35, 40}, " Coverage has improved against Q1 2024 (30.0% → 40.0%).", true},
         {{30, 40, 30}, "four visits.", true},
+        // A rise, then a fall below the first year: no steady drop.
+        {{30, 40, 25}, " Coverage has fallen against Q1 2024 (30.0% → 25.0%), after a high of 40.0% in Q1 2025.", true},
     };
     for (const Case& c : cases) {
         const auto lines = run(c.coverage);
@@ -388,6 +392,34 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
         }
         EXPECT_EQ(figures, c.chart ? 2 : 1);
     }
+}
+
+TEST_F(HalvernAntenatalYears, ARiseThenAFallIsNoSteadyDropAndAJumpingTargetIsNamed) {
+    // 66.9% of 4,115, 71.5% of 4,236, 79.5% of 4,356, then 53.0% of 7,038
+    // expected pregnancies: the fall is the target's jump.
+    struct Case {
+        std::string lang, ending;
+    };
+    const Case cases[] = {
+        {"en", " Coverage has fallen against Q1 2023 (66.9% → 53.0%), after a high of 79.5% in Q1 2025. The "
+               "denominator jumps between Q1 2025 and Q1 2026: the reference population goes from 4,356 to 7,038 "
+               "(+62%), which by itself lowers the coverage."},
+        {"fr", nb(" La couverture a baissé par rapport à T1 2023 (66,9_% → 53,0_%), après un pic à 79,5_% en T1 2025. "
+                  "Le dénominateur fait un saut entre T1 2025 et T1 2026 : la population de référence passe de 4_356 "
+                  "à 7_038 (+62_%), ce qui à lui seul fait baisser la couverture.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run({66.9, 71.5, 79.5, 53.0}, {4115, 4236, 4356, 7038});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
+        EXPECT_EQ(lines[2].find(c.lang == "fr" ? "régulièrement" : "steadily"), std::string::npos);
+    }
+    i18n::set_lang("en");
+    // Targets that grow by less than a tenth a year are not named.
+    const auto lines = run({40, 35, 30, 25}, {10000, 10800, 11600, 12500});
+    EXPECT_EQ(lines[2].find("denominator"), std::string::npos) << lines[2];
 }
 
 // ---- section 4: assisted deliveries
@@ -487,13 +519,44 @@ TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
         }
 }
 
+TEST_F(HalvernDeliveries, StillbirthsAndEarlyNeonatalDeathsGiveThePerinatalRate) {
+    // 22 stillbirths and 11 early neonatal deaths over 522 live births and
+    // the 22 stillbirths: 60.7 per 1,000 births (11 of 522 alone would be
+    // 21.1); without live births the deliveries are the births.
+    struct Case {
+        std::vector<Json> rows;
+        const char* en;
+        const char* fr;
+    };
+    const Json deliv = row(DELIV, {{ALPHA, 300}, {BETA, 233}});
+    const Case cases[] = {
+        {{deliv, row(LIVEB, {{ALPHA, 300}, {BETA, 222}}), row(STILLB, {{ALPHA, 15}, {BETA, 7}}),
+          row(NEOD, {{ALPHA, 11}})},
+         " The district recorded 22 stillbirths and 11 early neonatal deaths (first 24h), i.e. a perinatal mortality "
+         "of **60.7 per 1,000 births** (live births and stillbirths).",
+         " Le district a enregistré 22 mort-nés et 11 décès néonatals précoces (24 premières heures), soit une "
+         "mortalité périnatale de **60,7 pour 1 000 naissances** (naissances vivantes et mort-nés)."},
+        {{deliv, row(STILLB, {{ALPHA, 22}}), row(NEOD, {{ALPHA, 11}})},
+         " The district recorded 22 stillbirths and 11 early neonatal deaths (first 24h), i.e. a perinatal mortality "
+         "of **61.9 per 1,000 births** (live births and stillbirths).",
+         " Le district a enregistré 22 mort-nés et 11 décès néonatals précoces (24 premières heures), soit une "
+         "mortalité périnatale de **61,9 pour 1 000 naissances** (naissances vivantes et mort-nés)."},
+    };
+    for (const Case& c : cases)
+        for (const std::string lang : {"en", "fr"}) {
+            i18n::set_lang(lang);
+            const auto lines = run(c.rows);
+            EXPECT_TRUE(lines[0].ends_with(lang == "en" ? std::string(c.en) : nb(c.fr))) << lines[0];
+        }
+}
+
 TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
     auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
     EXPECT_TRUE(
         lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
-                           "i.e. **0.0 per 1,000 live births**."))
+                           "i.e. a perinatal mortality of **4.0 per 1,000 births** (live births and stillbirths)."))
         << lines[0];
     lines = run({deliv, liveb});
     EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];

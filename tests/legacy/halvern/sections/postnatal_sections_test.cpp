@@ -74,6 +74,7 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
     struct Case {
         std::vector<Json> rows;
         std::string paragraph;
+        std::string note = "";  // under the figure, for a share above 100 %
     };
     const std::string none =
         " Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for this "
@@ -90,7 +91,9 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         {{row(STAY48, {{ALPHA, 130}})},
          "**130%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
          "recommended." +
-             none},
+             none,
+         "_Figure to validate: shares above 100% of the facility deliveries: 48h stay after delivery (130%). Check "
+         "the recording with the facilities before publication._"},
         {{row(PNC, {{ALPHA, 80}})},
          "**80%** of women who delivered in facility received a post-natal consultation (day 6–10)." + none},
         {{row(PNC, {{ALPHA, 79.9}})},
@@ -106,11 +109,12 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         std::vector<Json> rows = {DELIV_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = mother(rows);
-        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 4u);
         EXPECT_EQ(lines[0], c.paragraph);
         EXPECT_EQ(lines[1],
                   "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)]"
                   "(figures/District_Dunor_202601/fig01.png)");
+        if (!c.note.empty()) EXPECT_EQ(lines[3], c.note);
         EXPECT_EQ(figures, 1);
     }
     i18n::set_lang("fr");
@@ -141,8 +145,13 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
         std::vector<Json> rows;
         std::string paragraph;
         int figures;
+        std::string note = "";  // for a share above 100 %
     };
     const std::string first = "For P, the district has a newborn post-natal care coverage (first 48h) of ";
+    const auto note = [](const std::string& shares) {
+        return "_Figure to validate: shares above 100% of the facility live births: " + shares +
+               ". Check the recording with the facilities before publication._";
+    };
     const Case cases[] = {
         {{row(NB48, {{ALPHA, 79.96}})}, first + "**80.0%**, less than the target.", 0},
         {{row(NB48, {{ALPHA, 80}})}, first + "**80.0%**.", 0},
@@ -158,15 +167,24 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
          1},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}}), row(LBW, {{ALPHA, 10}})},
          first + "**90.0%**. **120%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
-         1},
+         1,
+         note("Kangaroo care (LBW) (120.0%)")},
+        // More newborns seen than born: the share stands as computed, with
+        // the note; one just above 100 keeps a decimal more than would write
+        // it 100.
+        {{row(NB48, {{ALPHA, 107.5}}), row(NB610, {{ALPHA, 100.01}})},
+         first + "**107.5%**. Follow-up between day 6 and 10 reached **100.0%**.",
+         1,
+         note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)")},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
     };
     for (const Case& c : cases) {
         std::vector<Json> rows = {LIVEB_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = newborn(rows);
-        ASSERT_EQ(lines.size(), c.figures ? 2u : 1u) << c.paragraph;
+        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 2u)) << c.paragraph;
         EXPECT_EQ(lines[0], c.paragraph);
+        if (!c.note.empty()) EXPECT_EQ(lines.back(), c.note);
         EXPECT_EQ(figures, c.figures);
     }
     EXPECT_FALSE(fs::exists(figure_dir("202601") / "fig02.png"));

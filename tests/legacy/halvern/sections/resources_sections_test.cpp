@@ -358,3 +358,34 @@ TEST_F(HalvernResourceSections, StockOutDaysInTheElementsNameUnderTheDefaultCate
     EXPECT_EQ(holding(lines, "| Amoxicilline | 2/3 | 18.3 | {{R}}39% |"), 1u);
     EXPECT_EQ(holding(lines, "Nombre de jours"), 0u);
 }
+
+TEST_F(HalvernResourceSections, TheActAndOrsZincStockOutLinesAreTracerMedicines) {
+    // The monthly report names these drugs by short forms the underscore
+    // ends: each is a tracer medicine of its own, in both languages.
+    const std::vector<Json> rows{
+        drug("RMA2026_7.5_1.ACT_Nombre de jours de rupture", "default", {{ALPHA, 12}, {BETA, 3}, {GAMMA, 0}}),
+        drug("RMA2026_7.5_3.SRO-Zinc_Nombre de jours de rupture", "default", {{ALPHA, 6}, {BETA, 0}}),
+        drug("RMA2026_7.5_4.TDR_Nombre de jours de rupture", "default", {{ALPHA, 9}}),  // a test, no medicine
+    };
+    struct Case {
+        std::string lang, lead, act, ors;
+    };
+    const Case cases[] = {
+        {"en", "The district tracked **2** national tracer medicines in Q1 2026; **2** experienced at least one "
+               "stockout.",
+         "| ACT | 2/3 | 5.0 | {{R}}83% |", "| SRO-Zinc | 1/2 | 3.0 | {{Y}}90% |"},
+        {"fr", "Le district a suivi **2** médicaments traceurs nationaux en Q1 2026 ; **2** ont connu au moins une "
+               "rupture.",
+         nb("| ACT | 2/3 | 5,0 | {{R}}83_% |"), nb("| SRO-Zinc | 1/2 | 3,0 | {{Y}}90_% |")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = drugs(rows);
+        EXPECT_EQ(lines[0].rfind(c.lead, 0), 0u) << lines[0];
+        EXPECT_EQ(holding(lines, c.act), 1u) << text_of(lines);
+        EXPECT_EQ(holding(lines, c.ors), 1u) << text_of(lines);
+        EXPECT_EQ(holding(lines, "| TDR |"), 0u);
+    }
+    i18n::set_lang("en");
+}

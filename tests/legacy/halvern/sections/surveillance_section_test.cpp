@@ -18,6 +18,10 @@ using corvane::testing::nb;
 
 namespace {
 
+const std::string WEEKLY_FORM_NOTE_EN =
+    "_Cases and deaths as the weekly surveillance form (MAPE) notified them, week by week; the figures of the other "
+    "sections come from the monthly report and can differ._";
+
 const char* WEEKLY_HEADER = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
 
 // Weekly rows of one element: (week code, value).
@@ -283,8 +287,8 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
     }
     // All zero: the table has its header and no row, and nothing alerts.
     weekly_file("2026", {{"cRoug", {{"2026W2", 0}}}});
-    EXPECT_EQ(run(), (report::Lines{run()[0], "", "| Disease under surveillance | Cases | Deaths | CFR |",
-                                    "|---|---|---|---|"}));
+    EXPECT_EQ(run(), (report::Lines{run()[0], "", WEEKLY_FORM_NOTE_EN, "",
+                                    "| Disease under surveillance | Cases | Deaths | CFR |", "|---|---|---|---|"}));
     // French numbers and names.
     i18n::set_lang("fr");
     weekly_file("2026", {{"cPalu", weeks_2026(1, 2, 1200)}, {"dPalu", {{"2026W1", 3}}}});
@@ -330,6 +334,28 @@ TEST_F(HalvernSurveillance, CurveOfTheLeadingDiseasesWithCases) {
     run();
     EXPECT_EQ(figures, 0);
     EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(HalvernSurveillance, TheDiseaseTableSaysItCountsTheWeeklyForm) {
+    // The weekly form's deaths need not be the monthly report's: the table
+    // says whose they are, just above its header.
+    weekly_file("2026", {{"cPalu", weeks_2026(1, 2, 1200)}, {"dPalu", {{"2026W1", 3}}}});
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", WEEKLY_FORM_NOTE_EN},
+        {"fr", "_Cas et décès tels que le formulaire de surveillance hebdomadaire (MAPE) les a notifiés, semaine par "
+               "semaine ; les chiffres des autres sections viennent du rapport mensuel et peuvent différer._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const auto lines = run();
+        const auto separator = std::find(lines.begin(), lines.end(), "|---|---|---|---|");
+        ASSERT_NE(separator, lines.end());
+        ASSERT_GE(separator - lines.begin(), 3);
+        EXPECT_EQ(*(separator - 3), note);
+        EXPECT_EQ(*(separator - 2), "");
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernSurveillance, DiseaseTableKeepsTheFirstFourteen) {

@@ -199,7 +199,7 @@ TEST_F(HalvernTbCauses, FiguresOnePictureEach150DpiAsHighAsTheirKind) {
         {"notification trend", 2.6},
         {"consultation causes", charts::top_causes_height(10)},
         {"hospitalisation causes", charts::top_causes_height(2)},
-        {"death causes", charts::top_causes_height(5)},
+        {"death causes", charts::top_causes_height(4)},  // the hypertensive deaths of two blocks are one cause
     };
     expect_figures(built.sections, kinds);
 }
@@ -347,6 +347,34 @@ TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
     EXPECT_TRUE(lines[2].starts_with("[Cohort treatment outcomes come from the PNLT quarterly dataset"));
 }
 
+TEST_F(HalvernTbCauses, PartsLargerThanTheirWholeCarryTheNote) {
+    struct Case {
+        const char* name;
+        std::map<std::string, double> counts;
+        const char* note;  // "" for none
+    };
+    const Case cases[] = {
+        {"parts within their wholes", {}, ""},
+        {"ARV equal to positives", {{HIVARV, 6}}, ""},
+        {"more on ARV than positive", {{HIVPOS, 29}, {HIVARV, 36}, {CPT, 29}},
+         "_Figure to validate: more HIV-positive TB patients on ARV (36) than HIV-positive TB patients (29). Check the "
+         "recording with the facilities before publication._"},
+        {"more tested than treated, more on cotrimoxazole than positive", {{HIVTEST, 31}, {CPT, 7}},
+         "_Figure to validate: more TB patients tested for HIV (31) than TB patients on treatment (30); more "
+         "HIV-positive TB patients on cotrimoxazole (7) than HIV-positive TB patients (6). Check the recording with "
+         "the facilities before publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = tb(tb_quarter(c.counts));
+        EXPECT_EQ(holds(lines, "_Figure to validate: more"), *c.note != 0);
+        if (*c.note) EXPECT_TRUE(holds(lines, c.note));
+    }
+    i18n::set_lang("fr");
+    EXPECT_TRUE(holds(tb(tb_quarter({{HIVPOS, 29}, {HIVARV, 36}, {CPT, 29}})),
+                      "_Chiffre à valider : plus de patients TB VIH+ sous ARV (36) que de patients TB VIH+ (29)."));
+}
+
 TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
     // 2026 has merged three months: its 30 patients are 120 a year, so the
     // rate stays within 15% of 2022's 130 — not a steady decrease.
@@ -354,23 +382,31 @@ TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
     auto lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, "The TB notification rate has **remained stable** from 130.0 per 100,000 in 2022 to "
                              "120.0 in 2026."));
-    // At exactly 0.85 and 1.15 times the first year's rate: stable.
+    // At exactly 0.85 and 1.15 times the first year's rate: stable. A
+    // decrease is steady only when every year falls: 2023 and 2024 keep
+    // the first call's 125 and 120 until a case writes its own.
     struct Case {
         std::vector<double> treated;
+        const char* lang;
         const char* sentence;
     };
     const Case cases[] = {
-        {{40, 0, 0, 38, 8.5}, "**remained stable** from 40.0 per 100,000 in 2022 to 34.0 in 2026."},
-        {{40, 0, 0, 38, 8.4}, "**steadily decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
-        {{40, 0, 0, 38, 11.5}, "**remained stable** from 40.0 per 100,000 in 2022 to 46.0 in 2026."},
-        {{40, 0, 0, 38, 11.6}, "**increased** from 40.0 per 100,000 in 2022 to 46.4 in 2026."},
+        {{40, 0, 0, 38, 8.5}, "en", "**remained stable** from 40.0 per 100,000 in 2022 to 34.0 in 2026."},
+        {{40, 0, 0, 38, 8.4}, "en", "**decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
+        {{40, 0, 0, 38, 8.4}, "fr", "**a baissé** de 40,0 pour 100 000 en 2022 à 33,6 en 2026 — une baisse"},
+        {{40, 0, 0, 38, 11.5}, "en", "**remained stable** from 40.0 per 100,000 in 2022 to 46.0 in 2026."},
+        {{40, 0, 0, 38, 11.6}, "en", "**increased** from 40.0 per 100,000 in 2022 to 46.4 in 2026."},
+        {{40, 39, 38, 37, 8.4}, "en", "**steadily decreased** from 40.0 per 100,000 in 2022 to 33.6 in 2026 — a decline"},
+        {{40, 39, 38, 37, 8.4}, "fr", "**a baissé régulièrement** de 40,0 pour 100 000 en 2022 à 33,6 en 2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
         years(c.treated);
         lines = tb(tb_quarter());
-        EXPECT_TRUE(holds(lines, c.sentence));
+        EXPECT_TRUE(holds(lines, nb(c.sentence))) << text_of(lines);
     }
+    i18n::set_lang("en");
     // Years 2022, 2024 and 2026 usable: three points.
     years({150, 0, 140, 0, 35});
     report::Figures figs("District_Dunor", "2026Q1");
@@ -380,6 +416,30 @@ TEST_F(HalvernTbCauses, YearInProgressIsAnnualised) {
     EXPECT_TRUE(holds(lines, "from 150.0 per 100,000 in 2022 to 140.0 in 2026."));
     EXPECT_TRUE(holds(lines, "TB yearly case notification rate, 2022–2026"));
     EXPECT_EQ(figs.n, 2);
+}
+
+TEST_F(HalvernTbCauses, APopulationThatJumpsIsNamedBesideTheRate) {
+    // 40 patients a year against 100,000, then 2026's 10 of three months
+    // against 160,000: the rate falls to 25.0, its population's jump with it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "The TB notification rate has **decreased** from 40.0 per 100,000 in 2022 to 25.0 in 2026 — a decline "
+               "that may reflect improved control or under-diagnosis, warranting a review of active case finding. The "
+               "denominator jumps between 2025 and 2026: the reference population goes from 100,000 to 160,000 "
+               "(+60%), which by itself lowers the rate."},
+        {"fr", nb("Le taux de notification de la TB **a baissé** de 40,0 pour 100 000 en 2022 à 25,0 en 2026 — une "
+                  "baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, justifiant une revue de la "
+                  "recherche active des cas. Le dénominateur fait un saut entre 2025 et 2026 : la population de "
+                  "référence passe de 100_000 à 160_000 (+60_%), ce qui à lui seul fait baisser le taux.")},
+    };
+    for (const auto& [lang, sentence] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        years({40, 40, 40, 40, 10});
+        denominators(2026, bands({{TOTPOP, 160000}}));
+        const auto lines = tb(tb_quarter());
+        EXPECT_TRUE(holds(lines, sentence)) << text_of(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
@@ -470,10 +530,11 @@ TEST_F(HalvernTbCauses, DeathsJoinTheProgrammeBlocksUnderOneName) {
         const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
         EXPECT_TRUE(lines[0].starts_with(fr ? "La première cause de décès était **Paludisme** avec **7** cas"
                                             : "The leading cause of death was **Malaria** with **7** cases"));
-        // "Hypertensive disease" of the block is not the cause "Hypertensive
-        // diseases": two rows.
-        EXPECT_TRUE(holds(lines, fr ? "| Maladies hypertensives | 2 |" : "| Hypertensive diseases | 2 |"));
-        EXPECT_TRUE(holds(lines, fr ? "| Maladie hypertensive | 1 |" : "| Hypertensive disease | 1 |"));
+        // The NCD block's deaths of hypertensive patients and the morbidity
+        // block's hypertensive diseases are one cause, one row: Alpha's 2,
+        // Beta's 1.
+        EXPECT_TRUE(holds(lines, fr ? "| Maladies hypertensives | 3 |" : "| Hypertensive diseases | 3 |"));
+        EXPECT_FALSE(holds(lines, fr ? "| Maladie hypertensive |" : "| Hypertensive disease |"));
         // 40 recorded against 10 attributed.
         EXPECT_TRUE(holds(lines, fr ? nb("seuls 25,0_% ont été attribués") : "only 25.0% were attributed"));
     }

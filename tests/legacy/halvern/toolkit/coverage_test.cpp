@@ -89,6 +89,41 @@ TEST(HalvernReportCoverageItems, Table) {
     EXPECT_TRUE(report::coverage_items(list, bands({{ANC, Json()}}), 1).empty());
 }
 
+TEST(HalvernReportCoverageItems, DosesOfTheTargetsAgeBandOnly) {
+    // Penta 3 against the infants: the routine doses given at 0-11 months
+    // (337 + 149), not those given at 12-23 months, nor the nomadic
+    // population's; the same for BCG against the live births.
+    const Json list = Json::array({
+        entry("RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", "Stratégie fixe, 0-11 mois", 337),
+        entry("RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", "Stratégie avancée, 0-11 mois", 149),
+        entry("RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", "Stratégie fixe, 12-23 mois", 44),
+        entry("RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", "Stratégie avancée, 12-23 mois", 25),
+        entry("RMA2024_4.2_36.Nombre d'enfants vaccinés (Penta 3)", "Populations nomades, 0-11 mois", 7),
+        entry("RMA2024_4.2_36.Nombre d'enfants rattrapés (Penta 3) (12-23 mois)", "Fixe", 24),
+        entry("RMA2024_4.2_23.Nombre d'enfants ayant reçu le vaccin BCG (BCG)", "Stratégie fixe, 0-11 mois", 400),
+        entry("RMA2024_4.2_23.Nombre d'enfants ayant reçu le vaccin BCG (BCG)", "Stratégie fixe, 12-23 mois", 67),
+        // No age band in the category: every entry counts.
+        entry("RMA2026_3.1 Femmes enregistrées en CPN1", "default", 500),
+    });
+    const auto items = report::coverage_items(list, bands({{ANC, 2400}, {BIRTHS, 3240}, {INFANTS, 2612}}), 3);
+    ASSERT_EQ(labels_of(items), (std::vector<std::string>{"CPN1 (1st ANC contact)", "BCG", "Penta 3"}));
+    EXPECT_DOUBLE_EQ(items[0].achieved, 500);
+    EXPECT_DOUBLE_EQ(items[1].achieved, 400);
+    EXPECT_DOUBLE_EQ(items[2].achieved, 486);
+    EXPECT_NEAR(items[2].coverage, 74.4, 0.05);  // of 653, not 562 of 653 (86.0 %)
+
+    // The second year's dose against the second year's children.
+    const Json second = Json::array({
+        entry("RMA2024_4.3_51.2ème dose de vaccin contre la Rougeole", "Stratégie fixe, 12-23 mois", 90),
+        entry("RMA2024_4.3_51.2ème dose de vaccin contre la Rougeole", "Stratégie fixe, 24-35 mois", 10),
+    });
+    const report::Rows kept = report::target_rows(second, "Population_enfants 12-23 mois");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->at("total"), 90);
+    // A target of no age in months keeps every entry.
+    EXPECT_EQ(report::target_rows(second, ANC).size(), 2u);
+}
+
 TEST(HalvernReportCoverageItems, MonthsFraction) {
     struct Case {
         const char* period;

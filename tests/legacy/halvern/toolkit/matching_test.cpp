@@ -42,6 +42,7 @@ TEST_F(HalvernReportMatching, LabelRemovesTheNumberingPrefix) {
         {"MAPE12_1_2.Cas", "Cas"},
         {"GAS_PEV_3 Doses", "Doses"},
         {"RMA2024_5.1_12.Cons_Paludisme", "Cons_Paludisme"},
+        {"CAMP2026_1_4.Personnes couvertes", "Personnes couvertes"},
         {"rma2024_1.1 x", "rma2024_1.1 x"},
         {"RMA123_x", "RMA123_x"},
         {"Sans code", "Sans code"},

@@ -185,6 +185,8 @@ TEST(HalvernPatterns, MalariaLines) {
         {MAL_TDRPOS_RX, "Nombre de TDR positifs (Plasmodium falciparum)", true},
         {MAL_TDRPOS_RX, "Nombre de TDR positif (Plasmodium vivax)", true},
         {MAL_TDRDONE_RX, "Nombre total de TDR réalisés", true},
+        // The laboratory register's count of RDTs is not the form's total.
+        {MAL_TDRDONE_RX, "VURU_4.18.Nombre total de TDR réalisés (registre du laboratoire)", false},
         {MAL_SIMPLEPOS_RX, "Cas de paludisme simple avec TDR positif", true},
         {MAL_SIMPLEPOS_RX, "Cas de paludisme simple avec microscopie positive", true},
         {MAL_SIMPLECONF_RX, "VURU_3.1.Nombre de cas de paludisme simple avec test positif", true},
@@ -512,6 +514,14 @@ TEST(HalvernPatterns, EssentialAndTracerDrugs) {
         {TRACER_RX, "Ibuprofene 400 mg", true},
         {TRACER_RX, "Gentamicine 80 mg", true},
         {TRACER_RX, "Ciprofloxacine", false},
+        // The monthly report's stock-out lines end the drug's name with "_".
+        {TRACER_RX, "RMA2026_7.5_1.ACT_Nombre de jours de rupture", true},
+        {TRACER_RX, "RMA2026_7.5_3.SRO-Zinc_Nombre de jours de rupture", true},
+        {TRACER_RX, "Fer_Nombre de jours de rupture", true},
+        {TRACER_RX, "CTA adulte", true},
+        {TRACER_RX, "Actrapid", false},
+        {TRACER_RX, "Contact_Nombre", false},
+        {TRACER_RX, "RMA2026_7.5_4.TDR_Nombre de jours de rupture", false},
     });
 }
 

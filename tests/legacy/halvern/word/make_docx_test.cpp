@@ -669,6 +669,68 @@ TEST(HalvernWord, CaptionsAndHeadersKeepWithWhatFollows) {
     EXPECT_EQ(shown(x, "preceding-sibling::*[1]", tables[0]), "Table : 7b. SUPPLEMENTARY IMMUNISATION ACTIVITIES");
 }
 
+// The one paragraph between a heading and what it introduces (a table, a
+// picture or a sub-heading) keeps with it, so that the heading and its note
+// never stand alone at the foot of a page; a second paragraph ends the
+// chain, and a note written with a file name's underscores stays upright
+// and shows them as they are.
+TEST(HalvernWord, AHeadingsLeadParagraphKeepsWithWhatItIntroduces) {
+    const fs::path md = write_md("District_Leads_2026Q1.md",
+                                 "# DUNOR HEALTH DISTRICT \u2014 ACTIVITY REPORT, Q1 2026\n"
+                                 "## 21. PARTNERS\n"
+                                 "[Active partners (to be completed by the district team).]\n"
+                                 "\n"
+                                 "| S/N | Partner |\n|---|---|\n|   |   |\n"
+                                 "## 23. SYNTHESIS\n"
+                                 "_Synthesis to be completed at the review meeting._\n"
+                                 "\n"
+                                 "### SWOT Analysis\n"
+                                 "| Strengths | Weaknesses |\n|---|---|\n|  |  |\n"
+                                 "## 24. NOTES\n"
+                                 "First paragraph.\n"
+                                 "Second paragraph.\n"
+                                 "| A | B |\n|---|---|\n| 1 | 2 |\n"
+                                 "Population figures and coverage targets: POPULATION_2026_LM.csv (2026).\n");
+    convert(md);
+    ooxml::Xml x = document_of(word_dir() / "District_Leads_2026Q1.docx");
+    const auto keeps = [&](const std::string& text) {
+        const std::string p = kBody + "w:p[string(.)='" + text + "']";
+        EXPECT_EQ(x.count(p), 1) << text;
+        return x.count(p + "[w:pPr/w:keepNext]") == 1;
+    };
+    EXPECT_TRUE(keeps("[Active partners (to be completed by the district team).]"));
+    EXPECT_TRUE(keeps("Synthesis to be completed at the review meeting."));
+    EXPECT_FALSE(keeps("First paragraph."));
+    EXPECT_FALSE(keeps("Second paragraph."));
+    EXPECT_FALSE(keeps("Population figures and coverage targets: POPULATION_2026_LM.csv (2026)."));
+    EXPECT_EQ(x.count(kBody + "w:p[string(.)='Population figures and coverage targets: POPULATION_2026_LM.csv "
+                              "(2026).'][.//w:i]"),
+              0);
+}
+
+// The page flow counts a lead paragraph kept with what follows as moving
+// with it, with the heading above it, so that the picture after them is
+// sized for the page they all go to.
+TEST(HalvernWord, TheFlowMovesAKeptLeadParagraphWithItsHeading) {
+    make_docx::PageFlow flow(600, 450);
+    flow.paragraph("An opening paragraph.");
+    flow.heading("21. PARTNERS", 2);
+    const double heading = flow.kept();
+    ASSERT_GT(heading, 0);
+    flow.paragraph("[Active partners (to be completed by the district team).]");
+    EXPECT_EQ(flow.kept(), 0);
+    flow.keep_last_paragraph();
+    const double lead = flow.kept() - heading;
+    EXPECT_GT(lead, 0);
+    EXPECT_LT(lead, 30);
+    // A picture too tall for the room left takes the heading and its lead
+    // to the next page: they stand above it there.
+    const double used = flow.used();
+    flow.figure(600, 500);
+    EXPECT_GT(used, heading + lead);
+    EXPECT_NEAR(flow.used(), std::min(600.0, heading + lead + 600), 1e-9);
+}
+
 TEST(HalvernWord, NoColumnNarrowerThanItsWidestWord) {
     ooxml::Xml x = document_of(pages_fixture());
     const std::vector<xmlNodePtr> tables = x.nodes(kBody + "w:tbl[position() > 1]");
