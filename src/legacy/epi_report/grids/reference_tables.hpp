@@ -426,11 +426,11 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 // The deck's zero-dose and under-vaccinated table: the totals add only the
 // counts above 0; a share is its count over the target (zero dose) or the
 // Penta 1 (under-vaccinated) it was counted against. With `by_area` (a
-// regional deck, whose units are districts), a unit's target, zero-dose and
+// regional deck, whose units are districts), a unit's zero-dose and
 // under-vaccinated counts and their shares are its health areas' (ZeroDose),
 // so that a district's row is the total row of its own report's table.
 // With a scope total (a district's areas as units), the total row's target
-// and Penta 1 are the district's own, the one target its report gives.
+// is the district's own, the one target its report gives elsewhere.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                        const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr,
                        const ScopeTotal* scope = nullptr);
