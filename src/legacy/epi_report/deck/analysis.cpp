@@ -41,7 +41,7 @@ void _performance(Deck& deck, const Context& ctx) {
     const std::string title_word = unit_words(ctx)[1];
     deck.table(T("Performance of Routine Vaccination by " + title_word,
                  "Performance de la vaccination syst\u00e9matique par " + title_word),
-               grid.headers, grid.rows, {.note = formatting::colour_band_note(), .source = _src_both(ctx)});
+               grid.headers, grid.rows, {.note = with_to_validate(formatting::colour_band_note(), grid.rows), .source = _src_both(ctx)});
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -59,8 +60,8 @@ epi_reference_tables::UnitMonthValue _monthly_of(const Context& ctx, const std::
 
 double _penta3_objective(const std::vector<epi_reference_tables::Column>& rows) {
     for (const auto& row : rows)
-        if (row.key == "Penta3") return row.objective ? static_cast<double>(*row.objective) : 75.0;
-    return 75.0;
+        if (row.key == "Penta3") return row.objective ? static_cast<double>(*row.objective) : epi_vocabulary::OBJECTIVE;
+    return epi_vocabulary::OBJECTIVE;
 }
 
 double _penta3_objective() {
@@ -109,7 +110,9 @@ GridHelpers _grid_helpers(const Context& ctx) {
     };
     helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
         if (const Value own = held->area_target(unit, field)) return own;
-        if (!fallback) return std::nullopt;
+        // As the report's area tables: no stand-in for a field the chosen
+        // source carries.
+        if (!fallback || (held->targets && held->targets->carries(field))) return std::nullopt;
         const targets::Area* area = report_context::area_entry(held->model, *fallback, unit);
         if (!area) return std::nullopt;
         // Every field prorated, population stocks included.

@@ -10,6 +10,7 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
@@ -54,6 +55,11 @@ void strategy_slide(Deck& deck, const Context& ctx, std::string_view title, std:
 }
 
 }  // namespace
+
+std::string with_to_validate(std::string note, const std::vector<std::vector<std::string>>& rows) {
+    const std::string more = formatting::to_validate_note(rows);
+    return more.empty() ? note : note + " " + more;
+}
 
 // ---------------------------------------------------------------------------
 // Look-ups of the driver's grids
@@ -127,13 +133,16 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
         std::erase_if(units, [](const std::string& unit) { return !ref::introduced_malaria_vaccine(unit); });
     const ref::Grid grid = ref::malaria_deck_grid(units, grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW,
                                                   ref::malaria_scope_target(ctx));
+    std::string note = with_to_validate(T("The target is the whole year's 0-11 month population, as the reference "
+                                          "uses for this antigen.",
+                                          "La cible est la population annuelle de 0-11 mois, comme la "
+                                          "r\u00e9f\u00e9rence l'utilise pour cet antig\u00e8ne."),
+                                        grid.rows);
+    // The fourth doses the count leaves out, said as the report says them.
+    if (const formatting::Lines left_out = findings::fourth_doses_left_out(ctx.model); !left_out.empty())
+        note += " " + left_out.front();
     deck.table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
-               grid.rows,
-               {.note = T("The target is the whole year's 0-11 month population, as the reference uses for this "
-                          "antigen.",
-                          "La cible est la population annuelle de 0-11 mois, comme la r\u00e9f\u00e9rence l'utilise pour cet "
-                          "antig\u00e8ne."),
-                .source = _src_both(ctx)});
+               grid.rows, {.note = note, .source = _src_both(ctx)});
 }
 
 void _unvaccinated_slide(Deck& deck, const Context& ctx) {
@@ -143,8 +152,10 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     const bool regional = is_regional(ctx);
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(regional ? ref::area_zero_dose_rows(ctx)
                                                                      : std::vector<ref::AreaZeroDoseRow>{});
+    // A district deck's total row is the district's own target, as its report gives it.
+    const ref::ScopeTotal district = ref::scope_total(ctx);
     const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
-                                                  regional ? &by_area : nullptr);
+                                                  regional ? &by_area : nullptr, regional ? nullptr : &district);
     std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
                          "Z\u00e9ro dose = cible moins Penta 1. Insuffisamment vaccin\u00e9s = Penta 1 moins Penta 3.");
     if (regional)

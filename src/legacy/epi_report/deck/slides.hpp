@@ -36,6 +36,9 @@ namespace corvane::legacy::epi_report::epi_pptx {
 epi_reference_tables::CountOf _vaccinating_count(const Context& ctx);
 // The surviving-infant target of a whole year from the period's share.
 epi_reference_tables::UnitValue _yearly_target(const Context& ctx);
+// A slide's note followed by the note on its "To validate" cells
+// (formatting::to_validate_note), when its rows hold any.
+std::string with_to_validate(std::string note, const std::vector<std::vector<std::string>>& rows);
 
 // Fixed, then outreach strategy (two slides).
 void _strategy_slides(Deck& deck, const Context& ctx);

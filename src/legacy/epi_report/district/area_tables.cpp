@@ -42,7 +42,8 @@ Lines zero_dose(const report_context::Context& ctx) {
     const std::vector<std::string> areas = grids::areas_of(ctx);
     if (areas.empty()) return lines;
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
-    grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of);
+    const grids::ScopeTotal district = grids::scope_total(ctx);
+    grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of, nullptr, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
 
@@ -122,6 +123,7 @@ Lines malaria(const report_context::Context& ctx) {
         coverages.push_back(formatting::coverage(helpers.value_of(area, "RTSS1"), yearly_target_of(area)));
     }
     detail::append(lines, findings::malaria_series(totals, by_area, "health area", "aire"));
+    detail::append(lines, findings::fourth_doses_left_out(ctx.model));
     detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
     detail::append(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
                                           "is not comparable with the prorated coverages elsewhere in this report.",

@@ -324,6 +324,7 @@ Lines _coverage_by_area(const Context& ctx) {
                                  T("Penta 1 and Penta 3 by health area, " + ctx.period_label(),
                                    "Penta 1 et Penta 3 par aire de sant\u00e9, " + ctx.period_label()),
                                  narrative::src_both(ctx)));
+    append_lines(lines, narrative::to_validate_note(rows));
 
     std::vector<findings::DropoutRow> dropouts;
     for (const auto& area : epi_reference_tables::areas_of(ctx))

@@ -150,6 +150,7 @@ Lines by_facility(const report_context::Context& ctx) {
                                             T("Performance by health facility, " + period,
                                               "Performance par formation sanitaire, " + period),
                                             narrative::src_both(ctx)));
+    detail::append(lines, narrative::to_validate_note(rows));
     detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
 

@@ -220,6 +220,7 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
                                         "Les stocks de vaccins et de consommables sont pr\u00e9sent\u00e9s dans le tableau "
                                         "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
     detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
     // Every vaccine a facility holds counts here, listed or not.
     base::OrderedMap<double> by_facility;
     for (const auto& [facility, store] : model.facility_stock) {

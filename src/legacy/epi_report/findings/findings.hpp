@@ -147,6 +147,11 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en =
 // used by the sentences.
 Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_unit = {},
                      std::string_view unit_en = "health area", std::string_view unit_fr = "aire");
+// What the fourth malaria-vaccine dose's count leaves out: the fourth doses
+// DHIS2 holds that the routine rule does not count (another age band than
+// the dose's own, or vulnerable and nomadic populations), by the band
+// entered, and why. None when the model left none out.
+Lines fourth_doses_left_out(const epi_data::Model& model);
 
 // Which antigen columns units left blank most often, and which units left
 // the most; always one finding. The nouns are not used by the sentences.

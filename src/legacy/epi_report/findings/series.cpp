@@ -10,6 +10,7 @@
 
 #include "base/ordered_map.hpp"
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -21,6 +22,12 @@ using formatting::num;
 using formatting::pct;
 
 namespace {
+
+// "12-23" as the sentence names a band.
+std::string band_words(const std::string& band, bool french) {
+    if (band.empty()) return french ? "sans tranche d'\u00e2ge" : "with no age band";
+    return (french ? "sous " : "under ") + band + (french ? " mois" : " months");
+}
 
 struct Dose {
     std::string_view key;
@@ -138,6 +145,35 @@ Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit
             ". Chaque chiffre est le nombre de formations dont cette colonne est vide dans le tableau ci-dessus, et "
             "non un nombre de mois. Elles se concentrent sur " +
             units + ". Une colonne vide pour une formation n'est pas la m\u00eame chose qu'un rapport jamais transmis.");
+}
+
+Lines fourth_doses_left_out(const epi_data::Model& model) {
+    const base::OrderedMap<double>* left_out = model.doses_left_out.find("RTSS4");
+    if (!left_out || left_out->empty()) return {};
+    const epi_config::AgeBand own = epi_config::band_for("RTSS4");
+    const std::string own_band = std::to_string(own.first) + "-" + std::to_string(own.second);
+    double total = 0;
+    std::string en, fr;
+    for (const auto& [band, doses] : *left_out) {
+        total += doses;
+        const bool same = band == own_band;
+        en += (en.empty() ? "" : ", ") + num(doses) + " " + band_words(band, false) +
+              (same ? " for vulnerable or nomadic populations" : "");
+        fr += (fr.empty() ? "" : ", ") + num(doses) + " " + band_words(band, true) +
+              (same ? " pour des populations vuln\u00e9rables ou nomades" : "");
+    }
+    if (total == 0) return {};
+    const std::string counted = num(model.total("RTSS4").value_or(0.0));
+    return narrative::note(
+        "VAP 4 counts " + counted + " fourth doses: those entered under " + own_band +
+            " months, the fourth dose's own age band, in the routine strategies. DHIS2 holds " + num(total) +
+            " more (" + en + "), left out of every VAP 4 figure here; a fourth dose entered under another band is "
+            "to check with the facility that entered it.",
+        "Le VAP 4 compte " + counted + " quatri\u00e8mes doses : celles saisies sous " + own_band +
+            " mois, la tranche d'\u00e2ge de la quatri\u00e8me dose, en strat\u00e9gie de routine. DHIS2 en "
+            "compte " + num(total) + " de plus (" + fr + "), exclues de tous les chiffres VAP 4 ici ; une "
+            "quatri\u00e8me dose saisie sous une autre tranche est \u00e0 v\u00e9rifier avec la formation qui "
+            "l'a saisie.");
 }
 
 }  // namespace corvane::legacy::epi_report::findings

@@ -206,8 +206,11 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
         const std::string_view name = area_name_of(held->model, area, district);
         for (const targets::Targets* source : {held->targets, fallback}) {
             if (!source) continue;
-            // The region's figure where the run's own has none, prorated as
-            // the run's own would be.
+            // The region's CIS figure stands in only for a field the chosen
+            // source does not carry (the notes under those tables say so),
+            // prorated as the run's own would be; an area the source leaves
+            // out of a field it carries has no target.
+            if (source == fallback && held->targets && held->targets->carries(field)) break;
             const targets::Area* entry = source->area_entry(name, district);
             if (const Value found = entry ? entry->prorated(field, held->month_count()) : std::nullopt) return found;
         }

@@ -254,7 +254,7 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows) {
 }
 
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area) {
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area, const ScopeTotal* scope) {
     Grid grid;
     grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
                     "% OF under vaccinated"};
@@ -263,30 +263,34 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
     // would lower the share as if its children were all reached.
     Value target_total, penta1_total, zero_total, under_total, zero_target;
     for (const auto& unit : districts) {
-        Value target = target_of(unit, "surviving_infants");
+        const Value target = target_of(unit, "surviving_infants");
         const Value penta1 = value_of(unit, "Penta1");
         const Value penta3 = value_of(unit, "Penta3");
         Value zero = minus(target, penta1);
+        Value zero_base = target;
         Value under = minus(penta1, penta3);
         Value under_base = penta1;
         if (by_area) {
-            // The unit's row is its own zero-dose table's total row: the
-            // target its count is of, and both counts as its areas add them.
+            // The unit's row is its own zero-dose table's total row: its own
+            // target, both counts as its areas add them, and the zero-dose
+            // share of the targets its count is of.
             const ZeroDose areas = (*by_area)(unit);
-            target = areas.base;
             zero = areas.count;
+            zero_base = areas.base;
             under = areas.under;
             under_base = areas.started;
         }
         target_total = _acc(target_total, target);
         penta1_total = _acc(penta1_total, penta1);
-        if (zero) zero_target = _acc(zero_target, target);
+        if (zero) zero_target = _acc(zero_target, zero_base);
         if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
         if (under && *under > 0) under_total = _acc(under_total, under);
         grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
-                             _zero_share(zero, target), formatting::anomaly_cell(under, 0),
+                             _zero_share(zero, zero_base), formatting::anomaly_cell(under, 0),
                              _zero_share(under, under_base)});
     }
+    // A district's own target, not its areas' sum: the one it has elsewhere.
+    if (scope) target_total = scope->target("surviving_infants");
     grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
                          _zero_share(zero_total, zero_target), num(under_total, 0),
                          _zero_share(under_total, penta1_total)});

@@ -82,8 +82,9 @@ Value _acc(Value total, Value value) {
 std::string _dropout(Value first, Value last, double limit) {
     if (!first || !last || *first == 0) return dash();
     const double rate = (*first - *last) / *first * 100;
-    const std::string_view marker = rate < 0 ? formatting::BLUE : rate <= limit ? formatting::GREEN : formatting::RED;
-    return std::string(marker) + formatting::pct(rate, 1);
+    // More later doses than first doses is no dropout rate.
+    if (rate < 0) return formatting::to_validate_cell();
+    return std::string(rate <= limit ? formatting::GREEN : formatting::RED) + formatting::pct(rate, 1);
 }
 
 std::string _zero_share(Value count, Value base) {
@@ -97,7 +98,7 @@ std::string _wastage(Value used, Value given) {
     const double rate = (*used - *given) / *used * 100;
     // More doses given than used is no wastage rate but a stock or a dose
     // count to check with the unit: the cell says so, on the band's red.
-    if (rate < 0) return std::string(formatting::RED) + i18n::T("To validate", "\u00c0 valider");
+    if (rate < 0) return formatting::to_validate_cell();
     // The same exact rounding as fnum, without its grouping: one text in
     // both languages.
     return std::string(formatting::rag_wastage(rate)) + base::format_fixed(rate, 0);

@@ -28,6 +28,7 @@
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
@@ -51,13 +52,22 @@ struct Column {
     std::optional<int> objective;  // percent; none where the reference has none
 };
 
+// Every antigen's objective is the programme's one coverage objective (the
+// framework of the regional report and the objectives of section 2): a
+// table that printed another would measure one antigen two ways.
+inline constexpr int ANTIGEN_OBJECTIVE = static_cast<int>(epi_vocabulary::OBJECTIVE);
+
 // The routine performance grid's antigens, in column order.
 inline constexpr std::array<Column, 18> ROUTINE_ANTIGENS{{
-    {"BCG", "BCG", 80},      {"OPV0", "OPV 0", 80},     {"OPV1", "OPV 1", 80},   {"Penta1", "PENTA 1", 80},
-    {"PCV1", "PCV 1", 80},   {"Rota1", "ROTA 1", 80},   {"OPV2", "OPV 2", 80},   {"Penta2", "PENTA 2", 80},
-    {"PCV2", "PCV 2", 80},   {"Rota2", "ROTA 2", 80},   {"OPV3", "OPV 3", 75},   {"Penta3", "PENTA 3", 75},
-    {"PCV3", "PCV 3", 75},   {"Rota3", "ROTA 3", 75},   {"MR1", "MR 1", 75},     {"YF", "YF", 75},
-    {"IPV2", "IPV 2", 75},   {"MR2", "MR2", 50},
+    {"BCG", "BCG", ANTIGEN_OBJECTIVE},       {"OPV0", "OPV 0", ANTIGEN_OBJECTIVE},
+    {"OPV1", "OPV 1", ANTIGEN_OBJECTIVE},    {"Penta1", "PENTA 1", ANTIGEN_OBJECTIVE},
+    {"PCV1", "PCV 1", ANTIGEN_OBJECTIVE},    {"Rota1", "ROTA 1", ANTIGEN_OBJECTIVE},
+    {"OPV2", "OPV 2", ANTIGEN_OBJECTIVE},    {"Penta2", "PENTA 2", ANTIGEN_OBJECTIVE},
+    {"PCV2", "PCV 2", ANTIGEN_OBJECTIVE},    {"Rota2", "ROTA 2", ANTIGEN_OBJECTIVE},
+    {"OPV3", "OPV 3", ANTIGEN_OBJECTIVE},    {"Penta3", "PENTA 3", ANTIGEN_OBJECTIVE},
+    {"PCV3", "PCV 3", ANTIGEN_OBJECTIVE},    {"Rota3", "ROTA 3", ANTIGEN_OBJECTIVE},
+    {"MR1", "MR 1", ANTIGEN_OBJECTIVE},      {"YF", "YF", ANTIGEN_OBJECTIVE},
+    {"IPV2", "IPV 2", ANTIGEN_OBJECTIVE},    {"MR2", "MR2", ANTIGEN_OBJECTIVE},
 }};
 
 struct Dropout {
@@ -72,13 +82,17 @@ inline constexpr std::array<Dropout, 3> DROPOUTS{{
     {"MRDR", "MR1", "MR2", 7},
 }};
 
-// The district coverage grid's antigens and district objectives, in the
+// The district coverage grid's antigens and their objectives, in the
 // reference's order (Rota1 before OPV1; HepB0 last, without objective).
 inline constexpr std::array<Column, 17> DISTRICT_COVERAGE{{
-    {"BCG", "BCG", 90},       {"OPV0", "OPV0", 90},     {"Penta1", "PENTA1", 90}, {"Rota1", "ROTA1", 85},
-    {"OPV1", "OPV1", 90},     {"Penta2", "PENTA2", 90}, {"Rota2", "ROTA2", 85},   {"PCV2", "PCV2", 80},
-    {"Penta3", "PENTA3", 80}, {"Rota3", "ROTA3", 80},   {"OPV3", "OPV 3", 80},    {"IPV1", "IPV1", 80},
-    {"MR1", "MR1", 75},       {"YF", "YF", 75},         {"IPV2", "IPV2", 75},     {"MR2", "MR2", 75},
+    {"BCG", "BCG", ANTIGEN_OBJECTIVE},       {"OPV0", "OPV0", ANTIGEN_OBJECTIVE},
+    {"Penta1", "PENTA1", ANTIGEN_OBJECTIVE}, {"Rota1", "ROTA1", ANTIGEN_OBJECTIVE},
+    {"OPV1", "OPV1", ANTIGEN_OBJECTIVE},     {"Penta2", "PENTA2", ANTIGEN_OBJECTIVE},
+    {"Rota2", "ROTA2", ANTIGEN_OBJECTIVE},   {"PCV2", "PCV2", ANTIGEN_OBJECTIVE},
+    {"Penta3", "PENTA3", ANTIGEN_OBJECTIVE}, {"Rota3", "ROTA3", ANTIGEN_OBJECTIVE},
+    {"OPV3", "OPV 3", ANTIGEN_OBJECTIVE},    {"IPV1", "IPV1", ANTIGEN_OBJECTIVE},
+    {"MR1", "MR1", ANTIGEN_OBJECTIVE},       {"YF", "YF", ANTIGEN_OBJECTIVE},
+    {"IPV2", "IPV2", ANTIGEN_OBJECTIVE},     {"MR2", "MR2", ANTIGEN_OBJECTIVE},
     {"HepB0", "Hep B 0", std::nullopt},
 }};
 
@@ -253,9 +267,10 @@ formatting::Lines unmatched_areas_note(const report_context::Context& ctx);
 struct AreaHelpers {
     // The area's doses of an antigen over the period (Model::area).
     UnitAntigenValue value_of;
-    // The area's denominator prorated to the period; where the run's own
-    // source has none, the region's CIS figure prorated the same way. The
-    // area is found by its name within its district (Model::area_district).
+    // The area's denominator prorated to the period; for a field the run's
+    // own source does not carry at all, the region's CIS figure prorated the
+    // same way. The area is found by its name within its district
+    // (Model::area_district).
     UnitAntigenValue target_of;
     // The same for an area (a model key or a denominator's name) of the
     // district given.
@@ -394,8 +409,8 @@ using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;
 // (district, area, the area's surviving-infants target over the period, its
 // Penta 1 and Penta 3 doses) for every health area a district report lists:
 // those area_rows_by_district gives, the figures read through area_helpers
-// (the CIS figure where the run's source has none): the rows a district
-// report counts its zero-dose children over.
+// (the CIS figure where the run's source carries no such field): the rows a
+// district report counts its zero-dose children over.
 struct AreaZeroDoseRow {
     std::string district;
     std::string area;
@@ -412,11 +427,14 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 // The deck's zero-dose and under-vaccinated table: the totals add only the
 // counts above 0; a share is its count over the target (zero dose) or the
 // Penta 1 (under-vaccinated) it was counted against. With `by_area` (a
-// regional deck, whose units are districts), a unit's target, zero-dose and
+// regional deck, whose units are districts), a unit's zero-dose and
 // under-vaccinated counts and their shares are its health areas' (ZeroDose),
 // so that a district's row is the total row of its own report's table.
+// With a scope total (a district's areas as units), the total row's target
+// is the district's own, the one target its report gives elsewhere.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr);
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr,
+                       const ScopeTotal* scope = nullptr);
 // The report's table of unvaccinated children, the source line and the
 // zero-dose findings. The unvaccinated children of a district are counted
 // over its health areas (area_zero_dose_rows of the context), as the

@@ -125,6 +125,7 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
         T("Routine Immunization Performance, " + period, "Performance de la vaccination syst\u00e9matique, " + period));
     lines.insert(lines.end(), table.begin(), table.end());
     const auto append = [&](const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+    append(narrative::to_validate_note(grid.rows));
 
     // Penta 1 coverage by district, the names made safe for a sentence.
     std::vector<narrative::Row> pairs;
@@ -137,7 +138,8 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
         pairs.emplace_back(safe, coverage);
         coverages.push_back(coverage);
     }
-    append(narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"}, 80.0));
+    append(narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"},
+                            epi_vocabulary::OBJECTIVE));
     append(narrative::extremes(pairs, "Penta 1 coverage", "couverture Penta 1"));
     append(narrative::unsafe_to_read(
         pairs,

@@ -68,9 +68,11 @@ Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_o
     grid.headers = {"Antigen", "Opening stock", "Received", "Used", "Closing stock", "Lost", "Stock-out days"};
     for (const auto& key : vaccines) {
         const auto record = stock_of(key);
-        grid.rows.push_back({key, num(movement(record, "opening")), num(movement(record, "received")),
-                             num(movement(record, "used")), num(movement(record, "closing")),
-                             num(movement(record, "lost")),
+        grid.rows.push_back({key, formatting::stock_cell(movement(record, "opening")),
+                             formatting::stock_cell(movement(record, "received")),
+                             formatting::stock_cell(movement(record, "used")),
+                             formatting::stock_cell(movement(record, "closing")),
+                             formatting::stock_cell(movement(record, "lost")),
                              formatting::anomaly_cell(movement(record, "stockout_days"))});
     }
     return grid;

@@ -18,7 +18,8 @@
 // the month's facilities of its district and health area, and there the
 // facilities that filled the antigen; the facility's health area and
 // district are those of its last row. A dose row outside the routine rule
-// counts nowhere; every other row goes to the non-dose collector
+// counts nowhere but in doses_left_out, under the band it states; every
+// other row goes to the non-dose collector
 // (collect.cpp). Then the present and absent months, the reporting figures
 // and the stock cards.
 //
@@ -219,10 +220,25 @@ public:
         return found->second ? number : -1;
     }
     const std::string& name(int number) const { return memo_.names[static_cast<std::size_t>(number)]; }
+    // The age band a dose row states, read as the routine rule reads it (the
+    // category first, else the element name): "12-23", or "" for none.
+    const std::string& band(const ingest::ValueRow& row) {
+        const ingest::Name element = cache_.element(row);
+        const std::uint64_t key = (static_cast<std::uint64_t>(element) << 32) | row.category;
+        auto found = bands_.find(key);
+        if (found == bands_.end()) {
+            std::optional<epi_config::AgeBand> band = epi_config::age_band(cache_.maybe(row.category));
+            if (!band) band = epi_config::age_band(cache_.maybe(element));
+            found = bands_.emplace(key, band ? std::to_string(band->first) + "-" + std::to_string(band->second) : "")
+                        .first;
+        }
+        return found->second;
+    }
 
 private:
     const ingest::Cache& cache_;
     detail::DoseClasses& memo_;
+    std::unordered_map<std::uint64_t, std::string> bands_;
 };
 
 // Doses summed by antigen number, the antigens in the order they first came.
@@ -390,9 +406,15 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     for (const ingest::ValueRow* row : rows) {
         const int antigen = doses.counted(*row);
         if (antigen < 0) {
-            if (doses.antigen(cache.element(*row)) < 0)
+            const int left_out = doses.antigen(cache.element(*row));
+            if (left_out < 0) {
                 other_rows.collect(*row);
-            continue;  // a dose row outside the routine rule counts nowhere
+                continue;
+            }
+            // A dose row outside the routine rule counts in no total.
+            double& held = entry(entry(model.doses_left_out, doses.name(left_out)), doses.band(*row));
+            held += row->value;
+            continue;
         }
         if (!at.holds(cache, *row)) {
             at.open(model, maps, cache, *row, doses);

@@ -130,8 +130,10 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
             return;
         }
         case Kind::defaulter:
-            // Defaulters exist for the scope only.
+            meet(row, e);
             _add(model_.defaulters, e.key + "_" + category.state, value);
+            if (!district_text_.empty())
+                _add(entry(model_.district_defaulters, district_text_), e.key + "_" + category.state, value);
             return;
         case Kind::stock: {
             const std::optional<std::string>& movement = category.movement;
@@ -157,12 +159,16 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
             // The scope's lowest and highest readings over every facility
             // and month; the other keys are counts.
             double* held = model_.cold_chain.find(e.key);
-            if (holds(epi_config::MINIMUM_OF, e.key)) {
-                if (held == nullptr) model_.cold_chain.set(e.key, value);
-                else *held = std::min(*held, value);
-            } else if (holds(epi_config::MAXIMUM_OF, e.key)) {
-                if (held == nullptr) model_.cold_chain.set(e.key, value);
-                else *held = std::max(*held, value);
+            const bool lowest = holds(epi_config::MINIMUM_OF, e.key);
+            if (lowest || holds(epi_config::MAXIMUM_OF, e.key)) {
+                meet(row, e);
+                const auto keep = [&](base::OrderedMap<double>& into) {
+                    double* at = into.find(e.key);
+                    if (at == nullptr) into.set(e.key, value);
+                    else *at = lowest ? std::min(*at, value) : std::max(*at, value);
+                };
+                keep(model_.cold_chain);
+                if (!district_text_.empty()) keep(entry(model_.district_cold_chain, district_text_));
             } else {
                 // Both forms carry the same equipment and alarm lines: the
                 // management form's count where it is held, else the
@@ -177,18 +183,19 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
                 double count = 0;
                 for (const auto& [district, held_forms] : by_district) {
                     const base::OrderedMap<double>& chosen = held_forms[1].empty() ? held_forms[0] : held_forms[1];
+                    double own = 0;
                     if (holds(epi_config::COUNTED_AT_A_DATE, e.key)) {
                         std::string_view last;
-                        double at_last = 0;
                         for (const auto& [month, sum] : chosen)
                             if (month >= last) {
                                 last = month;
-                                at_last = sum;
+                                own = sum;
                             }
-                        count += at_last;
                     } else {
-                        for (const auto& [month, sum] : chosen) count += sum;
+                        for (const auto& [month, sum] : chosen) own += sum;
                     }
+                    count += own;
+                    if (!district.empty()) entry(model_.district_cold_chain, district).set(e.key, own);
                 }
                 if (held == nullptr) model_.cold_chain.set(e.key, count);
                 else *held = count;

@@ -208,6 +208,16 @@ struct Model {
     base::OrderedMap<MonthFilled> district_month_filled; // 36 district -> month -> antigen -> facilities
     base::OrderedMap<MonthFilled> area_month_filled;     // 37 area -> month -> antigen -> facilities
     std::vector<const ingest::ValueRow*> raw_values;     // 38 rows no classifier reads, as they came
+    // District -> what defaulters and cold_chain hold for the scope, of that
+    // district alone (the readings' lowest and highest, the counts as the
+    // district's own report counts them).
+    base::OrderedMap<base::OrderedMap<double>> district_defaulters;  // 39 district -> "key_state" -> sum
+    base::OrderedMap<base::OrderedMap<double>> district_cold_chain;  // 40 district -> key -> min, max or count
+    // Antigen -> the age band a left-out dose row states ("12-23", "" for
+    // none) -> its doses: the scope's dose rows the routine rule leaves out
+    // of every total (another band, catch-up, vulnerable or nomadic), so a
+    // section can say what its counts do not hold.
+    base::OrderedMap<base::OrderedMap<double>> doses_left_out;        // 41
 
     // The loaded cache the model was built from: raw_values points at its
     // rows, so the model keeps it alive (none for a record made by hand).

@@ -7,6 +7,7 @@
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_regional {
 
@@ -47,7 +48,7 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
         denominators.push_back(wanted);
         const Value coverage = formatting::coverage(given, wanted);
         if (coverage && *coverage > 100.0) over.push_back(district);
-        if (coverage && *coverage <= 100.0 && *coverage >= 80.0) ++reached;
+        if (coverage && *coverage <= 100.0 && *coverage >= epi_vocabulary::OBJECTIVE) ++reached;
         if (auto it = completeness.find(district); it != completeness.end() && it->second < 80.0) thin.push_back(district);
     }
     std::vector<std::string> points;
@@ -56,10 +57,11 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
     if (regional) {
         const std::string share = formatting::pct(regional);
         const std::string of = std::to_string(reached), all = std::to_string(districts.size());
+        const std::string objective = std::to_string(static_cast<int>(epi_vocabulary::OBJECTIVE));
         points.push_back(T("The region reached " + share + " Penta 1 coverage over the period, and " + of + " of " + all +
-                               " districts met the 80% objective.",
+                               " districts met the " + objective + "% objective.",
                            "La r\u00e9gion atteint " + share + " de couverture Penta 1 sur la p\u00e9riode, et " + of +
-                               " districts sur " + all + " atteignent l'objectif de 80 %."));
+                               " districts sur " + all + " atteignent l'objectif de " + objective + " %."));
     }
     if (ctx.history.size() >= 2) {
         std::vector<std::string> held;

@@ -1,8 +1,10 @@
 // Section 7 (vaccine stock, cold chain and logistics) and section 8
-// (communication and social mobilisation) of the regional report. Only the
-// district stock, the cold-chain totals and the regional activity totals
-// come from the extract; every register grid is printed for the EPI Unit.
+// (communication and social mobilisation) of the regional report. The
+// district stock, the cold-chain totals, the district temperatures and the
+// communication activities come from the extract; every register grid is
+// printed for the EPI Unit.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,12 +81,6 @@ const std::vector<RegisterGrid>& register_grids() {
           {"Needs repair", "\u00c0 r\u00e9parer"},
           {"Brand/model", "Marque/mod\u00e8le"},
           {"Serial number", "Num\u00e9ro de s\u00e9rie"}}},
-        {{"Temperature monitoring by district", "Suivi des temp\u00e9ratures par district"},
-         {{"Minimum", "Minimum"},
-          {"Maximum", "Maximum"},
-          {"Low alarms", "Alarmes basses"},
-          {"High alarms", "Alarmes hautes"},
-          {"Excursions", "Excursions"}}},
     };
     return grids;
 }
@@ -95,6 +91,16 @@ std::vector<std::string> translated(const std::vector<Bilingual>& texts) {
     for (const auto& text : texts) out.push_back(T(text.en, text.fr));
     return out;
 }
+
+// The temperature grid's columns the monthly report carries per district
+// (the readings' lowest and highest, the alarm counts), then the excursions
+// it does not carry.
+constexpr std::array<std::pair<std::string_view, Bilingual>, 4> TEMPERATURE_COLUMNS{{
+    {"temp_min", {"Minimum", "Minimum"}},
+    {"temp_max", {"Maximum", "Maximum"}},
+    {"alarms_low", {"Low alarms", "Alarmes basses"}},
+    {"alarms_high", {"High alarms", "Alarmes hautes"}},
+}};
 
 // The district's name followed by `columns` dashes.
 std::vector<std::string> dashed_row(const std::string& district, std::size_t columns) {
@@ -159,7 +165,7 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& vaccine : LOGISTICS_VACCINES) {
             const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
-            row.push_back(bucket && bucket->closing ? formatting::num(bucket->closing) : formatting::dash());
+            row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }
         stock_rows.push_back(std::move(row));
         double stockout_days = 0.0;
@@ -174,6 +180,7 @@ Lines _logistics(const Context& ctx) {
                                     "district.",
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
+    add_grid(lines, narrative::to_validate_note(stock_rows));
     add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district));
     add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry",
                   "compl\u00e9ter le registre du d\u00e9p\u00f4t r\u00e9gional, que le rapport mensuel ne porte pas");
@@ -217,6 +224,28 @@ Lines _logistics(const Context& ctx) {
         for (const auto& district : districts) rows.push_back(dashed_row(district, grid.columns.size()));
         add_grid(lines, formatting::table(headers, rows, T(grid.caption.en, grid.caption.fr), narrative::src_unit()));
     }
+    // District names looked up as written, as the stock grid's.
+    std::vector<std::string> temperature_headers{"District"};
+    for (const auto& [key, column] : TEMPERATURE_COLUMNS) temperature_headers.push_back(T(column.en, column.fr));
+    temperature_headers.push_back("Excursions");
+    GridRows temperature_rows;
+    for (const auto& district : districts) {
+        const base::OrderedMap<double>* held = model.district_cold_chain.find(district);
+        std::vector<std::string> row{district};
+        for (const auto& [key, column] : TEMPERATURE_COLUMNS) {
+            const double* value = held ? held->find(key) : nullptr;
+            row.push_back(value ? formatting::num(*value) : formatting::dash());
+        }
+        row.push_back(formatting::dash());
+        temperature_rows.push_back(std::move(row));
+    }
+    add_grid(lines, formatting::table(temperature_headers, temperature_rows,
+                                      T("Temperature monitoring by district", "Suivi des temp\u00e9ratures par district"),
+                                      T(narrative::src_dhis2(ctx) + "; excursions: not in the DHIS2 export, completed by "
+                                                                    "the EPI Unit from its own records",
+                                        narrative::src_dhis2(ctx) + " ; excursions : absentes de l'extraction DHIS2, "
+                                                                    "\u00e0 compl\u00e9ter par le Service PEV \u00e0 "
+                                                                    "partir de ses propres registres")));
     add_grid(lines, formatting::table(translated({{"Equipment", "\u00c9quipement"},
                                                   {"Problem", "Probl\u00e8me"},
                                                   {"Intervention", "Intervention"}}),
@@ -231,10 +260,11 @@ Lines _logistics(const Context& ctx) {
                                         "Recommandations pour les activit\u00e9s logistiques"),
                                       narrative::src_unit()));
     add_unit_note(lines,
-                  "complete the equipment, fleet, temperature, challenge and recommendation grids from "
-                  "validated logistics records",
-                  "compl\u00e9ter les grilles des \u00e9quipements, du parc roulant, des temp\u00e9ratures, des difficult\u00e9s et des "
-                  "recommandations \u00e0 partir des registres logistiques valid\u00e9s");
+                  "complete the equipment and fleet grids, the temperature excursions, and the challenge and "
+                  "recommendation grids from validated logistics records",
+                  "compl\u00e9ter les grilles des \u00e9quipements et du parc roulant, les d\u00e9passements de "
+                  "temp\u00e9rature, et les grilles des difficult\u00e9s et des recommandations \u00e0 partir des "
+                  "registres logistiques valid\u00e9s");
     lines.emplace_back("[[PAGE:PORTRAIT]]");
     return lines;
 }
@@ -246,11 +276,19 @@ Lines _communication(const Context& ctx) {
     const std::string total_label = T("Regional total", "Total r\u00e9gional");
     Lines lines{T("## 8. Communication and social mobilisation", "## 8. Communication et mobilisation sociale"), ""};
 
-    const auto grid_of = [&](const std::vector<std::string>& headers, Value planned, Value done, Value rate,
-                             const std::string& caption) {
+    // Each district's row is its own figures in the monthly report, as its
+    // own report gives them (district names looked up as written); the
+    // total row is the region's.
+    const auto row_of = [](const std::string& label, const ActivityTriple& figures) {
+        return std::vector<std::string>{label, formatting::num(figures.planned), formatting::num(figures.done),
+                                        formatting::rate_cell(figures.rate)};
+    };
+    const auto grid_of = [&](const std::vector<std::string>& headers,
+                             const std::function<ActivityTriple(const std::string&)>& district_of,
+                             const ActivityTriple& region, const std::string& caption) {
         GridRows rows;
-        for (const auto& district : districts) rows.push_back(dashed_row(district, 3));
-        rows.push_back({total_label, formatting::num(planned), formatting::num(done), formatting::rate_cell(rate)});
+        for (const auto& district : districts) rows.push_back(row_of(district, district_of(district)));
+        rows.push_back(row_of(total_label, region));
         add_grid(lines, formatting::table(headers, rows, caption, source));
     };
 
@@ -266,28 +304,35 @@ Lines _communication(const Context& ctx) {
         {"advocacy_meetings", {"Advocacy meetings", "R\u00e9unions de plaidoyer"}},
     }};
     for (const auto& [key, caption] : activity_grids) {
-        const ActivityTriple activity = _activity(model, key);
-        grid_of(activity_headers, activity.planned, activity.done, activity.rate, T(caption.en, caption.fr));
+        const auto district_of = [&model, key](const std::string& district) {
+            const epi_data::Activities* held = model.district_activities.find(district);
+            return held ? _activity(*held, key) : ActivityTriple{};
+        };
+        grid_of(activity_headers, district_of, _activity(model.activities, key), T(caption.en, caption.fr));
     }
 
-    const auto defaulters = [&model](std::string_view key) -> Value {
-        const double* held = model.defaulters.find(key);
-        return held ? Value(*held) : std::nullopt;
+    const auto traced = [](const base::OrderedMap<double>* defaulters) {
+        const auto figure = [defaulters](std::string_view key) -> Value {
+            const double* held = defaulters ? defaulters->find(key) : nullptr;
+            return held ? Value(*held) : std::nullopt;
+        };
+        ActivityTriple out{figure("lost_0_11_planned"), figure("found_0_11_done"), std::nullopt};
+        out.rate = formatting::coverage(out.done, out.planned);
+        return out;
     };
-    const Value lost = defaulters("lost_0_11_planned");
-    const Value found = defaulters("found_0_11_done");
     grid_of(translated({{"District", "District"},
                         {"Children to trace", "Enfants \u00e0 rechercher"},
                         {"Found and vaccinated", "Retrouv\u00e9s et vaccin\u00e9s"},
                         {"Achievement", "R\u00e9alisation"}}),
-            lost, found, formatting::coverage(found, lost),
+            [&](const std::string& district) { return traced(model.district_defaulters.find(district)); },
+            traced(&model.defaulters),
             T("Children lost to follow-up and found", "Enfants perdus de vue et retrouv\u00e9s"));
 
     add_unit_note(lines,
-                  "complete district communication rows from local activity registers; regional totals shown "
-                  "are from DHIS2",
-                  "compl\u00e9ter les lignes de communication des districts \u00e0 partir des registres d'activit\u00e9s locaux ; "
-                  "les totaux r\u00e9gionaux affich\u00e9s proviennent de DHIS2");
+                  "complete from local activity registers the district rows DHIS2 does not hold; every figure "
+                  "shown is from DHIS2",
+                  "compl\u00e9ter \u00e0 partir des registres d'activit\u00e9s locaux les lignes de district que "
+                  "DHIS2 ne porte pas ; tous les chiffres affich\u00e9s proviennent de DHIS2");
     return lines;
 }
 

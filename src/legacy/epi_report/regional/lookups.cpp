@@ -78,9 +78,11 @@ std::string _unit(std::string_view en, std::optional<std::string_view> fr) {
     return formatting::for_the_unit(en, fr);
 }
 
-ActivityTriple _activity(const epi_data::Model& model, std::string_view key) {
+ActivityTriple _activity(const epi_data::Model& model, std::string_view key) { return _activity(model.activities, key); }
+
+ActivityTriple _activity(const epi_data::Activities& activities, std::string_view key) {
     ActivityTriple out;
-    if (const auto* states = model.activities.find(key)) {
+    if (const auto* states = activities.find(key)) {
         if (const double* planned = states->find("planned")) out.planned = *planned;
         if (const double* done = states->find("done")) out.done = *done;
     }

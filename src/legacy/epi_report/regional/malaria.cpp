@@ -87,6 +87,7 @@ Lines _malaria(const Context& ctx) {
     for (std::size_t dose = 0; dose < VAP_DOSE_CODES.size(); ++dose)
         regional.set(std::string(VAP_DOSE_CODES[dose]), totals[dose].value_or(0.0));
     epi_sections3::detail::append(lines, findings::malaria_series(regional, by_area, "health area", "aire"));
+    epi_sections3::detail::append(lines, findings::fourth_doses_left_out(ctx.model));
     epi_sections3::detail::append(
         lines, narrative::note("The target is the whole year's 0-11 month population, as in the district reports and "
                                "the deck, so a coverage here is not comparable with the prorated coverages elsewhere "

@@ -94,6 +94,8 @@ struct ActivityTriple {
     bool operator==(const ActivityTriple&) const = default;
 };
 ActivityTriple _activity(const epi_data::Model& model, std::string_view key);
+// The same of one unit's activity records (a district's, or the scope's).
+ActivityTriple _activity(const epi_data::Activities& activities, std::string_view key);
 
 // The CIS denominators of the region for the period's year that the run's
 // own source lacks (the build's one record); none under the CIS source or

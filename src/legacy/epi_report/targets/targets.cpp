@@ -82,6 +82,15 @@ std::optional<double> Targets::area(std::string_view area_name, std::string_view
     return entry ? entry->value(field_name) : std::nullopt;
 }
 
+bool Targets::carries(std::string_view name) const {
+    if (get(name)) return true;
+    for (const auto& [district, values] : districts)
+        if (value_of(values, name)) return true;
+    for (const auto& [key, entry] : areas)
+        if (value_of(entry.values, name)) return true;
+    return false;
+}
+
 std::optional<double> Targets::prorated(std::string_view name, int months) const {
     return prorate(get(name), name, months);
 }

@@ -117,6 +117,10 @@ struct Targets {
     // annual value * months / 12, unrounded.
     std::optional<double> prorated(std::string_view name, int months) const;
     std::optional<double> area_prorated(std::string_view area_name, std::string_view field_name, int months) const;
+    // Whether the source holds the field at all: for the scope, a district or
+    // a health area. A unit it leaves without a field it carries has no
+    // figure for it (another source's figure would read as its own).
+    bool carries(std::string_view name) const;
 
     bool operator==(const Targets&) const = default;
 };

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "legacy/epi_report/text/formatting.hpp"
 
 #include <string>
@@ -94,7 +95,9 @@ std::string num(Value value, std::optional<int> dec) {
 
 std::string pct(Value value, int dec) {
     if (!value) return std::string(DASH);
-    return i18n::fpct(*value, dec);
+    std::string text = i18n::fpct(*value, dec);
+    if (*value > 0 && text == i18n::fpct(0.0, dec)) return "<" + i18n::fpct(std::pow(10.0, -dec), dec);
+    return text;
 }
 
 Value coverage(Value doses, Value target) {
@@ -138,7 +141,30 @@ std::string rate_cell(Value value, int dec) { return graded(value, rag_rate, dec
 
 std::string dropout_cell(Value first, Value last, int dec) {
     if (!first || !last || *first == 0) return std::string(DASH);
+    if (*last > *first) return to_validate_cell();
     return graded((*first - *last) / *first * 100.0, rag_dropout, dec);
+}
+
+std::string to_validate_cell() { return std::string(RED) + T("To validate", "\u00c0 valider"); }
+
+std::string stock_cell(Value value) {
+    if (value && *value < 0) return to_validate_cell();
+    return num(value);
+}
+
+std::string to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+    const std::string marked = to_validate_cell();
+    for (const auto& row : rows)
+        for (const auto& cell : row)
+            if (cell == marked)
+                return T("A cell reading \"To validate\" holds a figure that cannot be: a stock below zero, more doses "
+                         "recorded as given than as consumed, or a dropout rate below zero (more later doses than first "
+                         "doses). It is a figure to check with the unit, not a rate or a stock.",
+                         "Une case \"\u00c0 valider\" porte un chiffre impossible : un stock n\u00e9gatif, plus de doses "
+                         "enregistr\u00e9es comme administr\u00e9es que consomm\u00e9es, ou un taux d'abandon "
+                         "n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses). C'est un chiffre \u00e0 "
+                         "v\u00e9rifier avec l'unit\u00e9, non un taux ni un stock.");
+    return {};
 }
 
 std::string anomaly_cell(Value value, std::optional<int> dec) {

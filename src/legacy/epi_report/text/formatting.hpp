@@ -93,7 +93,9 @@ extern const std::map<char, Ink> GRADE_INK;
 
 // fnum of the value (automatic decimals when dec is absent); DASH when absent.
 std::string num(Value value, std::optional<int> dec = std::nullopt);
-// fpct of a value already in percent; DASH when absent.
+// fpct of a value already in percent; DASH when absent. A share above zero
+// that would print as zero prints "<" and the smallest step ("<1%" with no
+// decimals): a share held is never shown as none.
 std::string pct(Value value, int dec = 1);
 // doses as a percentage of target (doses * 100 / target, so an exact
 // percentage stays exact); absent when either is absent or the target is 0.
@@ -110,6 +112,15 @@ std::string rate_cell(Value value, int dec = 1);
 std::string dropout_cell(Value first, Value last, int dec = 1);
 // A count that should never be negative: below zero a red dash.
 std::string anomaly_cell(Value value, std::optional<int> dec = std::nullopt);
+// A figure that cannot be (a stock or a dropout rate below zero, more doses
+// given than used): "To validate" on red in place of the number, which the
+// table's note (to_validate_note) explains.
+std::string to_validate_cell();
+// A stock level or movement: fnum, or the to-validate cell below zero.
+std::string stock_cell(Value value);
+// The note under a table whose rows hold a to-validate cell; "" when none
+// does.
+std::string to_validate_note(const std::vector<std::vector<std::string>>& rows);
 
 // The grade letter of a leading marker (absent without one) and the text
 // with the marker and the whitespace after it removed; without a marker the

@@ -28,6 +28,12 @@ Lines lead(std::string_view english, std::string_view french) { return {T(englis
 
 Lines note(std::string_view english, std::string_view french) { return {T(english, french), std::string()}; }
 
+Lines to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+    std::string text = formatting::to_validate_note(rows);
+    if (text.empty()) return {};
+    return {std::move(text), std::string()};
+}
+
 Lines source(std::string_view english, std::optional<std::string_view> french) {
     const std::string_view fr = french && !french->empty() ? *french : english;
     return {T("*Source: " + str(english) + "*", "*Source : " + str(fr) + "*"), std::string()};

@@ -32,6 +32,9 @@ using Noun = std::pair<std::string_view, std::string_view>;
 
 Lines lead(std::string_view english, std::string_view french);
 Lines note(std::string_view english, std::string_view french);
+// formatting::to_validate_note of the rows as note lines; none when no
+// cell reads "To validate".
+Lines to_validate_note(const std::vector<std::vector<std::string>>& rows);
 // "*Source: ...*" ("*Source : ...*" in French) and an empty line; the English
 // text stands in for an absent or empty French one.
 Lines source(std::string_view english, std::optional<std::string_view> french = std::nullopt);

@@ -175,10 +175,10 @@ void coverage_doses(epi_data::Model& m, const std::vector<CoverageCase>& cases) 
 
 TEST_F(EpiDeckActions, TheSwotCountsCoverageAtItsBounds) {
     const std::vector<CoverageCase> cases = {
-        {"Ambel", 7500},            // the objective exactly: strong, and weak below 80
+        {"Ambel", 9000},            // the objective exactly: strong
         {"Brune", 11000},           // 110.0 exactly: strong, not over
-        {"Corra", 7700},            // between the objective and 80: strong and weak
-        {"Delve", 8000},            // 80.0: strong, not weak
+        {"Corra", 8900},            // between 80 and the objective: neither strong nor weak
+        {"Delve", 8000},            // 80.0: not weak
         {"Erso", 7496},             // 74.96: not strong, weak
         {"Fenn", 11001},            // above 110: over only
         {"Gard", 0},                // doses 0 against a target: weak
@@ -199,10 +199,10 @@ TEST_F(EpiDeckActions, TheSwotCountsCoverageAtItsBounds) {
     EXPECT_EQ(rows[4][0], "Threats");
     const Texts cells = swot_cells(saved);
     EXPECT_EQ(cells[0],
-              "4 of 9 districts had Penta 3 between 75% and 110%: Ambel, Brune, Corra, Delve. "
+              "2 of 9 districts had Penta 3 between 90% and 110%: Ambel, Brune. "
               "0 of 0 districts reported at 90% or better.");
     EXPECT_EQ(cells[1],
-              "4 districts below 80% coverage: Ambel, Corra, Erso, Gard. 0 districts reported under 80% of expected "
+              "2 districts below 80% coverage: Erso, Gard. 0 districts reported under 80% of expected "
               "reports.");
     EXPECT_EQ(cells[2],
               "The 0 districts with thin reporting are where coverage is most likely understated; completing their "
@@ -232,7 +232,7 @@ TEST_F(EpiDeckActions, TheSwotCountsReportingAtItsBounds) {
         pptx::_swot(deck, context_of(m, nullptr));
         const Texts cells = swot_cells(save_actions(deck, "swot-reporting"));
         EXPECT_EQ(cells[0],
-                  "0 of 4 districts had Penta 3 between 75% and 110%: none. 1 of 4 districts reported at 90% or "
+                  "0 of 4 districts had Penta 3 between 90% and 110%: none. 1 of 4 districts reported at 90% or "
                   "better.");
         EXPECT_EQ(cells[1],
                   "0 districts below 80% coverage: none. 1 district reported under 80% of expected reports. "
@@ -244,7 +244,7 @@ TEST_F(EpiDeckActions, TheSwotCountsReportingAtItsBounds) {
     pptx::_swot(deck, context_of(m, nullptr, "fr"));
     const SavedDeck saved = save_actions(deck, "swot-reporting-fr");
     const Texts cells = swot_cells(saved);
-    EXPECT_EQ(cells[0], "0 sur 4 ont un Penta 3 entre 75 % et 110 % : aucun. 1 sur 4 rapportent \u00e0 90 % ou mieux.");
+    EXPECT_EQ(cells[0], "0 sur 4 ont un Penta 3 entre 90 % et 110 % : aucun. 1 sur 4 rapportent \u00e0 90 % ou mieux.");
     EXPECT_EQ(cells[1],
               "0 en de\u00e7\u00e0 de 80 % de couverture : aucun. 1 sous 80 % des rapports attendus. "
               "1 formation sans donn\u00e9e PEV \u00e0 confirmer : CSI Quiet.");
@@ -296,7 +296,7 @@ TEST_F(EpiDeckActions, ADistrictSwotSpeaksOfHealthAreasAndFacilities) {
     pptx::_swot(deck, context_of(m, &t));
     const Texts cells = swot_cells(save_actions(deck, "swot-district"));
     EXPECT_EQ(cells[0],
-              "0 of 1 health area had Penta 3 between 75% and 110%: none. 1 of 1 health facility reported at 90% or "
+              "0 of 1 health area had Penta 3 between 90% and 110%: none. 1 of 1 health facility reported at 90% or "
               "better.");
     EXPECT_EQ(cells[2].substr(0, 40), "The 0 health facilities with thin report");
 }

@@ -121,7 +121,7 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
         {"C", 800, std::nullopt, 1000, "80.0%", 'G', DASH, 0},
         {"D", 500, 470, std::nullopt, DASH, 0, "6.0%", 'G'},
         {"E", 500, 460, std::nullopt, DASH, 0, "8.0%", 'R'},
-        {"F", 500, 510, std::nullopt, DASH, 0, "-2.0%", 'B'},
+        {"F", 500, 510, std::nullopt, DASH, 0, "To validate", 'R'},  // more Penta 3 than Penta 1
         // Doses without a target: its own cell a dash, and kept out of the
         // total's coverage.
         {"G", 400, std::nullopt, std::nullopt, DASH, 0, DASH, 0},
@@ -148,8 +148,8 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
     ASSERT_EQ(rows.size(), units.size() + 3);
     ASSERT_EQ(rows[0].size(), 23u);
     EXPECT_EQ(rows[0][performance_column("PENTA 1")], "PENTA 1");
-    EXPECT_EQ(rows[1][performance_column("PENTA 1")], "80%");
-    EXPECT_EQ(rows[1][performance_column("MR2")], "50%");
+    EXPECT_EQ(rows[1][performance_column("PENTA 1")], "90%");
+    EXPECT_EQ(rows[1][performance_column("MR2")], "90%");
     EXPECT_EQ(rows[1][performance_column("SDOR")], "<7%");
     EXPECT_EQ(rows[1][performance_column("GDOR")], "<10%");
     const int penta1 = performance_column("PENTA 1");
@@ -174,8 +174,10 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
     EXPECT_EQ(total[sdor], "67.9%");
     const std::string texts = saved.texts(1);
     EXPECT_TRUE(has(texts, "Performance of Routine Vaccination by District\n")) << texts;
-    EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_EN) +
-                               "  |  Source: DHIS2, January 2026; denominators from the 2026 microplan"))
+    EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_EN) + " A cell reading \"To validate\" holds a figure "
+                               "that cannot be"))
+        << texts;
+    EXPECT_TRUE(has(texts, "not a rate or a stock.  |  Source: DHIS2, January 2026; denominators from the 2026 microplan"))
         << texts;
 }
 

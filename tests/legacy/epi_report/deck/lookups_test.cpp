@@ -142,10 +142,11 @@ TEST(EpiDeckMonthly, ADistrictDeckKeysByFacility) {
 // Penta 3 objective
 
 TEST(EpiDeckPenta3Objective, TheShippedRowAndItsAbsence) {
-    EXPECT_EQ(pptx::_penta3_objective(), 75.0);
-    EXPECT_EQ(pptx::_penta3_objective({{"Penta 3", "PENTA 3", 60}, {"Penta1", "PENTA 1", 80}}), 75.0);
+    // The programme's one objective, whichever table is asked.
+    EXPECT_EQ(pptx::_penta3_objective(), 90.0);
+    EXPECT_EQ(pptx::_penta3_objective({{"Penta 3", "PENTA 3", 60}, {"Penta1", "PENTA 1", 80}}), 90.0);
     EXPECT_EQ(pptx::_penta3_objective({{"Penta3", "PENTA 3", 60}, {"Penta3", "PENTA 3", 90}}), 60.0);
-    EXPECT_EQ(pptx::_penta3_objective({}), 75.0);
+    EXPECT_EQ(pptx::_penta3_objective({}), 90.0);
 }
 
 // ---------------------------------------------------------------------------

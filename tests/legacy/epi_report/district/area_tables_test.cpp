@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
 #include "legacy/epi_report/district/unit_support.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 
@@ -36,7 +38,8 @@ const std::string* line_starting(const Lines& lines, const std::string& start) {
 }
 
 // `over` areas whose Penta 1 passes their quarter's target (400 a year,
-// 100 a quarter), then AS Level exactly at it, AS Open without a target.
+// 100 a quarter), then AS Level exactly at it, AS Open without a target
+// (the district's own target counts it).
 struct ZeroDoseCase {
     explicit ZeroDoseCase(int over) {
         for (int n = 1; n <= over; ++n) {
@@ -47,7 +50,10 @@ struct ZeroDoseCase {
         m.area("AS Level", "Penta1", 100).area("AS Level", "Penta3", 90);
         values.emplace_back("AS Level", "surviving_infants", 400);
         m.area("AS Open", "Penta1", 50);
+        m.total("Penta1", 120.0 * over + 150).total("Penta3", 100.0 * over + 90);
         t = hand_targets(values);
+        // The district's own target: its areas' and AS Open's 400.
+        t.scope.set("surviving_infants", 400.0 * (over + 2));
     }
     HandModel m;
     AreaValues values;
@@ -98,6 +104,54 @@ TEST(EpiZeroDoseSection, HeadersTotalRowAndTheAreasAboveTarget) {
     const ZeroDoseCase none(0);
     const Lines plain = s2::zero_dose(hand_context(none.m.model, &none.t, "en"));
     EXPECT_EQ(line_starting(plain, "In "), nullptr);
+}
+
+TEST(EpiZeroDoseSection, AnAreaTheChosenSourceLacksHasNoTargetAndTheTotalIsTheDistrictsOwn) {
+    // The microplan carries the infants of AS Alpha (400 a year) and of the
+    // district (800); AS Harlow, in the tree only, has a CIS figure. The
+    // CIS figure is not the microplan's: AS Harlow has no target, no
+    // zero-dose count, and the total row reads the district's 200.
+    HandModel m("2026Q1");
+    m.area("AS Alpha", "Penta1", 80).area("AS Alpha", "Penta3", 70);
+    m.area("AS Harlow", "Penta1", 60).area("AS Harlow", "Penta3", 50);
+    m.total("Penta1", 140).total("Penta3", 120);
+    auto t = hand_targets({{"AS Alpha", "surviving_infants", 400}});
+    t.scope.set("surviving_infants", 800);
+    t.unmatched_tree = {"Harlow"};
+    const auto cis = hand_targets({{"AS Harlow", "surviving_infants", 356}}, targets::CIS);
+    const auto ctx = hand_context(m.model, &t, "en", nullptr, cis);
+    const Lines lines = s2::zero_dose(ctx);
+    const auto rows = read_back(lines);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (Lines{"AS Alpha", "100", "80", "20", "{{R}}20.0%", "10", "{{R}}12.5%"}));
+    EXPECT_EQ(rows[2][0], "AS Harlow");
+    EXPECT_EQ(rows[2][1], formatting::DASH);
+    EXPECT_EQ(rows[2][3], formatting::DASH);
+    EXPECT_EQ(rows[3][0], "DUNOR");
+    EXPECT_EQ(rows[3][1], "200");
+    EXPECT_EQ(rows[3][2], "140");
+    EXPECT_EQ(rows[3][3], "20");
+    // A field the microplan does not carry still takes the CIS figure.
+    const auto helpers = corvane::legacy::epi_report::epi_reference_tables::area_helpers(ctx);
+    EXPECT_EQ(helpers.target_of("AS Harlow", "surviving_infants"), std::nullopt);
+    auto with_women = cis;
+    with_women.areas.find(targets::join_key("AS Harlow"))->values.set("pregnant_women", 120);
+    const auto women = corvane::legacy::epi_report::epi_reference_tables::area_helpers(
+        hand_context(m.model, &t, "en", nullptr, with_women));
+    EXPECT_EQ(women.target_of("AS Harlow", "pregnant_women"), 30.0);
+    EXPECT_EQ(women.target_of("AS Harlow", "surviving_infants"), std::nullopt);
+}
+
+TEST(EpiTargets, WhetherTheSourceCarriesAField) {
+    auto t = hand_targets({{"AS Alpha", "surviving_infants", 400}});
+    t.districts.set("Dunor", targets::Values{{"live_births", 90}});
+    t.scope.set("population_estimated", 5000);
+    for (const auto& [field, carried] : std::vector<std::pair<std::string, bool>>{
+             {"surviving_infants", true}, {"live_births", true}, {"population_estimated", true},
+             {"pregnant_women", false}, {"girls_9y", false}})
+        EXPECT_EQ(t.carries(field), carried) << field;
+    t.areas.find(targets::join_key("AS Alpha"))->values.set("pregnant_women", 0);
+    EXPECT_TRUE(t.carries("pregnant_women"));  // a recorded 0 is carried
 }
 
 TEST(EpiMalariaSection, YearlyTargetFromTheChosenSourceAlone) {

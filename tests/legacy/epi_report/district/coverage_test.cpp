@@ -318,16 +318,16 @@ TEST(EpiCoverageRules, TheObjectiveNoteReadsTheGridsOwnRow) {
     {
         ReportLanguage language("en");
         EXPECT_EQ(sections::_district_objective_note(),
-                  (Texts{"The row under the header is this table's objective: 90% for BCG, OPV0, PENTA1, OPV1, "
-                         "PENTA2; 85% for ROTA1, ROTA2; 80% for PCV2, PENTA3, ROTA3, OPV 3, IPV1; 75% for MR1, YF, "
-                         "IPV2, MR2. Hep B 0 has no objective on this row.",
+                  (Texts{"The row under the header is this table's objective: 90% for BCG, OPV0, PENTA1, ROTA1, "
+                         "OPV1, PENTA2, ROTA2, PCV2, PENTA3, ROTA3, OPV 3, IPV1, MR1, YF, IPV2, MR2. Hep B 0 has no "
+                         "objective on this row.",
                          ""}));
     }
     ReportLanguage language("fr");
     EXPECT_EQ(sections::_district_objective_note(),
-              (Texts{"La ligne sous l'en-t\u00eate est l'objectif de ce tableau : 90 % pour BCG, OPV0, PENTA1, OPV1, "
-                     "PENTA2 ; 85 % pour ROTA1, ROTA2 ; 80 % pour PCV2, PENTA3, ROTA3, OPV 3, IPV1 ; 75 % pour MR1, "
-                     "YF, IPV2, MR2. Hep B 0 n'a pas d'objectif sur cette ligne.",
+              (Texts{"La ligne sous l'en-t\u00eate est l'objectif de ce tableau : 90 % pour BCG, OPV0, PENTA1, ROTA1, "
+                     "OPV1, PENTA2, ROTA2, PCV2, PENTA3, ROTA3, OPV 3, IPV1, MR1, YF, IPV2, MR2. Hep B 0 n'a pas "
+                     "d'objectif sur cette ligne.",
                      ""}));
 }
 
@@ -377,7 +377,7 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "#### Coverage by health area");
     EXPECT_EQ(row_of(lines, "AS Alpha"),
-              (Texts{"AS Alpha", "100", "100", "{{G}}100.0%", "110", "{{B}}110.0%", "{{B}}-10.0%"}));
+              (Texts{"AS Alpha", "100", "100", "{{G}}100.0%", "110", "{{B}}110.0%", "{{R}}To validate"}));
     EXPECT_EQ(row_of(lines, "AS Beta")[6], DASH);  // Penta 1 of 0
     EXPECT_EQ(row_of(lines, "AS Gamma"), (Texts{"AS Gamma", DASH, "40", DASH, DASH, DASH, DASH}));
     EXPECT_EQ(row_of(lines, "**Total**"),

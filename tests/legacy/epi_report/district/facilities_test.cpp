@@ -87,7 +87,7 @@ TEST(EpiByFacilitySection, DropoutCellsAgainstTheFindingsLimits) {
     EXPECT_EQ(cell("F 5.0"), "{{G}}5.0%");
     EXPECT_EQ(cell("F 6.0"), "{{Y}}6.0%");
     EXPECT_EQ(cell("F 8.0"), "{{Y}}8.0%");
-    EXPECT_EQ(cell("F -5.0"), "{{B}}-5.0%");
+    EXPECT_EQ(cell("F -5.0"), "{{R}}To validate");  // more Penta 3 than Penta 1
     EXPECT_EQ(cell("F 7.0"), "{{Y}}7.0%");
     EXPECT_EQ(cell("F none"), DASH_TEXT);
     EXPECT_EQ(cell("F 100.0"), "{{R}}100.0%");

@@ -165,6 +165,30 @@ TEST(EpiFindingsMalariaSeries, CaseTable) {
     }
 }
 
+TEST(EpiFindingsMalariaSeries, TheFourthDosesTheCountLeavesOutAreSaid) {
+    // Dunor's first quarter of 2026: 5 fourth doses under 24-35 months
+    // counted, 168 entered under 12-23 months left out.
+    corvane::legacy::epi_report::epi_data::Model m("Dunor", "2026Q1", {"202601", "202602", "202603"});
+    EXPECT_TRUE(findings::fourth_doses_left_out(m).empty());
+    m.indicators.set("RTSS4", 5);
+    auto& left_out = corvane::legacy::epi_report::epi_data::entry(m.doses_left_out, "RTSS4");
+    left_out.set("12-23", 168);
+    left_out.set("24-35", 2);
+    {
+        Lang en("en");
+        EXPECT_EQ(findings::fourth_doses_left_out(m),
+                  (Lines{"VAP 4 counts 5 fourth doses: those entered under 24-35 months, the fourth dose's own age "
+                         "band, in the routine strategies. DHIS2 holds 170 more (168 under 12-23 months, 2 under "
+                         "24-35 months for vulnerable or nomadic populations), left out of every VAP 4 figure here; a "
+                         "fourth dose entered under another band is to check with the facility that entered it.",
+                         ""}));
+    }
+    Lang fr("fr");
+    const Lines french = findings::fourth_doses_left_out(m);
+    ASSERT_EQ(french.size(), 2u);
+    EXPECT_NE(french[0].find("168 sous 12-23 mois"), std::string::npos) << french[0];
+}
+
 TEST(EpiFindingsMalariaSeries, UnitsLeftOutAreNoUnits) {
     Lang en("en");
     const Counts totals = doses(400, NONE, 300, 100);

@@ -95,8 +95,8 @@ TEST(EpiRoutineGrid, HeadersAndObjectiveRow) {
     ASSERT_EQ(grid.rows.size(), 2u);
     EXPECT_EQ(grid.rows[0][0], "");
     EXPECT_EQ(grid.rows[0][1], "");
-    EXPECT_EQ(grid.rows[0][2], "80%");
-    EXPECT_EQ(grid.rows[0][19], "50%");
+    EXPECT_EQ(grid.rows[0][2], "90%");
+    EXPECT_EQ(grid.rows[0][19], "90%");
     EXPECT_EQ(grid.rows[0][20], "<7%");
     EXPECT_EQ(grid.rows[0][21], "<10%");
     // No units: dashes under every antigen and rate, an empty completeness.
@@ -179,7 +179,7 @@ TEST(EpiRoutineGrid, DenominatorsAndDropouts) {
     EXPECT_EQ(a[column_of(grid, "BCG")], "{{G}}90.0%");    // over live births
     EXPECT_EQ(a[column_of(grid, "PENTA 1")], "{{Y}}60.0%");  // over surviving infants
     EXPECT_EQ(a[column_of(grid, "MR2")], "{{Y}}50.0%");      // over the 12-23 month cohort
-    EXPECT_EQ(a[column_of(grid, "SDOR")], "{{B}}-8.3%");
+    EXPECT_EQ(a[column_of(grid, "SDOR")], "{{R}}To validate");
     EXPECT_EQ(a[column_of(grid, "MRDR")], "{{R}}57.1%");
     // Dropout totals take every unit's doses: Penta 200 to 170.
     const Row& total = grid.rows.back();
@@ -392,13 +392,17 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
     const Table area_doses{{"Alpha", {{"Penta1", 80.0}, {"Penta3", 60.0}}},
                            {"Beta", {{"Penta1", 70.0}, {"Penta3", 80.0}}}};
     const Table area_infants{{"Alpha", {{"surviving_infants", 100.0}}}, {"Beta", {{"surviving_infants", 50.0}}}};
-    const auto own = ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants));
-    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "150", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
-
-    // The district's own totals: a target of 160 and 150 − 140 = 10 under
-    // Penta 3, neither of which its table gives.
+    // The district's own totals: a target of 160, the one its table's total
+    // row gives (its areas' add up to 150, which the zero-dose share is of),
+    // and 150 − 140 = 10 under Penta 3, which its table does not give.
     const Table doses{{"Dunor", {{"Penta1", 150.0}, {"Penta3", 140.0}}}};
     const Table infants{{"Dunor", {{"surviving_infants", 160.0}}}};
+    const ref::ScopeTotal district{[&](const std::string& antigen) { return lookup(doses)("Dunor", antigen); },
+                                   [&](const std::string& field) { return lookup(infants)("Dunor", field); }};
+    const auto own =
+        ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants), nullptr, &district);
+    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "160", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
+
     std::vector<ref::AreaZeroDoseRow> rows;
     for (const char* area : {"Alpha", "Beta"})
         rows.push_back({"Dunor", area, lookup(area_infants)(area, "surviving_infants"), lookup(area_doses)(area, "Penta1"),
@@ -406,7 +410,7 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(rows);
     const auto regional = ref::unvaccinated_grid({"Dunor"}, lookup(doses), lookup(infants), &by_area);
     EXPECT_EQ(Row(regional.rows[0].begin() + 1, regional.rows[0].end()), Row(own.rows.back().begin() + 1, own.rows.back().end()));
-    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "150", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
+    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "160", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
 }
 
 // ---------------------------------------------------------------------------

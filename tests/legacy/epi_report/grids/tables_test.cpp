@@ -66,7 +66,7 @@ TEST(EpiReferenceRules, Dropout) {
     EXPECT_EQ(ref::_dropout(100.0, NONE, 7), DASH);
     EXPECT_EQ(ref::_dropout(200.0, 190.0, 7), "{{G}}5.0%");
     EXPECT_EQ(ref::_dropout(100.0, 90.0, 10), "{{G}}10.0%");
-    EXPECT_EQ(ref::_dropout(100.0, 110.0, 7), "{{B}}-10.0%");
+    EXPECT_EQ(ref::_dropout(100.0, 110.0, 7), "{{R}}To validate");
     EXPECT_EQ(ref::_dropout(100.0, 0.0, 7), "{{R}}100.0%");
     EXPECT_EQ(ref::_dropout(100.0, 92.0, 7), "{{R}}8.0%");
 }
@@ -126,7 +126,10 @@ TEST(EpiReferenceRules, Median) {
 TEST(EpiReferenceTablesFixed, Tables) {
     EXPECT_EQ(ref::TOTAL_ROW, "LOWMARCH");
     EXPECT_EQ(ref::ROUTINE_ANTIGENS[11].key, "Penta3");
-    EXPECT_EQ(ref::ROUTINE_ANTIGENS[11].objective, 75);
+    // One objective per antigen in every table: the programme's.
+    for (const auto& column : ref::ROUTINE_ANTIGENS) EXPECT_EQ(column.objective, 90) << column.key;
+    for (const auto& column : ref::DISTRICT_COVERAGE)
+        if (column.key != "HepB0") EXPECT_EQ(column.objective, 90) << column.key;
     EXPECT_EQ(ref::ROUTINE_ANTIGENS[17].header, "MR2");
     EXPECT_EQ(ref::DISTRICT_COVERAGE[3].key, "Rota1");
     EXPECT_EQ(ref::DISTRICT_COVERAGE[16].objective, std::nullopt);
@@ -377,8 +380,8 @@ TEST(EpiDistrictCoverageGrid, CellsAndTotals) {
     EXPECT_EQ(grid.headers[0], "HAs");
     EXPECT_EQ(grid.headers[11], "OPV 3");
     EXPECT_EQ(grid.headers[17], "Hep B 0");
-    EXPECT_EQ(grid.rows[0], (Row{"", "90", "90", "90", "85", "90", "90", "85", "80", "80", "80", "80", "80", "75", "75",
-                                 "75", "75", ""}));
+    EXPECT_EQ(grid.rows[0], (Row{"", "90", "90", "90", "90", "90", "90", "90", "90", "90", "90", "90", "90", "90", "90",
+                                 "90", "90", ""}));
     EXPECT_EQ(grid.rows[1][1], "{{G}}90.0%");
     EXPECT_EQ(grid.rows[1][3], "{{B}}110.0%");
     EXPECT_EQ(grid.rows[1][16], DASH);  // MR2 has no children_12_23m here
@@ -451,7 +454,7 @@ TEST(EpiMalariaGrids, ReportAndDeck) {
     EXPECT_EQ(deck.rows[0], (Row{"North", "50", "45", "40", "35", "30", "{{G}}90%", "{{G}}80%", "{{Y}}70%", "{{Y}}60%",
                                  "{{R}}33%"}));
     EXPECT_EQ(deck.rows[1].back(), "{{R}}25%");
-    EXPECT_EQ(deck.rows[2].back(), "{{B}}-4%");
+    EXPECT_EQ(deck.rows[2].back(), "{{R}}To validate");
     EXPECT_EQ(deck.rows[3].back(), DASH);
     EXPECT_EQ(deck.rows[4].back(), "{{R}}15%");  // 265 first, 224 fourth
 

@@ -18,6 +18,7 @@
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -160,12 +161,21 @@ void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, bool foun
     for (std::size_t r = 1; r < energy.size(); ++r)
         for (std::size_t c = 1; c < energy[r].size(); ++c) EXPECT_EQ(energy[r][c], fmt::DASH);
 
-    // Section 8: regional totals of the talks.
+    // Section 8: each district's own talks and children traced, which add
+    // up to the regional totals (every sample row has its district).
+    const auto column_sum = [](const std::vector<std::vector<std::string>>& rows, std::size_t column) {
+        double sum = 0;
+        for (std::size_t r = 1; r + 1 < rows.size(); ++r)
+            if (rows[r][column] != fmt::DASH) sum += *corvane::legacy::epi_report::targets::number(rows[r][column]);
+        return fmt::num(sum);
+    };
     const auto talks = t::epi::read_back(between(lines, "## 8.", "*Table: Educational talks during outreach"));
     ASSERT_FALSE(talks.empty());
     EXPECT_EQ(talks.back()[0], "Regional total");
     EXPECT_NE(talks.back()[2], fmt::DASH);
-    EXPECT_EQ(talks[1][1], fmt::DASH);
+    EXPECT_NE(talks[1][1], fmt::DASH);
+    EXPECT_EQ(column_sum(talks, 1), talks.back()[1]);
+    EXPECT_EQ(column_sum(talks, 2), talks.back()[2]);
     // The children to trace, and from 2026 (the form's new line) those
     // found and the achievement.
     const auto tracing = t::epi::read_back(between(lines, "*Table: Children lost to follow-up", "**"));
@@ -174,7 +184,13 @@ void expect_canvas(const fmt::Lines& lines, std::size_t balances_held, bool foun
     EXPECT_NE(tracing.back()[1], fmt::DASH);
     EXPECT_EQ(tracing.back()[2] != fmt::DASH, found_carried);
     EXPECT_EQ(tracing.back()[3] != fmt::DASH, found_carried);
-    for (std::size_t r = 1; r + 1 < tracing.size(); ++r) EXPECT_EQ(tracing[r][1], fmt::DASH) << tracing[r][0];
+    for (std::size_t r = 1; r + 1 < tracing.size(); ++r) EXPECT_NE(tracing[r][1], fmt::DASH) << tracing[r][0];
+    EXPECT_EQ(column_sum(tracing, 1), tracing.back()[1]);
+    // The temperature grid: each district's readings and alarms.
+    const auto temperature =
+        t::epi::read_back(between(lines, "*Table: Temperature monitoring", "*Table: Logistics challenges"));
+    ASSERT_EQ(temperature.size(), 22u);
+    for (std::size_t r = 1; r < temperature.size(); ++r) EXPECT_NE(temperature[r][1], fmt::DASH) << temperature[r][0];
 
     // Section 9: a plan of district rows.
     const auto plan = t::epi::read_back(between(lines, "## 9.", "## 10."));

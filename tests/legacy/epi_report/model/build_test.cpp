@@ -120,6 +120,10 @@ TEST_F(EpiBuild, ADistrictMonthAtEveryLevel) {
     EXPECT_EQ(m.total("Penta1"), 14.0);
     EXPECT_EQ(m.total("BCG"), 0.0);  // a reported zero is there
     EXPECT_EQ(m.total("Rota1"), std::nullopt);
+    // The row the rule leaves out is kept apart, under the band it states.
+    EXPECT_EQ(m.doses_left_out,
+              (corvane::base::OrderedMap<corvane::base::OrderedMap<double>>{
+                  {"Penta1", corvane::base::OrderedMap<double>{{"12-23", 7.0}}}}));
     EXPECT_EQ(m.month("202601", "Penta1"), 14.0);
     EXPECT_EQ(m.area("Alpha", "Penta1"), 14.0);
     EXPECT_EQ(m.facility("CSI Alpha", "Penta1"), 14.0);

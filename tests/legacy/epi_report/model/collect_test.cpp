@@ -97,6 +97,9 @@ TEST_F(EpiCollector, DefaultersJoinTheirKeyAndState) {
                                  t::line(t::LOST, "202601", t::BETA, t::PLANNED, "2") +
                                  t::line(t::LOST, "202601", t::ALPHA, t::DEFAULT, "5"));
     EXPECT_EQ(m.defaulters, (corvane::base::OrderedMap<double>{{"lost_0_11_planned", 5.0}, {"lost_0_11_total", 5.0}}));
+    // The district's own, the figures its report gives.
+    ASSERT_EQ(m.district_defaulters.size(), 1u);
+    EXPECT_EQ(*m.district_defaulters.find("Dunor"), m.defaulters);
     EXPECT_TRUE(m.activities.empty());
 }
 
@@ -110,6 +113,8 @@ TEST_F(EpiCollector, ColdChainTakesLowestHighestOrSum) {
                                  t::line(t::ALARMS_LOW, "202601", t::ALPHA, t::DEFAULT, "1") +
                                  t::line(t::ALARMS_LOW, "202601", t::BETA, t::DEFAULT, "2"));
     EXPECT_EQ(m.cold_chain, (corvane::base::OrderedMap<double>{{"temp_min", 2.5}, {"temp_max", 4.0}, {"alarms_low", 3.0}}));
+    ASSERT_EQ(m.district_cold_chain.size(), 1u);
+    EXPECT_EQ(*m.district_cold_chain.find("Dunor"), m.cold_chain);
 
     // One reading is its own value; below zero compares as a number.
     const d::Model one = collected(t::line(t::TEMP_MIN, "202601", t::ALPHA, t::DEFAULT, "-1.5") +

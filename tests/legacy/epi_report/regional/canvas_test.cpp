@@ -481,13 +481,13 @@ TEST(EpiRegionalHeadline, EdgeCases) {
                      "Before any of these figures is acted on: 1 district reports under 80% of what is expected of "
                      "them (A).",
                      ""}));
-    // 100.0 reached, 100.05 over yet summed; 80 reached.
+    // 100.0 reached, 100.05 over yet summed; 80 short of the 90% objective.
     const auto lines = headline_of({{{"At100", {100.0, 100.0}}, {"Over", {100.05, 100.0}}, {"At80", {80.0, 100.0}},
                                      {"Low", {10.0, 100.0}}},
                                     {}},
                                    ctx);
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2], "The region reached 72.5% Penta 1 coverage over the period, and 2 of 4 districts met the 80% "
+    EXPECT_EQ(lines[2], "The region reached 72.5% Penta 1 coverage over the period, and 1 of 4 districts met the 90% "
                         "objective.");
     EXPECT_EQ(lines[4], "Before any of these figures is acted on: 1 district records more doses than their denominator "
                         "allows (Over).");
@@ -520,7 +520,7 @@ TEST(EpiRegionalHeadline, TheRegionsOwnCoverageIsTheOneOfItsTable) {
         [](const std::string& field) -> Value { return field == "surviving_infants" ? Value(160.0) : std::nullopt; }};
     const auto own = headline_of(c, ctx, &region);
     ASSERT_GE(own.size(), 3u);
-    EXPECT_EQ(own[2], "The region reached 87.5% Penta 1 coverage over the period, and 1 of 2 districts met the 80% "
+    EXPECT_EQ(own[2], "The region reached 87.5% Penta 1 coverage over the period, and 1 of 2 districts met the 90% "
                       "objective.");
     // Without the region's own target there is no regional coverage to give.
     const corvane::legacy::epi_report::epi_reference_tables::ScopeTotal untargeted{

@@ -37,6 +37,7 @@ namespace ctxns = corvane::legacy::epi_report::report_context;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace base = corvane::base;
 using corvane::testing::epi::read_back;
+using corvane::testing::epi::rows_under_caption;
 using corvane::testing::epi::ReportLanguage;
 using corvane::testing::epi::sections2::hand_context;
 using corvane::testing::epi::report::expect_golden;
@@ -483,7 +484,40 @@ TEST_F(EpiRegionalSections, CommunicationWithoutFigures) {
     EXPECT_EQ(rows[7], (Row{"Regional total", "8", EM, EM}));
     ReportLanguage fr("fr");
     const Lines french = regional::_communication(context(m.model, nullptr, "fr"));
-    EXPECT_TRUE(holds(french, "compl\u00e9ter les lignes de communication des districts \u00e0 partir des registres"));
+    EXPECT_TRUE(holds(french, "compl\u00e9ter \u00e0 partir des registres d'activit\u00e9s locaux les lignes de district"));
+}
+
+TEST_F(EpiRegionalSections, CommunicationAndTemperatureRowsAreTheDistrictsOwnFigures) {
+    // Dunor's talks, traced children and temperatures as its own report
+    // gives them; Hollin holds none of them: its rows stay dashes.
+    RegionModel m;
+    activity(m.model.activities, "talks_fixed", 12, 10);
+    activity(epi_data::entry(m.model.district_activities, "Dunor"), "talks_fixed", 12, 10);
+    m.model.defaulters.set("lost_0_11_planned", 8);
+    m.model.defaulters.set("found_0_11_done", 6);
+    auto& dunor = epi_data::entry(m.model.district_defaulters, "Dunor");
+    dunor.set("lost_0_11_planned", 8);
+    dunor.set("found_0_11_done", 6);
+    auto& cold = epi_data::entry(m.model.district_cold_chain, "Dunor");
+    cold.set("temp_min", 2.5);
+    cold.set("temp_max", 9);
+    cold.set("alarms_high", 4);
+    HandTargets own;
+    own.district("Dunor", "surviving_infants", 10).district("Hollin", "surviving_infants", 10);
+    const auto ctx = context(m.model, &own.t);
+
+    const Lines lines = regional::_communication(ctx);
+    EXPECT_EQ(rows_under_caption(lines, "Educational talks during fixed sessions"),
+              (std::vector<Row>{{"Dunor", "12", "10", "{{Y}}83.3%"},
+                                {"Hollin", EM, EM, EM},
+                                {"Regional total", "12", "10", "{{Y}}83.3%"}}));
+    EXPECT_EQ(rows_under_caption(lines, "Children lost to follow-up and found"),
+              (std::vector<Row>{{"Dunor", "8", "6", "{{R}}75.0%"},
+                                {"Hollin", EM, EM, EM},
+                                {"Regional total", "8", "6", "{{R}}75.0%"}}));
+
+    EXPECT_EQ(rows_under_caption(regional::_logistics(ctx), "Temperature monitoring by district"),
+              (std::vector<Row>{{"Dunor", "2.5", "9", EM, "4", EM}, {"Hollin", EM, EM, EM, EM, EM}}));
 }
 
 // ------------------------------------------------------------------ section 7

@@ -117,7 +117,7 @@ TEST(EpiFormatting, Cells) {
         {fmt::dropout_cell(100, 95), "{{G}}5.0%"},
         {fmt::dropout_cell(100, 90), "{{Y}}10.0%"},
         {fmt::dropout_cell(1000, 899), "{{R}}10.1%"},
-        {fmt::dropout_cell(100, 110), "{{B}}-10.0%"},
+        {fmt::dropout_cell(100, 110), "{{R}}To validate"},  // more later doses than first
         {fmt::dropout_cell(0, 10), DASH},
         {fmt::dropout_cell(std::nullopt, 10), DASH},
         {fmt::dropout_cell(10, std::nullopt), DASH},
@@ -132,7 +132,32 @@ TEST(EpiFormatting, Cells) {
     Lang fr("fr");
     EXPECT_EQ(fmt::coverage_cell(853, 1000), s("{{G}}85,3", NB, "%"));
     EXPECT_EQ(fmt::anomaly_cell(1234), s("1", NB, "234"));
-    EXPECT_EQ(fmt::dropout_cell(100, 110), s("{{B}}-10,0", NB, "%"));
+    EXPECT_EQ(fmt::dropout_cell(100, 110), "{{R}}\u00c0 valider");
+}
+
+TEST(EpiFormatting, AShareHeldNeverPrintsAsNoneAndImpossibleFiguresReadToValidate) {
+    Lang en("en");
+    struct Case {
+        std::string got, want;
+    };
+    const std::vector<Case> cases{
+        {fmt::pct(0.4, 0), "<1%"},
+        {fmt::pct(0.5, 0), "<1%"},
+        {fmt::pct(0.6, 0), "1%"},
+        {fmt::pct(0.04), "<0.1%"},
+        {fmt::pct(0.0, 0), "0%"},
+        {fmt::pct(-0.4, 0), "-0%"},
+        {fmt::standard_cell(0.3, 0), "{{R}}<1%"},
+        {fmt::coverage_cell(1, 500, 0), "{{R}}<1%"},
+        {fmt::stock_cell(-35), "{{R}}To validate"},
+        {fmt::stock_cell(0), "0"},
+        {fmt::stock_cell(1200), "1,200"},
+        {fmt::stock_cell(std::nullopt), DASH},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(fmt::to_validate_note({{"HPV", "10", "{{R}}5.0%"}}), "");
+    EXPECT_NE(fmt::to_validate_note({{"HPV", "10", fmt::stock_cell(-35)}}).find("a stock below zero"),
+              std::string::npos);
 }
 
 TEST(EpiFormatting, SplitGradeAndStripMarkers) {

@@ -222,7 +222,7 @@ TEST(EpiNarrative, Extremes) {
               block("Every one of the 3 rows recorded the same Penta 1 coverage, 85.0%."));
     EXPECT_EQ(nar::extremes({{"A", 85.01}, {"B", 85.04}}, "m", "c"),
               block("Among the 2 rows whose figures are plausible, the highest m was B at 85.0% and the lowest A at "
-                    "85.0%, a spread of 0.0%."));
+                    "85.0%, a spread of <0.1%."));
     EXPECT_EQ(nar::extremes({{"A", 95.04}, {"B", 60.06}}, "m", "c"),
               block("Among the 2 rows whose figures are plausible, the highest m was A at 95.0% and the lowest B at "
                     "60.1%, a spread of 35.0%."));
