@@ -57,15 +57,16 @@ std::optional<base::Match> figure_match(const std::string& line) {
 }
 
 // Whether the lines from `from` reach a table, its caption or a figure
-// within a tiny block, with no heading or page marker before it: the lines
-// between a heading and that table or figure then go with both.
+// within a tiny block (a heading below counted among its lines), with no
+// page marker before it: the lines between a heading and that table or
+// figure then go with both.
 bool leads_to_table_or_figure(const std::vector<std::string>& lines, std::size_t from) {
     std::size_t written = 0;
     for (std::size_t i = from; i < lines.size(); ++i) {
         const std::string line = base::strip(lines[i]);
         if (line.empty()) continue;
         if (line.front() == '|' || md::CAPTION_RX().search(line) || figure_match(line)) return true;
-        if (line.front() == '#' || md::PAGE_RX().search(line) || ++written > kTinyBlock) return false;
+        if (md::PAGE_RX().search(line) || ++written > kTinyBlock) return false;
     }
     return false;
 }

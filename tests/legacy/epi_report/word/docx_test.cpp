@@ -681,8 +681,9 @@ TEST(EpiDocxRender, RowsStayWholeAndHeadingsKeepWithWhatFollows) {
 
 // A heading never ends a page alone: the few lines between it and the
 // table or figure it opens (a lead sentence, an instruction, the caption)
-// keep with what follows them down to that table's first row; a heading
-// before a longer text keeps with its first paragraph only.
+// keep with what follows them down to that table's first row, through a
+// heading below it; a heading before a longer text keeps with its first
+// paragraph only.
 TEST(EpiDocxRender, AHeadingGoesOverleafWithTheLinesDownToItsTable) {
     const std::string table = "| Vaccine | Doses |\n|---|---|\n| BCG | 12 |\n";
     struct Case {
@@ -694,6 +695,7 @@ TEST(EpiDocxRender, AHeadingGoesOverleafWithTheLinesDownToItsTable) {
         {"docx-lead-caption", "Stock is presented in the table below.\n\n*Table: Stock by vaccine*\n\n", 0},
         {"docx-lead-lines", "Stock is presented below.\n\n[For the EPI Unit: complete each activity]\n\n", 0},
         {"docx-lead-items", "Two points:\n\n- first\n- second\n\n*Table: Stock by vaccine*\n\n", 0},
+        {"docx-lead-subheading", "Three parts below.\n\n#### 5.2.1 Vaccines\n\nBy vaccine:\n\n", 0},
         {"docx-lead-long", "One.\n\nTwo.\n\nThree.\n\nFour.\n\nFive.\n\n", 5},
     };
     for (const Case& c : cases) {
