@@ -28,6 +28,7 @@
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/docx_keeps.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "legacy/epi_report/word/docx.hpp"
 #include "legacy/epi_report/word/figures.hpp"
@@ -136,37 +137,6 @@ Rendered rendered_quarter(const fs::path& out, const std::string& stem) {
     return r;
 }
 
-// The paragraphs of the body that could end a page apart from what they
-// introduce: a heading or a table's caption without keep-with-next, a
-// figure not kept with its caption below it, and any paragraph between a
-// heading and the table it opens (a few paragraphs on, no page marker
-// between) that lets the heading go without its table.
-std::vector<std::string> stranded_paragraphs(const corvane::testing::ooxml::Xml& body) {
-    constexpr std::size_t kLead = 5;
-    const auto style = [&](xmlNodePtr n) { return body.str("string(w:pPr/w:pStyle/@w:val)", n); };
-    const auto kept = [&](xmlNodePtr n) { return body.count("w:pPr/w:keepNext", n) > 0; };
-    const auto text = [&](xmlNodePtr n) { return body.str("string(.)", n); };
-    const std::vector<xmlNodePtr> blocks = body.nodes("//w:body/*[self::w:p or self::w:tbl]");
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const xmlNodePtr b = blocks[i];
-        if (body.count("self::w:tbl", b) > 0) continue;
-        const std::string st = style(b);
-        if ((st.starts_with("Heading") || (st == "Caption" && text(b).starts_with("Table"))) && !kept(b))
-            out.push_back("not kept: " + text(b));
-        if (st == "Caption" && text(b).starts_with("Figure") && i > 0 &&
-            body.count(".//w:drawing", blocks[i - 1]) > 0 && !kept(blocks[i - 1]))
-            out.push_back("figure apart from its caption: " + text(b));
-        if (!st.starts_with("Heading")) continue;
-        std::size_t j = i + 1;
-        while (j < blocks.size() && j <= i + kLead && body.count("self::w:p[not(w:pPr/w:sectPr)]", blocks[j]) > 0) ++j;
-        if (j < blocks.size() && j <= i + kLead && body.count("self::w:tbl", blocks[j]) > 0)
-            for (std::size_t k = i + 1; k < j; ++k)
-                if (!kept(blocks[k])) out.push_back("after " + text(b) + ", not kept: " + text(blocks[k]));
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
@@ -206,7 +176,7 @@ TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
     EXPECT_GE(body.count("//w:body/w:tbl"), tables);
     EXPECT_EQ(body.count("//w:body/w:tbl[w:tr[1]/w:trPr/w:tblHeader/@w:val='true']"), tables);
     // No heading or caption ends a page alone.
-    EXPECT_EQ(stranded_paragraphs(body), std::vector<std::string>{});
+    EXPECT_EQ(corvane::testing::epi::stranded_paragraphs(body), std::vector<std::string>{});
 }
 
 TEST(EpiDunorJoined, LibreOfficeConvertsItAndPythonDocxOpensIt) {
