@@ -56,6 +56,21 @@ std::optional<base::Match> figure_match(const std::string& line) {
     return md::IMAGE_RX().search(line);
 }
 
+// Whether the lines from `from` reach a table, its caption or a figure
+// within a tiny block (a heading below counted among its lines), with no
+// page marker before it: the lines between a heading and that table or
+// figure then go with both.
+bool leads_to_table_or_figure(const std::vector<std::string>& lines, std::size_t from) {
+    std::size_t written = 0;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string line = base::strip(lines[i]);
+        if (line.empty()) continue;
+        if (line.front() == '|' || md::CAPTION_RX().search(line) || figure_match(line)) return true;
+        if (md::PAGE_RX().search(line) || ++written > kTinyBlock) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::array<ContentsList, 3> CONTENTS_LISTS = {cd::CONTENTS_LISTS[0], cd::CONTENTS_LISTS[2],
@@ -120,7 +135,15 @@ void Writer::body(const std::vector<std::string>& lines) {
     // over with the tiny block before it.
     std::string orientation = "PORTRAIT";
     bool skip_marker = false;
+    // The lines between a heading and the table or figure it opens keep
+    // with what follows them, so that the heading never ends a page alone.
+    bool keep_lead = false;
     od::Document& doc = document();
+    const auto paragraph = [&](const std::string& style) {
+        od::Paragraph p = doc.add_paragraph({}, style);
+        if (keep_lead) p.set_keep_with_next(true);
+        return p;
+    };
 
     while (index < lines.size()) {
         const std::string line = base::rstrip(lines[index]);
@@ -137,6 +160,7 @@ void Writer::body(const std::vector<std::string>& lines) {
                 skip_marker = false;
                 continue;
             }
+            keep_lead = false;
             // A few lines (a table's notes, a heading) between two pages of
             // the other orientation stay on them: no page of their own.
             if (turn != orientation)
@@ -154,6 +178,7 @@ void Writer::body(const std::vector<std::string>& lines) {
         }
         section_empty = false;
         if (auto m = figure_match(line)) {
+            keep_lead = false;
             figure(m->str("caption"), m->str("path"));
             pending_caption.reset();
             continue;
@@ -161,6 +186,7 @@ void Writer::body(const std::vector<std::string>& lines) {
         if (line.front() == '|') {
             std::vector<std::string> block{lines[index - 1]};
             while (index < lines.size() && base::strip(lines[index]).starts_with("|")) block.push_back(lines[index++]);
+            keep_lead = false;
             table(block, pending_caption);
             pending_caption.reset();
             continue;
@@ -174,18 +200,19 @@ void Writer::body(const std::vector<std::string>& lines) {
             }
             // A heading never stands alone at the foot of a page.
             frame_.heading(text, static_cast<int>(std::clamp<std::size_t>(depth - 1, 1, 4))).set_keep_with_next(true);
+            keep_lead = leads_to_table_or_figure(lines, index);
             continue;
         }
         const std::string left = base::lstrip(line);
         if (left.starts_with("- ") || left.starts_with("* ")) {
-            cd::rich_emphasis(doc.add_paragraph({}, "List Bullet"), base::strip(std::string_view(left).substr(2)));
+            cd::rich_emphasis(paragraph("List Bullet"), base::strip(std::string_view(left).substr(2)));
             continue;
         }
         if (md::NUMBERED_RX().search(left)) {
-            cd::rich_emphasis(doc.add_paragraph({}, "List Number"), md::NUMBERED_MARKER_RX().sub("", left, 1));
+            cd::rich_emphasis(paragraph("List Number"), md::NUMBERED_MARKER_RX().sub("", left, 1));
             continue;
         }
-        cd::rich_emphasis(doc.add_paragraph(), line);
+        cd::rich_emphasis(paragraph({}), line);
     }
 }
 

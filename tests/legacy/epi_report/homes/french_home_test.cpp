@@ -19,6 +19,7 @@
 
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/docx_keeps.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -205,4 +206,7 @@ TEST(EpiFrenchHome, TheFrenchDocumentAndDeckAreWrittenInFrench) {
     expect_french(district_document, In::Document, "Dunor 202601 document");
     expect_french(region_document, In::Document, "REGION 2026Q1 document");
     expect_french(region_deck, In::Deck, "REGION 2026Q1 deck");
+    // No heading or caption ends a page apart from what it introduces.
+    for (const auto& doc : {*district.docx, *region.docx})
+        EXPECT_EQ(t::epi::stranded_paragraphs(t::ooxml::Xml(doc, "word/document.xml")), Texts{}) << doc;
 }

@@ -28,6 +28,7 @@
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/docx_keeps.hpp"
 #include "legacy/epi_report/text_support.hpp"
 #include "legacy/epi_report/word/docx.hpp"
 #include "legacy/epi_report/word/figures.hpp"
@@ -174,6 +175,8 @@ TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
     const long tables = count_of(lines, "|---");
     EXPECT_GE(body.count("//w:body/w:tbl"), tables);
     EXPECT_EQ(body.count("//w:body/w:tbl[w:tr[1]/w:trPr/w:tblHeader/@w:val='true']"), tables);
+    // No heading or caption ends a page alone.
+    EXPECT_EQ(corvane::testing::epi::stranded_paragraphs(body), std::vector<std::string>{});
 }
 
 TEST(EpiDunorJoined, LibreOfficeConvertsItAndPythonDocxOpensIt) {

@@ -679,6 +679,39 @@ TEST(EpiDocxRender, RowsStayWholeAndHeadingsKeepWithWhatFollows) {
     EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption' and w:pPr/w:keepNext]"), 1);
 }
 
+// A heading never ends a page alone: the few lines between it and the
+// table or figure it opens (a lead sentence, an instruction, the caption)
+// keep with what follows them down to that table's first row, through a
+// heading below it; a heading before a longer text keeps with its first
+// paragraph only.
+TEST(EpiDocxRender, AHeadingGoesOverleafWithTheLinesDownToItsTable) {
+    const std::string table = "| Vaccine | Doses |\n|---|---|\n| BCG | 12 |\n";
+    struct Case {
+        const char* folder;
+        std::string lead;
+        int loose;  // paragraphs between the heading and the table left free
+    };
+    const std::vector<Case> cases{
+        {"docx-lead-caption", "Stock is presented in the table below.\n\n*Table: Stock by vaccine*\n\n", 0},
+        {"docx-lead-lines", "Stock is presented below.\n\n[For the EPI Unit: complete each activity]\n\n", 0},
+        {"docx-lead-items", "Two points:\n\n- first\n- second\n\n*Table: Stock by vaccine*\n\n", 0},
+        {"docx-lead-subheading", "Three parts below.\n\n#### 5.2.1 Vaccines\n\nBy vaccine:\n\n", 0},
+        {"docx-lead-long", "One.\n\nTwo.\n\nThree.\n\nFour.\n\nFive.\n\n", 5},
+    };
+    for (const Case& c : cases) {
+        Xml doc(render_body(c.folder, "Before.\n\n### 5.2 Vaccine stock\n\n" + c.lead + table + "\nAfter.\n"),
+                "word/document.xml");
+        const std::string between =
+            "//w:body/w:p[preceding-sibling::w:p[w:pPr/w:pStyle/@w:val='Heading2'] and "
+            "following-sibling::w:tbl[.//w:t='BCG']]";
+        ASSERT_GT(doc.count(between), 0) << c.folder;
+        EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:pStyle/@w:val='Heading2'][w:pPr/w:keepNext]"), 1) << c.folder;
+        EXPECT_EQ(doc.count(between + "[not(w:pPr/w:keepNext)]"), c.loose) << c.folder;
+        // The paragraphs around stay free.
+        EXPECT_EQ(doc.count("//w:body/w:p[.//w:t='Before.' or .//w:t='After.'][w:pPr/w:keepNext]"), 0) << c.folder;
+    }
+}
+
 // A short table goes whole to the page that holds it (every row kept with
 // the next); a long one keeps its first and its last rows together, so no
 // few rows stand alone at a page's foot or overleaf.
