@@ -319,7 +319,9 @@ void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
         if (!fs::is_regular_file(entry, ec)) continue;
         const std::string name = base::path_text(entry.filename());
         if (base::same_file_name(name, IMPORT_ORDER_FILE)) continue;
-        RawCopy copy{.time = base::modified_time_ns(entry).value_or(0), .path = entry};
+        RawCopy copy;
+        copy.time = base::modified_time_ns(entry).value_or(0);
+        copy.path = entry;
         if (const auto held = order.find(base::file_name_key(name)); held != order.end()) {
             copy.import = held->second.first;
             copy.place = held->second.second;

@@ -74,7 +74,8 @@ struct DistrictFigures {
 
 DistrictFigures district_figures(const std::shared_ptr<corvane::legacy::epi_report::ingest_epi::Cache>& cache,
                                  ctxns::Memo& memo, const std::string& district) {
-    DistrictFigures out{district};
+    DistrictFigures out;
+    out.name = district;
     const epi_data::Model model = epi_data::build(cache, district, PERIOD);
     const targets::Targets denominators = targets::load(targets::MICROPLAN, district, "2026");
     ctxns::Context ctx = t::epi::context_of(model, &denominators, "en");
