@@ -194,9 +194,10 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
         std::vector<std::vector<std::string>> rows;
     };
     std::vector<Part> parts;
+    const auto units = _facility_units(ctx);
+    const auto stock = stock_lookup(ctx);
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
-        const ref::Grid grid =
-            ref::vaccine_management_grid(_facility_units(ctx), stock_lookup(ctx), doses_of, page.groups);
+        const ref::Grid grid = ref::vaccine_management_grid(units, stock, doses_of, page.groups);
         auto next = grid.rows.begin();
         for (const std::size_t count : deck.table_pages(grid.headers, grid.rows, notes)) {
             const auto end = next + static_cast<std::ptrdiff_t>(count);

@@ -226,8 +226,7 @@ Lines objectives(const report_context::Context& ctx) {
     lines.emplace_back();
     std::vector<std::string> headers{T("Antigen", "Antig\u00e8ne")};
     std::vector<std::string> row{T("**Objective**", "**Objectif**")};
-    // The same "90%" in both languages.
-    const std::string objective = std::to_string(static_cast<int>(epi_vocabulary::OBJECTIVE)) + "%";
+    const std::string objective = epi_vocabulary::objective_cell();
     for (std::string_view code : epi_vocabulary::DOSE_ORDER) {
         headers.push_back(epi_vocabulary::label_of(code));
         row.push_back(objective);

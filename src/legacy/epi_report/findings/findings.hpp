@@ -96,9 +96,13 @@ struct BlankRow {
 // ---------------------------------------------------------------------------
 // Finding functions
 
-// The first `limit` items joined with "; ", then "; and N more" when items
-// were left out. One wording for both languages.
+// The first `limit` items joined with "; ", then "; and N more" ("; et N
+// autres") when items were left out.
 std::string _named(const std::vector<std::string>& items, std::size_t limit = 4);
+// "; and 2 more" / ", and 2 more" ("; et 2 autres") after a list cut at
+// `shown` of its `total` entries, `joiner` before it; nothing when none was
+// cut.
+std::string _remainder(std::size_t total, std::size_t shown, std::string_view joiner);
 
 // Up to four findings on vaccine stock, in this order: the vaccines that ran
 // out, the doses lost, the vaccines that used more than they had (a vaccine

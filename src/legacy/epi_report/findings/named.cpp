@@ -1,6 +1,7 @@
 // Naming a list inside a finding sentence.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/render/markdown.hpp"
@@ -16,11 +17,13 @@ std::string _named(const std::vector<std::string>& items, std::size_t limit) {
         if (i > 0) text += "; ";
         text += core::render::markdown::line_safe(items[i]);
     }
-    if (items.size() > limit) {
-        const std::string more = std::to_string(items.size() - limit);
-        text += i18n::T("; and " + more + " more", "; et " + more + (items.size() - limit == 1 ? " autre" : " autres"));
-    }
-    return text;
+    return text + _remainder(items.size(), shown, "; ");
+}
+
+std::string _remainder(std::size_t total, std::size_t shown, std::string_view joiner) {
+    if (total <= shown) return {};
+    const std::string more = std::to_string(total - shown);
+    return std::string(joiner) + i18n::T("and " + more + " more", "et " + more + (total - shown == 1 ? " autre" : " autres"));
 }
 
 }  // namespace corvane::legacy::epi_report::findings

@@ -29,15 +29,6 @@ long long zero_dose_whole(double value) { return static_cast<long long>(base::ro
 // the same text in both languages.
 std::string plain(double value) { return base::format_fixed(value, 0); }
 
-// "; and 2 more" / ", and 2 more" ("; et 2 autres") after a list cut at
-// `shown` entries.
-std::string remainder(std::size_t total, std::size_t shown, std::string_view joiner) {
-    if (total <= shown) return {};
-    const std::string more = std::to_string(total - shown);
-    return zero_dose_str(joiner) +
-           i18n::T("and " + more + " more", "et " + more + (total - shown == 1 ? " autre" : " autres"));
-}
-
 struct Shortfall {
     std::string unit;
     long long rounded;
@@ -132,7 +123,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             std::string listed;
             for (std::size_t i = 0; i < std::min<std::size_t>(worst.size(), 5); ++i)
                 listed += (i ? ", " : "") + worst[i].unit + " (" + pct(worst[i].percent) + ")";
-            listed += remainder(worst.size(), 5, ", ");
+            listed += _remainder(worst.size(), 5, ", ");
             const std::string count = std::to_string(worst.size());
             const std::string limit = plain(ZERO_DOSE_LIMIT);
             add(narrative::note(
@@ -183,7 +174,7 @@ Lines hepb0_recorded_universally(const std::vector<BirthDoseRow>& rows, double s
     for (std::size_t i = 0; i < std::min<std::size_t>(flagged.size(), 5); ++i)
         listed += (i ? "; " : "") + flagged[i].unit + " (" + plain(flagged[i].hepb0) + i18n::T(" against ", " pour ") +
                   plain(flagged[i].bcg) + " BCG, " + plain(flagged[i].percent) + i18n::T("%)", "\u202f%)");
-    listed += remainder(flagged.size(), 5, "; ");
+    listed += _remainder(flagged.size(), 5, "; ");
     const std::string count = std::to_string(flagged.size());
     const std::string at = plain(share);
     return narrative::note(

@@ -53,7 +53,7 @@ struct Column {
 };
 
 // Every antigen's objective is the programme's one coverage objective (the
-// framework of the regional report and the objectives of section 2): a
+// one the regional framework and the district objectives table print): a
 // table that printed another would measure one antigen two ways.
 inline constexpr int ANTIGEN_OBJECTIVE = static_cast<int>(epi_vocabulary::OBJECTIVE);
 

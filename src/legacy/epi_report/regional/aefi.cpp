@@ -90,10 +90,14 @@ Lines _aefi_reporting(const Context& ctx) {
     aefi_append(lines, aefi_note(block, label));
     aefi_append(lines, narrative::dhis2_source(label));
 
-    const Completeness completeness = _counted_completeness(ctx);
     const std::vector<std::string> districts = _districts(ctx);
     std::map<std::string, epi_data::CountedReports, std::less<>> counted;
-    for (const auto& district : districts) counted.emplace(district, epi_data::counted_reports(model, district));
+    Completeness completeness;
+    for (const auto& district : districts) {
+        const epi_data::CountedReports& reports =
+            counted.emplace(district, epi_data::counted_reports(model, district)).first->second;
+        if (const Value share = reports.share()) completeness[district] = *share;
+    }
     std::vector<std::vector<std::string>> rows;
     for (const auto& district : districts) {
         const epi_data::CountedReports& reports = counted.at(district);

@@ -58,9 +58,6 @@ ReportingTotals framework_reporting(const epi_data::Model& model) {
     return out;
 }
 
-// The programme's one objective, as its column prints it.
-std::string framework_objective() { return std::to_string(static_cast<int>(epi_vocabulary::OBJECTIVE)) + "%"; }
-
 std::string framework_deviation(Value rate) {
     return rate ? formatting::pct(*rate - epi_vocabulary::OBJECTIVE) : formatting::dash();
 }
@@ -79,7 +76,7 @@ Lines _framework(const Context& ctx) {
         const Value target = field ? ctx.target(*field) : std::nullopt;
         const Value doses = ctx.model.total(antigen);
         const Value coverage = formatting::coverage(doses, target);
-        rows.push_back({"Vaccination", epi_vocabulary::label_of(antigen), "DHIS2", framework_objective(), formatting::num(target, 1),
+        rows.push_back({"Vaccination", epi_vocabulary::label_of(antigen), "DHIS2", epi_vocabulary::objective_cell(), formatting::num(target, 1),
                         formatting::num(doses), formatting::coverage_cell(doses, target),
                         framework_deviation(coverage)});
     }
@@ -91,11 +88,11 @@ Lines _framework(const Context& ctx) {
     const auto counts = framework_reporting(ctx.model);
     const Value timeliness = formatting::coverage(counts.on_time, counts.expected);
     const std::string quality = T("Data quality", "Qualit\u00e9 des donn\u00e9es");
-    rows.push_back({quality, T("Reporting completeness", "Compl\u00e9tude"), "DHIS2", framework_objective(),
+    rows.push_back({quality, T("Reporting completeness", "Compl\u00e9tude"), "DHIS2", epi_vocabulary::objective_cell(),
                     formatting::num(completeness ? Value(reports.expected) : std::nullopt),
                     formatting::num(completeness ? Value(reports.received) : std::nullopt),
                     formatting::rate_cell(completeness), framework_deviation(completeness)});
-    rows.push_back({quality, T("Reporting timeliness", "Promptitude"), "DHIS2", framework_objective(),
+    rows.push_back({quality, T("Reporting timeliness", "Promptitude"), "DHIS2", epi_vocabulary::objective_cell(),
                     formatting::num(counts.expected), formatting::num(counts.on_time),
                     formatting::rate_cell(timeliness), framework_deviation(timeliness)});
     const std::string dash = formatting::dash();

@@ -107,10 +107,10 @@ struct Context {
     // The months the period covers, whether or not they carry data.
     int month_count() const { return static_cast<int>(model.months.size()); }
     // "Lowmarch Region", or "<scope> Health District", in the context's own
-    // language (in French "Region du Basmarche", "District de sante de <scope>", accented).
+    // language (in French "Région du Basmarche", "District de santé de <scope>").
     std::string scope_label() const;
-    // The scope after French "de": "du district de sante de <scope>", "de la
-    // region du Basmarche" (accented) (in English "of " and the label).
+    // The scope after French "de": "du district de santé de <scope>", "de
+    // la région du Basmarche" (in English "of " and the label).
     std::string of_scope() const;
     // The period's label in the context's own language.
     std::string period_label() const;

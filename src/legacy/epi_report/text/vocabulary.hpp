@@ -44,8 +44,10 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> DA
     {epi_config::dataset_uid("gas_pev"), "GAS-PEV"},
 }};
 
-// The coverage objective in percent, one for every antigen.
+// The coverage objective in percent, one for every antigen; as a table
+// cell gives it ("90%", the same in both languages).
 inline constexpr double OBJECTIVE = 90.0;
+inline std::string objective_cell() { return std::to_string(static_cast<int>(OBJECTIVE)) + "%"; }
 
 // The columns of the communication activity table.
 inline constexpr std::array<std::string_view, 5> ACTIVITY_HEADER_EN{"Activity", "Planned", "Held",

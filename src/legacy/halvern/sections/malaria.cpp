@@ -55,11 +55,6 @@ struct MalariaFigures {
     double pop = 0, expected_pw = 0, period_pop = 0;
 };
 
-// The older and newer form of one line, per facility the larger.
-FacilityMap malaria_both_forms(const Json& ind, const base::Regex& older, const base::Regex& split) {
-    return fac_max(totals_rx_all(ind, older), totals_rx_all(ind, split));
-}
-
 MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     MalariaFigures m;
     m.susp_fac = suspected_malaria(ind);
@@ -84,7 +79,8 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
-    m.confirmed = sum(confirmed_malaria(ind));
+    const FacilityMap confirmed = confirmed_malaria(ind);
+    m.confirmed = sum(confirmed);
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
     m.all_deaths = deaths_of_all_causes(ind);
     m.period_pop = m.pop * months / 12.0;
@@ -94,11 +90,7 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
         m.positives_fac = m.tdr_pos_fac;
     } else {
         m.pos_tests_fac = m.tested_fac;
-        for (const FacilityMap* part : {&m.simplepos_fac, &m.sevconf_fac})
-            for (const auto& [name, n] : *part) {
-                if (double* held = m.positives_fac.find(name)) *held += n;
-                else m.positives_fac.set(name, n);
-            }
+        m.positives_fac = confirmed;
     }
     m.pos_tests = sum(m.pos_tests_fac);
     m.positives = sum(m.positives_fac);

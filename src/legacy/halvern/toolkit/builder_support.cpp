@@ -145,14 +145,17 @@ FacilityMap malaria_simple_confirmed(const Entries& indicators) {
     return fac_max(totals_rx_all(indicators, MAL_SIMPLECONF_RX()), totals_rx_all(indicators, MAL_SIMPLEPOS_RX()));
 }
 
+FacilityMap malaria_both_forms(const Entries& indicators, const base::Regex& older, const base::Regex& split) {
+    return fac_max(totals_rx_all(indicators, older), totals_rx_all(indicators, split));
+}
+
 FacilityMap suspected_malaria(const Entries& indicators) {
-    return fac_max(totals_rx_all(indicators, MAL_SUSP_RX()), totals_rx_all(indicators, MAL_SUSP_SPLIT_RX()));
+    return malaria_both_forms(indicators, MAL_SUSP_RX(), MAL_SUSP_SPLIT_RX());
 }
 
 FacilityMap confirmed_malaria(const Entries& indicators) {
     FacilityMap out = malaria_simple_confirmed(indicators);
-    const FacilityMap severe =
-        fac_max(totals_rx_all(indicators, MAL_SEVCONF_RX()), totals_rx_all(indicators, MAL_SEVCONF_SPLIT_RX()));
+    const FacilityMap severe = malaria_both_forms(indicators, MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
     for (const auto& [facility, v] : severe)
         if (double* held = out.find(facility))
             *held += v;

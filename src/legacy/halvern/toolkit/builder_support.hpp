@@ -60,6 +60,9 @@ FacilityMap malaria_deaths(const Entries& indicators);
 FacilityMap tb_deaths(const Entries& indicators);
 FacilityMap diabetes_deaths(const Entries& indicators);
 
+// The older and the 2026 form of one malaria line, per facility the larger.
+FacilityMap malaria_both_forms(const Entries& indicators, const base::Regex& older, const base::Regex& split);
+
 // Confirmed simple malaria cases per facility, on either form: the older
 // form's one line or the 2026 form's RDT and microscopy lines, the larger.
 FacilityMap malaria_simple_confirmed(const Entries& indicators);
