@@ -87,4 +87,32 @@ HeaderFit fit_cells(const TextMeasurer& measurer, const std::vector<std::vector<
     return fit_texts(measurer, texts, widths, std::move(font), padding, min_size);
 }
 
+void widen_wrapped(const TextMeasurer& measurer, const std::vector<std::vector<std::string>>& rows, HeaderFit& fit,
+                   TextFont font, double padding) {
+    font.size = fit.size;
+    const std::size_t n = fit.widths.size();
+    // Each column's longest cell on one line.
+    std::vector<double> line(n, 0);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size() && c < n; ++c)
+            line[c] = std::max(line[c], measurer.width(row[c], font) * kSlack + kSlackPt + padding);
+    double spare = 0, lacking = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (fit.widths[c] > line[c]) spare += fit.widths[c] - line[c];
+        else lacking += line[c] - fit.widths[c];
+    }
+    if (lacking <= 1e-9 || spare <= 1e-9) return;
+    // All of the lack made good, or each its share of the spare room.
+    const double given = std::min(spare, lacking);
+    const double left = spare - given;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (fit.widths[c] > line[c]) {
+            const double own = fit.widths[c] - line[c];
+            fit.widths[c] = line[c] + left * own / spare;
+        } else {
+            fit.widths[c] += given * (line[c] - fit.widths[c]) / lacking;
+        }
+    }
+}
+
 }  // namespace corvane::office

@@ -40,6 +40,19 @@ HeaderFit fit_headers(const TextMeasurer& measurer, const std::vector<std::strin
 HeaderFit fit_cells(const TextMeasurer& measurer, const std::vector<std::vector<std::string>>& rows,
                     const std::vector<double>& widths, TextFont font, double padding, double min_size = 6);
 
+// Columns wider than their longest cell set on one line keep only that
+// width and give the rest to the columns whose cells wrap, in proportion to
+// the room each lacks for its own longest line, as a reader fitting the
+// columns to their contents does; the table keeps its width, and no column
+// gets narrower than its longest cell set on one line or than it was.
+// Nothing moves when no cell wraps. `fit` as fit_cells returned it for the
+// same rows, font and padding.
+//
+//   auto fit = fit_cells(measurer, rows, equal, font, padding);
+//   widen_wrapped(measurer, rows, fit, font, padding);  // a name column widens, a "Y" column narrows
+void widen_wrapped(const TextMeasurer& measurer, const std::vector<std::vector<std::string>>& rows, HeaderFit& fit,
+                   TextFont font, double padding);
+
 // The width, in points, of the widest blank-separated word of a text.
 double longest_word(const TextMeasurer& measurer, const std::string& text, const TextFont& font);
 

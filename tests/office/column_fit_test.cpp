@@ -107,4 +107,39 @@ TEST(ColumnFit, EveryCellOfAColumnCounts) {
     EXPECT_THROW(fit_cells(m, {{"a", "b", "c", "d"}}, widths, font, 10.8), corvane::base::ValueError);
 }
 
+// The columns whose cells wrap take the room the others leave, each what
+// it lacks when there is enough, a share of it when there is not; nothing
+// moves when no cell wraps, and the table keeps its width.
+TEST(ColumnFit, WrappedCellsTakeTheRoomOthersLeave) {
+    using corvane::office::fit_cells;
+    using corvane::office::widen_wrapped;
+    const auto& m = text_measurer();
+    const TextFont font{"Calibri", 8, true};
+    const std::string name = "Lower Kelron Integrated Health Centre";
+    const std::vector<std::vector<std::string>> rows{{"Health facility", "BCG", "MR 1"}, {name, "Y", "Y"}};
+    const double padding = 5.4;
+    const double line = m.width(name, font) * 1.03 + 1 + padding;
+    struct Case {
+        const char* what;
+        std::vector<double> widths;
+        bool whole;  // the name then stands on one line
+    };
+    for (const Case& c : {Case{"room enough", {100, 100, 100}, true}, Case{"too little room", {60, 60, 60}, false}}) {
+        auto fit = fit_cells(m, rows, c.widths, font, padding);
+        const auto before = fit.widths;
+        widen_wrapped(m, rows, fit, font, padding);
+        EXPECT_NEAR(sum(fit.widths), sum(c.widths), 1e-6) << c.what;
+        EXPECT_GT(fit.widths[0], before[0]) << c.what;
+        EXPECT_EQ(fit.widths[0] >= line - 1e-6, c.whole) << c.what;
+        for (std::size_t i = 1; i < 3; ++i) {
+            EXPECT_LT(fit.widths[i], before[i]) << c.what;
+            EXPECT_GE(fit.widths[i], m.width(rows[0][i], font) * 1.03 + 1 + padding - 1e-6) << c.what;
+        }
+    }
+    const std::vector<std::vector<std::string>> short_cells{{"HD", "Doses"}, {"Dunor", "9"}};
+    auto fit = fit_cells(m, short_cells, {60, 60}, font, padding);
+    widen_wrapped(m, short_cells, fit, font, padding);
+    EXPECT_EQ(fit.widths, (std::vector<double>{60, 60}));
+}
+
 }  // namespace

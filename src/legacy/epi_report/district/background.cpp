@@ -222,21 +222,16 @@ Lines objectives(const report_context::Context& ctx) {
     lines.emplace_back();
     for (const auto& [en, fr] : SPECIFIC_OBJECTIVES) lines.push_back("- " + T(en, fr));
     lines.emplace_back();
-    lines.push_back(T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"));
-    lines.emplace_back();
-    std::vector<std::string> headers{T("Antigen", "Antig\u00e8ne")};
-    std::vector<std::string> row{T("**Objective**", "**Objectif**")};
+    // One row an antigen, on the portrait page: the table of one row and an
+    // antigen a column would need a landscape page of its own and leave it
+    // nearly blank.
+    std::vector<std::vector<std::string>> rows;
     const std::string objective = epi_vocabulary::objective_cell();
-    for (std::string_view code : epi_vocabulary::DOSE_ORDER) {
-        headers.push_back(epi_vocabulary::label_of(code));
-        row.push_back(objective);
-    }
-    append_lines(lines, formatting::table(headers, {row},
+    for (std::string_view code : epi_vocabulary::DOSE_ORDER) rows.push_back({epi_vocabulary::label_of(code), objective});
+    append_lines(lines, formatting::table({T("Antigen", "Antig\u00e8ne"), T("Objective", "Objectif")}, rows,
                                           T("Coverage objective by antigen, " + period,
                                             "Objectif de couverture par antig\u00e8ne, " + period),
                                           narrative::src_targets(ctx)));
-    lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
-    lines.emplace_back();
     return lines;
 }
 

@@ -23,11 +23,15 @@ namespace {
 
 // More columns than this set the table's text at the profile's wide size.
 constexpr std::size_t kWideColumns = 8;
-// A table of up to this many rows (its header included) is kept on one
-// page; a longer one keeps this many rows together at its head and at its
-// foot.
+// A table of up to this many rows (its header included), and no taller
+// than this share of the page's text height, is kept on one page; any
+// other keeps this many rows together at its head and at its foot. (A
+// taller table kept whole would leave most of a page blank before it.)
 constexpr std::size_t kKeepWholeRows = 15;
+constexpr double kKeepWholeShare = 0.5;
 constexpr std::size_t kKeptRows = 3;
+// Each row's border and spacing over its lines of text, in points.
+constexpr double kRowRule = 2;
 
 
 // Every "**" taken out, left to right.
@@ -45,8 +49,10 @@ std::string unbroken(std::string text) {
     return label_number.sub("\u00a0", text);
 }
 
-// The cell's side margins of the table style, together, in points.
+// The cell's side margins of the table style, together, in points; a wide
+// table, set in smaller type, has narrower ones (each side, in twips).
 constexpr double kCellPadding = 2 * 5.4;
+constexpr int kWideCellMargin = 54;
 
 // The smallest size a table's text steps down to so that its widest words
 // fit their columns.
@@ -55,14 +61,36 @@ constexpr double kMinTableSize = 5;
 // Equal columns, except that a column narrower than the longest word of any
 // of its cells (set bold, as a header or a graded figure is) takes the room
 // it lacks from the others; when they cannot all fit, the text steps down.
-// Word fits the columns to their text when it opens the document; other
-// readers (LibreOffice) keep the widths written, and would break the word.
+// Then the columns with room to spare give it to those whose cells wrap (a
+// facility's name beside columns of "Y"). Word fits the columns to their
+// text when it opens the document; other readers (LibreOffice) keep the
+// widths written, and would break the word.
 office::HeaderFit column_widths(const std::vector<std::vector<std::string>>& texts, const std::vector<od::Emu>& equal,
-                                const std::string& font, double size) {
+                                const std::string& font, double size, double padding) {
     std::vector<double> points;
     for (od::Emu w : equal) points.push_back(static_cast<double>(w) / static_cast<double>(od::kEmuPerPoint));
-    return office::fit_cells(office::text_measurer(), texts, points, {font, size, true}, kCellPadding,
-                             std::min(size, kMinTableSize));
+    const office::TextFont bold{font, size, true};
+    office::HeaderFit fit =
+        office::fit_cells(office::text_measurer(), texts, points, bold, padding, std::min(size, kMinTableSize));
+    office::widen_wrapped(office::text_measurer(), texts, fit, bold, padding);
+    return fit;
+}
+
+// The table's height, in points, as a reader that keeps the widths written
+// lays it out: each row as tall as its cell of most lines.
+double table_height(const std::vector<std::vector<std::string>>& texts, const office::HeaderFit& fit,
+                    const std::string& font, double padding) {
+    const office::TextMeasurer& measurer = office::text_measurer();
+    const office::TextFont bold{font, fit.size, true};
+    const double line = measurer.line_height(bold);
+    double height = 0;
+    for (const auto& row : texts) {
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < row.size() && c < fit.widths.size(); ++c)
+            lines = std::max(lines, measurer.line_count(row[c], bold, std::max(1.0, fit.widths[c] - padding)));
+        height += static_cast<double>(lines) * line + kRowRule;
+    }
+    return height;
 }
 
 std::string ink_of(char grade) {
@@ -136,8 +164,18 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
     od::Table t = document().add_table(static_cast<int>(rows.size()), static_cast<int>(columns));
     t.set_style(look.table_style);
     t.set_autofit(true);
-    const office::HeaderFit fit = column_widths(texts, t.column_widths(), look.table_font, size);
+    const bool wide = columns > kWideColumns;
+    if (wide) t.set_cell_margins(-1, kWideCellMargin, -1, kWideCellMargin);
+    const double padding = wide ? 2 * kWideCellMargin / 20.0 : kCellPadding;
+    const office::HeaderFit fit = column_widths(texts, t.column_widths(), look.table_font, size, padding);
     const std::vector<od::Row> table_rows = t.rows();
+    // The section being written closes the body.
+    const od::Section section(&document(), xml::get_or_add(document().body(), "w:sectPr"), 0);
+    const double text_height =
+        static_cast<double>(section.page_height() - section.top_margin() - section.bottom_margin()) /
+        static_cast<double>(od::kEmuPerPoint);
+    const bool whole = rows.size() <= kKeepWholeRows &&
+                       table_height(texts, fit, look.table_font, padding) <= kKeepWholeShare * text_height;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool header = r == 0;
         const std::vector<od::Cell> cells = table_rows[r].cells();
@@ -168,7 +206,7 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
         // its first rows under its header and leaves no few last rows alone
         // overleaf (each row kept with the next).
         const std::size_t n = rows.size();
-        const bool kept = n <= kKeepWholeRows || r < kKeptRows || r + kKeptRows + 1 >= n;
+        const bool kept = whole || r < kKeptRows || r + kKeptRows + 1 >= n;
         if (kept && r + 1 < n)
             for (const od::Cell& cell : cells)
                 for (od::Paragraph p : cell.paragraphs()) p.set_keep_with_next(true);

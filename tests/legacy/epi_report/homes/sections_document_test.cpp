@@ -97,9 +97,9 @@ TEST(EpiSectionsDocument, DunorToSectionFourOneThreeRendersWhole) {
         ASSERT_LT(i, sections);
         EXPECT_NE(doc.str("(//w:sectPr)[" + std::to_string(i + 1) + "]/w:pgSz/@w:orient"), "landscape") << i;
     }
-    // Three landscape tables, the notes between the last two kept on their
-    // landscape pages.
-    EXPECT_EQ(landscape, 2);
+    // Two landscape tables, the notes between them kept on their landscape
+    // pages: one landscape section (the objectives stand on a portrait page).
+    EXPECT_EQ(landscape, 1);
 
     // Each grade's cells, counted in the Markdown, carry its fill.
     const std::map<char, int> graded = graded_cells(lines);
@@ -135,5 +135,5 @@ TEST(EpiSectionsDocument, DunorToSectionFourOneThreeRendersWhole) {
         "print(len(d.sections), sum(1 for s in d.sections if s.orientation == 1), len(d.inline_shapes))\n",
         {document});
     // Its pictures: the two figures and the letterhead's crest.
-    EXPECT_EQ(out, std::to_string(sections) + " 2 " + std::to_string(doc.count("//w:body//pic:pic")) + "\n") << out;
+    EXPECT_EQ(out, std::to_string(sections) + " 1 " + std::to_string(doc.count("//w:body//pic:pic")) + "\n") << out;
 }

@@ -154,7 +154,7 @@ void sessions_show_everything(const SectionsRun& run) {
 void every_block_shows_its_content(const SectionsRun& run) {
     SCOPED_TRACE(run.scope + " " + run.period + " " + run.lang);
     background_shows_everything(run);
-    EXPECT_EQ(read_back(run.objectives).size(), 2u);
+    EXPECT_EQ(read_back(run.objectives).size(), 21u);  // the header and an antigen a row
     communication_shows_everything(run);
     completeness_shows_everything(run);
     sessions_show_everything(run);

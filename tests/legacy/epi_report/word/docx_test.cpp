@@ -344,9 +344,16 @@ TEST_P(EpiDocx, TablesHeaderRowsFillsAndSizes) {
         EXPECT_EQ(doc.count(tbl + "/w:tr[position()>1]/w:trPr/w:tblHeader"), 0) << t;
         EXPECT_EQ(doc.str(tbl + "/w:tblPr/w:tblStyle/@w:val"), "TableGrid") << t;
         EXPECT_EQ(doc.str(tbl + "/w:tblPr/w:tblLayout/@w:type"), "autofit") << t;
-        // A new table starts in equal columns.
-        const auto widths = doc.strs(tbl + "/w:tblGrid/w:gridCol/@w:w");
-        EXPECT_EQ(std::count(widths.begin(), widths.end(), widths.front()), long(widths.size())) << t;
+        // The columns share the text width of the table's section (where a
+        // cell wraps, the columns with room to spare give it to that cell's
+        // column); a section's properties close it.
+        long total = 0;
+        for (const std::string& w : doc.strs(tbl + "/w:tblGrid/w:gridCol/@w:w")) total += std::stol(w);
+        const std::string page = "(" + tbl + "/following::w:sectPr)[1]";
+        EXPECT_NEAR(total,
+                    doc.number(page + "/w:pgSz/@w:w") - doc.number(page + "/w:pgMar/@w:left") -
+                        doc.number(page + "/w:pgMar/@w:right"),
+                    doc.count(tbl + "/w:tblGrid/w:gridCol")) << t;
     }
     // The table after the blank line follows the first directly and takes
     // no caption; its indented continuation row is a row.
@@ -521,7 +528,7 @@ TEST(EpiDocxRender, ProfileInForceBelongsToTheRenderer) {
 TEST(EpiDocxRender, ColumnsHoldTheirLongestWord) {
     const fs::path dir = corvane::testing::own_output_dir("epi/docx-columns");
     const fs::path md = dir / "wide.md";
-    std::string header = "| Antigen |", row = "| Objective |", rule = "|---|";
+    std::string header = "| Antigen |", row = "| Immunisation |", rule = "|---|";
     for (int i = 1; i <= 20; ++i) {
         header += " Rota " + std::string(1, static_cast<char>('a' + i - 1)) + " |";
         row += " 90% |";
@@ -545,14 +552,18 @@ TEST(EpiDocxRender, ColumnsHoldTheirLongestWord) {
     EXPECT_EQ(doc.str(page + "/w:pgSz/@w:orient"), "landscape");
     EXPECT_NEAR(total, text_width, 21);
     const corvane::office::TextFont bold{docx::DISTRICT_PROFILE.table_font, docx::DISTRICT_PROFILE.table_size_wide, true};
-    const double need = corvane::office::text_measurer().width("Objective", bold) + 2 * 5.4;
-    EXPECT_GE(widths[0] / 20.0, need) << "the first column holds \"Objective\" whole";
+    // A wide table's cells have narrower side margins than the style's.
+    EXPECT_EQ(doc.str(wide + "/w:tblPr/w:tblCellMar/w:left/@w:w"), "54");
+    EXPECT_EQ(doc.str(wide + "/w:tblPr/w:tblCellMar/w:right/@w:w"), "54");
+    const double need = corvane::office::text_measurer().width("Immunisation", bold) + 2 * 2.7;
+    EXPECT_GE(widths[0] / 20.0, need) << "the first column holds \"Immunisation\" whole";
     EXPECT_GT(widths[0], widths[1]);
     EXPECT_EQ(std::count(widths.begin() + 1, widths.end(), widths[1]), 20) << "the others give up alike";
     const std::string narrow = "//w:body/w:tbl[count(w:tblGrid/w:gridCol)=2]";
     ASSERT_EQ(doc.count(narrow), 1);
     const auto two = doc.strs(narrow + "/w:tblGrid/w:gridCol/@w:w");
-    EXPECT_EQ(two[0], two[1]);
+    EXPECT_EQ(two[0], two[1]) << "no cell wraps: the columns stay equal";
+    EXPECT_EQ(doc.count(narrow + "/w:tblPr/w:tblCellMar"), 0) << "the style's margins";
 }
 
 // A small report of the given body, rendered in its own folder.
@@ -640,7 +651,7 @@ TEST(EpiDocxRender, BodyCellsHoldTheirWidestFigure) {
     for (int i = 0; i < 14; ++i) {
         header += " " + std::string(1, char('a' + i)) + " |";
         rule += "---|";
-        row += " 47,785.20 |";
+        row += " 1,247,785.20 |";
         names += i == 0 ? " LOWMARCH |" : " 9 |";
     }
     const fs::path out = render_body("docx-body-cells", header + "\n" + rule + "\n" + row + "\n" + names + "\n");
@@ -655,9 +666,40 @@ TEST(EpiDocxRender, BodyCellsHoldTheirWidestFigure) {
     const auto& measurer = corvane::office::text_measurer();
     for (std::size_t c = 0; c < widths.size(); ++c) {
         const std::string word = doc.str("(" + tbl + "/w:tr[2]/w:tc)[" + std::to_string(c + 1) + "]");
-        EXPECT_GE(std::stol(widths[c]) / 20.0, measurer.width(word, bold) + 2 * 5.4) << c << " " << word;
+        EXPECT_GE(std::stol(widths[c]) / 20.0, measurer.width(word, bold) + 2 * 2.7) << c << " " << word;
     }
-    EXPECT_GE(std::stol(widths[0]) / 20.0, measurer.width("LOWMARCH", bold) + 2 * 5.4);
+    EXPECT_GE(std::stol(widths[0]) / 20.0, measurer.width("LOWMARCH", bold) + 2 * 2.7);
+}
+
+// A column whose cells would wrap (a facility's name) takes the room that
+// columns of short cells ("Y", a count) do not use, as Word's fitting to
+// contents would give it: in a reader that keeps the widths written the
+// names stand on one line and the table takes fewer pages.
+TEST(EpiDocxRender, NamesTakeTheRoomShortColumnsLeave) {
+    std::string header = "| Health facility |", rule = "|---|", body;
+    for (int i = 1; i <= 12; ++i) {
+        header += " Rota " + std::to_string(i) + " |";
+        rule += "---|";
+    }
+    for (const char* name : {"Lower Kelron Integrated Health Centre", "Ralma Health Centre"}) {
+        body += "| " + std::string(name) + " |";
+        for (int i = 1; i <= 12; ++i) body += " Y |";
+        body += "\n";
+    }
+    Xml doc(render_body("docx-names", header + "\n" + rule + "\n" + body), "word/document.xml");
+    const std::string tbl = "//w:body/w:tbl[count(w:tblGrid/w:gridCol)=13]";
+    ASSERT_EQ(doc.count(tbl), 1);
+    std::vector<double> widths;
+    for (const std::string& w : doc.strs(tbl + "/w:tblGrid/w:gridCol/@w:w")) widths.push_back(std::stol(w) / 20.0);
+    const double size = doc.number("(" + tbl + "//w:r/w:rPr/w:sz/@w:val)[1]") / 2;
+    const corvane::office::TextFont bold{docx::DISTRICT_PROFILE.table_font, size, true};
+    const auto& measurer = corvane::office::text_measurer();
+    EXPECT_GE(widths[0], measurer.width("Lower Kelron Integrated Health Centre", bold) + 2 * 2.7)
+        << "the longest name on one line";
+    for (std::size_t c = 1; c < widths.size(); ++c) {
+        EXPECT_LT(widths[c], widths[0]) << c;
+        EXPECT_GE(widths[c], measurer.width("Rota " + std::to_string(c), bold) + 2 * 2.7) << c;
+    }
 }
 
 // Rows do not split between pages and the header row repeats on each page
@@ -713,13 +755,21 @@ TEST(EpiDocxRender, AHeadingGoesOverleafWithTheLinesDownToItsTable) {
 }
 
 // A short table goes whole to the page that holds it (every row kept with
-// the next); a long one keeps its first and its last rows together, so no
-// few rows stand alone at a page's foot or overleaf.
+// the next); a long one, or one of few but tall rows, keeps its first and
+// its last rows together, so no few rows stand alone at a page's foot or
+// overleaf.
 TEST(EpiDocxRender, AShortTableStaysWholeALongOneLeavesNoFewRowsAlone) {
     std::string short_table = "| Area | Penta 1 |\n|---|---|\n", long_table = short_table;
     for (int i = 0; i < 4; ++i) short_table += "| A" + std::to_string(i) + " | 85% |\n";
     for (int i = 0; i < 29; ++i) long_table += "| B" + std::to_string(i) + " | 85% |\n";
-    const fs::path out = render_body("docx-keep-rows", short_table + "\nText\n\n" + long_table);
+    // Few rows, but each of many lines: kept whole, it would leave most of
+    // a page blank before it.
+    std::string tall_table = short_table;
+    std::string words;
+    for (int w = 0; w < 90; ++w) words += " reading";
+    for (int i = 4; i < 11; ++i) tall_table += "| A" + std::to_string(i) + " |" + words + " |\n";
+    const fs::path out =
+        render_body("docx-keep-rows", short_table + "\nText\n\n" + long_table + "\nText\n\n" + tall_table);
     Xml doc(out, "word/document.xml");
     const auto kept = [&](const std::string& table) {
         std::vector<int> rows;
@@ -728,8 +778,9 @@ TEST(EpiDocxRender, AShortTableStaysWholeALongOneLeavesNoFewRowsAlone) {
             if (doc.count(table + "/w:tr[" + std::to_string(r) + "]/w:tc[1]/w:p/w:pPr/w:keepNext") > 0) rows.push_back(r);
         return rows;
     };
-    EXPECT_EQ(kept("(//w:body/w:tbl)[last()-1]"), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(kept("(//w:body/w:tbl)[last()]"), (std::vector<int>{1, 2, 3, 27, 28, 29}));
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()-2]"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()-1]"), (std::vector<int>{1, 2, 3, 27, 28, 29}));
+    EXPECT_EQ(kept("(//w:body/w:tbl)[last()]"), (std::vector<int>{1, 2, 3, 9, 10, 11}));
 }
 
 TEST(EpiDocxRender, FigureKeepsWithItsCaption) {
