@@ -43,6 +43,11 @@ std::optional<int> calendar_month(std::string_view code) {
     return (code[4] - '0') * 10 + (code[5] - '0');
 }
 
+// The most columns a facility-by-month grid has on a portrait page (the
+// facility and seven months): the Word document sets a wider table in its
+// small type.
+constexpr std::size_t kPortraitColumns = 8;
+
 const std::vector<std::string>& held_months(const epi_data::Model& model) {
     return model.months_present.empty() ? model.months : model.months_present;
 }
@@ -80,12 +85,15 @@ Lines by_month(const report_context::Context& ctx) {
         if (!grid.headers.empty()) grid.headers.front() = T("Health facility", "Formation sanitaire");
         if (!grid.rows.empty() && !grid.rows.back().empty()) grid.rows.back().front() = total;
         const std::string label = epi_vocabulary::label_of(antigen);
-        lines.insert(lines.end(), {"[[PAGE:LANDSCAPE]]", ""});
+        // A grid of a few months stands on the portrait page; a landscape
+        // page of its own would leave most of that page blank.
+        const bool wide = grid.headers.size() > kPortraitColumns;
+        if (wide) lines.insert(lines.end(), {"[[PAGE:LANDSCAPE]]", ""});
         detail::append(lines, formatting::table(grid.headers, grid.rows,
                                                 T(label + " by health facility and month, " + period,
                                                   label + " par formation sanitaire et par mois, " + period),
                                                 narrative::src_dhis2(ctx)));
-        lines.insert(lines.end(), {"[[PAGE:PORTRAIT]]", ""});
+        if (wide) lines.insert(lines.end(), {"[[PAGE:PORTRAIT]]", ""});
     }
     detail::append(
         lines, narrative::note("A month shaded red is more than half away from that facility's own median for the "

@@ -160,6 +160,9 @@ void Writer::body(const std::vector<std::string>& lines) {
                 skip_marker = false;
                 continue;
             }
+            // A marker of the orientation in force turns nothing: the page
+            // goes on, rather than ending where a few lines spilled onto it.
+            if (turn == orientation) continue;
             keep_lead = false;
             // A few lines (a table's notes, a heading) between two pages of
             // the other orientation stay on them: no page of their own.

@@ -104,7 +104,16 @@ TEST(EpiByMonthSection, ASingleMonthIsFourLinesAndNoFacilityTwo) {
 TEST(EpiByMonthSection, CaseFoldedRowsRedMonthsAndTheEmptyMonth) {
     const HandModel m = monthly_model();
     const Lines lines = s2::by_month(hand_context(m.model, nullptr, "en"));
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[PAGE:LANDSCAPE]]"), 2);
+    // Three months stand on the portrait page; a year's twelve take a
+    // landscape page each grid.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[[PAGE:LANDSCAPE]]"), 0);
+    HandModel year("2025");
+    for (int month = 1; month <= 12; ++month)
+        year.facility_month("CSI Alpha", "2025" + std::string(month < 10 ? "0" : "") + std::to_string(month), "Penta1",
+                            10 + month);
+    const Lines wide = s2::by_month(hand_context(year.model, nullptr, "en"));
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), "[[PAGE:LANDSCAPE]]"), 2);
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), "[[PAGE:PORTRAIT]]"), 2);
     const auto rows = read_back(lines);
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0], (Lines{"Health facility", "January", "February", "March"}));

@@ -156,9 +156,10 @@ TEST(EpiDunorJoined, TheQuarterRendersAsOneDocument) {
         while (at < lines.size() && !lines[at].starts_with(heading)) ++at;
         EXPECT_LT(at, lines.size()) << heading << " out of order";
     }
-    // The facility and month tables stand on landscape pages.
+    // The facility tables of every antigen stand on landscape pages; the
+    // quarter's month grids, of four columns, on the portrait page.
     EXPECT_GE(count_of(between(lines, "### 4.1.9 ", "### 4.1.10 "), "[[PAGE:LANDSCAPE]]"), 1);
-    EXPECT_GE(count_of(between(lines, "### 4.1.10 ", "### 4.1.11 "), "[[PAGE:LANDSCAPE]]"), 1);
+    EXPECT_EQ(count_of(between(lines, "### 4.1.10 ", "### 4.1.11 "), "[[PAGE:LANDSCAPE]]"), 0);
     const long landscape_pages = corvane::testing::epi::landscape_runs(lines);
     EXPECT_LT(landscape_pages, count_of(lines, "[[PAGE:LANDSCAPE]]")) << "a table's notes take no portrait page";
     ASSERT_TRUE(fs::exists(doc));

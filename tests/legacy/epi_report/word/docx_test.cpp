@@ -825,6 +825,13 @@ TEST(EpiDocxRender, MarkersInARowLeaveNoBlankPage) {
         // Every section but the first holds something of its own.
         EXPECT_EQ(doc.count("//w:body/w:p[w:pPr/w:sectPr][preceding-sibling::*[1][self::w:p[w:pPr/w:sectPr]]]"), 0);
     }
+    // A marker of the orientation in force turns nothing and ends no page:
+    // the text after it goes on where the text before it ended.
+    Xml same(render_body("docx-markers-same", "One.\n\n[[PAGE:PORTRAIT]]\n\n### 11.2 Next\n\nTwo.\n\n" +
+                                                  landscape_tables + "[[PAGE:LANDSCAPE]]\n\nThree.\n"),
+             "word/document.xml");
+    EXPECT_EQ(same.count("//w:sectPr"), 2) << "the first page's and the landscape one";
+    EXPECT_EQ(same.str("(//w:sectPr)[last()]/w:pgSz/@w:orient"), "landscape");
 }
 
 // The contents lists show their entries when the document is made (a
