@@ -46,7 +46,10 @@ protected:
     ScopedEnv script_env{"CORVANE_TEST_DISTRICT_SCRIPT", path_text(script)};
 
     void SetUp() override {
-        launch(std::chrono::seconds(60));
+        // Time enough for the scripted program's slowest run (some 12 MB
+        // through two pipes) under wine on a loaded machine, within the
+        // suite's own time-out; the case that tests the limit sets its own.
+        launch(std::chrono::seconds(240));
         corvane::base::write_file_atomic(markdown, REPORT_MD);
     }
     void TearDown() override { builds::set_district_launch({}); }
