@@ -353,16 +353,19 @@ TEST_F(DistrictBuild, ALockedDocumentGivesWayToTheRevisedOne) {
 }
 
 TEST_F(DistrictBuild, AProgramThatDoesNotEndInTimeIsStopped) {
-    launch(std::chrono::milliseconds(600));
+    // Long enough for the scripted program to start and say its first
+    // lines on a loaded machine (a wine process takes seconds to start),
+    // far shorter than the minute it would sleep.
+    launch(std::chrono::seconds(6));
     steps({"out Sweeping Downloads", "err still waiting", "sleep 60000", "write reports/District_Dunor_202601.docx"});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(refusal({"Dunor", "202601", "en", false, "docx", std::nullopt}),
-              "The halvern report was not built. halvern did not finish within 0.01 minutes and was stopped. "
+              "The halvern report was not built. halvern did not finish within 0.1 minutes and was stopped. "
               "Sweeping Downloads still waiting");
     // Stopped, not waited for (the script would sleep a minute).
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(refusal({"Dunor", "202601", "fr", false, "docx", std::nullopt}),
-              "Le rapport de district n'a pas \u00e9t\u00e9 produit. halvern ne s'est pas termin\u00e9 en 0.01 minutes "
+              "Le rapport de district n'a pas \u00e9t\u00e9 produit. halvern ne s'est pas termin\u00e9 en 0.1 minutes "
               "et a \u00e9t\u00e9 arr\u00eat\u00e9. Sweeping Downloads still waiting");
     EXPECT_FALSE(fs::exists(reports() / "District_Dunor_202601.docx"));
 }
