@@ -43,9 +43,10 @@ HeaderFit fit_cells(const TextMeasurer& measurer, const std::vector<std::vector<
 // Columns wider than their longest cell set on one line keep only that
 // width and give the rest to the columns whose cells wrap, in proportion to
 // the room each lacks for its own longest line, as a reader fitting the
-// columns to their contents does; the table keeps its width, and no column
-// gets narrower than its longest cell set on one line or than it was.
-// Nothing moves when no cell wraps. `fit` as fit_cells returned it for the
+// columns to their contents does; the table keeps its width, a column that
+// gives room never gets narrower than its longest cell on one line, and a
+// column that wraps never narrower than it was. Nothing moves when no cell
+// wraps or no column has room to spare. `fit` as fit_cells returned it for the
 // same rows, font and padding.
 //
 //   auto fit = fit_cells(measurer, rows, equal, font, padding);

@@ -93,6 +93,12 @@ double table_height(const std::vector<std::vector<std::string>>& texts, const of
     return height;
 }
 
+// The section being written: the one whose properties close the body
+// (read directly, not by walking the body's earlier sections).
+od::Section writing_section(od::Document& document) {
+    return od::Section(&document, xml::get_or_add(document.body(), "w:sectPr"), 0);
+}
+
 std::string ink_of(char grade) {
     const formatting::Ink& ink = formatting::GRADE_INK.at(grade);
     return Rgb{ink.red, ink.green, ink.blue}.hex();
@@ -169,8 +175,7 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
     const double padding = wide ? 2 * kWideCellMargin / 20.0 : kCellPadding;
     const office::HeaderFit fit = column_widths(texts, t.column_widths(), look.table_font, size, padding);
     const std::vector<od::Row> table_rows = t.rows();
-    // The section being written closes the body.
-    const od::Section section(&document(), xml::get_or_add(document().body(), "w:sectPr"), 0);
+    const od::Section section = writing_section(document());
     const double text_height =
         static_cast<double>(section.page_height() - section.top_margin() - section.bottom_margin()) /
         static_cast<double>(od::kEmuPerPoint);
@@ -236,8 +241,7 @@ void Writer::figure(std::string_view caption, std::string_view path) {
     p.set_alignment(od::Align::center);
     // Its caption, below it, goes with it to the next page.
     p.set_keep_with_next(true);
-    // The section being written closes the body.
-    od::Section section(&document(), xml::get_or_add(document().body(), "w:sectPr"), 0);
+    const od::Section section = writing_section(document());
     const od::Emu width = section.page_width() - section.left_margin() - section.right_margin();
     if (!sidecar_chart(document(), p, file, width, caption)) p.add_picture(file, width);
     this->caption("Figure", caption);

@@ -131,10 +131,8 @@ void Writer::body(const std::vector<std::string>& lines) {
     // Nothing written since the last page marker: a second marker turns
     // that page instead of leaving it blank.
     bool section_empty = false;
-    // The orientation in force, and whether the next marker is to be passed
-    // over with the tiny block before it.
+    // The orientation in force.
     std::string orientation = "PORTRAIT";
-    bool skip_marker = false;
     // The lines between a heading and the table or figure it opens keep
     // with what follows them, so that the heading never ends a page alone.
     bool keep_lead = false;
@@ -156,21 +154,14 @@ void Writer::body(const std::vector<std::string>& lines) {
         }
         if (auto m = md::PAGE_RX().search(line)) {
             const std::string turn = m->str("orientation");
-            if (skip_marker) {
-                skip_marker = false;
-                continue;
-            }
             // A marker of the orientation in force turns nothing: the page
             // goes on, rather than ending where a few lines spilled onto it.
             if (turn == orientation) continue;
             keep_lead = false;
             // A few lines (a table's notes, a heading) between two pages of
-            // the other orientation stay on them: no page of their own.
-            if (turn != orientation)
-                if (const auto back = tiny_block_until(lines, index); back && *back == orientation) {
-                    skip_marker = true;
-                    continue;
-                }
+            // the other orientation stay on them, no page of their own: the
+            // marker that ends them is then of the orientation in force.
+            if (const auto back = tiny_block_until(lines, index); back && *back == orientation) continue;
             orientation = turn;
             if (section_empty)
                 frame_.turn_section(m->str("orientation"));
