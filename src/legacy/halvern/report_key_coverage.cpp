@@ -13,6 +13,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -65,6 +66,10 @@ void key_coverage(Context& ctx) {
             L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
                         " | " + grade(i18n::fpct(item.coverage), item.coverage, 90, 60) + " |");
         L.push_back("");
+        if (const std::string note = coverage_to_validate(cov); !note.empty()) {
+            L.push_back(note);
+            L.push_back("");
+        }
     }
     ctx.finance = finance_entries(ctx.doc);
 }

@@ -180,6 +180,10 @@ void key_coverage_block(RegionRun& run) {
         L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
                     " | **" + i18n::fpct(item.coverage, 1) + "** |");
     L.push_back("");
+    if (const std::string note = coverage_to_validate(cov); !note.empty()) {
+        L.push_back(note);
+        L.push_back("");
+    }
 }
 
 // A head count, the HIV active file, a stock, a monthly need and a

@@ -102,6 +102,15 @@ std::string above_hundred(const FacilityMap& shares, int decimals) {
     return out;
 }
 
+std::string coverage_to_validate(const std::vector<CoverageItem>& items) {
+    FacilityMap by_label;
+    for (const CoverageItem& item : items) by_label.set(i18n::TT(item.label), item.coverage);
+    const std::string over = above_hundred(by_label, 1);
+    if (over.empty()) return {};
+    return figure_to_validate(i18n::T("coverage above 100% of the population target: " + over,
+                                      "couverture supérieure à 100 % de la cible démographique : " + over));
+}
+
 bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
                 const std::function<charts::Path(const std::filesystem::path&)>& draw) {
     const auto [n, png] = figs.next_path();

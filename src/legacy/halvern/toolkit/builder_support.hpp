@@ -92,6 +92,11 @@ FacilityMap stillbirths(const Entries& indicators);
 // is.
 std::string above_hundred(const FacilityMap& shares, int decimals = 0);
 
+// Under a key coverage table, the note to validate the indicators whose
+// coverage passes 100 % of their population target, with one decimal as
+// the table; empty when none does.
+std::string coverage_to_validate(const std::vector<CoverageItem>& items);
+
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);
 
