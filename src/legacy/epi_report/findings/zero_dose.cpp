@@ -40,6 +40,7 @@ struct Shortfall {
 Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, std::string_view unit_fr) {
     double missed = 0;
     double expected = 0;
+    std::size_t counted = 0;  // units whose target and Penta 1 the count is over
     std::vector<Shortfall> per_unit;
     std::vector<std::string> over;
     std::vector<std::string> unreported;
@@ -52,6 +53,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             continue;
         }
         expected += *row.target;
+        ++counted;
         const double shortfall = *row.target - *row.penta1;
         if (shortfall > 0) {
             missed += shortfall;
@@ -83,10 +85,18 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
     const double share = missed / expected * 100.0;
     const long long missed_total = zero_dose_whole(missed);
     const std::string total_text = num(static_cast<double>(missed_total));
+    // The share is of the targets the count is over, which a district's own
+    // target (the table's total row) need not equal: the sentence names them.
+    const std::string counted_text = std::to_string(counted);
+    const std::string base_text = num(static_cast<double>(zero_dose_whole(expected)));
     Lines lines = narrative::note(
-        total_text + " children the period expected were not reached by Penta 1, " + pct(share) + " of the target.",
+        total_text + " children the period expected were not reached by Penta 1, " + pct(share) +
+            " of the target of the " + counted_text + " " +
+            narrative::agree(static_cast<double>(counted), unit_en, zero_dose_str(unit_en) + "s") +
+            " they are counted over (" + base_text + ").",
         total_text + " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + pct(share) +
-            " de la cible.");
+            " de la cible des " + counted_text + " " + zero_dose_str(unit_fr) + "(s) o\u00f9 ils sont compt\u00e9s (" +
+            base_text + ").");
     const auto add = [&lines](const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); };
 
     if (!per_unit.empty()) {

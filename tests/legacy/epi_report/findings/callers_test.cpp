@@ -109,7 +109,8 @@ TEST_F(EpiFindingsCallers, ZeroDoseOfADistrictsHealthAreas) {
     {
         Lang en("en");
         EXPECT_EQ(findings::zero_dose(rows, "health area", "aire"),
-                  finding_lines({"56 children the period expected were not reached by Penta 1, 20.7% of the target.",
+                  finding_lines({"56 children the period expected were not reached by Penta 1, 20.7% of the target "
+                                 "of the 3 health areas they are counted over (270).",
                                  "100.0% of them are in 3 health areas: Beta (29), Gamma (17), Alpha (10). A shortfall "
                                  "this concentrated is a smaller problem to work on than the total makes it look.",
                                  "2 health areas missed more than 10% of their target, the line above which the cell "
@@ -120,7 +121,7 @@ TEST_F(EpiFindingsCallers, ZeroDoseOfADistrictsHealthAreas) {
         const std::string N = "\u202F";
         EXPECT_EQ(findings::zero_dose(rows, "health area", "aire"),
                   finding_lines({"56 enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit 20,7" +
-                                     N + "% de la cible.",
+                                     N + "% de la cible des 3 aire(s) o\u00f9 ils sont compt\u00e9s (270).",
                                  "100,0" + N + "% d'entre eux se trouvent dans 3 aire(s) : Beta (29), Gamma (17), "
                                                "Alpha (10). Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus "
                                                "circonscrit que le total ne le laisse croire.",
@@ -142,7 +143,8 @@ TEST_F(EpiFindingsCallers, ZeroDoseOfTheRegionsDistricts) {
     ASSERT_EQ(rows.size(), 2U);
     Lang en("en");
     EXPECT_EQ(findings::zero_dose(rows, "health district", "district"),
-              finding_lines({"188 children the period expected were not reached by Penta 1, 40.9% of the target.",
+              finding_lines({"188 children the period expected were not reached by Penta 1, 40.9% of the target "
+                             "of the 2 health districts they are counted over (460).",
                              "100.0% of them are in 2 health districts: Hollin (132), Dunor (56). A shortfall this "
                              "concentrated is a smaller problem to work on than the total makes it look.",
                              "2 health districts missed more than 10% of their target, the line above which the cell "

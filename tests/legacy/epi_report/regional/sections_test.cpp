@@ -261,7 +261,8 @@ TEST_F(EpiRegionalSections, ADistrictsUnvaccinatedChildrenAreThoseOfItsHealthAre
     EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "20"}));
     EXPECT_EQ(unvaccinated[2], (Row{"LOWMARCH", "100", "90", "20"}));
     const Lines section = between(lines, "### 6.1.5", "### 6.1.6");
-    EXPECT_TRUE(holds(section, "20 children the period expected were not reached by Penta 1, 20.0% of the target."));
+    EXPECT_TRUE(holds(section, "20 children the period expected were not reached by Penta 1, 20.0% of the target of "
+                                "the 2 health areas they are counted over (100)."));
     EXPECT_TRUE(holds(section, "No Penta 1 was reported in 1 health area (AS Gamma)"));
     EXPECT_TRUE(holds(lines, "the gap is 20 children with no first dose of Penta 1"));
 }
