@@ -50,6 +50,8 @@ const Phrase PHRASES[] = {
     {"LLIN|NTD MDA|Health Centre|Closed since", "an English label of the system"},
     {"\\bQ[1-4][ /]20[0-9]{2}\\b", "an English quarter (French: T1 2026)"},
     {"district_profiles|geography_fr|borders_fr", "a settings file or key on the page"},
+    {"(\\bde |\\bd'|\\()\\**(Jan|Fév|Mar|Avr|Mai|Juin|Juil|Aoû|Sep|Oct|Nov|Déc) 20[0-9]{2}\\b",
+     "a month by its axis label in a sentence (French: mars 2026)"},
 };
 
 // Every line of `lines` that a phrase of the table finds, with the reason.

@@ -243,9 +243,10 @@ void counts_at_the_last_month(RegionRun& run) {
     }
 }
 
-// "Mar 2026" for 202603, in the report language.
+// "Mar 2026" for 202603, "mars 2026" in French.
 std::string month_text(std::string_view month) {
-    return report::month_abbr(std::stoi(std::string(month.substr(4, 2)))) + " " + std::string(month.substr(0, 4));
+    return report::month_in_text(report::month_abbr(std::stoi(std::string(month.substr(4, 2))))) + " " +
+           std::string(month.substr(0, 4));
 }
 
 // The line under a table of counts at a date: the month they are taken at,

@@ -90,7 +90,7 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
     out.push_back(T("The district's active file stands at **" + fmt(lastv) +
                         "** people living with HIV on ARV treatment as of " + lastm + " " + year + ".",
                     "La file active du district s'élève à **" + fmt(lastv) +
-                        "** personnes vivant avec le VIH sous traitement ARV en date " + i18n::elide("de", lastm) + " " + year +
+                        "** personnes vivant avec le VIH sous traitement ARV en date " + i18n::elide("de", month_in_text(lastm)) + " " + year +
                         "."));
     add_figure(figs, out, T("Evolution of the active HIV file, " + plabel, "Évolution de la file active VIH, " + plabel),
                [&](const fs::path& png) {

@@ -332,7 +332,7 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
             spike = T(" The spike in " + month + " for " + ant +
                           " likely reflects a mass immunization campaign; routine uptake in the other months must "
                           "be sustained.",
-                      " Le pic en " + month + " pour " + ant +
+                      " Le pic en " + month_in_text(month) + " pour " + ant +
                           " reflète probablement une campagne de vaccination de masse ; l'utilisation de routine des "
                           "autres mois doit être maintenue.");
             break;

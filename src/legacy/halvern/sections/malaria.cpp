@@ -284,9 +284,7 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
     const std::size_t at = static_cast<std::size_t>(std::max_element(sv.begin(), sv.end()) - sv.begin());
     const std::string& peak = older.labels[at];
     // French names the month whole ("en janvier"), not by its axis label.
-    std::string peak_fr = peak;
-    for (std::size_t m = 1; m < MONTH_NAME_FR.size(); ++m)
-        if (month_abbr(static_cast<int>(m)) == peak) peak_fr = std::string(MONTH_NAME_FR[m]);
+    const std::string peak_fr = month_in_text(peak);
     const std::string n = std::to_string(figs.n);
     out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
                         "), which should guide the timing of vector-control campaigns.",

@@ -78,6 +78,13 @@ std::string month_abbr(int m) {
                                      : MONTH_ABBR[static_cast<std::size_t>(m)]);
 }
 
+std::string month_in_text(std::string_view abbr) {
+    if (!i18n::is_fr()) return std::string(abbr);
+    for (std::size_t m = 1; m < MONTH_NAME_FR.size(); ++m)
+        if (MONTH_ABBR_FR[m] == abbr) return std::string(MONTH_NAME_FR[m]);
+    return std::string(abbr);
+}
+
 // ---- figures
 
 std::string figure_file_name(int n) { return "fig" + std::string(n >= 0 && n < 10 ? "0" : "") + std::to_string(n) + ".png"; }

@@ -347,6 +347,10 @@ std::string H3(std::string_view en);
 // The short month name of 0 to 12 in the report language (0: ""); other
 // numbers throw base::ValueError.
 std::string month_abbr(int m);
+// A month as a sentence names it, from its month_abbr: French names it
+// whole ("en date de mars", "culmine en février"), English keeps "Mar".
+// Text that is not a month's abbreviation comes back unchanged.
+std::string month_in_text(std::string_view abbr);
 // The part of a year a period code names after its year ("Q1", "S2") in the
 // report language: a quarter is a "trimestre" in French ("T1"); a semester
 // keeps its S.

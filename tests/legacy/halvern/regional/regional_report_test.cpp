@@ -716,8 +716,8 @@ TEST_F(RegionalReport, ARecordedZeroIsTheLatestValueAndTheTableSaysItsMonth) {
         ASSERT_NE(row, lines.end());
         // Dunor's 0 and Ash Vale's 5: no summed 3 of Pellham's.
         EXPECT_EQ(*row, "| Médecins | 5 | 2 |");
-        EXPECT_EQ(*(row + 1), fr ? "_Effectifs, stocks, besoins, soldes et file active : situation de Juin 2026 ; un "
-                                   "district qui n'en a rien enregistré montre son dernier mois : Ash Vale (Mai 2026)._"
+        EXPECT_EQ(*(row + 1), fr ? "_Effectifs, stocks, besoins, soldes et file active : situation de juin 2026 ; un "
+                                   "district qui n'en a rien enregistré montre son dernier mois : Ash Vale (mai 2026)._"
                                  : "_Staff, stocks, needs, balances and the active file: as of Jun 2026; a district "
                                    "that recorded none then shows its latest month: Ash Vale (May 2026)._");
         const std::vector<std::string> hiv = section_table(lines, fr ? "## 9. VIH/SIDA" : "## 9. HIV/AIDS");

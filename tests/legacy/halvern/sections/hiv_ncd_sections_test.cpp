@@ -365,7 +365,7 @@ TEST_F(HalvernHivNcd, ActiveFileOfOneMonthGivesItsNumberBack) {
                                            trend, std::nullopt, "T1 2026", "DUNOR");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "La file active du district s'élève à **140** personnes vivant avec le VIH sous traitement ARV "
-                        "en date de Fév 2026.");
+                        "en date de février 2026.");
     EXPECT_EQ(figs.n, 1);
     EXPECT_FALSE(fs::exists(figure_dir("2026Q1") / "fig02.png"));
 }
