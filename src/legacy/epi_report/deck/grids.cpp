@@ -192,14 +192,14 @@ GridTexts grid_texts(const Deck& deck, const std::vector<std::string>& headers,
                 label = facilities ? *deck.facility_header : *deck.unit_header;
             }
         }
-        out.labels[c] = std::move(label);
+        out.labels[c] = formatting::unbroken(std::move(label));
     }
     out.values.assign(rows.size(), std::vector<std::string>(columns));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c) {
             std::string_view value = rows[r][c];
             if (c == 0 && deck.total_label && value == epi_reference_tables::TOTAL_ROW) value = *deck.total_label;
-            out.values[r][c] = std::string(value);
+            out.values[r][c] = formatting::unbroken(std::string(value));
         }
     out.shown.push_back(out.labels);
     for (const auto& row : out.values) {

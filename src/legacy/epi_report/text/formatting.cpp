@@ -186,6 +186,11 @@ std::pair<std::string, std::string> strip_markers(std::string_view text) {
     return {std::string(), std::string(text)};
 }
 
+std::string unbroken(std::string text) {
+    static const base::Regex label_number{R"((?<=[A-Za-z]) (?=\d(?![\d,.]))|(?<=\d) (?=%))"};
+    return label_number.sub("\u00a0", text);
+}
+
 // ---------------------------------------------------------------------------
 // Report Markdown lines
 

@@ -128,6 +128,10 @@ std::string to_validate_note(const std::vector<std::vector<std::string>>& rows);
 std::pair<std::optional<char>, std::string> split_grade(std::string_view text);
 // The leading marker text ("" without one) and the rest, whitespace kept.
 std::pair<std::string, std::string> strip_markers(std::string_view text);
+// A cell's label and its number ("PENTA 1", "MR 2") and a figure and its
+// percent sign ("75 %") joined by no-break spaces: a column as wide as its
+// widest word then never breaks them apart, on a page or on a slide.
+std::string unbroken(std::string text);
 
 // ---------------------------------------------------------------------------
 // Report Markdown lines

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "base/files.hpp"
-#include "base/regex.hpp"
 #include "core/render/docx_charts.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
@@ -41,13 +40,6 @@ std::string without_stars(std::string_view text) {
     return out;
 }
 
-// A cell's label and its number ("PENTA 1", "MR 2") and a figure and its
-// percent sign ("75 %") joined by no-break spaces: a column as wide as its
-// widest word then never breaks them apart.
-std::string unbroken(std::string text) {
-    static const base::Regex label_number{R"((?<=[A-Za-z]) (?=\d(?![\d,.]))|(?<=\d) (?=%))"};
-    return label_number.sub("\u00a0", text);
-}
 
 // The cell's side margins of the table style, together, in points; a wide
 // table, set in smaller type, has narrower ones (each side, in twips).
@@ -161,7 +153,7 @@ void Writer::table(const std::vector<std::string>& lines, const std::optional<st
                 }
             cell.bold = r == 0 || text.find("**") != std::string_view::npos;
             cell.bracketed = text.starts_with("[") && text.ends_with("]");
-            cell.text = unbroken(without_stars(text));
+            cell.text = formatting::unbroken(without_stars(text));
             texts[r].push_back(cell.text);
             plan[r].push_back(std::move(cell));
         }

@@ -290,13 +290,13 @@ TEST(EpiDeckTable, NoteAndSourceFolding) {
 // row is as tall as its wrapped text, so the reader does not grow it over
 // the note; the note stands under the last row and ends on the slide.
 TEST(EpiDeckTable, ColumnsHoldTheirWordsAndTheNoteStaysUnderTheRows) {
-    std::vector<std::string> headers{"DISTRICT", "CONFESSIONAL", "EXPECTED REPORTS"};
-    for (int i = 3; i < 14; ++i) headers.push_back("M" + std::to_string(i));
+    std::vector<std::string> headers{"DISTRICT", "CONFESSIONAL", "EXPECTED REPORTS", "PENTA 1"};
+    for (int i = 4; i < 14; ++i) headers.push_back("M" + std::to_string(i));
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < 12; ++r) {
         std::vector<std::string> row{r == 0 ? "Cresswold Lower Kelron Integrated Health Centre of the Hills" : "Mireban",
-                                     "{{G}} 47,785", "LOWMARCH"};
-        for (int i = 3; i < 14; ++i) row.push_back("9");
+                                     "{{G}} 47,785", "LOWMARCH", "75 %"};
+        for (int i = 4; i < 14; ++i) row.push_back("9");
         rows.push_back(row);
     }
     deck::Deck d;
@@ -325,6 +325,9 @@ TEST(EpiDeckTable, ColumnsHoldTheirWordsAndTheNoteStaysUnderTheRows) {
             }
         }
     }
+    // A label and its number, a figure and its percent sign, are one word.
+    EXPECT_EQ(x.str("string(//a:tbl/a:tr[1]/a:tc[4])"), "PENTA\u00a01");
+    EXPECT_EQ(x.str("string(//a:tbl/a:tr[2]/a:tc[4])"), "75\u00a0%");
     // Every row holds its wrapped text.
     const double line = measurer.line_height(bold);
     for (int r = 1; r <= 13; ++r) {
