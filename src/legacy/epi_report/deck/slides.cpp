@@ -156,14 +156,17 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     const ref::ScopeTotal district = ref::scope_total(ctx);
     const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
                                                   regional ? &by_area : nullptr, regional ? nullptr : &district);
-    std::string note = T("Zero dose is the target less Penta 1. Under-vaccinated is Penta 1 less Penta 3.",
-                         "Z\u00e9ro dose = cible moins Penta 1. Insuffisamment vaccin\u00e9s = Penta 1 moins Penta 3.");
-    if (regional)
-        note += T(" A district's zero-dose and under-vaccinated children are counted by health area, as its own report "
-                  "counts them, so its figure is not its target less its Penta 1; its target is that of those areas.",
-                  " Les enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s d'un district sont compt\u00e9s par aire de "
-                  "sant\u00e9, comme dans son propre rapport : son chiffre n'est pas sa cible moins son Penta 1, et sa "
-                  "cible est celle de ces aires.");
+    // A district's figures add its health areas' (the total row of a
+    // district deck, each row of a regional one): the note says so, and
+    // which targets the zero-dose share is of.
+    const std::string note =
+        T("Zero dose is a health area's target less its Penta 1, under-vaccinated its Penta 1 less its Penta 3. A "
+          "district's children add those of its health areas, as its own report counts them, so its zero-dose figure "
+          "is not its target less its Penta 1 and its share is of the targets of the areas counted.",
+          "Z\u00e9ro dose = cible d'une aire de sant\u00e9 moins son Penta 1 ; insuffisamment vaccin\u00e9s = son Penta 1 "
+          "moins son Penta 3. Les enfants d'un district additionnent ceux de ses aires de sant\u00e9, comme dans son "
+          "propre rapport : son chiffre z\u00e9ro dose n'est pas sa cible moins son Penta 1, et sa part est "
+          "rapport\u00e9e aux cibles des aires compt\u00e9es.");
     deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
                {.note = note, .source = _src_both(ctx)});
 }
