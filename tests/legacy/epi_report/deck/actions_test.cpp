@@ -524,8 +524,9 @@ TEST_F(EpiDeckActions, ProblemsEightRowsToASlide) {
             EXPECT_EQ(rows[0], (Texts{"Health facility", "Month", "Problem", "Figures", "Correction"}));
             EXPECT_EQ(texts.back() == note, n == saved.slides) << c.rows << " " << n;
         }
-        // Rows keep their order across the pages.
-        EXPECT_EQ(saved.rows(saved.slides).back()[0], "CSI " + std::to_string(c.rows));
+        // Rows keep their order across the pages (a one-digit number kept to
+        // its label by a no-break space).
+        EXPECT_EQ(saved.rows(saved.slides).back()[0], (c.rows < 10 ? "CSI\u00a0" : "CSI ") + std::to_string(c.rows));
     }
 }
 
@@ -564,7 +565,7 @@ TEST_F(EpiDeckActions, ADistrictSlideShortensOnlyTheFiguresCell) {
     pptx::Deck deck;
     pptx::_problem_slides(deck, context_of(m, nullptr), table);
     EXPECT_EQ(save_actions(deck, "problems-short").rows(1)[1],
-              (Texts{"CSI 1", "January 2026", long_text, part + "; " + part + ", and 1 more", long_text}));
+              (Texts{"CSI\u00a01", "January 2026", long_text, part + "; " + part + ", and\u00a01 more", long_text}));
 }
 
 TEST(EpiDeckShortFigures, CutAtAPartBoundary) {

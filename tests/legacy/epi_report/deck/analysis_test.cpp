@@ -147,7 +147,7 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
     // Header, objectives, seven districts, total.
     ASSERT_EQ(rows.size(), units.size() + 3);
     ASSERT_EQ(rows[0].size(), 23u);
-    EXPECT_EQ(rows[0][performance_column("PENTA 1")], "PENTA 1");
+    EXPECT_EQ(rows[0][performance_column("PENTA 1")], "PENTA\u00a01");
     EXPECT_EQ(rows[1][performance_column("PENTA 1")], "90%");
     EXPECT_EQ(rows[1][performance_column("MR2")], "90%");
     EXPECT_EQ(rows[1][performance_column("SDOR")], "<7%");
@@ -400,8 +400,8 @@ TEST_F(EpiDeckTracers, TheChangeOverTheYearBeforeAndTheBorrowedYear) {
         const bool en = std::string(lang) == "en";
         EXPECT_EQ(doses[0], (Names{en ? "Vaccine" : "Vaccin", "2025", "2026",
                                    en ? "Change 2025 to 2026" : "Variation 2025 \u00e0 2026"}));
-        EXPECT_EQ(doses[2], (Names{"Penta 3", en ? "1,000" : "1\u202f000", en ? "1,100" : "1\u202f100", "+100 (+10%)"}));
-        EXPECT_EQ(doses[3], (Names{"MR 1", DASH, DASH, DASH}));
+        EXPECT_EQ(doses[2], (Names{"Penta\u00a03", en ? "1,000" : "1\u202f000", en ? "1,100" : "1\u202f100", "+100 (+10%)"}));
+        EXPECT_EQ(doses[3], (Names{"MR\u00a01", DASH, DASH, DASH}));
         const Rows coverage = saved.rows(2);
         ASSERT_EQ(coverage.size(), 5u);
         EXPECT_EQ(coverage[0].size(), 3u);  // no change column
@@ -439,7 +439,7 @@ TEST_F(EpiDeckTracers, NoEarlierYearStillDrawsBothSlides) {
     ASSERT_EQ(deck.slide_count(), 2u);
     const SavedDeck saved = save_deck(deck, "tracers-alone");
     EXPECT_EQ(saved.rows(1)[0], (Names{"Vaccine", "2026"}));
-    EXPECT_EQ(saved.rows(1)[1], (Names{"Penta 1", "210"}));
+    EXPECT_EQ(saved.rows(1)[1], (Names{"Penta\u00a01", "210"}));
     EXPECT_EQ(saved.rows(2).size(), 5u);
     EXPECT_TRUE(has(saved.texts(2), "No earlier year is held for this period, so there is nothing to compare yet."))
         << saved.texts(2);

@@ -226,7 +226,8 @@ TEST(EpiDeckTable, FontByRowCountAllRowsOnOneSlide) {
         EXPECT_EQ(x.count("//a:tbl/a:tr/a:tc"), 2 * (c.rows + 1)) << c.rows;
         EXPECT_EQ(x.count("//a:tc//a:rPr[@sz='" + std::string(c.size) + "']"), 2 * (c.rows + 1)) << c.rows;
         EXPECT_EQ(x.count("//a:tc//a:rPr[@sz!='" + std::string(c.size) + "']"), 0) << c.rows;
-        EXPECT_EQ(x.str("//a:tbl/a:tr[last()]/a:tc[1]//a:t"), "Unit " + std::to_string(c.rows - 1)) << c.rows;
+        const std::string last = (c.rows - 1 < 10 ? "Unit\u00a0" : "Unit ") + std::to_string(c.rows - 1);
+        EXPECT_EQ(x.str("//a:tbl/a:tr[last()]/a:tc[1]//a:t"), last) << c.rows;
         // The table's place, style and flags; every cell's margins.
         EXPECT_EQ(x.str("//p:graphicFrame/p:xfrm/a:off/@x"), "502920");
         EXPECT_EQ(x.str("//p:graphicFrame/p:xfrm/a:off/@y"), std::to_string(in(1.35)));
