@@ -114,7 +114,7 @@ function(corvane_test)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest GTest::gtest_main
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest test_main
                         nlohmann_json::nlohmann_json)
   # Most of a test file's compile is spent reading the same few libraries'
   # headers (GoogleTest, the JSON library, the standard library): each test
