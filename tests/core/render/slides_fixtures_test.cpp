@@ -15,8 +15,10 @@ using sf::Xml;
 
 namespace {
 
+// The pictures, in the running case's own folder: two cases rewriting one
+// file at once fail on Windows, which refuses to replace an open file.
 fs::path pictures_dir() {
-    fs::path dir = sf::out_dir("pictures");
+    fs::path dir = t::own_output_dir("slides/pictures");
     t::render_fixture::write_png(dir / "wide.png", 1000, 250);
     t::render_fixture::write_png(dir / "tall.png", 300, 600, 200, 120, 40);
     fs::remove(dir / "missing.png");

@@ -25,9 +25,11 @@ using slides::Blocks;
 
 inline fs::path out_dir(const std::string& sub = "") { return output_dir(sub.empty() ? "slides" : "slides/" + sub); }
 
-// The crest picture, 400 x 300 pixels (drawn once), and a path without one.
+// The crest picture, 400 x 300 pixels (drawn once in the running case's own
+// folder, as Windows refuses to replace a file another case has open), and a
+// path without one.
 inline fs::path crest() {
-    fs::path file = out_dir("assets") / "kolvara_logo.png";
+    fs::path file = own_output_dir("slides/assets") / "kolvara_logo.png";
     if (!fs::exists(file)) render_fixture::write_png(file, 400, 300, 23, 41, 59);
     return file;
 }
