@@ -40,7 +40,6 @@ std::string without_stars(std::string_view text) {
     return out;
 }
 
-
 // The cell's side margins of the table style, together, in points; a wide
 // table, set in smaller type, has narrower ones (each side, in twips).
 constexpr double kCellPadding = 2 * 5.4;
