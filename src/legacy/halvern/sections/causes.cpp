@@ -87,16 +87,10 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
     return ranked;
 }
 
-// The facilities' all-cause death lines; a facility that filled both
-// forms' line counts once.
-double recorded_deaths(const Json& ind) {
-    return sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
-}
-
 }  // namespace
 
 double deaths_of_all_causes(const Json& ind) {
-    return std::max(recorded_deaths(ind), sum(causes_ranked(ind, "Deces")));
+    return std::max(sum(recorded_deaths(ind)), sum(causes_ranked(ind, "Deces")));
 }
 
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun_en, Figures& figs,
@@ -155,7 +149,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                    "** deaths were attributed to identified causes across the district in " + plabel + ".",
                " Au total, **" + fmt(total) +
                    "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
-        const double recorded = recorded_deaths(ind);
+        const double recorded = sum(recorded_deaths(ind));
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
                        pct(total, recorded) +

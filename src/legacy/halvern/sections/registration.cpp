@@ -117,7 +117,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
 Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel) {
     const Json& rows = indicators(doc);
     const FacilityMap liveb_fac = facility_totals_rx(rows, LIVEB_FAC_RX());
-    const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());
+    const FacilityMap civ_fac = birth_declarations(rows);
     const double liveb = sum(liveb_fac);
     const double civ = sum(civ_fac);
     const double civd = rows_total(rows, CIVREG_DEATH_RX());

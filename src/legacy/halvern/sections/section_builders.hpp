@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
+#include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -51,6 +52,18 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
 // district's profile tells the months of its rainy season, if it gives them.
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
                            const std::string& year, const std::string& period, const Json& profile = Json::object());
+
+// A district's weekly surveillance as section 11 counts it: the weekly
+// exports of `year`, the weeks of `period`'s months kept (every week for a
+// year), each (element, week, org unit, combination) once, the diseases
+// told apart by their English label. The regional report's section 11
+// repeats each district's figures from it. No element catalogue yet, or no
+// export: no weeks.
+struct PeriodWeekly {
+    weekly::WeeklyData data;
+    base::OrderedMap<std::string> french;  // label -> first source name met
+};
+PeriodWeekly period_weekly(const std::string& dname, const std::string& year, const std::string& period);
 
 // The months (1 to 12, in the season's order) of the rainy season that a
 // district profile's geography text gives as "rainy season (April to

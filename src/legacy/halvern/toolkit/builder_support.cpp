@@ -177,6 +177,14 @@ FacilityMap all_cause_consultations(const Entries& indicators) { return facility
 
 FacilityMap facility_deliveries(const Entries& indicators) { return facility_totals_rx(indicators, DELIV_FAC_RX()); }
 
+FacilityMap anc1_women(const Entries& indicators) { return facility_totals_rx(indicators, ANC1_RX()); }
+
+FacilityMap birth_declarations(const Entries& indicators) { return facility_totals_rx(indicators, CIVREG_RX()); }
+
+FacilityMap recorded_deaths(const Entries& indicators) {
+    return fac_max(totals_rx_all(indicators, TOTALDEATH_OLD_RX()), totals_rx_all(indicators, TOTALDEATH_NEW_RX()));
+}
+
 FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
     for (const Antigen& a : ANTIGENS)
         if (a.name == antigen) return facility_totals_rx(target_rows(indicators, a.band), base::Regex(a.pat, base::Regex::IGNORECASE));

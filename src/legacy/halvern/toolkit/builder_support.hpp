@@ -81,6 +81,17 @@ FacilityMap all_cause_consultations(const Entries& indicators);
 FacilityMap facility_deliveries(const Entries& indicators);
 FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
 
+// More of the district report's figures that the regional report repeats
+// as each district's row, per facility, empty when the entries hold none of
+// the lines: the pregnant women received at their first antenatal contact
+// and the birth declarations transmitted to the civil registry (the best
+// single element each), the TB deaths of tb_deaths, and the deaths the
+// facilities recorded of all causes (the 2024 form's line and the 2026
+// form's, per facility the larger: a facility that filled both counts once).
+FacilityMap anc1_women(const Entries& indicators);
+FacilityMap birth_declarations(const Entries& indicators);
+FacilityMap recorded_deaths(const Entries& indicators);
+
 // Stillbirths per facility: the one total line (the best single element,
 // as before 2026), or the fresh and the macerated stillbirths added where
 // the form records them apart; the larger of the two readings.
