@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -217,6 +218,7 @@ struct Letters {
     std::vector<std::string> districts;
     std::vector<Table> region;
     std::map<std::string, std::vector<Table>> own;
+    std::map<std::string, std::string> text;  // each letter's Markdown, by scope
 };
 
 const Letters& letters() {
@@ -232,6 +234,7 @@ const Letters& letters() {
             std::string text;
             for (const auto& line : md) text += line + "\n";
             corvane::base::write_file_atomic(out / (doc::file_stem(scope, kMonth, "en") + ".md"), text);
+            l.text[scope] = text;
             return tables_of(md);
         };
         l.region = lines_of("REGION");
@@ -260,6 +263,49 @@ std::map<std::string, std::pair<double, double>> store_reports() {
     return out;
 }
 
+// Section 2's confirmed cases beside their RDT and microscopy parts, read
+// from the store: per facility-month, the combined simple (severe) line
+// where it holds a value, else its parts; the parts' own totals; the cases
+// of the facility-months that hold the combined line and none of its parts.
+struct Confirmed {
+    double confirmed = 0, rdt = 0, micro = 0, simple_only = 0, severe_only = 0;
+};
+
+Confirmed store_confirmed(const std::string& scope) {
+    auto conn = db::connect(kHome / "corvane.db");
+    auto q = conn.prepare(R"(
+        WITH fm AS (
+          SELECT v.orgunit_id, v.month,
+            SUM(CASE WHEN e.name LIKE '%paludisme simple avec test positif' THEN v.value END) AS simple,
+            SUM(CASE WHEN e.name LIKE '%simple avec TDR positif' OR e.name LIKE '%simple avec microscopie positive'
+                THEN v.value END) AS simple_parts,
+            SUM(CASE WHEN e.name LIKE '%paludisme grave confirm_' THEN v.value END) AS severe,
+            SUM(CASE WHEN e.name LIKE '%grave confirm_ par TDR' OR e.name LIKE '%grave confirm_ par microscopie'
+                THEN v.value END) AS severe_parts,
+            SUM(CASE WHEN e.name LIKE '%simple avec TDR positif' OR e.name LIKE '%grave confirm_ par TDR'
+                THEN v.value END) AS rdt,
+            SUM(CASE WHEN e.name LIKE '%simple avec microscopie positive' OR e.name LIKE '%grave confirm_ par microscopie'
+                THEN v.value END) AS micro
+          FROM data_value v JOIN element e ON e.id = v.element_id JOIN orgunit o ON o.id = v.orgunit_id
+          WHERE v.month = ?1 AND o.district IS NOT NULL AND o.id <> o.district AND (?2 = 'REGION' OR o.district = ?2)
+          GROUP BY v.orgunit_id, v.month)
+        SELECT SUM(COALESCE(simple, simple_parts, 0) + COALESCE(severe, severe_parts, 0)), SUM(COALESCE(rdt, 0)),
+               SUM(COALESCE(micro, 0)), SUM(CASE WHEN simple_parts IS NULL THEN COALESCE(simple, 0) ELSE 0 END),
+               SUM(CASE WHEN severe_parts IS NULL THEN COALESCE(severe, 0) ELSE 0 END) FROM fm)");
+    q.bind(1, kMonth);
+    q.bind(2, scope);
+    Confirmed c;
+    if (q.step()) c = {q.real(0), q.real(1), q.real(2), q.real(3), q.real(4)};
+    return c;
+}
+
+// 12,345 as the English letter prints a count.
+std::string count(double value) {
+    std::string digits = std::to_string(static_cast<long long>(std::llround(std::abs(value))));
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
 std::string one_decimal_pct(double received, double expected) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f%%", 100 * received / expected + 1e-9);
@@ -286,7 +332,7 @@ TEST(MalariaRegionLetters, EachDistrictRowIsItsOwnLettersFigure) {
         for (const auto& row : table.rows)
             if (row.size() > at && districts.contains(row[at])) ++district_rows;
         if (table.caption == "Facility priority groups and follow-up") {
-            // Rows of priorities, each cell "District: n; …": n is the
+            // Rows of priorities, each cell "District: n; ...": n is the
             // number of facilities the district letter's row names.
             ++matched_tables;
             for (const auto& row : table.rows) {
@@ -386,5 +432,31 @@ TEST(MalariaRegionLetters, ReportingRatesAreTheStores) {
         }
         ASSERT_TRUE(grid->row("Grand total"));
         EXPECT_EQ(grid->row("Grand total")->at(1), one_decimal_pct(received, expected));
+    }
+}
+
+// Section 2's small print beside the RDT- and microscopy-confirmed rows, in
+// two district letters and the regional one: the figures it gives are the
+// store's, and it names the cases entered on the combined lines only.
+TEST(MalariaRegionLetters, ConfirmedCasesBesideTheirPartsAreTheStores) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    for (const char* scope : {"Kestrel Ford", "Pellham", "REGION"}) {
+        SCOPED_TRACE(scope);
+        const Confirmed c = store_confirmed(scope);
+        ASSERT_GT(c.simple_only, 0);
+        ASSERT_GT(c.severe_only, 0);
+        const std::string& text = l.text.at(scope);
+        const std::string parts = count(c.rdt) + " + " + count(c.micro) + " = " + count(c.rdt + c.micro);
+        EXPECT_NE(text.find("| RDTs performed / RDT-confirmed | "), std::string::npos);
+        EXPECT_NE(text.find("Confirmed cases (simple and severe, " + count(c.confirmed) + ")"), std::string::npos) << text;
+        EXPECT_NE(text.find("confirmed cases above (" + parts + ") count those lines alone. The difference of " +
+                            count(c.confirmed - c.rdt - c.micro) + " comes from " + count(c.simple_only) +
+                            " cases entered on the combined simple-case line only and " + count(c.severe_only) +
+                            " on the combined severe-case line only"),
+                  std::string::npos)
+            << text;
     }
 }
