@@ -404,6 +404,23 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
             // A facility short of target is so in its own district's
             // document, with the same figures.
             kinds.insert("short of target");
+            // The list says which side of the target its facilities lie,
+            // and each lies there: above it for a measure where lower is
+            // better (children lost to follow-up), below it otherwise.
+            const std::string part = part_under(region.md, "### " + table.heading);
+            const bool above = part.find(", facilities above target*") != std::string::npos;
+            const bool lower_is_better = table.heading.find("lost to follow-up") != std::string::npos;
+            expect_same(where + ": the list's side of the target", above ? "above" : "below",
+                        lower_is_better ? "above" : "below");
+            const auto target_at = part.find("Target: ");
+            ASSERT_NE(target_at, std::string::npos) << where;
+            const double target = *figure_of(part.substr(target_at + 8, part.find(" (", target_at) - target_at - 8));
+            for (const auto& row : table.rows) {
+                const double value = *figure_of(row[2]);
+                ++compared;
+                if (above ? value <= target : value >= target)
+                    fail(where + ": " + row[0] + " " + row[2] + " listed " + (above ? "above" : "below") + " the target");
+            }
             for (const auto& row : table.rows) {
                 const auto [district, name] = place(row[0]);
                 expect_same(where + " " + row[0] + ": district", row[1], district);
@@ -457,6 +474,11 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
         };
         regional = counts(region);
         if (regional[0] < 0) continue;  // a measure without a target grades nobody
+        const bool lower_is_better = table.heading.find("lost to follow-up") != std::string::npos;
+        const std::string said = part_under(region.md, "### " + table.heading);
+        ++compared;
+        if (said.find(lower_is_better ? " at or below target, " : " at or above target, ") == std::string::npos)
+            fail(table.heading + ": the facility counts say the wrong side of the target");
         for (const auto& d : districts) {
             const auto own = counts(docs.at(d));
             for (int i = 0; i < 3; ++i) sum[i] += std::max(own[i], 0L);
