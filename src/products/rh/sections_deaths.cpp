@@ -205,9 +205,10 @@ std::string Builder::death_sources_(const engine::Mpdsr& mp, const Values& total
                       perinatal_notified = line_code(ds, "mape_perinatal_deaths");
     return T("The monthly RMA holds the deaths and the reviews. Maternal deaths reviewed are the RMA review line. "
              "Perinatal reviews add stillbirths reviewed (" + stillbirths_reviewed +
-                 ") to neonatal deaths aged 0 to 27 days reviewed (" + neonatal_reviewed + "). That sum is wider than stillbirths plus the first week of life, and it can "
-             "be higher than the perinatal count. The weekly MAPE form (CU76ZDS1fYv) notifies deaths and has no "
-             "review line: maternal deaths are " + maternal_notified + ", perinatal deaths " + perinatal_notified +
+                 ") to neonatal deaths aged 0 to 27 days reviewed (" + neonatal_reviewed +
+                 "). That sum is wider than stillbirths plus the first week of life, and it can "
+                 "be higher than the perinatal count. The weekly MAPE form (CU76ZDS1fYv) notifies deaths and has no "
+                 "review line: maternal deaths are " + maternal_notified + ", perinatal deaths " + perinatal_notified +
                  weekly + ". Maternal deaths on the RMA: " + maternal + " (" + count(Var::MAT_DEATHS_HF) +
                  " in facilities, " + count(Var::MAT_DEATHS_COMMUNITY) +
                  " in the community); notified weekly: " + count(Var::MAT_DEATHS_NOTIFIED) +
@@ -218,9 +219,10 @@ std::string Builder::death_sources_(const engine::Mpdsr& mp, const Values& total
                  " live births." + small_text,
              "Le RMA mensuel porte les décès et les revues. Les décès maternels revus sont la ligne de revue du RMA. "
              "Les revues périnatales additionnent les morti-naissances revues (" + stillbirths_reviewed +
-                 ") et les décès néonatals de 0 à 27 jours revus (" + neonatal_reviewed + "). Cette somme est plus large que les mort-nés plus "
-             "la première semaine de vie, et elle peut dépasser le nombre de décès périnatals. Le formulaire MAPE "
-             "hebdomadaire (CU76ZDS1fYv) notifie les décès et n'a pas de ligne de revue : décès maternels " +
+                 ") et les décès néonatals de 0 à 27 jours revus (" + neonatal_reviewed +
+                 "). Cette somme est plus large que les mort-nés plus "
+                 "la première semaine de vie, et elle peut dépasser le nombre de décès périnatals. Le formulaire MAPE "
+                 "hebdomadaire (CU76ZDS1fYv) notifie les décès et n'a pas de ligne de revue : décès maternels " +
                  maternal_notified + ", décès périnatals " + perinatal_notified +
                  weekly + ". Décès maternels au RMA : " + maternal + " (" + count(Var::MAT_DEATHS_HF) + " en FOSA, " +
                  count(Var::MAT_DEATHS_COMMUNITY) + " en communauté) ; notifiés en hebdomadaire : " +
