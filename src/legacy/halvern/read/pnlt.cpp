@@ -74,16 +74,16 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
         if (*label == "Cured" && bact) out.cured_bact += *v;
     }
     if (out.outcomes.size() == 0 && out.cohort_all == 0) return std::nullopt;
+    bool any_followed = false;
     for (const auto& [line, cases] : cohort_of_line) {
         if (!lines_with_results.contains(line)) {
             out.without_outcomes.set(line, cases);
             continue;
         }
-        out.followed_all += cases;
+        any_followed = true;
         if (confirmed_lines.contains(line)) out.followed_bact += cases;
     }
-    if (out.followed_all == 0) {
-        out.followed_all = out.cohort_all;
+    if (!any_followed) {
         out.followed_bact = out.cohort_bact;
         out.without_outcomes.clear();
     }

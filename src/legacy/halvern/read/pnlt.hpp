@@ -49,10 +49,11 @@ struct Cohort {
     int year = 0;                       // the cohort year whose file gave the data
     // A cohort line (the text after "Cohorte_") is followed when the file
     // holds a results line of the same cases ("Résultats_" and that text):
-    // the cases of the followed lines, all and confirmed, and the others'
-    // (line -> cases), whose outcomes the form does not collect. When no
-    // line pairs with one of results, every line counts as followed.
-    double followed_all = 0, followed_bact = 0;
+    // the cases of the followed confirmed lines, the base of the cure rate,
+    // and the lines followed by none (line -> cases), whose outcomes the
+    // form does not collect. When no line pairs with one of results, every
+    // line counts as followed.
+    double followed_bact = 0;
     base::OrderedMap<double> without_outcomes;
 };
 

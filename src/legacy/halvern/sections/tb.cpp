@@ -271,20 +271,21 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     const auto& oc = tbo->outcomes;
     const double cured = value_or_zero(oc, "Cured");
     const double completed = value_or_zero(oc, "Completed");
-    // The rates and shares stand on the cases whose outcomes the file can
-    // hold: the cohort lines it gives results for (cohort lines the form
-    // follows no outcome of, such as the relapses, are named apart).
-    const double cohort = tbo->followed_all != 0 ? tbo->followed_all : sum(oc);
+    // The success rate and the outcome shares stand on the registered
+    // cohort (the outcomes' own sum without one), so that the table's cured
+    // and completed add up to the rate above it.
+    const double cohort = tbo->cohort_all != 0 ? tbo->cohort_all : sum(oc);
     // Each rate only over a cohort of cases (plain doubles: optionals here
     // draw a false "maybe uninitialized" from the optimiser).
     const bool has_tsr = cohort != 0;
     const double tsr = has_tsr ? 100.0 * (cured + completed) / cohort : 0.0;
+    // The cure rate stands on the confirmed cases whose results the file
+    // holds: a confirmed cohort line without a results line (the relapses)
+    // has no cured case to count, and is named apart.
     const bool has_cure = tbo->followed_bact != 0;
     const double cure = has_cure ? 100.0 * tbo->cured_bact / tbo->followed_bact : 0.0;
     const std::string cyr = tbo->year != 0 ? std::to_string(tbo->year) : "";
     const bool some_unfollowed = tbo->without_outcomes.size() != 0;
-    const std::string followed_en = some_unfollowed ? " whose outcomes the file holds" : "";
-    const std::string followed_fr = some_unfollowed ? " dont le fichier donne les résultats" : "";
 
     std::vector<std::string> s2;
     s2.push_back(cyr.empty() ? T("From the PNLT quarterly cohort data,",
@@ -294,16 +295,18 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                                  "D'après les données de cohorte trimestrielles du PNLT (cohorte " + cyr +
                                      " — la plus récente avec résultats évalués),"));
     if (has_cure)
-        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases" + followed_en + ") was **" +
+        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases" +
+                           std::string(some_unfollowed ? " whose results the file holds" : "") + ") was **" +
                            fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) + " cured of a " + fmt(tbo->followed_bact) +
                            "-case cohort)",
-                       "le **taux de guérison** (cas confirmés bactériologiquement" + followed_fr + ") était de **" +
-                           fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) + " guéris sur une cohorte de " +
-                           fmt(tbo->followed_bact) + " cas)"));
-    // The base of the success rate is the whole cohort unless some of its
-    // lines hold no outcome; then it names the cases it stands on.
-    const std::string base_en = some_unfollowed ? ", of the " + fmt(cohort) + " cases" + followed_en : "";
-    const std::string base_fr = some_unfollowed ? ", sur les " + fmt(cohort) + " cas" + followed_fr : "";
+                       "le **taux de guérison** (cas confirmés bactériologiquement" +
+                           std::string(some_unfollowed ? " dont le fichier donne les résultats" : "") +
+                           ") était de **" + fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) +
+                           " guéris sur une cohorte de " + fmt(tbo->followed_bact) + " cas)"));
+    // With a cohort line the results leave out, the success rate names the
+    // registered cases it stands on.
+    const std::string base_en = some_unfollowed ? ", of the " + fmt(cohort) + " registered cases" : "";
+    const std::string base_fr = some_unfollowed ? ", sur les " + fmt(cohort) + " cas enregistrés" : "";
     if (has_tsr)
         s2.push_back(T(std::string(has_cure ? "and " : "") +
                            "the **treatment success rate** (cured + completed, all forms" + base_en + ") was **" +
@@ -316,8 +319,8 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         for (const auto& [line, cases] : tbo->without_outcomes)
             lines += (lines.empty() ? "" : ", ") + base::line_safe(i18n::is_fr() ? line : labels::en(line)) + " (" +
                      fmt(cases) + ")";
-        s2.push_back(T("The file holds no outcome for the cohort's " + lines + ", left out of these rates.",
-                       "Le fichier ne donne aucun résultat pour " + lines + " de la cohorte, hors de ces taux."));
+        s2.push_back(T("The file holds no results line for the cohort's " + lines + ".",
+                       "Le fichier ne donne aucune ligne de résultats pour " + lines + " de la cohorte."));
     }
     out.push_back(paragraph(s2));
     if (oc.empty()) return;
@@ -330,14 +333,18 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         if (!tb_standard_outcome(name) && v != 0) rows.emplace_back(name, v);
     double recorded = 0;
     for (const auto& row : rows) recorded += row.second;
-    // The shares stand on the cohort the success rate stands on, so that
-    // the table's cured and completed add up to the rate above it; the cases
-    // of that cohort without a recorded outcome are not evaluated, and
+    // The registered cases without a recorded outcome are not evaluated:
     // their row makes the shares whole.
     const double tot = has_tsr ? cohort : (recorded == 0 ? 1 : recorded);
     out.push_back("");
-    out.push_back(T("| Treatment outcome | Cases | Share of the " + fmt(tot) + " cases |",
-                    "| Résultat du traitement | Cas | Part des " + fmt(tot) + " cas |"));
+    // The share column names its base: the registered cases, or the cases
+    // with an outcome where the file registers none.
+    const std::string base = !has_tsr                  ? T(" |", " |")
+                             : tbo->cohort_all != 0 ? T(" of the " + fmt(tot) + " registered cases |",
+                                                        " des " + fmt(tot) + " cas enregistrés |")
+                                                    : T(" of the " + fmt(tot) + " cases with an outcome |",
+                                                        " des " + fmt(tot) + " cas avec un résultat |");
+    out.push_back(T("| Treatment outcome | Cases | Share", "| Résultat du traitement | Cas | Part") + base);
     out.push_back("|---|---|---|");
     for (const auto& [name, count] : rows) {
         const TbOutcome* o = tb_standard_outcome(name);
@@ -350,12 +357,13 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                       fmt(cohort - recorded) + " | " + share(cohort - recorded, tot) + " |");
     // More outcomes than cases registered cannot be: a recording to check
     // before the rates are quoted.
-    if (has_tsr && tbo->cohort_all != 0 && recorded > cohort) {
+    if (tbo->cohort_all != 0 && recorded > tbo->cohort_all) {
         out.push_back("");
         out.push_back(figure_to_validate(
-            T("the outcomes recorded (" + fmt(recorded) + ") exceed the registered cohort (" + fmt(cohort) + ")",
-              "les résultats enregistrés (" + fmt(recorded) + ") dépassent la cohorte enregistrée (" + fmt(cohort) +
-                  ")")));
+            T("the outcomes recorded (" + fmt(recorded) + ") exceed the registered cohort (" +
+                  fmt(tbo->cohort_all) + ")",
+              "les résultats enregistrés (" + fmt(recorded) + ") dépassent la cohorte enregistrée (" +
+                  fmt(tbo->cohort_all) + ")")));
     }
 }
 

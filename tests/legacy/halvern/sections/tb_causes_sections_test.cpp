@@ -612,11 +612,12 @@ TEST_F(HalvernTbCauses, OneFacilitysDeathsOnTwoFormsCountOnceWhereverTheyShow) {
 
 TEST_F(HalvernTbCauses, CohortRatesAndSharesStandOnTheCasesTheirLabelsName) {
     // The 2025 cohort registers 54 new confirmed cases, 31 confirmed
-    // relapses and 20 clinical cases; the file gives outcomes for the new
-    // cases only, 39 of the confirmed cured and 9 of the new cases without
-    // any outcome. The cure rate is of the 54 whose outcomes the file holds
-    // (not of the 85 with the relapses), the shares of those 74 cases add
-    // up with the 9 not evaluated, and the relapses are named.
+    // relapses and 20 clinical cases; the file gives results lines for the
+    // new cases only: 39 of the confirmed cured, 65 outcomes in all. The
+    // cure rate is of the 54 whose results the file holds (not of the 85
+    // with the relapses, which are named); the success rate and the shares
+    // are of the 105 registered cases, the 40 without an outcome shown as
+    // not evaluated, so that the shares add up.
     catalogue({{"cohB", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas confirmés bactériologiquement"},
                {"cohR", "PNLT_4.2_TB_R_Cohorte_Rechutes (cas confirmés bactériologiquement)"},
                {"cohC", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas diagnostiqués cliniquement"},
@@ -634,27 +635,29 @@ TEST_F(HalvernTbCauses, CohortRatesAndSharesStandOnTheCasesTheirLabelsName) {
     };
     const std::vector<Case> cases = {
         {"en",
-         {"the **cure rate** (bacteriologically-confirmed cases whose outcomes the file holds) was **72%** (39 cured "
+         {"the **cure rate** (bacteriologically-confirmed cases whose results the file holds) was **72%** (39 cured "
           "of a 54-case cohort)",
-          "the **treatment success rate** (cured + completed, all forms, of the 74 cases whose outcomes the file "
-          "holds) was **84%**",
-          "The file holds no outcome for the cohort's Rechutes (cas confirmés bactériologiquement) (31), left out of "
-          "these rates.",
-          "| Treatment outcome | Cases | Share of the 74 cases |", "| {{G}}Cured | 39 | 53% |",
-          "| {{G}}Completed | 23 | 31% |", "| {{R}}Died | 3 | 4% |", "| Not evaluated (no outcome recorded) | 9 | 12% |"}},
+          "and the **treatment success rate** (cured + completed, all forms, of the 105 registered cases) was **59%** "
+          "against the 90% End-TB target.",
+          "The file holds no results line for the cohort's Rechutes (cas confirmés bactériologiquement) (31).",
+          "| Treatment outcome | Cases | Share of the 105 registered cases |", "| {{G}}Cured | 39 | 37% |",
+          "| {{G}}Completed | 23 | 22% |", "| {{R}}Died | 3 | 3% |",
+          "| Not evaluated (no outcome recorded) | 40 | 38% |"}},
         {"fr",
          {"le **taux de guérison** (cas confirmés bactériologiquement dont le fichier donne les résultats) était de "
           "**" + nb("72_%") + "** (39 guéris sur une cohorte de 54 cas)",
-          "Le fichier ne donne aucun résultat pour Rechutes (cas confirmés bactériologiquement) (31) de la cohorte, "
-          "hors de ces taux.",
-          "| Résultat du traitement | Cas | Part des 74 cas |", "| Non évalués (aucun résultat enregistré) | 9 | " +
-          nb("12_%") + " |"}},
+          "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes, sur les 105 cas "
+          "enregistrés) était de **" + nb("59_%") + "**",
+          "Le fichier ne donne aucune ligne de résultats pour Rechutes (cas confirmés bactériologiquement) (31) de la "
+          "cohorte.",
+          "| Résultat du traitement | Cas | Part des 105 cas enregistrés |",
+          "| Non évalués (aucun résultat enregistré) | 40 | " + nb("38_%") + " |"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         i18n::set_lang(c.lang);
         const report::Lines lines = tb(tb_quarter());
-        for (const std::string& text : c.texts) EXPECT_TRUE(holds(lines, text)) << text;
+        for (const std::string& text : c.texts) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
     }
 }
 
