@@ -198,7 +198,7 @@ FacilityMap held_activity(const Entries& indicators, const base::Regex& rx) {
         if (!split.contains(entry->at("element").get_ref<const std::string&>()) ||
             HELD_CAT_RX().contains(entry->at("category").get_ref<const std::string&>()))
             held.push_back(entry);
-    return totals_rx_all(held, rx);
+    return facility_totals_rx(held, rx);
 }
 
 FacilityMap stillbirths(const Entries& indicators) {

@@ -90,7 +90,8 @@ FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
 // The vaccination sessions or health talks that the lines `rx` finds count
 // as held, per facility: a line split into planned, held and reached
 // (its categories, ACTIVITY_CAT_RX) counts its held column alone
-// (HELD_CAT_RX), a line of one column counts whole; the lines added.
+// (HELD_CAT_RX), a line of one column counts whole; of the lines found, the
+// one element that holds the most (facility_totals_rx).
 FacilityMap held_activity(const Entries& indicators, const base::Regex& rx);
 
 // Stillbirths per facility: the one total line (the best single element,

@@ -660,6 +660,14 @@ TEST_F(HalvernImmunization, SessionsHeldCountTheHeldColumnOnly) {
         {"planned only: none held",
          {row(FIXED, {{"F1", 10}}, "Planifiées"), row(MOBILE, {{"F1", 3}}, "Réalisées")},
          "The district held **0** fixed and **3** outreach/mobile vaccination sessions." + tail},
+        {"talks of two strategies: the held column of the line that holds the most, as before",
+         {row(FIXED, {{"F1", 9}}, "Réalisées"), row(std::string(TALKS) + " (stratégie fixe)", {{"F1", 4}}, "Planifiées"),
+          row(std::string(TALKS) + " (stratégie fixe)", {{"F1", 3}}, "Réalisées"),
+          row(std::string(TALKS) + " (stratégie fixe)", {{"F1", 90}}, "Sensibilisées"),
+          row(std::string(TALKS) + " (stratégie avancée)", {{"F1", 2}}, "Réalisées"),
+          row(std::string(TALKS) + " (stratégie avancée)", {{"F1", 50}}, "Sensibilisées")},
+         "The district held **9** fixed and **0** outreach/mobile vaccination sessions, supported by 3 educational "
+         "talks." + tail},
         {"one column", {row(FIXED, {{"F1", 7}}), row(TALKS, {{"F1", 2}})},
          "The district held **7** fixed and **0** outreach/mobile vaccination sessions, supported by 2 educational "
          "talks." + tail},
