@@ -714,9 +714,9 @@ TEST_F(HalvernMalariaSection, EachFacilityGetsItsRateOnTheLinesOfItsForm) {
 TEST_F(HalvernMalariaSection, MonthlySuspectedAndConfirmedLinesTakeOneRule) {
     // Alpha keeps the older suspected line, Beta the 2026 one: each month's
     // suspected cases add both facilities, as the confirmed line and the
-    // section's totals do (180 in February against January's 100), not the
-    // larger of the two forms' district sums (60 against 100).
-    const double older[] = {100, 60, 20}, split[] = {0, 120, 10};
+    // section's totals do (130 in February against January's 100), not the
+    // larger of the two forms' district sums (February's 70 against 100).
+    const double older[] = {100, 70, 20}, split[] = {0, 60, 10};
     for (int m = 0; m < 3; ++m)
         put_doc("20260" + std::to_string(m + 1), "District_Dunor",
                 document("District Dunor", {row(SUSP_OLD, {{ALPHA, older[m]}}), row(SUSP_SIMPLE, {{BETA, split[m]}}),
