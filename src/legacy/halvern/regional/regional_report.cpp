@@ -205,48 +205,33 @@ bool count_at_a_date(const Json& entry) {
 void counts_at_the_last_month(RegionRun& run) {
     const std::vector<std::string> months = report::Trend::months_of(run.period);
     if (months.empty()) return;  // a month's own figures
-    std::vector<std::pair<std::string, Json>> docs;  // latest month first
+    std::vector<Json> docs;  // latest month first
+    report::MonthDocs latest_first;
     for (auto m = months.rbegin(); m != months.rend(); ++m)
-        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators"))
-            docs.emplace_back(*m, std::move(*d));
+        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators")) {
+            docs.push_back(std::move(*d));
+            latest_first.emplace_back(*m, nullptr);
+        }
+    for (std::size_t i = 0; i < docs.size(); ++i) latest_first[i].second = &docs[i];
     for (Json& entry : run.doc.at("indicators")) {
         if (!count_at_a_date(entry)) continue;
         const report::Key key = report::key_of(entry);
         const auto merged = entry.find("districts");
         if (merged == entry.end() || !merged->is_object()) continue;
-        // The latest month's value of a district and that month, or none
-        // when no month's document records one.
-        const auto latest = [&](const std::string& district) -> std::optional<std::pair<double, std::string>> {
-            for (const auto& [month, d] : docs)
-                for (const Json* month_entry : Entries(report::indicators(d))) {
-                    if (report::key_of(*month_entry) != key) continue;
-                    const auto held = month_entry->find("districts");
-                    if (held == month_entry->end() || !held->is_object()) continue;
-                    const auto v = held->find(district);
-                    if (v != held->end() && v->is_number()) return std::pair{v->get<double>(), month};
-                }
-            return std::nullopt;
-        };
         Json districts = Json::object(), as_of = Json::object();
         double total = 0;
         for (const auto& item : merged->items()) {
-            const auto v = latest(item.key());
+            const auto v = report::latest_recorded(latest_first, key, &item.key());
             if (!v) continue;
-            districts[item.key()] = v->first;
-            total += v->first;
-            if (v->second != months.back()) as_of[item.key()] = v->second;
+            districts[item.key()] = v->value;
+            total += v->value;
+            if (v->month != months.back()) as_of[item.key()] = v->month;
         }
         entry["total"] = total;
         entry["districts_reporting"] = districts.size();
         entry["districts"] = std::move(districts);
         if (!as_of.empty()) entry["as_of"] = std::move(as_of);
     }
-}
-
-// "Mar 2026" for 202603, "mars 2026" in French.
-std::string month_text(std::string_view month) {
-    return report::month_in_text(report::month_abbr(std::stoi(std::string(month.substr(4, 2))))) + " " +
-           std::string(month.substr(0, 4));
 }
 
 // The line under a table of counts at a date: the month they are taken at,
@@ -269,8 +254,8 @@ std::string as_of_note(const RegionRun& run, const report::Rows& rows) {
     if (!any) return {};
     std::string list;
     for (const auto& [district, month] : earlier)
-        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + month_text(month) + ")";
-    const std::string last = month_text(months.back());
+        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + report::month_text(month) + ")";
+    const std::string last = report::month_text(months.back());
     const std::string en = "_Staff, stocks, needs, balances and the active file: as of " + last;
     const std::string fr = "_Effectifs, stocks, besoins, soldes et file active : situation " + i18n::elide("de", last);
     if (list.empty()) return T(en + "._", fr + "._");
@@ -591,15 +576,20 @@ void finance_block(RegionRun& run) {
                                                  {"total", item.value()}});
     FacilityMap dist_rev;
     double loans = 0, spent = 0;
+    // Each district's entries its own report leaves out, named as it does.
+    std::vector<std::pair<std::string, std::vector<report::FinanceLeftOut>>> left_out;
     for (const auto& [stored, finance] : lines) {
         const report::FinanceTotals totals = report::finance_totals(finance);
+        if (!totals.left_out.empty()) left_out.emplace_back(district_name(stored), totals.left_out);
         if (!totals.revenue) continue;
         dist_rev.set(district_name(stored), totals.earned);
         loans += totals.loans;
         spent += totals.spent;
     }
+    const std::string left_out_note = report::finance_left_out_note(left_out);
     if (dist_rev.empty()) {
         L.push_back(T("_No revenue data reported this period._", "_Aucune donnée de recettes rapportée cette période._"));
+        if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
         L.push_back("");
         return;
     }
@@ -620,6 +610,7 @@ void finance_block(RegionRun& run) {
         text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**.",
                   " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**.");
     L.push_back(text);
+    if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
     if (dist_rev.size() > 1) {
         auto& figs = *run.figs;
         const auto [n, png] = figs.next_path();

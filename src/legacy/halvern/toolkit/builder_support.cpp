@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -191,6 +192,23 @@ FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
     throw base::ValueError("no antigen " + std::string(antigen));
 }
 
+FacilityMap held_activity(const Entries& indicators, const base::Regex& rx) {
+    Rows lines;
+    std::set<std::string> split;  // the elements whose lines have columns
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (!rx.contains(element)) continue;
+        lines.push_back(entry);
+        if (ACTIVITY_CAT_RX().contains(entry->at("category").get_ref<const std::string&>())) split.insert(element);
+    }
+    Rows held;
+    for (const Json* entry : lines)
+        if (!split.contains(entry->at("element").get_ref<const std::string&>()) ||
+            HELD_CAT_RX().contains(entry->at("category").get_ref<const std::string&>()))
+            held.push_back(entry);
+    return facility_totals_rx(held, rx);
+}
+
 FacilityMap stillbirths(const Entries& indicators) {
     Rows totals;
     for (const Json* entry : indicators)
@@ -199,6 +217,14 @@ FacilityMap stillbirths(const Entries& indicators) {
 }
 
 double rows_total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
+
+std::optional<double> rows_total_if_reported(const Json& rows, const base::Regex& rx) {
+    const FacilityMap facilities = facility_totals_rx(rows, rx);
+    if (facilities.empty()) return std::nullopt;
+    return sum(facilities);
+}
+
+std::string fmt_or_dash(std::optional<double> value) { return value ? fmt(*value) : "\u2014"; }
 
 double rows_total_all(const Json& rows, const base::Regex& rx) { return sum(totals_rx_all(rows, rx)); }
 

@@ -333,7 +333,7 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     // Its TB cohort: the latest evaluated year, with its outcome table.
     const auto tb = section_body(t::halvern::file_lines(run.data() / "reports" / "District_Ash_Vale_2026Q1.md"), "10.");
     EXPECT_EQ(count_starting(tb, "From the PNLT quarterly cohort data (2025 cohort"), 1u);
-    EXPECT_EQ(count_starting(tb, "| Treatment outcome | Cases | Share |"), 1u);
+    EXPECT_EQ(count_starting(tb, "| Treatment outcome | Cases | Share of the "), 1u);
     t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
                                                "halvern/program-region", 2);
 }
