@@ -151,10 +151,14 @@ double TextMeasurer::line_height(const TextFont& font) const {
     double height = static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
     pango_font_metrics_unref(metrics);
     // The single spacing of the office programs: the widest the font
-    // declares, where that is more than what pango lays out.
-    if (PangoFont* f = pango_font_map_load_font(impl_->map, impl_->context, d)) {
-        height = std::max(height, declared_spacing(f) * font.size);
-        g_object_unref(f);
+    // declares, where that is more than what pango lays out. The font is
+    // the one the layout sets a letter in (owned by the layout).
+    pango_layout_set_width(impl_->layout, -1);
+    pango_layout_set_text(impl_->layout, "x", 1);
+    if (PangoLayoutLine* line = pango_layout_get_line_readonly(impl_->layout, 0); line && line->runs) {
+        const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+        if (run && run->item && run->item->analysis.font)
+            height = std::max(height, declared_spacing(run->item->analysis.font) * font.size);
     }
     return height;
 }
