@@ -4,7 +4,10 @@
 // bars' figures fit their room side by side; the call-out of a wide gap
 // sits inside its chart; no text box ends below the slide or runs into
 // another text box, a table or a chart. The documents stay under
-// build/test-output/epi/layout/reports.
+// build/test-output/epi/layout/reports. The 2026Q1 decks of four districts
+// with long facility lists, in both languages, converted by LibreOffice
+// once and read back word by word (pdftotext): every table, its last row
+// and the note under it stand on the slide as LibreOffice draws them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
