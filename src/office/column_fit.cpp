@@ -17,6 +17,8 @@ constexpr double kSlackPt = 1.0;
 
 }  // namespace
 
+double wrap_room(double room) { return std::max(1.0, (room - kSlackPt) / kSlack); }
+
 double longest_word(const TextMeasurer& measurer, const std::string& text, const TextFont& font) {
     double widest = 0;
     std::size_t start = 0;

@@ -54,6 +54,13 @@ HeaderFit fit_cells(const TextMeasurer& measurer, const std::vector<std::vector<
 void widen_wrapped(const TextMeasurer& measurer, const std::vector<std::vector<std::string>>& rows, HeaderFit& fit,
                    TextFont font, double padding);
 
+// The width, in points, to break a text at when measuring the lines it
+// takes in a box `room` points wide, so that no reader sets it on more
+// lines: Word and LibreOffice set the same fonts up to a few per cent wider
+// than pango, so a line that just fits by pango's measure may break there.
+// The same slack the column widths above keep; never below one point.
+double wrap_room(double room);
+
 // The width, in points, of the widest blank-separated word of a text.
 double longest_word(const TextMeasurer& measurer, const std::string& text, const TextFont& font);
 

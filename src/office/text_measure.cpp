@@ -1,9 +1,11 @@
 #include "office/text_measure.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/error.hpp"
@@ -16,6 +18,37 @@ namespace corvane::office {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A big-endian 16-bit field of a font table; 0 past its end.
+int table_field(hb_blob_t* blob, unsigned offset, bool is_signed) {
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    if (!data || offset + 2 > length) return 0;
+    const unsigned value = (static_cast<unsigned char>(data[offset]) << 8) | static_cast<unsigned char>(data[offset + 1]);
+    return is_signed && value >= 0x8000 ? static_cast<int>(value) - 0x10000 : static_cast<int>(value);
+}
+
+// The widest of the line spacings the font declares, in units of its em:
+// the horizontal header's (ascender, descender and line gap), the OS/2
+// typographic one (the same three) and the OS/2 Windows one (its two
+// extents). The office programs set a line at the widest: LibreOffice sets
+// DejaVu Sans at 1.2 em, its typographic spacing, where the horizontal
+// header that pango reads says 1.164.
+double declared_spacing(PangoFont* font) {
+    hb_font_t* hb = pango_font_get_hb_font(font);  // owned by the font
+    if (!hb) return 0;
+    hb_face_t* face = hb_font_get_face(hb);
+    const unsigned em = hb_face_get_upem(face);
+    if (em == 0) return 0;
+    hb_blob_t* hhea = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    hb_blob_t* os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    const int header = table_field(hhea, 4, true) - table_field(hhea, 6, true) + table_field(hhea, 8, true);
+    const int typographic = table_field(os2, 68, true) - table_field(os2, 70, true) + table_field(os2, 72, true);
+    const int windows = table_field(os2, 74, false) + table_field(os2, 76, false);
+    hb_blob_destroy(os2);
+    hb_blob_destroy(hhea);
+    return static_cast<double>(std::max({header, typographic, windows})) / em;
+}
 
 std::string flatten(std::string_view text) {
     std::string s(text);
@@ -115,10 +148,18 @@ double TextMeasurer::line_height(const TextFont& font) const {
     impl_->set_font(font);
     const PangoFontDescription* d = pango_layout_get_font_description(impl_->layout);
     PangoFontMetrics* metrics = pango_context_get_metrics(impl_->context, d, pango_language_from_string("en"));
-    // The font's own line spacing (ascent, descent and line gap), the
-    // single spacing of the office programs.
     double height = static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
     pango_font_metrics_unref(metrics);
+    // The single spacing of the office programs: the widest the font
+    // declares, where that is more than what pango lays out. The font is
+    // the one the layout sets a letter in (owned by the layout).
+    pango_layout_set_width(impl_->layout, -1);
+    pango_layout_set_text(impl_->layout, "x", 1);
+    if (PangoLayoutLine* line = pango_layout_get_line_readonly(impl_->layout, 0); line && line->runs) {
+        const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+        if (run && run->item && run->item->analysis.font)
+            height = std::max(height, declared_spacing(run->item->analysis.font) * font.size);
+    }
     return height;
 }
 

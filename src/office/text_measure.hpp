@@ -43,7 +43,10 @@ public:
     std::vector<std::string> break_lines(std::string_view text, const TextFont& font, double width_pt) const;
     // Number of lines of break_lines.
     std::size_t line_count(std::string_view text, const TextFont& font, double width_pt) const;
-    // The distance between two baselines of the font, in points.
+    // The distance between two baselines of the font, in points, as the
+    // office programs set single-spaced lines: the widest line spacing the
+    // font's tables declare (DejaVu Sans 1.2 em, Carlito 1.22 em), never
+    // less than pango's own.
     double line_height(const TextFont& font) const;
     // The family that actually serves a requested family ("Calibri" ->
     // "Carlito").

@@ -57,6 +57,30 @@ TEST(TextMeasure, WidthsFollowTextSizeAndWeight) {
     EXPECT_THROW(m.width("x", {"Calibri", 0}), ValueError);
 }
 
+// Lines are spaced as LibreOffice and Word set them, at the widest spacing
+// the font declares: DejaVu Sans (the stand-in for fonts the set lacks) at
+// its typographic 1.2 em, not the 1.164 em of its horizontal header, which
+// made every measured table row a little short of what the reader draws;
+// Carlito at its 1.22 em in every table.
+TEST(TextMeasure, LinesAreSpacedAsTheOfficeProgramsSetThem) {
+    const auto& m = text_measurer();
+    struct Case {
+        const char* family;
+        double size;
+        bool bold;
+        bool italic;
+        double em;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 10, false, false, 2458.0 / 2048}, {"Maiandra GD", 8, true, false, 2458.0 / 2048},
+        {"Maiandra GD", 14, false, true, 2458.0 / 2048},  {"Calibri", 11, false, false, 2500.0 / 2048},
+        {"Calibri", 6.5, true, false, 2500.0 / 2048},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(m.line_height({c.family, c.size, c.bold, c.italic}), c.em * c.size, 0.01)
+            << c.family << " " << c.size << (c.bold ? " bold" : "") << (c.italic ? " italic" : "");
+}
+
 TEST(TextMeasure, BreaksLinesBetweenWordsAtTheWidth) {
     const auto& m = text_measurer();
     TextFont font{"Calibri", 12};

@@ -39,7 +39,7 @@ void _performance(Deck& deck, const Context& ctx) {
     const ref::Grid grid = ref::routine_performance_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
                                                          grid_of.completeness_of, _period_completeness(ctx), &scope);
     const std::string title_word = unit_words(ctx)[1];
-    deck.table(T("Performance of Routine Vaccination by " + title_word,
+    deck.paged_table(T("Performance of Routine Vaccination by " + title_word,
                  "Performance de la vaccination syst\u00e9matique par " + title_word),
                grid.headers, grid.rows, {.note = with_to_validate(formatting::colour_band_note(), grid.rows), .source = _src_both(ctx)});
 }

@@ -190,6 +190,13 @@ public:
     std::vector<std::size_t> table_pages(const std::vector<std::string>& headers,
                                          const std::vector<std::vector<std::string>>& rows,
                                          const TableNotes& notes = {}) const;
+    // A list of units too long for one slide at a legible size, spread over
+    // as many slides as table_pages gives, each with the grid's headers and
+    // its note, titled with its page ("Trend analysis Penta 1 (2/3)"); the
+    // total row, last, on the last page. One slide as `table` draws it
+    // when the rows fit one.
+    void paged_table(std::string_view title, const std::vector<std::string>& headers,
+                     const std::vector<std::vector<std::string>>& rows, const TableNotes& notes = {});
     // A native column chart whose data travel in its embedded workbook; a
     // slide with nothing to plot says so and counts no chart.
     Slide& chart(std::string_view title, const std::vector<std::string>& categories, const Series& series,

@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
+#include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -67,9 +68,10 @@ Emu emu_of(double points) { return static_cast<Emu>(points * 12700.0 + 0.5); }
 
 // A grid laid out from its measured text: columns each as wide as the
 // longest word of any of its cells (set bold, as a header or a graded
-// figure is), the size stepped down until every word fits its column, and
-// the rows as tall as their wrapped text makes them, the rest of `height`
-// shared out among them.
+// figure is), the size stepped down until every word fits its column, a
+// column whose cells wrap widened from the room the others have to spare,
+// and the rows as tall as their wrapped text makes them, the rest of
+// `height` shared out among them.
 struct GridLayout {
     std::vector<Emu> widths;
     std::vector<Emu> heights;
@@ -81,12 +83,16 @@ struct GridLayout {
     }
 };
 
+// Over the lines of a row, for the readers' rounding of a row's height to
+// their own units (the cells have no top or bottom margin).
+constexpr double kRowAllowance = 0.5;  // points
+
 // The height the note's box takes (its default 14-point italic text
 // wrapped across the full width, the box's insets included).
 Emu note_height(const std::string& text) {
     const office::TextMeasurer& measurer = office::text_measurer();
     const office::TextFont font{std::string(BODY_FONT), 14, false, true};
-    const std::size_t lines = measurer.line_count(text, font, points_of(FULL_WIDTH) - 14.4);
+    const std::size_t lines = measurer.line_count(text, font, office::wrap_room(points_of(FULL_WIDTH) - 14.4));
     return emu_of(static_cast<double>(lines) * measurer.line_height(font) + 7.2);
 }
 
@@ -96,21 +102,29 @@ GridLayout grid_layout(const std::vector<std::vector<std::string>>& texts, std::
     const double padding = 2 * points_of(kCellSideMargin);
     std::vector<double> equal;
     for (Emu w : equal_parts(FULL_WIDTH, columns)) equal.push_back(points_of(w));
-    const office::HeaderFit fit = office::fit_cells(measurer, texts, equal, {std::string(BODY_FONT), size, true},
-                                                    padding, std::min(size, kMinGridSize));
+    office::HeaderFit fit = office::fit_cells(measurer, texts, equal, {std::string(BODY_FONT), size, true}, padding,
+                                              std::min(size, kMinGridSize));
+    const office::TextFont font{std::string(BODY_FONT), fit.size, true};
+    office::widen_wrapped(measurer, texts, fit, font, padding);
     GridLayout layout;
     layout.size = fit.size;
-    for (double w : fit.widths) layout.widths.push_back(emu_of(w));
-    const office::TextFont font{std::string(BODY_FONT), fit.size, true};
+    // Widths in whole EMU that add up to the table's width.
+    Emu given = 0;
+    for (std::size_t c = 0; c < fit.widths.size(); ++c) {
+        layout.widths.push_back(c + 1 < fit.widths.size() ? emu_of(fit.widths[c]) : FULL_WIDTH - given);
+        given += layout.widths.back();
+    }
+    // A line as the readers space it (the measurer's line height is the
+    // office programs' single spacing), each cell's text broken a little
+    // short of its column so that no reader sets it on more lines.
     const double line = measurer.line_height(font);
     Emu measured = 0;
     for (const auto& row : texts) {
         std::size_t lines = 1;
         for (std::size_t c = 0; c < row.size(); ++c)
-            lines = std::max(lines, measurer.line_count(row[c], font, std::max(1.0, fit.widths[c] - padding)));
-        // A little over the lines themselves (the cells have no top or
-        // bottom margin), as the reader sets them.
-        layout.heights.push_back(emu_of(static_cast<double>(lines) * line + 3.6));
+            lines = std::max(lines, measurer.line_count(row[c], font,
+                                                        office::wrap_room(points_of(layout.widths[c]) - padding)));
+        layout.heights.push_back(emu_of(static_cast<double>(lines) * line + kRowAllowance));
         measured += layout.heights.back();
     }
     // Rows shorter than the area share what is left of it alike.
@@ -315,6 +329,26 @@ std::vector<std::size_t> Deck::table_pages(const std::vector<std::string>& heade
         if (all_fit) return counts;
     }
     return {rows.size()};
+}
+
+void Deck::paged_table(std::string_view title, const std::vector<std::string>& headers,
+                       const std::vector<std::vector<std::string>>& rows, const TableNotes& notes) {
+    const std::vector<std::size_t> counts = table_pages(headers, rows, notes);
+    if (counts.size() <= 1) {
+        table(title, headers, rows, notes);
+        return;
+    }
+    // Every page heads its first column as the first page does, whatever
+    // row a later page begins with.
+    std::vector<std::string> shown = headers;
+    shown.front() = grid_texts(*this, headers, rows).labels.front();
+    std::size_t at = 0;
+    for (std::size_t page = 0; page < counts.size(); ++page) {
+        const std::vector<std::vector<std::string>> part(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                         rows.begin() + static_cast<std::ptrdiff_t>(at + counts[page]));
+        at += counts[page];
+        table(std::string(title) + _page_suffix(page + 1, counts.size()), shown, part, notes);
+    }
 }
 
 // ---------------------------------------------------------------------------

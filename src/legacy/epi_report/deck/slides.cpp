@@ -51,7 +51,7 @@ void strategy_slide(Deck& deck, const Context& ctx, std::string_view title, std:
     const ref::Grid grid =
         ref::strategy_grid(_facility_units(ctx), activity_lookup(ctx), _vaccinating_count(ctx), key, plan_label,
                            done_label);
-    deck.table(title, grid.headers, grid.rows, {.source = _src_dhis2(ctx)});
+    deck.paged_table(title, grid.headers, grid.rows, {.source = _src_dhis2(ctx)});
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void _strategy_slides(Deck& deck, const Context& ctx) {
 
 void _talks_slide(Deck& deck, const Context& ctx) {
     const ref::Grid grid = ref::talks_grid(_facility_units(ctx), activity_lookup(ctx));
-    deck.table(T("Communication: health talks in fixed and outreach strategies",
+    deck.paged_table(T("Communication: health talks in fixed and outreach strategies",
                  "Communication : causeries en strat\u00e9gie fixe et avanc\u00e9e"),
                grid.headers, grid.rows, {.source = _src_dhis2(ctx)});
 }
@@ -107,7 +107,7 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
     const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
     const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count(),
                                             is_regional(ctx) ? nullptr : &district);
-    deck.table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
+    deck.paged_table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = T("Target: CIS 10-14 adolescent female band, the nearest equivalent carried; no source holds "
                           "a male band, so boys use the same.",
                           "Cible : tranche CIS des adolescentes de 10 \u00e0 14 ans ; aucune tranche masculine n'existe, "
@@ -120,7 +120,7 @@ void _pregnant_women_slide(Deck& deck, const Context& ctx) {
     const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
     const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
                                                     is_regional(ctx) ? nullptr : &district);
-    deck.table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
+    deck.paged_table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
                {.source = _src_both(ctx)});
 }
 
@@ -141,7 +141,7 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
     // The fourth doses the count leaves out, said as the report says them.
     if (const formatting::Lines left_out = findings::fourth_doses_left_out(ctx.model); !left_out.empty())
         note += " " + left_out.front();
-    deck.table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
+    deck.paged_table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
                grid.rows, {.note = note, .source = _src_both(ctx)});
 }
 
@@ -167,7 +167,7 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
           "moins son Penta 3. Les enfants d'un district additionnent ceux de ses aires de sant\u00e9, comme dans son "
           "propre rapport : son chiffre z\u00e9ro dose n'est pas sa cible moins son Penta 1, et sa part est "
           "rapport\u00e9e aux cibles des aires compt\u00e9es.");
-    deck.table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
+    deck.paged_table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
                {.note = note, .source = _src_both(ctx)});
 }
 

@@ -11,7 +11,9 @@
 //   for (auto antigen : epi_pptx::TREND_ANTIGENS) epi_pptx::_trend(deck, ctx, antigen);
 //
 // Each builder appends its slides to the deck in the reference deck's order
-// and returns nothing; it catches no error. Every figure comes from the
+// and returns nothing; it catches no error. A grid of units goes on over as
+// many slides as its rows need at a legible size (Deck::paged_table: a
+// district's forty-odd facilities), each page titled with its number. Every figure comes from the
 // context; a missing one stays missing (a dash, no bar), never zero.
 #include <memory>
 #include <optional>

@@ -201,7 +201,7 @@ void _service_offer(Deck& deck, const Context& ctx) {
         return tree_names(deck.tree().facilities_by_ownership(unit), ctx.model.vaccinating_facilities(unit), unit);
     };
     const ref::Grid grid = ref::service_offer_grid(_districts(ctx), ownership_of, vaccinating_names_of);
-    deck.table(T("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"), grid.headers,
+    deck.paged_table(T("Vaccination Service Offer by HD", "Offre de service de vaccination par DS"), grid.headers,
                grid.rows,
                {.note = T("Ownership is read from the facility name; the org unit tree carries no attribute for it.",
                           "La propri\u00e9t\u00e9 est lue depuis le nom de la formation : l'arborescence ne porte pas cet "

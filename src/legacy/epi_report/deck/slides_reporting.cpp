@@ -87,7 +87,7 @@ void _completeness(Deck& deck, const Context& ctx) {
     ref::Grid grid = ref::completeness_grid(level.units, level.expected_of, level.received_of, level.on_time_of,
                                             nullptr, level.basis_of);
     if (!is_regional(ctx) && !grid.headers.empty()) grid.headers.front() = level.title_word;
-    deck.table(T("Completeness and Timeliness of " + level.title_word + " Data",
+    deck.paged_table(T("Completeness and Timeliness of " + level.title_word + " Data",
                  "Compl\u00e9tude et promptitude, " + level.plural),
                grid.headers, grid.rows, {.note = _completeness_note(ctx), .source = _src_dhis2(ctx)});
 }
@@ -133,7 +133,7 @@ void _variable_completeness(Deck& deck, const Context& ctx, std::string_view ant
         grid = ref::variable_completeness_grid(_facility_units(ctx), months, labels, filled_of, reporting_of);
     }
     const std::string label = ref::label_of(antigen);
-    deck.table(T("Completeness of variables " + label, "Compl\u00e9tude des variables " + label), grid.headers,
+    deck.paged_table(T("Completeness of variables " + label, "Compl\u00e9tude des variables " + label), grid.headers,
                grid.rows, {.source = _src_dhis2(ctx)});
 }
 
@@ -149,7 +149,7 @@ void _trend(Deck& deck, const Context& ctx, std::string_view antigen) {
         note = T("The period is a single month, so there is no trend to read.",
                  "La p\u00e9riode ne couvre qu un mois : aucune tendance a lire.");
     const std::string label = ref::label_of(antigen);
-    deck.table(T("Trend analysis " + label, "Analyse de tendance " + label), grid.headers, grid.rows,
+    deck.paged_table(T("Trend analysis " + label, "Analyse de tendance " + label), grid.headers, grid.rows,
                {.note = note, .source = _src_dhis2(ctx)});
 }
 

@@ -95,10 +95,21 @@ inline std::vector<std::string> deck_order(bool regional, bool en, bool problems
     return out;
 }
 
+// A heading that ends with its page number, as " (2/3)".
+inline bool numbered_page(const std::string& heading) {
+    const std::size_t open = heading.rfind(" (");
+    if (open == std::string::npos || !heading.ends_with(")")) return false;
+    const std::string inner = heading.substr(open + 2, heading.size() - open - 3);
+    const std::size_t slash = inner.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == inner.size()) return false;
+    return inner.find_first_not_of("0123456789/") == std::string::npos && inner.find('/', slash + 1) == std::string::npos;
+}
+
 // Every heading begins with its entry of `expected`, in order and all of
 // them met; a heading that begins as the entry before does instead belongs
 // to the same group of several pages (priority actions, problems, the
-// vaccine-management slides of a long list of facilities).
+// vaccine-management slides of a long list of facilities, and any grid
+// whose pages carry their numbers).
 inline void expect_deck_order(const std::vector<std::string>& headings, const std::vector<std::string>& expected) {
     std::size_t e = 0;
     for (std::size_t h = 0; h < headings.size(); ++h) {
@@ -106,7 +117,7 @@ inline void expect_deck_order(const std::vector<std::string>& headings, const st
             ++e;
             continue;
         }
-        const bool paged = e > 0 && (expected[e - 1].starts_with("Priority actions") ||
+        const bool paged = e > 0 && (numbered_page(headings[h]) || expected[e - 1].starts_with("Priority actions") ||
                                      expected[e - 1].starts_with("Actions prioritaires") ||
                                      expected[e - 1].starts_with("Vaccine and Input Management") ||
                                      expected[e - 1].starts_with("Gestion des vaccins et intrants"));

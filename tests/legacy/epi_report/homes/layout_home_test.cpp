@@ -4,16 +4,23 @@
 // bars' figures fit their room side by side; the call-out of a wide gap
 // sits inside its chart; no text box ends below the slide or runs into
 // another text box, a table or a chart. The documents stay under
-// build/test-output/epi/layout/reports.
+// build/test-output/epi/layout/reports. The 2026Q1 decks of four districts
+// with long facility lists, in both languages, converted by LibreOffice
+// once and read back word by word (pdftotext): every table, its last row
+// and the note under it stand on the slide as LibreOffice draws them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/report.hpp"
@@ -311,4 +318,206 @@ TEST(EpiLayoutHome, EveryTableAndItsNoteEndOnTheSlide) {
     ASSERT_TRUE(region.pptx);
     every_slide(*region.pptx, "REGION 2026Q1 en");
     i18n::set_lang("en");
+}
+
+
+// ---------------------------------------------------------------------------
+// District decks as LibreOffice draws them
+
+namespace {
+
+// One word of a PDF page as pdftotext places it, in points from the page's
+// top-left corner.
+struct PdfWord {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string text;
+};
+
+struct PdfPage {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;  // in the order they are drawn
+};
+
+std::string xml_unescaped(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+            text.replace(at, std::string_view(from).size(), to);
+    return text;
+}
+
+double number_after(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name + "=\"");
+    return at == std::string::npos ? 0 : std::stod(line.substr(at + name.size() + 2));
+}
+
+// Every page of a PDF, its words in drawing order (pdftotext -raw -bbox:
+// what LibreOffice drew outside the page is not there).
+std::vector<PdfPage> pdf_pages(const fs::path& pdf) {
+    const fs::path html = fs::path(pdf).replace_extension(".words.html");
+    const auto r = t::run_command("pdftotext -raw -bbox " + t::shell_quote(corvane::base::path_text(pdf)) + " " +
+                                  t::shell_quote(corvane::base::path_text(html)));
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<PdfPage> pages;
+    const std::string text = corvane::base::read_file(html);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.find("<page ") != std::string::npos) {
+            pages.push_back({number_after(line, "width"), number_after(line, "height"), {}});
+        } else if (line.find("<word ") != std::string::npos && !pages.empty()) {
+            const std::size_t open = line.find('>');
+            const std::size_t close = line.rfind("</word>");
+            pages.back().words.push_back({number_after(line, "xMin"), number_after(line, "yMin"),
+                                          number_after(line, "xMax"), number_after(line, "yMax"),
+                                          xml_unescaped(line.substr(open + 1, close - open - 1))});
+        }
+    }
+    return pages;
+}
+
+std::vector<std::string> blank_split(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || text[i] == ' ' || text[i] == '\n' ||
+                           text.compare(i, 2, "\u00a0") == 0 || text.compare(i, 3, "\u202f") == 0;
+        if (!blank) {
+            word += text[i];
+            continue;
+        }
+        if (!word.empty()) out.push_back(word);
+        word.clear();
+        if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) i += text.compare(i, 2, "\u00a0") == 0 ? 1 : 2;
+    }
+    return out;
+}
+
+// A table slide of a saved deck as LibreOffice drew it on `page`: the
+// table's words, its last row's first cell among them, all on the page;
+// the note drawn after the table (the source line) wholly on the page and
+// begun under the table's last word. What a slide shows that overflows,
+// in points, is added to `overflow` (the rows below the foot, or the note
+// over the rows).
+void expect_rendered_table(const fs::path& pptx, int number, const PdfPage& page, const std::string& what,
+                           std::vector<std::string>& overflow) {
+    const ooxml::Xml slide(pptx, "ppt/slides/slide" + std::to_string(number) + ".xml");
+    const std::string where = what + " slide " + std::to_string(number) + " (" +
+                              slide.str("string((//p:sp)[1]//a:t)") + ")";
+    xmlNodePtr frame = nullptr;
+    std::string note;
+    for (xmlNodePtr node : slide.nodes("/p:sld/p:cSld/p:spTree/*")) {
+        const std::string kind = reinterpret_cast<const char*>(node->name);
+        if (kind == "graphicFrame" && !frame && slide.count(".//a:tbl", node) > 0) frame = node;
+        else if (kind == "sp" && frame) {
+            std::string text;
+            for (const std::string& piece : slide.strs(".//a:t", node)) text += piece;
+            if (!text.empty()) note = text;
+        }
+    }
+    ASSERT_NE(frame, nullptr) << where;
+    const Box table = frame_of(slide, frame, "p:xfrm");
+    const double to_pt = 1.0 / kEmuPerPoint;
+    const std::string last_label = slide.str("string((.//a:tbl/a:tr)[last()]/a:tc[1])", frame);
+
+    // The note: the last words drawn, from the last place its first words
+    // stand in a row.
+    std::size_t note_at = page.words.size();
+    const std::vector<std::string> tokens = blank_split(note);
+    if (!tokens.empty()) {
+        const std::size_t k = std::min<std::size_t>(3, tokens.size());
+        bool found = false;
+        for (std::size_t i = page.words.size(); i-- > 0 && !found;) {
+            if (i + k > page.words.size()) continue;
+            bool same = true;
+            for (std::size_t j = 0; j < k && same; ++j) same = page.words[i + j].text == tokens[j];
+            if (same) {
+                note_at = i;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << where << ": the note \"" << note << "\" is not drawn whole after the table";
+    }
+    double rows_bottom = 0;
+    std::size_t table_words = 0;
+    bool last_row_drawn = false;
+    const std::string last_first = blank_split(last_label).empty() ? "" : blank_split(last_label).front();
+    for (std::size_t i = 0; i < note_at; ++i) {
+        const PdfWord& w = page.words[i];
+        if (w.top < table.top * to_pt - 1 || w.left < table.left * to_pt - 1 || w.right > table.right * to_pt + 1)
+            continue;
+        ++table_words;
+        rows_bottom = std::max(rows_bottom, w.bottom);
+        last_row_drawn = last_row_drawn || w.text == last_first;
+    }
+    const std::size_t rows = static_cast<std::size_t>(slide.count(".//a:tbl/a:tr", frame));
+    EXPECT_GE(table_words, rows) << where << ": rows drawn below the slide";
+    EXPECT_TRUE(last_first.empty() || last_row_drawn)
+        << where << ": the last row (" << last_label << ") falls below the slide";
+    EXPECT_LE(rows_bottom, page.height + 0.5) << where << ": the rows end below the slide";
+    if (!last_first.empty() && !last_row_drawn) overflow.push_back(where + ": last row off the slide");
+    else if (rows_bottom > page.height + 0.5)
+        overflow.push_back(where + ": rows " + std::to_string(rows_bottom - page.height) + " pt below the foot");
+    if (note_at >= page.words.size()) return;
+    double note_top = page.height, note_bottom = 0;
+    for (std::size_t i = note_at; i < page.words.size(); ++i) {
+        note_top = std::min(note_top, page.words[i].top);
+        note_bottom = std::max(note_bottom, page.words[i].bottom);
+    }
+    EXPECT_LE(note_bottom, page.height + 0.5) << where << ": the note ends below the slide";
+    EXPECT_GE(note_top, rows_bottom - 0.5) << where << ": the note \"" << note << "\" begins over the rows, "
+                                           << rows_bottom - note_top << " pt above the last one's foot";
+    if (note_top < rows_bottom - 0.5)
+        overflow.push_back(where + ": note " + std::to_string(rows_bottom - note_top) + " pt over the rows");
+}
+
+}  // namespace
+
+// The 2026Q1 decks of districts with the longest facility names (Garth-Oriel
+// and Mirebank, whose forty-odd facility rows ran off their slides, and
+// Pellham and Brindle, whose names run to 40 and 39 characters over 52 and
+// 55 facilities), in both languages, converted by LibreOffice once: on
+// every slide with a table, the rows, the total row and the note under them
+// all stand on the slide, the note under the last row.
+TEST(EpiLayoutHome, DistrictDecksStayOnTheirSlidesAsLibreOfficeDrawsThem) {
+    CORVANE_NATIVE_TOOLS_ONLY();
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
+    const fs::path out = t::own_output_dir("epi/layout-rendered");
+    const t::epi::ReportsIn reports(out / "reports");
+    const char* districts[] = {"Garth-Oriel", "Mirebank", "Pellham", "Brindle"};
+    std::vector<fs::path> decks;
+    std::vector<std::string> names;
+    for (const char* district : districts) {
+        for (const char* lang : {"en", "fr"}) {
+            const auto deck = epi_report::generate(cache, district, "2026Q1", lang, "microplan", false, {"pptx"});
+            ASSERT_TRUE(deck.pptx) << district << " " << lang;
+            decks.push_back(*deck.pptx);
+            names.push_back(std::string(district) + " 2026Q1 " + lang);
+        }
+    }
+    i18n::set_lang("en");
+    std::string log;
+    const auto pdfs = t::soffice_convert_all(decks, "pdf", out / "pdf", &log);
+    ASSERT_EQ(pdfs.size(), decks.size());
+    std::vector<std::string> overflow;
+    for (std::size_t d = 0; d < decks.size(); ++d) {
+        ASSERT_TRUE(pdfs[d]) << names[d] << ": " << log;
+        const std::vector<PdfPage> pages = pdf_pages(*pdfs[d]);
+        const int slides = ooxml::Xml(decks[d], "ppt/presentation.xml").count("//p:sldIdLst/p:sldId");
+        ASSERT_EQ(static_cast<int>(pages.size()), slides) << names[d];
+        int tables = 0;
+        for (int n = 1; n <= slides; ++n) {
+            if (ooxml::Xml(decks[d], "ppt/slides/slide" + std::to_string(n) + ".xml").count("//a:tbl") == 0) continue;
+            ++tables;
+            expect_rendered_table(decks[d], n, pages[static_cast<std::size_t>(n - 1)], names[d], overflow);
+        }
+        EXPECT_GE(tables, 20) << names[d];
+    }
+    for (const std::string& line : overflow) std::printf("[overflow] %s\n", line.c_str());
 }
