@@ -234,7 +234,10 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& [key, column] : TEMPERATURE_COLUMNS) {
             const double* value = held ? held->find(key) : nullptr;
-            row.push_back(value ? formatting::num(*value) : formatting::dash());
+            if (!value) row.push_back(formatting::dash());
+            // A reading no cold chain can record reads "to validate".
+            else if (key == "temp_min" || key == "temp_max") row.push_back(formatting::temperature_cell(*value));
+            else row.push_back(formatting::num(*value));
         }
         row.push_back(formatting::dash());
         temperature_rows.push_back(std::move(row));
@@ -246,6 +249,8 @@ Lines _logistics(const Context& ctx) {
                                         narrative::src_dhis2(ctx) + " ; excursions : absentes de l'extraction DHIS2, "
                                                                     "\u00e0 compl\u00e9ter par le Service PEV \u00e0 "
                                                                     "partir de ses propres registres")));
+    if (std::string note = formatting::temperature_to_validate_note(temperature_rows); !note.empty())
+        add_grid(lines, {std::move(note), std::string()});
     add_grid(lines, formatting::table(translated({{"Equipment", "\u00c9quipement"},
                                                   {"Problem", "Probl\u00e8me"},
                                                   {"Intervention", "Intervention"}}),

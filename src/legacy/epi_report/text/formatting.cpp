@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::formatting {
@@ -164,6 +165,35 @@ std::string to_validate_note(const std::vector<std::vector<std::string>>& rows) 
                          "enregistr\u00e9es comme administr\u00e9es que consomm\u00e9es, ou un taux d'abandon "
                          "n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses). C'est un chiffre \u00e0 "
                          "v\u00e9rifier avec l'unit\u00e9, non un taux ni un stock.");
+    return {};
+}
+
+std::string temperature_cell(Value celsius) {
+    if (celsius && !epi_config::recordable_temperature(*celsius)) return to_validate_cell();
+    return num(celsius);
+}
+
+std::string unrecordable_temperature_text() {
+    const std::string coldest = num(epi_config::COLDEST_READING);
+    const std::string hottest = "+" + num(epi_config::HOTTEST_READING);
+    return T("A temperature outside " + coldest + " C to " + hottest +
+                 " C is not one a cold-chain thermometer or logger can record: it is a figure to check with the unit, "
+                 "not a reading, and it says nothing of the +2 C to +8 C range.",
+             "Une temp\u00e9rature hors de " + coldest + " C \u00e0 " + hottest +
+                 " C n'est pas de celles qu'un thermom\u00e8tre ou un enregistreur de la cha\u00eene du froid peut "
+                 "relever : c'est un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, non un relev\u00e9, et il ne "
+                 "dit rien de la plage +2 C \u00e0 +8 C.");
+}
+
+std::string temperature_to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+    const std::string marked = to_validate_cell();
+    for (const auto& row : rows)
+        for (const auto& cell : row)
+            if (cell == marked)
+                return T("A cell reading \"To validate\" holds a temperature no cold chain records. ",
+                         "Une case \"\u00c0 valider\" porte une temp\u00e9rature qu'aucune cha\u00eene du froid ne "
+                         "rel\u00e8ve. ") +
+                       unrecordable_temperature_text();
     return {};
 }
 

@@ -121,6 +121,14 @@ std::string stock_cell(Value value);
 // The note under a table whose rows hold a to-validate cell; "" when none
 // does.
 std::string to_validate_note(const std::vector<std::vector<std::string>>& rows);
+// A cold-chain temperature reading: fnum, or the to-validate cell for one no
+// cold chain can record (epi_config::recordable_temperature).
+std::string temperature_cell(Value celsius);
+// The note under a table of temperature readings whose rows hold a
+// to-validate cell; "" when none does.
+std::string temperature_to_validate_note(const std::vector<std::vector<std::string>>& rows);
+// What the note says of such a reading, as a sentence of its own.
+std::string unrecordable_temperature_text();
 
 // The grade letter of a leading marker (absent without one) and the text
 // with the marker and the whitespace after it removed; without a marker the
