@@ -102,8 +102,8 @@ bool is_outlier(double value, const std::vector<double>& past);
 // the share built on it is then absent.
 struct Row {
     std::string name;     // the facility as the model writes it, or the district (DASH for none)
-    int months = 0;       // months of the period
-    int received = 0;     // months in which the facility reported
+    int months = 0;       // reports DHIS2 expected (epi_data::month_reports); a district's, all its facilities'
+    int received = 0;     // of those, the months in which the facility reported
     double on_time = 0.0;        // reports on time, capped at received and at the basis
     double on_time_basis = 0.0;  // reports the dataset giving on_time expected
     int recorded = 0;     // antigens of DOSE_ORDER with any value in the period

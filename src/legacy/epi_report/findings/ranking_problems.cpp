@@ -69,6 +69,8 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
                 if (const std::size_t i = slot_of(code); i < filled.size()) filled[i] = true;
     const Places places(groups);
 
+    const epi_data::MonthReports reports = epi_data::month_reports(model, name);
+
     std::vector<Problem> problems;
     std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
     for (std::size_t m = 0; m < model.months.size(); ++m) {
@@ -78,10 +80,12 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
             problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
         };
         if (!reported(model, month, name)) {
-            add(T("No report", "Pas de rapport"),
-                T("No EPI value received for the month", "Aucune valeur PEV re\u00e7ue pour le mois"),
-                T("Send the report, or confirm the facility did not vaccinate",
-                  "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
+            // A month DHIS2 expected no report of it (it had closed) owes none.
+            if (reports[m].expected)
+                add(T("No report", "Pas de rapport"),
+                    T("No EPI value received for the month", "Aucune valeur PEV re\u00e7ue pour le mois"),
+                    T("Send the report, or confirm the facility did not vaccinate",
+                      "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
             continue;
         }
         for (std::size_t p = 0; p < DROPOUTS.size(); ++p) {
