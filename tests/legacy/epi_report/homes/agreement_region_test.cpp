@@ -393,8 +393,8 @@ TEST(EpiRegionAgreement, EveryReceivedShareOfTheRegionalDocumentsIsTheRatesExpor
     ASSERT_EQ(districts.size(), 21u);
 
     const t::epi::ReportsIn reports(t::own_output_dir("epi/region-agreement-shares"));
-    const auto built = corvane::legacy::epi_report::epi_report::generate(cache, "REGION", PERIOD, "en", targets::MICROPLAN, false,
-                                                             {"pptx"});
+    const auto built = corvane::legacy::epi_report::epi_report::generate(cache, "REGION", PERIOD, "en",
+                                                                         targets::MICROPLAN, false, {"pptx"});
     ASSERT_TRUE(built.pptx);
     std::vector<Place> places;
     std::vector<std::string> markdown;
@@ -409,6 +409,7 @@ TEST(EpiRegionAgreement, EveryReceivedShareOfTheRegionalDocumentsIsTheRatesExpor
         }
         std::vector<std::string> block;
         for (; i < markdown.size() && markdown[i].starts_with("|"); ++i) block.push_back(markdown[i]);
+        --i;  // the line after the table is read as a line of its own
         const Rows table = t::epi::read_back(block);
         table_places(table, "report table " + (table.empty() ? std::string() : table.front().front()), districts,
                      places);
@@ -424,6 +425,17 @@ TEST(EpiRegionAgreement, EveryReceivedShareOfTheRegionalDocumentsIsTheRatesExpor
         std::istringstream text(t::epi::slide_paragraphs(slide));
         for (std::string line; std::getline(text, line);) sentence_places(line, districts, places);
     }
+    // Section 5's sentence names the district whose share is the highest.
+    const auto highest = std::max_element(share.begin(), share.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::string lead = "the highest reporting completeness was ";
+    bool named = false;
+    for (const std::string& line : markdown)
+        if (const auto at = line.find(lead); at != std::string::npos) {
+            named = true;
+            EXPECT_EQ(line.substr(at + lead.size(), highest->first.size() + 4), highest->first + " at ") << line;
+        }
+    EXPECT_TRUE(named);
     // Section 5's table and the performance grid, the ranking and the
     // deck's tables, each a row for every district, and a sentence.
     EXPECT_GE(in_report, 3 * districts.size() + 1);
