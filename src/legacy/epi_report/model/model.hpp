@@ -256,7 +256,7 @@ struct Model {
     // vaccinating ones, and every facility DHIS2 expected an immunisation
     // report from in the period (expects_immunisation_reports) whether it
     // sent one or not, less those on the non-vaccinating list; ordered by
-    // case-folded name.
+    // case-folded name. month_reports says in which months each is expected.
     std::vector<std::string> expected_facilities(std::string_view scope = "") const;
     // District -> the expected facilities of that district that reported
     // no dose and that DHIS2 expected no immunisation report from, ordered by case-folded name; districts in the tree's order,
