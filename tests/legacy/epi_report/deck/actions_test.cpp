@@ -619,7 +619,7 @@ TEST(EpiDeckShortFigures, CutAtAPartBoundary) {
     const std::vector<Case> cases = {
         {ninety, ninety, ninety},
         {"  " + p40 + ";;" + p40 + " ", "  " + p40 + ";;" + p40 + " ", ""},  // 86: never touched
-        {p44 + "; " + p45, p44 + ", and 1 more", p44 + ", et 1 autres"},   // 91
+        {p44 + "; " + p45, p44 + ", and 1 more", p44 + ", et 1 autre"},   // 91
         {p40 + "; " + p40 + "; " + p40 + "; " + p40, p40 + "; " + p40 + ", and 2 more", p40 + "; " + p40 + ", et 2 autres"},
         {"  " + p95 + " ", p95, p95},                                        // no semicolon
         {p95 + "; " + p40 + "; x", p95 + ", and 2 more", p95 + ", et 2 autres"},  // a first part over 90
