@@ -75,7 +75,7 @@ std::string _completeness_note(const Context& ctx) {
     std::string shown_fr = shown;
     if (n > 3) {
         shown_en += " and " + plain_count(n - 3) + " more";
-        shown_fr += " et " + plain_count(n - 3) + " autres";
+        shown_fr += " et " + plain_count(n - 3) + (n - 3 == 1 ? " autre" : " autres");
     }
     const double count = static_cast<double>(n);
     const std::string en = base_text + " " + plain_count(n) + " " +

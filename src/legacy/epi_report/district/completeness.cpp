@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files.hpp"
 #include "base/unicode.hpp"
-#include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
@@ -70,7 +68,8 @@ Lines completeness(const report_context::Context& ctx) {
         },
         [&month_report](const std::string& unit, const std::string& month) {
             return month_report(unit, month).expected ? 1.0 : 0.0;
-        });
+        },
+        formatting::rate_cell);
     monthly.headers.front() = T("Health facility", "Formation sanitaire");
     monthly.rows.back().front() = total_label;
     append_lines(
@@ -99,18 +98,16 @@ Lines completeness(const report_context::Context& ctx) {
                                     " de l'arbre des unit\u00e9s d'organisation " + agree(n, "ne porte", "ne portent") +
                                     " aucune donn\u00e9e PEV pour cette p\u00e9riode et " +
                                     agree(n, "est exclue", "sont exclues") + " du tableau ci-dessus : " + names + "."));
-        const std::string file = base::path_text(epi_config::folders().NON_VACCINATING_FILE.filename());
         lines.push_back(formatting::for_the_unit(
-            "confirm for each facility named above whether it vaccinates. A facility that does not vaccinate should "
-            "be added to " +
-                file +
-                " in the tool's data folder so it leaves every calculation; one that does "
-                "vaccinate owes its returns",
-            "confirmer pour chaque formation nomm\u00e9e ci-dessus si elle vaccine. Une formation qui ne vaccine pas "
-            "doit \u00eatre ajout\u00e9e \u00e0 " +
-                file +
-                " dans le dossier de donn\u00e9es de l'outil pour sortir "
-                "de tous les calculs ; celle qui vaccine doit ses rapports"));
+            agree(n, "confirm whether the facility named above vaccinates",
+                  "confirm for each facility named above whether it vaccinates") +
+                std::string(". A facility that does not vaccinate goes on the tool's list of non-vaccinating "
+                            "facilities, so it leaves every calculation; one that does vaccinate owes its returns"),
+            agree(n, "confirmer si la formation nomm\u00e9e ci-dessus vaccine",
+                  "confirmer pour chaque formation nomm\u00e9e ci-dessus si elle vaccine") +
+                std::string(". Une formation qui ne vaccine pas est \u00e0 inscrire sur la liste des formations non "
+                            "vaccinantes de l'outil, pour sortir de tous les calculs ; celle qui vaccine doit ses "
+                            "rapports")));
         lines.emplace_back();
     }
 
@@ -126,9 +123,10 @@ Lines completeness(const report_context::Context& ctx) {
         const std::string count = std::to_string(silent.size());
         const std::string names = sentence_names(silent, NAMED_PARTIAL);
         using narrative::agree;
-        append_lines(lines, narrative::note(count + " " + agree(n, "facility", "facilities") +
-                                                " DHIS2 expected reports from sent none in the period and " +
-                                                agree(n, "counts", "count") + " in the expected reports: " + names + ".",
+        append_lines(lines, narrative::note("DHIS2 expected reports from " + count + " " +
+                                                agree(n, "facility that", "facilities that") +
+                                                " sent none in the period; " + agree(n, "it counts", "they count") +
+                                                " in the expected reports: " + names + ".",
                                             count + " " + agree(n, "formation", "formations") +
                                                 " dont DHIS2 attendait des rapports " +
                                                 agree(n, "n'en a envoy\u00e9", "n'en ont envoy\u00e9") +
@@ -138,9 +136,12 @@ Lines completeness(const report_context::Context& ctx) {
     if (!partial.empty()) {
         const std::string count = std::to_string(partial.size());
         const std::string names = sentence_names(partial, NAMED_PARTIAL);
-        append_lines(lines,
-                     narrative::note(count + " reported in some months and not others: " + names + ".",
-                                     count + " ont rapport\u00e9 certains mois et pas d'autres : " + names + "."));
+        const double n = static_cast<double>(partial.size());
+        using narrative::agree;
+        append_lines(lines, narrative::note(count + " " + agree(n, "facility", "facilities") +
+                                                " reported in some months and not others: " + names + ".",
+                                            count + " " + agree(n, "formation a", "formations ont") +
+                                                " rapport\u00e9 certains mois et pas d'autres : " + names + "."));
     }
     lines.push_back(formatting::for_the_unit(
         "confirm whether a facility that did not report was closed, had no vaccine, or simply did not send its report",

@@ -185,6 +185,17 @@ struct Problem {
 // The display label of an antigen code.
 std::string _label(std::string_view code);
 
+// The antigens a facility recorded in some month of the period and left
+// blank in another month it reported, month by month in the period's order
+// (a month without such an antigen has no entry): the problem list's
+// "antigen left blank", which a check over the whole period cannot see.
+struct MonthBlanks {
+    std::string month;                // YYYYMM
+    std::vector<std::string> codes;   // antigen codes, in DOSE_ORDER
+    bool operator==(const MonthBlanks&) const = default;
+};
+std::vector<MonthBlanks> antigens_left_blank(const epi_data::Model& model, std::string_view name);
+
 // One facility's problems, month by month in the period's order: a month
 // without report alone, otherwise its negative dropouts, same-contact gaps,
 // antigens left blank and outliers, in that order.

@@ -181,7 +181,11 @@ Lines _logistics(const Context& ctx) {
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
     add_grid(lines, narrative::to_validate_note(stock_rows));
-    add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district));
+    // Every vaccine the region holds counts in the totals; the ones without
+    // a column above are said apart, so the totals and the table agree.
+    std::vector<std::string> shown;
+    for (const auto& vaccine : LOGISTICS_VACCINES) shown.emplace_back(vaccine.key);
+    add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district, shown));
     add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry",
                   "compl\u00e9ter le registre du d\u00e9p\u00f4t r\u00e9gional, que le rapport mensuel ne porte pas");
 

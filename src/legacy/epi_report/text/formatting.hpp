@@ -93,6 +93,11 @@ extern const std::map<char, Ink> GRADE_INK;
 
 // fnum of the value (automatic decimals when dec is absent); DASH when absent.
 std::string num(Value value, std::optional<int> dec = std::nullopt);
+// A number of people (children, women, a target prorated to the period):
+// people are whole, so it prints with no decimals (ties to even) whatever
+// fraction the proration left; DASH when absent. Only the printed figure
+// is rounded: a coverage divides by the unrounded target.
+std::string people(Value value);
 // fpct of a value already in percent; DASH when absent. A share above zero
 // that would print as zero prints "<" and the smallest step ("<1%" with no
 // decimals): a share held is never shown as none.

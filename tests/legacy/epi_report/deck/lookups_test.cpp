@@ -373,7 +373,7 @@ TEST_F(EpiDeckCompletenessNote, OneThreeAndFourFacilitiesInBothLanguages) {
          en + " 4 facilities carry no EPI data and are excluded: CSI A, CSI B, CSI C and 1 more. [For the EPI "
               "Unit: confirm whether they vaccinate.]"},
         {{"CSI E"}, "fr",
-         fr + " 4 formations sans donn\u00e9e PEV sont exclues : CSI A, CSI B, CSI C et 1 autres. [Pour le Service "
+         fr + " 4 formations sans donn\u00e9e PEV sont exclues : CSI A, CSI B, CSI C et 1 autre. [Pour le Service "
               "PEV : confirmer si elles vaccinent.]"},
     };
     for (const auto& c : cases) EXPECT_EQ(note(c.reporting, c.lang), c.expected) << c.lang << c.reporting.size();

@@ -287,7 +287,7 @@ TEST(EpiRegionAgreement, AFacilityDhis2ExpectsCountsInDunorsJanuary) {
     ctxns::Memo memo(cache);
     for (const auto& [period, total, reporting] :
          {std::tuple{"202601", Row{"DUNOR", "24", "23", "23 / 24", "1", "{{G}}96%", "{{G}}96%"}, 23},
-          std::tuple{"2026Q1", Row{"DUNOR", "72", "65", "54 / 72", "7", "{{G}}90%", "{{Y}}75%"}, 24}}) {
+          std::tuple{"2026Q1", Row{"DUNOR", "72", "65", "54 / 72", "7", "{{G}}90%", "{{R}}75%"}, 24}}) {
         SCOPED_TRACE(period);
         const epi_data::Model model = epi_data::build(cache, "Dunor", period);
         const targets::Targets denominators = targets::load(targets::MICROPLAN, "Dunor", "2026");
