@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <thread>
 #include <unordered_set>
 
@@ -57,12 +58,17 @@ public:
         }
         entries_[at].second += value;
     }
-    base::OrderedMap<double> named(const Rows& rows) const { return name(rows, entries_); }
+    base::OrderedMap<double> named(const Rows& rows) const {
+        return name(entries_, [&rows](std::uint32_t key) -> const std::string& { return rows.text(key); });
+    }
+    template <class Namer>
+    base::OrderedMap<double> named(const Namer& key_text) const { return name(entries_, key_text); }
 
-    static base::OrderedMap<double> name(const Rows& rows, const std::vector<std::pair<std::uint32_t, double>>& entries) {
+    template <class Namer>
+    static base::OrderedMap<double> name(const std::vector<std::pair<std::uint32_t, double>>& entries, const Namer& key_text) {
         base::OrderedMap<double> out;
         out.reserve(entries.size());
-        for (const auto& [key, value] : entries) out.set(rows.text(key), value);
+        for (const auto& [key, value] : entries) out.set(key_text(key), value);
         return out;
     }
 
@@ -99,9 +105,10 @@ public:
             entries_[at].second = value;
         }
     }
-    base::OrderedMap<std::string> named(const Rows& rows) const {
+    template <class Namer>
+    base::OrderedMap<std::string> named(const Rows& rows, const Namer& key_text) const {
         base::OrderedMap<std::string> out;
-        for (const auto& [key, value] : entries_) out.set(rows.text(key), rows.text(value));
+        for (const auto& [key, value] : entries_) out.set(key_text(key), rows.text(value));
         return out;
     }
 
@@ -111,6 +118,84 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries_;
 };
 
+// The key each unit's facility is known by in a series: its name, unless the
+// rows hold two facilities of that name (two org units, or, for rows without
+// ids, one name in two districts; a row without id and district is of the
+// facility its name is). Those are keyed "name (district)", and
+// "name (org-unit id)" where two still share a key or the key is another
+// facility's own name, so that no two facilities ever add up under one key
+// and a key reads the same in every window and series of one reading.
+// A plain key is the name's text number; a key made unique is numbered after
+// every text of the rows.
+class FacilityKeys {
+public:
+    explicit FacilityKeys(const Rows& rows) : rows_(rows), of_unit_(rows.units().size(), ABSENT) {
+        const auto& units = rows.units();
+        // Name -> the facilities met under it (their identities: an org-unit
+        // id, else the district), in the order first met.
+        std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint64_t, std::uint32_t>>> by_name;
+        for (std::uint32_t i = 0; i < units.size(); ++i) {
+            const auto& u = units[i];
+            of_unit_[i] = u.facility;
+            if (!filled(rows, u.facility)) continue;
+            auto& met = by_name[u.facility];
+            // A row with neither id nor district tells no facility apart.
+            if (!filled(rows, u.id) && !filled(rows, u.district)) continue;
+            const std::uint64_t who = identity(u);
+            if (std::none_of(met.begin(), met.end(), [&](const auto& m) { return m.first == who; }))
+                met.emplace_back(who, i);
+        }
+        // (name, identity) of a facility whose name clashes -> its key number
+        std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint32_t> made;
+        for (const auto& [name, met] : by_name) {
+            if (met.size() < 2) continue;
+            const std::string& text = rows.text(name);
+            auto in_district = [&](std::uint32_t unit) {
+                const auto& u = units[unit];
+                if (filled(rows, u.district)) return text + " (" + rows.text(u.district) + ")";
+                return filled(rows, u.id) ? text + " (" + rows.text(u.id) + ")" : text;
+            };
+            std::map<std::string, int> uses;
+            for (const auto& [who, unit] : met) ++uses[in_district(unit)];
+            for (const auto& [who, unit] : met) {
+                const auto& u = units[unit];
+                std::string key = in_district(unit);
+                if ((uses[key] > 1 || own_name(key, by_name)) && filled(rows, u.id)) key = text + " (" + rows.text(u.id) + ")";
+                made.emplace(std::make_pair(name, who), static_cast<std::uint32_t>(rows.text_count() + extra_.size()));
+                extra_.push_back(std::move(key));
+            }
+        }
+        if (made.empty()) return;
+        for (std::uint32_t i = 0; i < units.size(); ++i) {
+            const auto& u = units[i];
+            if (!filled(rows, u.facility)) continue;
+            if (auto it = made.find({u.facility, identity(u)}); it != made.end()) of_unit_[i] = it->second;
+        }
+    }
+    // The key number of a unit's facility (the text number of an absent
+    // facility stays ABSENT, its text "").
+    std::uint32_t of_unit(std::uint32_t unit) const { return of_unit_[unit]; }
+    std::size_t universe() const { return rows_.text_count() + extra_.size(); }
+    const std::string& text(std::uint32_t key) const {
+        return key < rows_.text_count() ? rows_.text(key) : extra_[key - rows_.text_count()];
+    }
+
+private:
+    std::uint64_t identity(const Rows::Unit& u) const {
+        return filled(rows_, u.id) ? (std::uint64_t{1} << 63) | u.id : static_cast<std::uint64_t>(u.district);
+    }
+    // Whether a text is the name of a facility of the rows.
+    template <class Names>
+    bool own_name(const std::string& text, const Names& names) const {
+        const auto number = rows_.number_of(text);
+        return number && names.contains(*number);
+    }
+
+    const Rows& rows_;
+    std::vector<std::uint32_t> of_unit_;
+    std::vector<std::string> extra_;
+};
+
 // The rows one element contributes after the indicator's filters.
 struct Kept {
     std::uint32_t id;    // text number of the element id
@@ -118,12 +203,12 @@ struct Kept {
     std::vector<std::uint32_t> rows;
 };
 
-std::int64_t cell_count(const Rows& rows, const std::vector<std::uint32_t>& indices) {
+std::int64_t cell_count(const Rows& rows, const FacilityKeys& keys, const std::vector<std::uint32_t>& indices) {
     std::vector<std::uint64_t> cells;
     cells.reserve(indices.size());
     for (std::uint32_t i : indices) {
         const auto& r = rows.rows()[i];
-        cells.push_back(pair_key(rows.units()[r.unit].facility, r.month));
+        cells.push_back(pair_key(keys.of_unit(r.unit), r.month));
     }
     std::sort(cells.begin(), cells.end());
     return std::unique(cells.begin(), cells.end()) - cells.begin();
@@ -188,7 +273,8 @@ bool ranks_before(const Candidate& a, const Candidate& b) {
 // preferred form filled. Returns nothing when no kept element lies on the
 // line (the series is then left untouched).
 std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indicator, const Rows& rows,
-                                                         const std::vector<Kept>& kept, Selection& series) {
+                                                         const FacilityKeys& keys, const std::vector<Kept>& kept,
+                                                         Selection& series) {
     const std::size_t NONE = static_cast<std::size_t>(-1);
     std::vector<std::size_t> position(kept.size(), NONE);
     bool any = false;
@@ -206,7 +292,7 @@ std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indica
 
     auto cell_of = [&](std::uint32_t i) {
         const auto& r = rows.rows()[i];
-        return pair_key(rows.units()[r.unit].facility, r.month);
+        return pair_key(keys.of_unit(r.unit), r.month);
     };
     std::unordered_map<std::uint64_t, std::size_t> best;
     for (std::size_t e = 0; e < kept.size(); ++e) {
@@ -252,45 +338,49 @@ std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indica
 }
 
 // Adds the rows read into every level of the series.
-void add_up(const Rows& rows, const std::vector<std::uint32_t>& read, Series& series) {
+void add_up(const Rows& rows, const FacilityKeys& keys, const std::vector<std::uint32_t>& read, Series& series) {
     const std::size_t universe = rows.text_count();
-    Sums facility(universe), area(universe), district(universe), month(universe);
-    Latest facility_area(universe), facility_district(universe);
+    Sums facility(keys.universe()), area(universe), district(universe), month(universe);
+    Latest facility_area(keys.universe()), facility_district(keys.universe());
     // facility -> its months, each in first-read order
-    std::vector<std::uint32_t> fm_position(universe, static_cast<std::uint32_t>(-1));
+    std::vector<std::uint32_t> fm_position(keys.universe(), static_cast<std::uint32_t>(-1));
     std::vector<std::pair<std::uint32_t, MonthSums>> fm;
     for (std::uint32_t i : read) {
         const auto& r = rows.rows()[i];
         const auto& unit = rows.units()[r.unit];
-        facility.add(unit.facility, r.value);
+        const std::uint32_t key = keys.of_unit(r.unit);
+        facility.add(key, r.value);
         if (filled(rows, unit.health_area)) {
             area.add(unit.health_area, r.value);
-            facility_area.set(unit.facility, unit.health_area);
+            facility_area.set(key, unit.health_area);
         }
         if (filled(rows, unit.district)) {
             district.add(unit.district, r.value);
-            facility_district.set(unit.facility, unit.district);
+            facility_district.set(key, unit.district);
         }
         if (filled(rows, r.month)) {
             month.add(r.month, r.value);
-            std::uint32_t& at = fm_position[unit.facility];
+            std::uint32_t& at = fm_position[key];
             if (at == static_cast<std::uint32_t>(-1)) {
                 at = static_cast<std::uint32_t>(fm.size());
-                fm.emplace_back(unit.facility, MonthSums());
+                fm.emplace_back(key, MonthSums());
             }
             fm[at].second.add(r.month, r.value);
         }
     }
-    series.by_facility = facility.named(rows);
+    auto key_text = [&keys](std::uint32_t key) -> const std::string& { return keys.text(key); };
+    auto month_text = [&rows](std::uint32_t m) -> const std::string& { return rows.text(m); };
+    series.by_facility = facility.named(key_text);
     series.by_area = area.named(rows);
     series.by_district = district.named(rows);
     series.by_month = month.named(rows);
-    series.facility_area = facility_area.named(rows);
-    series.facility_district = facility_district.named(rows);
-    for (const auto& [fac, months] : fm) series.facility_months.set(rows.text(fac), Sums::name(rows, months.entries));
+    series.facility_area = facility_area.named(rows, key_text);
+    series.facility_district = facility_district.named(rows, key_text);
+    for (const auto& [fac, months] : fm) series.facility_months.set(keys.text(fac), Sums::name(months.entries, month_text));
 }
 
-Selection choose(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
+Selection choose(const Indicator& indicator, const Rows& rows, const FacilityKeys& keys,
+                 const std::optional<std::string>& pinned) {
     Selection series;
     std::vector<Kept> kept = keep_rows(indicator, rows);
     if (kept.empty()) return series;
@@ -298,7 +388,7 @@ Selection choose(const Indicator& indicator, const Rows& rows, const std::option
     std::vector<Candidate> ranked;
     ranked.reserve(kept.size());
     for (const Kept& k : kept) {
-        ranked.push_back({rows.text(k.id), rows.text(k.name), cell_count(rows, k.rows), sum_of(rows, k.rows)});
+        ranked.push_back({rows.text(k.id), rows.text(k.name), cell_count(rows, keys, k.rows), sum_of(rows, k.rows)});
     }
     std::vector<std::size_t> index(kept.size());
     for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
@@ -306,7 +396,7 @@ Selection choose(const Indicator& indicator, const Rows& rows, const std::option
     for (std::size_t i : index) series.candidates.push_back(ranked[i]);
 
     if (!indicator.same_line.empty()) {
-        auto line = read_same_line(indicator, rows, kept, series);
+        auto line = read_same_line(indicator, rows, keys, kept, series);
         if (!line || (pinned && *pinned != series.element_id)) {
             // Nothing read; the candidates stay as the line left them.
             series.element_id.reset();
@@ -331,13 +421,14 @@ Selection choose(const Indicator& indicator, const Rows& rows, const std::option
     return series;
 }
 
-Series compute_series(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& pinned) {
-    Selection chosen = choose(indicator, rows, pinned);
+Series compute_series(const Indicator& indicator, const Rows& rows, const FacilityKeys& keys,
+                      const std::optional<std::string>& pinned) {
+    Selection chosen = choose(indicator, rows, keys, pinned);
     Series series(indicator);
     series.element_id = std::move(chosen.element_id);
     series.element_name = std::move(chosen.element_name);
     series.candidates = std::move(chosen.candidates);
-    if (!chosen.rows.empty()) add_up(rows, chosen.rows, series);
+    if (!chosen.rows.empty()) add_up(rows, keys, chosen.rows, series);
     return series;
 }
 
@@ -392,6 +483,12 @@ void Rows::add(const RowInput& row) {
     push(element, intern(opt(row.category)), unit, intern(opt(row.month)), row.value);
 }
 
+std::optional<std::uint32_t> Rows::number_of(std::string_view text) const {
+    const auto it = text_numbers_.find(text);
+    if (it == text_numbers_.end()) return std::nullopt;
+    return it->second;
+}
+
 RowView Rows::operator[](std::size_t index) const {
     const Row& r = rows_.at(index);
     auto view = [this](std::uint32_t n) {
@@ -437,7 +534,7 @@ void Rows::append(const Rows& other) {
 }
 
 Selection selection(const Indicator& indicator, const Rows& rows, const std::optional<std::string>& element_id) {
-    return choose(indicator, rows, element_id);
+    return choose(indicator, rows, FacilityKeys(rows), element_id);
 }
 
 // ---- Series ----------------------------------------------------------------
@@ -863,9 +960,9 @@ Rows rows_read_by_halves(Connection& conn, const std::vector<const Indicator*>& 
 Series build(Connection& conn, const Indicator& indicator, std::span<const std::string> months,
              const std::optional<std::string>& district, const Rows* rows, const std::optional<std::string>& element_id) {
     if (months.empty()) return Series(indicator);
-    if (rows) return compute_series(indicator, *rows, element_id);
+    if (rows) return compute_series(indicator, *rows, FacilityKeys(*rows), element_id);
     const Rows fetched = rows_read_by(conn, {&indicator}, months, district);
-    return compute_series(indicator, fetched, element_id);
+    return compute_series(indicator, fetched, FacilityKeys(fetched), element_id);
 }
 
 namespace {
@@ -891,7 +988,8 @@ base::OrderedMap<Series> build_each(const Rows& rows,
                                     const std::vector<std::pair<const Indicator*, std::optional<std::string>>>& wanted,
                                     std::span<const std::string> months) {
     base::OrderedMap<Series> out;
-    for (auto& [ind, pin] : wanted) out.set(ind->key, months.empty() ? Series(*ind) : compute_series(*ind, rows, pin));
+    const FacilityKeys keys(rows);  // one set of keys for every series of the reading
+    for (auto& [ind, pin] : wanted) out.set(ind->key, months.empty() ? Series(*ind) : compute_series(*ind, rows, keys, pin));
     return out;
 }
 

@@ -13,6 +13,12 @@
 //   (`same_line`) read, per facility-month, the most preferred form filled.
 // - Missing is never zero: a figure nobody reported has no key anywhere and
 //   every accessor gives nullopt for it; a reported 0 is a figure.
+// - A facility is one org unit, never a name: it is keyed by its name, or,
+//   where the reading holds two facilities of that name (the whole region
+//   holds one name in two districts), by "name (district)", and by
+//   "name (org-unit id)" where the district does not part them. The keys
+//   come from every unit of the reading, so they are the same in every
+//   series and window built from it.
 //
 // The store is read once per period and scope, for the elements the
 // indicators can match (build_many shares the reading between them); the
@@ -131,6 +137,8 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
     const std::string& text(std::uint32_t number) const { return texts_[number]; }
     std::size_t text_count() const { return texts_.size(); }
+    // The number of a text the rows hold; nullopt when they hold none such.
+    std::optional<std::uint32_t> number_of(std::string_view text) const;
 
 private:
     friend Rows detail::read_values(Connection&, std::span<const std::string>, const std::optional<std::string>&,
@@ -176,7 +184,7 @@ struct Series {
     std::optional<std::string> element_id;    // element read, or "line:<programme>.<key>"
     std::optional<std::string> element_name;  // its name (a line: member names joined by " / ")
     std::vector<Candidate> candidates;        // best first
-    base::OrderedMap<double> by_facility;
+    base::OrderedMap<double> by_facility;     // facility key (see above) -> value
     base::OrderedMap<double> by_area;
     base::OrderedMap<double> by_district;
     base::OrderedMap<double> by_month;

@@ -61,7 +61,7 @@ std::optional<std::pair<int, double>> target_for(const Measure& measure, int yea
 
 // One unit's figure for one measure.
 struct Row {
-    std::string unit;
+    std::string unit;  // the facility's key in the series (its name, unless two share it), or the district
     std::optional<std::string> district;
     std::optional<double> numerator;
     std::optional<double> denominator;

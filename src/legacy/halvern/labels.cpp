@@ -146,6 +146,8 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"Nombre de femmes enceintes enregistrées en CPN 2", "Pregnant women registered at ANC2"},
     {"Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris",
      "Pregnant women registered at ANC1 (first contact), first trimester included"},
+    {"Nombre de femmes enceintes vues en CPN1 au premier trimestre",
+     "Pregnant women seen at ANC1 in the first trimester"},
     {"Nombre de MILDA remises aux femmes enceintes en CPN", "LLINs given to pregnant women at ANC"},
     {"Nombre de femmes enceintes ayant reçu la TPI 1 en CPN", "Pregnant women given IPTp1 at ANC"},
     {"Nombre de femmes enceintes avec hypertension artérielle", "Pregnant women with high blood pressure"},
@@ -189,6 +191,7 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"RR", "MR"},
     // Malaria
     {"Nombre de cas suspects de paludisme", "Suspected malaria cases"},
+    {"Nombre de cas suspects testés (TDR ou GE)", "Suspected cases tested (RDT or microscopy)"},
     {"Paludisme Cas suspects", "Malaria: suspected cases"},
     {"Nombre de TDR utilisés", "RDTs used"},
     {"TDR paludisme", "Malaria RDTs"},
@@ -219,6 +222,7 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"Nombre de décès liés au diabète", "Deaths from diabetes"},
     // Civil status, hospital activity, deaths
     {"Nombre de naissances déclarées au centre d'état civil", "Births declared at the civil registry"},
+    {"Nombre de déclarations de décès transmises", "Death declarations transmitted"},
     {"Nombre total de consultations pour maladie (toutes causes)", "Consultations for illness (all causes)"},
     {"Nombre total de personnes hospitalisées", "Persons hospitalized"},
     {"Nombre de cas d'hospitalisation pour maladie (toutes causes)", "Hospitalizations for illness (all causes)"},

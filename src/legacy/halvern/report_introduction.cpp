@@ -59,8 +59,6 @@ std::string text_field(const Json& object, const char* key) {
     return it->get<std::string>();
 }
 
-double intro_total_of(const Json& entry) { return entry.at("total").get<double>(); }
-
 // The statuses and categories a district profile gives its facilities, in
 // French for the French report; another value is the district's own word
 // and stays as written.
@@ -219,63 +217,86 @@ void introduction(Context& ctx) {
 void human_resources(Context& ctx) {
     const base::Regex inpost_rx(R"(En\s*[Pp]oste)", base::Regex::IGNORECASE);
     auto in_post = [&](const Json& entry) {
-        const std::string element = entry.at("element").get<std::string>();
-        return STAFF_RX().match(element) && inpost_rx.contains(entry.at("category").get<std::string>()) &&
-               intro_total_of(entry) != 0;
-    };
-    auto staff_by_cat = [&](const Json& d) {
-        FacilityMap cats;
-        for (const Json& entry : indicators(d))
-            if (in_post(entry)) {
-                const std::string c = disp(entry.at("element").get<std::string>());
-                cats.set(c, value_or_zero(cats, c) + intro_total_of(entry));
-            }
-        return cats;
+        return STAFF_RX().match(entry.at("element").get_ref<const std::string&>()) &&
+               inpost_rx.contains(entry.at("category").get_ref<const std::string&>());
     };
 
+    // A head count is a count at a date: each staff line as of the latest
+    // month that records it, as the regional report takes it.
     Trend& trend = *ctx.trend;
-    const std::vector<std::string> months_list =
-        trend.months().empty() ? std::vector<std::string>{ctx.period} : trend.months();
-    std::vector<FacilityMap> monthly_cat;
-    std::map<std::string, long long> facs_cat;
-    for (const std::string& m : months_list) {
-        const Json* d = trend.months().empty() ? &ctx.doc : trend.doc(m);
-        if (!d || d->empty()) continue;
-        monthly_cat.push_back(staff_by_cat(*d));
-        for (const Json& entry : indicators(*d))
-            if (in_post(entry)) {
-                long long& held = facs_cat[disp(entry.at("element").get<std::string>())];
-                held = std::max(held, entry.value("facilities_reporting", 0LL));
-            }
+    MonthDocs latest_first;
+    if (trend.months().empty()) {
+        latest_first.emplace_back(ctx.period, &ctx.doc);
+    } else {
+        for (auto m = trend.months().rbegin(); m != trend.months().rend(); ++m)
+            if (const Json* d = trend.doc(*m); d && !d->empty()) latest_first.emplace_back(*m, d);
     }
-    const FacilityMap* snap = nullptr;
-    for (const FacilityMap& cats : monthly_cat)
-        if (std::any_of(cats.begin(), cats.end(), [](const auto& kv) { return kv.second != 0; })) snap = &cats;
-    if (!snap) return;
+    std::vector<Key> lines;  // in the order first met, latest month first
+    for (const auto& [month, d] : latest_first)
+        for (const Json* entry : Entries(indicators(*d)))
+            if (in_post(*entry) && std::find(lines.begin(), lines.end(), key_of(*entry)) == lines.end())
+                lines.push_back(key_of(*entry));
 
-    std::vector<std::pair<std::string, double>> rows(snap->begin(), snap->end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Category -> its head count, the month it is as of (the earliest of its
+    // lines') and the most facilities any month lists with the category.
+    struct Staff {
+        double count = 0;
+        std::string month;
+        long long facilities = 0;
+    };
+    base::OrderedMap<Staff> categories;
+    for (const Key& line : lines) {
+        const std::optional<DatedValue> v = latest_recorded(latest_first, line);
+        if (!v || v->value == 0) continue;
+        const std::string c = disp(line.first);
+        Staff* held = categories.find(c);
+        if (!held) held = &categories.set(c, {0, v->month, 0});
+        held->count += v->value;
+        held->month = std::min(held->month, v->month);
+        for (const auto& [month, d] : latest_first)
+            for (const Json* entry : Entries(indicators(*d)))
+                if (key_of(*entry) == line && entry->at("total").get<double>() != 0)
+                    held->facilities = std::max(held->facilities, entry->value("facilities_reporting", 0LL));
+    }
+    if (categories.size() == 0) return;
+
+    std::vector<std::pair<std::string, Staff>> rows(categories.begin(), categories.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
     const auto& top = rows.front();  // the stable sort keeps the first of equal counts first
-    const std::string total_staff = std::to_string(round_half_even(sum(*snap)));
+    double total = 0;
+    std::string as_of;  // the latest month a count is taken at
+    for (const auto& [name, staff] : rows) {
+        total += staff.count;
+        as_of = std::max(as_of, staff.month);
+    }
+    const std::string total_staff = std::to_string(round_half_even(total));
     const std::string top_name = base::line_safe(top.first);
-    const std::string top_count = fmt(static_cast<double>(round_half_even(top.second)));
+    const std::string top_count = fmt(static_cast<double>(round_half_even(top.second.count)));
+    const std::string when = month_text(as_of);
 
     auto& L = ctx.L;
     L.push_back("");
     L.push_back(H3("Human Resources"));
-    L.push_back(T("The district counts **" + total_staff +
-                      "** health personnel (staffing reported in the last month of the period), the largest "
-                      "category being **" +
-                      top_name + "** (" + top_count + "). Staffing per category is shown below.",
-                  "Le district compte **" + total_staff +
-                      "** personnels de santé (effectif rapporté au dernier mois de la période), la catégorie la "
-                      "plus nombreuse étant **" +
-                      top_name + "** (" + top_count + "). L'effectif par catégorie est présenté ci-dessous."));
+    L.push_back(T("The district counts **" + total_staff + "** health personnel (staffing as of " + when +
+                      "), the largest category being **" + top_name + "** (" + top_count +
+                      "). Staffing per category is shown below.",
+                  "Le district compte **" + total_staff + "** personnels de santé (effectif en date " +
+                      i18n::elide("de", when) + "), la catégorie la plus nombreuse étant **" + top_name + "** (" +
+                      top_count + "). L'effectif par catégorie est présenté ci-dessous."));
     L.push_back(TT("| Category | Count | Facilities |"));
     L.push_back("|---|---|---|");
-    for (const auto& [name, value] : rows)
-        L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(value))) + " | " +
-                    std::to_string(facs_cat[name]) + " |");
+    std::string earlier;  // the categories that recorded nothing then, with their latest month
+    for (const auto& [name, staff] : rows) {
+        L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(staff.count))) +
+                    " | " + std::to_string(staff.facilities) + " |");
+        if (staff.month != as_of)
+            earlier += (earlier.empty() ? "" : ", ") + base::line_safe(name) + " (" + month_text(staff.month) + ")";
+    }
+    if (!earlier.empty())
+        L.push_back(T("_Staffing as of " + when + "; a category that recorded none then shows its latest month: " +
+                          earlier + "._",
+                      "_Effectif en date " + i18n::elide("de", when) +
+                          " ; une catégorie qui n'en a rien enregistré montre son dernier mois : " + earlier + "._"));
 }
 
 }  // namespace corvane::legacy::halvern::report

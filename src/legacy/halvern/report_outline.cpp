@@ -66,7 +66,7 @@ constexpr std::array<CoveragePair, 6> COVERAGE_PAIRS = {{
     {"CPN1 (1st ANC contact)", R"(enregistr[ée]es en CPN1|CPN1 \(1er contact\) au cours)",
      "Population_Femmes enceintes attendues"},
     {"CPN4 (4th ANC contact)", "CPN ?4", "Population_Femmes enceintes attendues"},
-    {"Assisted deliveries",
+    {"Deliveries in facility",
      "accouchements (effectu[ée]s|enregistr[ée]s) dans la formation sanitaire|Nombre total d.accouchements effectues",
      "Population_LiveBirths (Naissance vivante)"},
     {"BCG", "vaccin BCG", "Population_LiveBirths (Naissance vivante)"},
@@ -145,7 +145,7 @@ constexpr std::array<TextTwin, 73> HEADING_TWINS = {{
     // Key coverage labels ("BCG" and "Penta 3" stay as they are).
     {"CPN1 (1st ANC contact)", "CPN1 (1er contact)"},
     {"CPN4 (4th ANC contact)", "CPN4 (4e contact)"},
-    {"Assisted deliveries", "Accouchements assistés"},
+    {"Deliveries in facility", "Accouchements réalisés en formation"},
     {"Measles/RR1", "Rougeole/RR1"},
     // Completeness and timeliness tables; every blank an ordinary space.
     {"Completeness", "Complétude"},

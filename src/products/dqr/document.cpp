@@ -279,11 +279,6 @@ Lines section_performance(const std::vector<perf::Result>& results, bool have_la
                         "La base ne contient pas les mêmes mois de l'année précédente ; aucune évolution n'est présentée."));
         out.push_back("");
     }
-    auto grade_text = [](const std::optional<std::string>& g) -> std::string {
-        if (!g) return std::string(DASH);
-        if (*g == "met") return T("met", "atteinte");
-        return T("below", "en dessous");
-    };
     int n = 0;
     for (const auto& r : results) {
         const auto& m = r.measure;
@@ -326,24 +321,33 @@ Lines section_performance(const std::vector<perf::Result>& results, bool have_la
             }
             const perf::Row& d = *it->second;
             out.push_back(row({cell_safe(name), fmt_value(d.value, 1), fmt_value(d.previous, 1), signed_value(d.change()),
-                               grade_text(d.grade), d.excluded ? std::to_string(d.excluded) : std::string(DASH)}));
+                               grade_word(m, d.grade), d.excluded ? std::to_string(d.excluded) : std::string(DASH)}));
         }
         out.push_back("");
         const auto met = r.graded("met");
         const auto below = r.graded("below");
+        // The words follow the measure's direction: a lower-is-better
+        // figure that misses its target lies above it.
+        const bool higher = m.higher_is_better;
         if (r.target) {
             const std::string a = std::to_string(met.size()), b = std::to_string(below.size()),
                               u = std::to_string(r.unreliable().size());
-            out.push_back(T("Facilities: " + a + " at or above target, " + b + " below, " + u +
-                                " not graded because a data quality check failed.",
-                            "Formations : " + a + " à la cible ou au-dessus, " + b + " en dessous, " + u +
-                                " non appréciées car un contrôle de qualité a échoué."));
+            out.push_back(higher ? T("Facilities: " + a + " at or above target, " + b + " below, " + u +
+                                         " not graded because a data quality check failed.",
+                                     "Formations : " + a + " à la cible ou au-dessus, " + b + " en dessous, " + u +
+                                         " non appréciées car un contrôle de qualité a échoué.")
+                                 : T("Facilities: " + a + " at or below target, " + b + " above, " + u +
+                                         " not graded because a data quality check failed.",
+                                     "Formations : " + a + " à la cible ou en dessous, " + b + " au-dessus, " + u +
+                                         " non appréciées car un contrôle de qualité a échoué."));
             out.push_back("");
         }
         if (below.empty()) continue;
         const auto worst = worst_first(r);
-        out.push_back(T("*Table: " + line_safe(m.label_en) + ", facilities below target*",
-                        "*Table: " + line_safe(m.label_fr) + ", formations en dessous de la cible*"));
+        out.push_back(higher ? T("*Table: " + line_safe(m.label_en) + ", facilities below target*",
+                                 "*Table: " + line_safe(m.label_fr) + ", formations en dessous de la cible*")
+                             : T("*Table: " + line_safe(m.label_en) + ", facilities above target*",
+                                 "*Table: " + line_safe(m.label_fr) + ", formations au-dessus de la cible*"));
         out.push_back(T("| Facility | District | Value | Same period last year |",
                         "| Formation | District | Valeur | Même période l'an dernier |"));
         out.push_back("|---|---|---:|---:|");
@@ -355,17 +359,20 @@ Lines section_performance(const std::vector<perf::Result>& results, bool have_la
         out.push_back("");
         if (worst.size() > SHOWN_BELOW_TARGET) {
             const std::string more = std::to_string(worst.size() - SHOWN_BELOW_TARGET);
-            out.push_back(T(more + " more facilities below target are not listed here.",
-                            more + " autres formations en dessous de la cible ne sont pas listées ici."));
+            out.push_back(higher ? T(more + " more facilities below target are not listed here.",
+                                     more + " autres formations en dessous de la cible ne sont pas listées ici.")
+                                 : T(more + " more facilities above target are not listed here.",
+                                     more + " autres formations au-dessus de la cible ne sont pas listées ici."));
             out.push_back("");
         }
     }
     const auto repeated = repeated_below(results, lang);
     if (!repeated.empty()) {
-        out.push_back(T("### Facilities below target on more than one measure",
-                        "### Formations en dessous de la cible sur plusieurs mesures"));
+        // Measures of either direction: said as targets missed.
+        out.push_back(T("### Facilities missing the target on more than one measure",
+                        "### Formations n'atteignant pas la cible sur plusieurs mesures"));
         out.push_back("");
-        out.push_back(T("| Facility | Measures below target |", "| Formation | Mesures en dessous de la cible |"));
+        out.push_back(T("| Facility | Measures whose target is missed |", "| Formation | Mesures dont la cible n'est pas atteinte |"));
         out.push_back("|---|---|");
         for (std::size_t i = 0; i < repeated.size() && i < SHOWN_BELOW_TARGET; ++i) {
             std::vector<std::string> labels;

@@ -42,8 +42,7 @@ Lines sheet(const std::string& unit, const std::string& district, const std::opt
         const std::string target = r.target ? core::i18n::fnum(r.target->second, 1) : std::string(DASH);
         std::string verdict(DASH);
         if (row->unreliable) verdict = T("not graded: a data check failed", "non appréciée : contrôle échoué");
-        else if (row->grade && *row->grade == "met") verdict = T("{{G}} at or above target", "{{G}} à la cible ou au-dessus");
-        else if (row->grade && *row->grade == "below") verdict = T("{{R}} below target", "{{R}} en dessous de la cible");
+        else if (row->grade) verdict = target_verdict(r.measure, *row->grade);
         table.push_back("| " + cell_safe(r.measure.label(lang)) + " | " + value + " | " + target + " | " + verdict + " |");
     }
     if (!table.empty()) {

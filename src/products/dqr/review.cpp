@@ -127,6 +127,21 @@ std::string finding_month(const checks::Finding& finding, std::string_view lang)
     return core::periods::label(*finding.period, lang.starts_with("fr") ? "fr" : "en");
 }
 
+std::string grade_word(const perf::Measure& measure, const std::optional<std::string>& grade) {
+    if (!grade) return std::string(DASH);
+    if (*grade == "met") return i18n::T("met", "atteinte");
+    return measure.higher_is_better ? i18n::T("below", "en dessous") : i18n::T("above", "au-dessus");
+}
+
+std::string target_verdict(const perf::Measure& measure, const std::string& grade) {
+    const bool higher = measure.higher_is_better;
+    if (grade == "met")
+        return higher ? i18n::T("{{G}} at or above target", "{{G}} à la cible ou au-dessus")
+                      : i18n::T("{{G}} at or below target", "{{G}} à la cible ou en dessous");
+    return higher ? i18n::T("{{R}} below target", "{{R}} en dessous de la cible")
+                  : i18n::T("{{R}} above target", "{{R}} au-dessus de la cible");
+}
+
 std::vector<perf::Row> worst_first(const perf::Result& result) {
     auto rows = result.graded("below");
     const bool higher = result.measure.higher_is_better;

@@ -82,9 +82,19 @@ struct Run {
     const std::vector<perf::Result>& results;
 };
 
-// The below-target rows of a result, furthest below first (stable).
+// The words of a grade in the measure's direction, so that a lower-is-better
+// figure above its target never reads "below": "met" or, short of the
+// target, "below" (higher is better) or "above" (lower is better); DASH for
+// an ungraded row. The verdict of a feedback sheet is the same with its
+// colour marker: "{{G}} at or above target" / "{{G}} at or below target",
+// "{{R}} below target" / "{{R}} above target".
+std::string grade_word(const perf::Measure& measure, const std::optional<std::string>& grade);
+std::string target_verdict(const perf::Measure& measure, const std::string& grade);
+
+// The rows short of target of a result ("below" graded), furthest from the
+// target first (stable).
 std::vector<perf::Row> worst_first(const perf::Result& result);
-// Facilities below target on two measures or more: (name, labels in
+// Facilities short of target on two measures or more: (name, labels in
 // measure order), most measures first, then by name in code-point order.
 std::vector<std::pair<std::string, std::vector<std::string>>> repeated_below(const std::vector<perf::Result>& results,
                                                                              std::string_view lang);

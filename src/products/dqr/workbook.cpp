@@ -145,7 +145,7 @@ std::string workbook_bytes(const Run& run) {
         const XlsxValue target = r.target ? XlsxValue(r.target->second) : XlsxValue(std::monostate{});
         for (const auto& row : r.facilities) {
             XlsxValue grade = std::monostate{};
-            if (row.grade) grade = *row.grade == "met" ? T("met", "atteinte") : T("below", "en dessous");
+            if (row.grade) grade = grade_word(r.measure, row.grade);
             rows.push_back({r.measure.label(lang), row.unit, text_or_empty(row.district), number_or_empty(one_decimal(row.value)),
                             number_or_empty(one_decimal(row.previous)), number_or_empty(one_decimal(row.change())), target,
                             grade, row.unreliable ? XlsxValue(T("yes", "oui")) : XlsxValue(std::monostate{})});

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_set>
 
@@ -981,17 +982,19 @@ Dataset load(Connection& conn, std::string_view scope, std::string_view period, 
 
     // 6. Population (from files, while the store is read). Every health area
     // of the facilities is wanted: two areas of one name (in two districts)
-    // each keep their figure from the files, which name areas by id; only
-    // the name-keyed extract sees one of them.
-    base::OrderedMap<std::string> area_ids;
-    std::vector<std::string> wanted;
+    // each keep their own figure, from the files, which name areas by id, or
+    // from the extract, which lists each district's areas under it.
+    std::vector<population::Area> areas;
+    std::set<std::string> seen;
     for (const auto& u : d.units) {
         if (!u.area || u.area->empty() || !u.area_id || u.area_id->empty()) continue;
-        area_ids.set(*u.area, *u.area_id);
-        wanted.push_back(*u.area_id);
+        if (!seen.insert(*u.area_id).second) continue;
+        std::optional<std::string> district;
+        if (u.district && !u.district->empty()) district = u.district;
+        areas.push_back({*u.area_id, *u.area, district});
     }
     d.population_year = d.months.back().substr(0, 4);
-    std::tie(d.population, d.population_source) = population::load(d.population_year, area_ids, wanted);
+    std::tie(d.population, d.population_source) = population::load(d.population_year, areas);
 
     // The cells of each (org unit, month), found once; equal field sets
     // share one stored set.

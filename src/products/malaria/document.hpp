@@ -107,6 +107,9 @@ public:
     std::string scorecard_story() const;
     // Section 2.
     void numbers();
+    // Under section 2's table: where confirmed cases differ from the RDT-
+    // and microscopy-confirmed rows, and why.
+    void confirmed_note(Number rdt_pos, Number micro_pos);
     // Section 3 and the annex.
     void surveillance();
     // Facility rows as the letter shows them: one row per district in the
@@ -128,6 +131,17 @@ public:
     // folded name; those that sent nothing only when `every`.
     std::vector<const UnitResult*> completeness_units(bool every = false) const;
     void left_out();
+    // The body rows of the completeness grids: each shown facility alone
+    // in a district letter; in the regional letter each district's
+    // facilities of completeness_units(true), so that a district's row is
+    // the total row of its own letter.
+    std::vector<std::pair<std::string, std::vector<const UnitResult*>>> completeness_rows() const;
+    // One row of a completeness grid over a group of facilities (attr
+    // "clinical" or "logistics"): the reporting rate over the reports
+    // expected, then each variable's mean share. The one definition of a
+    // district's completeness figures, whether its own letter prints them
+    // as its total row or the regional letter as the district's row.
+    std::vector<word::Cell> completeness_cells(std::string_view attr, const std::vector<const UnitResult*>& group) const;
     // attr: "clinical" or "logistics".
     void completeness_grid(std::string_view attr, const std::pair<std::string, std::string>& title,
                            const std::string& caption);

@@ -171,6 +171,16 @@ struct Persistent {
     std::string id;
 };
 
+// How a combined line's figure over a facility's months stands beside the
+// sum of its parts, which the tables that show the parts alone print: the
+// cases of the months that hold the line and none of its parts, and what
+// the line holds above its parts (below, when negative) in the months that
+// hold both, where the line is the one counted.
+struct BesideParts {
+    double line_only = 0;
+    double excess = 0;
+};
+
 struct Review {
     std::string scope;
     std::string period;
@@ -202,6 +212,9 @@ struct Review {
     // Combined line key -> facility-months whose figure was read from the
     // line's parts, the facility having left the line blank that month.
     std::map<std::string, int> rebuilt;
+    // simple_confirmed and severe_confirmed -> their figure beside the sum
+    // of their RDT and microscopy parts, over the scope's facility-months.
+    std::map<std::string, BesideParts> beside_parts;
     std::string population_source;
     std::string population_year;
 
@@ -325,6 +338,9 @@ inline Number whole(const LineMap& values, std::string_view key) { return whole(
 // when given, is increased by the months read from the parts.
 Number whole_months(const data::MonthCells& monthly, const std::vector<std::string>& months, int id,
                     int* rebuilt = nullptr);
+// Adds a facility's months of a combined line to `into` (BesideParts).
+void add_beside_parts(const data::MonthCells& monthly, const std::vector<std::string>& months, int id,
+                      BesideParts& into);
 // Confirmed cases, simple and severe: the figures of the combined lines
 // simple_confirmed and severe_confirmed (the hospitalisations for confirmed
 // severe malaria), each of its month's line or its RDT and microscopy parts.

@@ -103,6 +103,7 @@ Review evaluate(const data::Dataset& dataset) {
     std::vector<int> whole_ids;
     for (auto key : WHOLE_LINES) whole_ids.push_back(lines::key_id(key));
     std::vector<int> rebuilt(whole_ids.size(), 0);
+    const int confirmed_ids[] = {lines::key_id("simple_confirmed"), lines::key_id("severe_confirmed")};
 
     // 3. Facility loop.
     for (const auto& unit : dataset.units) {
@@ -131,6 +132,7 @@ Review evaluate(const data::Dataset& dataset) {
             if (u.values.has(id)) u.values.set(id, figure);
             if (u.u5.has(id)) u.u5.set(id, whole_months(monthly_u5, r.months, id));
         }
+        for (const int id : confirmed_ids) add_beside_parts(monthly, r.months, id, r.beside_parts[std::string(lines::key_name(id))]);
         std::tie(u.expected, u.actual, u.on_time) = rate_sums(rates, r.months);
         u.status = report_status(u.expected, u.actual, u.values);
         if (u.status == "reported" || u.status == "unreceived") u.required = required_keys(u.values, present);

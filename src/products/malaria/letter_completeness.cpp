@@ -85,6 +85,22 @@ void Letter::left_out() {
     std::vector<const UnitResult*> units;
     for (const auto& k : keyed) units.push_back(k.second);
     const std::string listed_names = label_names(units);
+    // The regional grids count them in their district's row, as that
+    // district's own letter counts them in its total.
+    if (r.regional()) {
+        w.para(T("Facilities that sent no malaria figure, or zeros only, for " + month +
+                     " are named in section 3 and left out of the findings that follow and of the dashboards of section "
+                     "5: " + listed_names +
+                     ". The district rows and the region totals of the completeness dashboards still count them, as "
+                     "each district's own letter does.",
+                 "Les formations qui n'ont transmis aucun chiffre du paludisme, ou seulement des z\u00E9ros, pour " +
+                     month +
+                     " sont nomm\u00E9es \u00E0 la section 3 et absentes des constats qui suivent et des tableaux de "
+                     "bord de la section 5 : " + listed_names +
+                     ". Les lignes des districts et les totaux de la r\u00E9gion des tableaux de compl\u00E9tude les "
+                     "comptent toujours, comme la lettre de chaque district."));
+        return;
+    }
     w.para(T("Facilities that sent no malaria figure, or zeros only, for " + month +
                  " are named in section 3 and left out of the dashboards and findings that follow: " + listed_names +
                  ". The " + area + " totals still count them.",
@@ -105,11 +121,62 @@ std::vector<std::pair<std::string, std::vector<const UnitResult*>>> Letter::grid
     return out;
 }
 
+std::vector<std::pair<std::string, std::vector<const UnitResult*>>> Letter::completeness_rows() const {
+    std::vector<std::pair<std::string, std::vector<const UnitResult*>>> out;
+    if (!r.regional()) {
+        for (const UnitResult* u : completeness_units(false)) out.push_back({u->name, {u}});
+        return out;
+    }
+    // A district's row is its own letter's total row: every facility of
+    // the district expected to report, those that sent nothing counting
+    // their missing reports and blank variables, as the district letter
+    // counts them. Leaving them out would lift a district of silent
+    // facilities to a full rate.
+    std::map<std::string, std::vector<const UnitResult*>> groups;
+    for (const UnitResult* u : completeness_units(true)) groups[u->district.value_or("")].push_back(u);
+    for (auto& [district, units] : groups) out.emplace_back(district, std::move(units));
+    return out;
+}
+
+std::vector<word::Cell> Letter::completeness_cells(std::string_view attr,
+                                                   const std::vector<const UnitResult*>& group) const {
+    const bool clinical = attr == "clinical";
+    const std::vector<bool>& flags = clinical ? r.clinical_stored : r.logistics_stored;
+    // Reports received over reports expected, summed over the group.
+    double expected_sum = 0, actual_sum = 0;
+    for (const UnitResult* u : group) {
+        expected_sum += u->expected.value_or(0);
+        actual_sum += u->actual.value_or(0);
+    }
+    const Number rate = expected_sum != 0 ? Number(actual_sum / expected_sum) : std::nullopt;
+    std::vector<word::Cell> cells;
+    cells.emplace_back(rate ? pct(100 * *rate) : std::string(DASH), bands::completeness_fill(rate),
+                       bands::completeness_ink(rate));
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (!flags[i]) {
+            cells.emplace_back(std::string(DASH), std::string(bands::NA));
+            continue;
+        }
+        // Each facility weighs the same, whatever the number of its reports.
+        Number value;
+        if (!group.empty()) {
+            double sum = 0;
+            for (const UnitResult* u : group) sum += share_at(clinical ? u->clinical : u->logistics, i);
+            value = sum / static_cast<double>(group.size());
+        }
+        std::string text = !value ? std::string(DASH)
+                           : (*value <= kBlank && group.size() == 1) ? std::string()
+                                                                      : pct(100 * *value);
+        cells.emplace_back(text, bands::completeness_fill(value), bands::completeness_ink(value));
+    }
+    return cells;
+}
+
 void Letter::completeness_grid(std::string_view attr, const std::pair<std::string, std::string>& title,
                                const std::string& caption) {
     const bool clinical = attr == "clinical";
     const std::vector<bool>& flags = clinical ? r.clinical_stored : r.logistics_stored;
-    const auto units = completeness_units(false), everyone = completeness_units(true);
+    const auto everyone = completeness_units(true);
     const auto present = engine::present_of(r.present);
 
     std::vector<std::string> header{T("Reporting rate", "Taux de rapportage")};
@@ -128,44 +195,11 @@ void Letter::completeness_grid(std::string_view attr, const std::pair<std::strin
         }
         header.push_back(text);
     }
-    auto cells_for = [&](const std::vector<const UnitResult*>& group) {
-        double expected_sum = 0, actual_sum = 0;
-        for (const UnitResult* u : group) {
-            expected_sum += u->expected.value_or(0);
-            actual_sum += u->actual.value_or(0);
-        }
-        const Number rate = expected_sum != 0 ? Number(actual_sum / expected_sum) : std::nullopt;
-        std::vector<word::Cell> cells;
-        cells.emplace_back(rate ? pct(100 * *rate) : std::string(DASH), bands::completeness_fill(rate),
-                           bands::completeness_ink(rate));
-        for (std::size_t i = 0; i < flags.size(); ++i) {
-            if (!flags[i]) {
-                cells.emplace_back(std::string(DASH), std::string(bands::NA));
-                continue;
-            }
-            Number value;
-            if (!group.empty()) {
-                double sum = 0;
-                for (const UnitResult* u : group) sum += share_at(clinical ? u->clinical : u->logistics, i);
-                value = sum / static_cast<double>(group.size());
-            }
-            std::string text = !value ? std::string(DASH)
-                               : (*value <= kBlank && group.size() == 1) ? std::string()
-                                                                          : pct(100 * *value);
-            cells.emplace_back(text, bands::completeness_fill(value), bands::completeness_ink(value));
-        }
-        return cells;
-    };
     std::vector<word::GridRow> rows;
-    if (!r.regional()) {
-        for (const UnitResult* u : units) rows.emplace_back(u->name, cells_for({u}));
-    } else {
-        std::map<std::string, std::vector<const UnitResult*>> groups;
-        for (const UnitResult* u : units) groups[u->district.value_or("")].push_back(u);
-        for (const auto& [district, group] : groups) rows.emplace_back(district, cells_for(group));
-    }
+    for (const auto& [row_label, group] : completeness_rows()) rows.emplace_back(row_label, completeness_cells(attr, group));
     std::optional<word::GridRow> total;
-    if (!everyone.empty()) total = word::GridRow{T("Grand total", "Total g\u00E9n\u00E9ral"), cells_for(everyone)};
+    if (!everyone.empty())
+        total = word::GridRow{T("Grand total", "Total g\u00E9n\u00E9ral"), completeness_cells(attr, everyone)};
     std::vector<double> widths{34};
     for (std::size_t i = 0; i < header.size(); ++i) widths.push_back((word::TEXT_W - 34) / static_cast<double>(header.size()));
     word::GridOptions o;

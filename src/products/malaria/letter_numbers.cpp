@@ -109,6 +109,8 @@ void Letter::numbers() {
             {T("Indicator", "Indicateur"), T("Value", "Valeur"), T("Comment", "Commentaire")}, rows,
             {72, 38, static_cast<double>(word::TEXT_W - 110)}, [] { word::TableOptions o; o.right = {1}; return o; }());
 
+    confirmed_note(rdt_pos, micro_pos);
+
     // The lines no facility filled, whose figures are their parts alone, and
     // the lines some facilities filled and others, in some months, left
     // blank beside their parts: those facility-months count the parts.
@@ -173,6 +175,64 @@ void Letter::numbers() {
                   "Lorsqu'il est vide, les lignes du RMA sont utilis\u00E9es : hospitalisations pour " + a +
                       " formation-mois, d\u00E9c\u00E8s pour " + d + ". Les deux ne sont jamais additionn\u00E9s."));
     }
+}
+
+// Confirmed cases count a facility-month's combined case line where it was
+// filled, the table's RDT- and microscopy-confirmed rows the parts alone:
+// where the two differ, the letter says by how much and from where, so
+// that no reader takes the gap for lost cases.
+void Letter::confirmed_note(Number rdt_pos, Number micro_pos) {
+    const Number confirmed = engine::confirmed_total(r.units);
+    if (!confirmed || (!rdt_pos && !micro_pos)) return;
+    const double from_parts = rdt_pos.value_or(0) + micro_pos.value_or(0);
+    auto beside = [&](const char* key) {
+        auto it = r.beside_parts.find(key);
+        return it == r.beside_parts.end() ? engine::BesideParts{} : it->second;
+    };
+    const engine::BesideParts simple = beside("simple_confirmed"), severe = beside("severe_confirmed");
+    const double excess = simple.excess + severe.excess;
+    if (num(*confirmed) == num(from_parts)) return;
+    std::vector<std::string> pieces;
+    const bool simple_only = num(simple.line_only) != num(0.0), severe_only = num(severe.line_only) != num(0.0);
+    if (simple_only || severe_only) {
+        const std::string simple_en = " on the combined simple-case line only",
+                          severe_en = " on the combined severe-case line only",
+                          simple_fr = " sur la seule ligne combin\u00E9e des cas simples",
+                          severe_fr = " sur la seule ligne combin\u00E9e des cas graves";
+        const double first = simple_only ? simple.line_only : severe.line_only;
+        std::string en = num(first) + (num(first) == "1" ? " case entered" : " cases entered") +
+                         (simple_only ? simple_en : severe_en);
+        std::string fr = num(first) + (num(first) == "1" ? " cas saisi" : " cas saisis") +
+                         (simple_only ? simple_fr : severe_fr);
+        if (simple_only && severe_only) {
+            en += " and " + num(severe.line_only) + severe_en;
+            fr += " et " + num(severe.line_only) + severe_fr;
+        }
+        pieces.push_back(T(en + ", without their RDT or microscopy lines", fr + ", sans leurs lignes TDR ni microscopie"));
+    }
+    if (num(excess) != num(0.0)) {
+        const std::string n = num(std::abs(excess));
+        pieces.push_back(T(n + (excess > 0 ? " more" : " fewer") + (n == "1" ? " case" : " cases") +
+                               " on the combined lines than on their parts, where a facility filled both",
+                           n + " cas" + (excess > 0 ? " de plus" : " de moins") +
+                               " sur les lignes combin\u00E9es que sur leurs parties, l\u00E0 o\u00F9 une formation a "
+                               "rempli les deux"));
+    }
+    if (pieces.empty()) return;
+    std::string joined;
+    for (std::size_t i = 0; i < pieces.size(); ++i) joined += (i ? T("; ", " ; ") : "") + pieces[i];
+    const std::string sum =
+        rdt_pos && micro_pos ? num(rdt_pos) + " + " + num(micro_pos) + " = " + num(from_parts) : num(from_parts);
+    w.small(T("Confirmed cases (simple and severe, " + num(confirmed) +
+                  ") count each facility-month's combined line where the facility filled it, else its RDT and "
+                  "microscopy lines; the RDT- and microscopy-confirmed cases above (" + sum +
+                  ") count those lines alone. The difference of " + num(std::abs(*confirmed - from_parts)) + " comes from " +
+                  joined + ".",
+              "Les cas confirm\u00E9s (simples et graves, " + num(confirmed) +
+                  ") comptent, pour chaque formation et chaque mois, la ligne combin\u00E9e lorsque la formation l'a "
+                  "remplie, sinon ses lignes TDR et microscopie ; les cas confirm\u00E9s par TDR et par microscopie "
+                  "ci-dessus (" + sum + ") ne comptent que ces lignes. L'\u00E9cart de " +
+                  num(std::abs(*confirmed - from_parts)) + " vient de " + joined + "."));
 }
 
 }  // namespace corvane::products::malaria::document

@@ -111,7 +111,19 @@ PopulationMap from_files(std::string_view year) {
     return out;
 }
 
+namespace {
+std::vector<Area> without_districts(const base::OrderedMap<std::string>& area_ids) {
+    std::vector<Area> out;
+    for (const auto& [name, id] : area_ids) out.push_back({id, name, std::nullopt});
+    return out;
+}
+}  // namespace
+
 PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::string>& area_ids) {
+    return from_extract(year, without_districts(area_ids));
+}
+
+PopulationMap from_extract(std::string_view year, const std::vector<Area>& wanted) {
     PopulationMap out;
     const fs::path file = METADATA() / ("cis_population_" + std::string(year) + ".json");
     std::error_code ec;
@@ -124,6 +136,11 @@ PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::st
         throw base::ValueError("population extract begins with a byte-order mark: " + base::path_text(file));
     const nlohmann::ordered_json doc = base::parse_json(text, base::path_text(file));
     if (!doc.is_object()) throw base::ValueError("population extract is not an object: " + base::path_text(file));
+    // The districts the extract lists areas under: an area of another
+    // district (or of none) takes the figure of its name under any.
+    std::set<std::string, std::less<>> listed;
+    for (const auto& [key, member] : doc.items())
+        if (member.is_object() && member.contains("_health_areas")) listed.insert(key);
     for (const auto& [key, member] : doc.items()) {
         if (!member.is_object()) continue;
         auto areas = member.find("_health_areas");
@@ -131,15 +148,19 @@ PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::st
         if (!areas->is_object())
             throw base::ValueError("population extract: _health_areas of " + key + " is not an object");
         for (const auto& [name, fields] : areas->items()) {
-            const std::string* id = area_ids.find(name);
-            if (!id || !fields.is_object()) continue;
+            // The wanted areas of this name: of this district, or of none.
+            std::vector<const std::string*> ids;
+            for (const Area& a : wanted)
+                if (a.name == name && (!a.district || *a.district == key || !listed.contains(*a.district)))
+                    ids.push_back(&a.id);
+            if (ids.empty() || !fields.is_object()) continue;
             auto fig = fields.find(std::string(TOTAL_NAME));
             if (fig == fields.end() || fig->is_null()) continue;
             double number = 0;
             if (fig->is_number()) number = fig->get<double>();
             else if (!fig->is_string() || !figure(fig->get<std::string>(), number))
                 throw base::ValueError("population extract: the figure of " + name + " is no number");
-            out.set(*id, number);
+            for (const std::string* id : ids) out.set(*id, number);
         }
     }
     return out;
@@ -147,14 +168,19 @@ PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::st
 
 std::pair<PopulationMap, std::string> load(std::string_view year, const base::OrderedMap<std::string>& area_ids,
                                            const std::vector<std::string>& more_ids) {
+    return load(year, without_districts(area_ids), more_ids);
+}
+
+std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas,
+                                           const std::vector<std::string>& more_ids) {
     const PopulationMap fetched = from_files(year);
     std::set<std::string, std::less<>> wanted;
-    for (const auto& [name, id] : area_ids) wanted.insert(id);
+    for (const Area& a : areas) wanted.insert(a.id);
     for (const auto& id : more_ids) wanted.insert(id);
     PopulationMap result;
     for (const auto& [id, value] : fetched)
         if (wanted.count(id)) result.set(id, value);
-    const PopulationMap extract = from_extract(year, area_ids);
+    const PopulationMap extract = from_extract(year, areas);
     for (const auto& [id, value] : extract)
         if (!result.contains(id)) result.set(id, value);
     bool from_dhis2 = false, from_cis = false;

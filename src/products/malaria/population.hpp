@@ -37,15 +37,30 @@ using PopulationMap = base::OrderedMap<double>;
 // that is not UTF-8, or whose rows need a `value` column it lacks.
 PopulationMap from_files(std::string_view year);
 
-// The extract's figures of the names of area_ids (name -> id), keyed by id;
-// the last figure in document order wins. base::ValueError for an extract
-// that is not UTF-8 JSON (a byte-order mark included), not an object, or a
-// figure of a wanted name that is no number.
+// A health area wanted from the extract: its id, its name and, where known,
+// its district. The extract lists each district's areas under the district,
+// so two areas of one name in two districts each find their own figure.
+struct Area {
+    std::string id;
+    std::string name;
+    std::optional<std::string> district;
+};
+
+// The extract's figures of the wanted areas, keyed by id: an area takes the
+// figure listed under its district, and one without a district, or of a
+// district the extract lists nothing under, the figure of its name under
+// any; the last figure in document order wins.
+// base::ValueError for an extract that is not UTF-8 JSON (a byte-order mark
+// included), not an object, or a figure of a wanted name that is no number.
+PopulationMap from_extract(std::string_view year, const std::vector<Area>& areas);
+// The same, of the names of area_ids (name -> id), whatever their district.
 PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::string>& area_ids);
 
-// The figures of the wanted areas (the ids of area_ids plus `more_ids`),
-// from the files where they hold one, else from the extract; the word is
+// The figures of the wanted areas (the ids of `areas` plus `more_ids`), from
+// the files where they hold one, else from the extract; the word is
 // "dhis2", "cis", "mixed" or "" (nothing found).
+std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas,
+                                           const std::vector<std::string>& more_ids = {});
 std::pair<PopulationMap, std::string> load(std::string_view year, const base::OrderedMap<std::string>& area_ids,
                                            const std::vector<std::string>& more_ids = {});
 

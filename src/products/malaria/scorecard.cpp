@@ -89,6 +89,17 @@ Number whole_months(const data::MonthCells& monthly, const std::vector<std::stri
     return sum;
 }
 
+void add_beside_parts(const data::MonthCells& monthly, const std::vector<std::string>& months, int id,
+                      BesideParts& into) {
+    for (const auto& m : months) {
+        const LineMap& cell = cell_of(monthly, m);
+        const Number line = cell.get(id);
+        if (!line) continue;
+        if (const Number sum = parts(cell, parts_of(id))) into.excess += *line - *sum;
+        else into.line_only += *line;
+    }
+}
+
 namespace {
 Number plus(Number a, Number b) {
     if (!a) return b;

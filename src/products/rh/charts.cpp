@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 #include "base/files.hpp"
@@ -74,6 +75,8 @@ std::string_view fill(std::optional<std::string_view> cls) { return colours_of(c
 std::string_view stroke(std::optional<std::string_view> cls) { return colours_of(cls).stroke; }
 
 double height(std::size_t count, double per) { return std::max(1.5, double(count) * per + 0.8); }
+
+std::size_t most_units(double per) { return static_cast<std::size_t>(std::floor((MOST_HEIGHT - 0.8) / per)); }
 
 std::unique_ptr<plot::Figure> ranked_figure(const std::vector<Ranked>& rows, const std::string& xlabel,
                                             const RankedOptions& options) {

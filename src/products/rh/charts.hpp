@@ -41,6 +41,13 @@ inline constexpr std::string_view GROUPS[] = {"#1F3B57", "#4A7AB0", "#16A34A", "
 
 // The figure height in inches: max(1.5, count x per + 0.8).
 double height(std::size_t count, double per = PER);
+// The tallest a chart is drawn: placed at the review's text width it stands,
+// with its caption, within an A4 portrait page's body, at its own size (a
+// taller one would be shrunk to fit, its 7 pt labels with it).
+inline constexpr double MOST_HEIGHT = 8.7;  // inches
+// The most units one chart of that step holds within MOST_HEIGHT; a caller
+// with more draws several charts.
+std::size_t most_units(double per = PER);
 
 struct Ranked {
     std::string label;

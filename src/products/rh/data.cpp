@@ -738,13 +738,27 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
     }
 
     // 14. Lines nobody reported in the period.
-    NameSet absent, unused;
-    for (const auto& name : mapped) {
-        const int position = rules.layout()->position(name);
+    auto [unused, absent] = lines_not_held(ds, rules);
+    ds.absent_from_form = absent;
+    rules.set_absent_from_form(std::move(absent));
+    rules.set_unused(std::move(unused));
+    return ds;
+}
+
+LinesNotHeld lines_not_held(const Dataset& ds, const Rules& rules, std::optional<std::string_view> district) {
+    LinesNotHeld out;
+    std::vector<const MonthValues*> held;
+    for (const auto& u : ds.units) {
+        if (district && u.district.value_or("") != *district) continue;
+        if (const MonthValues* per_month = ds.values.find(u.name)) held.push_back(per_month);
+    }
+    for (const auto& name : rules.mapped()) {
+        const auto position = static_cast<std::size_t>(rules.layout()->position(name));
         bool any = false;
-        for (const auto& [key, per_month] : ds.values) {
+        for (const MonthValues* per_month : held) {
             for (const auto& m : ds.months) {
-                if (!is_blank(per_month.at(m).at(static_cast<std::size_t>(position)))) {
+                auto it = per_month->find(m);
+                if (it != per_month->end() && !is_blank(it->second.at(position))) {
                     any = true;
                     break;
                 }
@@ -752,13 +766,10 @@ Dataset load(core::store::Connection& conn, std::string_view scope, std::string_
             if (any) break;
         }
         if (any) continue;
-        unused.insert(name);
-        if (rules.variables().at(name).required) absent.insert(name);
+        out.unused.insert(name);
+        if (rules.variables().at(name).required) out.absent_from_form.insert(name);
     }
-    ds.absent_from_form = absent;
-    rules.set_absent_from_form(std::move(absent));
-    rules.set_unused(std::move(unused));
-    return ds;
+    return out;
 }
 
 // ---- readiness ----------------------------------------------------------------

@@ -120,6 +120,17 @@ NameSet zero_not_stored(const Dataset& dataset, const Rules& rules);
 Dataset load(core::store::Connection& conn, std::string_view scope, std::string_view period, Rules& rules,
              bool context = true);
 
+// The mapped lines no facility holds a value of in any month of the period
+// (a zero the blank policy wrote is a value), over the dataset's facilities
+// or those of one district, and of them the required ones: what `load` sets
+// on the rules for its scope, and what a district's own review would set.
+struct LinesNotHeld {
+    NameSet unused;
+    NameSet absent_from_form;
+};
+LinesNotHeld lines_not_held(const Dataset& dataset, const Rules& rules,
+                            std::optional<std::string_view> district = std::nullopt);
+
 // ---- readiness ---------------------------------------------------------------
 
 struct ReadinessGroup {

@@ -278,6 +278,8 @@ public:
     std::string var_label(std::string_view name) const;
     // No figure at all in the period (status no_data, every total blank or 0).
     bool sent_nothing(const engine::UnitResult& unit) const;
+    // A weekly death notification in the period (no monthly report needed).
+    bool notified_weekly(const engine::UnitResult& unit) const;
     // The facility's reports over the period: a status cell naming the
     // months at fault, a symbol alone, a one-word cell.
     std::string report_status(std::string_view unit) const;

@@ -40,8 +40,11 @@ using Twin = std::pair<std::string_view, std::string_view>;
 
 // The section: heading, the reading note when a row is flagged, then 3.1 to
 // 3.7 in order.
+// `lead`, when given, is a paragraph written under the heading (the
+// regional document's note on the districts its ratios leave out).
 void write(document::Builder& builder, const std::vector<PerfRow>& rows, std::string_view aggregate,
-           const Values& totals, const engine::Indicators& perf, int number, Twin unit_word, Twin plural);
+           const Values& totals, const engine::Indicators& perf, int number, Twin unit_word, Twin plural,
+           std::string_view lead = {});
 
 // A whole percent (or `dec` decimals) / a whole number in the report
 // language; the dash for a blank.

@@ -31,7 +31,10 @@ std::string names(const std::vector<std::string>& items, int limit) {
 }
 
 RegionalBuilder::RegionalBuilder(const Results& results, std::string lang_, std::string stem_)
-    : Builder(results, std::move(lang_), std::move(stem_)), districts(results.districts) {
+    : Builder(results, std::move(lang_), std::move(stem_)),
+      districts(results.districts),
+      pooled(engine::pooled_performance(results.districts, results.totals, results.rules)) {
+    district_perf = pooled.performance;
     for (const auto& d : districts) district_names.push_back(d.district);
     for (const auto& u : units) {
         const std::string* d = u.extra.find("district");
@@ -165,7 +168,51 @@ void RegionalBuilder::performance() {
                         true});
     const std::string region = T("Region", "Région");
     performance_section::write(*this, rows, region, r.totals, district_perf, 3, {"district", "district"},
-                               {"districts", "districts"});
+                               {"districts", "districts"}, left_out_note());
+}
+
+namespace {
+// What each pooled ratio divides, as the note names it.
+struct RatioName {
+    std::string_view key, en, fr;
+};
+constexpr RatioName RATIO_NAMES[] = {
+    {"P1", "ANC4 / ANC1", "CPN4 / CPN1"},
+    {"P2", "LLIN / ANC1", "MILDA / CPN1"},
+    {"P3_IPT1", "IPTp1 / ANC1", "TPIg1 / CPN1"},
+    {"P3_IPT2", "IPTp2 / ANC1", "TPIg2 / CPN1"},
+    {"P3_IPT3", "IPTp3 / ANC1", "TPIg3 / CPN1"},
+    {"P3_IPT4", "IPTp4+ / ANC1", "TPIg4+ / CPN1"},
+    {"P4", "AMTSL / deliveries", "GATPA / accouchements"},
+    {"P5", "deliveries in a facility", "accouchements en FOSA"},
+    {"P6", "caesarean rate", "taux de césarienne"},
+    {"P7", "obstetric complications / deliveries", "complications obstétricales / accouchements"},
+    {"P8", "EBF counselling within 48 hours", "counseling AME dans les 48 h"},
+    {"P9", "mothers' postnatal care at 6\u201310 days", "CPoN de la mère à 6\u201310 jours"},
+    {"P10", "mothers' postnatal care at 6 weeks", "CPoN de la mère à 6 semaines"},
+    {"Pm48", "mothers kept 48 hours", "mères gardées 48 h"},
+    {"Pn48", "newborn postnatal care within 48 hours", "CPoN du nouveau-né dans les 48 h"},
+    {"Pn610", "newborn postnatal care at 6\u201310 days", "CPoN du nouveau-né à 6\u201310 jours"},
+    {"P11", "FP conversion (new acceptors / visits)", "conversion PF (nouvelles acceptrices / visites)"},
+};
+}  // namespace
+
+std::string RegionalBuilder::left_out_note() const {
+    std::vector<std::string> items;
+    for (const auto& ratio : RATIO_NAMES) {
+        const auto* names_left = pooled.left_out.find(ratio.key);
+        if (names_left == nullptr || names_left->empty()) continue;
+        std::vector<std::string> shown;
+        for (const auto& d : *names_left) shown.push_back(parts::line(d));
+        items.push_back(T(ratio.en, ratio.fr) + T(": ", " : ") + join(shown, ", "));
+    }
+    if (items.empty()) return {};
+    return T("**Regional ratios.** Each regional ratio is over the districts that report both of its lines; a "
+             "district that reports one of them only is left out of it (its own report gives what it holds). Left "
+             "out: " + join(items, "; ") + ".",
+             "**Ratios régionaux.** Chaque ratio régional porte sur les districts qui rapportent ses deux lignes ; un "
+             "district qui n'en rapporte qu'une en est exclu (son propre rapport donne ce qu'il porte). Exclus : " +
+                 join(items, " ; ") + ".");
 }
 
 void RegionalBuilder::conclusions() {

@@ -66,6 +66,9 @@ public:
     // "district" entry (in the order of each district's first facility).
     const std::vector<engine::DistrictResult>& districts;
     base::OrderedMap<UnitList> by_district;
+    // The region's ratios over the districts that report both their lines
+    // (`district_perf` holds them), and the districts each leaves out.
+    engine::Pooled pooled;
 
     bool regional() const override { return true; }
 
@@ -102,6 +105,9 @@ public:
     // Section 7 and its table of cross-checks outside the score.
     void checks_by_district() override;
     void extra_by_district();
+    // The paragraph naming the districts a regional ratio leaves out;
+    // empty when none is.
+    std::string left_out_note() const;
     // Section 9's rows, one per district (its facilities' counts added), in
     // ascending name, and the heading of their name column.
     std::pair<std::vector<engine::QualityRank>, std::string> quality_rows() const;

@@ -183,14 +183,15 @@ void RegionalBuilder::completeness() {
         const engine::DistrictResult* d;
         std::optional<double> mean;
     };
+    // Over the facilities of each district's own grid: one that sent no RH
+    // figure is left out there (its district's report names it), so here too.
     std::vector<Row> order;
     for (const auto& d : districts) {
+        std::vector<double> shares;
+        for (const auto& u : d.facilities)
+            if (!sent_nothing(u)) shares.push_back(u.completeness_pct);
         std::optional<double> mean;
-        if (!d.facilities.empty()) {
-            std::vector<double> shares;
-            for (const auto& u : d.facilities) shares.push_back(u.completeness_pct);
-            mean = engine::exact_sum(shares) / static_cast<double>(shares.size());
-        }
+        if (!shares.empty()) mean = engine::exact_sum(shares) / static_cast<double>(shares.size());
         order.push_back({&d, mean});
     }
     std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
@@ -205,7 +206,7 @@ void RegionalBuilder::completeness() {
         }
         std::vector<std::string> low;
         for (const auto& u : row.d->facilities)
-            if (u.completeness_pct < 80) low.push_back(u.unit);
+            if (!sent_nothing(u) && u.completeness_pct < 80) low.push_back(u.unit);
         rows.push_back({parts::cell(row.d->district), parts::pct_cell(row.mean, rules),
                         low.empty() ? std::string(DASH) : names(low)});
     }

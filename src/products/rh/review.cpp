@@ -133,25 +133,46 @@ Results evaluate(data::Dataset ds, Rules rules) {
     std::vector<const MonthValues*> histories;
     std::vector<std::pair<std::string, double>> silent;
     std::set<std::string> silent_applies;
+    // In the region each district's facilities are judged by the rules its
+    // own review uses: a line none of its facilities holds is not on its
+    // form, so it is neither required of them nor counted against them, even
+    // where other districts fill it.
+    std::map<std::string, Rules> district_rules;  // ascending by name
+    if (scope == "REGION") {
+        for (const auto& u : ds.units) {
+            const std::string district = u.district.value_or("");
+            if (district_rules.count(district)) continue;
+            auto [unused, absent] = data::lines_not_held(ds, rules, district);
+            Rules own = rules;
+            own.set_absent_from_form(std::move(absent));
+            own.set_unused(std::move(unused));
+            district_rules.emplace(district, std::move(own));
+        }
+    }
+    auto rules_of = [&](const data::Unit& u) -> const Rules& {
+        auto it = district_rules.find(u.district.value_or(""));
+        return it == district_rules.end() ? rules : it->second;
+    };
     for (const auto& u : ds.units) {
+        const Rules& own = rules_of(u);
         auto months = ds.period_values(u.name);
         auto history = ds.history_values(u.name);
         std::optional<std::vector<Values>> window;
         if (one_month) window = ds.window_list(ds.window_months, u.name);
-        auto result = engine::evaluate_unit(u.name, months, rules, u.surgery, window);
+        auto result = engine::evaluate_unit(u.name, months, own, u.surgery, window);
         result.extra.set("district", u.district.value_or(""));
         result.extra.set("health_area", u.health_area.value_or(""));
         units.push_back(std::move(result));
-        for (auto& o : engine::outliers(u.name, months, history, rules)) outliers.push_back(std::move(o));
-        tested.set(u.name, engine::outliers_tested(months, history, rules));
-        if (!engine::outlier_history(history, rules)) without_history.insert(u.name);
+        for (auto& o : engine::outliers(u.name, months, history, own)) outliers.push_back(std::move(o));
+        tested.set(u.name, engine::outliers_tested(months, history, own));
+        if (!engine::outlier_history(history, own)) without_history.insert(u.name);
         histories.push_back(ds.values.find(u.name));
         const RateMap* rates = ds.rates.find(u.name);
         reporting.set(u.name, engine::reporting(rates ? *rates : RateMap{}, ds.months, ds.rate_window));
         if (silent_ran) {
-            auto [flagged, deliveries] = engine::silent(ds.window_list(ds.silent_months, u.name), rules);
+            auto [flagged, deliveries] = engine::silent(ds.window_list(ds.silent_months, u.name), own);
             if (flagged) silent.emplace_back(u.name, deliveries);
-            if (engine::silent_applies(deliveries, rules)) silent_applies.insert(u.name);
+            if (engine::silent_applies(deliveries, own)) silent_applies.insert(u.name);
         }
     }
 
@@ -175,7 +196,9 @@ Results evaluate(data::Dataset ds, Rules rules) {
             }
             std::vector<engine::UnitResult> group;
             for (std::size_t i : members) group.push_back(units[i]);
-            districts.push_back(engine::evaluate_district(district, std::move(group), rules, window_totals));
+            const auto own = district_rules.find(district);
+            districts.push_back(engine::evaluate_district(
+                district, std::move(group), own == district_rules.end() ? rules : own->second, window_totals));
         }
     }
 

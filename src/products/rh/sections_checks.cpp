@@ -171,6 +171,14 @@ bool Builder::sent_nothing(const engine::UnitResult& unit) const {
     return engine::sent_nothing(unit.totals, unit.status);
 }
 
+bool Builder::notified_weekly(const engine::UnitResult& unit) const {
+    for (Var v : {Var::MAT_DEATHS_NOTIFIED, Var::PERINATAL_DEATHS_NOTIFIED, Var::MAPE_EARLY_NEONATAL_DEATHS}) {
+        const double x = unit.totals[v];
+        if (!blank(x) && x != 0) return true;
+    }
+    return false;
+}
+
 namespace {
 struct MonthStates {
     std::vector<std::string> missing, late;
@@ -378,7 +386,16 @@ void Builder::zero_only() {
     std::vector<std::vector<std::string>> rows;
     for (const auto* u : by_folded_name(units)) {
         std::string sent, meaning;
-        if (sent_nothing(*u)) {
+        if (sent_nothing(*u) && notified_weekly(*u)) {
+            // Left out of the grids by the same rule, but not "nothing": the
+            // weekly form notified a death that section 4 follows up.
+            sent = T("No RH data; a weekly death notification only", "Aucune donnée SR ; une notification "
+                     "hebdomadaire de décès seulement");
+            meaning = T("No monthly RMA value was entered. Confirm that the RMA was submitted; section 4 follows up "
+                        "the death notified.",
+                        "Aucune valeur du RMA mensuel n'a été saisie. Confirmer la transmission du RMA ; la section 4 "
+                        "suit le décès notifié.");
+        } else if (sent_nothing(*u)) {
             sent = T("No RH data", "Aucune donnée SR");
             meaning = T("Nothing was entered. Confirm whether services were offered.",
                         "Rien n'a été saisi. Confirmer si les services ont été offerts.");

@@ -11,6 +11,7 @@
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
 #include "core/periods.hpp"
+#include "core/render/markdown.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/document_parts.hpp"
 #include "products/rh/texts.hpp"
@@ -33,6 +34,25 @@ constexpr std::array<Weekly, 3> WEEKLY_NEWBORN = {{
     {"MAPE_NEONATAL_DEATHS", "neonatal (MAPE16_H_26)", "néonatals (MAPE16_H_26)"},
     {"MAPE_LATE_NEONATAL_DEATHS", "late neonatal", "néonatals tardifs"},
 }};
+
+// The code of the DHIS2 line the mapping read for an indicator in this
+// store: the start of its element name, up to a space or to a point that no
+// digit follows ("RMA2026_5.8.3_23" of "RMA2026_5.8.3_23.Nombre de mort-nés
+// revus"); a name that opens with no code is given whole. The forms renumber
+// their lines, so the note names what was read, never a fixed code.
+std::string line_code(const data::Dataset& ds, std::string_view key) {
+    const data::ElementRead* read = ds.elements.find(key);
+    if (read == nullptr || !read->second || read->second->empty())
+        return T("no line read in the period", "aucune ligne lue sur la période");
+    const std::string& name = *read->second;
+    std::size_t end = 0;
+    while (end < name.size() && name[end] != ' ' &&
+           !(name[end] == '.' && (end + 1 == name.size() || name[end + 1] < '0' || name[end + 1] > '9')))
+        ++end;
+    const std::string code = name.substr(0, end);
+    const bool coded = code.find_first_of("0123456789") != std::string::npos;
+    return core::render::markdown::line_safe(coded ? code : name);
+}
 
 }  // namespace
 
@@ -179,11 +199,16 @@ std::string Builder::death_sources_(const engine::Mpdsr& mp, const Values& total
                                        " Les taux de mortalité ne sont pas donnés sous 1 000 naissances vivantes "
                                        "(petits effectifs).")
                                    : "";
+    const std::string stillbirths_reviewed = line_code(ds, "stillbirths_reviewed"),
+                      neonatal_reviewed = line_code(ds, "neonatal_deaths_reviewed"),
+                      maternal_notified = line_code(ds, "mape_maternal_deaths"),
+                      perinatal_notified = line_code(ds, "mape_perinatal_deaths");
     return T("The monthly RMA holds the deaths and the reviews. Maternal deaths reviewed are the RMA review line. "
-             "Perinatal reviews add stillbirths reviewed (RMA2026_5.8.3_15) to neonatal deaths aged 0 to 27 days "
-             "reviewed (RMA2024_5.8.3_19). That sum is wider than stillbirths plus the first week of life, and it can "
-             "be higher than the perinatal count. The weekly MAPE form (CU76ZDS1fYv) notifies deaths and has no "
-             "review line: maternal deaths are MAPE16_H_25, perinatal deaths MAPE16_H_26" +
+             "Perinatal reviews add stillbirths reviewed (" + stillbirths_reviewed +
+                 ") to neonatal deaths aged 0 to 27 days reviewed (" + neonatal_reviewed +
+                 "). That sum is wider than stillbirths plus the first week of life, and it can "
+                 "be higher than the perinatal count. The weekly MAPE form (CU76ZDS1fYv) notifies deaths and has no "
+                 "review line: maternal deaths are " + maternal_notified + ", perinatal deaths " + perinatal_notified +
                  weekly + ". Maternal deaths on the RMA: " + maternal + " (" + count(Var::MAT_DEATHS_HF) +
                  " in facilities, " + count(Var::MAT_DEATHS_COMMUNITY) +
                  " in the community); notified weekly: " + count(Var::MAT_DEATHS_NOTIFIED) +
@@ -193,11 +218,12 @@ std::string Builder::death_sources_(const engine::Mpdsr& mp, const Values& total
                  "); notified weekly: " + count(Var::PERINATAL_DEATHS_NOTIFIED) + ". " + count(Var::LIVE_BIRTHS) +
                  " live births." + small_text,
              "Le RMA mensuel porte les décès et les revues. Les décès maternels revus sont la ligne de revue du RMA. "
-             "Les revues périnatales additionnent les morti-naissances revues (RMA2026_5.8.3_15) et les décès "
-             "néonatals de 0 à 27 jours revus (RMA2024_5.8.3_19). Cette somme est plus large que les mort-nés plus "
-             "la première semaine de vie, et elle peut dépasser le nombre de décès périnatals. Le formulaire MAPE "
-             "hebdomadaire (CU76ZDS1fYv) notifie les décès et n'a pas de ligne de revue : décès maternels "
-             "MAPE16_H_25, décès périnatals MAPE16_H_26" +
+             "Les revues périnatales additionnent les morti-naissances revues (" + stillbirths_reviewed +
+                 ") et les décès néonatals de 0 à 27 jours revus (" + neonatal_reviewed +
+                 "). Cette somme est plus large que les mort-nés plus "
+                 "la première semaine de vie, et elle peut dépasser le nombre de décès périnatals. Le formulaire MAPE "
+                 "hebdomadaire (CU76ZDS1fYv) notifie les décès et n'a pas de ligne de revue : décès maternels " +
+                 maternal_notified + ", décès périnatals " + perinatal_notified +
                  weekly + ". Décès maternels au RMA : " + maternal + " (" + count(Var::MAT_DEATHS_HF) + " en FOSA, " +
                  count(Var::MAT_DEATHS_COMMUNITY) + " en communauté) ; notifiés en hebdomadaire : " +
                  count(Var::MAT_DEATHS_NOTIFIED) + ". Décès périnatals au RMA : " + perinatal +

@@ -128,8 +128,9 @@ public:
         stem_ = b_.stem;
     }
 
-    void run() {
+    void run(std::string_view lead) {
         b_.add({"## " + std::to_string(number_) + ". " + T("Programme performance", "Performance du programme"), ""});
+        if (!lead.empty()) b_.para(lead);
         if (std::any_of(rows_.begin(), rows_.end(), [](const PerfRow& r) { return r.flagged; }))
             b_.para(T("Read these figures with the data quality sections: " + units_ +
                           " with an impossible value (section 7) are marked \u2020.",
@@ -193,6 +194,29 @@ private:
     }
     std::filesystem::path chart_path(std::string_view suffix) const {
         return figure_dir_ / base::path_from(stem_ + std::string(suffix));
+    }
+    // A chart of `count` units at `per` inches a unit: one figure, or, when
+    // one would stand taller than a page, several of consecutive units in
+    // the same order (parts as even as they go, "_2.png" on from the
+    // second), each captioned "(1 of 2)"; `draw(from, to, path)` draws the
+    // units [from, to) into path and returns it.
+    template <class Draw>
+    void figures(std::size_t count, double per, std::string_view suffix, const std::string& caption, Draw draw) {
+        const std::size_t most = charts::most_units(per);
+        const std::size_t parts = count <= most ? 1 : (count + most - 1) / most;
+        const std::size_t each = parts == 1 ? count : (count + parts - 1) / parts;
+        const std::string stem_part(suffix.substr(0, suffix.rfind('.')));
+        for (std::size_t k = 0; k < parts; ++k) {
+            const std::size_t from = k * each, to = std::min(count, from + each);
+            const std::string n = std::to_string(k + 1), of = std::to_string(parts);
+            auto path = draw(from, to, chart_path(k == 0 ? std::string(suffix) : stem_part + "_" + n + ".png"));
+            b_.figure(parts == 1 ? caption : caption + T(" (" + n + " of " + of + ")", " (" + n + " sur " + of + ")"),
+                      path);
+        }
+    }
+    template <class Item>
+    static std::vector<Item> slice(const std::vector<Item>& all, std::size_t from, std::size_t to) {
+        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
     }
     static std::string strip(std::string text) {
         text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
@@ -330,15 +354,17 @@ private:
             std::vector<charts::Ranked> bars;
             for (const PerfRow* r : by_value(cs_rows, [&](const PerfRow& x) { return *rate(x); }, true))
                 bars.push_back({chart_name(*r), *rate(*r), band_of(r->bands, "P6")});
-            auto path = charts::ranked_bars(bars, chart_path("_cs.png"),
-                                            T("Caesarean sections, % of facility deliveries",
-                                              "Césariennes, % des accouchements en FOSA"),
-                                            {.lines = {5, 15, high_from}});
-            b_.figure(T("Caesarean section rate by " + unit_en() + " (WHO reference 5\u201315%; review threshold " +
-                            high_text + "%)",
-                        "Taux de césarienne par " + unit_fr() + " (référence OMS 5\u201315 % ; seuil de revue " +
-                            high_text + " %)"),
-                      path);
+            const std::string xlabel = T("Caesarean sections, % of facility deliveries",
+                                         "Césariennes, % des accouchements en FOSA");
+            figures(bars.size(), charts::PER, "_cs.png",
+                    T("Caesarean section rate by " + unit_en() + " (WHO reference 5\u201315%; review threshold " +
+                          high_text + "%)",
+                      "Taux de césarienne par " + unit_fr() + " (référence OMS 5\u201315 % ; seuil de revue " +
+                          high_text + " %)"),
+                    [&](std::size_t from, std::size_t to, const std::filesystem::path& path) {
+                        return charts::ranked_bars(slice(bars, from, to), path, xlabel,
+                                                   {.lines = {5, 15, high_from}});
+                    });
         }
         if (cs_rows.empty() && none_theatre.empty() && silent_theatre.empty()) return;
         std::string en_text, fr_text;
@@ -410,9 +436,13 @@ private:
         }
         std::vector<std::string> names;
         for (const PerfRow* r : ordered) names.push_back(chart_name(*r));
-        auto path = charts::grouped_bars(names, series, chart_path("_" + std::string(filename) + ".png"),
-                                         T("% of facility deliveries", "% des accouchements en FOSA"), 80.0);
-        b_.figure(caption, path);
+        const std::string xlabel = T("% of facility deliveries", "% des accouchements en FOSA");
+        figures(names.size(), charts::PER_GROUPED, "_" + std::string(filename) + ".png", std::string(caption),
+                [&](std::size_t from, std::size_t to, const std::filesystem::path& path) {
+                    charts::Series part;
+                    for (const auto& [label, values] : series) part.emplace_back(label, slice(values, from, to));
+                    return charts::grouped_bars(slice(names, from, to), part, path, xlabel, 80.0);
+                });
         return {true, omitted};
     }
 
@@ -621,10 +651,14 @@ private:
         }
         std::vector<std::string> names;
         for (const PerfRow* r : with_methods) names.push_back(chart_name(*r, false));
-        auto path = charts::stacked_shares(names, shares, chart_path("_fpmix.png"),
-                                           T("% of new acceptors by method group",
-                                             "% des nouvelles acceptrices par groupe"));
-        b_.figure(T("Family planning method mix by " + unit_en(), "Gamme des méthodes de PF par " + unit_fr()), path);
+        const std::string xlabel = T("% of new acceptors by method group", "% des nouvelles acceptrices par groupe");
+        figures(names.size(), charts::PER, "_fpmix.png",
+                T("Family planning method mix by " + unit_en(), "Gamme des méthodes de PF par " + unit_fr()),
+                [&](std::size_t from, std::size_t to, const std::filesystem::path& path) {
+                    charts::Groups part;
+                    for (const auto& [label, values] : shares) part.emplace_back(label, slice(values, from, to));
+                    return charts::stacked_shares(slice(names, from, to), part, path, xlabel);
+                });
         std::array<double, 6> whole{};
         double overall = 0;
         for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -652,15 +686,18 @@ private:
         auto ordered = by_value(scored, [](const PerfRow& r) { return *r.score; }, false);
         std::vector<charts::Ranked> bars;
         for (const PerfRow* r : ordered) bars.push_back({chart_name(*r), *r->score, r->score_class});
-        auto path = charts::ranked_bars(bars, chart_path("_perf.png"), T("Score (0\u2013100)", "Score (0\u2013100)"),
-                                        {.lines = {50, 80},
-                                         .limit = 100,
-                                         .legend = {{engine::RED, T("Red <50", "Rouge <50")},
-                                                    {engine::YELLOW, T("Yellow 50\u2013<80", "Jaune 50\u2013<80")},
-                                                    {engine::GREEN, T("Green \u226580", "Vert \u226580")}}});
-        b_.figure(T("Overall performance score by " + unit_en() + " (dashed lines: 50 and 80)",
-                    "Score global de performance par " + unit_fr() + " (tirets : 50 et 80)"),
-                  path);
+        const charts::RankedOptions options{.lines = {50, 80},
+                                            .limit = 100,
+                                            .legend = {{engine::RED, T("Red <50", "Rouge <50")},
+                                                       {engine::YELLOW, T("Yellow 50\u2013<80", "Jaune 50\u2013<80")},
+                                                       {engine::GREEN, T("Green \u226580", "Vert \u226580")}}};
+        const std::string xlabel = T("Score (0\u2013100)", "Score (0\u2013100)");
+        figures(bars.size(), charts::PER, "_perf.png",
+                T("Overall performance score by " + unit_en() + " (dashed lines: 50 and 80)",
+                  "Score global de performance par " + unit_fr() + " (tirets : 50 et 80)"),
+                [&](std::size_t from, std::size_t to, const std::filesystem::path& path) {
+                    return charts::ranked_bars(slice(bars, from, to), path, xlabel, options);
+                });
         std::size_t green = 0, yellow = 0, red = 0;
         for (const PerfRow* r : scored) {
             green += r->score_class == engine::GREEN;
@@ -716,8 +753,8 @@ std::vector<const PerfRow*> worst(const std::vector<PerfRow>& rows, std::string_
 }
 
 void write(Builder& builder, const std::vector<PerfRow>& rows, std::string_view aggregate, const Values& totals,
-           const engine::Indicators& perf, int number, Twin unit_word, Twin plural) {
-    Section(builder, rows, aggregate, totals, perf, number, unit_word, plural).run();
+           const engine::Indicators& perf, int number, Twin unit_word, Twin plural, std::string_view lead) {
+    Section(builder, rows, aggregate, totals, perf, number, unit_word, plural).run(lead);
 }
 
 }  // namespace corvane::products::rh::performance_section

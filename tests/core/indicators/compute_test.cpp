@@ -112,7 +112,9 @@ TEST_F(Store, LevelsMissingAndZero) {
     EXPECT_EQ(s.total(), 37.0);
     EXPECT_EQ(s.facility("CSI Abel"), 22.0);
     EXPECT_EQ(s.facility("csi bois"), 0.0);           // zero is a figure
-    EXPECT_EQ(s.facility("CSI Marais"), 12.0);        // two units of one name add into one key
+    EXPECT_EQ(s.facility("CSI Marais"), std::nullopt);  // one name, two facilities: each keyed by its district
+    EXPECT_EQ(s.facility("CSI Marais (Dunor)"), 5.0);
+    EXPECT_EQ(s.facility("CSI Marais (Kelby)"), 7.0);
     EXPECT_EQ(s.facility("CSI Nowhere"), std::nullopt);
     EXPECT_EQ(s.area("Nord"), 22.0);
     EXPECT_EQ(s.area("Sud"), 5.0);
@@ -130,7 +132,8 @@ TEST_F(Store, LevelsMissingAndZero) {
     EXPECT_EQ(s.facility_area.find("Hôpital de district"), nullptr);
     EXPECT_EQ(*s.facility_district.find("Hôpital de district"), "Kelby");
     EXPECT_EQ(s.facility_names(),
-              (std::vector<std::string>{"CSI Abel", "csi bois", "CSI Marais", "Hôpital de district"}));
+              (std::vector<std::string>{"CSI Abel", "csi bois", "CSI Marais (Dunor)", "CSI Marais (Kelby)",
+                                        "Hôpital de district"}));
     EXPECT_EQ(s.area_names(), (std::vector<std::string>{"Kelby Centre", "Nord", "Sud"}));
     ASSERT_EQ(s.candidates.size(), 1u);
     EXPECT_EQ(s.candidates[0], (Candidate{"eA26", ANC1_2026, 6, 37.0}));
@@ -167,6 +170,71 @@ TEST_F(Store, FacilityAreaFollowsTheLastRowRead) {
     EXPECT_EQ(s.district("Dunor"), 3.0);
     EXPECT_EQ(s.by_month.size(), 2u);
     EXPECT_EQ(s.candidates[0].facility_months, 3);  // (CSI X, none) is a cell of its own
+}
+
+// Facilities are told apart by org unit, never by name: two of one name are
+// two keys in every reading of the whole region, "name (district)", and
+// "name (org-unit id)" where the district does not part them; a district's
+// own reading, which holds one of them, keys it by its name.
+TEST_F(Store, OneNameInTwoDistrictsIsTwoFacilities) {
+    put("eA26", "fC", "202601", 5);
+    put("eA26", "fD", "202601", 7);  // the same month: two facility-months, not one
+    put("eA26", "fD", "202602", 1);
+    const auto anc1 = indicator("anc1", {.match = "CPN ?1"});
+    const auto region = compute::build(conn_, anc1, q1_);
+    EXPECT_EQ(region.by_facility.size(), 2u);
+    EXPECT_EQ(region.facility("CSI Marais (Dunor)"), 5.0);
+    EXPECT_EQ(region.facility("CSI Marais (Kelby)"), 8.0);
+    EXPECT_EQ(*region.facility_district.find("CSI Marais (Dunor)"), "Dunor");
+    EXPECT_EQ(*region.facility_area.find("CSI Marais (Kelby)"), "Kelby Centre");
+    EXPECT_EQ(region.facility_month("CSI Marais (Kelby)", "202601"), 7.0);
+    EXPECT_EQ(region.facility_month("CSI Marais (Dunor)", "202602"), std::nullopt);
+    EXPECT_EQ(region.candidates[0].facility_months, 3);
+    // A month in which only one of them reported keys them alike: the
+    // reading holds every facility of the tree, data or none.
+    const auto february = compute::build(conn_, anc1, Months{"202602"});
+    EXPECT_EQ(february.facility("CSI Marais (Kelby)"), 1.0);
+    const Rows rows = compute::rows_for(conn_, q1_);
+    const auto window = compute::build(conn_, anc1, Months{"202602"}, std::nullopt, &rows);
+    EXPECT_EQ(window.facility("CSI Marais (Kelby)"), 8.0);  // the rows handed in are the quarter's
+    const auto dunor = compute::build(conn_, anc1, q1_, "Dunor");
+    EXPECT_EQ(dunor.facility("CSI Marais"), 5.0);
+    EXPECT_EQ(dunor.by_facility.size(), 1u);
+
+    // Rows without ids: the district parts them; one district's two org
+    // units of one name are parted by their ids; a key that is another
+    // facility's own name is not taken.
+    struct Case {
+        const char* what;
+        Rows rows;
+        std::vector<std::pair<std::string, double>> want;
+    };
+    const Case cases[] = {
+        {"no ids, two districts",
+         {{"e1", ANC1_2026, "default", "CSI Y", "A", "North", "202601", 1},
+          {"e1", ANC1_2026, "default", "CSI Y", "B", "South", "202601", 2},
+          {"e1", ANC1_2026, "default", "CSI Y", "", "", "202602", 4}},  // no district: the name's own key
+         {{"CSI Y (North)", 1}, {"CSI Y (South)", 2}, {"CSI Y", 4}}},
+        {"two ids, one district",
+         {{"e1", ANC1_2026, "default", "CSI Y", "A", "North", "202601", 1, "u1"},
+          {"e1", ANC1_2026, "default", "CSI Y", "A", "North", "202601", 2, "u2"},
+          {"e1", ANC1_2026, "default", "CSI Y", "B", "South", "202601", 4, "u3"}},
+         {{"CSI Y (u1)", 1}, {"CSI Y (u2)", 2}, {"CSI Y (South)", 4}}},
+        {"a key that is a name",
+         {{"e1", ANC1_2026, "default", "CSI Y", "A", "North", "202601", 1, "u1"},
+          {"e1", ANC1_2026, "default", "CSI Y", "B", "South", "202601", 2, "u2"},
+          {"e1", ANC1_2026, "default", "CSI Y (South)", "B", "South", "202601", 4, "u3"}},
+         {{"CSI Y (North)", 1}, {"CSI Y (u2)", 2}, {"CSI Y (South)", 4}}},
+        {"one facility, two areas",
+         {{"e1", ANC1_2026, "default", "CSI Y", "A", "North", "202601", 1, "u1"},
+          {"e1", ANC1_2026, "default", "CSI Y", "B", "North", "202602", 2, "u1"}},
+         {{"CSI Y", 3}}},
+    };
+    for (const Case& c : cases) {
+        const auto s = compute::build(conn_, anc1, q1_, std::nullopt, &c.rows);
+        EXPECT_EQ(s.by_facility.size(), c.want.size()) << c.what;
+        for (const auto& [key, value] : c.want) EXPECT_EQ(s.facility(key), value) << c.what << ": " << key;
+    }
 }
 
 TEST_F(Store, ChoosingTheElement) {
@@ -321,7 +389,9 @@ TEST_F(Store, WalkAndIndexReadingsAgree) {
     for (const auto& month : year) {
         const auto one = compute::build(conn_, anc1, Months{month});
         EXPECT_EQ(one.total(), whole.month(month)) << month;
-        EXPECT_EQ(one.facility_month("CSI Marais", month), whole.facility_month("CSI Marais", month)) << month;
+        EXPECT_EQ(one.facility_month("CSI Marais (Kelby)", month), whole.facility_month("CSI Marais (Kelby)", month))
+            << month;
+        EXPECT_EQ(whole.facility_month("CSI Marais (Kelby)", month), 100 + std::stoi(month.substr(4))) << month;
         EXPECT_EQ(compute::rows_for(conn_, Months{month}).size(), 3u) << month;
         EXPECT_EQ(compute::rows_for(conn_, Months{month}, "Kelby").size(), 2u) << month;
     }

@@ -361,21 +361,31 @@ TEST_F(Reading, OneIndicatorReadsItsOwnElements) {
 
 namespace {
 
-using FacilityMonths = std::map<std::pair<std::string, std::string>, double>;
+// (district, facility name, month) -> value: a facility is told apart by
+// its district, as the whole region holds one name in two districts.
+using FacilityMonths = std::map<std::tuple<std::string, std::string, std::string>, double>;
 
 FacilityMonths sums_of(const Rows& rows, const compute::Selection& chosen) {
     FacilityMonths out;
     for (std::uint32_t i : chosen.rows) {
         const auto row = rows[i];
-        out[{std::string(row.facility.value_or("")), std::string(*row.month)}] += row.value;
+        out[{std::string(row.district.value_or("")), std::string(row.facility.value_or("")), std::string(*row.month)}] +=
+            row.value;
     }
     return out;
 }
 
+// A series' facility keys back to (district, name): a key made unique ends
+// with its district in brackets.
 FacilityMonths by_facility_month(const Series& series) {
     FacilityMonths out;
     for (const auto& [facility, months] : series.facility_months) {
-        for (const auto& [month, value] : months) out[{facility, month}] = value;
+        const std::string* found = series.facility_district.find(facility);
+        const std::string district = found ? *found : "";
+        std::string name = facility;
+        if (const std::string tail = " (" + district + ")"; found && name.size() > tail.size() && name.ends_with(tail))
+            name.resize(name.size() - tail.size());
+        for (const auto& [month, value] : months) out[{district, name, month}] = value;
     }
     return out;
 }

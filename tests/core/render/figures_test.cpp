@@ -92,6 +92,42 @@ TEST_F(Figures, PictureAtTheTextWidth) {
     EXPECT_EQ(x.strs("//w:instrText"), (Lines{" SEQ Figure \\* ARABIC ", " SEQ Figure \\* ARABIC "}));
 }
 
+// A picture that at the text width would stand taller than the page's body
+// (a chart of many facilities) is placed narrower, its proportions kept, so
+// that it and its caption fit one page, portrait or landscape; a picture
+// that fits keeps the text width.
+TEST_F(Figures, TallPictureFitsThePageWithItsCaption) {
+    write_png(base_ / "tall.png", 100, 400);
+    write_png(base_ / "fits.png", 200, 250);
+    d::Renderer r(d::ACTION_PROFILE, base_);
+    r.figure("Tall", "tall.png");
+    r.figure("Fits", "fits.png");
+    r.page_section("LANDSCAPE");
+    r.figure("Tall, landscape", "tall.png");
+    Xml x(corvane::testing::render_fixture::body_xml(r));
+    auto sections = r.document().sections();
+    ASSERT_EQ(sections.size(), 2u);
+    const std::vector<std::pair<std::size_t, std::size_t>> pictures = {{0, 0}, {1, 0}, {2, 1}};
+    for (const auto& [k, s] : pictures) {
+        SCOPED_TRACE(k);
+        const auto& section = sections[s];
+        const double width = static_cast<double>(section.page_width() - section.left_margin() - section.right_margin());
+        const double body = static_cast<double>(section.page_height() - section.top_margin() - section.bottom_margin());
+        xmlNodePtr p = x.nodes("//w:body/w:p[.//pic:pic]")[k];
+        const double cx = x.number(".//wp:extent/@cx", p), cy = x.number(".//wp:extent/@cy", p);
+        EXPECT_LE(cy, body - static_cast<double>(od::mm(16)));
+        EXPECT_LE(cx, width);
+        if (k == 1) {
+            EXPECT_EQ(cx, width);
+        } else {
+            EXPECT_LT(cx, width);
+            EXPECT_NEAR(cy, body - static_cast<double>(od::mm(16)), 2);
+            EXPECT_NEAR(cy / cx, 4.0, 0.001);
+        }
+        EXPECT_EQ(x.count("following-sibling::w:p[1][w:pPr/w:pStyle/@w:val='Caption']", p), 1);
+    }
+}
+
 TEST_F(Figures, SidecarGivesANativeChart) {
     sidecar("bars.json", kGoodSidecar);
     d::Renderer r(d::DISTRICT_PROFILE, base_);

@@ -124,7 +124,7 @@ TEST_F(HalvernOutline, CoverageRowsShareTheElementPatterns) {
 
     // Labels: four French twins, "BCG" and "Penta 3" stay.
     i18n::set_lang("fr");
-    const char* french[] = {"CPN1 (1er contact)", "CPN4 (4e contact)", "Accouchements assistés", "BCG", "Penta 3",
+    const char* french[] = {"CPN1 (1er contact)", "CPN4 (4e contact)", "Accouchements réalisés en formation", "BCG", "Penta 3",
                             "Rougeole/RR1"};
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(i18n::TT(rows[i].label), french[i]);
 }

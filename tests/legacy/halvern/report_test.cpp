@@ -562,7 +562,7 @@ TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
     const auto lines = lines_of(reports() / "District_Dunor_2026Q2.md");
     const auto at = std::find(lines.begin(), lines.end(), "### Human Resources");
     ASSERT_NE(at, lines.end());
-    EXPECT_EQ(at[1], "The district counts **1** health personnel (staffing reported in the last month of the period), "
+    EXPECT_EQ(at[1], "The district counts **1** health personnel (staffing as of Jun 2026), "
                      "the largest category being **General Practitioner** (2). Staffing per category is shown below.");
     EXPECT_EQ(at[4], "| General Practitioner | 2 | 3 |");
     EXPECT_EQ(at[5], "| Senior Nurse | -1 | 1 |");

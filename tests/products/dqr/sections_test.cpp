@@ -331,8 +331,8 @@ TEST(DqrSections, PerformanceSection) {
               std::string::npos);
     EXPECT_NE(text.find("| Dunor | " + DASH + " | " + DASH + " | " + DASH + " | " + DASH + " | " + DASH + " |"),
               std::string::npos);
-    EXPECT_NE(text.find("1 more facilities below target are not listed here."), std::string::npos);
-    EXPECT_NE(text.find("### Facilities below target on more than one measure\n\n| Facility | Measures below target |\n"
+    EXPECT_NE(text.find("1 more facilities above target are not listed here."), std::string::npos);  // lower is better
+    EXPECT_NE(text.find("### Facilities missing the target on more than one measure\n\n| Facility | Measures whose target is missed |\n"
                         "|---|---|\n| B | a en; d en |\n| Zeta | a en; d en |\n| alpha | a en; d en |\n"),
               std::string::npos)
         << text;
@@ -351,6 +351,78 @@ TEST(DqrSections, PerformanceSection) {
     EXPECT_EQ(rows, districts.size());
     EXPECT_NE(joined(region).find("Cible : 80,0 (2025). Source : Plan, p. 4"), std::string::npos);
     EXPECT_NE(joined(region).find("*Table: a fr, par district*"), std::string::npos);
+}
+
+// A lower-is-better measure that misses its target lies above it: every
+// word of the section, the feedback sheet and the workbook follows the
+// measure's direction, in both languages. Near meets the target of 90, Far
+// and the district South miss it.
+TEST(DqrSections, WordsFollowTheMeasuresDirection) {
+    struct Case {
+        const char* lang;
+        bool higher;
+        double near, far;
+        std::vector<std::string> present, absent;
+        std::string met_verdict, short_verdict, met_word, short_word;
+    };
+    const std::string D = " | " + DASH;
+    const Case cases[] = {
+        {"en", true, 95, 80,
+         {"Facilities: 1 at or above target, 1 below, 0 not graded", "*Table: m en, facilities below target*",
+          "| North | 95.0" + D + D + " | met" + D + " |", "| South | 80.0" + D + D + " | below" + D + " |",
+          "| Far | D | 80.0" + D + " |"},
+         {"facilities above target", "at or below"},
+         "{{G}} at or above target", "{{R}} below target", "met", "below"},
+        {"en", false, 85, 95,
+         {"Facilities: 1 at or below target, 1 above, 0 not graded", "*Table: m en, facilities above target*",
+          "| North | 95.0" + D + D + " | met" + D + " |", "| South | 80.0" + D + D + " | above" + D + " |",
+          "| Far | D | 95.0" + D + " |"},
+         {"facilities below target", "at or above", "| below |"},
+         "{{G}} at or below target", "{{R}} above target", "met", "above"},
+        {"fr", true, 95, 80,
+         {"Formations : 1 à la cible ou au-dessus, 1 en dessous, 0 non appréciées",
+          "*Table: m fr, formations en dessous de la cible*", "| South | 80,0" + D + D + " | en dessous" + D + " |"},
+         {"au-dessus de la cible", "ou en dessous"},
+         "{{G}} à la cible ou au-dessus", "{{R}} en dessous de la cible", "atteinte", "en dessous"},
+        {"fr", false, 85, 95,
+         {"Formations : 1 à la cible ou en dessous, 1 au-dessus, 0 non appréciées",
+          "*Table: m fr, formations au-dessus de la cible*", "| South | 80,0" + D + D + " | au-dessus" + D + " |"},
+         {"en dessous de la cible", "ou au-dessus", "| en dessous |"},
+         "{{G}} à la cible ou en dessous", "{{R}} au-dessus de la cible", "atteinte", "au-dessus"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.lang) + (c.higher ? ", higher is better" : ", lower is better");
+        Lang lang(c.lang);
+        perf::Result r;
+        r.measure.id = "m";
+        r.measure.label_en = "m en";
+        r.measure.label_fr = "m fr";
+        r.measure.higher_is_better = c.higher;
+        r.target = std::make_pair(2025, 90.0);
+        r.facilities = {perf::Row{"Far", "D", 1, 1, c.far, std::nullopt, "below"},
+                        perf::Row{"Near", "D", 1, 1, c.near, std::nullopt, "met"}};
+        r.districts = {perf::Row{"North", "North", 1, 1, 95.0, std::nullopt, "met"},
+                       perf::Row{"South", "South", 1, 1, 80.0, std::nullopt, "below"}};
+        const std::string text = joined(dqr::section_performance({r}, true, "Dunor", c.lang));
+        for (const auto& want : c.present) EXPECT_NE(text.find(want), std::string::npos) << what << ": " << want << "\n" << text;
+        for (const auto& never : c.absent) EXPECT_EQ(text.find(never), std::string::npos) << what << ": " << never << "\n" << text;
+        EXPECT_EQ(dqr::target_verdict(r.measure, "met"), c.met_verdict) << what;
+        EXPECT_EQ(dqr::target_verdict(r.measure, "below"), c.short_verdict) << what;
+        EXPECT_EQ(dqr::grade_word(r.measure, std::string("met")), c.met_word) << what;
+        EXPECT_EQ(dqr::grade_word(r.measure, std::string("below")), c.short_word) << what;
+        EXPECT_EQ(dqr::grade_word(r.measure, std::nullopt), DASH) << what;
+        // The facility's sheet says the same of its figure.
+        corvane::core::indicators::registry::Programme prog;
+        const checks::Review review;
+        const dqr::SeriesMap series;
+        const std::vector<perf::Result> results{r};
+        const dqr::Run run{prog, "Dunor", "2026Q1", c.lang, series, review, results};
+        const std::string target = std::string(c.lang) == "fr" ? "90,0" : "90.0";
+        for (const auto& [unit, verdict] : {std::pair{"Far", c.short_verdict}, std::pair{"Near", c.met_verdict}}) {
+            const std::string page = joined(dqr::sheet(unit, "D", std::nullopt, run));
+            EXPECT_NE(page.find(" | " + target + " | " + verdict + " |"), std::string::npos) << what << "\n" << page;
+        }
+    }
 }
 
 TEST(DqrDocument, OpeningLinesAndBanner) {

@@ -197,4 +197,61 @@ TEST(MalariaFigures, OlderFormMonthsAreNoMissingData) {
     corvane::core::i18n::set_lang("en");
 }
 
+// Section 2's RDT- and microscopy-confirmed rows count the parts alone,
+// confirmed cases the combined line where a facility-month filled it: the
+// small print says by how much the two differ and from where.
+TEST(MalariaFigures, ConfirmedCasesBesideTheirRdtAndMicroscopyParts) {
+    struct Note {
+        const char* name;
+        std::vector<Entry> entries;
+        double line_only, excess;  // of simple_confirmed
+        const char* note;          // the small print, or "" for none
+    };
+    const Note cases[] = {
+        {"the parts alone",
+         {{"u1", "202601", "simple_rdt", 10}, {"u1", "202601", "simple_micro", 2}, {"u2", "202601", "severe_rdt", 1}},
+         0, 0, ""},
+        {"one facility on the combined lines only, one on both",
+         {{"u1", "202601", "simple_confirmed", 20}, {"u1", "202601", "severe_confirmed", 2},
+          {"u2", "202601", "simple_confirmed", 5}, {"u2", "202601", "simple_rdt", 4}, {"u2", "202601", "simple_micro", 2},
+          {"u2", "202601", "severe_rdt", 1}},
+         20, -1,
+         "Confirmed cases (simple and severe, 28) count each facility-month's combined line where the facility filled it, "
+         "else its RDT and microscopy lines; the RDT- and microscopy-confirmed cases above (5 + 2 = 7) count those lines "
+         "alone. The difference of 21 comes from 20 cases entered on the combined simple-case line only and 2 on the "
+         "combined severe-case line only, without their RDT or microscopy lines; 1 fewer case on the combined lines than "
+         "on their parts, where a facility filled both."},
+        {"the combined line above its parts",
+         {{"u1", "202601", "simple_confirmed", 9}, {"u1", "202601", "simple_rdt", 6}, {"u2", "202601", "simple_rdt", 3}},
+         0, 3,
+         "(9) count those lines alone. The difference of 3 comes from 3 more cases on the combined lines than on their "
+         "parts, where a facility filled both."},
+    };
+    for (const Note& c : cases) {
+        SCOPED_TRACE(c.name);
+        Builder b("Dunor", "202601");
+        b.unit("u1", "Alpha CSI", "Dunor", "a1", "AS Alpha").unit("u2", "Bravo CSI", "Dunor", "a2", "AS Bravo");
+        for (const char* u : {"u1", "u2"}) b.reported(u, "202601").value(u, "202601", "consultations_vuru", 100);
+        for (const Entry& e : c.entries) b.value(e.unit, e.month, e.key, e.value);
+        const engine::Review r = engine::evaluate(b.build());
+        const auto simple = r.beside_parts.find("simple_confirmed");
+        ASSERT_NE(simple, r.beside_parts.end());
+        EXPECT_EQ(simple->second.line_only, c.line_only);
+        EXPECT_EQ(simple->second.excess, c.excess);
+        const std::string all = joined(document::lines(r, "en"));
+        if (*c.note) EXPECT_NE(all.find(c.note), std::string::npos) << all;
+        else EXPECT_EQ(all.find("Confirmed cases (simple and severe"), std::string::npos) << all;
+        if (c.line_only == 20) {
+            const std::string fr = joined(document::lines(r, "fr"));
+            EXPECT_NE(fr.find("L'\u00E9cart de 21 vient de 20 cas saisis sur la seule ligne combin\u00E9e des cas simples "
+                              "et 2 sur la seule ligne combin\u00E9e des cas graves, sans leurs lignes TDR ni microscopie ; "
+                              "1 cas de moins sur les lignes combin\u00E9es que sur leurs parties, l\u00E0 o\u00F9 une "
+                              "formation a rempli les deux."),
+                      std::string::npos)
+                << fr;
+        }
+    }
+    corvane::core::i18n::set_lang("en");
+}
+
 }  // namespace

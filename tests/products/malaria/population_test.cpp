@@ -107,4 +107,37 @@ TEST_F(Population, AreasOfOneNameKeepTheirFigures) {
     EXPECT_EQ(*map.find("kel2"), 700);
 }
 
+// The extract lists each district's areas under the district: two areas
+// called "AS Kel" in Hollin and Yarrow each take their own district's
+// figure, in whichever order they are wanted, where a lookup by name alone
+// gave both the one listed last. An area without a district, or of a
+// district the extract does not list, still finds its name under any.
+TEST_F(Population, TheExtractGivesEachDistrictItsOwnAreaOfOneName) {
+    extract(R"j({"Hollin": {"_health_areas": {"AS Kel": {"Population_Totale (les deux sexe)": 19128}}},
+                "Yarrow": {"_health_areas": {"AS Kel": {"Population_Totale (les deux sexe)": 35761},
+                                             "AS Lone": {"Population_Totale (les deux sexe)": 400}}}})j");
+    struct Case {
+        const char* name;
+        std::vector<population::Area> wanted;
+        std::vector<std::pair<const char*, double>> figures;
+    } const cases[] = {
+        {"both districts", {{"kel1", "AS Kel", "Hollin"}, {"kel2", "AS Kel", "Yarrow"}}, {{"kel1", 19128}, {"kel2", 35761}}},
+        {"Yarrow's first", {{"kel2", "AS Kel", "Yarrow"}, {"kel1", "AS Kel", "Hollin"}}, {{"kel1", 19128}, {"kel2", 35761}}},
+        {"Hollin alone", {{"kel1", "AS Kel", "Hollin"}}, {{"kel1", 19128}}},
+        {"no district, or one not listed",
+         {{"lone1", "AS Lone", std::nullopt}, {"lone2", "AS Lone", "Brindle"}, {"lone3", "AS Lone", "Hollin"}},
+         {{"lone1", 400}, {"lone2", 400}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [map, word] = population::load("2026", c.wanted);
+        EXPECT_EQ(map.size(), c.figures.size());
+        for (const auto& [id, figure] : c.figures) {
+            ASSERT_TRUE(map.contains(id)) << id;
+            EXPECT_EQ(*map.find(id), figure) << id;
+        }
+        EXPECT_EQ(word, "cis");
+    }
+}
+
 }  // namespace

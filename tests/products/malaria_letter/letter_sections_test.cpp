@@ -43,6 +43,46 @@ TEST(LetterCompleteness, GridCellsOnTheGradient) {
     }
 }
 
+// A district's row of the regional grids is its own letter's total row:
+// the facilities that sent nothing count there with their missing reports
+// and blank variables (Dunor: Delta silent, Epsilon empty; Mont Elvar: its
+// Central Health Centre silent).
+TEST(LetterCompleteness, RegionalDistrictRowIsTheDistrictLettersTotal) {
+    English english;
+    const engine::Review region = fx::region_quarter();
+    struct Case {
+        const char* district;
+        const char* rate;    // reports received over reports expected
+        const char* clinical, *logistics;  // the first variable's mean share
+    } cases[] = {{"Dunor", "71.4%", "72.5%", "68.8%"}, {"Mont Elvar", "50.0%", "100.0%", "100.0%"}};
+    for (const char* attr : {"clinical", "logistics"}) {
+        doc::Letter regional(region, "en");
+        regional.completeness_grid(attr, {"t", ""}, "c");
+        const doc::Block regional_grid = regional.w.blocks.back();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(attr) + " " + c.district);
+            engine::Review own = region;
+            own.scope = c.district;
+            std::erase_if(own.units, [&](const engine::UnitResult& u) { return u.district != c.district; });
+            doc::Letter district(own, "en");
+            district.completeness_grid(attr, {"t", ""}, "c");
+            const doc::Block& total = district.w.blocks.back()["rows"].back();
+            ASSERT_EQ(total[0]["text"], "Grand total");
+            const doc::Block* row = nullptr;
+            for (const auto& r : regional_grid["rows"])
+                if (r[0]["text"] == c.district) row = &r;
+            ASSERT_TRUE(row);
+            EXPECT_EQ((*row)[1]["text"], c.rate);
+            EXPECT_EQ((*row)[2]["text"], std::string_view(attr) == "clinical" ? c.clinical : c.logistics);
+            ASSERT_EQ(row->size(), total.size());
+            for (std::size_t k = 1; k < total.size(); ++k) {
+                EXPECT_EQ((*row)[k]["text"], total[k]["text"]) << k;
+                EXPECT_EQ((*row)[k]["fill"], total[k]["fill"]) << k;
+            }
+        }
+    }
+}
+
 TEST(LetterCompleteness, DistrictTableCountsFacilitiesByTheirIds) {
     English english;
     const engine::Review r = fx::region_quarter();

@@ -69,6 +69,14 @@ TEST(RhPrimitives, SentNothing) {
     EXPECT_TRUE(engine::sent_nothing(Values(), engine::NO_DATA));
     EXPECT_FALSE(engine::sent_nothing(month(rules, {{"PNC_6_WEEKS", 2}}), engine::NO_DATA));
     EXPECT_FALSE(engine::sent_nothing(month(rules, {{"PNC_6_WEEKS", -1}}), engine::NO_DATA));
+    // A death notified on the weekly form is no monthly RH report: the
+    // facility is without RH data, as one that sent nothing at all; a
+    // monthly death line is a report.
+    for (const char* weekly : {"MAT_DEATHS_NOTIFIED", "PERINATAL_DEATHS_NOTIFIED", "MAPE_EARLY_NEONATAL_DEATHS"})
+        EXPECT_TRUE(engine::sent_nothing(month(rules, {{weekly, 1}}), engine::NO_DATA)) << weekly;
+    EXPECT_FALSE(engine::sent_nothing(month(rules, {{"MAT_DEATHS_NOTIFIED", 1}, {"MAT_DEATHS_HF", 1}}),
+                                      engine::NO_DATA));
+    EXPECT_FALSE(engine::sent_nothing(month(rules, {{"MAT_DEATHS_NOTIFIED", 1}}), engine::ZERO_ONLY));
 }
 
 TEST(RhPrimitives, CompletenessAndMethodSum) {

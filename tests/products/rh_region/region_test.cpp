@@ -189,12 +189,26 @@ const Expect LOW_REPORTING{"low_reporting", "Pellham", [](const review::Results&
                                EXPECT_LT(received_pct(r, c.district), 80.0);
                                EXPECT_GE(received_pct(r, c.district), 0.0);
                            }};
-const Expect RED_DISTRICT{"red_district", "Ravensholt", [](const review::Results& r, const plants::Case& c) {
-                              const auto* d = district_of(r, c.district);
-                              ASSERT_NE(d, nullptr);
-                              ASSERT_TRUE(d->score);
-                              EXPECT_EQ(d->dq_class, engine::RED) << *d->score;
-                          }};
+// The red district's row is its own review's mean score and class (its
+// form lacks lines other districts fill, which its own review does not
+// require); `red` where that review makes it red (over the second quarter
+// the preview's death checks, which its facilities pass, lift it to yellow).
+Expect red_district(bool preview, bool red) {
+    return Expect{"red_district", "Ravensholt", [preview, red](const review::Results& r, const plants::Case& c) {
+                      const auto* d = district_of(r, c.district);
+                      ASSERT_NE(d, nullptr);
+                      ASSERT_TRUE(d->score);
+                      const auto own = run(c.district, r.dataset.period, preview);
+                      double sum = 0;
+                      int scored = 0;
+                      for (const auto& u : own.units)
+                          if (u.score) sum += *u.score, ++scored;
+                      ASSERT_GT(scored, 0);
+                      EXPECT_EQ(*d->score, engine::round1(sum / scored));
+                      EXPECT_EQ(d->dq_class, engine::dq_class(d->score, r.rules));
+                      if (red) EXPECT_EQ(d->dq_class, engine::RED) << *d->score;
+                  }};
+}
 Expect empty_months(const char* month) {
     return Expect{"empty_months", "Orrin", [month](const review::Results& r, const plants::Case& c) {
                       EXPECT_TRUE(empty_month(r, c.district, month));
@@ -258,7 +272,7 @@ TEST(RhRegion, SecondQuarterWithThePreview) {
     EXPECT_EQ(r.previous_period, "2026Q1");
     check_cases(r, {RED_FACILITY, ZERO_ONLY, CAESAREAN_AT_CENTRE, awaiting_review("Dunor"), awaiting_review("Brindle"),
                     notified_not_on_rma("Dunor"), notified_not_on_rma("Calder Moss"), silent_register("Dunor"), LOW_REPORTING,
-                    RED_DISTRICT});
+                    red_district(true, false)});
     every_check_both_ways(r);
     // A check flagged at 30% or more of the facilities of several districts,
     // perinatal deaths not all reviewed, extreme outliers.
@@ -281,7 +295,7 @@ TEST(RhRegion, YearWithThePreview) {
     const auto r = run("REGION", "2025", true);
     EXPECT_EQ(r.districts.size(), 21u);
     check_cases(r, {awaiting_review("Brindle"), notified_not_on_rma("Calder Moss"), silent_register("Lanmere"), LOW_REPORTING,
-                    RED_DISTRICT});
+                    red_district(true, true)});
 }
 
 TEST(RhRegion, EmptyMonthsWithoutThePreview) {

@@ -133,6 +133,24 @@ struct JobResult {
     std::exception_ptr failure;
 };
 
+// The years before the period's that the yearly trends read (the same part
+// of each year, as yearly_coverage_rows takes them).
+constexpr int TREND_YEARS_BEFORE = 4;
+
+// A period document, or a month's that stands in for it, counted under an
+// earlier rule is counted again (with its exports; else used with a
+// warning), so that a trend never sets figures of two rules side by side.
+// Nothing is made where no document is.
+void recount_earlier_rule(std::string_view period, std::ostream& out) {
+    const auto stale = [](std::string_view p) { return has_output(p) && !document_set_of_this_rule(out_dir(p)); };
+    if (has_output(period)) {
+        if (stale(period)) ensure_period(period, out);
+        return;
+    }
+    for (const std::string& m : months_of(period))
+        if (stale(m)) ensure_period(m, out);
+}
+
 }  // namespace
 
 void set_report_workers(unsigned count) { report_workers_setting() = count; }
@@ -238,7 +256,20 @@ std::string console_command(const std::vector<std::string>& words) {
 }
 
 bool ensure_period(std::string_view period, std::ostream& out) {
-    if (has_output(period)) return true;
+    if (has_output(period)) {
+        if (document_set_of_this_rule(out_dir(period))) return true;
+        // Documents counted under an earlier rule are counted again from the
+        // exports they came from, a longer period's from its months'; with
+        // no export left they are all there is, and the run says so.
+        const std::vector<std::string> parts = months_of(period);
+        const bool exports = parts.empty() ? has_csvs(period) : std::any_of(parts.begin(), parts.end(), has_csvs);
+        if (!exports) {
+            out << "[warn] " << period
+                << ": documents counted under an earlier rule and no export left to count them again \u2014 "
+                   "used as they are.\n";
+            return true;
+        }
+    }
     const std::vector<std::string> months = months_of(period);
     if (months.empty()) {
         if (!has_csvs(period)) return false;
@@ -354,8 +385,15 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
         }
     }
 
+    // A run of months has no same part in other years.
+    if (period.find('-') == std::string::npos && base::is_ascii_digits(std::string_view(period).substr(0, 4))) {
+        const int year = std::stoi(period.substr(0, 4));
+        for (int back = TREND_YEARS_BEFORE; back >= 1; --back)
+            recount_earlier_rule(std::to_string(year - back) + period.substr(4), out);
+    }
+
     std::optional<std::string> prev = prev_of(period);
-    if (prev && !has_output(*prev) && !ensure_period(*prev, out)) {
+    if (prev && !ensure_period(*prev, out)) {
         prev.reset();
         out << "[note] no previous-period data \u2014 comparisons omitted.\n";
     }

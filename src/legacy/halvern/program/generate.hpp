@@ -30,9 +30,11 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
 void main(const std::vector<std::string>& argv);
 
 // Makes the period's indicator documents exist: reused when its output
-// folder holds one, else parsed (a month with exports) or merged from the
-// months that have data. False when nothing could be made (a fetch is
-// needed). Prints the "[parse]", "[warn]" and "[aggregate]" lines.
+// folder holds one counted under this rule (DOCUMENT_RULE), else parsed (a
+// month with exports) or merged from the months that have data; documents
+// of an earlier rule are reused only when no export is left to count them
+// again, with a "[warn]" line. False when nothing could be made (a fetch
+// is needed). Prints the "[parse]", "[warn]" and "[aggregate]" lines.
 bool ensure_period(std::string_view period, std::ostream& out = std::cout);
 
 // Writes the fetch script of the district (as typed) for the period's

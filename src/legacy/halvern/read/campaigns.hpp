@@ -72,12 +72,16 @@ struct ElementRow {
 
 struct Campaign {
     std::string campaign_label;
-    std::vector<ElementRow> rows;  // never empty
+    std::vector<ElementRow> rows;  // never empty, largest first
     // Some of its figures come from a whole year's export (the year's folder
     // or the shared one) while the period is shorter: they are the year's,
     // not the period's.
     bool from_year_export = false;
 };
+
+// The figure a campaign is headlined with, in the district report and in
+// each district's cell of the regional one: its largest line.
+inline const ElementRow& headline(const Campaign& campaign) { return campaign.rows.front(); }
 
 // The campaigns of the district over the files for `period` (its first four
 // characters are the year). No file: an empty list, and the element

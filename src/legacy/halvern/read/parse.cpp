@@ -1,9 +1,13 @@
 // One month of data-value exports into the month's indicator documents
 // (parse.hpp names the files read and written). What the exports become:
 //
-//  1. A row counts when it is not deleted, its value reads as a number and
-//     its org unit lies in a district of the tree. A row whose value is no
-//     number is counted as skipped; a unit outside every district is passed
+//  1. A row counts when it is not deleted, its value reads as a number, its
+//     org unit lies in a district of the tree and its key (element, period,
+//     org unit, category and attribute option combinations) has not counted
+//     yet. DHIS2 holds one value per key, so a value exported twice, in one
+//     file or in two, is one value; met again with another value, the key
+//     keeps the first. A row whose value is no number is counted as
+//     skipped; a unit outside every district and a repeated key are passed
 //     over.
 //  2. A counted value is added to its district's indicator (element id,
 //     category option combination id and data period, as exported) and,
@@ -34,6 +38,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -42,6 +47,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/csv.hpp"
@@ -207,10 +213,27 @@ struct KeyEqual {
 using KeyIndex = std::unordered_map<IndicatorKey, std::size_t, KeyHash, KeyEqual>;
 
 // Where an org unit's values go: its district among the month's and its
-// reporting unit; no district for a unit outside every district.
+// reporting unit; no district for a unit outside every district. `id` is
+// the org unit's own index, which a value's key holds.
 struct UnitPlace {
     std::optional<std::size_t> district;
     std::size_t unit = 0;
+    std::uint32_t id = 0;
+};
+
+// A value's DHIS2 key once its district's indicator is known: the
+// indicator (district and place among the district's), the org unit and
+// the attribute option combination, as indexes.
+struct ValueKey {
+    std::uint32_t district, indicator, org_unit, attribute;
+    bool operator==(const ValueKey&) const = default;
+};
+struct ValueKeyHash {
+    std::size_t operator()(const ValueKey& k) const {
+        const std::uint64_t a = (std::uint64_t{k.district} << 32) | k.indicator;
+        const std::uint64_t b = (std::uint64_t{k.org_unit} << 32) | k.attribute;
+        return std::hash<std::uint64_t>{}(a ^ (b * 0x9e3779b97f4a7c15ULL));
+    }
 };
 
 // The month's sums as the rows arrive, with the indexes that find a
@@ -224,6 +247,7 @@ public:
     const UnitPlace& place_of(std::string_view ou) {
         if (auto seen = places_.find(ou); seen != places_.end()) return seen->second;
         UnitPlace place;
+        place.id = static_cast<std::uint32_t>(places_.size());
         if (const std::optional<std::string> district = district_of(ou, tree_)) {
             const OrgUnit& org_unit = tree_.find(ou)->second;
             place.unit = unit_index(org_unit.name ? std::string_view(*org_unit.name) : ou);
@@ -232,28 +256,45 @@ public:
         return places_.emplace(std::string(ou), place).first->second;
     }
 
-    // Rule 2: the value into its district's indicator and its unit's sum.
-    void add(const UnitPlace& place, KeyView ids, double value) {
+    // The index of an attribute option combination.
+    std::uint32_t attribute_of(std::string_view aoc) {
+        if (auto seen = attribute_index_.find(aoc); seen != attribute_index_.end())
+            return static_cast<std::uint32_t>(seen->second);
+        const std::size_t next = attribute_index_.size();
+        attribute_index_.emplace(std::string(aoc), next);
+        return static_cast<std::uint32_t>(next);
+    }
+
+    // Rule 2: the value into its district's indicator and its unit's sum;
+    // false, and nothing added, when its key has counted already (rule 1).
+    bool add(const UnitPlace& place, KeyView ids, std::uint32_t attribute, double value) {
         DistrictSums& district = month_.districts[*place.district];
         KeyIndex& position = positions_[*place.district];
         std::size_t at;
         if (auto it = position.find(ids); it != position.end()) {
             at = it->second;
+            if (!counted_.insert(key_of(place, at, attribute)).second) return false;
         } else {
             at = district.indicators.size();
             IndicatorKey key{std::string(ids.element), std::string(ids.category), std::string(ids.period)};
             position.emplace(key, at);
             district.indicators.push_back({std::move(key), {}});
+            counted_.insert(key_of(place, at, attribute));
         }
         std::vector<UnitSum>& units = district.indicators[at].units;
         auto held = std::find_if(units.begin(), units.end(), [&](const UnitSum& u) { return u.unit == place.unit; });
         if (held == units.end()) units.push_back({place.unit, value});
         else held->sum += value;
+        return true;
     }
 
     MonthSums& month() { return month_; }
 
 private:
+    static ValueKey key_of(const UnitPlace& place, std::size_t indicator, std::uint32_t attribute) {
+        return {static_cast<std::uint32_t>(*place.district), static_cast<std::uint32_t>(indicator), place.id,
+                attribute};
+    }
     std::size_t unit_index(std::string_view name) {
         const auto [slot, added] = unit_index_.try_emplace(std::string(name), month_.unit_names.size());
         if (added) month_.unit_names.emplace_back(name);
@@ -274,12 +315,15 @@ private:
     base::TextMap<std::size_t> unit_index_;
     base::TextMap<std::size_t> district_index_;
     std::vector<KeyIndex> positions_;  // of each district's indicators, by their ids
+    base::TextMap<std::size_t> attribute_index_;
+    std::unordered_set<ValueKey, ValueKeyHash> counted_;  // the keys whose value has counted
 };
 
 // The columns of an export, by their names in its first row (the last
 // column of a name when there are several); -1 for one it lacks.
 struct Columns {
-    int dataelement = -1, categoryoptioncombo = -1, period = -1, orgunit = -1, value = -1, deleted = -1;
+    int dataelement = -1, categoryoptioncombo = -1, attributeoptioncombo = -1, period = -1, orgunit = -1,
+        value = -1, deleted = -1;
 
     explicit Columns(const base::CsvReader& header) {
         for (std::size_t i = 0; i < header.size(); ++i) {
@@ -287,6 +331,7 @@ struct Columns {
             const int at = static_cast<int>(i);
             if (h == "dataelement") dataelement = at;
             else if (h == "categoryoptioncombo") categoryoptioncombo = at;
+            else if (h == "attributeoptioncombo") attributeoptioncombo = at;
             else if (h == "period") period = at;
             else if (h == "orgunit") orgunit = at;
             else if (h == "value") value = at;
@@ -349,8 +394,9 @@ void sum_export(const fs::path& file, Summing& summing) {
         const std::string_view de = needed(col.dataelement, "dataelement");
         const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
         const std::string_view pe = needed(col.period, "period");
-        summing.add(*place, KeyView(de, coc, pe), value);
-        ++month.counted;
+        // An export without the column has one attribute combination.
+        const std::uint32_t aoc = summing.attribute_of(cell(col.attributeoptioncombo).value_or(std::string_view{}));
+        if (summing.add(*place, KeyView(de, coc, pe), aoc, value)) ++month.counted;
     }
 }
 

@@ -3,8 +3,10 @@
 // documents: one per district with data (its org-unit name, spaces as "_",
 // through the shared sanitiser, ".json") and REGION.json, in
 // ROOT()/<month>/out. Every number is a plain sum of exported values (the
-// largest unit sum for the forms' contact fields); nothing is estimated, and
-// a value that was not exported does not appear.
+// largest unit sum for the forms' contact fields), each DHIS2 key (element,
+// period, org unit, category and attribute option combinations) counted
+// once; nothing is estimated, and a value that was not exported does not
+// appear.
 //
 //   parse::aggregate("202601");   // prints its three summary lines
 //

@@ -1,6 +1,7 @@
 #include "legacy/halvern/read/pnlt.hpp"
 
 #include <filesystem>
+#include <set>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -35,7 +36,11 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
     const auto elements = pf::element_names();
     const auto combinations = pf::combination_names();
     static const base::Regex confirmed("confirm[ée]s bact");
+    static const base::Regex cohort_line(R"(cohorte[_ ]+(.+)$)", base::Regex::IGNORECASE);
+    static const base::Regex results_line(R"(r[ée]sultats?[_ ]+(.+)$)", base::Regex::IGNORECASE);
     Cohort out;
+    base::OrderedMap<double> cohort_of_line;  // cohort line -> cases
+    std::set<std::string> confirmed_lines, lines_with_results;
     pf::CsvExport csv(*file);
     const std::size_t deleted = csv.column("deleted"), period = csv.column("period"), value = csv.column("value"),
                       element = csv.column("dataelement"), combo = csv.column("categoryoptioncombo");
@@ -50,8 +55,15 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
         if (base::to_lower(name).find("cohorte") != std::string::npos) {
             out.cohort_all += *v;
             if (bact) out.cohort_bact += *v;
+            const auto line = cohort_line.search(name);
+            const std::string key = line ? base::strip(line->str(1)) : name;
+            double* cases = cohort_of_line.find(key);
+            if (!cases) cases = &cohort_of_line.set(key, 0.0);
+            *cases += *v;
+            if (bact) confirmed_lines.insert(key);
             continue;
         }
+        if (const auto line = results_line.search(name)) lines_with_results.insert(base::strip(line->str(1)));
         const std::string combo_uid(csv.required(combo, "categoryoptioncombo").value_or(""));
         const auto found = combinations.find(combo_uid);
         const auto label = outcome(found == combinations.end() ? std::string_view() : std::string_view(found->second));
@@ -62,6 +74,19 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
         if (*label == "Cured" && bact) out.cured_bact += *v;
     }
     if (out.outcomes.size() == 0 && out.cohort_all == 0) return std::nullopt;
+    bool any_followed = false;
+    for (const auto& [line, cases] : cohort_of_line) {
+        if (!lines_with_results.contains(line)) {
+            out.without_outcomes.set(line, cases);
+            continue;
+        }
+        any_followed = true;
+        if (confirmed_lines.contains(line)) out.followed_bact += cases;
+    }
+    if (!any_followed) {
+        out.followed_bact = out.cohort_bact;
+        out.without_outcomes.clear();
+    }
     return out;
 }
 

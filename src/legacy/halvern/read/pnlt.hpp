@@ -47,6 +47,14 @@ struct Cohort {
     double cohort_bact = 0;             // cohort rows of confirmed elements
     double cured_bact = 0;              // "Cured" rows of confirmed outcome elements
     int year = 0;                       // the cohort year whose file gave the data
+    // A cohort line (the text after "Cohorte_") is followed when the file
+    // holds a results line of the same cases ("Résultats_" and that text):
+    // the cases of the followed confirmed lines, the base of the cure rate,
+    // and the lines followed by none (line -> cases), whose outcomes the
+    // form does not collect. When no line pairs with one of results, every
+    // line counts as followed.
+    double followed_bact = 0;
+    base::OrderedMap<double> without_outcomes;
 };
 
 // The cohort of the report year (the first four characters of `period`),

@@ -43,8 +43,9 @@ std::string district_stem(std::string_view orgunit_name) {
 std::string district_document_name(std::string_view orgunit_name) { return district_stem(orgunit_name) + ".json"; }
 
 namespace {
-// Not *.json, so that no listing of the documents takes it for one.
+// Not *.json, so that no listing of the documents takes them for one.
 constexpr const char* SET_BEING_WRITTEN = ".writing";
+constexpr const char* SET_RULE = ".rule";
 }  // namespace
 
 void open_document_set(const fs::path& out_folder) {
@@ -52,7 +53,18 @@ void open_document_set(const fs::path& out_folder) {
     base::write_file_replacing(out_folder / SET_BEING_WRITTEN, "");
 }
 
-void close_document_set(const fs::path& out_folder) { fs::remove(out_folder / SET_BEING_WRITTEN); }
+void close_document_set(const fs::path& out_folder) {
+    // A folder left without documents (a merge of no month) needs no stamp.
+    if (!list_matching(out_folder, "", ".json").empty())
+        base::write_file_replacing(out_folder / SET_RULE, std::string(DOCUMENT_RULE));
+    fs::remove(out_folder / SET_BEING_WRITTEN);
+}
+
+bool document_set_of_this_rule(const fs::path& out_folder) {
+    std::error_code ec;
+    if (!fs::is_regular_file(out_folder / SET_RULE, ec)) return false;
+    return base::read_file(out_folder / SET_RULE) == DOCUMENT_RULE;
+}
 
 bool document_set_cut_short(const fs::path& out_folder) {
     std::error_code ec;

@@ -51,9 +51,19 @@ std::string district_stem(std::string_view orgunit_name);
 // disk full) and its documents count as absent, so that the next run
 // writes the set again. Folders written before the marker existed hold
 // none and keep counting as written.
+//
+// close_document_set() also stamps the folder with the rule its documents
+// were counted under (DOCUMENT_RULE); documents of another rule or of none
+// (written before the stamp) are made again from the exports where they
+// are there, so that a period never adds figures of two rules.
 void open_document_set(const std::filesystem::path& out_folder);
 void close_document_set(const std::filesystem::path& out_folder);
 bool document_set_cut_short(const std::filesystem::path& out_folder);
+bool document_set_of_this_rule(const std::filesystem::path& out_folder);
+
+// The rule the indicator documents are counted under, as the stamp holds
+// it: changed whenever what the parse or the merge counts changes.
+inline constexpr std::string_view DOCUMENT_RULE = "2: one value per key";
 
 // The local date and time, YYYY-MM-DDTHH:MM:SS, of the clock in force.
 std::string local_stamp();

@@ -24,6 +24,7 @@
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
@@ -60,8 +61,7 @@ struct RegionRun {
     report::UsedSet used;
     report::Rows finance;
     std::list<Json> made;  // entries the report makes itself (their addresses stay)
-    // (period, stored district name) -> the district's own document, or none
-    std::map<std::pair<std::string, std::string>, std::optional<Json>> district_docs;
+    DistrictDocs district_docs;
     Lines L;
 };
 
@@ -205,48 +205,33 @@ bool count_at_a_date(const Json& entry) {
 void counts_at_the_last_month(RegionRun& run) {
     const std::vector<std::string> months = report::Trend::months_of(run.period);
     if (months.empty()) return;  // a month's own figures
-    std::vector<std::pair<std::string, Json>> docs;  // latest month first
+    std::vector<Json> docs;  // latest month first
+    report::MonthDocs latest_first;
     for (auto m = months.rbegin(); m != months.rend(); ++m)
-        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators"))
-            docs.emplace_back(*m, std::move(*d));
+        if (std::optional<Json> d = report::load("REGION", *m); d && d->contains("indicators")) {
+            docs.push_back(std::move(*d));
+            latest_first.emplace_back(*m, nullptr);
+        }
+    for (std::size_t i = 0; i < docs.size(); ++i) latest_first[i].second = &docs[i];
     for (Json& entry : run.doc.at("indicators")) {
         if (!count_at_a_date(entry)) continue;
         const report::Key key = report::key_of(entry);
         const auto merged = entry.find("districts");
         if (merged == entry.end() || !merged->is_object()) continue;
-        // The latest month's value of a district and that month, or none
-        // when no month's document records one.
-        const auto latest = [&](const std::string& district) -> std::optional<std::pair<double, std::string>> {
-            for (const auto& [month, d] : docs)
-                for (const Json* month_entry : Entries(report::indicators(d))) {
-                    if (report::key_of(*month_entry) != key) continue;
-                    const auto held = month_entry->find("districts");
-                    if (held == month_entry->end() || !held->is_object()) continue;
-                    const auto v = held->find(district);
-                    if (v != held->end() && v->is_number()) return std::pair{v->get<double>(), month};
-                }
-            return std::nullopt;
-        };
         Json districts = Json::object(), as_of = Json::object();
         double total = 0;
         for (const auto& item : merged->items()) {
-            const auto v = latest(item.key());
+            const auto v = report::latest_recorded(latest_first, key, &item.key());
             if (!v) continue;
-            districts[item.key()] = v->first;
-            total += v->first;
-            if (v->second != months.back()) as_of[item.key()] = v->second;
+            districts[item.key()] = v->value;
+            total += v->value;
+            if (v->month != months.back()) as_of[item.key()] = v->month;
         }
         entry["total"] = total;
         entry["districts_reporting"] = districts.size();
         entry["districts"] = std::move(districts);
         if (!as_of.empty()) entry["as_of"] = std::move(as_of);
     }
-}
-
-// "Mar 2026" for 202603, "mars 2026" in French.
-std::string month_text(std::string_view month) {
-    return report::month_in_text(report::month_abbr(std::stoi(std::string(month.substr(4, 2))))) + " " +
-           std::string(month.substr(0, 4));
 }
 
 // The line under a table of counts at a date: the month they are taken at,
@@ -269,8 +254,8 @@ std::string as_of_note(const RegionRun& run, const report::Rows& rows) {
     if (!any) return {};
     std::string list;
     for (const auto& [district, month] : earlier)
-        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + month_text(month) + ")";
-    const std::string last = month_text(months.back());
+        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + report::month_text(month) + ")";
+    const std::string last = report::month_text(months.back());
     const std::string en = "_Staff, stocks, needs, balances and the active file: as of " + last;
     const std::string fr = "_Effectifs, stocks, besoins, soldes et file active : situation " + i18n::elide("de", last);
     if (list.empty()) return T(en + "._", fr + "._");
@@ -332,12 +317,15 @@ const std::vector<base::Regex>& section_patterns() {
 }
 
 // Section 7b: the campaigns each district's report lists, from the same
-// exports. A campaign's column is its largest element region-wide; a
-// district without that element shows "—". False when no district has one.
+// exports. A campaign's cell is the figure the district's report headlines
+// it with (campaigns::headline). That line can differ from one district to
+// the next: the total adds the cells only when every district's headline is
+// the same line, and is "—" otherwise, as no one quantity sums them. A
+// district without the campaign shows "—". False when no district has one.
 bool campaigns_block(RegionRun& run) {
     struct Column {
-        std::string label;
-        base::OrderedMap<FacilityMap> elements;  // element -> district -> total
+        FacilityMap headline;          // district -> its headline figure
+        std::set<std::string> lines;   // the elements of those figures
     };
     base::OrderedMap<Column> by_campaign;
     std::set<std::string> reporting;
@@ -345,37 +333,31 @@ bool campaigns_block(RegionRun& run) {
         const std::string district = district_name(stored);
         std::vector<campaigns::Campaign> list;
         try {
-            list = campaigns::load(district, run.period);
+            list = campaigns::load(report::title_case(report::district_display_name(stored)), run.period);
         } catch (const programme_files::FileNotFound&) {
             // No element catalogue yet: the district report says so itself.
             continue;
         }
         for (const campaigns::Campaign& c : list) {
             Column* column = by_campaign.find(c.campaign_label);
-            if (!column) column = &by_campaign.set(c.campaign_label, Column{c.campaign_label, {}});
-            for (const campaigns::ElementRow& row : c.rows) {
-                FacilityMap* per_district = column->elements.find(row.element_name);
-                if (!per_district) per_district = &column->elements.set(row.element_name, {});
-                per_district->set(district, row.total);
-            }
+            if (!column) column = &by_campaign.set(c.campaign_label, Column{});
+            const campaigns::ElementRow& lead = campaigns::headline(c);
+            column->headline.set(district, lead.total);
+            column->lines.insert(lead.element_name);
             reporting.insert(district);
         }
     }
     if (by_campaign.empty()) return false;
     auto& L = run.L;
     std::string names;
-    std::vector<std::pair<std::string, const FacilityMap*>> cols;  // campaign label, its lead element's values
+    std::vector<std::pair<std::string, const Column*>> cols;  // campaign label, its column
     // In the campaigns' own order, as the district reports list them.
     for (const campaigns::CampaignDataset& dataset : campaigns::CAMPAIGN_DATASETS) {
         const std::string label(dataset.label);
         const Column* found = by_campaign.find(label);
         if (!found) continue;
-        const Column& column = *found;
         names += (names.empty() ? "" : ", ") + T(label, dataset.label_fr);
-        const FacilityMap* lead = nullptr;
-        for (const auto& [element, values] : column.elements)
-            if (!lead || report::sum(values) > report::sum(*lead)) lead = &values;
-        cols.emplace_back(label, lead);
+        cols.emplace_back(label, found);
     }
     const std::string n = std::to_string(by_campaign.size()), k = std::to_string(reporting.size());
     L.push_back(T("The districts' campaign exports record **" + n + "** supplementary campaign(s) in **" + k +
@@ -384,7 +366,7 @@ bool campaigns_block(RegionRun& run) {
                       "supplémentaire(s) dans **" + k + "/21** districts : " + base::line_safe(names) + "."));
     L.push_back("");
     std::string header = "| DISTRICT |", separator = "|---|";
-    for (const auto& [label, values] : cols) {
+    for (const auto& [label, column] : cols) {
         header += " " + base::cell_safe(T(label, campaigns::french_label(label))) + " |";
         separator += "---|";
     }
@@ -392,71 +374,20 @@ bool campaigns_block(RegionRun& run) {
     L.push_back(separator);
     for (const std::string& district : reporting) {
         std::string line = "| " + base::cell_safe(district) + " |";
-        for (const auto& [label, values] : cols) {
-            const double* v = values->find(district);
+        for (const auto& [label, column] : cols) {
+            const double* v = column->headline.find(district);
             line += " " + (v ? fmt(*v) : std::string("\u2014")) + " |";
         }
         L.push_back(line);
     }
     std::string total = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** |";
-    for (const auto& [label, values] : cols) total += " **" + fmt(report::sum(*values)) + "** |";
+    for (const auto& [label, column] : cols)
+        total += " " + (column->lines.size() == 1 ? "**" + fmt(report::sum(column->headline)) + "**"
+                                                   : std::string("\u2014")) +
+                 " |";
     L.push_back(total);
     L.push_back("");
     return true;
-}
-
-// The figures the district report's sections lead with, which no one
-// element of the regional document holds (the district report takes the
-// larger of two forms' readings per facility, or the best of several
-// elements): each district's row is its own report's figure, computed from
-// its document by the function its report uses.
-struct DistrictFigure {
-    std::string_view section;  // the section's key
-    std::string_view element;  // the made entry's element (column_name names it)
-    report::FacilityMap (*of)(const Entries&);
-};
-const std::array<DistrictFigure, 5>& district_figures() {
-    static const std::array<DistrictFigure, 5> figures = {{
-        {"4.", DELIVERIES_LEAD, report::facility_deliveries},
-        {"7.", PENTA3_LEAD, [](const Entries& e) { return report::antigen_doses(e, "Penta 3"); }},
-        {"8.", SUSPECTED_MALARIA_LEAD, report::suspected_malaria},
-        {"8.", CONFIRMED_MALARIA_LEAD, report::confirmed_malaria},
-        {"14.", CONSULTATIONS_LEAD, report::all_cause_consultations},
-    }};
-    return figures;
-}
-
-// A district's own document of a period (stored name), loaded once; null
-// when it has none.
-const Json* district_doc(RegionRun& run, const std::string& period, const std::string& stored) {
-    auto [at, fresh] = run.district_docs.try_emplace({period, stored});
-    if (fresh) {
-        at->second = report::load(report::district_file(stored), period);
-        if (at->second && !at->second->contains("indicators")) at->second.reset();
-    }
-    return at->second ? &*at->second : nullptr;
-}
-
-// The entry of one district figure for a period: the districts whose
-// document holds its lines, each with its report's figure; none when no
-// district's does.
-std::optional<Json> district_figure_entry(RegionRun& run, const DistrictFigure& figure, const std::string& period) {
-    Json districts = Json::object();
-    double total = 0;
-    for (const std::string& stored : run.dists) {
-        const Json* doc = district_doc(run, period, stored);
-        if (!doc) continue;
-        const report::FacilityMap facilities = figure.of(Entries(report::indicators(*doc)));
-        if (facilities.empty()) continue;
-        districts[stored] = report::sum(facilities);
-        total += report::sum(facilities);
-    }
-    if (districts.empty()) return std::nullopt;
-    Json entry = {{"element", figure.element}, {"category", "default"}, {"data_period", ""}};
-    entry["total"] = total;
-    entry["districts_reporting"] = districts.size();
-    entry["districts"] = std::move(districts);
-    return entry;
 }
 
 // Section 18's lead, as its district counterpart's: the national tracer
@@ -523,16 +454,45 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
     return text;
 }
 
+// A line of the weekly surveillance form (MAPE), as section 11's pattern
+// finds it.
+bool weekly_form_line(const std::string& element) {
+    for (std::size_t i = 0; i < SECTIONS.size(); ++i)
+        if (section_key(SECTIONS[i].heading) == "11.") return section_patterns()[i].contains(element);
+    return false;
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
     const Json* prev = run.prev_doc ? &*run.prev_doc : nullptr;
     for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
-        const report::Rows rows = report::section_rows(run.doc, section_patterns()[i], run.used);
+        const std::string_view key = section_key(SECTIONS[i].heading);
+        report::Rows rows = report::section_rows(run.doc, section_patterns()[i], run.used);
+        // The monthly files' copy of the weekly form's lines belongs to
+        // section 11, which shows the weekly figures themselves: no earlier
+        // section whose pattern also finds one (a malaria or a deliveries
+        // line) shows it beside its own figures.
+        if (key != "11.") std::erase_if(rows, [](const Json* entry) { return weekly_form_line(region_element_of(*entry)); });
         L.push_back(H2(SECTIONS[i].heading));
         // The campaigns have their own exports, which no element pattern
         // finds in the regional document.
-        if (SECTIONS[i].heading.starts_with("7b.") && rows.empty() && campaigns_block(run)) continue;
+        if (key == "7b." && rows.empty() && campaigns_block(run)) continue;
+        Json prev_figures = {{"indicators", Json::array()}};
+        if (key == "11.") {
+            // The weekly surveillance as each district's report counts it,
+            // from its weekly exports, not the monthly files' copy of them:
+            // the regional document's weekly lines are claimed and not shown.
+            run.used.insert(rows.begin(), rows.end());
+            rows.clear();
+            for (Json& entry : weekly_entries(run.dists, run.period)) {
+                run.made.push_back(std::move(entry));
+                rows.push_back(&run.made.back());
+            }
+            if (run.prev_period)
+                for (Json& entry : weekly_entries(run.dists, *run.prev_period))
+                    prev_figures["indicators"].push_back(std::move(entry));
+        }
         if (rows.empty()) {
             // One line of the list that the file shows as two.
             L.push_back(T("_No non-zero data reported in DHIS2 for this period._\n",
@@ -540,33 +500,42 @@ void programme_sections(RegionRun& run) {
             continue;
         }
         run.used.insert(rows.begin(), rows.end());
-        const std::string_view key = section_key(SECTIONS[i].heading);
         const std::vector<const base::Regex*> lead_patterns = section_lead(SECTIONS[i].heading);
-        // The section's district figures first; the elements they are
-        // counted from are then no columns of their own.
+        // The section's district figures first; the lines they are counted
+        // from are then no columns of their own.
         report::Rows shown;
-        Json prev_figures = {{"indicators", Json::array()}};
+        std::vector<const DistrictFigure*> present;  // the figures some district's document holds
+        bool figures_lead = false;
         for (const DistrictFigure& figure : district_figures()) {
             if (figure.section != key) continue;
-            if (std::optional<Json> entry = district_figure_entry(run, figure, run.period)) {
+            if (std::optional<Json> entry = district_figure_entry(run.district_docs, run.dists, figure, run.period)) {
                 run.made.push_back(std::move(*entry));
                 shown.push_back(&run.made.back());
+                present.push_back(&figure);
+                figures_lead = figures_lead || figure.leads;
                 if (run.prev_period)
-                    if (std::optional<Json> before = district_figure_entry(run, figure, *run.prev_period))
+                    if (std::optional<Json> before =
+                            district_figure_entry(run.district_docs, run.dists, figure, *run.prev_period))
                         prev_figures["indicators"].push_back(std::move(*before));
             }
         }
-        const bool figures_lead = !shown.empty();
-        for (const Json* entry : rows)
-            if (!figures_lead || std::none_of(lead_patterns.begin(), lead_patterns.end(), [&](const base::Regex* rx) {
-                    return rx->contains(region_element_of(*entry));
-                }))
-                shown.push_back(entry);
+        for (const Json* entry : rows) {
+            const std::string& element = region_element_of(*entry);
+            if (counted_by(present, element)) continue;
+            if (figures_lead && std::any_of(lead_patterns.begin(), lead_patterns.end(),
+                                            [&](const base::Regex* rx) { return rx->contains(element); }))
+                continue;
+            shown.push_back(entry);
+        }
         StockoutLead stockouts;
         if (key == "18." && (stockouts = stockout_lead(run)).entry) shown.insert(shown.begin(), stockouts.entry);
         const DistrictTable table = district_table(shown, 8, lead_patterns);
         const FacilityMap dt = district_totals(shown, table.cols.front());
-        const Json* prev_of_lead = figures_lead ? (prev ? &prev_figures : nullptr) : prev;
+        // A made column's previous figure is among the previous period's
+        // made entries, a line's in the previous regional document.
+        const bool made_lead = table.cols.front().first.starts_with('\x01') ||
+                               table.cols.front().first.starts_with(NAMED_COLUMN);
+        const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
                                                                  run.plabel));
@@ -607,15 +576,20 @@ void finance_block(RegionRun& run) {
                                                  {"total", item.value()}});
     FacilityMap dist_rev;
     double loans = 0, spent = 0;
+    // Each district's entries its own report leaves out, named as it does.
+    std::vector<std::pair<std::string, std::vector<report::FinanceLeftOut>>> left_out;
     for (const auto& [stored, finance] : lines) {
         const report::FinanceTotals totals = report::finance_totals(finance);
+        if (!totals.left_out.empty()) left_out.emplace_back(district_name(stored), totals.left_out);
         if (!totals.revenue) continue;
         dist_rev.set(district_name(stored), totals.earned);
         loans += totals.loans;
         spent += totals.spent;
     }
+    const std::string left_out_note = report::finance_left_out_note(left_out);
     if (dist_rev.empty()) {
         L.push_back(T("_No revenue data reported this period._", "_Aucune donnée de recettes rapportée cette période._"));
+        if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
         L.push_back("");
         return;
     }
@@ -636,6 +610,7 @@ void finance_block(RegionRun& run) {
         text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**.",
                   " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**.");
     L.push_back(text);
+    if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
     if (dist_rev.size() > 1) {
         auto& figs = *run.figs;
         const auto [n, png] = figs.next_path();

@@ -55,12 +55,19 @@ inline constexpr std::string_view STOCKOUT_LEAD = "\x01tracer medicines out of s
 // deliveries, section 7's Penta 3 doses, section 8's suspected and confirmed
 // malaria cases, section 14's all-cause consultations). Like STOCKOUT_LEAD,
 // no DHIS2 name takes them; such a column leads its table, in the order of
-// the entries.
+// the entries (district_rows.hpp: the figures that lead).
 inline constexpr std::string_view DELIVERIES_LEAD = "\x01" "deliveries in facility";
 inline constexpr std::string_view PENTA3_LEAD = "\x01" "Penta 3 doses";
 inline constexpr std::string_view SUSPECTED_MALARIA_LEAD = "\x01" "suspected malaria cases";
 inline constexpr std::string_view CONFIRMED_MALARIA_LEAD = "\x01" "confirmed malaria cases";
 inline constexpr std::string_view CONSULTATIONS_LEAD = "\x01" "all-cause consultations";
+// Section 3's women received at their first antenatal contact, section
+// 10's TB deaths, section 13's birth declarations and section 16's deaths
+// recorded of all causes: each district's own report's figure too.
+inline constexpr std::string_view ANC1_WOMEN = "\x01" "women received at ANC1";
+inline constexpr std::string_view TB_DEATHS = "\x01" "TB deaths";
+inline constexpr std::string_view BIRTH_DECLARATIONS = "\x01" "birth declarations transmitted";
+inline constexpr std::string_view RECORDED_DEATHS = "\x01" "deaths recorded";
 
 // Whether an indicator key is a stock at a date or a need (its element or
 // its category names one).
@@ -103,8 +110,8 @@ struct DistrictTable {
 // `lead`: the patterns of the figure the district report's counterpart
 // section leads with; the largest column whose element one of them finds
 // comes first (the others keep their order). The columns of the report's own
-// figures (STOCKOUT_LEAD, the district figures) always come first, in the
-// order of the entries.
+// leading figures (STOCKOUT_LEAD, the district figures that lead,
+// district_rows.hpp) always come first, in the order of the entries.
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
                              const std::vector<const base::Regex*>& lead = {});
 

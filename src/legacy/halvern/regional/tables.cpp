@@ -11,6 +11,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/weekly.hpp"
+#include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
@@ -37,19 +38,22 @@ const Json& entry_districts(const Json& entry) {
     return it != entry.end() && it->is_object() ? *it : none;
 }
 
-// The columns the report makes itself and their names.
-constexpr std::tuple<std::string_view, std::string_view, std::string_view> MADE_COLUMNS[] = {
-    {STOCKOUT_LEAD, "Tracer medicines out of stock", "Médicaments traceurs en rupture"},
-    {DELIVERIES_LEAD, "Deliveries in facility", "Accouchements réalisés en formation"},
-    {PENTA3_LEAD, "Penta 3 doses", "Doses de Penta 3"},
-    {SUSPECTED_MALARIA_LEAD, "Suspected malaria cases", "Cas suspects de paludisme"},
-    {CONFIRMED_MALARIA_LEAD, "Confirmed malaria cases", "Cas confirmés de paludisme"},
-    {CONSULTATIONS_LEAD, "All-cause consultations", "Consultations toutes causes"},
-};
+// A column the report makes itself (a district's own figure, section 18's
+// stock-outs, a weekly line): its name, or empty for an element of DHIS2.
+std::string made_name(const std::string& element) {
+    if (element == STOCKOUT_LEAD) return T("Tracer medicines out of stock", "Médicaments traceurs en rupture");
+    if (const DistrictFigure* figure = district_figure(element))
+        return T(std::string(figure->en), std::string(figure->fr));
+    if (element.starts_with(NAMED_COLUMN)) return element.substr(NAMED_COLUMN.size());
+    return {};
+}
 
-bool made_column(const Key& key) {
-    return std::any_of(std::begin(MADE_COLUMNS), std::end(MADE_COLUMNS),
-                       [&](const auto& made) { return key.first == std::get<0>(made); });
+// The made columns that lead their table: section 18's stock-outs and the
+// figures the district's counterpart section opens with.
+bool leading_column(const Key& key) {
+    if (key.first == STOCKOUT_LEAD) return true;
+    const DistrictFigure* figure = district_figure(key.first);
+    return figure && figure->leads;
 }
 
 }  // namespace
@@ -88,7 +92,12 @@ std::string column_name(const Key& key, std::size_t width) {
         if (const auto m = rx->match(element)) {
             std::string disease = m->str(1);
             std::replace(disease.begin(), disease.end(), '_', ' ');
-            name = T(en + labels::en(disease), fr + disease);
+            // A tracker (deliveries, births, maternal deaths) counts events,
+            // not suspected cases of a disease.
+            if (weekly::NOT_DISEASE_RX().contains(disease))
+                name = T("Weekly notifications: " + labels::en(disease), "Notifications hebdomadaires : " + disease);
+            else
+                name = T(en + labels::en(disease), fr + disease);
             break;
         }
     // A cause line of the morbidity form by its kind and its cause.
@@ -100,8 +109,7 @@ std::string column_name(const Key& key, std::size_t width) {
                 const std::string cause = base::strip(m->str(2));
                 name = T(en + labels::en(cause), fr + cause);
             }
-    for (const auto& [made, en, fr] : MADE_COLUMNS)
-        if (element == made) name = T(en, fr);
+    if (std::string made = made_name(element); !made.empty()) name = std::move(made);
     if (name.empty()) name = report::disp(element, width);
     if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");
     return name;
@@ -151,11 +159,11 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     std::vector<Key> made;
     for (const Json* entry : rows)
         if (const Key key = report::key_of(*entry);
-            made_column(key) && std::find(made.begin(), made.end(), key) == made.end() &&
+            leading_column(key) && std::find(made.begin(), made.end(), key) == made.end() &&
             std::find(out.cols.begin(), out.cols.end(), key) != out.cols.end())
             made.push_back(key);
     if (!made.empty()) {
-        std::erase_if(out.cols, made_column);
+        std::erase_if(out.cols, leading_column);
         out.cols.insert(out.cols.begin(), made.begin(), made.end());
     } else {
         const auto leads = [&](const Key& key) {

@@ -70,7 +70,7 @@ Lines campaign_dataset_lines(const std::vector<campaigns::Campaign>& list, const
                         "Durant " + plabel + ", **" + n +
                             "** campagne(s) supplémentaire(s) ont été enregistrées dans le district : " + names + "."));
     for (const auto& c : list) {
-        const campaigns::ElementRow& lead = c.rows.front();
+        const campaigns::ElementRow& lead = campaigns::headline(c);
         const std::string lead_name = base::line_safe(disp(lead.element_name));
         const std::string units = std::to_string(lead.facilities);
         const std::string label = T(c.campaign_label, campaigns::french_label(c.campaign_label));

@@ -87,16 +87,12 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
     return ranked;
 }
 
-// The facilities' all-cause death lines; a facility that filled both
-// forms' line counts once.
-double recorded_deaths(const Json& ind) {
-    return sum(fac_max(totals_rx_all(ind, TOTALDEATH_OLD_RX()), totals_rx_all(ind, TOTALDEATH_NEW_RX())));
-}
-
 }  // namespace
 
-double deaths_of_all_causes(const Json& ind) {
-    return std::max(recorded_deaths(ind), sum(causes_ranked(ind, "Deces")));
+AllDeaths deaths_of_all_causes(const Json& ind) {
+    const double recorded = sum(recorded_deaths(ind)), by_cause = sum(causes_ranked(ind, "Deces"));
+    if (by_cause > recorded) return {by_cause, true};
+    return {recorded, false};
 }
 
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun_en, Figures& figs,
@@ -127,10 +123,14 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         // The one best all-cause element, not the sum of its wordings; the
         // causes' own total when none reports.
         double denom = sum(facility_totals_rx(ind, ALL_CONS_RX()));
-        if (denom == 0) denom = total;
         if (denom != 0) {
             lead_en = " (" + share(top[0].second, denom) + " of all " + noun + ")";
             lead_fr = " (" + share(top[0].second, denom) + " de toutes les " + noun + ")";
+        } else if (total != 0) {
+            // Without the all-cause line, the share is of the causes' own
+            // total, and says so.
+            lead_en = " (" + share(top[0].second, total) + " of the " + noun + " listed by cause)";
+            lead_fr = " (" + share(top[0].second, total) + " des " + noun + " rapportées par cause)";
         }
     }
 
@@ -155,7 +155,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                    "** deaths were attributed to identified causes across the district in " + plabel + ".",
                " Au total, **" + fmt(total) +
                    "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
-        const double recorded = recorded_deaths(ind);
+        const double recorded = sum(recorded_deaths(ind));
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
                        pct(total, recorded) +

@@ -9,7 +9,8 @@
 // characters), so the loans and the State's salaries are recognised in
 // either; a French report shows the table's French line name. The previous
 // month's balance is neither revenue nor expenditure, and an entry of 10^12
-// FCFA or more is a keying error left out of every sum.
+// FCFA or more is a keying error left out of every sum and named under the
+// paragraph.
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +38,17 @@ struct FinanceSums {
     FacilityMap rev;      // revenue line -> amount
     FacilityMap exp;      // expenditure category -> amount
     FacilityMap fac_rev;  // facility -> revenue, loans included
+    std::vector<FinanceLeftOut> left_out;
 };
+
+// A line's name as the report shows it: in French the finance table's French
+// name of an English label, any other label as it is.
+std::string finance_display(const std::string& key) {
+    if (!i18n::is_fr()) return key;
+    for (const auto& [fr, en] : labels::FINANCE_EN)
+        if (en == key) return fr;
+    return key;
+}
 
 FinanceSums gather_finance(const std::vector<Json>& finance) {
     FinanceSums out;
@@ -49,11 +60,14 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
     };
     for (const Json& entry : finance) {
         const double total = entry.at("total").get<double>();
-        if (total >= FINANCE_ENTRY_BOUND) continue;
         const std::string element = entry.at("element").get<std::string>();
         const std::string name = label(element);
         if (SOLDE_RX().contains(name)) continue;
         const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
+        if (total >= FINANCE_ENTRY_BOUND) {
+            out.left_out.push_back({finance_display(key), total});
+            continue;
+        }
         if (REV_RX().match(element)) {
             add(out.rev, key, total);
             const auto facilities = entry.find("facilities");
@@ -73,6 +87,7 @@ FinanceTotals finance_totals_of(const FinanceSums& sums) {
     out.loans = value_or_zero(sums.rev, LOANS_KEY);
     out.earned = sum(sums.rev) - out.loans;
     out.spent = sum(sums.exp);
+    out.left_out = sums.left_out;
     return out;
 }
 
@@ -81,15 +96,6 @@ charts::Items finance_ranked(const FacilityMap& map) {
     charts::Items items(map.begin(), map.end());
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return items;
-}
-
-// A line's name as the report shows it: in French the finance table's French
-// name of an English label, any other label as it is.
-std::string finance_display(const std::string& key) {
-    if (!i18n::is_fr()) return key;
-    for (const auto& [fr, en] : labels::FINANCE_EN)
-        if (en == key) return fr;
-    return key;
 }
 
 std::string revenue_sentence(const charts::Items& top_r, double earned, const std::string& plabel) {
@@ -152,6 +158,28 @@ charts::Items finance_chart_items(const charts::Items& items, std::size_t n) {
 
 FinanceTotals finance_totals(const std::vector<Json>& finance) { return finance_totals_of(gather_finance(finance)); }
 
+std::string finance_left_out_note(const std::vector<std::pair<std::string, std::vector<FinanceLeftOut>>>& left_out) {
+    std::string items;
+    std::size_t count = 0;
+    for (const auto& [who, lines] : left_out)
+        for (const FinanceLeftOut& line : lines) {
+            items += (items.empty() ? "" : T("; ", " ; ")) + (who.empty() ? "" : base::line_safe(who) + ", ") +
+                     base::line_safe(line.line) + " (" + fmt(line.amount) + " FCFA)";
+            ++count;
+        }
+    if (count == 0) return {};
+    const std::string bound = fmt(FINANCE_ENTRY_BOUND);
+    if (count == 1)
+        return T("_Left out of these sums as a probable keying error (an entry of " + bound +
+                     " FCFA or more): " + items + "._",
+                 "_Écartée de ces sommes comme erreur de saisie probable (une entrée de " + bound +
+                     " FCFA ou plus) : " + items + "._");
+    return T("_Left out of these sums as probable keying errors (entries of " + bound + " FCFA or more): " + items +
+                 "._",
+             "_Écartées de ces sommes comme erreurs de saisie probables (des entrées de " + bound +
+                 " FCFA ou plus) : " + items + "._");
+}
+
 std::vector<Json> finance_entries(const Json& doc) {
     std::vector<Json> out;
     for (const Json& entry : indicators(doc))
@@ -163,11 +191,15 @@ std::vector<Json> finance_entries(const Json& doc) {
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
                       const PrevDoc& /*prev_doc*/) {
     const FinanceSums sums = gather_finance(finance);
-    if (sums.rev.empty())
-        return {T("_No revenue data reported this period; to be completed manually._",
-                  "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._")};
-
     const FinanceTotals totals = finance_totals_of(sums);
+    const std::string left_out = finance_left_out_note({{"", totals.left_out}});
+    if (sums.rev.empty()) {
+        Lines none{T("_No revenue data reported this period; to be completed manually._",
+                     "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._")};
+        if (!left_out.empty()) none.insert(none.end(), {"", left_out});
+        return none;
+    }
+
     const double loans = totals.loans, earned = totals.earned, spent = totals.spent;
     const charts::Items top_r = finance_ranked(sums.rev);
 
@@ -182,6 +214,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
         sentences.push_back(balance_sentence(state_sal, op_spent, earned - op_spent));
     }
     Lines out{paragraph(sentences)};
+    if (!left_out.empty()) out.insert(out.end(), {"", left_out});
 
     const charts::Items rev_items = finance_chart_items(top_r, FINANCE_CHART_ITEMS);
     add_figure(figs, out, T("Facility revenue by source, " + plabel, "Recettes des formations par source, " + plabel),

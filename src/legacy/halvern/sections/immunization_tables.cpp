@@ -232,9 +232,9 @@ void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
         }
     }
 
-    const double fixed = sum(facility_totals_rx(s.ind, FIXED_SESS_RX()));
-    const double mobile = sum(facility_totals_rx(s.ind, MOBILE_SESS_RX()));
-    const double talks = sum(facility_totals_rx(s.ind, TALKS_RX()));
+    const double fixed = sum(held_activity(s.ind, FIXED_SESS_RX()));
+    const double mobile = sum(held_activity(s.ind, MOBILE_SESS_RX()));
+    const double talks = sum(held_activity(s.ind, TALKS_RX()));
     if (fixed == 0 && mobile == 0) return;
     const std::string f = fmt(fixed), m = fmt(mobile), t = fmt(talks);
     s.out.push_back(T("The district held **" + f + "** fixed and **" + m + "** outreach/mobile vaccination sessions" +

@@ -7,10 +7,12 @@
 // its older combined name, each facility counts with the larger of its two
 // readings, never their sum (fac_max).
 //
-// The test positivity divides the positives by the tests of the same lines:
-// the 2026 form's positive RDTs over its RDTs done; for a period whose form
-// has no RDT lines (through 2025), the confirmed cases over the suspected
-// cases tested.
+// The test positivity divides the positives by the tests of the same lines,
+// facility by facility on the form it fills: the 2026 form's positive RDTs
+// over its RDTs done where the facility records RDTs done, else the
+// confirmed cases over the suspected cases tested (the older form's
+// lines). The district's rate adds the facilities' positives and tests, and
+// its sentence and table row say which lines it counts.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -45,13 +47,15 @@ constexpr double MALARIA_MIN_SUSPECTS = 20;
 struct MalariaFigures {
     FacilityMap susp_fac, tested_fac, tdr_done_fac, tdr_pos_fac, simplepos_fac, sevconf_fac;
     double susp = 0, tested = 0, tdr_done = 0, tdr_pos = 0, simple_pos = 0, sev_conf = 0, confirmed = 0;
-    // The test positivity's tests and positives per facility, and their
-    // sums; on the RDT lines or on the cases tested and confirmed.
-    bool rdt_positivity = false;
+    // The test positivity's tests and positives of each facility that has a
+    // rate, and their sums; how many facilities count on the RDT lines and
+    // how many on the cases tested and confirmed.
     FacilityMap pos_tests_fac, positives_fac;
     double pos_tests = 0, positives = 0;
+    std::size_t on_rdts = 0, on_cases = 0;
     double act = 0, sev_treat = 0, cons_palu = 0, all_cons = 0, deaths = 0;
-    double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0, all_deaths = 0;
+    double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0;
+    AllDeaths all_deaths;
     double pop = 0, expected_pw = 0, period_pop = 0;
 };
 
@@ -84,40 +88,73 @@ MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
     m.all_deaths = deaths_of_all_causes(ind);
     m.period_pop = m.pop * months / 12.0;
-    m.rdt_positivity = m.tdr_done != 0;
-    if (m.rdt_positivity) {
-        m.pos_tests_fac = m.tdr_done_fac;
-        m.positives_fac = m.tdr_pos_fac;
-    } else {
-        m.pos_tests_fac = m.tested_fac;
-        m.positives_fac = confirmed;
-    }
+    // A facility that records RDTs done counts on the RDT lines (without a
+    // positive RDT line it has none positive); any other on its cases tested
+    // and confirmed, when it records both.
+    const auto counts = [&](const std::string& name, double tests, double positives) {
+        m.pos_tests_fac.set(name, tests);
+        m.positives_fac.set(name, positives);
+    };
+    for (const auto& [name, done] : m.tdr_done_fac)
+        if (done != 0) {
+            counts(name, done, value_or_zero(m.tdr_pos_fac, name));
+            ++m.on_rdts;
+        }
+    for (const auto& [name, tested] : m.tested_fac)
+        if (tested != 0 && !m.pos_tests_fac.contains(name) && confirmed.contains(name)) {
+            counts(name, tested, confirmed.at(name));
+            ++m.on_cases;
+        }
     m.pos_tests = sum(m.pos_tests_fac);
     m.positives = sum(m.positives_fac);
     return m;
 }
 
-// A facility's test positivity in percent: none without tests, nor on the
-// cases tested without a confirmed-case value; on the RDT lines a facility
-// without a positive RDT line has none positive.
+// A facility's test positivity in percent, on the lines of its form; none
+// for a facility without them.
 std::optional<double> facility_positivity(const MalariaFigures& m, const std::string& name) {
-    const double tests = value_or_zero(m.pos_tests_fac, name);
-    if (tests == 0 || (!m.rdt_positivity && !m.positives_fac.contains(name))) return std::nullopt;
-    return 100.0 * value_or_zero(m.positives_fac, name) / tests;
+    if (!m.pos_tests_fac.contains(name)) return std::nullopt;
+    return 100.0 * value_or_zero(m.positives_fac, name) / m.pos_tests_fac.at(name);
+}
+
+// What the district's test positivity counts: the RDT lines, the cases
+// tested and confirmed, or each where its facilities record it; empty when
+// no facility has a rate.
+std::string positivity_basis(const MalariaFigures& m) {
+    if (m.on_rdts != 0 && m.on_cases != 0)
+        return T("positive RDTs over RDTs done where a facility records RDTs, confirmed over tested cases elsewhere",
+                 "TDR positifs sur TDR réalisés là où une formation enregistre des TDR, cas confirmés sur cas testés "
+                 "ailleurs");
+    if (m.on_cases != 0) return T("confirmed over tested cases", "cas confirmés sur cas testés");
+    if (m.on_rdts != 0) return T("positive RDTs over RDTs done", "TDR positifs sur TDR réalisés");
+    return {};
+}
+
+// "Test positivity rate" with what it counts in brackets, as the sentence
+// and the table name it.
+std::string positivity_name(const MalariaFigures& m, bool capital) {
+    const std::string basis = positivity_basis(m);
+    std::string name = capital ? T("Test positivity rate", "Taux de positivité des tests")
+                               : T("test positivity rate", "taux de positivité des tests");
+    return basis.empty() ? name : name + " (" + basis + ")";
 }
 
 // The burden paragraph: always written.
 std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     std::vector<std::string> s;
+    // The rate with the positives and tests it divides, which need not be
+    // the tested and confirmed cases of the sentence before it.
+    const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
+    const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
+    const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
                       "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
-                      pct(m.tested, m.susp) + ") were tested and **" + fmt(m.confirmed) +
-                      "** confirmed, giving a test positivity rate of **" + pct(m.positives, m.pos_tests) + "**.",
+                      pct(m.tested, m.susp) + ") were tested and **" + fmt(m.confirmed) + "** confirmed. The " +
+                      name + " is **" + rate + "**" + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
                       "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
-                      pct(m.tested, m.susp) + ") ont été testés et **" + fmt(m.confirmed) +
-                      "** confirmés, soit un taux de positivité des tests de **" + pct(m.positives, m.pos_tests) +
-                      "**."));
+                      pct(m.tested, m.susp) + ") ont été testés et **" + fmt(m.confirmed) + "** confirmés. Le " +
+                      name + " est de **" + rate + "**" + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
         s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
@@ -255,25 +292,24 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
 // sentence; only for a period of two or more months with data.
 void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lines& out) {
     if (trend.months().empty()) return;
-    const Series older = trend.series_rx(MAL_SUSP_RX());
-    const std::vector<double> split = trend.series_rx(MAL_SUSP_SPLIT_RX()).values;
-    std::vector<double> sv = older.values;
-    if (!split.empty()) {
-        sv.resize(std::min(sv.size(), split.size()));
-        for (std::size_t i = 0; i < sv.size(); ++i) sv[i] = std::max(sv[i], split[i]);
-    }
-    // Confirmed simple cases on either form, facility by facility as the
-    // section's totals take them; one value per month with a document.
-    std::vector<double> cv;
+    // Suspected and confirmed simple cases alike on either form, facility by
+    // facility as the section's totals take them; one value per month with
+    // a document.
+    std::vector<std::string> labels;
+    std::vector<double> sv, cv;
     for (const std::string& month : trend.months())
-        if (const Json* doc = trend.doc(month)) cv.push_back(sum(malaria_simple_confirmed(indicators(*doc))));
+        if (const Json* doc = trend.doc(month)) {
+            labels.push_back(month_abbr(std::stoi(month.substr(4, 2))));
+            sv.push_back(sum(suspected_malaria(indicators(*doc))));
+            cv.push_back(sum(malaria_simple_confirmed(indicators(*doc))));
+        }
     if (sv.size() < 2 || std::none_of(sv.begin(), sv.end(), [](double v) { return v != 0; })) return;
     Lines figure;
     const bool drawn = add_figure(figs, figure,
                                   T("Monthly suspected and confirmed malaria cases, " + plabel,
                                     "Cas de paludisme suspects et confirmés mensuels, " + plabel),
                                   [&](const fs::path& png) {
-                                      return charts::pair_lines(older.labels, sv, cv, T("Suspected", "Suspects"),
+                                      return charts::pair_lines(labels, sv, cv, T("Suspected", "Suspects"),
                                                                 T("Confirmed (simple)", "Confirmés (simples)"),
                                                                 T("Monthly malaria cases, " + plabel,
                                                                   "Cas de paludisme mensuels, " + plabel),
@@ -282,7 +318,7 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
     if (!drawn) return;
     // The first month of the largest count.
     const std::size_t at = static_cast<std::size_t>(std::max_element(sv.begin(), sv.end()) - sv.begin());
-    const std::string& peak = older.labels[at];
+    const std::string& peak = labels[at];
     // French names the month whole ("en janvier"), not by its axis label.
     const std::string peak_fr = month_in_text(peak);
     const std::string n = std::to_string(figs.n);
@@ -315,7 +351,8 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + pct(m.tested, m.susp) + ")", "100%",
         "100 %");
     row("Confirmed cases", "Cas confirmés", fmt(m.confirmed));
-    row("Test positivity rate", "Taux de positivité des tests", pct(m.positives, m.pos_tests));
+    const std::string positivity = positivity_name(m, true);
+    row(positivity, positivity, pct(m.positives, m.pos_tests));
     if (m.period_pop != 0)
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
             fnum(m.confirmed * 1000.0 / m.period_pop, 1));
@@ -327,8 +364,14 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     if (m.period_pop != 0)
         row("Deaths per 100,000 inhabitants (annualised)", "Décès pour 100 000 habitants (annualisés)",
             fnum(m.deaths * 100000.0 / m.period_pop, 1));
-    row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
-        pct(m.deaths, m.all_deaths));
+    // Fewer deaths recorded than the causes list: the share is of the
+    // causes' deaths, and its label says so.
+    if (m.all_deaths.from_causes)
+        row("Proportional mortality (of the deaths listed by cause)",
+            "Mortalité proportionnelle (des décès rapportés par cause)", pct(m.deaths, m.all_deaths.deaths));
+    else
+        row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
+            pct(m.deaths, m.all_deaths.deaths));
     row("Simple cases treated with ACT", "Cas simples traités par ACT", malaria_graded(m.act, m.simple_pos, 95, 80),
         "≥95%", "≥95%");
     row("Severe cases treated with injectables", "Cas graves traités par injectables",

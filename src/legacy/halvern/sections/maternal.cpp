@@ -229,7 +229,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const Json& rows = indicators(doc);
     const double expected = period_target(dpop, EXPECTED_BAND, months);
     FacilityMap anc_fac = facility_totals_rx(rows, ANC_TOTAL_RX());
-    const FacilityMap anc1_fac = facility_totals_rx(rows, ANC1_RX());
+    const FacilityMap anc1_fac = anc1_women(rows);
     const FacilityMap anc4_fac = facility_totals_rx(rows, ANC4_RX());
     // A total element below ANC1 (or none) gives way to ANC1: the women
     // received are never fewer than those received at their first contact.
@@ -392,7 +392,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const double stillb = sum(stillbirths(rows));
     const FacilityMap csec_fac = facility_totals_rx(rows, CSEC_RX());
     const double csec = sum(csec_fac);
-    const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());
+    const FacilityMap civ_fac = birth_declarations(rows);
     const double civ = sum(civ_fac);
 
     std::vector<std::pair<std::string, double>> ranked(deliv_fac.begin(), deliv_fac.end());

@@ -2,6 +2,7 @@
 // reproductive age, the method mix) and 13 (civil status registration:
 // birth declarations against the facility live births, per facility).
 #include <algorithm>
+#include <optional>
 
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
@@ -57,27 +58,29 @@ std::string method_display(const std::string& name) { return i18n::is_fr() ? nam
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&,
                               const std::string& plabel) {
     const Json& rows = indicators(doc);
-    const double visits = rows_total(rows, FP_VISITS_RX());
-    const double new_acc = rows_total(rows, FP_NEW_RX());
-    const double counsel = rows_total(rows, FP_COUNSEL_RX());
+    // A line no facility reports is missing ("—"), not a recorded 0.
+    const std::optional<double> visits = rows_total_if_reported(rows, FP_VISITS_RX());
+    const std::optional<double> new_acc = rows_total_if_reported(rows, FP_NEW_RX());
+    const std::optional<double> counsel = rows_total_if_reported(rows, FP_COUNSEL_RX());
     const double pp = rows_total(rows, FP_PP_RX());
     const FacilityMap methods = method_mix(rows);
 
-    if (visits == 0 && new_acc == 0 && methods.empty())
+    if (visits.value_or(0) == 0 && new_acc.value_or(0) == 0 && methods.empty())
         return {T("_No family planning data reported in DHIS2 for this period._",
                   "_Aucune donnée de planification familiale rapportée dans DHIS2 pour cette période._")};
 
     const double fap = period_target(dpop, FAP_BAND, months);
+    const std::string v = fmt_or_dash(visits), n = fmt_or_dash(new_acc), c = fmt_or_dash(counsel);
     std::vector<std::string> s{
-        T("The district recorded **" + fmt(visits) + "** family-planning visits in " + plabel + ", with **" +
-              fmt(new_acc) + "** new acceptors and " + fmt(counsel) + " clients counselled.",
-          "Le district a enregistré **" + fmt(visits) + "** visites de planification familiale en " + plabel +
-              ", avec **" + fmt(new_acc) + "** nouvelles acceptatrices et " + fmt(counsel) + " clientes conseillées.")};
-    if (fap != 0 && new_acc != 0)
-        s.push_back(T("New acceptors represent **" + pct(new_acc, fap) +
+        T("The district recorded **" + v + "** family-planning visits in " + plabel + ", with **" + n +
+              "** new acceptors and " + c + " clients counselled.",
+          "Le district a enregistré **" + v + "** visites de planification familiale en " + plabel + ", avec **" + n +
+              "** nouvelles acceptatrices et " + c + " clientes conseillées.")};
+    if (fap != 0 && new_acc.value_or(0) != 0)
+        s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) +
                           "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
                           "area to expand.",
-                      "Les nouvelles acceptatrices représentent **" + pct(new_acc, fap) +
+                      "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) +
                           "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne reste à "
                           "développer."));
     if (pp != 0)
@@ -117,7 +120,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
 Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel) {
     const Json& rows = indicators(doc);
     const FacilityMap liveb_fac = facility_totals_rx(rows, LIVEB_FAC_RX());
-    const FacilityMap civ_fac = facility_totals_rx(rows, CIVREG_RX());
+    const FacilityMap civ_fac = birth_declarations(rows);
     const double liveb = sum(liveb_fac);
     const double civ = sum(civ_fac);
     const double civd = rows_total(rows, CIVREG_DEATH_RX());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
+#include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -52,6 +53,18 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
                            const std::string& year, const std::string& period, const Json& profile = Json::object());
 
+// A district's weekly surveillance as section 11 counts it: the weekly
+// exports of `year`, the weeks of `period`'s months kept (every week for a
+// year), each (element, week, org unit, combination) once, the diseases
+// told apart by their English label. The regional report's section 11
+// repeats each district's figures from it. No element catalogue yet, or no
+// export: no weeks.
+struct PeriodWeekly {
+    weekly::WeeklyData data;
+    base::OrderedMap<std::string> french;  // label -> first source name met
+};
+PeriodWeekly period_weekly(const std::string& dname, const std::string& year, const std::string& period);
+
 // The months (1 to 12, in the season's order) of the rainy season that a
 // district profile's geography text gives as "rainy season (April to
 // October)" (or "saison des pluies (avril à octobre)"); empty when it gives
@@ -65,9 +78,14 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                      const std::string& plabel);
 // Every death of the period, as section 16 counts them: the facilities'
 // all-cause death lines, or the deaths it attributes to a cause (the
-// morbidity block's and the programme blocks') when those are more. `ind`:
-// a document's "indicators" list.
-double deaths_of_all_causes(const Json& ind);
+// morbidity block's and the programme blocks') when those are more, which
+// `from_causes` says, so that a share of them names the base it stands on.
+// `ind`: a document's "indicators" list.
+struct AllDeaths {
+    double deaths = 0;
+    bool from_causes = false;
+};
+AllDeaths deaths_of_all_causes(const Json& ind);
 
 // Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
@@ -90,13 +108,23 @@ Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);
 // A district's finance lines as section 20 counts them: the revenue earned
 // (loans left out), the loans received, the expenditure; the previous
 // month's balance is none of them, and an entry of 10^12 FCFA or more is a
-// keying error left out of every sum. `revenue`: whether any revenue line
-// is among them.
+// keying error left out of every sum, kept in `left_out` (its line's name
+// as the report shows it, and its amount) so that the page can name it.
+// `revenue`: whether any revenue line is among them.
+struct FinanceLeftOut {
+    std::string line;
+    double amount = 0;
+};
 struct FinanceTotals {
     double earned = 0, loans = 0, spent = 0;
     bool revenue = false;
+    std::vector<FinanceLeftOut> left_out;
 };
 FinanceTotals finance_totals(const std::vector<Json>& finance);
+// The note beside a total that names the entries its sums left out, with
+// the bound: `who` the district of each list (empty in a district's own
+// report), the lists in that order. Empty when none was left out.
+std::string finance_left_out_note(const std::vector<std::pair<std::string, std::vector<FinanceLeftOut>>>& left_out);
 // The entries section 20 receives: the document's finance lines (FINANCE_RX)
 // with a non-zero total, in document order.
 std::vector<Json> finance_entries(const Json& doc);

@@ -70,13 +70,8 @@ void add_week_counts(base::OrderedMap<WeekCounts>& into, const std::string& labe
 // The data keyed by English label: the weekly counts of every source of a
 // label added, deaths of a label that has cases included whatever their
 // source's spelling.
-struct ByLabel {
-    weekly::WeeklyData data;
-    base::OrderedMap<std::string> french;  // label -> first source name met
-};
-
-ByLabel merge_by_label(const weekly::WeeklyData& data) {
-    ByLabel out;
+PeriodWeekly merge_by_label(const weekly::WeeklyData& data) {
+    PeriodWeekly out;
     out.data.weeks = data.weeks;
     for (const auto& [source, weeks] : data.cases) {
         const std::string label = labels::en(source);
@@ -263,16 +258,20 @@ std::vector<int> rainy_season_months(const Json& profile) {
     return months;
 }
 
-Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
-                           const std::string& year, const std::string& period, const Json& profile) {
-    const std::vector<int> rainy = rainy_season_months(profile);
+PeriodWeekly period_weekly(const std::string& dname, const std::string& year, const std::string& period) {
     weekly::WeeklyData loaded;
     try {
         loaded = weekly::load(base::to_title(dname), std::stoi(year));
     } catch (const programme_files::FileNotFound&) {
         // No element catalogue: nothing fetched yet.
     }
-    const ByLabel merged = merge_by_label(keep_period_weeks(loaded, period));
+    return merge_by_label(keep_period_weeks(loaded, period));
+}
+
+Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
+                           const std::string& year, const std::string& period, const Json& profile) {
+    const std::vector<int> rainy = rainy_season_months(profile);
+    const PeriodWeekly merged = period_weekly(dname, year, period);
     const weekly::WeeklyData& data = merged.data;
     if (data.weeks.empty())
         return {T("_Weekly MAPE data not yet fetched for this district — run the weekly fetch session to complete "

@@ -10,6 +10,7 @@
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/read/pnlt.hpp"
 #include "legacy/halvern/report.hpp"
@@ -270,14 +271,21 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     const auto& oc = tbo->outcomes;
     const double cured = value_or_zero(oc, "Cured");
     const double completed = value_or_zero(oc, "Completed");
+    // The success rate and the outcome shares stand on the registered
+    // cohort (the outcomes' own sum without one), so that the table's cured
+    // and completed add up to the rate above it.
     const double cohort = tbo->cohort_all != 0 ? tbo->cohort_all : sum(oc);
     // Each rate only over a cohort of cases (plain doubles: optionals here
     // draw a false "maybe uninitialized" from the optimiser).
     const bool has_tsr = cohort != 0;
     const double tsr = has_tsr ? 100.0 * (cured + completed) / cohort : 0.0;
-    const bool has_cure = tbo->cohort_bact != 0;
-    const double cure = has_cure ? 100.0 * tbo->cured_bact / tbo->cohort_bact : 0.0;
+    // The cure rate stands on the confirmed cases whose results the file
+    // holds: a confirmed cohort line without a results line (the relapses)
+    // has no cured case to count, and is named apart.
+    const bool has_cure = tbo->followed_bact != 0;
+    const double cure = has_cure ? 100.0 * tbo->cured_bact / tbo->followed_bact : 0.0;
     const std::string cyr = tbo->year != 0 ? std::to_string(tbo->year) : "";
+    const bool some_unfollowed = tbo->without_outcomes.size() != 0;
 
     std::vector<std::string> s2;
     s2.push_back(cyr.empty() ? T("From the PNLT quarterly cohort data,",
@@ -287,19 +295,33 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                                  "D'après les données de cohorte trimestrielles du PNLT (cohorte " + cyr +
                                      " — la plus récente avec résultats évalués),"));
     if (has_cure)
-        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases) was **" + fpct(cure, 0) + "** (" +
-                           fmt(tbo->cured_bact) + " cured of a " + fmt(tbo->cohort_bact) + "-case cohort)",
-                       "le **taux de guérison** (cas confirmés bactériologiquement) était de **" + fpct(cure, 0) +
-                           "** (" + fmt(tbo->cured_bact) + " guéris sur une cohorte de " + fmt(tbo->cohort_bact) +
-                           " cas)"));
+        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases" +
+                           std::string(some_unfollowed ? " whose results the file holds" : "") + ") was **" +
+                           fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) + " cured of a " + fmt(tbo->followed_bact) +
+                           "-case cohort)",
+                       "le **taux de guérison** (cas confirmés bactériologiquement" +
+                           std::string(some_unfollowed ? " dont le fichier donne les résultats" : "") +
+                           ") était de **" + fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) +
+                           " guéris sur une cohorte de " + fmt(tbo->followed_bact) + " cas)"));
+    // With a cohort line the results leave out, the success rate names the
+    // registered cases it stands on.
+    const std::string base_en = some_unfollowed ? ", of the " + fmt(cohort) + " registered cases" : "";
+    const std::string base_fr = some_unfollowed ? ", sur les " + fmt(cohort) + " cas enregistrés" : "";
     if (has_tsr)
         s2.push_back(T(std::string(has_cure ? "and " : "") +
-                           "the **treatment success rate** (cured + completed, all forms) was **" + fpct(tsr, 0) +
-                           "** against the 90% End-TB target.",
+                           "the **treatment success rate** (cured + completed, all forms" + base_en + ") was **" +
+                           fpct(tsr, 0) + "** against the 90% End-TB target.",
                        std::string(has_cure ? "et " : "") +
-                           "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes) était de "
-                           "**" +
-                           fpct(tsr, 0) + "** contre la cible End-TB de 90 %."));
+                           "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes" + base_fr +
+                           ") était de **" + fpct(tsr, 0) + "** contre la cible End-TB de 90 %."));
+    if (some_unfollowed) {
+        std::string lines;
+        for (const auto& [line, cases] : tbo->without_outcomes)
+            lines += (lines.empty() ? "" : ", ") + base::line_safe(i18n::is_fr() ? line : labels::en(line)) + " (" +
+                     fmt(cases) + ")";
+        s2.push_back(T("The file holds no results line for the cohort's " + lines + ".",
+                       "Le fichier ne donne aucune ligne de résultats pour " + lines + " de la cohorte."));
+    }
     out.push_back(paragraph(s2));
     if (oc.empty()) return;
 
@@ -311,11 +333,18 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         if (!tb_standard_outcome(name) && v != 0) rows.emplace_back(name, v);
     double recorded = 0;
     for (const auto& row : rows) recorded += row.second;
-    // The shares stand on the cohort the success rate stands on, so that
-    // the table's cured and completed add up to the rate above it.
+    // The registered cases without a recorded outcome are not evaluated:
+    // their row makes the shares whole.
     const double tot = has_tsr ? cohort : (recorded == 0 ? 1 : recorded);
     out.push_back("");
-    out.push_back(T("| Treatment outcome | Cases | Share |", "| Résultat du traitement | Cas | Part |"));
+    // The share column names its base: the registered cases, or the cases
+    // with an outcome where the file registers none.
+    const std::string base = !has_tsr                  ? T(" |", " |")
+                             : tbo->cohort_all != 0 ? T(" of the " + fmt(tot) + " registered cases |",
+                                                        " des " + fmt(tot) + " cas enregistrés |")
+                                                    : T(" of the " + fmt(tot) + " cases with an outcome |",
+                                                        " des " + fmt(tot) + " cas avec un résultat |");
+    out.push_back(T("| Treatment outcome | Cases | Share", "| Résultat du traitement | Cas | Part") + base);
     out.push_back("|---|---|---|");
     for (const auto& [name, count] : rows) {
         const TbOutcome* o = tb_standard_outcome(name);
@@ -323,6 +352,9 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         out.push_back("| " + std::string(o ? o->marker : "") + base::cell_safe(label) + " | " + fmt(count) + " | " +
                       share(count, tot) + " |");
     }
+    if (has_tsr && cohort > recorded)
+        out.push_back(T("| Not evaluated (no outcome recorded) | ", "| Non évalués (aucun résultat enregistré) | ") +
+                      fmt(cohort - recorded) + " | " + share(cohort - recorded, tot) + " |");
     // More outcomes than cases registered cannot be: a recording to check
     // before the rates are quoted.
     if (tbo->cohort_all != 0 && recorded > tbo->cohort_all) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -177,10 +178,35 @@ FacilityMap all_cause_consultations(const Entries& indicators) { return facility
 
 FacilityMap facility_deliveries(const Entries& indicators) { return facility_totals_rx(indicators, DELIV_FAC_RX()); }
 
+FacilityMap anc1_women(const Entries& indicators) { return facility_totals_rx(indicators, ANC1_RX()); }
+
+FacilityMap birth_declarations(const Entries& indicators) { return facility_totals_rx(indicators, CIVREG_RX()); }
+
+FacilityMap recorded_deaths(const Entries& indicators) {
+    return fac_max(totals_rx_all(indicators, TOTALDEATH_OLD_RX()), totals_rx_all(indicators, TOTALDEATH_NEW_RX()));
+}
+
 FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
     for (const Antigen& a : ANTIGENS)
         if (a.name == antigen) return facility_totals_rx(target_rows(indicators, a.band), base::Regex(a.pat, base::Regex::IGNORECASE));
     throw base::ValueError("no antigen " + std::string(antigen));
+}
+
+FacilityMap held_activity(const Entries& indicators, const base::Regex& rx) {
+    Rows lines;
+    std::set<std::string> split;  // the elements whose lines have columns
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (!rx.contains(element)) continue;
+        lines.push_back(entry);
+        if (ACTIVITY_CAT_RX().contains(entry->at("category").get_ref<const std::string&>())) split.insert(element);
+    }
+    Rows held;
+    for (const Json* entry : lines)
+        if (!split.contains(entry->at("element").get_ref<const std::string&>()) ||
+            HELD_CAT_RX().contains(entry->at("category").get_ref<const std::string&>()))
+            held.push_back(entry);
+    return facility_totals_rx(held, rx);
 }
 
 FacilityMap stillbirths(const Entries& indicators) {
@@ -191,6 +217,14 @@ FacilityMap stillbirths(const Entries& indicators) {
 }
 
 double rows_total(const Json& rows, const base::Regex& rx) { return sum(facility_totals_rx(rows, rx)); }
+
+std::optional<double> rows_total_if_reported(const Json& rows, const base::Regex& rx) {
+    const FacilityMap facilities = facility_totals_rx(rows, rx);
+    if (facilities.empty()) return std::nullopt;
+    return sum(facilities);
+}
+
+std::string fmt_or_dash(std::optional<double> value) { return value ? fmt(*value) : "\u2014"; }
 
 double rows_total_all(const Json& rows, const base::Regex& rx) { return sum(totals_rx_all(rows, rx)); }
 

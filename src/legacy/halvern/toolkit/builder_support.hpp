@@ -8,6 +8,7 @@
 //   add_figure(figs, out, caption, [&](const fs::path& png) { return charts::trend_line(l, v, title, png); });
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,11 @@ std::string target_jump_sentence(const std::vector<YearFigure>& years, std::stri
 
 // The sum over the facilities of the indicators whose names match `rx`.
 double rows_total(const Json& rows, const base::Regex& rx);
+// The same, none when no facility reports the line: a line absent from the
+// period is missing, never a recorded 0.
+std::optional<double> rows_total_if_reported(const Json& rows, const base::Regex& rx);
+// A count as a sentence or a cell shows it: fmt, or "—" when missing.
+std::string fmt_or_dash(std::optional<double> value);
 // The same over every matching element, their values added.
 double rows_total_all(const Json& rows, const base::Regex& rx);
 
@@ -80,6 +86,24 @@ FacilityMap confirmed_malaria(const Entries& indicators);
 FacilityMap all_cause_consultations(const Entries& indicators);
 FacilityMap facility_deliveries(const Entries& indicators);
 FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
+
+// More of the district report's figures that the regional report repeats
+// as each district's row, per facility, empty when the entries hold none of
+// the lines: the pregnant women received at their first antenatal contact
+// and the birth declarations transmitted to the civil registry (the best
+// single element each), the TB deaths of tb_deaths, and the deaths the
+// facilities recorded of all causes (the 2024 form's line and the 2026
+// form's, per facility the larger: a facility that filled both counts once).
+FacilityMap anc1_women(const Entries& indicators);
+FacilityMap birth_declarations(const Entries& indicators);
+FacilityMap recorded_deaths(const Entries& indicators);
+
+// The vaccination sessions or health talks that the lines `rx` finds count
+// as held, per facility: a line split into planned, held and reached
+// (its categories, ACTIVITY_CAT_RX) counts its held column alone
+// (HELD_CAT_RX), a line of one column counts whole; of the lines found, the
+// one element that holds the most (facility_totals_rx).
+FacilityMap held_activity(const Entries& indicators, const base::Regex& rx);
 
 // Stillbirths per facility: the one total line (the best single element,
 // as before 2026), or the fresh and the macerated stillbirths added where

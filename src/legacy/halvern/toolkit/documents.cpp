@@ -184,4 +184,30 @@ Series Trend::series_rx_maxel(const base::Regex& rx) {
     return walk([&](const Json& d) { return largest(element_totals(indicators(d), rx)); });
 }
 
+// ---- counts at a date
+
+std::optional<DatedValue> latest_recorded(const MonthDocs& latest_first, const Key& key, const std::string* district) {
+    for (const auto& [month, doc] : latest_first) {
+        std::optional<double> recorded;
+        for (const Json* entry : Entries(indicators(*doc))) {
+            if (key_of(*entry) != key) continue;
+            if (district == nullptr) {
+                recorded = recorded.value_or(0.0) + entry->at("total").get<double>();
+                continue;
+            }
+            const auto held = entry->find("districts");
+            if (held == entry->end() || !held->is_object()) continue;
+            // One district's value of a region line, as its document gives it.
+            if (const auto v = held->find(*district); v != held->end() && v->is_number()) recorded = v->get<double>();
+        }
+        if (recorded) return DatedValue{*recorded, month};
+    }
+    return std::nullopt;
+}
+
+std::string month_text(std::string_view month) {
+    return month_in_text(month_abbr(std::stoi(std::string(month.substr(4, 2))))) + " " +
+           std::string(month.substr(0, 4));
+}
+
 }  // namespace corvane::legacy::halvern::report

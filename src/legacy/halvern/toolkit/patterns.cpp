@@ -177,6 +177,8 @@ HALVERN_PATTERN(RR_ADMIN_RX, ICASE, "dose de vaccin contre la Roug")
 HALVERN_PATTERN(FIXED_SESS_RX, ICASE, "s[ée]ance de vaccination en strat[ée]gie fixe")
 HALVERN_PATTERN(MOBILE_SESS_RX, ICASE, "s[ée]ance de vaccination en strat[ée]gie avanc[ée]e")
 HALVERN_PATTERN(TALKS_RX, ICASE, "Causeries Educatives en s[ée]ance de vaccination")
+HALVERN_PATTERN(ACTIVITY_CAT_RX, ICASE, R"(^\s*(planifi[ée]e?s?|r[ée]alis[ée]e?s?|sensibilis[ée]e?s?)\s*$)")
+HALVERN_PATTERN(HELD_CAT_RX, ICASE, R"(^\s*r[ée]alis[ée]e?s?\s*$)")
 
 namespace {
 HALVERN_PATTERN(PENTA_STOCK_RX, ICASE, R"(RMA\d{4}_7\.3_4\.DTC)")

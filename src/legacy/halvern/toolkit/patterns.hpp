@@ -182,6 +182,10 @@ const base::Regex& RR_ADMIN_RX();  // every measles-rubella dose
 const base::Regex& FIXED_SESS_RX();
 const base::Regex& MOBILE_SESS_RX();
 const base::Regex& TALKS_RX();
+// The columns of the sessions and talks lines (planned, held, people
+// reached), and the held one, searched in the category name.
+const base::Regex& ACTIVITY_CAT_RX();
+const base::Regex& HELD_CAT_RX();
 
 // Vaccine wastage: the antigen's line of the stock block 7.3 (its
 // quantity-consumed category gives the doses consumed) and the pattern of

@@ -186,6 +186,32 @@ private:
     std::vector<std::string> months_;
 };
 
+// ---- counts at a date
+
+// A head count, a stock, a monthly need, a balance or the active file is a
+// count at a date: a period's figure is the reading of its latest month
+// that records the line (a recorded 0 included: a post left empty), never
+// the months' sum. Both reports take such a count through latest_recorded,
+// the district from its own month documents, the region from each
+// district's value in its month documents, and both say the month taken.
+
+// A period's month documents, latest month first (months without a
+// document left out).
+using MonthDocs = std::vector<std::pair<std::string, const Json*>>;
+struct DatedValue {
+    double value = 0;
+    std::string month;  // YYYYMM of the document it was read in
+};
+// The line `key` (element and category names) in the latest document that
+// records it: in a district's document its entries' totals added, in the
+// region's the value of `district` (a district file stem) in its entries;
+// none when no document records it.
+std::optional<DatedValue> latest_recorded(const MonthDocs& latest_first, const Key& key,
+                                          const std::string* district = nullptr);
+// The month a count is as of, as a sentence writes it: "Mar 2026" for
+// 202603, "mars 2026" in French.
+std::string month_text(std::string_view month);
+
 // ---- element matching and facility totals
 
 // The element name without its programme numbering prefix

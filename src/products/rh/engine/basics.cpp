@@ -73,11 +73,27 @@ std::string_view reporting_status(const Values& values, const Rules& rules) {
     return any ? ZERO_ONLY : NO_DATA;
 }
 
+namespace {
+// The lines of the weekly notification form (MAPE). It is sent whatever the
+// monthly report holds, so a figure there (a death notified) is no RH report
+// of the facility: one that notified a death and sent no monthly value is
+// without RH data, as one that sent nothing at all.
+constexpr std::string_view WEEKLY_LINES[] = {"MAT_DEATHS_NOTIFIED", "PERINATAL_DEATHS_NOTIFIED",
+                                             "MAPE_EARLY_NEONATAL_DEATHS", "MAPE_NEONATAL_DEATHS",
+                                             "MAPE_LATE_NEONATAL_DEATHS"};
+bool weekly_position(const Values& totals, std::size_t i) {
+    if (!totals.layout()) return false;
+    for (auto name : WEEKLY_LINES)
+        if (totals.layout()->position(name) == static_cast<int>(i)) return true;
+    return false;
+}
+}  // namespace
+
 bool sent_nothing(const Values& totals, std::string_view status) {
     if (status != NO_DATA) return false;
     for (std::size_t i = 0; i < totals.size(); ++i) {
         double x = totals.at(i);
-        if (!blank(x) && x != 0.0) return false;
+        if (!blank(x) && x != 0.0 && !weekly_position(totals, i)) return false;
     }
     return true;
 }

@@ -47,6 +47,9 @@ double round1(double x);
 double exact_sum(std::span<const double> terms);
 
 std::string_view reporting_status(const Values& values, const Rules& rules);
+// No RH figure in the period: status NO_DATA and no total other than 0,
+// leaving out the weekly notification lines (a death notified is no
+// monthly report). Every section leaves such a facility out by this one rule.
 bool sent_nothing(const Values& totals, std::string_view status);
 struct Completeness {
     double share = 0.0;
@@ -94,6 +97,18 @@ std::optional<double> larc_attainment(std::optional<double> value, const Rules& 
 Bands performance_bands(const Indicators& perf, bool surgery, const Rules& rules, bool aggregate = false);
 std::optional<double> performance_score(const Indicators& perf, bool surgery, const Rules& rules,
                                         std::optional<double> mpdsr_component = std::nullopt);
+
+// The region's indicators over its districts: each ratio over the districts
+// that report both of its lines, since a district holding one side only
+// (a line its form lacks) would put that side in without the other; the
+// rest on every district's summed values, as `performance` gives them.
+// `left_out` names, per indicator that some district reports whole, the
+// districts holding one side only, in the order given.
+struct Pooled {
+    Indicators performance;
+    base::OrderedMap<std::vector<std::string>> left_out;
+};
+Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules);
 
 // ---- deaths -----------------------------------------------------------------
 

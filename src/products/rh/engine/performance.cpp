@@ -78,6 +78,54 @@ Indicators performance(const Values& v, const Rules& rules) {
     return out;
 }
 
+namespace {
+// The two lines of each ratio `performance` gives on one line over another
+// (the delivery share divides facility deliveries by both kinds).
+struct Ratio {
+    std::string_view key;
+    Var first, second;
+};
+constexpr Ratio RATIOS[] = {
+    {"P1", Var::ANC4, Var::ANC1},
+    {"P2", Var::LLIN_DISTRIBUTED, Var::ANC1},
+    {"P3_IPT1", Var::IPT1, Var::ANC1},
+    {"P3_IPT2", Var::IPT2, Var::ANC1},
+    {"P3_IPT3", Var::IPT3, Var::ANC1},
+    {"P3_IPT4", Var::IPT4_PLUS, Var::ANC1},
+    {"P4", Var::AMTSL, Var::DELIVERIES_HF},
+    {"P5", Var::DELIVERIES_HF, Var::DELIVERIES_COMMUNITY},
+    {"P6", Var::CAESAREAN, Var::DELIVERIES_HF},
+    {"P7", Var::OBST_COMPLICATIONS, Var::DELIVERIES_HF},
+    {"P8", Var::EBF_COUNSEL_48H, Var::DELIVERIES_HF},
+    {"P9", Var::PNC_6_10_DAYS, Var::DELIVERIES_HF},
+    {"P10", Var::PNC_6_WEEKS, Var::DELIVERIES_HF},
+    {"Pm48", Var::MOTHER_STAY_48H, Var::DELIVERIES_HF},
+    {"Pn48", Var::PNC_NEWBORN_48H, Var::DELIVERIES_HF},
+    {"Pn610", Var::PNC_NEWBORN_6_10, Var::DELIVERIES_HF},
+    {"P11", Var::FP_NEW_ACCEPTORS, Var::FP_VISITS},
+};
+}  // namespace
+
+Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules) {
+    Pooled out{performance(totals, rules), {}};
+    for (const auto& ratio : RATIOS) {
+        std::vector<const Values*> both;
+        std::vector<std::string> one_side;
+        for (const auto& d : districts) {
+            const bool first = !blank(d.totals[ratio.first]), second = !blank(d.totals[ratio.second]);
+            if (first && second) both.push_back(&d.totals);
+            else if (first || second) one_side.push_back(d.district);
+        }
+        if (one_side.empty()) continue;
+        const Values kept = sum_months(both, rules.layout());
+        out.performance.set(std::string(ratio.key), *performance(kept, rules).find(ratio.key));
+        // With no district reporting both lines the ratio is missing, and
+        // there is nothing to leave anyone out of.
+        if (!both.empty()) out.left_out.set(std::string(ratio.key), std::move(one_side));
+    }
+    return out;
+}
+
 base::OrderedMap<double> method_mix(const Values& v, const Rules& rules) {
     base::OrderedMap<double> out;
     double total = method_sum(v, rules);

@@ -333,7 +333,7 @@ TEST(HalvernRegionHome, ProgramBuildsAshValesQuarterInEnglish) {
     // Its TB cohort: the latest evaluated year, with its outcome table.
     const auto tb = section_body(t::halvern::file_lines(run.data() / "reports" / "District_Ash_Vale_2026Q1.md"), "10.");
     EXPECT_EQ(count_starting(tb, "From the PNLT quarterly cohort data (2025 cohort"), 1u);
-    EXPECT_EQ(count_starting(tb, "| Treatment outcome | Cases | Share |"), 1u);
+    EXPECT_EQ(count_starting(tb, "| Treatment outcome | Cases | Share of the "), 1u);
     t::halvern::expect_word_documents_readable({run.data() / "reports" / "District_Ash_Vale_2026Q1.docx"},
                                                "halvern/program-region", 2);
 }
@@ -416,15 +416,21 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
                                                                           : "| **REGION TOTAL** | **"));
     }
     // 7b from the districts' campaign exports: the sentence, then one row
-    // per district that ran a campaign and the region's total.
+    // per district that ran a campaign and the region's total. A campaign
+    // that districts headline with different lines (tablets distributed in
+    // one, children dewormed in another) has no one total: "—".
     const auto camp = section_body(lines, "7b.");
     EXPECT_GE(camp.size(), 5u);
     if (!camp.empty()) {
         EXPECT_TRUE(camp.front().starts_with(fr ? "Les exports de campagnes des districts enregistrent **"
                                                 : "The districts' campaign exports record **"))
             << camp.front();
-        EXPECT_TRUE(camp.back().starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"))
-            << camp.back();
+        EXPECT_TRUE(camp.back().starts_with(fr ? "| **TOTAL RÉGION** | " : "| **REGION TOTAL** | ")) << camp.back();
+        // Each cell a bold total or the dash.
+        const std::string number = std::string(R"(\*\*[\d,)") + (fr ? "\u00A0" : "") + R"(]+\*\*)";
+        const corvane::base::Regex total_cells(std::string(R"(^\| \*\*)") + (fr ? "TOTAL RÉGION" : "REGION TOTAL") +
+                                               R"(\*\* \|( ()" + number + "|\u2014) \\|)+$");
+        EXPECT_TRUE(total_cells.contains(camp.back())) << camp.back();
     }
     EXPECT_EQ(count_starting(camp, "|---|"), 1u);
     EXPECT_EQ(lines.back(), "|   |   |   |   |   |   |");

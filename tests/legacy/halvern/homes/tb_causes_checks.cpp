@@ -33,9 +33,9 @@ void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr
     EXPECT_EQ(count_starting(tb, fr ? "D'après les données de cohorte trimestrielles du PNLT"
                                     : "From the PNLT quarterly cohort data"),
               1u);
-    EXPECT_EQ(
-        count_starting(tb, fr ? "| Résultat du traitement | Cas | Part |" : "| Treatment outcome | Cases | Share |"),
-        1u);
+    // The share column names its base, the registered cohort.
+    EXPECT_EQ(count_starting(tb, fr ? "| Résultat du traitement | Cas | Part des " : "| Treatment outcome | Cases | Share of the "),
+              1u);
     EXPECT_GE(count_starting(tb, "| {{G}}"), 2u);
     EXPECT_GE(count_starting(tb, "| {{R}}"), 1u);
 

@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/json_read.hpp"
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/readiness.hpp"
@@ -36,18 +37,21 @@ TEST(HalvernParse, MonthEqualsItsGoldenDocuments) {
     std::ostringstream out;
     parse::aggregate("202601", out);
     const fs::path dir = tree.root() / "202601" / "out";
-    EXPECT_EQ(out.str(), "parsed 23 numeric values from 3 files (4 non-numeric skipped)\n"
+    // Ash Vale's export repeats three keys: each counts once.
+    EXPECT_EQ(out.str(), "parsed 20 numeric values from 3 files (4 non-numeric skipped)\n"
                          "districts written: 3, region indicators: 8\n"
                          "output: " + corvane::base::path_text(dir) + "\n");
     expect_golden(dir / "District_Dunor.json", "parse/District_Dunor.json");
     expect_golden(dir / "District_Ash_Vale.json", "parse/District_Ash_Vale.json");
     expect_golden(dir / "District_Up_Down.json", "parse/District_Up_Down.json");
     expect_golden(dir / "REGION.json", "parse/REGION.json");
-    // The name's "/" reached no other folder.
+    // The name's "/" reached no other folder: the four documents and the
+    // stamp of the rule they were counted under.
     EXPECT_FALSE(fs::exists(dir / "District_Up"));
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 4u);
+    EXPECT_EQ(files, 5u);
+    EXPECT_TRUE(corvane::legacy::halvern::document_set_of_this_rule(dir));
 }
 
 TEST(HalvernParse, DocumentNamesOfDistricts) {
@@ -171,7 +175,7 @@ TEST(HalvernParse, AParseCutShortIsDoneAgain) {
 
     std::ostringstream out;
     EXPECT_TRUE(corvane::legacy::halvern::generate::ensure_period("202601", out));
-    EXPECT_TRUE(out.str().starts_with("[parse] 202601\nparsed 23 numeric values from 3 files")) << out.str();
+    EXPECT_TRUE(out.str().starts_with("[parse] 202601\nparsed 20 numeric values from 3 files")) << out.str();
     expect_golden(dir / "REGION.json", "parse/REGION.json");
     EXPECT_TRUE(corvane::legacy::halvern::generate::has_output("202601"));
     // A merge cut short the same way is merged again.
@@ -207,4 +211,113 @@ TEST(HalvernParse, ALongOrSlashedDistrictNameIsWrittenAndFoundUnderOneName) {
         ASSERT_TRUE(found);
         EXPECT_EQ(*found + ".json", file);
     }
+}
+
+TEST(HalvernParse, OneValuePerDhis2Key) {
+    // DHIS2 holds one value per element, period, org unit, category and
+    // attribute option combination: exported twice, in one file or in two,
+    // it counts once, and met again with another value the first stays.
+    // Dunor's E1 under C1 ("Consultations totales").
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* total;
+        const char* alpha;  // CSI Alpha's sum in the document
+        int counted;
+    };
+    const std::vector<Case> cases = {
+        {"the same value twice in one file",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10,false\nE1,202607,F1,C1,A1,10,false\n"}}, "10.0", "10.0",
+         1},
+        {"the same value in two files",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10,false\n"},
+          {"LM_202607_Dunor_again.csv", head + "E1,202607,F1,C1,A1,10,false\n"}},
+         "10.0", "10.0", 1},
+        {"met again with another value, the first stays",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10,false\n"},
+          {"LM_202607_Dunor_later.csv", head + "E1,202607,F1,C1,A1,12,false\n"}},
+         "10.0", "10.0", 1},
+        {"a deleted row, then the value",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,99,true\nE1,202607,F1,C1,A1,10,false\n"}}, "10.0", "10.0",
+         1},
+        {"a value that is no number, then the value",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,x,false\nE1,202607,F1,C1,A1,10,false\n"}}, "10.0", "10.0",
+         1},
+        {"two attribute option combinations: two values",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10,false\nE1,202607,F1,C1,A2,5,false\n"}}, "15.0",
+         "15.0", 2},
+        {"two org units of one name: two values",
+         {{"LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10,false\nE1,202607,F5,C1,A1,5,false\n"}}, "15.0",
+         "15.0", 2},
+        {"an export without the attribute column, twice",
+         {{"LM_202607_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,value\nE1,202607,F1,C1,10\n"},
+          {"LMWK_202607_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,value\nE1,202607,F1,C1,10\n"}},
+         "10.0", "10.0", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchTree tree;
+        put_fixture_metadata(tree);
+        for (const auto& [name, text] : c.files) tree.put("202607/" + name, text);
+        std::ostringstream out;
+        parse::aggregate("202607", out);
+        EXPECT_TRUE(out.str().starts_with("parsed " + std::to_string(c.counted) + " numeric values")) << out.str();
+        const auto doc = corvane::base::read_json(tree.root() / "202607" / "out" / "District_Dunor.json");
+        ASSERT_EQ(doc.at("indicators").size(), 1u);
+        const auto& entry = doc.at("indicators").at(0);
+        EXPECT_EQ(entry.at("total").dump(), c.total);
+        EXPECT_EQ(entry.at("facilities").at("CSI Alpha").dump(), c.alpha);
+        // The region's figure is the district's.
+        const auto region = corvane::base::read_json(tree.root() / "202607" / "out" / "REGION.json");
+        EXPECT_EQ(region.at("indicators").at(0).at("total").dump(), c.total);
+    }
+}
+
+TEST(HalvernParse, DocumentsOfAnEarlierRuleAreCountedAgain) {
+    // A month parsed by the earlier rule (each row added, so its value
+    // exported twice counted twice) holds no stamp of this rule: with its
+    // exports there it is parsed again, and its quarter merged again; with
+    // none left it is used as it is, and the run says so.
+    namespace generate = corvane::legacy::halvern::generate;
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    const std::string csv = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value\n"
+                            "E1,202607,F1,C1,A1,10\nE1,202607,F1,C1,A1,10\n";
+    tree.put("202607/LM_202607_Dunor.csv", csv);
+    std::ostringstream first;
+    ASSERT_TRUE(generate::ensure_period("2026Q3", first));
+    const fs::path month = tree.root() / "202607" / "out", quarter = tree.root() / "2026Q3" / "out";
+    EXPECT_TRUE(corvane::legacy::halvern::document_set_of_this_rule(month));
+    EXPECT_TRUE(corvane::legacy::halvern::document_set_of_this_rule(quarter));
+    // The documents as the earlier rule left them: 20, and no stamp.
+    for (const fs::path& out : {month, quarter}) {
+        fs::remove(out / ".rule");
+        std::string text = corvane::base::read_file(out / "District_Dunor.json");
+        for (std::size_t at; (at = text.find("10.0")) != std::string::npos;) text.replace(at, 4, "20.0");
+        corvane::testing::halvern::write_bytes(out / "District_Dunor.json", text);
+    }
+    EXPECT_TRUE(generate::has_output("2026Q3"));
+    std::ostringstream again;
+    ASSERT_TRUE(generate::ensure_period("2026Q3", again));
+    EXPECT_NE(again.str().find("[parse] 202607\n"), std::string::npos) << again.str();
+    EXPECT_NE(again.str().find("[aggregate] 2026Q3 <- 1 months\n"), std::string::npos) << again.str();
+    for (const fs::path& out : {month, quarter}) {
+        const auto doc = corvane::base::read_json(out / "District_Dunor.json");
+        EXPECT_EQ(doc.at("indicators").at(0).at("total").dump(), "10.0") << corvane::base::path_text(out);
+        EXPECT_TRUE(corvane::legacy::halvern::document_set_of_this_rule(out));
+    }
+    // Of this rule: reused as it is, nothing parsed.
+    std::ostringstream reused;
+    ASSERT_TRUE(generate::ensure_period("2026Q3", reused));
+    EXPECT_EQ(reused.str(), "");
+
+    // No export left: the earlier documents stand, said in a warning.
+    fs::remove(month / ".rule");
+    fs::remove(quarter / ".rule");
+    fs::remove(tree.root() / "202607" / "LM_202607_Dunor.csv");
+    std::ostringstream kept;
+    ASSERT_TRUE(generate::ensure_period("202607", kept));
+    EXPECT_EQ(kept.str(), "[warn] 202607: documents counted under an earlier rule and no export left to count them "
+                          "again \u2014 used as they are.\n");
 }

@@ -99,7 +99,7 @@ TEST_F(RegionalReport, WholeReportsAgainstTheirGoldenFiles) {
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (226 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (228 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
@@ -799,4 +799,123 @@ TEST_F(RegionalReport, TheActAndOrsZincStockOutLinesCountAmongTheTracerMedicines
         ASSERT_NE(heading, lines.end());
         EXPECT_EQ(*(heading + 1), paragraph);
     }
+}
+
+namespace {
+
+// One figure the regional report repeats from the district reports: the
+// districts' documents (Dunor's and Ash Vale's facility values), the
+// regional document's lines of the section, and the section's table as it
+// must read, each district's row its own report's figure and every other
+// column named as the line it is.
+using DistrictEntries = std::vector<std::tuple<std::string, std::string, std::vector<std::pair<std::string, double>>>>;
+struct RepeatedFigure {
+    std::string name, heading;
+    DistrictEntries dunor, ash;
+    std::vector<Json> region;
+    std::vector<std::string> table;
+};
+
+}  // namespace
+
+TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string transmitted = "RMA2026_3.1.2_5.Nombre de déclarations de naissances transmises";
+    const std::string registry = "RMA2026_3.5_1.Nombre de naissances déclarées au centre d'état civil";
+    const std::string tb_line = "PNLT_1.6.Nombre de décès liés à la tuberculose";
+    const std::string tb_cause = "RMA2026_5.1_9.Deces_Tuberculose";
+    const std::string deaths_2024 = "RMA2024_5.2_1.Nombre total de décès enregistrés au cours du mois";
+    const std::string deaths_2026 = "RMA2026_5.2_7.Nombre total de décès survenus dans la fosa";
+    const std::string anc1 = "RMA2024_2.1_1.Nombre de femmes enceintes enregistrées en CPN1";
+    const std::string anc1_first = "RMA2024_2.1_9.Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::string anc1_trimester = "RMA2026_3.1.1_6.Nombre de femmes enceintes vues en CPN1 au premier trimestre";
+    const std::vector<RepeatedFigure> cases = {
+        // The district counts the declarations transmitted; the registry's
+        // own line is another count, named as such.
+        {"births declared", "## 13. CIVIL STATUS REGISTRATION",
+         {{transmitted, "default", {{"Abusa", 40}, {"Borlo", 30}}}},
+         {{transmitted, "default", {{"Kelba", 20}}}},
+         {region_entry(registry, {{dunor, 90}, {ash, 50}}), region_entry(transmitted, {{dunor, 70}, {ash, 20}})},
+         {"| DISTRICT | Birth declarations transmitted | Births declared at the civil registry |", "|---|---|---|",
+          "| Ash Vale | 20 | 50 |", "| Dunor | 70 | 90 |", "| **REGION TOTAL** | **90** | **140** |"}},
+        // Per facility the larger of the two death lines: Abusa 5, Borlo 6.
+        {"TB deaths", "## 10. TUBERCULOSIS",
+         {{tb_line, "default", {{"Abusa", 5}, {"Borlo", 2}}}, {tb_cause, "default", {{"Abusa", 3}, {"Borlo", 6}}}},
+         {{tb_cause, "default", {{"Kelba", 4}}}},
+         {region_entry(tb_line, {{dunor, 7}}), region_entry(tb_cause, {{dunor, 9}, {ash, 4}})},
+         {"| DISTRICT | TB deaths |", "|---|---|", "| Ash Vale | 4 |", "| Dunor | 11 |",
+          "| **REGION TOTAL** | **15** |"}},
+        // Per facility the larger of the 2024 form's line and the 2026 one's.
+        {"deaths recorded", "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY",
+         {{deaths_2024, "default", {{"Abusa", 10}}}, {deaths_2026, "default", {{"Abusa", 12}, {"Borlo", 4}}}},
+         {{deaths_2024, "default", {{"Kelba", 8}}}},
+         {region_entry(deaths_2024, {{dunor, 10}, {ash, 8}}), region_entry(deaths_2026, {{dunor, 16}})},
+         {"| DISTRICT | Deaths recorded (all causes) |", "|---|---|", "| Ash Vale | 8 |", "| Dunor | 16 |",
+          "| **REGION TOTAL** | **24** |"}},
+        // The one ANC1 line the district counts (its largest); the
+        // first-trimester line is a column of its own name.
+        {"ANC1", "## 3. PRENATAL CARE",
+         {{anc1, "default", {{"Abusa", 50}, {"Borlo", 30}}}, {anc1_first, "default", {{"Abusa", 60}}}},
+         {{anc1_first, "default", {{"Kelba", 35}}}},
+         {region_entry(anc1, {{dunor, 80}}), region_entry(anc1_first, {{dunor, 60}, {ash, 35}}),
+          region_entry(anc1_trimester, {{dunor, 25}, {ash, 10}})},
+         {"| DISTRICT | Pregnant women received at ANC1 | Pregnant women seen at ANC1 in the first trimester |",
+          "|---|---|---|", "| Ash Vale | 35 | 10 |", "| Dunor | 80 | 25 |",
+          "| **REGION TOTAL** | **115** | **35** |"}},
+    };
+    for (const RepeatedFigure& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_doc("2026Q2", "District_Dunor", district_doc(dunor, c.dunor));
+        put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, c.ash));
+        put_doc("2026Q2", "REGION", region_doc("2026Q2", c.region, 3));
+        EXPECT_EQ(section_table(build("2026Q2", std::nullopt, "en"), c.heading), c.table);
+    }
+}
+
+TEST_F(RegionalReport, ACampaignsCellIsTheDistrictsHeadlineLine) {
+    // Dunor's bed-net campaign is headlined by its nets (2,000), Ash Vale's
+    // by its households served (900): each district's cell is its own
+    // report's headline, and the two lines make no one total.
+    catalogue({{"milda", "CAMP_MILDA distribuées"}, {"served", "CAMP_Ménages servis"}});
+    const std::string header = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
+    write("2026Q1/CAMP_2026Q1_Dunor.csv",
+          header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\nserved,2026Q1,ou1,coc1,500,\n");
+    write("2026Q1/CAMP_2026Q1_Ash_Vale.csv", header + "milda,2026Q1,ou9,coc1,100,\nserved,2026Q1,ou9,coc1,900,\n");
+    const std::vector<std::string> lines = build("2026Q1", "2025Q4", "en");
+    const std::vector<std::string> table = section_table(lines, "## 7b. SUPPLEMENTARY HEALTH CAMPAIGNS");
+    EXPECT_EQ(table, (std::vector<std::string>{"| DISTRICT | LLIN (bed-net) mass distribution |", "|---|---|",
+                                               "| Ash Vale | 900 |", "| Dunor | 2,000 |",
+                                               "| **REGION TOTAL** | \u2014 |"}));
+}
+
+TEST_F(RegionalReport, TheWeeklyCellsAreTheDistrictsWeeklyTable) {
+    // Dunor's year export repeats a row (counted once, as its report does)
+    // and holds week 26, which the regional document's monthly copy lacks;
+    // the deliveries tracker is no disease and makes no column.
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"},
+               {"dPalu", "MAPE16_DS_Décès_Paludisme"},
+               {"cAcc", "MAPE16_DS_Cas_Accouchements"}});
+    write("_weekly/MAPEWK_Dunor_2026.csv",
+          "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n"
+          "cPalu,2026W15,ou1,coc1,aoc1,10,\ncPalu,2026W15,ou1,coc1,aoc1,10,\ncPalu,2026W26,ou1,coc1,aoc1,5,\n"
+          "dPalu,2026W15,ou1,coc1,aoc1,1,\ncAcc,2026W15,ou1,coc1,aoc1,40,\n");
+    const std::string dunor = "District Dunor";
+    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 20}}),
+                        region_entry("MAPE16_DS_Décès_Paludisme", {{dunor, 1}}),
+                        region_entry("MAPE16_DS_Cas_Accouchements", {{dunor, 40}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    EXPECT_EQ(section_table(lines, "## 11. WEEKLY EPIDEMIOLOGICAL SURVEILLANCE (MAPE)"),
+              (std::vector<std::string>{"| DISTRICT | Weekly cases: Malaria | Weekly deaths: Malaria |", "|---|---|---|",
+                                        "| Dunor | 15 | 1 |", "| **REGION TOTAL** | **15** | **1** |"}));
+    // The regional document's copy of the weekly tracker line is the weekly
+    // form's, no line of the deliveries' section.
+    const auto deliveries = std::find(lines.begin(), lines.end(), "## 4. ASSISTED DELIVERIES");
+    ASSERT_NE(deliveries, lines.end());
+    EXPECT_EQ(*(deliveries + 1), NO_DATA);
+    // Named by what it counts where a table shows it.
+    EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Accouchements", "default"}, 36), "Weekly notifications: Deliveries");
 }

@@ -84,23 +84,33 @@ TEST_F(HalvernFinanceSection, NoRevenueLineGivesTheOneLineAndNoFigure) {
     struct Case {
         const char* what;
         std::vector<Json> finance;
+        bool left_out = false;  // the entry the bound leaves out is named under the line
     };
     const Case cases[] = {
         {"nothing", {}},
         {"expenditure only", {row(DRUGS, {{ALPHA, 5000}})}},
         {"the previous month's balance only", {row(BALANCE, {{ALPHA, 5000}})}},
-        {"revenue at the bound only", {entry(CONSULT, "default", 1e12, {{ALPHA, 1e12}})}},
+        {"revenue at the bound only", {entry(CONSULT, "default", 1e12, {{ALPHA, 1e12}})}, true},
         {"another block of the form", {row("RMA2026_8.3_1.Autre ligne", {{ALPHA, 5}})}},
     };
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         for (const auto& c : cases) {
             const auto lines = run(c.finance);
-            ASSERT_EQ(lines.size(), 1u) << c.what;
+            ASSERT_EQ(lines.size(), c.left_out ? 3u : 1u) << c.what;
             EXPECT_EQ(lines[0], lang == "fr"
                                     ? "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._"
                                     : "_No revenue data reported this period; to be completed manually._")
                 << c.what;
+            if (c.left_out) {
+                EXPECT_EQ(lines[1], "");
+                EXPECT_EQ(lines[2],
+                          lang == "fr" ? "_" + nb("Écartée de ces sommes comme erreur de saisie probable (une entrée de "
+                                                  "1_000_000_000_000 FCFA ou plus) : Consultations "
+                                                  "(1_000_000_000_000 FCFA)") + "._"
+                                       : "_Left out of these sums as a probable keying error (an entry of "
+                                         "1,000,000,000,000 FCFA or more): Consultations (1,000,000,000,000 FCFA)._");
+            }
             EXPECT_EQ(figures, 0) << c.what;
         }
     }
@@ -113,6 +123,7 @@ TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
         std::vector<Json> finance;
         std::string paragraph;
         int figures;
+        std::string left_out = {};  // the note under the paragraph naming the entries the bound left out
     };
     const Case cases[] = {
         {"one line of one facility: no second line, no facility figure",
@@ -124,7 +135,17 @@ TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
          {entry(PHARMACY, "default", 1e12, {{BETA, 1e12}}), entry(CONSULT, "default", 999999999999, {{ALPHA, 5}})},
          "Facilities of the district generated total revenue of **999,999,999,999 FCFA** in Q1 2026, led by "
          "**Consultations** (999,999,999,999 FCFA, 100%).",
-         1},
+         1,
+         "_Left out of these sums as a probable keying error (an entry of 1,000,000,000,000 FCFA or more): Pharmacy "
+         "(1,000,000,000,000 FCFA)._"},
+        {"two entries past the bound are both named",
+         {entry(PHARMACY, "default", 3e13, {{BETA, 3e13}}), entry(DRUGS, "default", 2e12, {{BETA, 2e12}}),
+          row(CONSULT, {{ALPHA, 5}})},
+         "Facilities of the district generated total revenue of **5 FCFA** in Q1 2026, led by **Consultations** "
+         "(5 FCFA, 100%).",
+         1,
+         "_Left out of these sums as probable keying errors (entries of 1,000,000,000,000 FCFA or more): Pharmacy "
+         "(30,000,000,000,000 FCFA); Drugs & lab reagents (2,000,000,000,000 FCFA)._"},
         {"counts of a million and more are amounts like any other",
          {row(CONSULT, {{ALPHA, 3000000}}), row(PHARMACY, {{BETA, 1000000.5}})},
          "Facilities of the district generated total revenue of **4,000,000.5 FCFA** in Q1 2026, led by "
@@ -185,7 +206,12 @@ TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
         ASSERT_FALSE(lines.empty()) << c.what;
         EXPECT_EQ(lines[0], c.paragraph) << c.what;
         EXPECT_EQ(figures, c.figures) << c.what;
-        EXPECT_EQ(lines.size(), static_cast<std::size_t>(1 + c.figures)) << c.what;
+        const std::size_t note = c.left_out.empty() ? 0 : 2;
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(1 + c.figures) + note) << c.what;
+        if (note != 0) {
+            EXPECT_EQ(lines[1], "") << c.what;
+            EXPECT_EQ(lines[2], c.left_out) << c.what;
+        }
     }
 }
 

@@ -638,6 +638,48 @@ TEST_F(HalvernImmunization, SameVisitGapAndSessions) {
                                 "compl\u00E9t\u00E9 \u00E0 partir du microplan du district.");
 }
 
+TEST_F(HalvernImmunization, SessionsHeldCountTheHeldColumnOnly) {
+    // The sessions and talks lines count what was planned, what was held
+    // and, for the talks, the people reached, in columns of their own: the
+    // sentence about sessions held adds the held column alone. A line of one
+    // column counts whole.
+    struct Case {
+        const char* what;
+        std::vector<Json> lines;
+        std::string sentence;
+    };
+    const std::string tail = " Planned-versus-realized session tracking should be completed from the district microplan.";
+    const std::vector<Case> cases = {
+        {"planned, held and reached",
+         {row(FIXED, {{"F1", 10}, {"F2", 6}}, "Planifiées"), row(FIXED, {{"F1", 8}, {"F2", 5}}, "Réalisées"),
+          row(MOBILE, {{"F1", 5}}, "Planifiées"), row(MOBILE, {{"F1", 4}}, "Réalisées"),
+          row(TALKS, {{"F1", 6}}, "Planifiées"), row(TALKS, {{"F1", 5}}, "Réalisées"),
+          row(TALKS, {{"F1", 120}}, "Sensibilisées")},
+         "The district held **13** fixed and **4** outreach/mobile vaccination sessions, supported by 5 educational "
+         "talks." + tail},
+        {"planned only: none held",
+         {row(FIXED, {{"F1", 10}}, "Planifiées"), row(MOBILE, {{"F1", 3}}, "Réalisées")},
+         "The district held **0** fixed and **3** outreach/mobile vaccination sessions." + tail},
+        {"talks of two strategies: the held column of the line that holds the most, as before",
+         {row(FIXED, {{"F1", 9}}, "Réalisées"), row(std::string(TALKS) + " (stratégie fixe)", {{"F1", 4}}, "Planifiées"),
+          row(std::string(TALKS) + " (stratégie fixe)", {{"F1", 3}}, "Réalisées"),
+          row(std::string(TALKS) + " (stratégie fixe)", {{"F1", 90}}, "Sensibilisées"),
+          row(std::string(TALKS) + " (stratégie avancée)", {{"F1", 2}}, "Réalisées"),
+          row(std::string(TALKS) + " (stratégie avancée)", {{"F1", 50}}, "Sensibilisées")},
+         "The district held **9** fixed and **0** outreach/mobile vaccination sessions, supported by 3 educational "
+         "talks." + tail},
+        {"one column", {row(FIXED, {{"F1", 7}}), row(TALKS, {{"F1", 2}})},
+         "The district held **7** fixed and **0** outreach/mobile vaccination sessions, supported by 2 educational "
+         "talks." + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Json> entries{row(BCG, {{"F1", 10}})};
+        entries.insert(entries.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(month(entries).back(), c.sentence);
+    }
+}
+
 TEST_F(HalvernImmunization, ChartsAre150DpiAtMost990WideAndAsHighAsTheirKind) {
     golden_tree();
     const Json doc = document("District Dunor", quarter_entries(), "2026Q1");

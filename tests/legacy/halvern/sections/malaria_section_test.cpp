@@ -20,6 +20,7 @@ namespace charts = corvane::legacy::halvern::charts;
 using namespace corvane::testing::maternal;
 using corvane::testing::document;
 using corvane::testing::Json;
+using corvane::testing::nb;
 
 namespace {
 
@@ -218,8 +219,8 @@ TEST_F(HalvernMalariaSection, RdtsWithoutSuspectedCases) {
     const auto lines = run({row(RDT_DONE, {{ALPHA, 10}}), row(POS_PF, {{ALPHA, 4}})}, Json::object(), 1, "202601");
     EXPECT_EQ(lines.front(),
               "Health facilities of the district received **0** suspected malaria cases during Q1 2026; **0** (n/a) "
-              "were tested and **0** confirmed, giving a test positivity rate of **40.0%**. No malaria death was "
-              "recorded in the period.");
+              "were tested and **0** confirmed. The test positivity rate (positive RDTs over RDTs done) is **40.0%** "
+              "(4 of 10). No malaria death was recorded in the period.");
     // No testing sentence, no facility table.
     EXPECT_EQ(holding(lines, "Testing covered"), 0u);
     EXPECT_EQ(holding(lines, "### Malaria indicators per health facility"), 0u);
@@ -228,7 +229,9 @@ TEST_F(HalvernMalariaSection, RdtsWithoutSuspectedCases) {
 
 TEST_F(HalvernMalariaSection, SuspectedCasesWithoutRdts) {
     const auto lines = run({row(SUSP_OLD, {{ALPHA, 30}, {BETA, 25}})}, Json::object(), 1, "202601");
-    EXPECT_NE(lines.front().find("giving a test positivity rate of **n/a**."), std::string::npos);
+    // No facility with tests: no rate, and nothing it would count.
+    EXPECT_NE(lines.front().find("The test positivity rate is **n/a**."), std::string::npos) << lines.front();
+    EXPECT_EQ(starting(lines, "| Test positivity rate"), "| Test positivity rate | n/a |  |");
     EXPECT_EQ(holding(lines, "shows the highest test positivity"), 0u);
     EXPECT_EQ(figures, 0);
 }
@@ -454,8 +457,10 @@ TEST_F(HalvernMalariaSection, IndicatorTableRowsFollowTheirDenominators) {
     const auto with_deaths =
         run({row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 1}}), row(HTA_DEATHS, {{ALPHA, 3}})},
             bands({{POPULATION, 1200}}), 12, "2026");
+    // No all-cause death line: the base is the deaths given a cause, and
+    // the row says so.
     EXPECT_EQ(starting(with_deaths, "| Proportional mortality"),
-              "| Proportional mortality (of all deaths) | 25.0% |  |");
+              "| Proportional mortality (of the deaths listed by cause) | 25.0% |  |");
     EXPECT_EQ(starting(with_deaths, "| Deaths per 100,000"),
               "| Deaths per 100,000 inhabitants (annualised) | 83.3 |  |");
 }
@@ -614,8 +619,10 @@ TEST_F(HalvernMalariaSection, DeathsOnTheMonthlyFormsCountOnce) {
         malaria_bands());
     EXPECT_EQ(starting(lines, "| Malaria deaths |"), "| Malaria deaths | 3 |  |");
     EXPECT_NE(lines[0].find("**3** malaria deaths were recorded"), std::string::npos) << lines[0];
-    // No other cause of death: malaria is all of them.
-    EXPECT_EQ(starting(lines, "| Proportional mortality"), "| Proportional mortality (of all deaths) | 100.0% |  |");
+    // No other cause of death and no all-cause line: malaria is all the
+    // deaths listed by cause.
+    EXPECT_EQ(starting(lines, "| Proportional mortality"),
+              "| Proportional mortality (of the deaths listed by cause) | 100.0% |  |");
 }
 
 TEST_F(HalvernMalariaSection, PositivityTakesItsTestsFromTheLinesOfItsPositives) {
@@ -631,8 +638,11 @@ TEST_F(HalvernMalariaSection, PositivityTakesItsTestsFromTheLinesOfItsPositives)
             row(POS_MIXED, {{ALPHA, 18}}),
         },
         Json::object());
-    EXPECT_NE(rdt[0].find("giving a test positivity rate of **56.6%**."), std::string::npos) << rdt[0];
-    EXPECT_EQ(starting(rdt, "| Test positivity rate |"), "| Test positivity rate | 56.6% |  |");
+    EXPECT_NE(rdt[0].find("The test positivity rate (positive RDTs over RDTs done) is **56.6%** (603 of 1,065)."),
+              std::string::npos)
+        << rdt[0];
+    EXPECT_EQ(starting(rdt, "| Test positivity rate"),
+              "| Test positivity rate (positive RDTs over RDTs done) | 56.6% |  |");
     EXPECT_EQ(starting(rdt, "| CSI Alpha |"), "| CSI Alpha | 700 | — | 58% | — |");
     EXPECT_EQ(starting(rdt, "| CSI Beta |"), "| CSI Beta | 500 | — | 55% | — |");
     EXPECT_EQ(holding(rdt, "**CSI Alpha** shows the highest test positivity (58%);"), 1u);
@@ -648,15 +658,71 @@ TEST_F(HalvernMalariaSection, PositivityTakesItsTestsFromTheLinesOfItsPositives)
             row(SEVCONF_OLD, {{ALPHA, 600}, {BETA, 370}}),
         },
         Json::object(), 12, "2025");
-    EXPECT_NE(older[0].find("**22,609** (89.3%) were tested and **12,604** confirmed, giving a test positivity "
-                            "rate of **55.7%**."),
+    // Gamma's 300 tests without a confirmed case value count in no rate:
+    // 12,604 of the 22,309 tests of Alpha and Beta, said beside the rate.
+    EXPECT_NE(older[0].find("**22,609** (89.3%) were tested and **12,604** confirmed. The test positivity rate "
+                            "(confirmed over tested cases) is **56.5%** (12,604 of 22,309)."),
               std::string::npos)
         << older[0];
-    EXPECT_EQ(starting(older, "| Test positivity rate |"), "| Test positivity rate | 55.7% |  |");
+    EXPECT_EQ(starting(older, "| Test positivity rate"), "| Test positivity rate (confirmed over tested cases) | 56.5% |  |");
     EXPECT_EQ(starting(older, "| CSI Alpha |"), "| CSI Alpha | 15,000 | {{Y}}87% | 58% | {{G}}8% |");
     EXPECT_EQ(starting(older, "| CSI Beta |"), "| CSI Beta | 10,000 | {{Y}}93% | 54% | {{G}}7% |");
     // Tested without a confirmed-case value: no positivity, not 0 %.
     EXPECT_EQ(starting(older, "| CS Gamma |"), "| CS Gamma | 308 | {{G}}97% | — | — |");
+}
+
+TEST_F(HalvernMalariaSection, EachFacilityGetsItsRateOnTheLinesOfItsForm) {
+    // Alpha fills the 2026 form (330 positive RDTs of 600 done), Beta the
+    // older one (300 confirmed of 400 tested): each has its rate, and the
+    // district's adds both and names what it counts (630 of 1,000).
+    const std::vector<Json> rows = {
+        row(SUSP_SIMPLE, {{ALPHA, 700}}),       row(TESTED_RDT, {{ALPHA, 600}}),
+        row(RDT_DONE, {{ALPHA, 600}}),          row(POS_PF, {{ALPHA, 330}}),
+        row(SIMPLE_RDT, {{ALPHA, 320}}),        row(SUSP_OLD, {{BETA, 450}}),
+        row(TESTED_OLD, {{BETA, 400}}),         row(SIMPLE_OLD, {{BETA, 280}}),
+        row(SEVCONF_OLD, {{BETA, 20}}),
+    };
+    struct Case {
+        std::string lang, sentence, table_row, alpha, beta;
+    };
+    const std::vector<Case> cases = {
+        {"en",
+         "**1,000** (87.0%) were tested and **620** confirmed. The test positivity rate (positive RDTs over RDTs done "
+         "where a facility records RDTs, confirmed over tested cases elsewhere) is **63.0%** (630 of 1,000).",
+         "| Test positivity rate (positive RDTs over RDTs done where a facility records RDTs, confirmed over tested "
+         "cases elsewhere) | 63.0% |  |",
+         "| CSI Alpha | 700 | {{Y}}86% | 55% | {{G}}0% |", "| CSI Beta | 450 | {{Y}}89% | 75% | {{G}}7% |"},
+        {"fr",
+         nb("**1_000** (87,0_%) ont été testés et **620** confirmés. Le taux de positivité des tests (TDR positifs "
+            "sur TDR réalisés là où une formation enregistre des TDR, cas confirmés sur cas testés ailleurs) est de "
+            "**63,0_%** (630 sur 1_000)."),
+         nb("| Taux de positivité des tests (TDR positifs sur TDR réalisés là où une formation enregistre des TDR, cas "
+            "confirmés sur cas testés ailleurs) | 63,0_% |  |"),
+         nb("| CSI Alpha | 700 | {{Y}}86_% | 55_% | {{G}}0_% |"), nb("| CSI Beta | 450 | {{Y}}89_% | 75_% | {{G}}7_% |")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run(rows, Json::object());
+        EXPECT_NE(lines[0].find(c.sentence), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, c.table_row), 1u);
+        EXPECT_EQ(holding(lines, c.alpha), 1u) << c.alpha;
+        EXPECT_EQ(holding(lines, c.beta), 1u) << c.beta;
+    }
+}
+
+TEST_F(HalvernMalariaSection, MonthlySuspectedAndConfirmedLinesTakeOneRule) {
+    // Alpha keeps the older suspected line, Beta the 2026 one: each month's
+    // suspected cases add both facilities, as the confirmed line and the
+    // section's totals do (130 in February against January's 100), not the
+    // larger of the two forms' district sums (February's 70 against 100).
+    const double older[] = {100, 70, 20}, split[] = {0, 60, 10};
+    for (int m = 0; m < 3; ++m)
+        put_doc("20260" + std::to_string(m + 1), "District_Dunor",
+                document("District Dunor", {row(SUSP_OLD, {{ALPHA, older[m]}}), row(SUSP_SIMPLE, {{BETA, split[m]}}),
+                                            row(SIMPLE_RDT, {{BETA, 10}})}));
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 180}}), row(SUSP_SIMPLE, {{BETA, 130}})}, Json::object());
+    EXPECT_EQ(holding(lines, "The malaria burden peaks around **Feb** (figure 1)"), 1u);
 }
 
 TEST_F(HalvernMalariaSection, ProportionalMortalityIsOverEveryDeathRecorded) {
@@ -672,9 +738,15 @@ TEST_F(HalvernMalariaSection, ProportionalMortalityIsOverEveryDeathRecorded) {
     };
     EXPECT_EQ(starting(run(rows, Json::object()), "| Proportional mortality"),
               "| Proportional mortality (of all deaths) | 3.7% |  |");
-    // Fewer deaths recorded than given a cause: the causes' deaths.
+    // Fewer deaths recorded than given a cause: the causes' deaths, and the
+    // row says so.
     const std::vector<Json> few = {row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 2}}),
                                    row(HTA_DEATHS, {{ALPHA, 4}}), row(ALL_DEATHS_NEW, {{ALPHA, 3}})};
     EXPECT_EQ(starting(run(few, Json::object()), "| Proportional mortality"),
-              "| Proportional mortality (of all deaths) | 33.3% |  |");
+              "| Proportional mortality (of the deaths listed by cause) | 33.3% |  |");
+    i18n::set_lang("fr");
+    EXPECT_EQ(starting(run(few, Json::object()), "| Mortalité proportionnelle"),
+              nb("| Mortalité proportionnelle (des décès rapportés par cause) | 33,3_% |  |"));
+    EXPECT_EQ(starting(run(rows, Json::object()), "| Mortalité proportionnelle"),
+              nb("| Mortalité proportionnelle (de tous décès) | 3,7_% |  |"));
 }

@@ -557,13 +557,13 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
     EXPECT_EQ(lines[0], "The leading cause of consultations was **Malaria** with **120** cases (30% of all "
                         "consultations).");
     EXPECT_EQ(lines[5], "| Malaria | 120 | 100% |");
-    // Without the all-cause element: the causes' own total; equal totals
-    // keep the document's order.
+    // Without the all-cause element: the causes' own total, which the share
+    // names; equal totals keep the document's order.
     lines = report::causes_section(document("District Dunor", {row(cause("Cons", 1, "Diarrhée"), {{ALPHA, 50}}),
                                                                row(cause("Cons", 2, "Paludisme"), {{ALPHA, 50}})}),
                                    "Cons", "consultations", figs, "Q1 2026");
-    EXPECT_EQ(lines[0], "The leading cause of consultations was **Diarrhée** with **50** cases (50% of all "
-                        "consultations), followed by Malaria (50).");
+    EXPECT_EQ(lines[0], "The leading cause of consultations was **Diarrhée** with **50** cases (50% of the "
+                        "consultations listed by cause), followed by Malaria (50).");
     // Hospitalisations: two causes, no share clause.
     lines = report::causes_section(document("District Dunor", {row(cause("Hospi", 1, "Paludisme"), {{ALPHA, 9}}),
                                                                row(cause("Hospi", 2, "Pneumonie"), {{ALPHA, 4}}),
@@ -608,4 +608,82 @@ TEST_F(HalvernTbCauses, OneFacilitysDeathsOnTwoFormsCountOnceWhereverTheyShow) {
                                                                      row(diab, {{ALPHA, 5}})}),
                                          Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
     EXPECT_TRUE(holds(ncd, "**5** diabetes-related deaths were recorded"));
+}
+
+TEST_F(HalvernTbCauses, CohortRatesAndSharesStandOnTheCasesTheirLabelsName) {
+    // The 2025 cohort registers 54 new confirmed cases, 31 confirmed
+    // relapses and 20 clinical cases; the file gives results lines for the
+    // new cases only: 39 of the confirmed cured, 65 outcomes in all. The
+    // cure rate is of the 54 whose results the file holds (not of the 85
+    // with the relapses, which are named); the success rate and the shares
+    // are of the 105 registered cases, the 40 without an outcome shown as
+    // not evaluated, so that the shares add up.
+    catalogue({{"cohB", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas confirmés bactériologiquement"},
+               {"cohR", "PNLT_4.2_TB_R_Cohorte_Rechutes (cas confirmés bactériologiquement)"},
+               {"cohC", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas diagnostiqués cliniquement"},
+               {"resB", "PNLT_4.2_TB_R_Résultats_Nouveaux cas confirmés bactériologiquement"},
+               {"resC", "PNLT_4.2_TB_R_Résultats_Nouveaux cas diagnostiqués cliniquement"}});
+    write("_metadata/meta_bundle.json",
+          "{\"categoryOptionCombos\": [{\"id\": \"gue\", \"name\": \"Guéri\"},"
+          " {\"id\": \"ter\", \"name\": \"Traitement terminé\"}, {\"id\": \"dec\", \"name\": \"Décédé\"}]}");
+    cohort_file("2025", {{"cohB", "default", 54}, {"cohR", "default", 31}, {"cohC", "default", 20},
+                         {"resB", "gue", 39}, {"resB", "dec", 3}, {"resC", "ter", 20}, {"resB", "ter", 3}});
+    cohort_file("2026", {});
+    struct Case {
+        std::string lang;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"en",
+         {"the **cure rate** (bacteriologically-confirmed cases whose results the file holds) was **72%** (39 cured "
+          "of a 54-case cohort)",
+          "and the **treatment success rate** (cured + completed, all forms, of the 105 registered cases) was **59%** "
+          "against the 90% End-TB target.",
+          "The file holds no results line for the cohort's Rechutes (cas confirmés bactériologiquement) (31).",
+          "| Treatment outcome | Cases | Share of the 105 registered cases |", "| {{G}}Cured | 39 | 37% |",
+          "| {{G}}Completed | 23 | 22% |", "| {{R}}Died | 3 | 3% |",
+          "| Not evaluated (no outcome recorded) | 40 | 38% |"}},
+        {"fr",
+         {"le **taux de guérison** (cas confirmés bactériologiquement dont le fichier donne les résultats) était de "
+          "**" + nb("72_%") + "** (39 guéris sur une cohorte de 54 cas)",
+          "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes, sur les 105 cas "
+          "enregistrés) était de **" + nb("59_%") + "**",
+          "Le fichier ne donne aucune ligne de résultats pour Rechutes (cas confirmés bactériologiquement) (31) de la "
+          "cohorte.",
+          "| Résultat du traitement | Cas | Part des 105 cas enregistrés |",
+          "| Non évalués (aucun résultat enregistré) | 40 | " + nb("38_%") + " |"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = tb(tb_quarter());
+        for (const std::string& text : c.texts) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+}
+
+TEST_F(HalvernTbCauses, LeadingCauseShareNamesItsBase) {
+    // Without the all-cause consultation line, the leading cause's share is
+    // of the consultations the causes list, and the sentence says so.
+    const Json causes = document("District Dunor", {row(cause("Cons", 1, "Paludisme"), {{ALPHA, 300}}),
+                                                    row(cause("Cons", 2, "Pneumonie"), {{ALPHA, 100}})});
+    const Json with_all = document("District Dunor", {row(cause("Cons", 1, "Paludisme"), {{ALPHA, 300}}),
+                                                      row(cause("Cons", 2, "Pneumonie"), {{ALPHA, 100}}),
+                                                      row(ALLCONS, {{ALPHA, 1200}})});
+    struct Case {
+        const char* lang;
+        const Json* doc;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"en", &causes, "with **300** cases (75% of the consultations listed by cause)"},
+        {"fr", &causes, "avec **300** cas (" + nb("75_%") + " des consultations rapportées par cause)"},
+        {"en", &with_all, "with **300** cases (25% of all consultations)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.text);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        const report::Lines lines = report::causes_section(*c.doc, "Cons", "consultations", figs, "Q1 2026");
+        EXPECT_TRUE(holds(lines, c.text)) << text_of(lines);
+    }
 }

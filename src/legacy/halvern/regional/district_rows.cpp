@@ -1,0 +1,128 @@
+#include "legacy/halvern/regional/district_rows.hpp"
+
+#include <algorithm>
+
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+
+namespace corvane::legacy::halvern::regional_report {
+
+namespace {
+
+using i18n::T;
+
+report::FacilityMap penta3_doses(const Entries& e) { return report::antigen_doses(e, "Penta 3"); }
+
+}  // namespace
+
+const std::vector<DistrictFigure>& district_figures() {
+    // Built on first use, as the patterns are.
+    static const std::vector<DistrictFigure> figures = {
+        {"3.", ANC1_WOMEN, "Pregnant women received at ANC1", "Femmes enceintes reçues en CPN1", report::anc1_women,
+         {&ANC1_RX()}},
+        {"4.", DELIVERIES_LEAD, "Deliveries in facility", "Accouchements réalisés en formation",
+         report::facility_deliveries, {&DELIV_FAC_RX()}, true},
+        {"7.", PENTA3_LEAD, "Penta 3 doses", "Doses de Penta 3", penta3_doses, {&PENTA3_RX()}, true},
+        {"8.", SUSPECTED_MALARIA_LEAD, "Suspected malaria cases", "Cas suspects de paludisme",
+         report::suspected_malaria, {&REGION_MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}, true},
+        {"8.", CONFIRMED_MALARIA_LEAD, "Confirmed malaria cases", "Cas confirmés de paludisme",
+         report::confirmed_malaria,
+         {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()}, true},
+        {"10.", TB_DEATHS, "TB deaths", "Décès liés à la tuberculose", report::tb_deaths,
+         {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}},
+        {"13.", BIRTH_DECLARATIONS, "Birth declarations transmitted", "Déclarations de naissance transmises",
+         report::birth_declarations, {&CIVREG_RX()}, true},
+        {"14.", CONSULTATIONS_LEAD, "All-cause consultations", "Consultations toutes causes",
+         report::all_cause_consultations, {&ALL_CONS_RX()}, true},
+        {"16.", RECORDED_DEATHS, "Deaths recorded (all causes)", "Décès enregistrés (toutes causes)",
+         report::recorded_deaths, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX()}},
+    };
+    return figures;
+}
+
+const DistrictFigure* district_figure(std::string_view element) {
+    for (const DistrictFigure& figure : district_figures())
+        if (figure.element == element) return &figure;
+    return nullptr;
+}
+
+bool counted_by(const std::vector<const DistrictFigure*>& figures, const std::string& element) {
+    return std::any_of(figures.begin(), figures.end(), [&](const DistrictFigure* figure) {
+        return std::any_of(figure->sources.begin(), figure->sources.end(),
+                           [&](const base::Regex* rx) { return rx->contains(element); });
+    });
+}
+
+const Json* DistrictDocs::doc(const std::string& period, const std::string& stored) {
+    auto [at, fresh] = docs_.try_emplace({period, stored});
+    if (fresh) {
+        at->second = report::load(report::district_file(stored), period);
+        if (at->second && !at->second->contains("indicators")) at->second.reset();
+    }
+    return at->second ? &*at->second : nullptr;
+}
+
+std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std::string>& dists,
+                                          const DistrictFigure& figure, const std::string& period) {
+    Json districts = Json::object();
+    double total = 0;
+    for (const std::string& stored : dists) {
+        const Json* doc = docs.doc(period, stored);
+        if (!doc) continue;
+        const report::FacilityMap facilities = figure.of(Entries(report::indicators(*doc)));
+        if (facilities.empty()) continue;
+        districts[stored] = report::sum(facilities);
+        total += report::sum(facilities);
+    }
+    if (districts.empty()) return std::nullopt;
+    Json entry = {{"element", figure.element}, {"category", "default"}, {"data_period", ""}};
+    entry["total"] = total;
+    entry["districts_reporting"] = districts.size();
+    entry["districts"] = std::move(districts);
+    return entry;
+}
+
+std::vector<Json> weekly_entries(const std::set<std::string>& dists, const std::string& period) {
+    struct Column {
+        std::string name;
+        Json districts = Json::object();
+        double total = 0;
+    };
+    base::OrderedMap<Column> columns;  // "cases"/"deaths" + label -> its column
+    const auto add = [&](const std::string& key, const std::string& name, const std::string& stored, double v) {
+        Column* column = columns.find(key);
+        if (!column) column = &columns.set(key, Column{name});
+        column->districts[stored] = v;
+        column->total += v;
+    };
+    const std::string year = period.substr(0, std::min<std::size_t>(4, period.size()));
+    for (const std::string& stored : dists) {
+        const report::PeriodWeekly weekly =
+            report::period_weekly(report::district_display_name(stored), year, period);
+        if (weekly.data.weeks.empty()) continue;
+        for (const weekly::DiseaseTotal& row : weekly::totals(weekly.data)) {
+            if (row.cases == 0 && row.deaths == 0) continue;  // the district's table leaves it out
+            const std::string* french = weekly.french.find(row.disease);
+            const std::string shown = i18n::is_fr() && french ? *french : row.disease;
+            add("cases " + row.disease, T("Weekly cases: ", "Cas hebdomadaires : ") + shown, stored, row.cases);
+            add("deaths " + row.disease, T("Weekly deaths: ", "Décès hebdomadaires : ") + shown, stored,
+                row.deaths);
+        }
+    }
+    std::vector<Json> out;
+    for (const auto& [key, column] : columns) {
+        Json entry = {{"element", std::string(NAMED_COLUMN) + column.name}, {"category", "default"},
+                      {"data_period", ""}};
+        entry["total"] = column.total;
+        entry["districts_reporting"] = column.districts.size();
+        entry["districts"] = column.districts;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+}  // namespace corvane::legacy::halvern::regional_report

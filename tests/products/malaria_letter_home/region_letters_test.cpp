@@ -1,0 +1,464 @@
+// The regional malaria letter beside every district's own letter, on one
+// home of the whole region (March 2026, with the two months before it): a
+// district's row in the regional letter is the figure its own letter
+// prints, and the region's totals are the store's, worked out here from
+// the stored rows with a few lines of SQL.
+//
+// Every table of the regional letter is read from its Markdown twin. A table
+// whose rows are districts is matched, row by row and column by column, with
+// the table of the same definition in that district's letter; the tables and
+// columns that have no counterpart there stand in one list below, each with
+// its reason, and a table of district rows that is in neither fails the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "base/files.hpp"
+#include "core/dhis2/reference.hpp"
+#include "core/i18n.hpp"
+#include "core/store/db.hpp"
+#include "products/malaria/document.hpp"
+#include "products/malaria/review.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace doc = corvane::products::malaria::document;
+namespace review = corvane::products::malaria::review;
+namespace db = corvane::core::store::db;
+namespace ref = corvane::core::dhis2::reference;
+
+namespace {
+
+const fs::path kHome = fs::path(REGION_HOME) / "home";
+constexpr const char* kMonth = "202603";
+
+// One table of a Markdown letter: its caption (without "*Table: " or
+// "*Figure: "), its header and its rows, every cell as printed.
+struct Table {
+    std::string caption;
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+
+    const std::vector<std::string>* row(const std::string& label) const {
+        for (const auto& r : rows)
+            if (!r.empty() && r[0] == label) return &r;
+        return nullptr;
+    }
+};
+
+std::vector<std::string> cells_of(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    // "| a | b |": cells between unescaped bars, trimmed.
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            cell += line.substr(i, 2);
+            ++i;
+        } else if (line[i] == '|') {
+            const auto a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+            cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+            cell.clear();
+        } else {
+            cell += line[i];
+        }
+    }
+    return cells;
+}
+
+std::vector<Table> tables_of(const std::vector<std::string>& md) {
+    std::vector<Table> out;
+    for (std::size_t i = 0; i + 2 < md.size(); ++i) {
+        const std::string& line = md[i];
+        std::string caption;
+        for (const char* mark : {"*Table: ", "*Figure: "})
+            if (line.starts_with(mark) && line.ends_with("*") && md[i + 1].starts_with("| "))
+                caption = line.substr(std::string(mark).size(), line.size() - std::string(mark).size() - 1);
+        if (caption.empty()) continue;
+        Table table{caption, cells_of(md[i + 1]), {}};
+        std::size_t k = i + 3;  // past the separator
+        for (; k < md.size() && md[k].starts_with("| "); ++k) table.rows.push_back(cells_of(md[k]));
+        out.push_back(std::move(table));
+        i = k;
+    }
+    return out;
+}
+
+const Table* find_table(const std::vector<Table>& tables, const std::string& caption) {
+    for (const auto& table : tables)
+        if (table.caption == caption) return &table;
+    return nullptr;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    if (auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// ---- The district letter's figure of the same definition ----------------------
+
+// The regional tables whose district rows the district letters do not
+// print, or print only in part: the caption's beginning, the columns (empty
+// for the whole table) and why.
+struct Unmatched {
+    std::string_view caption_start;
+    std::vector<std::string_view> columns;
+    std::string_view reason;
+};
+const Unmatched kUnmatched[] = {
+    {"VURU surveillance scorecard by facility, ", {},
+     "a district's letter ranks its facilities and prints no row for the district as a whole: the district row, "
+     "its facilities' counts added and its rates worked out again, is printed by the regional letter alone"},
+    {"VURU surveillance scorecard as computed from DHIS2 lines, ", {},
+     "the annex grid of the same rows as the scorecard, likewise"},
+    {"Data quality ranking, ", {},
+     "a district's letter ranks its facilities; the district's own mean scores and rank among the districts exist "
+     "only across districts"},
+};
+
+// The regional tables whose rows are not districts: the region's own
+// figures, which the tests below work out from the store where they are
+// counts, or rows of facilities and actions.
+const std::pair<std::string_view, std::string_view> kRegionOnly[] = {
+    {"Key malaria service figures, Lowmarch Region, ", "the region's totals; its reports are checked against the store"},
+    {"Facilities with recurring data-quality problems", "rows of facilities, each with its own history"},
+    {"Programme signals derived from ", "the region's own ratios over every facility"},
+    {"Action plan", "actions, no figures"},
+};
+
+bool region_only(const Table& table) {
+    for (const auto& [start, reason] : kRegionOnly)
+        if (table.caption.starts_with(start)) return true;
+    return false;
+}
+
+// "A, B and C": the facilities a priority row of a district letter names.
+std::size_t names_in(const std::string& list) {
+    if (list.empty()) return 0;
+    std::size_t n = 1;
+    for (auto at = list.find(", "); at != std::string::npos; at = list.find(", ", at + 2)) ++n;
+    if (list.rfind(" and ") != std::string::npos) ++n;
+    return n;
+}
+
+const Unmatched* unmatched(const Table& table) {
+    for (const auto& u : kUnmatched)
+        if (table.caption.starts_with(u.caption_start)) return &u;
+    return nullptr;
+}
+
+bool column_unmatched(const Unmatched* u, const std::string& column) {
+    return u && std::find(u->columns.begin(), u->columns.end(), column) != u->columns.end();
+}
+
+// A findings detail as "n kind; n kind", the kinds in order of their
+// count, most first, equal counts by kind.
+std::string detail_of(const std::map<std::string, std::size_t>& by_kind) {
+    std::vector<std::pair<std::size_t, std::string>> kinds;
+    for (const auto& [kind, n] : by_kind) kinds.emplace_back(n, kind);
+    std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string detail;
+    for (const auto& [n, kind] : kinds) detail += (detail.empty() ? "" : "; ") + std::to_string(n) + " " + kind;
+    return detail;
+}
+
+// A regional findings table counts, per district, the facilities with a
+// finding and how many have each kind: the same counts made from the rows
+// of the district's own findings table.
+std::vector<std::string> findings_counts(const Table& own, bool completeness, bool clinical) {
+    std::map<std::string, std::set<std::string>> by_kind;
+    std::set<std::string> facilities;
+    for (const auto& row : own.rows) {
+        const std::string& facility = row.at(0);
+        facilities.insert(facility);
+        std::string kind;
+        if (completeness && clinical) {
+            const std::string& finding = row.at(1);
+            if (finding.starts_with("\u201C")) kind = "with lines blank";
+            else {
+                const auto semi = finding.rfind(';');
+                kind = semi == std::string::npos ? finding : finding.substr(semi + 2);
+                std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+            }
+        } else if (completeness) {
+            kind = row.at(1).find('%') != std::string::npos ? "partially filled" : "every logistics line blank";
+        } else {
+            kind = row.at(1);  // the check; the letter adds whether it is incoherent or a gap
+        }
+        by_kind[kind].insert(facility);
+    }
+    std::map<std::string, std::size_t> counts;
+    for (const auto& [kind, set] : by_kind) counts[kind] = set.size();
+    return {std::to_string(facilities.size()), detail_of(counts)};
+}
+
+// A regional findings detail with each kind's "(incoherent)" and "(gap or
+// blank)" counts added into one: the district letter tells the two apart by
+// the row's shading, which its Markdown twin does not carry.
+std::string without_state(const std::string& detail) {
+    std::map<std::string, std::size_t> counts;
+    std::size_t from = 0;
+    while (from < detail.size()) {
+        auto end = detail.find("; ", from);
+        if (end == std::string::npos) end = detail.size();
+        std::string piece = detail.substr(from, end - from);
+        from = end + 2;
+        for (const char* state : {" (incoherent)", " (gap or blank)"})
+            if (piece.ends_with(state)) piece.resize(piece.size() - std::string(state).size());
+        const auto space = piece.find(' ');
+        counts[piece.substr(space + 1)] += std::stoul(piece.substr(0, space));
+    }
+    return detail_of(counts);
+}
+
+struct Letters {
+    std::vector<std::string> districts;
+    std::vector<Table> region;
+    std::map<std::string, std::vector<Table>> own;
+    std::map<std::string, std::string> text;  // each letter's Markdown, by scope
+};
+
+const Letters& letters() {
+    static const Letters built = [] {
+        Letters l;
+        auto conn = db::connect(kHome / "corvane.db");
+        auto q = conn.prepare("SELECT DISTINCT district FROM orgunit WHERE district IS NOT NULL AND district <> '' "
+                              "ORDER BY district");
+        while (q.step()) l.districts.push_back(q.text(0));
+        const fs::path out = t::output_dir("malaria/region-letters");
+        auto lines_of = [&](const std::string& scope) {
+            const auto md = doc::lines(review::run(scope, kMonth), "en");
+            std::string text;
+            for (const auto& line : md) text += line + "\n";
+            corvane::base::write_file_atomic(out / (doc::file_stem(scope, kMonth, "en") + ".md"), text);
+            l.text[scope] = text;
+            return tables_of(md);
+        };
+        l.region = lines_of("REGION");
+        for (const auto& d : l.districts) l.own[d] = lines_of(d);
+        corvane::core::i18n::set_lang("en");
+        doc::name_cap().reset();
+        return l;
+    }();
+    return built;
+}
+
+// Section 4's rows of the clinical grid, read from the store: a district's
+// reports received over reports expected, summed over its facilities and
+// the three monthly report forms.
+std::map<std::string, std::pair<double, double>> store_reports() {
+    auto conn = db::connect(kHome / "corvane.db");
+    auto q = conn.prepare(
+        "SELECT o.district, SUM(CASE WHEN r.metric = 'ACTUAL_REPORTS' THEN r.value ELSE 0 END), "
+        "SUM(CASE WHEN r.metric = 'EXPECTED_REPORTS' THEN r.value ELSE 0 END) FROM reporting_rate r JOIN orgunit o "
+        "ON o.id = r.orgunit_id WHERE r.period = ?1 AND r.dataset_id IN (?2, ?3, ?4) AND o.district IS NOT NULL "
+        "AND o.id <> o.district GROUP BY o.district");
+    q.bind(1, kMonth);
+    for (int i = 0; i < 3; ++i) q.bind(2 + i, ref::RMA_DATASETS[static_cast<std::size_t>(i)]);
+    std::map<std::string, std::pair<double, double>> out;
+    while (q.step()) out[q.text(0)] = {q.real(1), q.real(2)};
+    return out;
+}
+
+// Section 2's confirmed cases beside their RDT and microscopy parts, read
+// from the store: per facility-month, the combined simple (severe) line
+// where it holds a value, else its parts; the parts' own totals; the cases
+// of the facility-months that hold the combined line and none of its parts.
+struct Confirmed {
+    double confirmed = 0, rdt = 0, micro = 0, simple_only = 0, severe_only = 0;
+};
+
+Confirmed store_confirmed(const std::string& scope) {
+    auto conn = db::connect(kHome / "corvane.db");
+    auto q = conn.prepare(R"(
+        WITH fm AS (
+          SELECT v.orgunit_id, v.month,
+            SUM(CASE WHEN e.name LIKE '%paludisme simple avec test positif' THEN v.value END) AS simple,
+            SUM(CASE WHEN e.name LIKE '%simple avec TDR positif' OR e.name LIKE '%simple avec microscopie positive'
+                THEN v.value END) AS simple_parts,
+            SUM(CASE WHEN e.name LIKE '%paludisme grave confirm_' THEN v.value END) AS severe,
+            SUM(CASE WHEN e.name LIKE '%grave confirm_ par TDR' OR e.name LIKE '%grave confirm_ par microscopie'
+                THEN v.value END) AS severe_parts,
+            SUM(CASE WHEN e.name LIKE '%simple avec TDR positif' OR e.name LIKE '%grave confirm_ par TDR'
+                THEN v.value END) AS rdt,
+            SUM(CASE WHEN e.name LIKE '%simple avec microscopie positive' OR e.name LIKE '%grave confirm_ par microscopie'
+                THEN v.value END) AS micro
+          FROM data_value v JOIN element e ON e.id = v.element_id JOIN orgunit o ON o.id = v.orgunit_id
+          WHERE v.month = ?1 AND o.district IS NOT NULL AND o.id <> o.district AND (?2 = 'REGION' OR o.district = ?2)
+          GROUP BY v.orgunit_id, v.month)
+        SELECT SUM(COALESCE(simple, simple_parts, 0) + COALESCE(severe, severe_parts, 0)), SUM(COALESCE(rdt, 0)),
+               SUM(COALESCE(micro, 0)), SUM(CASE WHEN simple_parts IS NULL THEN COALESCE(simple, 0) ELSE 0 END),
+               SUM(CASE WHEN severe_parts IS NULL THEN COALESCE(severe, 0) ELSE 0 END) FROM fm)");
+    q.bind(1, kMonth);
+    q.bind(2, scope);
+    Confirmed c;
+    if (q.step()) c = {q.real(0), q.real(1), q.real(2), q.real(3), q.real(4)};
+    return c;
+}
+
+// 12,345 as the English letter prints a count.
+std::string count(double value) {
+    std::string digits = std::to_string(static_cast<long long>(std::llround(std::abs(value))));
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::string one_decimal_pct(double received, double expected) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", 100 * received / expected + 1e-9);
+    return text;
+}
+
+}  // namespace
+
+// Every table of the regional letter whose rows are districts: each row is
+// the district letter's own figure of the same definition, column by column.
+TEST(MalariaRegionLetters, EachDistrictRowIsItsOwnLettersFigure) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    ASSERT_EQ(l.districts.size(), 21u);
+    const std::set<std::string> districts(l.districts.begin(), l.districts.end());
+    std::size_t compared = 0, matched_tables = 0;
+    for (const Table& table : l.region) {
+        SCOPED_TRACE(table.caption);
+        // The column that names the row: the first, or the second after a rank.
+        const std::size_t at = !table.header.empty() && table.header[0] == "Rank" ? 1 : 0;
+        std::size_t district_rows = 0;
+        for (const auto& row : table.rows)
+            if (row.size() > at && districts.contains(row[at])) ++district_rows;
+        if (table.caption == "Facility priority groups and follow-up") {
+            // Rows of priorities, each cell "District: n; ...": n is the
+            // number of facilities the district letter's row names.
+            ++matched_tables;
+            for (const auto& row : table.rows) {
+                SCOPED_TRACE(row.at(0));
+                std::map<std::string, std::string> counts;
+                const std::string& cell = row.at(1);
+                for (std::size_t from = 0; from < cell.size();) {
+                    auto end = cell.find("; ", from);
+                    if (end == std::string::npos) end = cell.size();
+                    const std::string piece = cell.substr(from, end - from);
+                    const auto colon = piece.rfind(": ");
+                    counts[piece.substr(0, colon)] = piece.substr(colon + 2);
+                    from = end + 2;
+                }
+                for (const auto& district : l.districts) {
+                    const Table* own = find_table(l.own.at(district), table.caption);
+                    ASSERT_TRUE(own) << district;
+                    const auto* own_row = own->row(row.at(0));
+                    const std::size_t n = own_row ? names_in(own_row->at(1)) : 0;
+                    EXPECT_EQ(counts.contains(district) ? counts.at(district) : "0", std::to_string(n)) << district;
+                    ++compared;
+                }
+            }
+            continue;
+        }
+        if (district_rows == 0) {
+            EXPECT_TRUE(region_only(table)) << "a table of the regional letter in no list";
+            continue;
+        }
+        const Unmatched* u = unmatched(table);
+        if (u && u->columns.empty()) continue;
+        ++matched_tables;
+        const bool areas = table.caption.starts_with("Malaria incidence and deaths by district, ");
+        const bool findings = !areas && table.caption.find(" by district, ") != std::string::npos;
+        const bool completeness = table.caption.find("completeness findings by district") != std::string::npos;
+        const std::string own_caption =
+            completeness ? replaced(table.caption, " by district, ", " and actions, ")
+            : findings   ? replaced(table.caption, " by district, ", ", ")
+                         : replaced(table.caption, " by district, ", " by health area, ");
+        for (const auto& row : table.rows) {
+            if (row.size() <= at || !districts.contains(row[at])) continue;
+            const std::string& district = row[at];
+            SCOPED_TRACE(district);
+            const Table* own = find_table(l.own.at(district), own_caption);
+            if (findings) {
+                // No findings table in the district letter: no facility had one.
+                ASSERT_TRUE(own) << "no table \"" << own_caption << "\"";
+                const auto counts = findings_counts(*own, completeness, table.caption.starts_with("Clinical"));
+                EXPECT_EQ(row.at(1), counts[0]) << table.header.at(1);
+                EXPECT_EQ(without_state(row.at(2)), counts[1]) << table.header.at(2);
+                compared += 2;
+                continue;
+            }
+            // Otherwise the district letter's total row, column by column.
+            ASSERT_TRUE(own) << "no table \"" << own_caption << "\"";
+            const auto* total = own->row("Grand total");
+            if (!total) total = own->row("Total");
+            ASSERT_TRUE(total) << own_caption;
+            ASSERT_EQ(own->header.size(), table.header.size());
+            for (std::size_t c = 0; c < table.header.size(); ++c) {
+                if (c == at || column_unmatched(u, table.header[c])) continue;
+                EXPECT_EQ(own->header[c], table.header[c]);
+                EXPECT_EQ(row.at(c), total->at(c)) << table.header[c];
+                ++compared;
+            }
+        }
+    }
+    // The grids of section 4 and 5, the findings by district and the area
+    // rates: some hundreds of figures.
+    EXPECT_GE(matched_tables, 14u);
+    EXPECT_GT(compared, 21u * 20);
+}
+
+// The completeness grids' reporting rates, of every district and of the
+// region, are the store's reports received over reports expected.
+TEST(MalariaRegionLetters, ReportingRatesAreTheStores) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    const auto reports = store_reports();
+    double received = 0, expected = 0;
+    for (const auto& [district, sums] : reports) {
+        received += sums.first;
+        expected += sums.second;
+    }
+    for (const char* caption : {"Completeness of clinical malaria variables by facility, March 2026",
+                                "Completeness of malaria logistics variables by facility, March 2026"}) {
+        SCOPED_TRACE(caption);
+        const Table* grid = find_table(l.region, caption);
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->header.at(1), "Reporting rate");
+        for (const auto& district : l.districts) {
+            const auto* row = grid->row(district);
+            ASSERT_TRUE(row) << district;
+            EXPECT_EQ(row->at(1), one_decimal_pct(reports.at(district).first, reports.at(district).second)) << district;
+        }
+        ASSERT_TRUE(grid->row("Grand total"));
+        EXPECT_EQ(grid->row("Grand total")->at(1), one_decimal_pct(received, expected));
+    }
+}
+
+// Section 2's small print beside the RDT- and microscopy-confirmed rows, in
+// two district letters and the regional one: the figures it gives are the
+// store's, and it names the cases entered on the combined lines only.
+TEST(MalariaRegionLetters, ConfirmedCasesBesideTheirPartsAreTheStores) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    for (const char* scope : {"Kestrel Ford", "Pellham", "REGION"}) {
+        SCOPED_TRACE(scope);
+        const Confirmed c = store_confirmed(scope);
+        ASSERT_GT(c.simple_only, 0);
+        ASSERT_GT(c.severe_only, 0);
+        const std::string& text = l.text.at(scope);
+        const std::string parts = count(c.rdt) + " + " + count(c.micro) + " = " + count(c.rdt + c.micro);
+        EXPECT_NE(text.find("| RDTs performed / RDT-confirmed | "), std::string::npos);
+        EXPECT_NE(text.find("Confirmed cases (simple and severe, " + count(c.confirmed) + ")"), std::string::npos) << text;
+        EXPECT_NE(text.find("confirmed cases above (" + parts + ") count those lines alone. The difference of " +
+                            count(c.confirmed - c.rdt - c.micro) + " comes from " + count(c.simple_only) +
+                            " cases entered on the combined simple-case line only and " + count(c.severe_only) +
+                            " on the combined severe-case line only"),
+                  std::string::npos)
+            << text;
+    }
+}
