@@ -268,6 +268,14 @@ inline constexpr std::array<std::string_view, 1> MINIMUM_OF{"temp_min"};
 // never summed over months.
 inline constexpr std::array<std::string_view, 2> COUNTED_AT_A_DATE{"cce_total", "cce_functional"};
 inline constexpr std::array<std::string_view, 1> MAXIMUM_OF{"temp_max"};
+// The temperatures a cold chain's thermometers and loggers can record: from
+// an ultra-cold freezer's -80 C to a failed refrigerator in the hottest
+// store. A reading outside them is a mistyped figure, not a temperature.
+inline constexpr double COLDEST_READING = -90.0;
+inline constexpr double HOTTEST_READING = 60.0;
+inline constexpr bool recordable_temperature(double celsius) {
+    return celsius >= COLDEST_READING && celsius <= HOTTEST_READING;
+}
 
 // The vaccine-stock elements: STOCK_PREFIX, a number, a full stop and the
 // vaccine's name; the number names the vaccine (there is no 13).

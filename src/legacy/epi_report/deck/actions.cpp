@@ -35,7 +35,25 @@ std::string swot_joined(const std::vector<std::string>& names, std::size_t limit
     for (std::size_t i = 0; i < names.size() && i < limit; ++i) shown += (i ? ", " : "") + names[i];
     if (names.size() <= limit) return shown;
     const std::string rest = swot_count(names.size() - limit);
-    return T(shown + " and " + rest + " more", shown + " et " + rest + " autres");
+    return T(shown + " and " + rest + " more", shown + " et " + rest + (names.size() - limit == 1 ? " autre" : " autres"));
+}
+
+// The unit named with its antigen furthest above IMPLAUSIBLE_ABOVE on the
+// routine performance table ("Dunor (MR 1, 127.1%)"), or none when no
+// antigen of it is above.
+std::optional<std::string> highest_over(const GridHelpers& grid, const std::string& unit) {
+    std::optional<double> highest;
+    std::string_view header;
+    for (const auto& column : epi_reference_tables::ROUTINE_ANTIGENS) {
+        const std::optional<double> value =
+            epi_reference_tables::routine_coverage(grid.value_of, grid.target_of, unit, column.key);
+        if (value && *value > formatting::IMPLAUSIBLE_ABOVE && (!highest || *value > *highest)) {
+            highest = value;
+            header = column.header;
+        }
+    }
+    if (!highest) return std::nullopt;
+    return unit + " (" + std::string(header) + ", " + formatting::pct(highest) + ")";
 }
 
 struct SwotTexts {
@@ -54,7 +72,9 @@ SwotTexts swot_texts(const Context& ctx) {
         const std::optional<double> value = coverage(unit);
         if (value && *value >= objective && *value <= formatting::IMPLAUSIBLE_ABOVE) strong.push_back(unit);
         if (value && *value < formatting::FAIR_FROM) weak.push_back(unit);
-        if (value.value_or(0.0) > formatting::IMPLAUSIBLE_ABOVE) over.push_back(unit);
+        // Any antigen of the performance table, not Penta 3 alone: a unit
+        // whose MR 1 passes the limit has a denominator to validate too.
+        if (const auto highest = highest_over(grid, unit)) over.push_back(*highest);
     }
     const base::OrderedMap<double> rates = _reporting_completeness(ctx);
     std::vector<std::string> reporting, thin;
@@ -78,45 +98,78 @@ SwotTexts swot_texts(const Context& ctx) {
     const std::string fair = swot_limit(formatting::FAIR_FROM);
 
     SwotTexts texts;
-    texts.strengths =
-        T(swot_count(strong.size()) + " of " + swot_count(units.size()) + " " + unit_noun(units.size()) +
-              " had Penta 3 between " + objective_text + "% and " + high + "%: " + swot_joined(strong) + ". " +
-              swot_count(reporting.size()) + " of " + swot_count(rates.size()) + " " + report_noun(rates.size()) +
-              " reported at 90% or better.",
-          swot_count(strong.size()) + " sur " + swot_count(units.size()) + " ont un Penta 3 entre " + objective_text +
-              " % et " + high + " % : " + swot_joined(strong) + ". " + swot_count(reporting.size()) + " sur " +
-              swot_count(rates.size()) + " rapportent \u00e0 90 % ou mieux.");
+    // A count of none is no strength: it is said under the weaknesses.
+    std::string strengths_en, strengths_fr;
+    if (!strong.empty()) {
+        strengths_en = swot_count(strong.size()) + " of " + swot_count(units.size()) + " " + unit_noun(units.size()) +
+                       " had Penta 3 between " + objective_text + "% and " + high + "%: " + swot_joined(strong) + ".";
+        strengths_fr = swot_count(strong.size()) + " sur " + swot_count(units.size()) + " ont un Penta 3 entre " +
+                       objective_text + " % et " + high + " % : " + swot_joined(strong) + ".";
+    }
+    if (!reporting.empty()) {
+        strengths_en += (strengths_en.empty() ? "" : " ") + swot_count(reporting.size()) + " of " +
+                        swot_count(rates.size()) + " " + report_noun(rates.size()) + " reported at 90% or better.";
+        strengths_fr += (strengths_fr.empty() ? "" : " ") + swot_count(reporting.size()) + " sur " +
+                        swot_count(rates.size()) + " rapportent \u00e0 90 % ou mieux.";
+    }
+    if (strengths_en.empty()) {
+        strengths_en = "None counted this period: no " + unit_noun(1) + " had Penta 3 between " + objective_text +
+                       "% and " + high + "%, and no " + report_noun(1) + " reported at 90% or better.";
+        strengths_fr = "Aucune cette p\u00e9riode : aucun Penta 3 entre " + objective_text + " % et " + high +
+                       " %, et aucune unit\u00e9 ne rapporte \u00e0 90 % ou mieux.";
+    }
+    texts.strengths = T(strengths_en, strengths_fr);
+    // The objective missed everywhere, said where a reader looks for it.
+    std::string unreached_en, unreached_fr;
+    if (strong.empty() && !units.empty()) {
+        unreached_en = "No " + unit_noun(1) + " had Penta 3 between " + objective_text + "% and " + high + "%. ";
+        unreached_fr = "Aucun Penta 3 entre " + objective_text + " % et " + high + " %. ";
+    }
     std::string silent_en = ".";
     std::string silent_fr = ".";
     if (!silent.empty()) {
         silent_en = ". " + swot_count(silent.size()) + " " + agree(silent_n, "facility carries", "facilities carry") +
-                    " no EPI data and await confirmation: " + swot_joined(silent) + ".";
+                    " no EPI data and " + agree(silent_n, "awaits", "await") + " confirmation: " +
+                    swot_joined(silent) + ".";
         silent_fr = ". " + swot_count(silent.size()) + " " +
                     agree(silent_n, "formation sans donn\u00e9e PEV \u00e0 confirmer", "formations sans donn\u00e9e PEV \u00e0 confirmer") +
                     " : " + swot_joined(silent) + ".";
     }
-    texts.weaknesses = T(swot_count(weak.size()) + " " + unit_noun(weak.size()) + " below " + fair +
+    texts.weaknesses = T(unreached_en + swot_count(weak.size()) + " " + unit_noun(weak.size()) + " below " + fair +
                              "% coverage: " + swot_joined(weak) + ". " + swot_count(thin.size()) + " " +
                              report_noun(thin.size()) + " reported under 80% of expected reports" + silent_en,
-                         swot_count(weak.size()) + " en de\u00e7\u00e0 de " + fair + " % de couverture : " + swot_joined(weak) +
-                             ". " + swot_count(thin.size()) + " sous 80 % des rapports attendus" + silent_fr);
+                         unreached_fr + swot_count(weak.size()) + " en de\u00e7\u00e0 de " + fair + " % de couverture : " +
+                             swot_joined(weak) + ". " + swot_count(thin.size()) + " sous 80 % des rapports attendus" +
+                             silent_fr);
+    const double thin_n = static_cast<double>(thin.size());
     texts.opportunities =
-        T("The " + swot_count(thin.size()) + " " + report_noun(thin.size()) +
-              " with thin reporting are where coverage is most likely understated; completing their returns may "
-              "recover doses already given. [For the EPI Unit: confirm.]",
-          "Les " + swot_count(thin.size()) +
-              " unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement sous-estim\u00e9e ; compl\u00e9ter "
-              "leurs rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : confirmer.]");
+        T("The " + swot_count(thin.size()) + " " + report_noun(thin.size()) + " with thin reporting " +
+              agree(thin_n, "is", "are") + " where coverage is most likely understated; completing " +
+              agree(thin_n, "its", "their") +
+              " returns may recover doses already given. [For the EPI Unit: confirm.]",
+          agree(thin_n,
+                "L'unit\u00e9 \u00e0 faible compl\u00e9tude est celle o\u00f9 la couverture est probablement "
+                "sous-estim\u00e9e ; compl\u00e9ter ses rapports",
+                "Les " + swot_count(thin.size()) +
+                    " unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement "
+                    "sous-estim\u00e9e ; compl\u00e9ter leurs rapports") +
+              " peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : confirmer.]");
+    // Only what was counted is said: the antigens of the performance table
+    // at this level, never that doses and denominators agree.
     texts.threats =
         over.empty()
-            ? T("No unit exceeds " + high + "%: on that count doses and denominators agree.",
-                "Aucune unit\u00e9 ne d\u00e9passe " + high + " % : sur ce point, doses et d\u00e9nominateurs concordent.")
-            : T(swot_count(over.size()) + " " + unit_noun(over.size()) + " exceed " + high + "%: " + swot_joined(over) +
-              ". Doses and denominators there do not describe the same children, so planning on those figures "
-              "carries risk. [For the EPI Unit: validate.]",
-          swot_count(over.size()) + " d\u00e9passent " + high + " % : " + swot_joined(over) +
-              ". Les doses et les d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. [Pour le Service PEV : "
-              "valider.]");
+            ? T("No " + std::string(words[0]) + " exceeds " + high + "% on any antigen of the performance table.",
+                "Aucune unit\u00e9 ne d\u00e9passe " + high + " % sur un antig\u00e8ne du tableau de performance.")
+            : T(swot_count(over.size()) + " " + unit_noun(over.size()) + " " +
+                    agree(static_cast<double>(over.size()), "exceeds ", "exceed ") + high +
+                    "% on at least one antigen: " + swot_joined(over) +
+                    ". Doses and denominators there do not describe the same children, so planning on those figures "
+                    "carries risk. [For the EPI Unit: validate.]",
+                swot_count(over.size()) + " " +
+                    agree(static_cast<double>(over.size()), "d\u00e9passe ", "d\u00e9passent ") + high +
+                    " % sur au moins un antig\u00e8ne : " + swot_joined(over) +
+                    ". Les doses et les d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. [Pour le "
+                    "Service PEV : valider.]");
     return texts;
 }
 

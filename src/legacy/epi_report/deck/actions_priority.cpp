@@ -49,13 +49,17 @@ void facilities_without_data(const Context& ctx, std::vector<std::string>& actio
             actions.push_back(T(district + ": " + count + " " +
                                     narrative::agree(n, "facility carries", "facilities carry") +
                                     " no EPI data and " + narrative::agree(n, "is", "are") +
-                                    " excluded from its figures. Confirm which of them vaccinate; the halvern report "
-                                    "names them.",
+                                    " excluded from its figures. " +
+                                    narrative::agree(n, "Confirm whether it vaccinates; the district's own report names it.",
+                                                     "Confirm which of them vaccinate; the district's own report names "
+                                                     "them."),
                                 district + " : " + count + " " +
                                     narrative::agree(n, "formation sans donn\u00e9e PEV, exclue",
                                                      "formations sans donn\u00e9e PEV, exclues") +
-                                    " de ses chiffres. Confirmer lesquelles vaccinent ; le rapport de district les "
-                                    "nomme."));
+                                    " de ses chiffres. " +
+                                    narrative::agree(n, "Confirmer si elle vaccine ; le rapport du district la nomme.",
+                                                     "Confirmer lesquelles vaccinent ; le rapport du district les "
+                                                     "nomme.")));
         }
         return;
     }

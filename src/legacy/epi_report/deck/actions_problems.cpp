@@ -53,7 +53,7 @@ std::string _short_figures(std::string_view text) {
     const std::size_t rest = parts.size() - kept;
     if (rest > 0) {
         const std::string count = std::to_string(rest);
-        body += T(", and " + count + " more", ", et " + count + " autres");
+        body += T(", and " + count + " more", ", et " + count + (rest == 1 ? " autre" : " autres"));
     }
     return body;
 }

@@ -73,7 +73,8 @@ GridHelpers _grid_helpers(const Context& ctx);
 // Reporting completeness
 
 // A unit of the completeness slide with the reports it expects and
-// received (epi_data::counted_reports; a facility expects one a month).
+// received (epi_data::counted_reports; a facility, epi_data::month_reports:
+// one in each month DHIS2 expects one of it).
 struct CompletenessUnit {
     std::string name;
     double expected = 0;

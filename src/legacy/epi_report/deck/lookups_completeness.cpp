@@ -1,6 +1,6 @@
-// The deck's reporting completeness: one report expected per expected
-// facility per month, one received for each month such a facility carried
-// data (epi_data::counted_reports).
+// The deck's reporting completeness: the reports DHIS2 expects of each
+// expected facility, month by month, one received for each such month the
+// facility carried data (epi_data::month_reports, counted_reports).
 #include <set>
 #include <string>
 
@@ -24,16 +24,11 @@ std::vector<CompletenessUnit> _completeness_units(const Context& ctx) {
     for (std::string& name : regional ? _districts(ctx) : ctx.model.expected_facilities(ctx.scope)) {
         CompletenessUnit unit{name, 0, 0};
         if (seen.insert(base::casefold(name)).second) {
-            if (regional) {
-                const epi_data::CountedReports counted = epi_data::counted_reports(ctx.model, name);
-                unit.expected = counted.expected;
-                unit.received = counted.received;
-            } else {
-                unit.expected = ctx.month_count();
-                for (const std::string& month : ctx.model.months)
-                    if (const epi_data::NameSet* reported = ctx.model.reporting_facilities.find(month))
-                        unit.received += static_cast<double>(reported->count(name));
-            }
+            const epi_data::CountedReports counted = regional
+                                                         ? epi_data::counted_reports(ctx.model, name)
+                                                         : epi_data::counted(epi_data::month_reports(ctx.model, name));
+            unit.expected = counted.expected;
+            unit.received = counted.received;
         }
         units.push_back(std::move(unit));
     }
@@ -63,15 +58,14 @@ base::OrderedMap<double> _reporting_completeness(const Context& ctx) {
 
 std::string _completeness_note(const Context& ctx) {
     const std::string base_text = i18n::T(
-        "One report is expected per month from every facility DHIS2 expects, whether it reported or not, and from "
-        "every other facility that reported doses. The on-time count is capped at the reports that facility sent. "
-        "The percentage beside it is that count over the reports the timeliness dataset expects, which can be a "
-        "wider set than the facilities counted for completeness.",
-        "Un rapport est attendu par mois de chaque formation dont DHIS2 attend un rapport, qu'elle ait rapport\u00e9 ou "
-        "non, et de toute autre formation ayant rapport\u00e9 des doses. Le compte \u00e0 temps est plafonn\u00e9 aux "
-        "rapports que la formation a envoy\u00e9s. Le pourcentage \u00e0 c\u00f4t\u00e9 est ce compte sur les rapports attendus par "
-        "le jeu de donn\u00e9es de promptitude, qui peut \u00eatre plus large que les formations compt\u00e9es pour la "
-        "compl\u00e9tude.");
+        "One report is expected from a facility in each month DHIS2 expects one of it, whether it reported or not. "
+        "The on-time count is capped at the reports that facility sent. The percentage beside it is that count over "
+        "the reports the timeliness dataset expects, which can be a wider set than the facilities counted for "
+        "completeness.",
+        "Un rapport est attendu d'une formation chaque mois o\u00f9 DHIS2 en attend un, qu'elle ait rapport\u00e9 ou "
+        "non. Le compte \u00e0 temps est plafonn\u00e9 aux rapports que la formation a envoy\u00e9s. Le pourcentage "
+        "\u00e0 c\u00f4t\u00e9 est ce compte sur les rapports attendus par le jeu de donn\u00e9es de promptitude, qui "
+        "peut \u00eatre plus large que les formations compt\u00e9es pour la compl\u00e9tude.");
     const std::vector<std::string> awaiting = ctx.model.facilities_awaiting_confirmation(ctx.scope);
     if (awaiting.empty()) return base_text;
     const std::size_t n = awaiting.size();
@@ -81,7 +75,7 @@ std::string _completeness_note(const Context& ctx) {
     std::string shown_fr = shown;
     if (n > 3) {
         shown_en += " and " + plain_count(n - 3) + " more";
-        shown_fr += " et " + plain_count(n - 3) + " autres";
+        shown_fr += " et " + plain_count(n - 3) + (n - 3 == 1 ? " autre" : " autres");
     }
     const double count = static_cast<double>(n);
     const std::string en = base_text + " " + plain_count(n) + " " +

@@ -70,7 +70,7 @@ Lines zero_dose(const report_context::Context& ctx) {
             ++over_count;
         }
     }
-    detail::append(lines, findings::zero_dose(rows, "health area", "aire"));
+    detail::append(lines, findings::zero_dose(rows));
     if (over_count > 0) {
         const std::string n = std::to_string(over_count);
         detail::append(
@@ -158,12 +158,21 @@ Lines hpv(const report_context::Context& ctx) {
     detail::append(lines,
                    narrative::note(
                        "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
-                       "carries to a 10-13 cohort. No source carries a male adolescent band, so the boys' column uses "
-                       "the same band.",
+                       "carries to a 10-13 cohort. " +
+                           std::string(!grids::hpv_period_share_shown(ctx.month_count())
+                                           ? ""
+                                           : "Coverage is against the share of that year which falls in the period, "
+                                             "the TARGET IN PERIOD column beside it. ") +
+                           "No source carries a male adolescent band, so the boys' column uses the same band.",
                        "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
-                       "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. "
-                       "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons reprend "
-                       "la m\u00eame tranche."));
+                       "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. " +
+                           std::string(!grids::hpv_period_share_shown(ctx.month_count())
+                                           ? ""
+                                           : "La couverture est rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui "
+                                             "tombe dans la p\u00e9riode, la colonne TARGET IN PERIOD \u00e0 "
+                                             "c\u00f4t\u00e9. ") +
+                           "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons "
+                           "reprend la m\u00eame tranche."));
     detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }

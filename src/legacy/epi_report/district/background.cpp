@@ -124,7 +124,8 @@ Lines background(const report_context::Context& ctx) {
 
     std::vector<std::vector<std::string>> rows;
     for (const PopulationRow& row : POPULATION_ROWS)
-        rows.push_back({T(row.en, row.fr), num(scope_annual(ctx, row.field)), num(ctx.target(row.field))});
+        rows.push_back({T(row.en, row.fr), formatting::people(scope_annual(ctx, row.field)),
+                        formatting::people(ctx.target(row.field))});
     append_lines(
         lines, formatting::table(
                    {T("Population group", "Groupe de population"), T("Annual target", "Cible annuelle"),
@@ -174,9 +175,9 @@ Lines background(const report_context::Context& ctx) {
     if (!areas.empty()) {
         std::vector<std::vector<std::string>> area_rows;
         for (const std::string& area : areas)
-            area_rows.push_back({area, num(background_area_annual(ctx, area, "live_births")),
-                                 num(background_area_annual(ctx, area, "surviving_infants")),
-                                 num(ctx.area_target(area, "surviving_infants"))});
+            area_rows.push_back({area, formatting::people(background_area_annual(ctx, area, "live_births")),
+                                 formatting::people(background_area_annual(ctx, area, "surviving_infants")),
+                                 formatting::people(ctx.area_target(area, "surviving_infants"))});
         append_lines(lines,
                      formatting::table({T("Health area", "Aire de sant\u00e9"), T("Live births", "Naissances vivantes"),
                                         T("Surviving infants (year)", "Enfants survivants (ann\u00e9e)"),

@@ -55,10 +55,10 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
     const Value third = formatting::coverage(penta3, target);
     const std::string where = ctx.period_label() + ", " + ctx.scope_label();
     detail::paragraph(lines, T("In " + where + " recorded " + num(penta1) + " Penta 1 doses and " + num(penta3) +
-                                   " Penta 3 doses against a target of " + num(target) + " surviving infants.",
+                                   " Penta 3 doses against a target of " + formatting::people(target) + " surviving infants.",
                                "En " + ctx.period_label() + ", les formations " + ctx.of_scope() +
                                    " ont enregistr\u00e9 " + num(penta1) + " doses de Penta 1 et " +
-                                   num(penta3) + " doses de Penta 3 pour une cible de " + num(target) +
+                                   num(penta3) + " doses de Penta 3 pour une cible de " + formatting::people(target) +
                                    " enfants survivants."));
     const std::string objective = detail::whole(epi_vocabulary::OBJECTIVE);
     if (first && third)

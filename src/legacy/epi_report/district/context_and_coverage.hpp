@@ -61,17 +61,17 @@ std::string shortfall_names(std::vector<std::pair<std::string, double>> shortfal
 int reported_in(const epi_data::Model& model, std::string_view facility, std::string_view month);
 // The months of the period the facility reported, one 1 each, in order.
 std::vector<int> reported_months(const epi_data::Model& model, std::string_view facility);
-// How many months of the period the facility reported.
+// The facility's reports of the period as the completeness counts them
+// (epi_data::month_reports): received, and expected.
 int _received(const epi_data::Model& model, std::string_view facility);
+int _expected(const epi_data::Model& model, std::string_view facility);
 // The facility's reporting counts, the first key that matches its name
 // case-folded, as found (even empty); none when no key matches.
 const epi_data::UnitCounts* _held(const epi_data::Model& model, std::string_view facility);
-// Its on-time count, at most the months it reported; none without one.
+// Its on-time count, at most the reports it sent; none without one.
 std::optional<double> _on_time(const epi_data::Model& model, std::string_view facility);
 // The reports expected by the dataset that count comes from; or none.
 std::optional<double> _basis(const epi_data::Model& model, std::string_view facility);
-// One report a month: the number of months of the period, for any facility.
-int expected_reports(const epi_data::Model& model);
 
 // The facility's record of an activity key ("sessions_fixed", ...): always
 // a map, empty when the facility or the key has none.

@@ -69,7 +69,7 @@ Lines coverage_by_antigen(const Context& ctx) {
         const auto field = targets::denominator_name(code);
         const Value target = field ? ctx.target(*field) : std::nullopt;
         std::string label = epi_vocabulary::label_of(code);
-        rows.push_back({label, formatting::num(doses), formatting::num(target),
+        rows.push_back({label, formatting::num(doses), formatting::people(target),
                         formatting::coverage_cell(doses, target), coverage_objective_cell()});
         labels.push_back(std::move(label));
         values.push_back(formatting::coverage(doses, target));
@@ -297,7 +297,7 @@ Lines _coverage_by_area(const Context& ctx) {
     std::vector<Value> values;
     const auto row_of = [](std::string name, Value target, Value one, Value three) {
         return std::vector<std::string>{std::move(name),
-                                        formatting::num(target),
+                                        formatting::people(target),
                                         formatting::num(one),
                                         formatting::coverage_cell(one, target),
                                         formatting::num(three),
@@ -383,13 +383,18 @@ Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
         const std::string n = std::to_string(chosen);
         const std::string of = std::to_string(ranked.size());
         const std::string left = std::to_string(omitted);
+        const double n_left = static_cast<double>(omitted);
         append_lines(lines,
                      narrative::note("The " + n + " lowest of " + of + " health areas with a denominator are shown; " +
-                                         left + " are not listed here and appear in the table above.",
+                                         left + " " +
+                                         narrative::agree(n_left, "is not listed here and appears",
+                                                          "are not listed here and appear") +
+                                         " in the table above.",
                                      "Les " + n + " aires les plus faibles sur " + of +
-                                         " disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; " + left +
-                                         " ne figurent pas ici et apparaissent dans le tableau "
-                                         "ci-dessus."));
+                                         " disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; " + left + " " +
+                                         narrative::agree(n_left, "ne figure pas ici et appara\u00eet",
+                                                          "ne figurent pas ici et apparaissent") +
+                                         " dans le tableau ci-dessus."));
     }
     return lines;
 }

@@ -12,6 +12,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -97,7 +98,15 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
         for (const auto code : epi_vocabulary::DOSE_ORDER)
             blanks.push_back(
                 {facility, epi_vocabulary::label_of(code), facility_dose(ctx.model, facility, code).has_value()});
-    detail::append(lines, findings::blank_variables(blanks));
+    // The table reads each facility over the whole period; the months it
+    // reported are read as the problem list reads them.
+    findings::BlankMonths in_months;
+    for (const auto& facility : names) {
+        const std::size_t months = dq_ranking::antigens_left_blank(ctx.model, facility).size();
+        in_months.facilities += months != 0 ? 1 : 0;
+        in_months.months += months;
+    }
+    detail::append(lines, findings::blank_variables(blanks, "health facility", "formation", in_months));
     detail::request(
         lines, "confirm with each facility whether an empty variable is a missing entry or a vaccine it does not give",
         "confirmer avec chaque formation si une variable vide est une saisie manquante ou un vaccin qu'elle "

@@ -85,7 +85,11 @@ std::vector<int> reported_months(const epi_data::Model& model, std::string_view 
 }
 
 int _received(const epi_data::Model& model, std::string_view facility) {
-    return static_cast<int>(reported_months(model, facility).size());
+    return static_cast<int>(epi_data::counted(epi_data::month_reports(model, facility)).received);
+}
+
+int _expected(const epi_data::Model& model, std::string_view facility) {
+    return static_cast<int>(epi_data::counted(epi_data::month_reports(model, facility)).expected);
 }
 
 const epi_data::UnitCounts* _held(const epi_data::Model& model, std::string_view facility) {
@@ -103,8 +107,6 @@ std::optional<double> _on_time(const epi_data::Model& model, std::string_view fa
 std::optional<double> _basis(const epi_data::Model& model, std::string_view facility) {
     return epi_data::on_time_basis(_held(model, facility));
 }
-
-int expected_reports(const epi_data::Model& model) { return static_cast<int>(model.months.size()); }
 
 epi_data::States activity_of(const epi_data::Model& model, std::string_view facility, std::string_view key) {
     const epi_data::Activities* activities = model.facility_activities.find(facility);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
@@ -67,12 +68,31 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const Value low = cold_value(model, "temp_min");
     const Value high = cold_value(model, "temp_max");
     if (low || high) {
-        detail::paragraph(lines, T("Recorded temperatures ranged from " + num(low) + " C to " + num(high) +
-                                " C. These are the lowest and highest single readings anywhere in the scope, not an "
-                                "average.",
-                            "Les temp\u00e9ratures enregistr\u00e9es vont de " + num(low) + " C \u00e0 " + num(high) +
-                                " C. Il s'agit des relev\u00e9s extr\u00eames observ\u00e9s dans le p\u00e9rim\u00e8tre, "
-                                "et non d'une moyenne."));
+        // A reading no cold chain can record is not printed as a
+        // temperature: it reads "to validate", and only the readings that can
+        // be are held against the safe range below.
+        const auto recordable = [](Value reading) { return !reading || epi_config::recordable_temperature(*reading); };
+        if (recordable(low) && recordable(high)) {
+            detail::paragraph(lines, T("Recorded temperatures ranged from " + num(low) + " C to " + num(high) +
+                                           " C. These are the lowest and highest single readings anywhere in the "
+                                           "scope, not an average.",
+                                       "Les temp\u00e9ratures enregistr\u00e9es vont de " + num(low) + " C \u00e0 " +
+                                           num(high) +
+                                           " C. Il s'agit des relev\u00e9s extr\u00eames observ\u00e9s dans le "
+                                           "p\u00e9rim\u00e8tre, et non d'une moyenne."));
+        } else {
+            const auto en = [&recordable](Value value) {
+                return recordable(value) ? "is " + num(value) + " C" : std::string("is to validate");
+            };
+            const auto fr = [&recordable](Value value) {
+                return recordable(value) ? "est de " + num(value) + " C" : std::string("est \u00e0 valider");
+            };
+            detail::paragraph(lines, T("The lowest single reading anywhere in the scope " + en(low) +
+                                           "; the highest " + en(high) + ".",
+                                       "Le relev\u00e9 le plus bas du p\u00e9rim\u00e8tre " + fr(low) +
+                                           " ; le plus haut " + fr(high) + "."));
+        }
+        if (!recordable(low) || !recordable(high)) detail::paragraph(lines, formatting::unrecordable_temperature_text());
         const Value alarms_low = cold_value(model, "alarms_low");
         const Value alarms_high = cold_value(model, "alarms_high");
         if (alarms_low || alarms_high) {
@@ -87,7 +107,7 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
                              narrative::agree(high_count, "alarme au-dessus de +8 C", "alarmes au-dessus de +8 C") +
                              ". Un nombre d'alarmes n'est pas un relev\u00e9 de thermom\u00e8tre."));
         }
-        if ((low && *low < 2.0) || (high && *high > 8.0)) {
+        if ((low && recordable(low) && *low < 2.0) || (high && recordable(high) && *high > 8.0)) {
             detail::paragraph(lines, T("At least one reading fell outside the +2 C to +8 C range vaccines must be held in.",
                                 "Au moins un relev\u00e9 sort de la plage +2 C \u00e0 +8 C dans laquelle les vaccins "
                                 "doivent \u00eatre conserv\u00e9s."));

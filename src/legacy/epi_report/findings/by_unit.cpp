@@ -38,7 +38,7 @@ std::string with_faults(const Unit& unit) {
 
 }  // namespace
 
-Lines quality_by_unit(const std::vector<ProblemRow>& rows, std::string_view unit_en, std::string_view unit_fr) {
+Lines quality_by_unit(const std::vector<ProblemRow>& rows, Noun unit_en, Noun unit_fr) {
     // Units in the order they were first counted.
     base::OrderedMap<Unit> units;
     for (const auto& row : rows) {
@@ -65,21 +65,26 @@ Lines quality_by_unit(const std::vector<ProblemRow>& rows, std::string_view unit
     std::sort(repeated.begin(), repeated.end());
 
     const std::string count = std::to_string(units.size());
-    const std::string en(unit_en);
+    const double n_units = static_cast<double>(units.size());
+    const double n_most = static_cast<double>(std::min(ranked.size(), MOST_AFFECTED));
     Lines lines = narrative::note(
-        count + " " + narrative::agree(static_cast<double>(units.size()), en, en + "s") +
-            " carry at least one data-quality fault this period. The most affected are " + most + ".",
-        count + " " + std::string(unit_fr) +
-            "(s) pr\u00e9sentent au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. Les plus touch\u00e9es : " + most +
-            ".");
+        count + " " + narrative::agree(n_units, unit_en.first, unit_en.second) + " " +
+            narrative::agree(n_units, "carries", "carry") + " at least one data-quality fault this period. " +
+            narrative::agree(n_most, "The most affected is ", "The most affected are ") + most + ".",
+        count + " " + narrative::agree(n_units, unit_fr.first, unit_fr.second) + " " +
+            narrative::agree(n_units, "pr\u00e9sente", "pr\u00e9sentent") +
+            " au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. " +
+            narrative::agree(n_most, "La plus touch\u00e9e : ", "Les plus touch\u00e9es : ") + most + ".");
     if (!repeated.empty()) {
         const std::string n = std::to_string(repeated.size());
         const std::string named = _named(repeated);
+        const double n_repeated = static_cast<double>(repeated.size());
         const Lines more = narrative::note(
-            n + " of them carry more than one: " + named +
+            n + " of them " + narrative::agree(n_repeated, "carries", "carry") + " more than one: " + named +
                 ". A unit appearing under several headings is usually one register filled wrongly rather than several "
                 "separate problems, and is worth a visit before the next review.",
-            n + " d'entre elles en pr\u00e9sentent plusieurs : " + named +
+            n + " d'entre elles en " + narrative::agree(n_repeated, "pr\u00e9sente", "pr\u00e9sentent") +
+                " plusieurs : " + named +
                 ". Une unit\u00e9 figurant sous plusieurs rubriques traduit souvent un seul registre mal rempli plut\u00f4t que "
                 "plusieurs probl\u00e8mes distincts.");
         lines.insert(lines.end(), more.begin(), more.end());

@@ -160,11 +160,11 @@ Lines same_contact(const std::vector<ContactRow>& rows, double threshold) {
         names_en += en;
         names_fr += fr;
     }
-    // The function's own remainder, one French form for every count.
     if (flagged.size() > CONTACT_SHOWN) {
-        const std::string more = count(flagged.size() - CONTACT_SHOWN);
+        const std::size_t left = flagged.size() - CONTACT_SHOWN;
+        const std::string more = count(left);
         names_en += ", and " + more + " more";
-        names_fr += ", et " + more + " autres";
+        names_fr += ", et " + more + (left == 1 ? " autre" : " autres");
     }
     const auto n = static_cast<double>(flagged.size());
     const std::string units = count(flagged.size());

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ordered_map.hpp"
@@ -83,6 +84,10 @@ struct BirthDoseRow {
     Value bcg;
 };
 
+// A unit noun as (singular, plural), each count taking the one it agrees
+// with (narrative::agree).
+using Noun = std::pair<std::string_view, std::string_view>;
+
 // Antigen key -> count; a missing key or an absent value reads as 0.
 using Counts = base::OrderedMap<Value>;
 
@@ -91,6 +96,14 @@ struct BlankRow {
     std::string unit;
     std::string antigen;
     bool filled;
+};
+
+// The months a check over the whole period cannot see: the facilities that
+// left blank, in a month they reported, an antigen they recorded in another
+// month, and how many such facility-months there are.
+struct BlankMonths {
+    std::size_t facilities = 0;
+    std::size_t months = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -110,7 +123,12 @@ std::string _remainder(std::size_t total, std::size_t shown, std::string_view jo
 // (facility or district -> stock-out vaccine-days) the stock-out falls on.
 // `held` is vaccine -> stock record in the caller's order; `months` the
 // number of months of the period; an empty `by_unit` adds nothing.
-Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit = {});
+// `shown` names the vaccines the table above has a column for (empty: every
+// vaccine held): the stock-out and loss totals count every vaccine held, and
+// say how much of them falls on a vaccine no column shows, so that the
+// total and the table's columns can be reconciled.
+Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit = {},
+            const std::vector<std::string>& shown = {});
 
 // The rates above their limit (highest first) and the negative rates (in
 // row order), or the all-clear sentence.
@@ -123,12 +141,13 @@ Lines same_contact(const std::vector<ContactRow>& rows, double threshold = 10.0)
 
 // "Where the problems fall": the units carrying at least one fault, the
 // most affected, and those carrying more than one.
-Lines quality_by_unit(const std::vector<ProblemRow>& rows, std::string_view unit_en = "health facility",
-                      std::string_view unit_fr = "formation");
+Lines quality_by_unit(const std::vector<ProblemRow>& rows, Noun unit_en = {"health facility", "health facilities"},
+                      Noun unit_fr = {"formation", "formations"});
 
 // How one antigen's scope total compares with the same period of an earlier
 // year; empty when a model or a total is absent or zero, or when the two
-// cover a different number of months with data.
+// cover a different number of months with data. The subjects are doses, a
+// plural the French verb agrees with.
 Lines movement(const epi_data::Model* current, const epi_data::Model* earlier, std::string_view antigen,
                std::string_view subject_en, std::string_view subject_fr, std::string_view earlier_label);
 
@@ -141,9 +160,11 @@ Lines reporting_basis_changed(const epi_data::Model* current, const epi_data::Mo
 Lines hepb0_recorded_universally(const std::vector<BirthDoseRow>& rows, double share = HEPB0_UNIVERSAL_SHARE);
 
 // The children the period expected and Penta 1 did not reach, where they
-// are, the units past ZERO_DOSE_LIMIT and the units above their target.
-Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en = "health area",
-                std::string_view unit_fr = "aire");
+// are (concentrated, spread, or neither, read off the share the largest
+// shortfalls hold against the share of units they are), the units past
+// ZERO_DOSE_LIMIT and the units above their target.
+Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en = {"health area", "health areas"},
+                Noun unit_fr = {"aire", "aires"});
 
 // How far through the four malaria-vaccine doses (RTSS1 to RTSS4 of
 // `totals`) the doses get, and the units (unit -> RTSS1 and RTSS4 counts)
@@ -158,8 +179,11 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
 Lines fourth_doses_left_out(const epi_data::Model& model);
 
 // Which antigen columns units left blank most often, and which units left
-// the most; always one finding. The nouns are not used by the sentences.
+// the most, or that none was left blank; then, when `in_months` holds any,
+// the months left blank inside a period whose column is filled. The
+// all-clear speaks of every month only when there is none of those. The
+// nouns are not used by the sentences.
 Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view unit_en = "health facility",
-                      std::string_view unit_fr = "formation");
+                      std::string_view unit_fr = "formation", const BlankMonths& in_months = {});
 
 }  // namespace corvane::legacy::epi_report::findings

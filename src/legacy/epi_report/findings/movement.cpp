@@ -38,7 +38,7 @@ Lines movement(const epi_data::Model* current, const epi_data::Model* earlier, s
     // The level test reads the unrounded change: exactly 1 percent is a
     // rise or a fall.
     if (std::fabs(change) < 1)
-        return narrative::note(against_en + " held level: " + totals_en, against_fr + " reste stable : " + totals_fr);
+        return narrative::note(against_en + " held level: " + totals_en, against_fr + " restent stables : " + totals_fr);
     const bool rose = change > 0;
     // The words carry the sign, never the number.
     const std::string by = pct(std::fabs(change));

@@ -220,7 +220,7 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
     const std::vector<findings::ProblemRow> rows = problem_rows(found);
     if (!rows.empty()) {
         paragraph(lines, heading.next("Where the problems fall", "O\u00f9 se concentrent les probl\u00e8mes"));
-        append(lines, findings::quality_by_unit(rows, "health area", "aire de sant\u00e9"));
+        append(lines, findings::quality_by_unit(rows, {"health area", "health areas"}, {"aire de sant\u00e9", "aires de sant\u00e9"}));
     }
 
     numbering.next = heading.count() + 1;

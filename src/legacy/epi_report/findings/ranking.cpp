@@ -81,7 +81,11 @@ Lines section(const report_context::Context& ctx, const Cache& parsed, std::stri
     for (const auto& [rank, row] : order) {
         std::vector<std::string> cells{rank ? formatting::num(*rank) : std::string(formatting::DASH), row.name};
         for (const Column* column : kept) {
-            std::string cell = formatting::no_blue_cell((row.*column->share)(), 0);
+            // Reports received and on time are completeness figures, graded
+            // by the band every completeness table uses.
+            const bool reporting = column->share == &Row::received_pct || column->share == &Row::on_time_pct;
+            std::string cell = reporting ? formatting::rate_cell((row.*column->share)(), 0)
+                                         : formatting::no_blue_cell((row.*column->share)(), 0);
             if (column->share == &Row::outlier_free && row.tested != 0)
                 cell += " (" + std::to_string(row.outliers) + ")";
             cells.push_back(std::move(cell));

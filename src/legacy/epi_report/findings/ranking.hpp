@@ -102,8 +102,8 @@ bool is_outlier(double value, const std::vector<double>& past);
 // the share built on it is then absent.
 struct Row {
     std::string name;     // the facility as the model writes it, or the district (DASH for none)
-    int months = 0;       // months of the period
-    int received = 0;     // months in which the facility reported
+    int months = 0;       // reports DHIS2 expected (epi_data::month_reports); a district's, all its facilities'
+    int received = 0;     // of those, the months in which the facility reported
     double on_time = 0.0;        // reports on time, capped at received and at the basis
     double on_time_basis = 0.0;  // reports the dataset giving on_time expected
     int recorded = 0;     // antigens of DOSE_ORDER with any value in the period
@@ -184,6 +184,17 @@ struct Problem {
 
 // The display label of an antigen code.
 std::string _label(std::string_view code);
+
+// The antigens a facility recorded in some month of the period and left
+// blank in another month it reported, month by month in the period's order
+// (a month without such an antigen has no entry): the problem list's
+// "antigen left blank", which a check over the whole period cannot see.
+struct MonthBlanks {
+    std::string month;                // YYYYMM
+    std::vector<std::string> codes;   // antigen codes, in DOSE_ORDER
+    bool operator==(const MonthBlanks&) const = default;
+};
+std::vector<MonthBlanks> antigens_left_blank(const epi_data::Model& model, std::string_view name);
 
 // One facility's problems, month by month in the period's order: a month
 // without report alone, otherwise its negative dropouts, same-contact gaps,

@@ -61,13 +61,11 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
     std::vector<Slots> months;
     months.reserve(model.months.size());
     for (const std::string& month : model.months) months.emplace_back(current ? current->find(month) : nullptr);
-    // The antigens the facility filled in at least once in the period.
-    std::array<bool, DOSE_ORDER.size()> filled{};
-    if (current)
-        for (const auto& [month, doses] : *current)
-            for (const auto& [code, value] : doses)
-                if (const std::size_t i = slot_of(code); i < filled.size()) filled[i] = true;
+    const std::vector<MonthBlanks> blanks = antigens_left_blank(model, name);
+    auto next_blank = blanks.begin();
     const Places places(groups);
+
+    const epi_data::MonthReports reports = epi_data::month_reports(model, name);
 
     std::vector<Problem> problems;
     std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
@@ -78,10 +76,12 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
             problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
         };
         if (!reported(model, month, name)) {
-            add(T("No report", "Pas de rapport"),
-                T("No EPI value received for the month", "Aucune valeur PEV re\u00e7ue pour le mois"),
-                T("Send the report, or confirm the facility did not vaccinate",
-                  "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
+            // A month DHIS2 expected no report of it (it had closed) owes none.
+            if (reports[m].expected)
+                add(T("No report", "Pas de rapport"),
+                    T("No EPI value received for the month", "Aucune valeur PEV re\u00e7ue pour le mois"),
+                    T("Send the report, or confirm the facility did not vaccinate",
+                      "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
             continue;
         }
         for (std::size_t p = 0; p < DROPOUTS.size(); ++p) {
@@ -116,8 +116,10 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
                   "Confirmer si " + _label(given[low].first) + " \u00e9tait en rupture ou non enregistr\u00e9"));
         }
         std::string blank;
-        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
-            if (filled[i] && !values[i]) blank += (blank.empty() ? "" : ", ") + _label(DOSE_ORDER[i]);
+        if (next_blank != blanks.end() && next_blank->month == month) {
+            for (const std::string& code : next_blank->codes) blank += (blank.empty() ? "" : ", ") + _label(code);
+            ++next_blank;
+        }
         if (!blank.empty())
             add(T("Antigen left blank", "Antig\u00e8ne non renseign\u00e9"), blank,
                 T("Enter the doses, or 0 if none were given",
@@ -139,6 +141,27 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
 }
 
 }  // namespace
+
+std::vector<MonthBlanks> antigens_left_blank(const Model& model, std::string_view name) {
+    const MonthDoses* current = model.facility_months.find(name);
+    if (!current) return {};
+    // The antigens the facility filled in at least once in the period.
+    std::array<bool, DOSE_ORDER.size()> filled{};
+    for (const auto& [month, doses] : *current)
+        for (const auto& [code, value] : doses)
+            if (const std::size_t i = slot_of(code); i < filled.size()) filled[i] = true;
+    std::vector<MonthBlanks> blanks;
+    for (const std::string& month : model.months) {
+        // A month without a report is its own problem, not a blank antigen.
+        if (!reported(model, month, name)) continue;
+        const Slots values(current->find(month));
+        MonthBlanks entry{month, {}};
+        for (std::size_t i = 0; i < DOSE_ORDER.size(); ++i)
+            if (filled[i] && !values[i]) entry.codes.emplace_back(DOSE_ORDER[i]);
+        if (!entry.codes.empty()) blanks.push_back(std::move(entry));
+    }
+    return blanks;
+}
 
 std::vector<Problem> monthly_problems(const Model& model, std::string_view name, const Past& past) {
     return problems_of(model, name, past, epi_contacts::SAME_CONTACT());

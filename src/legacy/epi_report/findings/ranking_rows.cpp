@@ -24,7 +24,6 @@ namespace corvane::legacy::epi_report::dq_ranking {
 using detail::history_of;
 using detail::is_region;
 using detail::Places;
-using detail::reported;
 using detail::Slots;
 using detail::Usual;
 using detail::usual_levels;
@@ -80,10 +79,12 @@ base::TextMap<const epi_data::UnitCounts*> counts_by_folded_name(const Model& mo
 Row scored_row(const Model& model, std::string_view name, const Past& past, const epi_data::UnitCounts* counts,
                const std::vector<epi_contacts::ContactGroup>& groups) {
     Row row{.name = std::string(name)};
-    row.months = static_cast<int>(model.months.size());
+    // The reports DHIS2 expected of it and those it sent, as its district's
+    // completeness counts them.
+    const epi_data::CountedReports reports = epi_data::counted(epi_data::month_reports(model, name));
+    row.months = static_cast<int>(reports.expected);
+    row.received = static_cast<int>(reports.received);
     row.antigens = static_cast<int>(DOSE_ORDER.size());
-    for (const std::string& month : model.months)
-        if (reported(model, month, name)) ++row.received;
 
     const auto [on_time, basis] = epi_data::on_time_pair(counts);
     const Value capped = epi_data::shown_on_time(on_time, static_cast<double>(row.received));
@@ -176,7 +177,24 @@ std::pair<std::vector<Row>, std::string> rows_for(const Model& model, std::strin
     }
     std::vector<Row> districts;
     districts.reserve(by_district.size());
-    for (const auto& [name, members] : by_district) districts.push_back(combine(name, members));
+    for (const auto& [name, members] : by_district) {
+        Row district = combine(name, members);
+        // A district's reports received and on time are the ones every other
+        // place of the regional documents shows: its silent facilities count
+        // in them, though they carry no dose to rank.
+        if (name != formatting::DASH) {
+            const epi_data::DistrictReporting reporting = epi_data::district_reporting(model, name);
+            district.months = static_cast<int>(reporting.counted.expected);
+            district.received = static_cast<int>(reporting.counted.received);
+            district.on_time = 0.0;
+            district.on_time_basis = 0.0;
+            if (reporting.on_time && reporting.basis && *reporting.basis != 0) {
+                district.on_time = std::min(*reporting.on_time, *reporting.basis);
+                district.on_time_basis = *reporting.basis;
+            }
+        }
+        districts.push_back(std::move(district));
+    }
     return {std::move(districts), T("District", "District")};
 }
 

@@ -119,7 +119,36 @@ Lines malaria_series(const Counts& totals, const base::OrderedMap<Counts>& by_un
     return lines;
 }
 
-Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit_en*/, std::string_view /*unit_fr*/) {
+namespace {
+
+// The facility-months left blank inside filled columns, said after what
+// the period's columns show (`lead_en`, `lead_fr` open the sentence).
+Lines blank_months(const BlankMonths& in_months, std::string_view lead_en, std::string_view lead_fr) {
+    const double months = static_cast<double>(in_months.months);
+    const std::string n = std::to_string(in_months.facilities);
+    const std::string m = std::to_string(in_months.months);
+    const std::string en =
+        in_months.facilities == 1
+            ? "1 facility left one blank in " + m + " " + narrative::agree(months, "month", "months") +
+                  " it reported"
+            : n + " facilities left one blank in a month they reported, " + m + " " +
+                  narrative::agree(months, "facility-month", "facility-months") + " in all";
+    const std::string fr =
+        in_months.facilities == 1
+            ? "1 formation en a laiss\u00e9 une vide " + m + " mois o\u00f9 elle a rapport\u00e9"
+            : n + " formations en ont laiss\u00e9 une vide un mois o\u00f9 elles ont rapport\u00e9, " + m + " " +
+                  narrative::agree(months, "mois-formation", "mois-formations") + " au total";
+    return narrative::note(std::string(lead_en) + en +
+                               ". Each is listed, with the antigens left blank, in the problems by facility and month.",
+                           std::string(lead_fr) + fr +
+                               ". Chacun figure, avec les antig\u00e8nes laiss\u00e9s vides, dans les probl\u00e8mes par "
+                               "formation et par mois.");
+}
+
+}  // namespace
+
+Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit_en*/, std::string_view /*unit_fr*/,
+                      const BlankMonths& in_months) {
     base::OrderedMap<long long> by_antigen;
     base::OrderedMap<long long> by_unit;
     for (const BlankRow& row : rows) {
@@ -131,12 +160,21 @@ Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit
         count(by_antigen, row.antigen);
         count(by_unit, row.unit);
     }
-    if (by_antigen.empty())
+    const bool months_blank = in_months.months != 0;
+    if (by_antigen.empty() && !months_blank)
         return narrative::note("Every unit filled every vaccine variable in every month it reported.",
                                "Chaque unit\u00e9 a rempli chaque variable vaccinale les mois o\u00f9 elle a rapport\u00e9.");
+    // The table above is read over the whole period: a column it shows
+    // filled may still be empty in some month.
+    if (by_antigen.empty())
+        return blank_months(in_months,
+                            "Every facility recorded every vaccine variable in at least one month of the period, but "
+                            "not in every month it reported: ",
+                            "Chaque formation a renseign\u00e9 chaque variable vaccinale au moins un mois de la "
+                            "p\u00e9riode, mais pas chaque mois o\u00f9 elle a rapport\u00e9 : ");
     const std::string antigens = most_counted(by_antigen);
     const std::string units = most_counted(by_unit);
-    return narrative::note(
+    Lines lines = narrative::note(
         "The variables left blank most often are " + antigens +
             ". Each figure is the number of facilities with that column blank in the table above, not a count of "
             "months. They fall most on " +
@@ -145,6 +183,15 @@ Lines blank_variables(const std::vector<BlankRow>& rows, std::string_view /*unit
             ". Chaque chiffre est le nombre de formations dont cette colonne est vide dans le tableau ci-dessus, et "
             "non un nombre de mois. Elles se concentrent sur " +
             units + ". Une colonne vide pour une formation n'est pas la m\u00eame chose qu'un rapport jamais transmis.");
+    if (months_blank) {
+        const Lines more = blank_months(in_months,
+                                        "Beyond the columns empty over the whole period, a column filled in some "
+                                        "month may be empty in another: ",
+                                        "Au-del\u00e0 des colonnes vides sur toute la p\u00e9riode, une colonne "
+                                        "renseign\u00e9e un mois peut \u00eatre vide un autre : ");
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
 }
 
 Lines fourth_doses_left_out(const epi_data::Model& model) {

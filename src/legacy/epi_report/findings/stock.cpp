@@ -58,36 +58,62 @@ Figures movement_of(const epi_data::Stock& held, std::string_view movement) {
     return pairs;
 }
 
+// The part of a total that falls on vaccines without a column, said after
+// the total: " (653 of them MenA, which no column above shows)", or
+// nothing when every vaccine of the total has a column.
+std::pair<std::string, std::string> unshown_part(const Figures& counted, const std::vector<std::string>& shown,
+                                                 Writer figure) {
+    if (shown.empty()) return {};
+    std::vector<std::pair<std::string, std::string>> parts;  // figure, vaccine
+    for (const auto& [vaccine, value] : counted)
+        if (std::find(shown.begin(), shown.end(), vaccine) == shown.end())
+            parts.emplace_back(figure(value), core::render::markdown::line_safe(vaccine));
+    if (parts.empty()) return {};
+    std::string en, fr;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const std::string en_joiner = i == 0 ? "" : (last ? " and " : ", ");
+        const std::string fr_joiner = i == 0 ? "" : (last ? " et " : ", ");
+        en += en_joiner + parts[i].first + (i == 0 ? " of them " : " ") + parts[i].second;
+        fr += fr_joiner + parts[i].first + " de " + parts[i].second;
+    }
+    return {" (" + en + ", which no column above shows)", " (dont " + fr + ", qu'aucune colonne ci-dessus ne montre)"};
+}
+
 void add(Lines& lines, Lines more) {
     for (auto& line : more) lines.push_back(std::move(line));
 }
 
-Lines stocked_out(const epi_data::Stock& held, int months) {
+Lines stocked_out(const epi_data::Stock& held, int months, const std::vector<std::string>& shown) {
     const Figures out = ranked(movement_of(held, "stockout_days"), [](double d) { return d != 0.0; });
     if (out.empty()) return {};
     const std::string n = std::to_string(out.size());
     const std::string total = days(sum(out));
     const std::string longest = first_four(out, days);
     const std::string period = std::to_string(months);
+    const auto [unshown_en, unshown_fr] = unshown_part(out, shown, days);
     return narrative::note(
         n + " " + narrative::agree(static_cast<double>(out.size()), "vaccine", "vaccines") +
             " ran out at some point, " + total + " facility-days of stock-out summed across " + period +
-            " months and every facility. The longest were " + longest +
+            " months and every facility" + unshown_en + ". The longest were " + longest +
             ". A facility with no vaccine cannot vaccinate, so the coverage of these antigens should be read "
             "against these gaps before it is treated as performance.",
-        n + " vaccin(s) ont connu une rupture, soit " + total + " jours-formation de rupture sur " + period +
-            " mois. Les plus longues : " + longest +
+        n + " " + narrative::agree(static_cast<double>(out.size()), "vaccin a", "vaccins ont") +
+            " connu une rupture, soit " + total + " jours-formation de rupture sur " + period + " mois" + unshown_fr +
+            ". Les plus longues : " + longest +
             ". Une formation sans vaccin ne peut pas vacciner : lire la couverture de ces antig\u00e8nes au regard de "
             "ces ruptures.");
 }
 
-Lines lost(const epi_data::Stock& held) {
+Lines lost(const epi_data::Stock& held, const std::vector<std::string>& shown) {
     const Figures losses = ranked(movement_of(held, "lost"), [](double d) { return d > 0.0; });
     if (losses.empty()) return {};
     const std::string total = doses(sum(losses));
     const std::string most = first_four(losses, doses);
-    return narrative::note(total + " doses were recorded as lost, most in " + most + ".",
-                           total + " doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues, principalement " + most + ".");
+    const auto [unshown_en, unshown_fr] = unshown_part(losses, shown, doses);
+    return narrative::note(total + " doses were recorded as lost" + unshown_en + ", most in " + most + ".",
+                           total + " doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues" + unshown_fr +
+                               ", principalement " + most + ".");
 }
 
 Lines overused(const epi_data::Stock& held) {
@@ -111,7 +137,9 @@ Lines overused(const epi_data::Stock& held) {
         n + " " + narrative::agree(static_cast<double>(entries.size()), "vaccine records", "vaccines record") +
             " more doses used than were available: " + named +
             ". Either an opening balance or a receipt is missing from the return.",
-        n + " vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : " + named +
+        n + " " +
+            narrative::agree(static_cast<double>(entries.size()), "vaccin enregistre", "vaccins enregistrent") +
+            " plus de doses utilis\u00e9es que disponibles : " + named +
             ". Un stock initial ou une r\u00e9ception manque dans le rapport.");
 }
 
@@ -131,10 +159,11 @@ Lines by_unit_out(const base::OrderedMap<double>& by_unit) {
 
 }  // namespace
 
-Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit) {
+Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit,
+            const std::vector<std::string>& shown) {
     Lines lines;
-    add(lines, stocked_out(held, months));
-    add(lines, lost(held));
+    add(lines, stocked_out(held, months, shown));
+    add(lines, lost(held, shown));
     add(lines, overused(held));
     add(lines, by_unit_out(by_unit));
     return lines;

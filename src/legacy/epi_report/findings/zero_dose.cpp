@@ -20,14 +20,23 @@ using formatting::pct;
 
 namespace {
 
-std::string zero_dose_str(std::string_view text) { return std::string(text); }
-
 // A whole number, the exact half going to the even neighbour.
 long long zero_dose_whole(double value) { return static_cast<long long>(base::round_half_even(value, 0)); }
 
 // A figure with no decimals (half to even), without a thousands separator,
 // the same text in both languages.
 std::string plain(double value) { return base::format_fixed(value, 0); }
+
+// Where the largest shortfalls stand against the units they are: held in a
+// few (at least half the children in at most half that share of the
+// units), spread (less than half the children, however few the units), or
+// neither, when nothing is said of it.
+enum class Spread { concentrated, spread, neither };
+Spread spread_of(double held_share, double unit_share) {
+    if (held_share >= 50.0 && unit_share <= held_share / 2.0) return Spread::concentrated;
+    if (held_share < 50.0) return Spread::spread;
+    return Spread::neither;
+}
 
 struct Shortfall {
     std::string unit;
@@ -37,7 +46,9 @@ struct Shortfall {
 
 }  // namespace
 
-Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, std::string_view unit_fr) {
+Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en, Noun unit_fr) {
+    const auto en = [&unit_en](std::size_t n) { return narrative::agree(static_cast<double>(n), unit_en.first, unit_en.second); };
+    const auto fr = [&unit_fr](std::size_t n) { return narrative::agree(static_cast<double>(n), unit_fr.first, unit_fr.second); };
     double missed = 0;
     double expected = 0;
     std::size_t counted = 0;  // units whose target and Penta 1 the count is over
@@ -64,19 +75,17 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             over.push_back(row.unit);
         }
     }
-    const auto unreported_note = [&unreported, unit_en, unit_fr]() -> Lines {
+    const auto unreported_note = [&unreported, &en, &fr]() -> Lines {
         if (unreported.empty()) return {};
         std::sort(unreported.begin(), unreported.end());
         for (std::string& name : unreported) name = markdown::line_safe(name);
         const std::string names = _named(unreported);
         const std::string count = std::to_string(unreported.size());
         return narrative::note(
-            "No Penta 1 was reported in " + count + " " +
-                narrative::agree(static_cast<double>(unreported.size()), unit_en, zero_dose_str(unit_en) + "s") +
-                " (" + names +
+            "No Penta 1 was reported in " + count + " " + en(unreported.size()) + " (" + names +
                 "), so no zero-dose figure is given for them and their target is left out of the count. Missing is "
                 "not zero: check whether the reports were entered.",
-            "Aucun Penta 1 n'a \u00e9t\u00e9 rapport\u00e9 dans " + count + " " + zero_dose_str(unit_fr) + "(s) (" + names +
+            "Aucun Penta 1 n'a \u00e9t\u00e9 rapport\u00e9 dans " + count + " " + fr(unreported.size()) + " (" + names +
                 ") : pas de chiffre z\u00e9ro dose, et la cible est exclue du d\u00e9compte. Une donn\u00e9e manquante n'est pas un "
                 "z\u00e9ro : v\u00e9rifier la saisie des rapports.");
     };
@@ -91,12 +100,11 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
     const std::string base_text = num(static_cast<double>(zero_dose_whole(expected)));
     Lines lines = narrative::note(
         total_text + " children the period expected were not reached by Penta 1, " + pct(share) +
-            " of the target of the " + counted_text + " " +
-            narrative::agree(static_cast<double>(counted), unit_en, zero_dose_str(unit_en) + "s") +
-            " they are counted over (" + base_text + ").",
+            " of the target of the " + counted_text + " " + en(counted) + " they are counted over (" + base_text +
+            ").",
         total_text + " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + pct(share) +
-            " de la cible des " + counted_text + " " + zero_dose_str(unit_fr) + "(s) o\u00f9 ils sont compt\u00e9s (" +
-            base_text + ").");
+            " de la cible " + (counted == 1 ? "de " : "des ") + counted_text + " " + fr(counted) +
+            " o\u00f9 ils sont compt\u00e9s (" + base_text + ").");
     const auto add = [&lines](const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); };
 
     if (!per_unit.empty()) {
@@ -113,15 +121,43 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
                 named += (i ? ", " : "") + per_unit[i].unit + " (" +
                          num(static_cast<double>(per_unit[i].rounded)) + ")";
             }
-            const std::string concentration =
-                pct(static_cast<double>(held) / static_cast<double>(missed_total) * 100.0);
+            const double held_share = static_cast<double>(held) / static_cast<double>(missed_total) * 100.0;
+            const double unit_share = static_cast<double>(top) / static_cast<double>(counted) * 100.0;
+            const std::string concentration = pct(held_share);
             const std::string count = std::to_string(top);
-            add(narrative::note(
-                concentration + " of them are in " + count + " " +
-                    narrative::agree(static_cast<double>(top), unit_en, zero_dose_str(unit_en) + "s") + ": " + named +
-                    ". A shortfall this concentrated is a smaller problem to work on than the total makes it look.",
-                concentration + " d'entre eux se trouvent dans " + count + " " + zero_dose_str(unit_fr) + "(s) : " + named +
-                    ". Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus circonscrit que le total ne le laisse croire."));
+            const std::string of = std::to_string(counted);
+            // "in 4 of the 136 health areas", or "in 2 health areas" when
+            // those named are all the units counted.
+            const std::string among_en = count + (top == counted ? "" : " of the " + of) + " " + en(counted);
+            const std::string among_fr = count + (top == counted ? "" : " des " + of) + " " + fr(counted);
+            switch (spread_of(held_share, unit_share)) {
+                case Spread::concentrated:
+                    add(narrative::note(
+                        concentration + " of them are in " + among_en + ": " +
+                            named + ". A shortfall this concentrated is a smaller problem to work on than the total "
+                                    "makes it look.",
+                        concentration + " d'entre eux se trouvent dans " + among_fr +
+                            " : " + named +
+                            ". Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus circonscrit que le "
+                            "total ne le laisse croire."));
+                    break;
+                case Spread::spread:
+                    add(narrative::note(
+                        "The " + count + " " + en(top) + " with the largest shortfalls hold only " + concentration +
+                            " of them: " + named + ". The shortfall is spread across the " + of + " " + en(counted) +
+                            " rather than held in a few.",
+                        "Les " + count + " " + fr(top) + " aux plus grands d\u00e9ficits n'en regroupent que " +
+                            concentration + " : " + named + ". Le d\u00e9ficit est r\u00e9parti sur les " + of + " " +
+                            fr(counted) + " plut\u00f4t que concentr\u00e9 en quelques endroits."));
+                    break;
+                case Spread::neither:
+                    add(narrative::note(
+                        concentration + " of them are in " + among_en + ": " +
+                            named + ".",
+                        concentration + " d'entre eux se trouvent dans " + among_fr +
+                            " : " + named + "."));
+                    break;
+            }
         }
 
         std::vector<Shortfall> worst;
@@ -136,12 +172,14 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
             listed += _remainder(worst.size(), 5, ", ");
             const std::string count = std::to_string(worst.size());
             const std::string limit = plain(ZERO_DOSE_LIMIT);
+            const double n_worst = static_cast<double>(worst.size());
             add(narrative::note(
-                count + " " + narrative::agree(static_cast<double>(worst.size()), unit_en, zero_dose_str(unit_en) + "s") +
-                    " missed more than " + limit + "% of their target, the line above which the cell is shaded red: " +
-                    listed + ".",
-                count + " " + zero_dose_str(unit_fr) + "(s) manquent plus de " + limit +
-                    " % de leur cible, seuil au-del\u00e0 duquel la cellule est en rouge : " + listed + "."));
+                count + " " + en(worst.size()) + " missed more than " + limit + "% of " +
+                    narrative::agree(n_worst, "its", "their") +
+                    " target, the line above which the cell is shaded red: " + listed + ".",
+                count + " " + fr(worst.size()) + " " + narrative::agree(n_worst, "manque", "manquent") + " plus de " +
+                    limit + " % de " + narrative::agree(n_worst, "sa", "leur") +
+                    " cible, seuil au-del\u00e0 duquel la cellule est en rouge : " + listed + "."));
         }
     }
 
@@ -151,13 +189,16 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, std::string_view unit_en, 
         const std::string names = _named(over);
         const std::string count = std::to_string(over.size());
         add(narrative::note(
-            count + " " + narrative::agree(static_cast<double>(over.size()), unit_en, zero_dose_str(unit_en) + "s") +
-                " recorded more Penta 1 than their target and are left out of that count rather than subtracted from "
-                "it: " +
+            count + " " + en(over.size()) + " recorded more Penta 1 than " +
+                narrative::agree(static_cast<double>(over.size()), "its target and is", "their target and are") +
+                " left out of that count rather than subtracted from it: " +
                 names + ". Letting a negative remainder cancel a real shortfall elsewhere would understate the total.",
-            count + " " + zero_dose_str(unit_fr) +
-                "(s) enregistrent plus de Penta 1 que leur cible et sont exclues du d\u00e9compte plut\u00f4t que "
-                "soustraites : " +
+            count + " " + fr(over.size()) + " " +
+                narrative::agree(static_cast<double>(over.size()),
+                                 "enregistre plus de Penta 1 que sa cible et est exclue du d\u00e9compte plut\u00f4t "
+                                 "que soustraite : ",
+                                 "enregistrent plus de Penta 1 que leur cible et sont exclues du d\u00e9compte "
+                                 "plut\u00f4t que soustraites : ") +
                 names + ". Laisser un reste n\u00e9gatif compenser un d\u00e9ficit r\u00e9el ailleurs sous-estimerait le total."));
     }
     add(unreported_note());
@@ -188,13 +229,18 @@ Lines hepb0_recorded_universally(const std::vector<BirthDoseRow>& rows, double s
     const std::string count = std::to_string(flagged.size());
     const std::string at = plain(share);
     return narrative::note(
-        count + " " + narrative::agree(static_cast<double>(flagged.size()), "unit records", "units record") +
-            " HepB 0 at " + at + "% of their BCG or above: " + listed +
+        count + " " +
+            narrative::agree(static_cast<double>(flagged.size()), "unit records HepB 0 at " + at + "% of its",
+                             "units record HepB 0 at " + at + "% of their") +
+            " BCG or above: " + listed +
             ". The birth dose goes only to babies born to hepatitis B positive mothers, so a count this close to BCG "
             "would mean half or more of the mothers delivering there were positive. That may be so, and some "
             "facilities have recorded the dose for every newborn instead. Confirm which, because these doses are in "
             "every HepB 0 figure in this report.",
-        count + " unit\u00e9(s) enregistrent HepB 0 \u00e0 " + at + " % de leur BCG ou plus : " + listed +
+        count + " " +
+            narrative::agree(static_cast<double>(flagged.size()), "unit\u00e9 enregistre HepB 0 \u00e0 " + at + " % de son",
+                             "unit\u00e9s enregistrent HepB 0 \u00e0 " + at + " % de leur") +
+            " BCG ou plus : " + listed +
             ". La dose de naissance n'est destin\u00e9e qu'aux enfants n\u00e9s de m\u00e8res porteuses de l'h\u00e9patite B : un tel "
             "niveau supposerait que la moiti\u00e9 au moins des m\u00e8res y accouchant soient positives. Cela se peut, et "
             "certaines formations ont aussi enregistr\u00e9 la dose pour tous les nouveau-n\u00e9s. Confirmer, car ces doses "

@@ -42,17 +42,26 @@ Value minus(Value a, Value b) { return a && b ? Value(*a - *b) : std::nullopt; }
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                  const UnitAntigenValue& target_of, int months, const ScopeTotal* scope) {
     HpvGrid grid;
-    grid.headers = {"HD",
-                    "HPV BOYS TARGET/YR",
-                    "HPV GIRLS TARGET/YR",
-                    "HPV BOYS VACCINATED",
-                    "HPV GIRLS VACCINATED",
-                    "% COVERAGE BOYS",
-                    "% COVERAGE GIRLS"};
     const double scale = months != 0 ? 12.0 / months : 1.0;
+    // Over a whole year the printed target is the coverage's own base.
+    const bool share_shown = hpv_period_share_shown(months);
+    grid.headers = {"HD", "HPV BOYS TARGET/YR", "HPV GIRLS TARGET/YR", "HPV BOYS VACCINATED", "HPV GIRLS VACCINATED"};
+    if (share_shown) grid.headers.emplace_back("HPV BOYS TARGET IN PERIOD");
+    grid.headers.emplace_back("% COVERAGE BOYS");
+    if (share_shown) grid.headers.emplace_back("HPV GIRLS TARGET IN PERIOD");
+    grid.headers.emplace_back("% COVERAGE GIRLS");
     const auto yearly = [&](Value period) { return period ? Value(*period * scale) : std::nullopt; };
     const auto target_cell = [](Value target) {
-        return target ? num(target) : std::string(formatting::NOT_IN_EXPORT);
+        return target ? formatting::people(target) : std::string(formatting::NOT_IN_EXPORT);
+    };
+    // The row from its cells: the period's shares only where they are shown.
+    const auto row_of = [share_shown](std::vector<std::string> first, std::string boys_share, std::string boys_pct,
+                                      std::string girls_share, std::string girls_pct) {
+        if (share_shown) first.push_back(std::move(boys_share));
+        first.push_back(std::move(boys_pct));
+        if (share_shown) first.push_back(std::move(girls_share));
+        first.push_back(std::move(girls_pct));
+        return first;
     };
     Value boys_yearly_total, girls_yearly_total;
     for (const auto& unit : districts) {
@@ -67,10 +76,11 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         grid.girls_total = _acc(grid.girls_total, girls);
         boys_yearly_total = _acc(boys_yearly_total, boys_yearly);
         girls_yearly_total = _acc(girls_yearly_total, girls_yearly);
-        grid.rows.push_back({unit, target_cell(boys_yearly), target_cell(girls_yearly), num(boys), num(girls),
-                             boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
-                                         : std::string(formatting::NOT_IN_EXPORT),
-                             formatting::coverage_cell_no_blue(girls, girls_target)});
+        grid.rows.push_back(row_of({unit, target_cell(boys_yearly), target_cell(girls_yearly), num(boys), num(girls)},
+                                   target_cell(boys_target),
+                                   boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
+                                               : std::string(formatting::NOT_IN_EXPORT),
+                                   target_cell(girls_target), formatting::coverage_cell_no_blue(girls, girls_target)));
     }
     if (scope) {
         // The scope's own figures where it holds them, else the rows' sums.
@@ -79,14 +89,19 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         if (const Value own = scope->target("boys_9y")) boys_yearly_total = yearly(own);
         if (const Value own = scope->target("girls_9y")) girls_yearly_total = yearly(own);
     }
+    const auto period_share = [&](Value yearly_total) {
+        return yearly_total ? Value(*yearly_total / scale) : std::nullopt;
+    };
     const auto total_coverage = [&](Value doses, Value yearly_total) {
         if (!yearly_total) return std::string(formatting::NOT_IN_EXPORT);
-        return formatting::coverage_cell_no_blue(doses, *yearly_total / scale);
+        return formatting::coverage_cell_no_blue(doses, *period_share(yearly_total));
     };
-    grid.rows.push_back({std::string(TOTAL_ROW), target_cell(boys_yearly_total), target_cell(girls_yearly_total),
-                         num(grid.boys_total), num(grid.girls_total),
-                         total_coverage(grid.boys_total, boys_yearly_total),
-                         total_coverage(grid.girls_total, girls_yearly_total)});
+    grid.rows.push_back(row_of({std::string(TOTAL_ROW), target_cell(boys_yearly_total), target_cell(girls_yearly_total),
+                                num(grid.boys_total), num(grid.girls_total)},
+                               target_cell(period_share(boys_yearly_total)),
+                               total_coverage(grid.boys_total, boys_yearly_total),
+                               target_cell(period_share(girls_yearly_total)),
+                               total_coverage(grid.girls_total, girls_yearly_total)));
     return grid;
 }
 
@@ -109,12 +124,15 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
     append(lines,
            narrative::note(
                "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source carries to a "
-               "10-13 cohort. Coverage is against the share of that year which falls in the period. No source carries a "
-               "male adolescent band, so the boys' column uses the same band.",
+               "10-13 cohort. Coverage is against the share of that year which falls in the period" +
+                   std::string(!hpv_period_share_shown(ctx.month_count()) ? "" : ", the TARGET IN PERIOD column beside it") +
+                   ". No source carries a male adolescent band, so the boys' column uses the same band.",
                "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans du CIS, l'\u00e9quivalent le plus proche "
                "d'une cohorte de 10 \u00e0 13 ans port\u00e9e par les sources, utilis\u00e9e pour les deux sexes. La couverture est "
-               "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode. Aucune source ne porte de tranche "
-               "masculine adolescente : la colonne gar\u00e7ons reprend la m\u00eame tranche."));
+               "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode" +
+                   std::string(!hpv_period_share_shown(ctx.month_count()) ? "" : ", la colonne TARGET IN PERIOD \u00e0 c\u00f4t\u00e9") +
+                   ". Aucune source ne porte de tranche masculine adolescente : la colonne gar\u00e7ons reprend la "
+                   "m\u00eame tranche."));
     if (grid.missing_target) {
         lines.push_back(formatting::for_the_unit(
             "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "
@@ -143,7 +161,7 @@ Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAn
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "pregnant_women");
         target_total = _acc(target_total, target);
-        std::vector<std::string> row{unit, num(target)};
+        std::vector<std::string> row{unit, formatting::people(target)};
         std::vector<Value> doses(DOSES);
         for (int k = 0; k < DOSES; ++k) {
             doses[k] = value_of(unit, "Td" + std::to_string(k + 1));
@@ -158,7 +176,7 @@ Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAn
         for (int k = 0; k < DOSES; ++k)
             if (const Value own = scope->doses("Td" + std::to_string(k + 1))) dose_totals[k] = own;
     }
-    std::vector<std::string> total{std::string(TOTAL_ROW), num(target_total)};
+    std::vector<std::string> total{std::string(TOTAL_ROW), formatting::people(target_total)};
     for (const auto& doses : dose_totals) total.push_back(num(doses));
     for (const auto& doses : dose_totals) total.push_back(formatting::coverage_cell(doses, target_total));
     grid.rows.push_back(std::move(total));
@@ -341,7 +359,7 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     for (const auto& unit : districts)
         for (const auto& row : area_rows)
             if (base::casefold(row.district) == base::casefold(unit)) zero_rows.push_back({row.area, row.target, row.penta1});
-    append(lines, findings::zero_dose(zero_rows, "health area", "aire"));
+    append(lines, findings::zero_dose(zero_rows));
     return lines;
 }
 

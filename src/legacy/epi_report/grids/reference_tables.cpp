@@ -190,8 +190,8 @@ Grid completeness_grid(const std::vector<std::string>& districts, const UnitValu
             promptitude = promptitude_of ? promptitude_of(unit) : formatting::coverage(on_time, expected);
         }
         grid.rows.push_back({unit, num(expected), num(received), on_time_cell, num(missing(expected, received)),
-                             formatting::standard_cell(formatting::coverage(received, expected), 0),
-                             formatting::standard_cell(promptitude, 0)});
+                             formatting::rate_cell(formatting::coverage(received, expected), 0),
+                             formatting::rate_cell(promptitude, 0)});
     }
     std::string on_time_cell = dash();
     std::string promptitude_cell = dash();
@@ -204,24 +204,24 @@ Grid completeness_grid(const std::vector<std::string>& districts, const UnitValu
             on_time_cell = num(on_time_total);
             promptitude = formatting::coverage(on_time_total, expected_total);
         }
-        promptitude_cell = formatting::standard_cell(promptitude, 0);
+        promptitude_cell = formatting::rate_cell(promptitude, 0);
     }
     grid.rows.push_back({std::string(TOTAL_ROW), num(expected_total), num(received_total), on_time_cell,
                          num(std::max(0.0, expected_total - received_total)),
-                         formatting::standard_cell(formatting::coverage(received_total, expected_total), 0),
+                         formatting::rate_cell(formatting::coverage(received_total, expected_total), 0),
                          promptitude_cell});
     return grid;
 }
 
 Grid variable_completeness_grid(const std::vector<std::string>& units, const std::vector<std::string>& months,
                                 const std::vector<std::string>& month_labels, const UnitMonthCount& filled_of,
-                                const UnitMonthCount& reporting_of) {
+                                const UnitMonthCount& reporting_of, ShareCell cell) {
     Grid grid;
     grid.headers.push_back("HD");
     grid.headers.insert(grid.headers.end(), month_labels.begin(), month_labels.end());
     std::vector<double> filled_total(months.size(), 0.0), seen_total(months.size(), 0.0);
-    const auto share = [](double filled, double seen) {
-        return seen != 0 ? formatting::no_blue_cell(filled / seen * 100, 0) : dash();
+    const auto share = [cell](double filled, double seen) {
+        return seen != 0 ? cell(filled / seen * 100, 0) : dash();
     };
     for (const auto& unit : units) {
         std::vector<std::string> row{unit};

@@ -192,15 +192,19 @@ Grid trend_grid(const std::vector<std::string>& units, const std::vector<std::st
 
 // Reports expected, received, on time and missing, completeness and
 // promptitude. With basis_of the on-time cell is a ratio over the reports
-// the on-time series expected.
+// the on-time series expected. Completeness and promptitude take the rate
+// band (formatting::rate_cell), as every table of them does: one figure,
+// one colour, in a district's documents and the region's.
 Grid completeness_grid(const std::vector<std::string>& districts, const UnitValue& expected_of,
                        const UnitValue& received_of, const UnitValue& on_time_of,
                        const UnitValue& promptitude_of = nullptr, const UnitValue& basis_of = nullptr);
 // Month by month, the share of reporting members that filled a variable;
-// the total is the pooled share.
+// the total is the pooled share. `cell` grades a share: the band without
+// blue, or the rate band where the share is a reporting completeness.
+using ShareCell = std::string (*)(Value, int);
 Grid variable_completeness_grid(const std::vector<std::string>& units, const std::vector<std::string>& months,
                                 const std::vector<std::string>& month_labels, const UnitMonthCount& filled_of,
-                                const UnitMonthCount& reporting_of);
+                                const UnitMonthCount& reporting_of, ShareCell cell = formatting::no_blue_cell);
 
 // Fixed and outreach sessions planned and held, with their rates.
 Grid sessions_grid(const std::vector<std::string>& districts, const ActivityOf& activity_of);
@@ -356,6 +360,10 @@ using formatting::Lines;
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
                               Value total_completeness = std::nullopt, const ScopeTotal* scope = nullptr);
+// One unit's coverage of one antigen as that grid prints it: its doses over
+// its target of the antigen's own denominator; none without either.
+Value routine_coverage(const UnitAntigenValue& value_of, const UnitAntigenValue& target_of, const std::string& unit,
+                       std::string_view antigen);
 // The grid with its lead, caption, commentary and source line; the total
 // completeness as the grid's.
 Lines routine_performance(const report_context::Context& ctx, const std::vector<std::string>& districts,
@@ -369,13 +377,20 @@ Lines _year_on_year(const report_context::Context& ctx, std::string_view antigen
 
 // The HPV table with the girls' and boys' dose totals and whether a unit
 // lacked a target.
+// Whether the HPV table prints the period's share of the yearly targets:
+// for a period of some months other than twelve.
+inline bool hpv_period_share_shown(int months) { return months != 0 && months != 12; }
 struct HpvGrid : Grid {
     Value girls_total;
     Value boys_total;
     bool missing_target = false;
 };
-// Targets printed as the yearly cohort (the period's share × 12 / months),
-// coverage against the period's share, on the band without blue.
+// Targets printed as the yearly cohort (the period's share x 12 / months),
+// coverage against the period's share, on the band without blue. For a
+// period shorter than a year that share is printed beside each coverage
+// (the boys' before the boys' coverage, the girls' before the girls'), so
+// the percentage divides figures the table shows; every target prints as
+// a whole number of adolescents.
 // With a scope total the total row is the scope's own doses and target
 // where it holds them (the rows' sums otherwise).
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,

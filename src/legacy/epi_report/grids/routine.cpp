@@ -30,6 +30,11 @@ std::string percent_text(double value) { return base::format_fixed(value, 0) + "
 
 }  // namespace
 
+Value routine_coverage(const UnitAntigenValue& value_of, const UnitAntigenValue& target_of, const std::string& unit,
+                       std::string_view antigen) {
+    return formatting::coverage(value_of(unit, std::string(antigen)), target_for(target_of, unit, antigen));
+}
+
 Grid routine_performance_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                               const UnitAntigenValue& target_of, const UnitValue& completeness_of,
                               Value total_completeness, const ScopeTotal* scope) {
@@ -53,7 +58,7 @@ Grid routine_performance_grid(const std::vector<std::string>& districts, const U
     std::vector<Value> covered_doses(ROUTINE_ANTIGENS.size()), covered_targets(ROUTINE_ANTIGENS.size());
     std::map<std::string, Value, std::less<>> all_doses;
     for (const auto& unit : districts) {
-        std::vector<std::string> row{unit, formatting::standard_cell(completeness_of(unit), 0)};
+        std::vector<std::string> row{unit, formatting::rate_cell(completeness_of(unit), 0)};
         for (std::size_t a = 0; a < ROUTINE_ANTIGENS.size(); ++a) {
             const std::string key(ROUTINE_ANTIGENS[a].key);
             const Value doses = value_of(unit, key);
@@ -72,7 +77,7 @@ Grid routine_performance_grid(const std::vector<std::string>& districts, const U
     }
 
     std::vector<std::string> total{std::string(TOTAL_ROW),
-                                   total_completeness ? formatting::standard_cell(total_completeness, 0) : ""};
+                                   total_completeness ? formatting::rate_cell(total_completeness, 0) : ""};
     for (std::size_t a = 0; a < ROUTINE_ANTIGENS.size(); ++a) {
         Value coverage = formatting::coverage(covered_doses[a], covered_targets[a]);
         if (scope) {
@@ -147,7 +152,7 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
             const auto found = unit_of_safe.find(safe);
             return found == unit_of_safe.end() ? std::nullopt : completeness_of(found->second);
         },
-        "health district", "district de sant\u00e9"));
+        {"health district", "health districts"}, {"district de sant\u00e9", "districts de sant\u00e9"}));
 
     // The gap in children, over the units that carry both figures.
     Value given, wanted;

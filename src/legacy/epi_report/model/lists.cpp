@@ -16,13 +16,6 @@ namespace {
 
 bool regional(std::string_view scope) { return scope.empty() || base::to_upper(scope) == "REGION"; }
 
-// The district a facility of the model belongs to: that of its dose rows,
-// else that of its reporting-rate rows; none when neither names one.
-const std::string* home_district(const Model& m, std::string_view key) {
-    if (const std::string* district = m.facility_district.find(key)) return district;
-    return m.facility_rate_district.find(key);
-}
-
 // The facilities DHIS2 expected an immunisation report from in the period.
 std::vector<std::string> expected_by_dhis2(const Model& m) {
     std::vector<std::string> keys;

@@ -256,7 +256,7 @@ struct Model {
     // vaccinating ones, and every facility DHIS2 expected an immunisation
     // report from in the period (expects_immunisation_reports) whether it
     // sent one or not, less those on the non-vaccinating list; ordered by
-    // case-folded name.
+    // case-folded name. month_reports says in which months each is expected.
     std::vector<std::string> expected_facilities(std::string_view scope = "") const;
     // District -> the expected facilities of that district that reported
     // no dose and that DHIS2 expected no immunisation report from, ordered by case-folded name; districts in the tree's order,
@@ -384,20 +384,68 @@ std::optional<double> shown_on_time(std::optional<double> on_time, std::optional
 // Whether a facility's counts map has an immunisation form expecting
 // reports in the period (immunisation_months).
 bool expects_immunisation_reports(const UnitCounts* counts_for_unit);
-// Month by month, the share of the scope's expected facilities that
-// reported a dose; empty when the scope has none.
-std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope);
-// The reports a scope's completeness counts: one expected from each of its
-// expected facilities each month of the period, one received for each month
-// such a facility reported a dose. A district's figures are the sums of its
-// facilities', the region's the sums of its districts'.
+// The district a facility key of the model belongs to: that of its dose
+// rows, else that of its reporting-rate rows; null when neither names one.
+const std::string* home_district(const Model& model, std::string_view facility);
+// A facility's reporting counts: the entry of its key, else the first whose
+// name folds to the facility's; null when none.
+const UnitCounts* reporting_counts_of(const Model& model, std::string_view facility);
+
+// One facility's report of one month as the completeness counts it.
+// Expected reports are DHIS2's: a facility is expected in each month its
+// immunisation form (immunisation_months) expects a report of it, whether it
+// sent one or not, and in no other, so a facility that closed during the
+// period counts only in the months it was open. Where DHIS2 gave no figure
+// of the facility's district for a month on an immunisation form (rates
+// not fetched, or withheld), nothing says otherwise and each of the scope's
+// expected facilities is expected that month. A report is received in an
+// expected month in which the facility reported a dose.
+struct MonthReport {
+    bool expected = false;
+    bool received = false;
+    bool operator==(const MonthReport&) const = default;
+};
+// One per month of model.months, in its order.
+using MonthReports = std::vector<MonthReport>;
+MonthReports month_reports(const Model& model, std::string_view facility);
+// The same for each facility named, in the same order.
+std::vector<MonthReports> month_reports(const Model& model, const std::vector<std::string>& facilities);
+
+// Reports expected and received, summed.
 struct CountedReports {
     double expected = 0;
     double received = 0;
     // received ÷ expected × 100; none when nothing is expected.
     std::optional<double> share() const;
+    bool operator==(const CountedReports&) const = default;
 };
+CountedReports counted(const MonthReports& months);
+// The reports a scope's completeness counts: the month reports of each of
+// its expected facilities, added. A district's figures are the sums of its
+// facilities', the region's the sums of its districts'.
 CountedReports counted_reports(const Model& model, std::string_view scope);
+// The same month by month, one per month of model.months.
+std::vector<CountedReports> counted_by_month(const Model& model, std::string_view scope);
+// Month by month, the share of the reports the scope expected that were
+// received (counted_by_month); a month that expected none is left out, and
+// the list is empty when the scope has no expected facility.
+std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope);
+
+// A district's reporting as every document shows it: its counted reports,
+// and its on-time count (DHIS2's, on the district's own counts, capped at the
+// reports received when any were) over the reports its timeliness dataset
+// expects (on_time_pair).
+struct DistrictReporting {
+    CountedReports counted;
+    std::optional<double> on_time;
+    std::optional<double> basis;
+    // The received reports, none when none was counted.
+    std::optional<double> received() const;
+    // on_time ÷ basis × 100; none when either is missing or the basis is 0.
+    std::optional<double> on_time_share() const;
+};
+// `district` is matched to the model's district counts without regard to case.
+DistrictReporting district_reporting(const Model& model, std::string_view district);
 
 // ---- the model build
 

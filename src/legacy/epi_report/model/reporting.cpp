@@ -1,7 +1,10 @@
-// A unit's on-time figures, read off one dataset, and the month-by-month
-// completeness of the facility table.
+// A unit's on-time figures, read off one dataset, and the reports the
+// completeness counts: facility by facility and month by month, as DHIS2
+// expects them.
 #include <algorithm>
 
+#include "base/text_hash.hpp"
+#include "base/unicode.hpp"
 #include "legacy/epi_report/model/model.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
@@ -93,16 +96,78 @@ std::optional<double> shown_on_time(std::optional<double> on_time, std::optional
     return std::min(*on_time, *received);
 }
 
-std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope) {
-    const std::vector<std::string> facilities = model.expected_facilities(scope);
-    std::vector<std::pair<std::string, double>> out;
-    if (facilities.empty()) return out;
+const std::string* home_district(const Model& model, std::string_view facility) {
+    if (const std::string* district = model.facility_district.find(facility)) return district;
+    return model.facility_rate_district.find(facility);
+}
+
+const UnitCounts* reporting_counts_of(const Model& model, std::string_view facility) {
+    if (const UnitCounts* own = model.facility_reporting_counts.find(facility)) return own;
+    const std::string wanted = base::casefold(facility);
+    for (const auto& [name, counts] : model.facility_reporting_counts)
+        if (base::casefold(name) == wanted) return &counts;
+    return nullptr;
+}
+
+namespace {
+
+// Whether DHIS2 gave the district's figures for the month on an
+// immunisation form: then a facility of it without a report expected that
+// month was expected none.
+bool district_answered(const Model& model, const std::string* district, std::string_view month) {
+    if (district == nullptr) return false;
+    const UnitCounts* counts = model.district_reporting_counts.find(*district);
+    if (counts == nullptr) {
+        const std::string wanted = base::casefold(*district);
+        for (const auto& [name, held] : model.district_reporting_counts)
+            if (base::casefold(name) == wanted) {
+                counts = &held;
+                break;
+            }
+    }
+    if (counts == nullptr) return false;
+    for (const std::string_view uid : IMMUNISATION_DATASETS)
+        if (const auto* months = counts->find(uid))
+            if (const Counts* record = months->find(month); record != nullptr && record->contains("expected"))
+                return true;
+    return false;
+}
+
+MonthReports month_reports_of(const Model& model, std::string_view facility, const UnitCounts* counts) {
+    const base::OrderedMap<Counts>* dhis2 = immunisation_months(counts);
+    const std::string* district = home_district(model, facility);
+    MonthReports out;
+    out.reserve(model.months.size());
     for (const std::string& month : model.months) {
+        MonthReport report;
+        if (const Counts* record = dhis2 != nullptr ? dhis2->find(month) : nullptr)
+            report.expected = count_of(*record, "expected") > 0;
+        else
+            report.expected = !district_answered(model, district, month);
         const NameSet* reported = model.reporting_facilities.find(month);
-        std::size_t got = 0;
-        if (reported != nullptr)
-            for (const std::string& name : facilities) got += reported->count(name);
-        out.emplace_back(month, static_cast<double>(got) / static_cast<double>(facilities.size()) * 100.0);
+        report.received = report.expected && reported != nullptr && reported->contains(facility);
+        out.push_back(report);
+    }
+    return out;
+}
+
+}  // namespace
+
+MonthReports month_reports(const Model& model, std::string_view facility) {
+    return month_reports_of(model, facility, reporting_counts_of(model, facility));
+}
+
+std::vector<MonthReports> month_reports(const Model& model, const std::vector<std::string>& facilities) {
+    // The counts looked up by folded name once for all the facilities.
+    base::TextMap<const UnitCounts*> folded;
+    for (const auto& [name, counts] : model.facility_reporting_counts) folded.emplace(base::casefold(name), &counts);
+    std::vector<MonthReports> out;
+    out.reserve(facilities.size());
+    for (const std::string& facility : facilities) {
+        const UnitCounts* counts = model.facility_reporting_counts.find(facility);
+        if (counts == nullptr)
+            if (const auto found = folded.find(base::casefold(facility)); found != folded.end()) counts = found->second;
+        out.push_back(month_reports_of(model, facility, counts));
     }
     return out;
 }
@@ -112,15 +177,64 @@ std::optional<double> CountedReports::share() const {
     return received / expected * 100.0;
 }
 
-CountedReports counted_reports(const Model& model, std::string_view scope) {
-    const std::vector<std::string> facilities = model.expected_facilities(scope);
+CountedReports counted(const MonthReports& months) {
     CountedReports out;
-    out.expected = static_cast<double>(facilities.size() * model.months.size());
-    for (const std::string& month : model.months) {
-        const NameSet* reported = model.reporting_facilities.find(month);
-        if (reported == nullptr) continue;
-        for (const std::string& name : facilities) out.received += static_cast<double>(reported->count(name));
+    for (const MonthReport& month : months) {
+        out.expected += month.expected ? 1 : 0;
+        out.received += month.received ? 1 : 0;
     }
+    return out;
+}
+
+std::vector<CountedReports> counted_by_month(const Model& model, std::string_view scope) {
+    std::vector<CountedReports> out(model.months.size());
+    for (const MonthReports& facility : month_reports(model, model.expected_facilities(scope)))
+        for (std::size_t m = 0; m < out.size(); ++m) {
+            out[m].expected += facility[m].expected ? 1 : 0;
+            out[m].received += facility[m].received ? 1 : 0;
+        }
+    return out;
+}
+
+CountedReports counted_reports(const Model& model, std::string_view scope) {
+    CountedReports out;
+    for (const CountedReports& month : counted_by_month(model, scope)) {
+        out.expected += month.expected;
+        out.received += month.received;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope) {
+    std::vector<std::pair<std::string, double>> out;
+    const std::vector<CountedReports> months = counted_by_month(model, scope);
+    for (std::size_t m = 0; m < months.size(); ++m)
+        if (const std::optional<double> share = months[m].share()) out.emplace_back(model.months[m], *share);
+    return out;
+}
+
+std::optional<double> DistrictReporting::received() const {
+    if (counted.received == 0) return std::nullopt;
+    return counted.received;
+}
+
+std::optional<double> DistrictReporting::on_time_share() const {
+    if (!on_time || !basis || *basis == 0) return std::nullopt;
+    return *on_time / *basis * 100.0;
+}
+
+DistrictReporting district_reporting(const Model& model, std::string_view district) {
+    DistrictReporting out;
+    out.counted = counted_reports(model, district);
+    const std::string wanted = base::casefold(district);
+    const UnitCounts* held = nullptr;
+    for (const auto& [name, counts] : model.district_reporting_counts)
+        if (base::casefold(name) == wanted) {
+            held = &counts;
+            break;
+        }
+    out.on_time = shown_on_time(on_time_counted(held), out.received());
+    out.basis = on_time_basis(held);
     return out;
 }
 

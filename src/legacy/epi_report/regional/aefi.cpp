@@ -91,46 +91,37 @@ Lines _aefi_reporting(const Context& ctx) {
     aefi_append(lines, narrative::dhis2_source(label));
 
     const std::vector<std::string> districts = _districts(ctx);
-    std::map<std::string, epi_data::CountedReports, std::less<>> counted;
-    Completeness completeness;
-    for (const auto& district : districts) {
-        const epi_data::CountedReports& reports =
-            counted.emplace(district, epi_data::counted_reports(model, district)).first->second;
-        if (const Value share = reports.share()) completeness[district] = *share;
-    }
+    std::vector<epi_data::DistrictReporting> reporting;
+    reporting.reserve(districts.size());
+    for (const auto& district : districts) reporting.push_back(epi_data::district_reporting(model, district));
     std::vector<std::vector<std::string>> rows;
-    for (const auto& district : districts) {
-        const epi_data::CountedReports& reports = counted.at(district);
-        Value expected = reports.expected;
+    for (std::size_t i = 0; i < districts.size(); ++i) {
+        const epi_data::DistrictReporting& reports = reporting[i];
+        Value expected = reports.counted.expected;
         if (*expected == 0) expected.reset();
-        Value received;
-        if (reports.received != 0) received = reports.received;
-        const auto& held = _district_values(model.district_reporting_counts, district);
-        const Value on_time = epi_data::shown_on_time(epi_data::on_time_counted(&held), received);
-        const Value basis = epi_data::on_time_basis(&held);
+        const Value received = reports.received();
         const Value missing = expected && received ? Value(std::max(0.0, *expected - *received)) : std::nullopt;
-        const Value timeliness = formatting::coverage(on_time, basis);
-        const std::string on_time_cell = on_time && basis && *basis != 0
-                                             ? formatting::num(on_time) + " / " + formatting::num(basis)
-                                             : formatting::num(on_time);
-        Value counted;
-        if (auto it = completeness.find(district); it != completeness.end()) counted = it->second;
-        rows.push_back({district, formatting::num(expected), formatting::num(received), on_time_cell,
-                        formatting::num(missing), formatting::rate_cell(counted), formatting::rate_cell(timeliness)});
+        const std::string on_time_cell = reports.on_time && reports.basis && *reports.basis != 0
+                                             ? formatting::num(reports.on_time) + " / " + formatting::num(reports.basis)
+                                             : formatting::num(reports.on_time);
+        rows.push_back({districts[i], formatting::num(expected), formatting::num(received), on_time_cell,
+                        formatting::num(missing), formatting::rate_cell(reports.counted.share()),
+                        formatting::rate_cell(reports.on_time_share())});
     }
     aefi_append(lines,
                 narrative::lead(
                     "Reporting completeness and timeliness by health district are presented in the table below. "
-                    "Completeness counts one report per month from every facility DHIS2 expects, whether it reported or "
-                    "not, and from every other facility that reported doses. Promptitude is the share DHIS2 "
-                    "recorded as submitted on time, against the facilities its reporting dataset expects, which is a "
-                    "wider set, so the two columns are not two views of the same denominator.",
+                    "Completeness counts one report from a facility in each month DHIS2 expects one of it, whether it "
+                    "reported or not, and none in a month DHIS2 expects none (a facility closed during the period). "
+                    "Promptitude is the share DHIS2 recorded as submitted on time, against the facilities its "
+                    "reporting dataset expects, which is a wider set, so the two columns are not two views of the "
+                    "same denominator.",
                     "La compl\u00e9tude et la promptitude par district de sant\u00e9 sont pr\u00e9sent\u00e9es ci-dessous. "
-                    "La compl\u00e9tude compte un rapport par mois de chaque formation dont DHIS2 attend un rapport, "
-                    "qu'elle ait rapport\u00e9 ou non, et de toute autre formation ayant rapport\u00e9 des doses. La "
-                    "promptitude est la "
-                    "part enregistr\u00e9e \u00e0 temps par DHIS2, rapport\u00e9e aux formations attendues par son jeu "
-                    "de donn\u00e9es, plus large : les deux colonnes n'ont pas le m\u00eame d\u00e9nominateur."));
+                    "La compl\u00e9tude compte un rapport d'une formation chaque mois o\u00f9 DHIS2 en attend un, "
+                    "qu'elle ait rapport\u00e9 ou non, et aucun un mois o\u00f9 DHIS2 n'en attend pas (une formation "
+                    "ferm\u00e9e en cours de p\u00e9riode). La promptitude est la part enregistr\u00e9e \u00e0 "
+                    "temps par DHIS2, rapport\u00e9e aux formations attendues par son jeu de donn\u00e9es, plus "
+                    "large : les deux colonnes n'ont pas le m\u00eame d\u00e9nominateur."));
     aefi_append(lines, formatting::table({T("Health district", "District de sant\u00e9"),
                                           T("Expected reports", "Rapports attendus"), T("Received", "Re\u00e7us"),
                                           T("On time / expected by DHIS2", "\u00c0 temps / attendus par DHIS2"),
@@ -144,18 +135,12 @@ Lines _aefi_reporting(const Context& ctx) {
     std::vector<narrative::Row> pairs;
     figures::Values complete_series, timely_series;
     std::vector<Value> rates;
-    for (const auto& district : districts) {
-        Value complete;
-        if (auto it = completeness.find(district); it != completeness.end()) complete = it->second;
-        const auto& held = _district_values(model.district_reporting_counts, district);
-        Value received;
-        if (const double got = counted.at(district).received; got != 0) received = got;
-        const Value timely = formatting::coverage(epi_data::shown_on_time(epi_data::on_time_counted(&held), received),
-                                                  epi_data::on_time_basis(&held));
-        pairs.emplace_back(district, complete);
+    for (std::size_t i = 0; i < districts.size(); ++i) {
+        const Value complete = reporting[i].counted.share();
+        pairs.emplace_back(districts[i], complete);
         rates.push_back(complete);
         complete_series.push_back(complete);
-        timely_series.push_back(timely);
+        timely_series.push_back(reporting[i].on_time_share());
     }
     aefi_append(lines, narrative::bands(rates, {"health district", "health districts"}, {"district", "districts"}));
     aefi_append(lines, narrative::extremes(pairs, "reporting completeness", "compl\u00e9tude des rapports"));

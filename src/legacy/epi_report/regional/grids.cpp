@@ -76,7 +76,7 @@ Lines _framework(const Context& ctx) {
         const Value target = field ? ctx.target(*field) : std::nullopt;
         const Value doses = ctx.model.total(antigen);
         const Value coverage = formatting::coverage(doses, target);
-        rows.push_back({"Vaccination", epi_vocabulary::label_of(antigen), "DHIS2", epi_vocabulary::objective_cell(), formatting::num(target, 1),
+        rows.push_back({"Vaccination", epi_vocabulary::label_of(antigen), "DHIS2", epi_vocabulary::objective_cell(), formatting::people(target),
                         formatting::num(doses), formatting::coverage_cell(doses, target),
                         framework_deviation(coverage)});
     }

@@ -181,7 +181,11 @@ Lines _logistics(const Context& ctx) {
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
     add_grid(lines, narrative::to_validate_note(stock_rows));
-    add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district));
+    // Every vaccine the region holds counts in the totals; the ones without
+    // a column above are said apart, so the totals and the table agree.
+    std::vector<std::string> shown;
+    for (const auto& vaccine : LOGISTICS_VACCINES) shown.emplace_back(vaccine.key);
+    add_grid(lines, findings::stock(model.stocks, ctx.month_count(), by_district, shown));
     add_unit_note(lines, "complete the regional depot ledger, which the monthly report does not carry",
                   "compl\u00e9ter le registre du d\u00e9p\u00f4t r\u00e9gional, que le rapport mensuel ne porte pas");
 
@@ -234,7 +238,10 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& [key, column] : TEMPERATURE_COLUMNS) {
             const double* value = held ? held->find(key) : nullptr;
-            row.push_back(value ? formatting::num(*value) : formatting::dash());
+            if (!value) row.push_back(formatting::dash());
+            // A reading no cold chain can record reads "to validate".
+            else if (key == "temp_min" || key == "temp_max") row.push_back(formatting::temperature_cell(*value));
+            else row.push_back(formatting::num(*value));
         }
         row.push_back(formatting::dash());
         temperature_rows.push_back(std::move(row));
@@ -246,6 +253,8 @@ Lines _logistics(const Context& ctx) {
                                         narrative::src_dhis2(ctx) + " ; excursions : absentes de l'extraction DHIS2, "
                                                                     "\u00e0 compl\u00e9ter par le Service PEV \u00e0 "
                                                                     "partir de ses propres registres")));
+    if (std::string note = formatting::temperature_to_validate_note(temperature_rows); !note.empty())
+        add_grid(lines, {std::move(note), std::string()});
     add_grid(lines, formatting::table(translated({{"Equipment", "\u00c9quipement"},
                                                   {"Problem", "Probl\u00e8me"},
                                                   {"Intervention", "Intervention"}}),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::formatting {
@@ -93,6 +94,8 @@ std::string num(Value value, std::optional<int> dec) {
     return i18n::fnum(*value, dec);
 }
 
+std::string people(Value value) { return num(value, 0); }
+
 std::string pct(Value value, int dec) {
     if (!value) return std::string(DASH);
     std::string text = i18n::fpct(*value, dec);
@@ -157,13 +160,47 @@ std::string to_validate_note(const std::vector<std::vector<std::string>>& rows) 
     for (const auto& row : rows)
         for (const auto& cell : row)
             if (cell == marked)
-                return T("A cell reading \"To validate\" holds a figure that cannot be: a stock below zero, more doses "
-                         "recorded as given than as consumed, or a dropout rate below zero (more later doses than first "
-                         "doses). It is a figure to check with the unit, not a rate or a stock.",
-                         "Une case \"\u00c0 valider\" porte un chiffre impossible : un stock n\u00e9gatif, plus de doses "
-                         "enregistr\u00e9es comme administr\u00e9es que consomm\u00e9es, ou un taux d'abandon "
-                         "n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses). C'est un chiffre \u00e0 "
-                         "v\u00e9rifier avec l'unit\u00e9, non un taux ni un stock.");
+                // A stock below zero cannot be; a dropout below zero can, over
+                // a period that is not a cohort, and the dropout findings say
+                // so: the note keeps the two apart.
+                return T("A cell reading \"To validate\" holds a figure to check with the unit before it is read: a "
+                         "stock below zero or more doses recorded as given than as consumed, which cannot be, or a "
+                         "dropout rate below zero (more later doses than first doses), which a period can hold but "
+                         "which needs validating against the register. It is not a rate or a stock.",
+                         "Une case \"\u00c0 valider\" porte un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9 avant "
+                         "d'\u00eatre lu : un stock n\u00e9gatif ou plus de doses enregistr\u00e9es comme "
+                         "administr\u00e9es que consomm\u00e9es, ce qui est impossible, ou un taux d'abandon "
+                         "n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses), possible sur une "
+                         "p\u00e9riode mais \u00e0 valider sur registre. Ce n'est ni un taux ni un stock.");
+    return {};
+}
+
+std::string temperature_cell(Value celsius) {
+    if (celsius && !epi_config::recordable_temperature(*celsius)) return to_validate_cell();
+    return num(celsius);
+}
+
+std::string unrecordable_temperature_text() {
+    const std::string coldest = num(epi_config::COLDEST_READING);
+    const std::string hottest = "+" + num(epi_config::HOTTEST_READING);
+    return T("A temperature outside " + coldest + " C to " + hottest +
+                 " C is not one a cold-chain thermometer or logger can record: it is a figure to check with the unit, "
+                 "not a reading, and it says nothing of the +2 C to +8 C range.",
+             "Une temp\u00e9rature hors de " + coldest + " C \u00e0 " + hottest +
+                 " C n'est pas de celles qu'un thermom\u00e8tre ou un enregistreur de la cha\u00eene du froid peut "
+                 "relever : c'est un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, non un relev\u00e9, et il ne "
+                 "dit rien de la plage +2 C \u00e0 +8 C.");
+}
+
+std::string temperature_to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+    const std::string marked = to_validate_cell();
+    for (const auto& row : rows)
+        for (const auto& cell : row)
+            if (cell == marked)
+                return T("A cell reading \"To validate\" holds a temperature no cold chain records. ",
+                         "Une case \"\u00c0 valider\" porte une temp\u00e9rature qu'aucune cha\u00eene du froid ne "
+                         "rel\u00e8ve. ") +
+                       unrecordable_temperature_text();
     return {};
 }
 
@@ -237,8 +274,11 @@ Lines figure(std::string_view path, std::string_view caption) {
 Lines truncation_note(long long shown, long long total) {
     if (shown >= total) return {};
     const std::string left_out = std::to_string(total - shown);
-    return {T("*" + left_out + " further row(s) are not shown in this table.*",
-              "*" + left_out + " ligne(s) suppl\u00e9mentaire(s) ne figurent pas dans ce tableau.*"),
+    const bool one = total - shown == 1;
+    return {T("*" + left_out + (one ? " further row is" : " further rows are") + " not shown in this table.*",
+              "*" + left_out +
+                  (one ? " ligne suppl\u00e9mentaire ne figure pas" : " lignes suppl\u00e9mentaires ne figurent pas") +
+                  " dans ce tableau.*"),
             std::string()};
 }
 

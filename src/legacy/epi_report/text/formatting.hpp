@@ -93,6 +93,11 @@ extern const std::map<char, Ink> GRADE_INK;
 
 // fnum of the value (automatic decimals when dec is absent); DASH when absent.
 std::string num(Value value, std::optional<int> dec = std::nullopt);
+// A number of people (children, women, a target prorated to the period):
+// people are whole, so it prints with no decimals (ties to even) whatever
+// fraction the proration left; DASH when absent. Only the printed figure
+// is rounded: a coverage divides by the unrounded target.
+std::string people(Value value);
 // fpct of a value already in percent; DASH when absent. A share above zero
 // that would print as zero prints "<" and the smallest step ("<1%" with no
 // decimals): a share held is never shown as none.
@@ -121,6 +126,14 @@ std::string stock_cell(Value value);
 // The note under a table whose rows hold a to-validate cell; "" when none
 // does.
 std::string to_validate_note(const std::vector<std::vector<std::string>>& rows);
+// A cold-chain temperature reading: fnum, or the to-validate cell for one no
+// cold chain can record (epi_config::recordable_temperature).
+std::string temperature_cell(Value celsius);
+// The note under a table of temperature readings whose rows hold a
+// to-validate cell; "" when none does.
+std::string temperature_to_validate_note(const std::vector<std::vector<std::string>>& rows);
+// What the note says of such a reading, as a sentence of its own.
+std::string unrecordable_temperature_text();
 
 // The grade letter of a leading marker (absent without one) and the text
 // with the marker and the whitespace after it removed; without a marker the

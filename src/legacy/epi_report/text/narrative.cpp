@@ -101,10 +101,12 @@ Lines totals(Value counted, std::string_view subject_en, std::string_view subjec
 Lines shortfall(Value given, Value target, std::string_view subject_en, std::string_view subject_fr) {
     if (!given || !target || *target == 0) return {};
     const double gap = *target - *given;
-    if (gap <= 0) return {};
-    return note("Stated as people rather than percentages, the gap is " + num(gap) + " " + str(subject_en) +
+    // A gap of less than half a person is no one to name.
+    if (base::round_half_even(gap, 0) <= 0) return {};
+    const std::string people = formatting::people(gap);
+    return note("Stated as people rather than percentages, the gap is " + people + " " + str(subject_en) +
                     " the register does not account for.",
-                "Exprim\u00e9 en personnes plut\u00f4t qu'en pourcentages, l'\u00e9cart repr\u00e9sente " + num(gap) +
+                "Exprim\u00e9 en personnes plut\u00f4t qu'en pourcentages, l'\u00e9cart repr\u00e9sente " + people +
                     " " + str(subject_fr) + " absents du registre.");
 }
 
@@ -117,7 +119,7 @@ Lines movement(Value current, Value earlier, std::string_view subject_en, std::s
     const std::string against_en = "Against " + str(earlier_label) + ", " + str(subject_en) + " ";
     const std::string against_fr = "Par rapport \u00e0 " + str(earlier_label) + ", " + str(subject_fr) + " ";
     if (std::fabs(change) < 1)
-        return note(against_en + "held level: " + values_en, against_fr + "reste stable : " + values_fr);
+        return note(against_en + "held level: " + values_en, against_fr + "restent stables : " + values_fr);
     const bool rose = change > 0;
     const std::string by = pct(std::fabs(change));
     return note(against_en + (rose ? "rose by " : "fell by ") + by + ": " + values_en,
@@ -125,7 +127,7 @@ Lines movement(Value current, Value earlier, std::string_view subject_en, std::s
 }
 
 Lines unsafe_to_read(const std::vector<Row>& pairs, const std::function<Value(const std::string&)>& completeness_of,
-                     std::string_view subject_en, std::string_view subject_fr, double floor) {
+                     Noun subject_en, Noun subject_fr, double floor) {
     struct AtRisk {
         std::string name;
         double coverage;
@@ -160,12 +162,13 @@ Lines unsafe_to_read(const std::vector<Row>& pairs, const std::function<Value(co
         tail_fr = ", et " + count(more) + (more == 1 ? " autre" : " autres");
     }
     const std::string n = count(at_risk.size());
-    const std::string noun_en = agree(static_cast<double>(at_risk.size()), subject_en, str(subject_en) + "s");
+    const double risky = static_cast<double>(at_risk.size());
+    const std::string noun_en = agree(risky, subject_en.first, subject_en.second);
     return note("In " + n + " " + noun_en + " a low coverage sits on incomplete reporting: " + named_en + tail_en +
                     ". Whether these children were not vaccinated or not reported cannot be told from this table. "
                     "Complete the returns before treating the coverage as a performance.",
-                "Dans " + n + " " + str(subject_fr) +
-                    "(s), une faible couverture repose sur un rapportage incomplet : " + named_fr + tail_fr +
+                "Dans " + n + " " + agree(risky, subject_fr.first, subject_fr.second) +
+                    ", une faible couverture repose sur un rapportage incomplet : " + named_fr + tail_fr +
                     ". Ces tableaux ne permettent pas de dire si ces enfants n'ont pas \u00e9t\u00e9 "
                     "vaccin\u00e9s ou n'ont pas \u00e9t\u00e9 rapport\u00e9s. Compl\u00e9ter les rapports avant "
                     "de lire la couverture comme une performance.");

@@ -64,14 +64,15 @@ Lines totals(Value counted, std::string_view subject_en, std::string_view subjec
 Lines shortfall(Value given, Value target, std::string_view subject_en, std::string_view subject_fr);
 
 // How `current` compares with the same figure of an earlier year; empty
-// when either is absent or zero. Within 1 percent it held level.
+// when either is absent or zero. Within 1 percent it held level. The
+// subjects are doses, a plural the French verb agrees with.
 Lines movement(Value current, Value earlier, std::string_view subject_en, std::string_view subject_fr,
                std::string_view earlier_label);
 // The rows whose low coverage (below FAIR_FROM) rests on a completeness
 // below `floor`, lowest coverage first, at most five named. Only those low
 // rows are looked up.
 Lines unsafe_to_read(const std::vector<Row>& pairs, const std::function<Value(const std::string&)>& completeness_of,
-                     std::string_view subject_en = "district", std::string_view subject_fr = "district",
+                     Noun subject_en = {"district", "districts"}, Noun subject_fr = {"district", "districts"},
                      double floor = 80.0);
 // The rows above 100, named apart as denominators to validate, then the
 // highest and lowest of the others and their spread.

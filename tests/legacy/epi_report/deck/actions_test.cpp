@@ -198,9 +198,8 @@ TEST_F(EpiDeckActions, TheSwotCountsCoverageAtItsBounds) {
     EXPECT_EQ(rows[1][0], "Strengths");
     EXPECT_EQ(rows[4][0], "Threats");
     const Texts cells = swot_cells(saved);
-    EXPECT_EQ(cells[0],
-              "2 of 9 districts had Penta 3 between 90% and 110%: Ambel, Brune. "
-              "0 of 0 districts reported at 90% or better.");
+    // No district expects a report here: nothing is said of reporting.
+    EXPECT_EQ(cells[0], "2 of 9 districts had Penta 3 between 90% and 110%: Ambel, Brune.");
     EXPECT_EQ(cells[1],
               "2 districts below 80% coverage: Erso, Gard. 0 districts reported under 80% of expected "
               "reports.");
@@ -208,11 +207,48 @@ TEST_F(EpiDeckActions, TheSwotCountsCoverageAtItsBounds) {
               "The 0 districts with thin reporting are where coverage is most likely understated; completing their "
               "returns may recover doses already given. [For the EPI Unit: confirm.]");
     EXPECT_EQ(cells[3],
-              "1 district exceed 110%: Fenn. Doses and denominators there do not describe the same children, so "
-              "planning on those figures carries risk. [For the EPI Unit: validate.]");
+              "1 district exceeds 110% on at least one antigen: Fenn (PENTA 3, 110.0%). Doses and denominators there "
+              "do not describe the same children, so planning on those figures carries risk. [For the EPI Unit: "
+              "validate.]");
     const Texts texts = saved.texts(1);
     EXPECT_EQ(texts.front(), "SWOT analysis");
     EXPECT_EQ(texts.back(), "Suggested from this run. Replace or extend before release.");
+}
+
+// The threats read every antigen of the performance table, not Penta 3
+// alone: a district whose MR 1 passes 110% is named with it, and where
+// none passes the cell says only what was counted.
+TEST_F(EpiDeckActions, TheSwotThreatsReadEveryAntigenOfThePerformanceTable) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> doses;  // of a 10,000 monthly target, per antigen
+        const char* lang;
+        std::string threats;
+    };
+    const std::string risk = ". Doses and denominators there do not describe the same children, so planning on those "
+                             "figures carries risk. [For the EPI Unit: validate.]";
+    const std::vector<Case> cases{
+        {"Penta 3 within bounds, MR 1 above", {{"Penta3", 9500}, {"MR1", 13280}}, "en",
+         "1 district exceeds 110% on at least one antigen: Cresswold (MR 1, 132.8%)" + risk},
+        {"the antigen furthest above is named", {{"Penta3", 11200}, {"MR1", 13280}, {"BCG", 12000}}, "en",
+         "1 district exceeds 110% on at least one antigen: Cresswold (MR 1, 132.8%)" + risk},
+        {"110.0 exactly is not above", {{"Penta3", 9500}, {"MR1", 11000}}, "en",
+         "No district exceeds 110% on any antigen of the performance table."},
+        {"French", {{"Penta3", 9500}, {"MR1", 13280}}, "fr",
+         "1 d\u00e9passe 110 % sur au moins un antig\u00e8ne : Cresswold (MR 1, 132,8\u202f%). Les doses et les "
+         "d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. [Pour le Service PEV : valider.]"},
+    };
+    for (const auto& c : cases) {
+        targets::Targets t;
+        t.source = std::string(targets::MICROPLAN);
+        t.districts.set("Cresswold", targets::Values{{"surviving_infants", 120000}, {"live_births", 120000}});
+        auto m = actions_model("REGION", "202601");
+        for (const auto& [code, doses] : c.doses) epi_data::entry(m.districts, "Cresswold").set(code, doses);
+        const ReportLanguage language(c.lang);
+        pptx::Deck deck;
+        pptx::_swot(deck, context_of(m, &t, c.lang));
+        EXPECT_EQ(swot_cells(save_actions(deck, "swot-threats"))[3], c.threats) << c.what;
+    }
 }
 
 TEST_F(EpiDeckActions, TheSwotCountsReportingAtItsBounds) {
@@ -231,29 +267,30 @@ TEST_F(EpiDeckActions, TheSwotCountsReportingAtItsBounds) {
         pptx::Deck deck;
         pptx::_swot(deck, context_of(m, nullptr));
         const Texts cells = swot_cells(save_actions(deck, "swot-reporting"));
-        EXPECT_EQ(cells[0],
-                  "0 of 4 districts had Penta 3 between 90% and 110%: none. 1 of 4 districts reported at 90% or "
-                  "better.");
+        // No district between the bounds is no strength: it is a weakness.
+        EXPECT_EQ(cells[0], "1 of 4 districts reported at 90% or better.");
         EXPECT_EQ(cells[1],
-                  "0 districts below 80% coverage: none. 1 district reported under 80% of expected reports. "
-                  "1 facility carries no EPI data and await confirmation: CSI Quiet.");
-        EXPECT_EQ(cells[2].substr(0, 35), "The 1 district with thin reporting ");
+                  "No district had Penta 3 between 90% and 110%. 0 districts below 80% coverage: none. 1 district "
+                  "reported under 80% of expected reports. 1 facility carries no EPI data and awaits confirmation: "
+                  "CSI Quiet.");
+        EXPECT_EQ(cells[2].substr(0, 38), "The 1 district with thin reporting is ");
     }
     const ReportLanguage french("fr");
     pptx::Deck deck;
     pptx::_swot(deck, context_of(m, nullptr, "fr"));
     const SavedDeck saved = save_actions(deck, "swot-reporting-fr");
     const Texts cells = swot_cells(saved);
-    EXPECT_EQ(cells[0], "0 sur 4 ont un Penta 3 entre 90 % et 110 % : aucun. 1 sur 4 rapportent \u00e0 90 % ou mieux.");
+    EXPECT_EQ(cells[0], "1 sur 4 rapportent \u00e0 90 % ou mieux.");
     EXPECT_EQ(cells[1],
-              "0 en de\u00e7\u00e0 de 80 % de couverture : aucun. 1 sous 80 % des rapports attendus. "
-              "1 formation sans donn\u00e9e PEV \u00e0 confirmer : CSI Quiet.");
+              "Aucun Penta 3 entre 90 % et 110 %. 0 en de\u00e7\u00e0 de 80 % de couverture : aucun. 1 sous 80 % des "
+              "rapports attendus. 1 formation sans donn\u00e9e PEV \u00e0 confirmer : CSI Quiet.");
     EXPECT_EQ(cells[2],
-              "Les 1 unit\u00e9s \u00e0 faible compl\u00e9tude sont celles o\u00f9 la couverture est probablement sous-estim\u00e9e ; "
-              "compl\u00e9ter leurs rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 administr\u00e9es. [Pour le Service PEV : "
-              "confirmer.]");
-    // None above: no sentence about the doses "there".
-    EXPECT_EQ(cells[3], "Aucune unit\u00e9 ne d\u00e9passe 110 % : sur ce point, doses et d\u00e9nominateurs concordent.");
+              "L'unit\u00e9 \u00e0 faible compl\u00e9tude est celle o\u00f9 la couverture est probablement "
+              "sous-estim\u00e9e ; compl\u00e9ter ses rapports peut r\u00e9cup\u00e9rer des doses d\u00e9j\u00e0 "
+              "administr\u00e9es. [Pour le Service PEV : confirmer.]");
+    // None above: what was counted, and no claim that doses and
+    // denominators agree.
+    EXPECT_EQ(cells[3], "Aucune unit\u00e9 ne d\u00e9passe 110 % sur un antig\u00e8ne du tableau de performance.");
     EXPECT_EQ(saved.rows(1)[0], (Texts{"", "Ce que montre cette p\u00e9riode"}));
     EXPECT_EQ(saved.rows(1)[2][0], "Faiblesses");
 }
@@ -268,7 +305,7 @@ TEST_F(EpiDeckActions, TheSwotNamesFourAndCountsTheRest) {
         {4, "en", "A1, A2, A3, A4."},
         {5, "en", "A1, A2, A3, A4 and 1 more."},
         {6, "en", "A1, A2, A3, A4 and 2 more."},
-        {5, "fr", "A1, A2, A3, A4 et 1 autres."},
+        {5, "fr", "A1, A2, A3, A4 et 1 autre."},
         {6, "fr", "A1, A2, A3, A4 et 2 autres."},
     };
     for (const auto& c : lists) {
@@ -282,7 +319,7 @@ TEST_F(EpiDeckActions, TheSwotNamesFourAndCountsTheRest) {
         pptx::_swot(deck, context_of(m, &t, c.lang));
         const std::string strengths = swot_cells(save_actions(deck, "swot-list"))[0];
         const std::string shown = std::string(c.names);
-        EXPECT_NE(strengths.find(": " + shown + " "), std::string::npos) << c.strong << c.lang << ": " << strengths;
+        EXPECT_NE(strengths.find(": " + shown), std::string::npos) << c.strong << c.lang << ": " << strengths;
     }
 }
 
@@ -295,9 +332,8 @@ TEST_F(EpiDeckActions, ADistrictSwotSpeaksOfHealthAreasAndFacilities) {
     pptx::Deck deck;
     pptx::_swot(deck, context_of(m, &t));
     const Texts cells = swot_cells(save_actions(deck, "swot-district"));
-    EXPECT_EQ(cells[0],
-              "0 of 1 health area had Penta 3 between 90% and 110%: none. 1 of 1 health facility reported at 90% or "
-              "better.");
+    EXPECT_EQ(cells[0], "1 of 1 health facility reported at 90% or better.");
+    EXPECT_EQ(cells[1].substr(0, 52), "No health area had Penta 3 between 90% and 110%. 0 h");
     EXPECT_EQ(cells[2].substr(0, 40), "The 0 health facilities with thin report");
 }
 
@@ -403,10 +439,10 @@ TEST_F(EpiDeckActions, FacilitiesWithoutDataComeFirst) {
     const Bullets b = read_bullets(save_actions(deck, "actions-waiting"));
     ASSERT_EQ(b.items.size(), 1u);
     EXPECT_EQ(b.items[0],
-              (Texts{"Zed: 1 facility carries no EPI data and is excluded from its figures. Confirm which of them "
-                     "vaccinate; the halvern report names them.",
+              (Texts{"Zed: 1 facility carries no EPI data and is excluded from its figures. Confirm whether it "
+                     "vaccinates; the district's own report names it.",
                      "alder: 3 facilities carry no EPI data and are excluded from its figures. Confirm which of them "
-                     "vaccinate; the halvern report names them.",
+                     "vaccinate; the district's own report names them.",
                      "Brune: no denominator, so no coverage can be calculated. Confirm the target with the microplan.",
                      "Brune: more Penta 3 than Penta 1 recorded. Check the register against the tally sheet."}));
     const ReportLanguage french("fr");
@@ -414,8 +450,11 @@ TEST_F(EpiDeckActions, FacilitiesWithoutDataComeFirst) {
     pptx::_priority_actions(fr_deck, context_of(m, nullptr, "fr"));
     const Bullets fr = read_bullets(save_actions(fr_deck, "actions-waiting-fr"));
     EXPECT_EQ(fr.items[0][0],
-              "Zed : 1 formation sans donn\u00e9e PEV, exclue de ses chiffres. Confirmer lesquelles vaccinent ; le rapport "
-              "de district les nomme.");
+              "Zed : 1 formation sans donn\u00e9e PEV, exclue de ses chiffres. Confirmer si elle vaccine ; le rapport "
+              "du district la nomme.");
+    EXPECT_EQ(fr.items[0][1],
+              "alder : 3 formations sans donn\u00e9e PEV, exclues de ses chiffres. Confirmer lesquelles vaccinent ; le "
+              "rapport du district les nomme.");
     EXPECT_EQ(fr.items[0][1].substr(0, 46), "alder : 3 formations sans donn\u00e9e PEV, exclues");
 }
 
@@ -580,7 +619,7 @@ TEST(EpiDeckShortFigures, CutAtAPartBoundary) {
     const std::vector<Case> cases = {
         {ninety, ninety, ninety},
         {"  " + p40 + ";;" + p40 + " ", "  " + p40 + ";;" + p40 + " ", ""},  // 86: never touched
-        {p44 + "; " + p45, p44 + ", and 1 more", p44 + ", et 1 autres"},   // 91
+        {p44 + "; " + p45, p44 + ", and 1 more", p44 + ", et 1 autre"},   // 91
         {p40 + "; " + p40 + "; " + p40 + "; " + p40, p40 + "; " + p40 + ", and 2 more", p40 + "; " + p40 + ", et 2 autres"},
         {"  " + p95 + " ", p95, p95},                                        // no semicolon
         {p95 + "; " + p40 + "; x", p95 + ", and 2 more", p95 + ", et 2 autres"},  // a first part over 90

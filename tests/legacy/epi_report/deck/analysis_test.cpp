@@ -175,7 +175,7 @@ TEST_F(EpiDeckAnalysis, PerformanceBandsDropoutsAndTheTotalOfCoveredUnits) {
     const std::string texts = saved.texts(1);
     EXPECT_TRUE(has(texts, "Performance of Routine Vaccination by District\n")) << texts;
     EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_EN) + " A cell reading \"To validate\" holds a figure "
-                               "that cannot be"))
+                               "to check with the unit"))
         << texts;
     EXPECT_TRUE(has(texts, "not a rate or a stock.  |  Source: DHIS2, January 2026; denominators from the 2026 microplan"))
         << texts;
@@ -242,9 +242,10 @@ TEST_F(EpiDeckAnalysis, PerformanceCompletenessTotalIsThePooledRatio) {
     EXPECT_EQ(rows[2][1], "90%");
     EXPECT_EQ(saved.fill(1, 2, 1), fill_of('G'));
     EXPECT_EQ(rows[3][1], "50%");
-    EXPECT_EQ(saved.fill(1, 3, 1), fill_of('Y'));
+    // A completeness takes the reporting band: red under 80, yellow under 90.
+    EXPECT_EQ(saved.fill(1, 3, 1), fill_of('R'));
     EXPECT_EQ(rows[4][1], "86%");
-    EXPECT_EQ(saved.fill(1, 4, 1), fill_of('G'));
+    EXPECT_EQ(saved.fill(1, 4, 1), fill_of('Y'));
 }
 
 TEST_F(EpiDeckAnalysis, PerformanceOnAFrenchDistrictDeck) {

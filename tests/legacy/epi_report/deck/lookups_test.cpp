@@ -336,15 +336,14 @@ protected:
 };
 
 constexpr const char* BASE_EN =
-    "One report is expected per month from every facility DHIS2 expects, whether it reported or not, and from every "
-    "other facility that reported doses. The on-time count is capped at the reports that facility sent. The "
-    "percentage beside it is that count over the reports the timeliness dataset expects, which can be a wider set "
-    "than the facilities counted for completeness.";
+    "One report is expected from a facility in each month DHIS2 expects one of it, whether it reported or not. The "
+    "on-time count is capped at the reports that facility sent. The percentage beside it is that count over the "
+    "reports the timeliness dataset expects, which can be a wider set than the facilities counted for completeness.";
 constexpr const char* BASE_FR =
-    "Un rapport est attendu par mois de chaque formation dont DHIS2 attend un rapport, qu'elle ait rapport\u00e9 ou non, "
-    "et de toute autre formation ayant rapport\u00e9 des doses. Le compte \u00e0 temps est plafonn\u00e9 aux rapports que la "
-    "formation a envoy\u00e9s. Le pourcentage \u00e0 c\u00f4t\u00e9 est ce compte sur les rapports attendus par le jeu de donn\u00e9es de "
-    "promptitude, qui peut \u00eatre plus large que les formations compt\u00e9es pour la compl\u00e9tude.";
+    "Un rapport est attendu d'une formation chaque mois o\u00f9 DHIS2 en attend un, qu'elle ait rapport\u00e9 ou non. "
+    "Le compte \u00e0 temps est plafonn\u00e9 aux rapports que la formation a envoy\u00e9s. Le pourcentage \u00e0 "
+    "c\u00f4t\u00e9 est ce compte sur les rapports attendus par le jeu de donn\u00e9es de promptitude, qui peut "
+    "\u00eatre plus large que les formations compt\u00e9es pour la compl\u00e9tude.";
 
 }  // namespace
 
@@ -374,7 +373,7 @@ TEST_F(EpiDeckCompletenessNote, OneThreeAndFourFacilitiesInBothLanguages) {
          en + " 4 facilities carry no EPI data and are excluded: CSI A, CSI B, CSI C and 1 more. [For the EPI "
               "Unit: confirm whether they vaccinate.]"},
         {{"CSI E"}, "fr",
-         fr + " 4 formations sans donn\u00e9e PEV sont exclues : CSI A, CSI B, CSI C et 1 autres. [Pour le Service "
+         fr + " 4 formations sans donn\u00e9e PEV sont exclues : CSI A, CSI B, CSI C et 1 autre. [Pour le Service "
               "PEV : confirmer si elles vaccinent.]"},
     };
     for (const auto& c : cases) EXPECT_EQ(note(c.reporting, c.lang), c.expected) << c.lang << c.reporting.size();

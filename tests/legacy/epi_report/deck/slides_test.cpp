@@ -278,7 +278,8 @@ TEST_F(EpiDeckSlides, OnTimeIsCappedAtTheReportsReceived) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0], "DISTRICT");
     EXPECT_EQ(rows[1], (std::vector<std::string>{"Dunor", "12", "10", "10 / 12", "2", "83%", "83%"}));
-    EXPECT_EQ(table.fill(1, 5), "00B050");
+    // 83% of the reports: yellow on the reporting band, as in the documents.
+    EXPECT_EQ(table.fill(1, 5), "FFFF00");
     EXPECT_EQ(rows[2][0], "LOWMARCH");
 }
 

@@ -260,7 +260,7 @@ TEST(EpiCohortSections, TheDistrictRowIsTheDistrictsOwnCisFigureAsInTheRegionalD
     const auto ctx = hand_context(c.m.model, &c.t, "en", nullptr, c.cis);
     const auto hpv = read_back(s2::hpv(ctx));
     ASSERT_EQ(hpv.back().front(), "DUNOR");
-    EXPECT_EQ(hpv.back(), (std::vector<std::string>{"DUNOR", "1,000", "1,000", "12", "30", "{{R}}4.8%", "{{R}}12.0%"}));
+    EXPECT_EQ(hpv.back(), (std::vector<std::string>{"DUNOR", "1,000", "1,000", "12", "30", "250", "{{R}}4.8%", "250", "{{R}}12.0%"}));
     const auto tetanus = read_back(s2::tetanus(ctx));
     ASSERT_EQ(tetanus.back().front(), "DUNOR");
     EXPECT_EQ(tetanus.back()[1], "120");

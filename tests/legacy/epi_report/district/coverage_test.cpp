@@ -189,7 +189,8 @@ TEST_F(EpiCoverageSection, HandMadeCasesGolden) {
         const auto quarter = hand_targets({{"surviving_infants", 1234}, {"live_births", 1200}});
         const Texts hepb0 = sections::coverage_by_antigen(context(zero, &quarter, lang, &writer));
         EXPECT_EQ(row_of(hepb0, "HepB 0"), (Texts{"HepB 0", "0", DASH, DASH, "90%"}));
-        EXPECT_EQ(row_of(hepb0, "Penta 1")[2], std::string(lang) == "fr" ? "308,5" : "308.5");
+        // People are whole: a prorated 308.5 prints 308 (ties to even).
+        EXPECT_EQ(row_of(hepb0, "Penta 1")[2], "308");
         EXPECT_EQ(row_of(hepb0, "BCG")[2], "300");
         EXPECT_TRUE(has_start(hepb0, "0 doses de HepB 0") || has_start(hepb0, "0 doses of HepB 0"));
         add("hepb0 zero, target 308.5", hepb0);
@@ -437,9 +438,9 @@ TEST(EpiCoverageRules, SixRankedAreasShowFiveAndCountTheSixth) {
             lines[lines.size() - 2],
             std::string(lang) == "fr"
                 ? "Les 5 aires les plus faibles sur 6 disposant d'un d\u00e9nominateur sont pr\u00e9sent\u00e9es ; "
-                  "1 ne figurent pas ici et apparaissent dans le tableau ci-dessus."
-                : "The 5 lowest of 6 health areas with a denominator are shown; 1 are not listed here and "
-                  "appear in the table above.");
+                  "1 ne figure pas ici et appara\u00eet dans le tableau ci-dessus."
+                : "The 5 lowest of 6 health areas with a denominator are shown; 1 is not listed here and "
+                  "appears in the table above.");
     }
 }
 

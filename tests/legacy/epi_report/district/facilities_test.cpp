@@ -11,12 +11,14 @@
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/district/unit_support.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/report_support.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace s2 = corvane::legacy::epi_report::epi_sections2;
 namespace findings = corvane::legacy::epi_report::findings;
+namespace dq = corvane::legacy::epi_report::dq_ranking;
 namespace formatting = corvane::legacy::epi_report::formatting;
 namespace vocabulary = corvane::legacy::epi_report::epi_vocabulary;
 using namespace corvane::testing::epi;
@@ -206,4 +208,52 @@ TEST(EpiByFacilitySection, GoldenInBothLanguages) {
         cases.add("the region form", s2::by_facility(hand_context(region.model, nullptr, lang)));
         report::expect_golden(cases.text, std::string("sections2_by_facility_") + lang + ".md");
     }
+}
+
+// A facility that reported every month and recorded every antigen over the
+// quarter, but left Penta 3 and Rota 2 blank in February: the variable
+// table reads it as filled, so the finding cannot say every month; it
+// counts the month the problem list names.
+TEST(EpiByFacilitySection, AColumnFilledOverTheQuarterButBlankInAMonthIsNoAllClear) {
+    HandModel m;
+    const std::vector<std::string> months{"202601", "202602", "202603"};
+    for (const auto code : vocabulary::DOSE_ORDER) {
+        m.facility("CSI Galda", std::string(code), 30);
+        for (const auto& month : months)
+            if (month != "202602" || (code != "Penta3" && code != "Rota2"))
+                m.facility_month("CSI Galda", month, std::string(code), 10);
+        m.facility("CSI Hollin", std::string(code), 30);
+        for (const auto& month : months) m.facility_month("CSI Hollin", month, std::string(code), 10);
+    }
+    for (const auto& month : months)
+        for (const char* name : {"CSI Galda", "CSI Hollin"})
+            corvane::legacy::epi_report::epi_data::entry(m.model.reporting_facilities, month)
+                .insert(m.model.intern(name));
+
+    // The problem list names the month.
+    const auto problems = dq::monthly_problems(m.model, "CSI Galda", {});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].month, "202602");
+    EXPECT_EQ(problems[0].figures, "Penta 3, Rota 2");
+    EXPECT_TRUE(dq::monthly_problems(m.model, "CSI Hollin", {}).empty());
+
+    const Lines lines = s2::by_facility(hand_context(m.model, nullptr, "en"));
+    for (const auto& line : lines) EXPECT_EQ(line.find("Every unit filled every vaccine variable"), std::string::npos) << line;
+    const std::string said = "Every facility recorded every vaccine variable in at least one month of the period, "
+                             "but not in every month it reported: 1 facility left one blank in 1 month it reported.";
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(said); }),
+              lines.end());
+
+    // Without the blank February the all-clear stands.
+    HandModel whole;
+    for (const auto code : vocabulary::DOSE_ORDER) {
+        whole.facility("CSI Hollin", std::string(code), 30);
+        for (const auto& month : months) whole.facility_month("CSI Hollin", month, std::string(code), 10);
+    }
+    for (const auto& month : months)
+        corvane::legacy::epi_report::epi_data::entry(whole.model.reporting_facilities, month)
+            .insert(whole.model.intern("CSI Hollin"));
+    const Lines clear = s2::by_facility(hand_context(whole.model, nullptr, "en"));
+    EXPECT_NE(std::find(clear.begin(), clear.end(), "Every unit filled every vaccine variable in every month it reported."),
+              clear.end());
 }

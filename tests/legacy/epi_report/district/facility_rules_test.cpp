@@ -76,7 +76,9 @@ TEST(EpiSectionRules, EveryRuleAsItsCases) {
          }},
         {"received below months", [&] { EXPECT_EQ(sections::_received(m, "CSI Alpha"), 2); }},
         {"received none", [&] { EXPECT_EQ(sections::_received(m, "CSI Omega"), 0); }},
-        {"expected is the months", [&] { EXPECT_EQ(sections::expected_reports(m), 3); }},
+        // No DHIS2 figure of Dunor: one report expected each month.
+        {"expected is the months", [&] { EXPECT_EQ(sections::_expected(m, "CSI Gamma"), 3); }},
+        {"expected of one without counts", [&] { EXPECT_EQ(sections::_expected(m, "CSI Omega"), 3); }},
         // Reporting counts matched case-folded.
         {"held ignores case",
          [&] { EXPECT_EQ(sections::_held(m, "CSI Alpha"), m.facility_reporting_counts.find("csi ALPHA")); }},

@@ -208,11 +208,21 @@ TEST_F(EpiSectionsGolden, Completeness) {
     for (const auto& name : DUNOR_TREE) fifteen.push_back({name, {0, 2}});
     for (int n = 1; n <= 9; ++n) fifteen.push_back({"CSI Extra " + std::to_string(n), {1}});
     const epi_data::Model partial = dunor_by_hand("2026Q1", quarter.months, fifteen);
+    // CSI Zeta closed on 1 February: DHIS2's immunisation form expects its
+    // report in January only, and Dunor's figures of every month say so.
+    epi_data::Model closed = dunor_by_hand("2026Q1", quarter.months, {{"CSI Alpha", {0, 1, 2}}, {"CSI Zeta", {0}}});
+    const std::string rma(epi_data::IMMUNISATION_DATASETS[0]);
+    epi_data::entry(closed.facility_reporting_counts, "CSI Alpha").set(rma, dataset(quarter.months, 1, 1));
+    epi_data::entry(closed.facility_reporting_counts, "CSI Zeta").set(rma, dataset({quarter.months[0]}, 1, 1));
+    auto district_counts = dataset(quarter.months, 1, 1);
+    district_counts.set(quarter.months[0], {{"expected", 2}, {"on_time_actual", 2}});
+    epi_data::entry(closed.district_reporting_counts, "Dunor").set(rma, std::move(district_counts));
     expect_cases({{"the deployment's quarter", &quarter, &dunor},
                   {"no vaccinating facility", &empty, &dunor},
                   {"one unconfirmed, capped on time, the larger dataset", &one_unconfirmed, &dunor},
                   {"two unconfirmed, every month reported", &two_unconfirmed, &dunor},
-                  {"fifteen partial reporters", &partial, &dunor}},
+                  {"fifteen partial reporters", &partial, &dunor},
+                  {"a facility closed in the period", &closed, &dunor}},
                  sections::completeness, "sections_completeness");
     EXPECT_EQ(sections::completeness(context_of(empty, &dunor)),
               (Texts{"## 4. Vaccination performance", "", "### 4.1.1 Completeness and timeliness of reporting", ""}));

@@ -116,6 +116,12 @@ std::vector<std::pair<std::string, Sections3Model>> stock_cases() {
     cases.emplace_back("readings of 2 and 8", std::move(Sections3Model().cold("temp_min", 2).cold("temp_max", 8)));
     cases.emplace_back("readings of 1.9 and 8", std::move(Sections3Model().cold("temp_min", 1.9).cold("temp_max", 8)));
     cases.emplace_back("readings of 2 and 8.1", std::move(Sections3Model().cold("temp_min", 2).cold("temp_max", 8.1)));
+    // A reading no cold chain records reads "to validate" and is held
+    // against no range; the limits themselves can be read.
+    cases.emplace_back("readings of 0 and 137", std::move(Sections3Model().cold("temp_min", 0).cold("temp_max", 137)));
+    cases.emplace_back("readings of 3 and 67", std::move(Sections3Model().cold("temp_min", 3).cold("temp_max", 67)));
+    cases.emplace_back("readings of -95 and 7", std::move(Sections3Model().cold("temp_min", -95).cold("temp_max", 7)));
+    cases.emplace_back("readings of -90 and 60", std::move(Sections3Model().cold("temp_min", -90).cold("temp_max", 60)));
     cases.emplace_back("alarms without readings",
                        std::move(Sections3Model().cold("alarms_low", 3).cold("alarms_high", 1)));
     cases.emplace_back("3 low alarms, high absent",

@@ -108,24 +108,21 @@ TEST_F(EpiFindingsCallers, ZeroDoseOfADistrictsHealthAreas) {
     ASSERT_EQ(rows.size(), 3U);
     {
         Lang en("en");
-        EXPECT_EQ(findings::zero_dose(rows, "health area", "aire"),
+        EXPECT_EQ(findings::zero_dose(rows),
                   finding_lines({"56 children the period expected were not reached by Penta 1, 20.7% of the target "
                                  "of the 3 health areas they are counted over (270).",
-                                 "100.0% of them are in 3 health areas: Beta (29), Gamma (17), Alpha (10). A shortfall "
-                                 "this concentrated is a smaller problem to work on than the total makes it look.",
+                                 "100.0% of them are in 3 health areas: Beta (29), Gamma (17), Alpha (10).",
                                  "2 health areas missed more than 10% of their target, the line above which the cell "
                                  "is shaded red: Beta (48.3%), Gamma (18.9%)."}));
     }
     {
         Lang fr("fr");
         const std::string N = "\u202F";
-        EXPECT_EQ(findings::zero_dose(rows, "health area", "aire"),
+        EXPECT_EQ(findings::zero_dose(rows),
                   finding_lines({"56 enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit 20,7" +
-                                     N + "% de la cible des 3 aire(s) o\u00f9 ils sont compt\u00e9s (270).",
-                                 "100,0" + N + "% d'entre eux se trouvent dans 3 aire(s) : Beta (29), Gamma (17), "
-                                               "Alpha (10). Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus "
-                                               "circonscrit que le total ne le laisse croire.",
-                                 "2 aire(s) manquent plus de 10 % de leur cible, seuil au-del\u00e0 duquel la cellule est "
+                                     N + "% de la cible des 3 aires o\u00f9 ils sont compt\u00e9s (270).",
+                                 "100,0" + N + "% d'entre eux se trouvent dans 3 aires : Beta (29), Gamma (17), Alpha (10).",
+                                 "2 aires manquent plus de 10 % de leur cible, seuil au-del\u00e0 duquel la cellule est "
                                  "en rouge : Beta (48,3" +
                                      N + "%), Gamma (18,9" + N + "%)."}));
     }
@@ -142,11 +139,10 @@ TEST_F(EpiFindingsCallers, ZeroDoseOfTheRegionsDistricts) {
     }
     ASSERT_EQ(rows.size(), 2U);
     Lang en("en");
-    EXPECT_EQ(findings::zero_dose(rows, "health district", "district"),
+    EXPECT_EQ(findings::zero_dose(rows, {"health district", "health districts"}, {"district", "districts"}),
               finding_lines({"188 children the period expected were not reached by Penta 1, 40.9% of the target "
                              "of the 2 health districts they are counted over (460).",
-                             "100.0% of them are in 2 health districts: Hollin (132), Dunor (56). A shortfall this "
-                             "concentrated is a smaller problem to work on than the total makes it look.",
+                             "100.0% of them are in 2 health districts: Hollin (132), Dunor (56).",
                              "2 health districts missed more than 10% of their target, the line above which the cell "
                              "is shaded red: Hollin (69.5%), Dunor (20.7%)."}));
 }
@@ -168,7 +164,7 @@ TEST_F(EpiFindingsCallers, BirthDoseOfADistrictsFacilitiesAndOfTheRegionsDistric
         districts.push_back(
             {district, district_value(region, district, "HepB0"), district_value(region, district, "BCG")});
     EXPECT_EQ(findings::hepb0_recorded_universally(districts),
-              finding_lines({std::string("1 unit records HepB 0 at 50% of their BCG or above: Hollin (4 against 4 "
+              finding_lines({std::string("1 unit records HepB 0 at 50% of its BCG or above: Hollin (4 against 4 "
                                          "BCG, 100%)") +
                              BIRTH_DOSE_TAIL}));
 }

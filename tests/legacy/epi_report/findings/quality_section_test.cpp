@@ -186,18 +186,18 @@ TEST(EpiQualityByUnit, Cases) {
         {"one unit, singular",
          {{"CSI Lac", "blank"}},
          "en",
-         {"1 health facility carry at least one data-quality fault this period. The most affected are CSI Lac (blank).",
+         {"1 health facility carries at least one data-quality fault this period. The most affected is CSI Lac (blank).",
           ""}},
         {"an empty fault text counts its unit",
          {{"CSI Lac", ""}, {"CSI Sud", "blank"}},
          "en",
-         {"2 health facilitys carry at least one data-quality fault this period. The most affected are CSI Lac (); "
+         {"2 health facilities carry at least one data-quality fault this period. The most affected are CSI Lac (); "
           "CSI Sud (blank).",
           ""}},
         {"repeated units, sorted; the most affected by count",
          {{"Zeta", "a"}, {"Beta", "b"}, {"Alpha", "c"}, {"Beta", "d"}, {"Zeta", "e"}, {"Gamma", "f"}, {"Delta", "g"}},
          "en",
-         {"5 health facilitys carry at least one data-quality fault this period. The most affected are Zeta (a, e); "
+         {"5 health facilities carry at least one data-quality fault this period. The most affected are Zeta (a, e); "
           "Beta (b, d); Alpha (c); Gamma (f).",
           "",
           "2 of them carry more than one: Beta; Zeta. A unit appearing under several headings is usually one register "
@@ -206,16 +206,16 @@ TEST(EpiQualityByUnit, Cases) {
         {"French",
          {{"CSI Lac", "vide"}, {"CSI Lac", "abandon -3 %"}},
          "fr",
-         {"1 formation(s) pr\u00e9sentent au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. Les plus touch\u00e9es : "
+         {"1 formation pr\u00e9sente au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. La plus touch\u00e9e : "
           "CSI Lac (vide, abandon -3 %).",
           "",
-          "1 d'entre elles en pr\u00e9sentent plusieurs : CSI Lac. Une unit\u00e9 figurant sous plusieurs rubriques traduit "
+          "1 d'entre elles en pr\u00e9sente plusieurs : CSI Lac. Une unit\u00e9 figurant sous plusieurs rubriques traduit "
           "souvent un seul registre mal rempli plut\u00f4t que plusieurs probl\u00e8mes distincts.",
           ""}},
         {"a name holding a line break stays on its line",
          {{"CSI\nLac", "blank"}},
          "en",
-         {"1 health facility carry at least one data-quality fault this period. The most affected are CSI Lac (blank).",
+         {"1 health facility carries at least one data-quality fault this period. The most affected is CSI Lac (blank).",
           ""}},
     };
     for (const auto& c : cases) {
@@ -223,6 +223,6 @@ TEST(EpiQualityByUnit, Cases) {
         EXPECT_EQ(findings::quality_by_unit(c.rows), c.expected) << c.what;
     }
     ReportLanguage language("en");
-    EXPECT_EQ(findings::quality_by_unit({{"Alpha", "x"}}, "health area", "aire de sant\u00e9")[0].substr(0, 14),
+    EXPECT_EQ(findings::quality_by_unit({{"Alpha", "x"}}, {"health area", "health areas"}, {"aire de sant\u00e9", "aires de sant\u00e9"})[0].substr(0, 14),
               "1 health area ");
 }

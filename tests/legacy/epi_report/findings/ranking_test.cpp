@@ -265,6 +265,43 @@ TEST(EpiDqRows, RegionRowsByDistrictTheDashLast) {
     }
 }
 
+// Dunor's CSI A reported every month; CSI B closed on 1 February; CSI C,
+// which DHIS2 expects every month, sent nothing and carries no dose to rank.
+TEST(EpiDqRows, ADistrictsReportsAreTheOnesItsCompletenessCounts) {
+    Hand hand("2026Q1", "REGION");
+    const std::string rma(epi_data::IMMUNISATION_DATASETS[0]);
+    for (const char* m : {"202601", "202602", "202603"}) {
+        hand.dose("CSI A", m, "BCG", 5).counts("CSI A", rma, m, 1, 1);
+        hand.counts("CSI C", rma, m, 1, 0);
+    }
+    hand.dose("CSI B", "202601", "BCG", 5).counts("CSI B", rma, "202601", 1, 0);
+    hand.in("CSI A", "Dunor").in("CSI B", "Dunor");
+    hand.model.facility_rate_district.set("CSI C", "Dunor");
+    auto& dunor = epi_data::entry(epi_data::entry(hand.model.district_reporting_counts, "Dunor"), rma);
+    for (const auto& [m, expected, actual] : {std::tuple{"202601", 3.0, 2.0}, {"202602", 2.0, 1.0}, {"202603", 2.0, 1.0}})
+        dunor.set(m, epi_data::Counts{{"expected", expected}, {"actual", actual}, {"on_time_actual", 1}});
+
+    const auto [rows, unit] = dq::rows_for(hand.model, "REGION", empty_cache());
+    ASSERT_EQ(rows.size(), 1u);
+    const epi_data::DistrictReporting reporting = epi_data::district_reporting(hand.model, "Dunor");
+    EXPECT_EQ(reporting.counted, (epi_data::CountedReports{7, 4}));
+    // Expected and received as the district's completeness counts them, CSI
+    // C's three months and CSI B's January alone; on time, DHIS2's count of
+    // the district over the reports it expects.
+    EXPECT_EQ(rows[0].months, 7);
+    EXPECT_EQ(rows[0].received, 4);
+    EXPECT_DOUBLE_EQ(*rows[0].received_pct(), *reporting.counted.share());
+    EXPECT_EQ(rows[0].on_time, 3.0);
+    EXPECT_EQ(rows[0].on_time_basis, 7.0);
+    EXPECT_DOUBLE_EQ(*rows[0].on_time_pct(), *reporting.on_time_share());
+    // A facility's row counts the months DHIS2 expected it.
+    const dq::Row closed = dq::facility_row(hand.model, "CSI B", {});
+    EXPECT_EQ(closed.months, 1);
+    EXPECT_EQ(closed.received, 1);
+    // Its closed months owe no report.
+    EXPECT_TRUE(dq::monthly_problems(hand.model, "CSI B", {}).empty());
+}
+
 TEST(EpiDqRows, ADistrictWithoutVaccinatingFacilities) {
     Hand hand("202601");
     hand.dose("CSI A", "202601", "BCG", 1).in("CSI A", "Dunor");

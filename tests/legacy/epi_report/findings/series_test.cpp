@@ -267,3 +267,62 @@ TEST(EpiFindingsBlankVariables, CaseTable) {
         }
     }
 }
+
+// A column filled over the period may still be empty in a month the
+// facility reported: the all-clear speaks of every month only when no such
+// month exists, and the months are counted beside the period's blanks.
+TEST(EpiFindingsBlankVariables, MonthsLeftBlankInsideFilledColumns) {
+    const std::vector<BlankRow> filled{{"CSI Alpha", "BCG", true}, {"CSI Beta", "BCG", true}};
+    const std::vector<BlankRow> one_blank{{"CSI Alpha", "BCG", true}, {"CSI Beta", "BCG", false}};
+    const std::string every_en = "Every facility recorded every vaccine variable in at least one month of the period, "
+                                 "but not in every month it reported: ";
+    const std::string every_fr = "Chaque formation a renseign\u00e9 chaque variable vaccinale au moins un mois de la "
+                                 "p\u00e9riode, mais pas chaque mois o\u00f9 elle a rapport\u00e9 : ";
+    const std::string beyond_en = "Beyond the columns empty over the whole period, a column filled in some month may "
+                                  "be empty in another: ";
+    const std::string listed_en = ". Each is listed, with the antigens left blank, in the problems by facility and "
+                                  "month.";
+    const std::string listed_fr = ". Chacun figure, avec les antig\u00e8nes laiss\u00e9s vides, dans les "
+                                  "probl\u00e8mes par formation et par mois.";
+    struct Case {
+        const char* what;
+        std::vector<BlankRow> rows;
+        findings::BlankMonths months;
+        std::vector<std::string> en;
+        std::vector<std::string> fr;
+    };
+    const std::vector<Case> cases{
+        {"no month left blank: every month is said", filled, {0, 0}, {ALL_FILLED_EN}, {ALL_FILLED_FR}},
+        {"one facility, one month", filled, {1, 1},
+         {every_en + "1 facility left one blank in 1 month it reported" + listed_en},
+         {every_fr + "1 formation en a laiss\u00e9 une vide 1 mois o\u00f9 elle a rapport\u00e9" + listed_fr}},
+        {"one facility, two months", filled, {1, 2},
+         {every_en + "1 facility left one blank in 2 months it reported" + listed_en},
+         {every_fr + "1 formation en a laiss\u00e9 une vide 2 mois o\u00f9 elle a rapport\u00e9" + listed_fr}},
+        {"nine facilities, 25 facility-months", filled, {9, 25},
+         {every_en + "9 facilities left one blank in a month they reported, 25 facility-months in all" + listed_en},
+         {every_fr + "9 formations en ont laiss\u00e9 une vide un mois o\u00f9 elles ont rapport\u00e9, 25 "
+                     "mois-formations au total" + listed_fr}},
+        {"a column empty all period and months left blank: both said", one_blank, {2, 3},
+         {blank_en("BCG (1)", "CSI Beta (1)"),
+          beyond_en + "2 facilities left one blank in a month they reported, 3 facility-months in all" + listed_en},
+         {blank_fr("BCG (1)", "CSI Beta (1)"),
+          "Au-del\u00e0 des colonnes vides sur toute la p\u00e9riode, une colonne renseign\u00e9e un mois peut "
+          "\u00eatre vide un autre : 2 formations en ont laiss\u00e9 une vide un mois o\u00f9 elles ont "
+          "rapport\u00e9, 3 mois-formations au total" + listed_fr}},
+    };
+    for (const auto& c : cases) {
+        {
+            Lang en("en");
+            EXPECT_EQ(findings::blank_variables(c.rows, "health facility", "formation", c.months),
+                      finding_lines(c.en))
+                << c.what;
+        }
+        {
+            Lang fr("fr");
+            EXPECT_EQ(findings::blank_variables(c.rows, "health facility", "formation", c.months),
+                      finding_lines(c.fr))
+                << c.what;
+        }
+    }
+}

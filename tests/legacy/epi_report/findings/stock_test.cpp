@@ -88,7 +88,7 @@ const std::vector<StockCase>& stock_cases() {
           "facility. The longest were Penta (30), MR (20), OPV (20), BCG (10)" +
               OUT_EN_TAIL,
           ""},
-         {"5 vaccin(s) ont connu une rupture, soit 85 jours-formation de rupture sur 3 mois. Les plus longues : "
+         {"5 vaccins ont connu une rupture, soit 85 jours-formation de rupture sur 3 mois. Les plus longues : "
           "Penta (30), MR (20), OPV (20), BCG (10)" +
               OUT_FR_TAIL,
           ""}},
@@ -100,7 +100,7 @@ const std::vector<StockCase>& stock_cases() {
           "facility. The longest were MR (4), BCG (2)" +
               OUT_EN_TAIL,
           ""},
-         {"2 vaccin(s) ont connu une rupture, soit 6 jours-formation de rupture sur 1 mois. Les plus longues : "
+         {"2 vaccins ont connu une rupture, soit 6 jours-formation de rupture sur 1 mois. Les plus longues : "
           "MR (4), BCG (2)" +
               OUT_FR_TAIL,
           ""}},
@@ -112,7 +112,7 @@ const std::vector<StockCase>& stock_cases() {
           "facility. The longest were BCG (1000)" +
               OUT_EN_TAIL,
           "", "1,500 doses were recorded as lost, most in BCG (1,500).", ""},
-         {"1 vaccin(s) ont connu une rupture, soit 1000 jours-formation de rupture sur 12 mois. Les plus longues : "
+         {"1 vaccin a connu une rupture, soit 1000 jours-formation de rupture sur 12 mois. Les plus longues : "
           "BCG (1000)" +
               OUT_FR_TAIL,
           "",
@@ -131,7 +131,7 @@ const std::vector<StockCase>& stock_cases() {
          {},
          {"1 vaccine records more doses used than were available: BCG used 106 against 100 available" + OVER_EN_TAIL,
           ""},
-         {"1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : BCG : 106 utilis\u00e9es pour 100 disponibles" +
+         {"1 vaccin enregistre plus de doses utilis\u00e9es que disponibles : BCG : 106 utilis\u00e9es pour 100 disponibles" +
               OVER_FR_TAIL,
           ""}},
         {"no receipt, no opening balance or no use: passed over",
@@ -153,7 +153,7 @@ const std::vector<StockCase>& stock_cases() {
           "more" +
               OVER_EN_TAIL,
           ""},
-         {"6 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : A : 200 utilis\u00e9es pour 100 "
+         {"6 vaccins enregistrent plus de doses utilis\u00e9es que disponibles : A : 200 utilis\u00e9es pour 100 "
           "disponibles; B : 300 utilis\u00e9es pour 150 disponibles; C : 110 utilis\u00e9es pour 100 disponibles; D : 2" +
               std::string(NB) + "000 utilis\u00e9es pour 1" + NB + "500 disponibles; et 2 autres" + OVER_FR_TAIL,
           ""}},
@@ -199,6 +199,46 @@ TEST(EpiFindingsStock, FourFindingsInTheirOrder) {
     EXPECT_TRUE(lines[6].starts_with("Summed across vaccines, the stock-out falls most heavily on CSI A (4),"))
         << lines[6];
     for (std::size_t i = 1; i < lines.size(); i += 2) EXPECT_EQ(lines[i], "");
+}
+
+// The totals count every vaccine held; the part of them on a vaccine the
+// table has no column for (the regional table has none for MenA or HepB0)
+// is said beside the total, so the total and the columns reconcile.
+TEST(EpiFindingsStock, TheTotalsSayWhatNoColumnShows) {
+    const epi_data::Stock held = held_of({{"Penta", {{"stockout_days", 20}, {"lost", 300}}},
+                                          {"MenA", {{"stockout_days", 32}, {"lost", 653}}},
+                                          {"HepB0", {{"lost", 7}}},
+                                          {"BCG", {{"stockout_days", 8}, {"lost", 40}}}});
+    const std::vector<std::string> shown{"BCG", "Penta"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> shown;
+        const char* lang;
+        std::string out;   // the start of the stock-out sentence
+        std::string lost;  // the loss sentence
+    };
+    const std::vector<Case> cases{
+        {"every vaccine shown", {}, "en", "3 vaccines ran out at some point, 60 facility-days of stock-out summed "
+                                          "across 3 months and every facility. The longest",
+         "1,000 doses were recorded as lost, most in MenA (653), Penta (300), BCG (40), HepB0 (7)."},
+        {"MenA and HepB0 without a column", shown, "en",
+         "3 vaccines ran out at some point, 60 facility-days of stock-out summed across 3 months and every facility "
+         "(32 of them MenA, which no column above shows). The longest",
+         "1,000 doses were recorded as lost (653 of them MenA and 7 HepB0, which no column above shows), most in MenA "
+         "(653), Penta (300), BCG (40), HepB0 (7)."},
+        {"French", shown, "fr",
+         "3 vaccins ont connu une rupture, soit 60 jours-formation de rupture sur 3 mois (dont 32 de MenA, "
+         "qu'aucune colonne ci-dessus ne montre). Les plus longues",
+         "1\u202f000 doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues (dont 653 de MenA et 7 de HepB0, "
+         "qu'aucune colonne ci-dessus ne montre), principalement MenA (653), Penta (300), BCG (40), HepB0 (7)."},
+    };
+    for (const auto& c : cases) {
+        Lang language(c.lang);
+        const Lines lines = findings::stock(held, 3, {}, c.shown);
+        ASSERT_GE(lines.size(), 4u) << c.what;
+        EXPECT_TRUE(lines[0].starts_with(c.out)) << c.what << ": " << lines[0];
+        EXPECT_EQ(lines[2], c.lost) << c.what;
+    }
 }
 
 TEST(EpiFindingsStock, NamesStayOnTheirLine) {
@@ -287,10 +327,10 @@ TEST_F(EpiFindingsStockModel, DistrictStockRows) {
     Lang fr("fr");
     const Lines lines = findings::stock(model.stocks, static_cast<int>(model.months.size()), by_facility);
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0], "2 vaccin(s) ont connu une rupture, soit 19 jours-formation de rupture sur 3 mois. Les plus "
+    EXPECT_EQ(lines[0], "2 vaccins ont connu une rupture, soit 19 jours-formation de rupture sur 3 mois. Les plus "
                         "longues : BCG (12), Penta (7)" +
                             OUT_FR_TAIL);
-    EXPECT_EQ(lines[4], "1 vaccin(s) enregistrent plus de doses utilis\u00e9es que disponibles : Penta : 40 utilis\u00e9es pour 30 "
+    EXPECT_EQ(lines[4], "1 vaccin enregistre plus de doses utilis\u00e9es que disponibles : Penta : 40 utilis\u00e9es pour 30 "
                         "disponibles" +
                             OVER_FR_TAIL);
     EXPECT_EQ(lines[6], "Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur CSI Beta (14), CSI Alpha (5), en "

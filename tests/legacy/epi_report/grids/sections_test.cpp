@@ -4,6 +4,7 @@
 // Markdown for three districts, English and French, against golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -139,7 +140,7 @@ TEST(EpiRoutineGrid, TotalPairsDosesWithTargets) {
     // The unit rows: a dash for the missing and the zero target.
     const auto grid = ref::routine_performance_grid({"A", "B"}, lookup(cases[1].doses), lookup(cases[1].targets),
                                                     per_unit({{"A", 85.0}}));
-    EXPECT_EQ(grid.rows[1][1], "{{G}}85%");
+    EXPECT_EQ(grid.rows[1][1], "{{Y}}85%");  // the reporting band
     EXPECT_EQ(grid.rows[2][1], DASH);
     EXPECT_EQ(grid.rows[1][2], "{{G}}80.0%");
     EXPECT_EQ(grid.rows[2][2], DASH);
@@ -267,8 +268,12 @@ TEST(EpiHpvGrid, Cases) {
     const Table quarter_doses{{"A", {{"HPV_boys", 40.0}, {"HPV_girls", 100.0}}}};
     const Table quarter_targets{{"A", {{"boys_9y", 250.0}, {"girls_9y", 250.0}}}};
     const auto q = ref::hpv_grid({"A"}, lookup(quarter_doses), lookup(quarter_targets), 3);
-    ASSERT_EQ(q.headers.size(), 7u);
-    EXPECT_EQ(q.rows[0], (Row{"A", "1,000", "1,000", "40", "100", "{{R}}16.0%", "{{R}}40.0%"}));
+    // A quarter prints the period's share beside each coverage: the base
+    // the percentage divides.
+    EXPECT_EQ(q.headers, (Row{"HD", "HPV BOYS TARGET/YR", "HPV GIRLS TARGET/YR", "HPV BOYS VACCINATED",
+                              "HPV GIRLS VACCINATED", "HPV BOYS TARGET IN PERIOD", "% COVERAGE BOYS",
+                              "HPV GIRLS TARGET IN PERIOD", "% COVERAGE GIRLS"}));
+    EXPECT_EQ(q.rows[0], (Row{"A", "1,000", "1,000", "40", "100", "250", "{{R}}16.0%", "250", "{{R}}40.0%"}));
     EXPECT_EQ(q.girls_total, 100.0);
     EXPECT_EQ(q.boys_total, 40.0);
     EXPECT_FALSE(q.missing_target);
@@ -279,13 +284,16 @@ TEST(EpiHpvGrid, Cases) {
                             {"B", {{"boys_9y", 150.0}, {"girls_9y", 150.0}}}};
     const auto two = ref::hpv_grid({"A", "B"}, lookup(two_doses), lookup(two_targets), 3);
     EXPECT_EQ(two.rows.back()[1], "1,600");
-    EXPECT_EQ(two.rows.back()[5], "{{R}}40.0%");
-    EXPECT_EQ(two.rows.back()[6], DASH);  // no girls' doses anywhere
+    EXPECT_EQ(two.rows.back()[5], "400");
+    EXPECT_EQ(two.rows.back()[6], "{{R}}40.0%");
+    EXPECT_EQ(two.rows.back()[8], DASH);  // no girls' doses anywhere
     EXPECT_EQ(two.girls_total, NONE);
 
-    // A year, or months 0: the printed targets are the look-up's.
+    // A year, or months 0: the printed targets are the look-up's, and the
+    // coverage's own base.
     for (int months : {12, 0}) {
         const auto g = ref::hpv_grid({"A"}, lookup(quarter_doses), lookup(quarter_targets), months);
+        EXPECT_EQ(g.headers.size(), 7u) << months;
         EXPECT_EQ(g.rows[0][1], "250") << months;
         EXPECT_EQ(g.rows[0][5], "{{R}}16.0%") << months;
     }
@@ -299,7 +307,8 @@ TEST(EpiHpvGrid, Cases) {
     // Targets absent: the export marker, the girls' coverage a dash.
     const auto missing = ref::hpv_grid({"A"}, lookup(quarter_doses), lookup({}), 3);
     EXPECT_EQ(missing.rows[0], (Row{"A", std::string(fmt::NOT_IN_EXPORT), std::string(fmt::NOT_IN_EXPORT), "40",
-                                    "100", std::string(fmt::NOT_IN_EXPORT), DASH}));
+                                    "100", std::string(fmt::NOT_IN_EXPORT), std::string(fmt::NOT_IN_EXPORT),
+                                    std::string(fmt::NOT_IN_EXPORT), DASH}));
     EXPECT_TRUE(missing.missing_target);
 
     // No units.
@@ -309,6 +318,29 @@ TEST(EpiHpvGrid, Cases) {
     EXPECT_EQ(none.girls_total, NONE);
     EXPECT_EQ(none.boys_total, NONE);
     EXPECT_FALSE(none.missing_target);
+}
+
+// The yearly target beside doses that do not divide into the coverage
+// printed: 493 girls against 11,077 a year read 4.5 %, the table's 17.8 %
+// is over the quarter's 2,769, which the table now shows beside it, whole.
+TEST(EpiHpvGrid, TheCoveragesBaseIsShownBesideIt) {
+    Lang en("en");
+    const Table doses{{"A", {{"HPV_girls", 493.0}, {"HPV_boys", 12.0}}}};
+    const Table targets{{"A", {{"girls_9y", 11077.0 / 4}, {"boys_9y", 11077.0 / 4}}}};
+    const auto grid = ref::hpv_grid({"A"}, lookup(doses), lookup(targets), 3);
+    const auto column = [&](const std::string& header) {
+        const auto at = std::find(grid.headers.begin(), grid.headers.end(), header);
+        EXPECT_NE(at, grid.headers.end()) << header;
+        return static_cast<std::size_t>(at - grid.headers.begin());
+    };
+    const Row& row = grid.rows[0];
+    EXPECT_EQ(row[column("HPV GIRLS TARGET/YR")], "11,077");
+    EXPECT_EQ(row[column("HPV GIRLS VACCINATED")], "493");
+    EXPECT_EQ(row[column("HPV GIRLS TARGET IN PERIOD")], "2,769");
+    EXPECT_EQ(row[column("% COVERAGE GIRLS")], "{{R}}17.8%");
+    EXPECT_EQ(column("% COVERAGE GIRLS"), column("HPV GIRLS TARGET IN PERIOD") + 1);
+    EXPECT_EQ(column("% COVERAGE BOYS"), column("HPV BOYS TARGET IN PERIOD") + 1);
+    EXPECT_EQ(grid.rows.back()[column("HPV GIRLS TARGET IN PERIOD")], "2,769");
 }
 
 // ---------------------------------------------------------------------------
@@ -327,8 +359,10 @@ TEST(EpiPregnantWomenGrid, Cases) {
     EXPECT_EQ(grid.rows[0], (Row{"A", "200", "150", "120", "90", "40", DASH, "{{Y}}75.0%", "{{Y}}60.0%",
                                  "{{R}}45.0%", "{{R}}20.0%", DASH}));
     EXPECT_EQ(grid.rows[1][7], "{{B}}115.0%");
-    EXPECT_EQ(grid.rows[2][1], "308.5");
-    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "708.5", "387", "120", "90", "40", DASH, "{{Y}}54.6%",
+    // People are whole: 308.5 prints 308 (ties to even), the coverage on
+    // the unrounded target.
+    EXPECT_EQ(grid.rows[2][1], "308");
+    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "708", "387", "120", "90", "40", DASH, "{{Y}}54.6%",
                                  "{{R}}16.9%", "{{R}}12.7%", "{{R}}5.6%", DASH}));
     // Microplan: no target anywhere, doses still printed.
     const auto microplan = ref::pregnant_women_grid({"A"}, lookup(doses), lookup({}));

@@ -226,11 +226,11 @@ TEST(EpiCompletenessGrid, UnitsAndTotals) {
     const auto grid = ref::completeness_grid({"A", "B", "C", "D"}, expected, received, on_time);
     EXPECT_EQ(grid.headers, (Names{"DISTRICT", "EXPECTED REPORTS", "RECEIVED", "ON TIME", "MISSING REPORTS",
                                    "% COMPLETENESS", "% PROMPTITUDE"}));
-    EXPECT_EQ(grid.rows[0], (Row{"A", "12", "14", "10", "0", "{{B}}117%", "{{G}}83%"}));
+    EXPECT_EQ(grid.rows[0], (Row{"A", "12", "14", "10", "0", "{{G}}117%", "{{Y}}83%"}));
     EXPECT_EQ(grid.rows[1], (Row{"B", "0", "3", DASH, "0", DASH, DASH}));
-    EXPECT_EQ(grid.rows[2], (Row{"C", "10", "8.0", "5", "2.0", "{{Y}}80%", "{{Y}}50%"}));
-    EXPECT_EQ(grid.rows[3], (Row{"D", "100", "79.6", DASH, "20.4", "{{Y}}80%", DASH}));
-    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "122", "104.6", "15", "17.4", "{{G}}86%", "{{R}}12%"}));
+    EXPECT_EQ(grid.rows[2], (Row{"C", "10", "8.0", "5", "2.0", "{{R}}80%", "{{R}}50%"}));
+    EXPECT_EQ(grid.rows[3], (Row{"D", "100", "79.6", DASH, "20.4", "{{R}}80%", DASH}));
+    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "122", "104.6", "15", "17.4", "{{Y}}86%", "{{R}}12%"}));
 
     const auto empty = ref::completeness_grid({}, expected, received, on_time);
     EXPECT_EQ(empty.rows, (std::vector<Row>{{"LOWMARCH", "0", "0", DASH, "0", DASH, DASH}}));
@@ -253,13 +253,13 @@ TEST(EpiCompletenessGrid, Basis) {
     };
     const auto grid = ref::completeness_grid({"A", "B", "C", "D"}, expected, received, on_time, promptitude, basis);
     EXPECT_EQ(grid.headers[3], "ON TIME / EXPECTED");
-    EXPECT_EQ(grid.rows[0], (Row{"A", "144", "120", "70 / 144", "24", "{{G}}83%", "{{R}}49%"}));
+    EXPECT_EQ(grid.rows[0], (Row{"A", "144", "120", "70 / 144", "24", "{{Y}}83%", "{{R}}49%"}));
     // On time with no basis: the dash after the slash, no promptitude.
     EXPECT_EQ(grid.rows[2], (Row{"C", "10", "10", "10 / " + std::string(DASH), "0", "{{G}}100%", DASH}));
     // No on-time figure: the supplied promptitude; its basis still counts.
     EXPECT_EQ(grid.rows[3], (Row{"D", DASH, DASH, DASH, DASH, DASH, "{{G}}99%"}));
     EXPECT_EQ(asked_promptitude, (Names{"D"}));
-    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "298", "260", "151 / 300", "38", "{{G}}87%", "{{Y}}50%"}));
+    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "298", "260", "151 / 300", "38", "{{Y}}87%", "{{R}}50%"}));
 
     // 141 on time over 288: red 49%.
     const auto two = ref::completeness_grid({"A", "B"}, expected, received,
@@ -279,6 +279,37 @@ TEST(EpiCompletenessGrid, PromptitudeSuppliedWithoutBasis) {
                                              per_unit({{"A", 4.0}}), per_unit({{"A", 95.0}}));
     EXPECT_EQ(grid.rows[0][6], "{{G}}95%");
     EXPECT_EQ(grid.rows[1][6], "{{R}}40%");
+}
+
+// A reporting completeness takes one band wherever it is printed: the
+// completeness table of a district's documents and deck, the routine
+// performance table and the region's tables (formatting::rate_cell), so
+// 89 % is yellow in all of them, 90 % green and 79.6 % red.
+TEST(EpiCompletenessGrid, OneBandForCompletenessWhereverItIsPrinted) {
+    Lang en("en");
+    const std::vector<std::pair<double, std::string>> cases{
+        {89.0, "{{Y}}89%"}, {90.0, "{{G}}90%"}, {89.6, "{{Y}}90%"}, {80.0, "{{Y}}80%"}, {79.6, "{{R}}80%"},
+        {104.0, "{{G}}104%"},
+    };
+    for (const auto& [rate, cell] : cases) {
+        EXPECT_EQ(fmt::rate_cell(rate, 0), cell) << rate;
+        const auto grid = ref::completeness_grid({"A"}, per_unit({{"A", 1000.0}}), per_unit({{"A", rate * 10}}),
+                                                 per_unit({{"A", rate * 10}}));
+        EXPECT_EQ(grid.rows[0][5], cell) << rate;
+        EXPECT_EQ(grid.rows[0][6], cell) << rate;
+        EXPECT_EQ(grid.rows[1][5], cell) << rate;
+        const auto routine = ref::routine_performance_grid(
+            {"A"}, [](const std::string&, const std::string&) -> Value { return std::nullopt; },
+            [](const std::string&, const std::string&) -> Value { return std::nullopt; },
+            per_unit({{"A", rate}}), rate);
+        EXPECT_EQ(routine.rows[1][1], cell) << rate;
+        EXPECT_EQ(routine.rows[2][1], cell) << rate;
+    }
+    // The monthly reporting grid of a district's section 4.1.1 takes it too.
+    const auto monthly = ref::variable_completeness_grid(
+        {"A"}, {"m1"}, {"Jan"}, [](const std::string&, const std::string&) { return 89.0; },
+        [](const std::string&, const std::string&) { return 100.0; }, fmt::rate_cell);
+    EXPECT_EQ(monthly.rows[0][1], "{{Y}}89%");
 }
 
 TEST(EpiVariableCompleteness, PooledShares) {

@@ -2,18 +2,28 @@
 // own report, every district of the region home for 2026Q1 from one cache:
 // Penta 1 coverage, zero-dose and under-vaccinated children, completeness
 // and the facilities reported; every health area once, under its own
-// district. And Dunor's January, whose silent facility DHIS2 expected.
-// Sections are built in memory; the deck's three slides are saved and read
-// back.
+// district; each district's reports expected and received, month by month
+// and over the quarter, against the home's raw rates exports read here. And
+// Dunor's January, whose silent facility DHIS2 expected. Sections are built
+// in memory; the deck's three slides are saved and read back. Last, every
+// received share of a district the whole regional report and deck print,
+// against the same exports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/files.hpp"
 #include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
+#include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
@@ -47,6 +57,7 @@ using Rows = std::vector<Row>;
 using t::epi::rows_under_caption;
 
 const std::string PERIOD = "2026Q1";
+const std::set<std::string> PERIOD_MONTHS{"202601", "202602", "202603"};
 
 // The row of a table whose first cell is `unit`, case-folded; empty when none.
 Row row_of(const Rows& rows, const std::string& unit) {
@@ -60,9 +71,74 @@ std::string plain(const std::string& cell) {
     return cell.starts_with("{{") && cell.size() > 5 ? cell.substr(5) : cell;
 }
 
+// Reports expected and received.
+struct Reports {
+    double expected = 0;
+    double received = 0;
+    bool operator==(const Reports&) const = default;
+};
+void PrintTo(const Reports& reports, std::ostream* os) {
+    *os << reports.received << " of " << reports.expected;
+}
+
+// ---- the rates export, read here
+
+// The cells of one line of a CSV file (quoted cells unquoted).
+Row csv_cells(const std::string& line) {
+    Row cells(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') cells.back() += '"', ++i;
+            else quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else if (c != '\r') {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+// District -> month -> the reports the monthly vaccination activity report
+// (RMA III, the form the doses come from) expected and received, from the
+// district rows (those that name their district) of the home's raw rates
+// exports: "dx,period,orgunit,district,value", dx the dataset and metric.
+// An org unit's figure of a month is taken once, however many exports
+// repeat it.
+std::map<std::string, std::map<std::string, Reports>> rates_export(const std::filesystem::path& epi_home) {
+    const std::string rma(corvane::core::dhis2::reference::dataset_uid("rma_iii"));
+    std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::string, double>> rows;
+    for (const auto& entry : std::filesystem::directory_iterator(epi_home / "data" / "raw")) {
+        const std::string name = corvane::base::path_text(entry.path().filename());
+        if (!name.starts_with("rates_") || !name.ends_with(".csv")) continue;
+        std::istringstream text(corvane::base::read_file(entry.path()));
+        std::string line;
+        std::getline(text, line);
+        EXPECT_EQ(csv_cells(line), (Row{"dx", "period", "orgunit", "district", "value"})) << name;
+        while (std::getline(text, line)) {
+            const Row cells = csv_cells(line);
+            if (cells.size() != 5 || cells[3].empty() || !PERIOD_MONTHS.contains(cells[1])) continue;
+            if (cells[0] != rma + ".EXPECTED_REPORTS" && cells[0] != rma + ".ACTUAL_REPORTS") continue;
+            rows[{cells[0], cells[1], cells[2]}] = {cells[3], std::stod(cells[4])};
+        }
+    }
+    std::map<std::string, std::map<std::string, Reports>> out;
+    for (const auto& [key, row] : rows) {
+        const auto& [dx, month, unit] = key;
+        Reports& reports = out[row.first][month];
+        (dx == rma + ".EXPECTED_REPORTS" ? reports.expected : reports.received) += row.second;
+    }
+    return out;
+}
+
 // What a district's own report gives.
 struct DistrictFigures {
     std::string name;
+    // 4.1.1's monthly grid, month by month: the cells that expect a report
+    // (all but the dashes) and those that read 100%.
+    std::vector<Reports> monthly;
     Row summary_total;   // 4.1.1's completeness table, its total row
     int reporting = -1;  // section 1's count of facilities that reported
     int with_reports = 0;  // 4.1.1's facility rows that received a report
@@ -81,6 +157,15 @@ DistrictFigures district_figures(const std::shared_ptr<corvane::legacy::epi_repo
     ctxns::Context ctx = t::epi::context_of(model, &denominators, "en");
     ctx.memo = &memo;
     const auto completeness = sections::completeness(ctx);
+    const Rows grid = rows_under_caption(completeness, "Completeness of reporting by health facility, ");
+    for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
+        out.monthly.resize(grid[i].size() - 1);
+        for (std::size_t m = 1; m < grid[i].size(); ++m) {
+            const std::string cell = plain(grid[i][m]);
+            if (cell != fmt::DASH) ++out.monthly[m - 1].expected;
+            if (cell == "100%") ++out.monthly[m - 1].received;
+        }
+    }
     const Rows summary = rows_under_caption(completeness, "Completeness and timeliness by health facility, ");
     if (!summary.empty()) out.summary_total = summary.back();
     for (std::size_t i = 0; i + 1 < summary.size(); ++i)
@@ -137,11 +222,30 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
 
     const std::vector<std::string> districts = regional::_districts(ctx);
     ASSERT_EQ(districts.size(), 21u);
+    const auto exported = rates_export(t::epi::epi_region_home());
+    ASSERT_EQ(exported.size(), 21u);
     for (const std::string& district : districts) {
         SCOPED_TRACE(district);
         const DistrictFigures own = district_figures(cache, memo, district);
         ASSERT_EQ(own.summary_total.size(), 7u);
         ASSERT_EQ(own.zero_total.size(), 7u);
+
+        // The reports expected and received, each month and over the
+        // quarter, are the rates export's: a facility closed during the
+        // quarter counts in the months DHIS2 expected it only.
+        const auto dhis2 = exported.find(district);
+        ASSERT_NE(dhis2, exported.end());
+        std::vector<Reports> months;
+        Reports quarter;
+        for (const auto& [month, reports] : dhis2->second) {
+            months.push_back(reports);
+            quarter.expected += reports.expected;
+            quarter.received += reports.received;
+        }
+        ASSERT_EQ(months.size(), PERIOD_MONTHS.size());
+        EXPECT_EQ(own.monthly, months) << "4.1.1 month by month";
+        EXPECT_EQ(own.summary_total[1], fmt::num(quarter.expected)) << "expected over the quarter";
+        EXPECT_EQ(own.summary_total[2], fmt::num(quarter.received)) << "received over the quarter";
 
         // Coverage: the regional grid's Penta 1 cell.
         const Row grid_row = row_of(routine, district);
@@ -183,7 +287,7 @@ TEST(EpiRegionAgreement, AFacilityDhis2ExpectsCountsInDunorsJanuary) {
     ctxns::Memo memo(cache);
     for (const auto& [period, total, reporting] :
          {std::tuple{"202601", Row{"DUNOR", "24", "23", "23 / 24", "1", "{{G}}96%", "{{G}}96%"}, 23},
-          std::tuple{"2026Q1", Row{"DUNOR", "72", "65", "54 / 72", "7", "{{G}}90%", "{{Y}}75%"}, 24}}) {
+          std::tuple{"2026Q1", Row{"DUNOR", "72", "65", "54 / 72", "7", "{{G}}90%", "{{R}}75%"}, 24}}) {
         SCOPED_TRACE(period);
         const epi_data::Model model = epi_data::build(cache, "Dunor", period);
         const targets::Targets denominators = targets::load(targets::MICROPLAN, "Dunor", "2026");
@@ -206,6 +310,142 @@ TEST(EpiRegionAgreement, AFacilityDhis2ExpectsCountsInDunorsJanuary) {
         EXPECT_NE(background.find(" and " + std::to_string(reporting) + " health facilities reported in this period."),
                   std::string::npos)
             << background;
+    }
+}
+
+// The first number of a cell or text, as it prints, and its decimals: "{{G}}94.5%" -> (94.5, 1).
+std::optional<std::pair<double, int>> printed_percent(std::string_view text) {
+    const auto start = text.find_first_of("0123456789");
+    if (start == std::string_view::npos) return std::nullopt;
+    auto end = text.find_first_not_of("0123456789.", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string number(text.substr(start, end - start));
+    const auto point = number.find('.');
+    return std::pair{std::stod(number), point == std::string::npos ? 0 : static_cast<int>(number.size() - point - 1)};
+}
+
+// Whether a printed share is this one at the precision it prints.
+bool same_share(const std::pair<double, int>& printed, double share) {
+    return std::abs(printed.first - share) <= 0.5 * std::pow(10.0, -printed.second) + 1e-9;
+}
+
+// The columns of a table that print a district's received share.
+bool received_share_header(const std::string& header) {
+    const std::string folded = corvane::base::casefold(header);
+    return folded == "completeness" || folded == "% completeness" || folded == "reports received";
+}
+
+struct Place {
+    std::string where;  // the table's first header or the sentence, for the message
+    std::string district;
+    std::string printed;
+};
+
+// Every received share of a district these tables print: the columns whose
+// header names one, in the rows one of whose first two cells is a district.
+void table_places(const Rows& table, const std::string& where, const std::set<std::string>& districts,
+                  std::vector<Place>& out) {
+    if (table.empty()) return;
+    for (std::size_t c = 0; c < table.front().size(); ++c) {
+        if (!received_share_header(table.front()[c])) continue;
+        for (std::size_t r = 1; r < table.size(); ++r)
+            for (std::size_t k = 0; k < 2 && k < table[r].size(); ++k)
+                if (districts.contains(table[r][k]) && c < table[r].size())
+                    out.push_back({where + " / " + table.front()[c], table[r][k], table[r][c]});
+    }
+}
+
+// Every received share of a district a sentence prints: "<district> at 94.5%"
+// or "<district>: 75%" in a sentence on completeness or reports received.
+void sentence_places(const std::string& line, const std::set<std::string>& districts, std::vector<Place>& out) {
+    const std::string folded = corvane::base::casefold(line);
+    if (folded.find("completeness") == std::string::npos && folded.find("reports received") == std::string::npos) return;
+    for (const std::string& district : districts)
+        for (const std::string joint : {" at ", ": "})
+            for (auto at = line.find(district + joint); at != std::string::npos; at = line.find(district + joint, at + 1)) {
+                const std::string rest = line.substr(at + district.size() + joint.size());
+                const auto end = rest.find_first_not_of("0123456789.");
+                if (end == 0 || end == std::string::npos || rest[end] != '%') continue;
+                out.push_back({line.substr(0, 60), district, rest.substr(0, end + 1)});
+            }
+}
+
+// Every place of the regional report and deck that prints a district's
+// received share (section 5's table and its sentences, the performance
+// grid, the data-quality ranking of 6.3, the deck's tables and actions)
+// prints the share of the reports the rates export says it received of
+// those it expected.
+TEST(EpiRegionAgreement, EveryReceivedShareOfTheRegionalDocumentsIsTheRatesExports) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
+    std::map<std::string, double> share;
+    std::set<std::string> districts;
+    for (const auto& [district, months] : rates_export(t::epi::epi_region_home())) {
+        Reports quarter;
+        for (const auto& [month, reports] : months) {
+            quarter.expected += reports.expected;
+            quarter.received += reports.received;
+        }
+        ASSERT_GT(quarter.expected, 0) << district;
+        share[district] = quarter.received / quarter.expected * 100.0;
+        districts.insert(district);
+    }
+    ASSERT_EQ(districts.size(), 21u);
+
+    const t::epi::ReportsIn reports(t::own_output_dir("epi/region-agreement-shares"));
+    const auto built = corvane::legacy::epi_report::epi_report::generate(cache, "REGION", PERIOD, "en",
+                                                                         targets::MICROPLAN, false, {"pptx"});
+    ASSERT_TRUE(built.pptx);
+    std::vector<Place> places;
+    std::vector<std::string> markdown;
+    {
+        std::istringstream text(corvane::base::read_file(corvane::base::path_from(built.markdown)));
+        for (std::string line; std::getline(text, line);) markdown.push_back(line);
+    }
+    for (std::size_t i = 0; i < markdown.size(); ++i) {
+        if (!markdown[i].starts_with("|")) {
+            sentence_places(markdown[i], districts, places);
+            continue;
+        }
+        std::vector<std::string> block;
+        for (; i < markdown.size() && markdown[i].starts_with("|"); ++i) block.push_back(markdown[i]);
+        --i;  // the line after the table is read as a line of its own
+        const Rows table = t::epi::read_back(block);
+        table_places(table, "report table " + (table.empty() ? std::string() : table.front().front()), districts,
+                     places);
+        for (const Row& row : table)
+            for (const std::string& cell : row) sentence_places(cell, districts, places);
+    }
+    const std::size_t in_report = places.size();
+    const std::filesystem::path deck = corvane::base::path_from(*built.pptx);
+    for (const std::string& entry : t::ooxml::zip_names(deck)) {
+        if (!entry.starts_with("ppt/slides/slide") || !entry.ends_with(".xml")) continue;
+        const t::ooxml::Xml slide(deck, entry);
+        table_places(t::epi::table_rows(slide), entry, districts, places);
+        std::istringstream text(t::epi::slide_paragraphs(slide));
+        for (std::string line; std::getline(text, line);) sentence_places(line, districts, places);
+    }
+    // Section 5's sentence names the district whose share is the highest.
+    const auto highest = std::max_element(share.begin(), share.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::string lead = "the highest reporting completeness was ";
+    bool named = false;
+    for (const std::string& line : markdown)
+        if (const auto at = line.find(lead); at != std::string::npos) {
+            named = true;
+            EXPECT_EQ(line.substr(at + lead.size(), highest->first.size() + 4), highest->first + " at ") << line;
+        }
+    EXPECT_TRUE(named);
+    // Section 5's table and the performance grid, the ranking and the
+    // deck's tables, each a row for every district, and a sentence.
+    EXPECT_GE(in_report, 3 * districts.size() + 1);
+    EXPECT_GE(places.size() - in_report, 2 * districts.size());
+    for (const Place& place : places) {
+        const auto printed = printed_percent(place.printed);
+        ASSERT_TRUE(printed) << place.where << ": " << place.printed;
+        EXPECT_TRUE(same_share(*printed, share.at(place.district)))
+            << place.where << ": " << place.district << " prints " << place.printed << ", the export gives "
+            << share.at(place.district);
     }
 }
 

@@ -55,7 +55,9 @@ TEST(EpiCoverageRegionHome, ADistrictOfManyAreasShowsItsFiveLowest) {
             << district;
         EXPECT_EQ(lines[lines.size() - 2],
                   "The 5 lowest of " + std::to_string(ranked.size()) + " health areas with a denominator are shown; " +
-                      std::to_string(ranked.size() - 5) + " are not listed here and appear in the table above.")
+                      std::to_string(ranked.size() - 5) +
+                      (ranked.size() - 5 == 1 ? " is not listed here and appears" : " are not listed here and appear") +
+                      " in the table above.")
             << district;
     }
     EXPECT_GT(districts_seen, 0);

@@ -121,7 +121,7 @@ TEST(EpiRegionSections, EveryDistrictAndTheRegionalTotal) {
         EXPECT_EQ(table_rows(routine).back()[5], ref::_graded(fmt::coverage(doses, wanted), 80));
         // One district records the birth dose for every newborn.
         const std::string text = text_of(routine);
-        EXPECT_NE(text.find("1 unit records HepB 0 at 50% of their BCG or above: Kestrel Ford"), std::string::npos)
+        EXPECT_NE(text.find("1 unit records HepB 0 at 50% of its BCG or above: Kestrel Ford"), std::string::npos)
             << text;
 
         const auto hpv = ref::hpv(cis.context(), districts, cis.doses(), cis.prorated());

@@ -82,7 +82,7 @@ TEST(EpiDunorSections3, TheQuarterShowsItsPlantedContent) {
     // A closing stock below zero (40 + 75 - 150) is no stock: it reads "To
     // validate", and the note under the table says why.
     EXPECT_TRUE(holds(text, "| HPV | 40 | 75 | 150 | {{R}}To validate |"));
-    EXPECT_TRUE(holds(text, "A cell reading \"To validate\" holds a figure that cannot be: a stock below zero"));
+    EXPECT_TRUE(holds(text, "A cell reading \"To validate\" holds a figure to check with the unit before it is read: a stock below zero"));
     EXPECT_TRUE(holds(text, "ran out at some point"));
     EXPECT_TRUE(holds(text, "doses were recorded as lost, most in "));
     EXPECT_TRUE(holds(text, "1 vaccine records more doses used than were available: HPV used 150 against 115 available."));

@@ -122,13 +122,13 @@ void completeness_shows_everything(const SectionsRun& run) {
     EXPECT_EQ(awaiting.empty(), awaiting_names.empty());
     for (const auto& name : awaiting_names) EXPECT_NE(awaiting.find(name), std::string::npos) << name;
     const std::string silent = line_with(run.completeness, fr(run) ? " dont DHIS2 attendait des rapports "
-                                                                   : " DHIS2 expected reports from sent none ");
+                                                                   : " sent none in the period; ");
     for (std::size_t r = facilities.size() + 3; r + 1 < rows.size(); ++r)
         if (rows[r][2] == "0") EXPECT_NE(silent.find(rows[r][0]), std::string::npos) << rows[r][0];
     EXPECT_EQ(awaiting.find("(Closed)"), std::string::npos) << awaiting;
     EXPECT_EQ(awaiting.find("(del)"), std::string::npos) << awaiting;
     if (run.model.months.size() > 1)
-        EXPECT_FALSE(line_with(run.completeness, fr(run) ? " ont rapport\u00e9 certains mois et pas d'autres : "
+        EXPECT_FALSE(line_with(run.completeness, fr(run) ? " rapport\u00e9 certains mois et pas d'autres : "
                                                          : " reported in some months and not others: ")
                          .empty());
     const auto& total = rows.back();

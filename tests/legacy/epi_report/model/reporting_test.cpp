@@ -203,6 +203,71 @@ TEST_F(EpiCountedReports, AFacilityDhis2ExpectsCountsWhetherItReportedOrNot) {
     EXPECT_DOUBLE_EQ(d::facility_month_rates(m, "REGION")[0].second, 50.0);
 }
 
+// DHIS2 expects reports month by month: CSB Yarrow closed on 1 February,
+// so Yarrow's February figures expect none of it; Dunor's CSI Alpha, whose
+// form DHIS2 expected in January only, still sent doses in February; CSI
+// Beta missed February; Hollin has no DHIS2 figure, so each of its expected
+// facilities owes one report a month.
+TEST_F(EpiCountedReports, AFacilityCountsOnlyInTheMonthsDhis2ExpectsIt) {
+    d::Model m = reported();
+    const std::string_view rma = d::IMMUNISATION_DATASETS[0];
+    auto facility = [&m, rma](const char* name, std::vector<const char*> months) {
+        auto& held = d::entry(d::entry(m.facility_reporting_counts, name), rma);
+        held = {};
+        for (const char* month : months) held.set(month, d::Counts{{"expected", 1}});
+    };
+    facility("CSB Yarrow", {"202601"});
+    facility("CSI Alpha", {"202601"});
+    facility("CSI Beta", {"202601", "202602"});
+    auto district = [&m, rma](const char* name, double expected, double actual, double on_time) {
+        auto& held = d::entry(d::entry(m.district_reporting_counts, name), rma);
+        for (const char* month : {"202601", "202602"})
+            held.set(month, d::Counts{{"expected", expected}, {"actual", actual}, {"on_time_actual", on_time}});
+    };
+    district("Yarrow", 1, 0, 0);
+    district("Dunor", 2, 1, 1);
+
+    using Months = d::MonthReports;
+    struct FacilityCase {
+        const char* facility;
+        Months months;
+    };
+    for (const auto& c : {FacilityCase{"CSB Yarrow", {{true, false}, {false, false}}},
+                          FacilityCase{"CSI Alpha", {{true, true}, {false, false}}},
+                          FacilityCase{"CSI Beta", {{true, true}, {true, false}}},
+                          FacilityCase{"CSB Hollin", {{true, false}, {true, true}}}})
+        EXPECT_EQ(d::month_reports(m, c.facility), c.months) << c.facility;
+    EXPECT_EQ(d::month_reports(m, std::vector<std::string>{"CSI Beta", "CSB Yarrow"}),
+              (std::vector<Months>{{{true, true}, {true, false}}, {{true, false}, {false, false}}}));
+
+    struct Case {
+        const char* scope;
+        d::CountedReports total;
+        std::vector<d::CountedReports> by_month;
+    };
+    for (const Case& c : {Case{"REGION", {6, 3}, {{4, 2}, {2, 1}}}, Case{"Yarrow", {1, 0}, {{1, 0}, {0, 0}}},
+                          Case{"Dunor", {3, 2}, {{2, 2}, {1, 0}}}, Case{"Hollin", {2, 1}, {{1, 0}, {1, 1}}}}) {
+        EXPECT_EQ(d::counted_reports(m, c.scope), c.total) << c.scope;
+        EXPECT_EQ(d::counted_by_month(m, c.scope), c.by_month) << c.scope;
+    }
+    // A month that expects nothing has no share.
+    const auto yarrow = d::facility_month_rates(m, "Yarrow");
+    ASSERT_EQ(yarrow.size(), 1u);
+    EXPECT_EQ(yarrow[0], (std::pair<std::string, double>{"202601", 0.0}));
+
+    // The district's on-time count, DHIS2's, capped at the reports received.
+    const d::DistrictReporting dunor = d::district_reporting(m, "DUNOR");
+    EXPECT_EQ(dunor.counted, (d::CountedReports{3, 2}));
+    EXPECT_EQ(dunor.received(), optional<double>(2));
+    EXPECT_EQ(dunor.on_time, optional<double>(2));
+    EXPECT_EQ(dunor.basis, optional<double>(4));
+    EXPECT_EQ(dunor.on_time_share(), optional<double>(50));
+    const d::DistrictReporting silent = d::district_reporting(m, "Yarrow");
+    EXPECT_EQ(silent.received(), nullopt);
+    EXPECT_EQ(silent.on_time, optional<double>(0));
+    EXPECT_EQ(silent.on_time_share(), optional<double>(0));
+}
+
 TEST_F(EpiCountedReports, AFacilityDhis2ExpectsNoImmunisationReportFromIsNotExpected) {
     d::Model m = reported();
     // Only a consultation form's reports: not the immunisation report's.

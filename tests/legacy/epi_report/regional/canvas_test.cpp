@@ -278,10 +278,10 @@ TEST(EpiRegionalFramework, CasesOfTheSevenRows) {
     {
         RegionModel hand;
         hand.dose("F1", "Dunor", "A", "202601", "Penta1", 10);
-        cases.push_back({"a target of 0", hand, {{"Dunor", "surviving_infants", 0}}, 0, {"0.0", "10", "\u2014", "\u2014"}});
-        cases.push_back({"no doses", RegionModel(), {{"Dunor", "surviving_infants", 40}}, 0, {"10.0", "\u2014", "\u2014", "\u2014"}});
+        cases.push_back({"a target of 0", hand, {{"Dunor", "surviving_infants", 0}}, 0, {"0", "10", "\u2014", "\u2014"}});
+        cases.push_back({"no doses", RegionModel(), {{"Dunor", "surviving_infants", 40}}, 0, {"10", "\u2014", "\u2014", "\u2014"}});
         cases.push_back({"blue coverage", hand, {{"Dunor", "surviving_infants", 32}}, 0,
-                         {"8.0", "10", "{{B}}125.0%", "35.0%"}});
+                         {"8", "10", "{{B}}125.0%", "35.0%"}});
     }
     {
         RegionModel hand;

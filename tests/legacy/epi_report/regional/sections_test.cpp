@@ -521,6 +521,36 @@ TEST_F(EpiRegionalSections, CommunicationAndTemperatureRowsAreTheDistrictsOwnFig
               (std::vector<Row>{{"Dunor", "2.5", "9", EM, "4", EM}, {"Hollin", EM, EM, EM, EM, EM}}));
 }
 
+TEST_F(EpiRegionalSections, ATemperatureNoColdChainRecordsReadsToValidate) {
+    // Hollin's highest reading, 137 C, is no reading; Dunor's -90 C and 60 C
+    // are the limits a cold chain records. An alarm count is no reading.
+    RegionModel m;
+    const auto readings = [&m](const char* district, double low, double high) {
+        auto& cold = epi_data::entry(m.model.district_cold_chain, district);
+        cold.set("temp_min", low);
+        cold.set("temp_max", high);
+        cold.set("alarms_high", 137);
+    };
+    readings("Dunor", -90, 60);
+    readings("Hollin", 0, 137);
+    HandTargets own;
+    own.district("Dunor", "surviving_infants", 10).district("Hollin", "surviving_infants", 10);
+    const auto ctx = context(m.model, &own.t);
+    const Lines lines = regional::_logistics(ctx);
+    const std::string marked = "{{R}}To validate";
+    EXPECT_EQ(rows_under_caption(lines, "Temperature monitoring by district"),
+              (std::vector<Row>{{"Dunor", "-90", "60", EM, "137", EM}, {"Hollin", "0", marked, EM, "137", EM}}));
+    EXPECT_TRUE(holds(lines, "A cell reading \"To validate\" holds a temperature no cold chain records. A temperature "
+                             "outside -90 C to +60 C is not one a cold-chain thermometer or logger can record"));
+
+    // Without one the table carries no such note.
+    RegionModel plain;
+    auto& cold = epi_data::entry(plain.model.district_cold_chain, "Dunor");
+    cold.set("temp_min", 2);
+    cold.set("temp_max", 9);
+    EXPECT_FALSE(holds(regional::_logistics(context(plain.model, &own.t)), "holds a temperature no cold chain records"));
+}
+
 // ------------------------------------------------------------------ section 7
 
 TEST_F(EpiRegionalSections, StockColumnsAndStockOutDays) {

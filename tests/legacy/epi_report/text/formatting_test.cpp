@@ -160,6 +160,40 @@ TEST(EpiFormatting, AShareHeldNeverPrintsAsNoneAndImpossibleFiguresReadToValidat
               std::string::npos);
 }
 
+// The note under a table of "To validate" cells keeps what cannot be (a
+// stock below zero) apart from what a period can hold and must be checked
+// (a dropout below zero), as the dropout findings beside it say.
+TEST(EpiFormatting, ToValidateNoteDoesNotCallANegativeDropoutImpossible) {
+    // The marked cell is in the language of the note.
+    const auto rows = [] { return std::vector<std::vector<std::string>>{{"CSI Alpha", fmt::dropout_cell(100, 110)}}; };
+    {
+        Lang en("en");
+        EXPECT_EQ(fmt::to_validate_note(rows()),
+                  "A cell reading \"To validate\" holds a figure to check with the unit before it is read: a stock "
+                  "below zero or more doses recorded as given than as consumed, which cannot be, or a dropout rate "
+                  "below zero (more later doses than first doses), which a period can hold but which needs validating "
+                  "against the register. It is not a rate or a stock.");
+    }
+    Lang fr("fr");
+    const std::string note = fmt::to_validate_note(rows());
+    ASSERT_FALSE(note.empty());
+    EXPECT_EQ(note.find("chiffre impossible"), std::string::npos) << note;
+    EXPECT_NE(note.find("taux d'abandon n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses), possible "
+                        "sur une p\u00e9riode mais \u00e0 valider sur registre"),
+              std::string::npos)
+        << note;
+}
+
+// People are whole: a prorated target prints as a count.
+TEST(EpiFormatting, PeopleAreWhole) {
+    Lang en("en");
+    const std::vector<std::pair<Value, std::string>> cases{
+        {10526.8, "10,527"}, {24585.5, "24,586"}, {2769.25, "2,769"}, {0.5, "0"}, {1.5, "2"}, {120.0, "120"},
+        {std::nullopt, DASH},
+    };
+    for (const auto& [value, want] : cases) EXPECT_EQ(fmt::people(value), want) << value.value_or(-1);
+}
+
 TEST(EpiFormatting, SplitGradeAndStripMarkers) {
     using Split = std::pair<std::optional<char>, std::string>;
     EXPECT_EQ(fmt::split_grade("{{G}}85.3%"), Split('G', "85.3%"));
@@ -304,13 +338,16 @@ TEST(EpiFormatting, TruncationNote) {
     EXPECT_EQ(fmt::truncation_note(70, 60), fmt::Lines{});
     {
         Lang en("en");
-        EXPECT_EQ(fmt::truncation_note(60, 75), (fmt::Lines{"*15 further row(s) are not shown in this table.*", ""}));
+        EXPECT_EQ(fmt::truncation_note(60, 75), (fmt::Lines{"*15 further rows are not shown in this table.*", ""}));
         EXPECT_EQ(fmt::truncation_note(60, 1275),
-                  (fmt::Lines{"*1215 further row(s) are not shown in this table.*", ""}));
+                  (fmt::Lines{"*1215 further rows are not shown in this table.*", ""}));
+        EXPECT_EQ(fmt::truncation_note(60, 61), (fmt::Lines{"*1 further row is not shown in this table.*", ""}));
     }
     Lang fr("fr");
     EXPECT_EQ(fmt::truncation_note(60, 1275),
-              (fmt::Lines{"*1215 ligne(s) suppl\u00e9mentaire(s) ne figurent pas dans ce tableau.*", ""}));
+              (fmt::Lines{"*1215 lignes suppl\u00e9mentaires ne figurent pas dans ce tableau.*", ""}));
+    EXPECT_EQ(fmt::truncation_note(60, 61),
+              (fmt::Lines{"*1 ligne suppl\u00e9mentaire ne figure pas dans ce tableau.*", ""}));
 }
 
 TEST(EpiFormatting, ForTheUnitAndUnavailable) {

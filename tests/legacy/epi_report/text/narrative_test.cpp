@@ -70,11 +70,19 @@ TEST(EpiNarrative, FixedSentences) {
         EXPECT_EQ(nar::shortfall(900, 1000, "children with no first dose of Penta 1", "enfants"),
                   block("Stated as people rather than percentages, the gap is 100 children with no first dose of "
                         "Penta 1 the register does not account for."));
+        // People are whole: a gap of a prorated target prints as a count,
+        // ties to even, and less than half a person is no gap to state.
         EXPECT_EQ(nar::shortfall(900, 1000.5, "children", "enfants"),
-                  block("Stated as people rather than percentages, the gap is 100.5 children the register does not "
+                  block("Stated as people rather than percentages, the gap is 100 children the register does not "
                         "account for."));
+        EXPECT_EQ(nar::shortfall(20000, 30526.8, "children", "enfants"),
+                  block("Stated as people rather than percentages, the gap is 10,527 children the register does not "
+                        "account for."));
+        EXPECT_EQ(nar::shortfall(10000, 34585.5, "pregnant women", "femmes enceintes"),
+                  block("Stated as people rather than percentages, the gap is 24,586 pregnant women the register does "
+                        "not account for."));
         for (const auto& [given, target] : std::vector<std::pair<Value, Value>>{
-                 {900, 0}, {900, std::nullopt}, {std::nullopt, 1000}, {1000, 1000}, {1200, 1000}})
+                 {900, 0}, {900, std::nullopt}, {std::nullopt, 1000}, {1000, 1000}, {1200, 1000}, {999.6, 1000}})
             EXPECT_EQ(nar::shortfall(given, target, "children", "enfants"), Lines{});
     }
     Lang fr("fr");
@@ -85,7 +93,7 @@ TEST(EpiNarrative, FixedSentences) {
     EXPECT_EQ(nar::totals(12345, "doses", "doses", "janvier 2026"),
               block("12\u202F345 doses ont \u00e9t\u00e9 enregistr\u00e9s dans la r\u00e9gion en janvier 2026."));
     EXPECT_EQ(nar::shortfall(900, 1000.5, "children", "enfants"),
-              block("Exprim\u00e9 en personnes plut\u00f4t qu'en pourcentages, l'\u00e9cart repr\u00e9sente 100,5 "
+              block("Exprim\u00e9 en personnes plut\u00f4t qu'en pourcentages, l'\u00e9cart repr\u00e9sente 100 "
                     "enfants absents du registre."));
 }
 
@@ -103,8 +111,8 @@ TEST(EpiNarrative, Movement) {
         {1010, 1000, EN + "rose by 1.0%: 1,010 against 1,000.",
          FR + "en hausse de 1,0\u202F% : 1\u202F010 contre 1\u202F000."},
         {990, 1000, EN + "fell by 1.0%: 990 against 1,000.", FR + "en baisse de 1,0\u202F% : 990 contre 1\u202F000."},
-        {995, 1000, EN + "held level: 995 against 1,000.", FR + "reste stable : 995 contre 1\u202F000."},
-        {1009.9, 1000, EN + "held level: 1,009.9 against 1,000.", FR + "reste stable : 1\u202F009,9 contre 1\u202F000."},
+        {995, 1000, EN + "held level: 995 against 1,000.", FR + "restent stables : 995 contre 1\u202F000."},
+        {1009.9, 1000, EN + "held level: 1,009.9 against 1,000.", FR + "restent stables : 1\u202F009,9 contre 1\u202F000."},
         {0, 1000, "", ""},
         {1000, 0, "", ""},
         {1000, std::nullopt, "", ""},
@@ -155,7 +163,7 @@ TEST(EpiNarrative, UnsafeToRead) {
         const std::vector<Row> rows = {{"Dunor", 45.0}};
         const auto dunor = [](const std::string&) -> Value { return 70.0; };
         EXPECT_EQ(nar::unsafe_to_read(rows, dunor),
-                  block("Dans 1 district(s), une faible couverture repose sur un rapportage incomplet : Dunor "
+                  block("Dans 1 district, une faible couverture repose sur un rapportage incomplet : Dunor "
                         "(45,0\u202F% de couverture sur 70,0\u202F% de ses rapports)" +
                         FR_TAIL));
     }
@@ -163,7 +171,8 @@ TEST(EpiNarrative, UnsafeToRead) {
     const std::vector<Row> six = {{"A", 50.0}, {"B", 40.0}, {"E", 60.0}, {"F", 40.0}, {"G", 10.0}, {"H", 79.0}};
     {
         Lang en("en");
-        EXPECT_EQ(nar::unsafe_to_read(six, completeness, "health district", "district"),
+        EXPECT_EQ(nar::unsafe_to_read(six, completeness, {"health district", "health districts"},
+                                      {"district de sant\u00e9", "districts de sant\u00e9"}),
                   block("In 6 health districts a low coverage sits on incomplete reporting: G (10.0% coverage on 10.0% "
                         "of its reports), B (40.0% coverage on 60.0% of its reports), F (40.0% coverage on 79.9% of "
                         "its reports), A (50.0% coverage on 70.0% of its reports), E (60.0% coverage on 50.0% of its "
@@ -174,7 +183,10 @@ TEST(EpiNarrative, UnsafeToRead) {
         Lang fr("fr");
         const auto lines = nar::unsafe_to_read(six, completeness);
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_TRUE(lines[0].starts_with("Dans 6 district(s), "));
+        EXPECT_TRUE(lines[0].starts_with("Dans 6 districts, "));
+        EXPECT_TRUE(nar::unsafe_to_read(six, completeness, {"health district", "health districts"},
+                                        {"district de sant\u00e9", "districts de sant\u00e9"})[0]
+                        .starts_with("Dans 6 districts de sant\u00e9, "));
         EXPECT_NE(lines[0].find("de ses rapports), et 1 autre. "), std::string::npos);
         std::vector<Row> seven = six;
         seven.push_back({"C", 5.0});  // completeness at the floor: not at risk
