@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         {"reporting_basis_changed", [&] { return findings::reporting_basis_changed(&current, &earlier, "2025").size(); }},
         {"hepb0_recorded_universally (districts)",
          [&] { return findings::hepb0_recorded_universally(rows.birth_dose).size(); }},
-        {"zero_dose (districts)", [&] { return findings::zero_dose(rows.zero_dose, "district", "district").size(); }},
+        {"zero_dose (districts)", [&] { return findings::zero_dose(rows.zero_dose, {"district", "districts"}, {"district", "districts"}).size(); }},
         {"malaria_series", [&] { return findings::malaria_series(rows.malaria, rows.malaria_by_district).size(); }},
         {"blank_variables (facilities)", [&] { return findings::blank_variables(rows.blank).size(); }},
     };
