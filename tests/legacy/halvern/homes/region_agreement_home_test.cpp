@@ -176,6 +176,30 @@ std::vector<std::string> csv_fields(const std::string& line) {
     return out;
 }
 
+// One row of a DHIS2 data-value export, by the columns its header names (a
+// column the file lacks reads empty).
+struct ExportRow {
+    std::string element, period, unit, combo, attribute, value;
+    bool deleted = false;
+};
+template <class Visit>
+void for_each_row(const fs::path& file, Visit&& visit) {
+    const Lines lines = t::halvern::file_lines(file);
+    if (lines.empty()) return;
+    const std::vector<std::string> head = csv_fields(lines.at(0));
+    const auto col = [&](const char* column) {
+        return static_cast<std::size_t>(std::find(head.begin(), head.end(), column) - head.begin());
+    };
+    const std::size_t de = col("dataelement"), pe = col("period"), ou = col("orgunit"),
+                      coc = col("categoryoptioncombo"), aoc = col("attributeoptioncombo"), value = col("value"),
+                      deleted = col("deleted");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> f = csv_fields(lines[i]);
+        f.resize(head.size() + 1);
+        visit(ExportRow{f[de], f[pe], f[ou], f[coc], f[aoc], f[value], f[deleted] == "true"});
+    }
+}
+
 // Element name -> district (of the file's name) -> org unit and the name of
 // the category option combination -> its value over the months: one value per (element,
 // period, org unit, category and attribute combinations), the first met in
@@ -202,23 +226,12 @@ Values month_values(const fs::path& root, const std::vector<std::string>& months
         for (const fs::path& file : files) {
             const std::string name = corvane::base::path_text(file.filename());
             const std::string district = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-            const Lines lines = t::halvern::file_lines(file);
-            if (lines.empty()) continue;
-            const std::vector<std::string> head = csv_fields(lines.at(0));
-            const auto col = [&](const char* column) {
-                return static_cast<std::size_t>(std::find(head.begin(), head.end(), column) - head.begin());
-            };
-            const std::size_t de = col("dataelement"), pe = col("period"), ou = col("orgunit"),
-                              coc = col("categoryoptioncombo"), aoc = col("attributeoptioncombo"),
-                              value = col("value"), deleted = col("deleted");
-            for (std::size_t i = 1; i < lines.size(); ++i) {
-                std::vector<std::string> f = csv_fields(lines[i]);
-                f.resize(head.size() + 1);  // a column the file lacks reads empty
-                if (f[deleted] == "true") continue;
-                const std::optional<double> v = number(f[value]);
-                if (!v || !seen.insert({f[de], f[pe], f[ou], f[coc], f[aoc]}).second) continue;
-                out[names[f[de]]][district][{f[ou], combos[f[coc]]}] += *v;
-            }
+            for_each_row(file, [&](const ExportRow& r) {
+                if (r.deleted) return;
+                const std::optional<double> v = number(r.value);
+                if (!v || !seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
+                out[names[r.element]][district][{r.unit, combos[r.combo]}] += *v;
+            });
         }
     }
     return out;
@@ -288,25 +301,14 @@ double weekly_total(const fs::path& root, const std::string& element, int first,
     for (const auto& file : fs::directory_iterator(root / "_weekly")) files.push_back(file.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const Lines lines = t::halvern::file_lines(file);
-        if (lines.empty()) continue;
-        const std::vector<std::string> head = csv_fields(lines.at(0));
-        const auto col = [&](const char* column) {
-            return static_cast<std::size_t>(std::find(head.begin(), head.end(), column) - head.begin());
-        };
-        const std::size_t de = col("dataelement"), pe = col("period"), ou = col("orgunit"),
-                          coc = col("categoryoptioncombo"), aoc = col("attributeoptioncombo"), value = col("value"),
-                          deleted = col("deleted");
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            std::vector<std::string> f = csv_fields(lines[i]);
-            f.resize(head.size() + 1);
-            if (f[de] != id || f[deleted] == "true") continue;
-            std::string week = f[pe];
+        for_each_row(file, [&](const ExportRow& r) {
+            if (r.element != id || r.deleted) return;
+            std::string week = r.period;
             if (const auto w = week.find("W0"); w != std::string::npos) week.erase(w + 1, 1);  // 2026W07 -> 2026W7
-            if (!weeks.contains(week)) continue;
-            const std::optional<double> v = number(f[value]);
-            if (v && seen.insert({f[de], week, f[ou], f[coc], f[aoc]}).second) total += *v;
-        }
+            if (!weeks.contains(week)) return;
+            const std::optional<double> v = number(r.value);
+            if (v && seen.insert({r.element, week, r.unit, r.combo, r.attribute}).second) total += *v;
+        });
     }
     return total;
 }
