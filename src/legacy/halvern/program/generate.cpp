@@ -141,14 +141,14 @@ constexpr int TREND_YEARS_BEFORE = 4;
 // earlier rule is counted again (with its exports; else used with a
 // warning), so that a trend never sets figures of two rules side by side.
 // Nothing is made where no document is.
+// (ensure_period keeps a document set of this rule as it is.)
 void recount_earlier_rule(std::string_view period, std::ostream& out) {
-    const auto stale = [](std::string_view p) { return has_output(p) && !document_set_of_this_rule(out_dir(p)); };
     if (has_output(period)) {
-        if (stale(period)) ensure_period(period, out);
+        ensure_period(period, out);
         return;
     }
     for (const std::string& m : months_of(period))
-        if (stale(m)) ensure_period(m, out);
+        if (has_output(m)) ensure_period(m, out);
 }
 
 }  // namespace
