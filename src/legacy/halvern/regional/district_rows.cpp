@@ -57,6 +57,14 @@ bool counted_by(const std::vector<const DistrictFigure*>& figures, const std::st
     });
 }
 
+Json made_entry(std::string_view element, double total, Json districts) {
+    Json entry = {{"element", element}, {"category", "default"}, {"data_period", ""}};
+    entry["total"] = total;
+    entry["districts_reporting"] = districts.size();
+    entry["districts"] = std::move(districts);
+    return entry;
+}
+
 const Json* DistrictDocs::doc(const std::string& period, const std::string& stored) {
     auto [at, fresh] = docs_.try_emplace({period, stored});
     if (fresh) {
@@ -79,11 +87,7 @@ std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std
         total += report::sum(facilities);
     }
     if (districts.empty()) return std::nullopt;
-    Json entry = {{"element", figure.element}, {"category", "default"}, {"data_period", ""}};
-    entry["total"] = total;
-    entry["districts_reporting"] = districts.size();
-    entry["districts"] = std::move(districts);
-    return entry;
+    return made_entry(figure.element, total, std::move(districts));
 }
 
 std::vector<Json> weekly_entries(const std::set<std::string>& dists, const std::string& period) {
@@ -114,14 +118,8 @@ std::vector<Json> weekly_entries(const std::set<std::string>& dists, const std::
         }
     }
     std::vector<Json> out;
-    for (const auto& [key, column] : columns) {
-        Json entry = {{"element", std::string(NAMED_COLUMN) + column.name}, {"category", "default"},
-                      {"data_period", ""}};
-        entry["total"] = column.total;
-        entry["districts_reporting"] = column.districts.size();
-        entry["districts"] = column.districts;
-        out.push_back(std::move(entry));
-    }
+    for (const auto& [key, column] : columns)
+        out.push_back(made_entry(std::string(NAMED_COLUMN) + column.name, column.total, column.districts));
     return out;
 }
 

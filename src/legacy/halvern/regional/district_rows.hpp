@@ -50,6 +50,10 @@ private:
     std::map<std::pair<std::string, std::string>, std::optional<Json>> docs_;
 };
 
+// An entry the report makes itself: its element, its total and each
+// district's value, as the regional document's entries hold them.
+Json made_entry(std::string_view element, double total, Json districts);
+
 // The entry of one district figure for a period: the districts whose
 // document holds its lines, each with its report's figure; none when no
 // district's does.

@@ -412,11 +412,7 @@ StockoutLead stockout_lead(RegionRun& run) {
             if (drug.facs.contains(d)) districts[d] = districts[d].get<double>() + 1;
     }
     if (tracked == 0) return {};
-    Json entry = {{"element", STOCKOUT_LEAD}, {"category", "default"}, {"data_period", ""}};
-    entry["total"] = double(out);
-    entry["districts_reporting"] = districts.size();
-    entry["districts"] = std::move(districts);
-    run.made.push_back(std::move(entry));
+    run.made.push_back(made_entry(STOCKOUT_LEAD, double(out), std::move(districts)));
     return {&run.made.back(), tracked};
 }
 
