@@ -465,14 +465,17 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
     };
 
     std::map<std::string, std::string> failures;  // "8. column" -> districts that differ
+    std::set<std::string> passed_over;  // "8. column": the listed columns met
     for (const LeagueTable& table : league_tables(region)) {
         for (std::size_t k = 1; k < table.heads.size(); ++k) {
             const std::string& head = table.heads[k];
             SCOPED_TRACE(table.section + " " + head);
             if (std::any_of(without_counterpart.begin(), without_counterpart.end(), [&](const Unmatched& u) {
                     return u.section == table.section && std::find(u.heads.begin(), u.heads.end(), head) != u.heads.end();
-                }))
+                })) {
+                passed_over.insert(table.section + " " + head);
                 continue;
+            }
             const Counterpart* counterpart = nullptr;
             std::optional<corvane::base::Match> match;
             for (const Counterpart& c : counterparts)
@@ -505,6 +508,10 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
     }
     for (const auto& [column, districts_that_differ] : failures)
         ADD_FAILURE() << column << ":" << districts_that_differ;
+    // The list names no column the regional report does not have.
+    for (const Unmatched& u : without_counterpart)
+        for (const std::string& head : u.heads)
+            EXPECT_TRUE(passed_over.contains(u.section + " " + head)) << "listed but no column: " << u.section << " " << head;
 
     // Each section's headline figure, counted again from the month files
     // by the definition its name gives.
@@ -573,14 +580,12 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
         checked.insert(h.section);
     }
     // Every section that speaks of a headline is counted again.
-    for (const std::string& line : region)
-        if (said.search(line)) {
-            const auto heading = std::find_if(std::make_reverse_iterator(std::find(region.begin(), region.end(), line)),
-                                              region.rend(), [](const std::string& l) { return l.starts_with("## "); });
-            ASSERT_NE(heading, region.rend());
-            const std::string key = heading->substr(3, heading->find(' ', 3) - 3);
+    std::string key;  // the section a line stands in
+    for (const std::string& line : region) {
+        if (line.starts_with("## ")) key = line.substr(3, line.find(' ', 3) - 3);
+        else if (said.search(line))
             EXPECT_TRUE(checked.contains(key)) << "a headline counted by no definition of the test: " << line;
-        }
+    }
 
     // Staff: a category's regional count is the districts' own counts added,
     // each of the last month.
