@@ -16,6 +16,15 @@ double count_of(const Counts& counts, std::string_view name) {
     return value == nullptr ? 0.0 : *value;
 }
 
+// The counts of the first unit, in map order, whose name folds to `unit`'s;
+// null when none.
+const UnitCounts* first_folded(const base::OrderedMap<UnitCounts>& counts, std::string_view unit) {
+    const std::string wanted = base::casefold(unit);
+    for (const auto& [name, held] : counts)
+        if (base::casefold(name) == wanted) return &held;
+    return nullptr;
+}
+
 }  // namespace
 
 const base::OrderedMap<Counts>* immunisation_months(const UnitCounts* counts_for_unit) {
@@ -103,10 +112,7 @@ const std::string* home_district(const Model& model, std::string_view facility) 
 
 const UnitCounts* reporting_counts_of(const Model& model, std::string_view facility) {
     if (const UnitCounts* own = model.facility_reporting_counts.find(facility)) return own;
-    const std::string wanted = base::casefold(facility);
-    for (const auto& [name, counts] : model.facility_reporting_counts)
-        if (base::casefold(name) == wanted) return &counts;
-    return nullptr;
+    return first_folded(model.facility_reporting_counts, facility);
 }
 
 namespace {
@@ -117,14 +123,7 @@ namespace {
 bool district_answered(const Model& model, const std::string* district, std::string_view month) {
     if (district == nullptr) return false;
     const UnitCounts* counts = model.district_reporting_counts.find(*district);
-    if (counts == nullptr) {
-        const std::string wanted = base::casefold(*district);
-        for (const auto& [name, held] : model.district_reporting_counts)
-            if (base::casefold(name) == wanted) {
-                counts = &held;
-                break;
-            }
-    }
+    if (counts == nullptr) counts = first_folded(model.district_reporting_counts, *district);
     if (counts == nullptr) return false;
     for (const std::string_view uid : IMMUNISATION_DATASETS)
         if (const auto* months = counts->find(uid))
@@ -226,13 +225,7 @@ std::optional<double> DistrictReporting::on_time_share() const {
 DistrictReporting district_reporting(const Model& model, std::string_view district) {
     DistrictReporting out;
     out.counted = counted_reports(model, district);
-    const std::string wanted = base::casefold(district);
-    const UnitCounts* held = nullptr;
-    for (const auto& [name, counts] : model.district_reporting_counts)
-        if (base::casefold(name) == wanted) {
-            held = &counts;
-            break;
-        }
+    const UnitCounts* held = first_folded(model.district_reporting_counts, district);
     out.on_time = shown_on_time(on_time_counted(held), out.received());
     out.basis = on_time_basis(held);
     return out;
