@@ -155,24 +155,33 @@ std::string stock_cell(Value value) {
     return num(value);
 }
 
-std::string to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+namespace {
+
+// Whether any cell of the rows reads to_validate_cell().
+bool holds_to_validate(const std::vector<std::vector<std::string>>& rows) {
     const std::string marked = to_validate_cell();
     for (const auto& row : rows)
         for (const auto& cell : row)
-            if (cell == marked)
-                // A stock below zero cannot be; a dropout below zero can, over
-                // a period that is not a cohort, and the dropout findings say
-                // so: the note keeps the two apart.
-                return T("A cell reading \"To validate\" holds a figure to check with the unit before it is read: a "
-                         "stock below zero or more doses recorded as given than as consumed, which cannot be, or a "
-                         "dropout rate below zero (more later doses than first doses), which a period can hold but "
-                         "which needs validating against the register. It is not a rate or a stock.",
-                         "Une case \"\u00c0 valider\" porte un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9 avant "
-                         "d'\u00eatre lu : un stock n\u00e9gatif ou plus de doses enregistr\u00e9es comme "
-                         "administr\u00e9es que consomm\u00e9es, ce qui est impossible, ou un taux d'abandon "
-                         "n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses), possible sur une "
-                         "p\u00e9riode mais \u00e0 valider sur registre. Ce n'est ni un taux ni un stock.");
-    return {};
+            if (cell == marked) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+    if (!holds_to_validate(rows)) return {};
+    // A stock below zero cannot be; a dropout below zero can, over
+    // a period that is not a cohort, and the dropout findings say
+    // so: the note keeps the two apart.
+    return T("A cell reading \"To validate\" holds a figure to check with the unit before it is read: a "
+             "stock below zero or more doses recorded as given than as consumed, which cannot be, or a "
+             "dropout rate below zero (more later doses than first doses), which a period can hold but "
+             "which needs validating against the register. It is not a rate or a stock.",
+             "Une case \"\u00c0 valider\" porte un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9 avant "
+             "d'\u00eatre lu : un stock n\u00e9gatif ou plus de doses enregistr\u00e9es comme "
+             "administr\u00e9es que consomm\u00e9es, ce qui est impossible, ou un taux d'abandon "
+             "n\u00e9gatif (plus de doses tardives que de premi\u00e8res doses), possible sur une "
+             "p\u00e9riode mais \u00e0 valider sur registre. Ce n'est ni un taux ni un stock.");
 }
 
 std::string temperature_cell(Value celsius) {
@@ -193,15 +202,11 @@ std::string unrecordable_temperature_text() {
 }
 
 std::string temperature_to_validate_note(const std::vector<std::vector<std::string>>& rows) {
-    const std::string marked = to_validate_cell();
-    for (const auto& row : rows)
-        for (const auto& cell : row)
-            if (cell == marked)
-                return T("A cell reading \"To validate\" holds a temperature no cold chain records. ",
-                         "Une case \"\u00c0 valider\" porte une temp\u00e9rature qu'aucune cha\u00eene du froid ne "
-                         "rel\u00e8ve. ") +
-                       unrecordable_temperature_text();
-    return {};
+    if (!holds_to_validate(rows)) return {};
+    return T("A cell reading \"To validate\" holds a temperature no cold chain records. ",
+             "Une case \"\u00c0 valider\" porte une temp\u00e9rature qu'aucune cha\u00eene du froid ne "
+             "rel\u00e8ve. ") +
+           unrecordable_temperature_text();
 }
 
 std::string anomaly_cell(Value value, std::optional<int> dec) {
