@@ -445,21 +445,29 @@ void expect_rendered_table(const fs::path& pptx, int number, const PdfPage& page
     double rows_bottom = 0;
     std::size_t table_words = 0;
     bool last_row_drawn = false;
-    const std::string last_first = blank_split(last_label).empty() ? "" : blank_split(last_label).front();
+    // The last row's first cell, drawn word for word (its first word alone
+    // stands on many rows: "CSI", "Centre").
+    const std::vector<std::string> last_words = blank_split(last_label);
+    const auto last_label_at = [&](std::size_t i) {
+        if (i + last_words.size() > note_at) return false;
+        for (std::size_t j = 0; j < last_words.size(); ++j)
+            if (page.words[i + j].text != last_words[j]) return false;
+        return true;
+    };
     for (std::size_t i = 0; i < note_at; ++i) {
         const PdfWord& w = page.words[i];
         if (w.top < table.top * to_pt - 1 || w.left < table.left * to_pt - 1 || w.right > table.right * to_pt + 1)
             continue;
         ++table_words;
         rows_bottom = std::max(rows_bottom, w.bottom);
-        last_row_drawn = last_row_drawn || w.text == last_first;
+        last_row_drawn = last_row_drawn || last_label_at(i);
     }
     const std::size_t rows = static_cast<std::size_t>(slide.count(".//a:tbl/a:tr", frame));
     EXPECT_GE(table_words, rows) << where << ": rows drawn below the slide";
-    EXPECT_TRUE(last_first.empty() || last_row_drawn)
+    EXPECT_TRUE(last_words.empty() || last_row_drawn)
         << where << ": the last row (" << last_label << ") falls below the slide";
     EXPECT_LE(rows_bottom, page.height + 0.5) << where << ": the rows end below the slide";
-    if (!last_first.empty() && !last_row_drawn) overflow.push_back(where + ": last row off the slide");
+    if (!last_words.empty() && !last_row_drawn) overflow.push_back(where + ": last row off the slide");
     else if (rows_bottom > page.height + 0.5)
         overflow.push_back(where + ": rows " + std::to_string(rows_bottom - page.height) + " pt below the foot");
     if (note_at >= page.words.size()) return;
