@@ -149,12 +149,12 @@ Results evaluate(data::Dataset ds, Rules rules) {
             district_rules.emplace(district, std::move(own));
         }
     }
-    auto rules_of = [&](const data::Unit& u) -> const Rules& {
-        auto it = district_rules.find(u.district.value_or(""));
+    auto rules_of = [&](const std::string& district) -> const Rules& {
+        auto it = district_rules.find(district);
         return it == district_rules.end() ? rules : it->second;
     };
     for (const auto& u : ds.units) {
-        const Rules& own = rules_of(u);
+        const Rules& own = rules_of(u.district.value_or(""));
         auto months = ds.period_values(u.name);
         auto history = ds.history_values(u.name);
         std::optional<std::vector<Values>> window;
@@ -196,9 +196,8 @@ Results evaluate(data::Dataset ds, Rules rules) {
             }
             std::vector<engine::UnitResult> group;
             for (std::size_t i : members) group.push_back(units[i]);
-            const auto own = district_rules.find(district);
-            districts.push_back(engine::evaluate_district(
-                district, std::move(group), own == district_rules.end() ? rules : own->second, window_totals));
+            districts.push_back(
+                engine::evaluate_district(district, std::move(group), rules_of(district), window_totals));
         }
     }
 
