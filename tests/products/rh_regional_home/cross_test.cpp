@@ -528,7 +528,9 @@ std::vector<std::string> own_names(const District& d, const std::string& caption
 
 // Every picture of a Word document stands within the body of its page
 // (the page height less its top and bottom margins, of the section the
-// picture is in) with room left for its caption line below it.
+// picture is in) with room left for its caption line below it; a captioned
+// one (a chart) at the full text width, its charts split so that none had
+// to be placed narrower.
 void pictures_fit(const fs::path& docx) {
     Xml body(docx, "word/document.xml");
     constexpr double TWIP = 635, CAPTION_ROOM = 16 * 36000;  // EMU per twip; 16 mm
@@ -540,6 +542,14 @@ void pictures_fit(const fs::path& docx) {
         EXPECT_LE(cy, (h - top - bottom) * TWIP - CAPTION_ROOM)
             << docx.filename() << ": a picture of " << cy / 360000 << " cm on a body of "
             << (h - top - bottom) * TWIP / 360000 << " cm";
+        if (body.number("count(ancestor::w:p[1]/following-sibling::w:p[1][w:pPr/w:pStyle/@w:val='Caption'])",
+                        extent) == 0)
+            continue;
+        const double w = body.number("number((following::w:sectPr)[1]/w:pgSz/@w:w)", extent),
+                     left = body.number("number((following::w:sectPr)[1]/w:pgMar/@w:left)", extent),
+                     right = body.number("number((following::w:sectPr)[1]/w:pgMar/@w:right)", extent);
+        EXPECT_EQ(body.number("number(@cx)", extent), (w - left - right) * TWIP)
+            << docx.filename() << ": a chart placed narrower than the text width";
     }
 }
 
