@@ -171,13 +171,7 @@ bool Builder::sent_nothing(const engine::UnitResult& unit) const {
     return engine::sent_nothing(unit.totals, unit.status);
 }
 
-bool Builder::notified_weekly(const engine::UnitResult& unit) const {
-    for (Var v : {Var::MAT_DEATHS_NOTIFIED, Var::PERINATAL_DEATHS_NOTIFIED, Var::MAPE_EARLY_NEONATAL_DEATHS}) {
-        const double x = unit.totals[v];
-        if (!blank(x) && x != 0) return true;
-    }
-    return false;
-}
+bool Builder::notified_weekly(const engine::UnitResult& unit) const { return engine::notified_weekly(unit.totals); }
 
 namespace {
 struct MonthStates {

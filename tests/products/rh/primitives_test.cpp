@@ -72,8 +72,20 @@ TEST(RhPrimitives, SentNothing) {
     // A death notified on the weekly form is no monthly RH report: the
     // facility is without RH data, as one that sent nothing at all; a
     // monthly death line is a report.
-    for (const char* weekly : {"MAT_DEATHS_NOTIFIED", "PERINATAL_DEATHS_NOTIFIED", "MAPE_EARLY_NEONATAL_DEATHS"})
+    for (const char* weekly : {"MAT_DEATHS_NOTIFIED", "PERINATAL_DEATHS_NOTIFIED", "MAPE_EARLY_NEONATAL_DEATHS"}) {
         EXPECT_TRUE(engine::sent_nothing(month(rules, {{weekly, 1}}), engine::NO_DATA)) << weekly;
+        EXPECT_TRUE(engine::notified_weekly(month(rules, {{weekly, 1}}))) << weekly;
+        EXPECT_FALSE(engine::notified_weekly(month(rules, {{weekly, 0}}))) << weekly;
+    }
+    EXPECT_FALSE(engine::notified_weekly(month(rules, {{"MAT_DEATHS_HF", 1}})));
+    // The weekly form's other lines, where a mapping adds them to the
+    // review: the same rule for leaving the facility out and for saying why.
+    for (const char* weekly : {"MAPE_NEONATAL_DEATHS", "MAPE_LATE_NEONATAL_DEATHS"}) {
+        corvane::products::rh::Values values(std::make_shared<const corvane::products::rh::Layout>(std::vector<std::string>{"ANC1", weekly}));
+        values.set(weekly, 1.0);
+        EXPECT_TRUE(engine::sent_nothing(values, engine::NO_DATA)) << weekly;
+        EXPECT_TRUE(engine::notified_weekly(values)) << weekly;
+    }
     EXPECT_FALSE(engine::sent_nothing(month(rules, {{"MAT_DEATHS_NOTIFIED", 1}, {"MAT_DEATHS_HF", 1}}),
                                       engine::NO_DATA));
     EXPECT_FALSE(engine::sent_nothing(month(rules, {{"MAT_DEATHS_NOTIFIED", 1}}), engine::ZERO_ONLY));

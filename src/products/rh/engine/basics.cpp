@@ -89,6 +89,14 @@ bool weekly_position(const Values& totals, std::size_t i) {
 }
 }  // namespace
 
+bool notified_weekly(const Values& totals) {
+    for (auto name : WEEKLY_LINES) {
+        const std::optional<double> x = totals.get(name);
+        if (x && *x != 0.0) return true;
+    }
+    return false;
+}
+
 bool sent_nothing(const Values& totals, std::string_view status) {
     if (status != NO_DATA) return false;
     for (std::size_t i = 0; i < totals.size(); ++i) {

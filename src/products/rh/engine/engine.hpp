@@ -51,6 +51,8 @@ std::string_view reporting_status(const Values& values, const Rules& rules);
 // leaving out the weekly notification lines (a death notified is no
 // monthly report). Every section leaves such a facility out by this one rule.
 bool sent_nothing(const Values& totals, std::string_view status);
+// True when a line of the weekly notification form holds a figure other than 0.
+bool notified_weekly(const Values& totals);
 struct Completeness {
     double share = 0.0;
     double points = 0.0;
