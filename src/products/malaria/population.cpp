@@ -111,18 +111,6 @@ PopulationMap from_files(std::string_view year) {
     return out;
 }
 
-namespace {
-std::vector<Area> without_districts(const base::OrderedMap<std::string>& area_ids) {
-    std::vector<Area> out;
-    for (const auto& [name, id] : area_ids) out.push_back({id, name, std::nullopt});
-    return out;
-}
-}  // namespace
-
-PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::string>& area_ids) {
-    return from_extract(year, without_districts(area_ids));
-}
-
 PopulationMap from_extract(std::string_view year, const std::vector<Area>& wanted) {
     PopulationMap out;
     const fs::path file = METADATA() / ("cis_population_" + std::string(year) + ".json");
@@ -164,11 +152,6 @@ PopulationMap from_extract(std::string_view year, const std::vector<Area>& wante
         }
     }
     return out;
-}
-
-std::pair<PopulationMap, std::string> load(std::string_view year, const base::OrderedMap<std::string>& area_ids,
-                                           const std::vector<std::string>& more_ids) {
-    return load(year, without_districts(area_ids), more_ids);
 }
 
 std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas,

@@ -53,15 +53,11 @@ struct Area {
 // base::ValueError for an extract that is not UTF-8 JSON (a byte-order mark
 // included), not an object, or a figure of a wanted name that is no number.
 PopulationMap from_extract(std::string_view year, const std::vector<Area>& areas);
-// The same, of the names of area_ids (name -> id), whatever their district.
-PopulationMap from_extract(std::string_view year, const base::OrderedMap<std::string>& area_ids);
 
 // The figures of the wanted areas (the ids of `areas` plus `more_ids`), from
 // the files where they hold one, else from the extract; the word is
 // "dhis2", "cis", "mixed" or "" (nothing found).
 std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas,
-                                           const std::vector<std::string>& more_ids = {});
-std::pair<PopulationMap, std::string> load(std::string_view year, const base::OrderedMap<std::string>& area_ids,
                                            const std::vector<std::string>& more_ids = {});
 
 }  // namespace corvane::products::malaria::population

@@ -10,7 +10,6 @@
 
 namespace fs = std::filesystem;
 namespace population = corvane::products::malaria::population;
-using corvane::base::OrderedMap;
 using corvane::testing::ScopedEnv;
 using corvane::testing::TempDir;
 
@@ -42,9 +41,10 @@ protected:
     ScopedEnv env_{"CORVANE_DISTRICT_HOME", tree_.path().string()};
 };
 
-OrderedMap<std::string> areas(std::initializer_list<std::pair<std::string, std::string>> entries) {
-    OrderedMap<std::string> out;
-    for (const auto& [name, id] : entries) out.set(name, id);
+// Areas wanted by name, whatever their district.
+std::vector<population::Area> areas(std::initializer_list<std::pair<std::string, std::string>> entries) {
+    std::vector<population::Area> out;
+    for (const auto& [name, id] : entries) out.push_back({id, name, std::nullopt});
     return out;
 }
 
