@@ -154,12 +154,10 @@ PopulationMap from_extract(std::string_view year, const std::vector<Area>& wante
     return out;
 }
 
-std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas,
-                                           const std::vector<std::string>& more_ids) {
+std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas) {
     const PopulationMap fetched = from_files(year);
     std::set<std::string, std::less<>> wanted;
     for (const Area& a : areas) wanted.insert(a.id);
-    for (const auto& id : more_ids) wanted.insert(id);
     PopulationMap result;
     for (const auto& [id, value] : fetched)
         if (wanted.count(id)) result.set(id, value);

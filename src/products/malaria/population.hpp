@@ -54,10 +54,9 @@ struct Area {
 // included), not an object, or a figure of a wanted name that is no number.
 PopulationMap from_extract(std::string_view year, const std::vector<Area>& areas);
 
-// The figures of the wanted areas (the ids of `areas` plus `more_ids`), from
-// the files where they hold one, else from the extract; the word is
-// "dhis2", "cis", "mixed" or "" (nothing found).
-std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas,
-                                           const std::vector<std::string>& more_ids = {});
+// The figures of the wanted areas (the ids of `areas`), from the files
+// where they hold one, else from the extract; the word is "dhis2", "cis",
+// "mixed" or "" (nothing found).
+std::pair<PopulationMap, std::string> load(std::string_view year, const std::vector<Area>& areas);
 
 }  // namespace corvane::products::malaria::population

@@ -99,10 +99,10 @@ TEST_F(Population, ExtractFillsTheRest) {
 }
 
 TEST_F(Population, AreasOfOneNameKeepTheirFigures) {
-    // Two areas called "AS Kel" in two districts: the name-keyed map keeps
-    // one id, the files are read for both.
+    // Two areas called "AS Kel" in two districts: the files, which name
+    // areas by id, give each its own figure.
     file("POPULATION_2026_LM.csv", HEADER + row("kel1", "500") + row("kel2", "700"));
-    auto [map, word] = population::load("2026", areas({{"AS Kel", "kel2"}}), {"kel1", "kel2"});
+    auto [map, word] = population::load("2026", areas({{"AS Kel", "kel1"}, {"AS Kel", "kel2"}}));
     EXPECT_EQ(*map.find("kel1"), 500);
     EXPECT_EQ(*map.find("kel2"), 700);
 }
