@@ -234,6 +234,13 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
 
     std::set<std::string> kinds;
     std::size_t other_element = 0;
+    // A regional column left uncompared names its reason in the list, and
+    // every reason of the list is one a table met: a stale entry fails.
+    std::set<std::string> reasons_met;
+    auto uncompared = [&](const std::string& reason) {
+        if (!NO_DISTRICT_COUNTERPART.contains(reason)) fail("left uncompared without a listed reason: " + reason);
+        reasons_met.insert(reason);
+    };
     for (const Table& table : region.tables) {
         const std::string where = table.section + (table.heading.empty() ? "" : " / " + table.heading);
         if (table.header == SCOPE) {
@@ -279,7 +286,7 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                     same_element = same_element && (*mine)[3] == row[3];
                 }
                 if (!same_element) {
-                    ASSERT_TRUE(NO_DISTRICT_COUNTERPART.contains("Completeness: an element some districts do not read"));
+                    uncompared("Completeness: an element some districts do not read");
                     ++other_element;
                     continue;
                 }
@@ -302,7 +309,7 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                         if (r[0] != d) own.insert({d, r[0], r[1], r[2], r[3]});
             for (const auto& row : table.rows) {
                 if (row[0] == "REGION") {
-                    ASSERT_TRUE(NO_DISTRICT_COUNTERPART.contains("Findings: scope rows"));
+                    uncompared("Findings: scope rows");
                     continue;
                 }
                 const auto [district, name] = place(row[0]);
@@ -345,7 +352,7 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
         } else if (table.header == NOT_ASSESSED) {
             // Which checks could not run: every district's own says so too.
             kinds.insert("not assessed");
-            ASSERT_TRUE(NO_DISTRICT_COUNTERPART.contains("Not assessed: Why it did not run"));
+            uncompared("Not assessed: Why it did not run");
             for (const auto& row : table.rows)
                 for (const auto& d : districts) {
                     bool found = false;
@@ -374,7 +381,7 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                     months += count_of((*mine)[2]);
                 }
                 if (!same_element) {
-                    ASSERT_TRUE(NO_DISTRICT_COUNTERPART.contains("Completeness: an element some districts do not read"));
+                    uncompared("Completeness: an element some districts do not read");
                     ++other_element;
                     continue;
                 }
@@ -529,6 +536,8 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                 EXPECT_GT(named.integer(0), 0) << "the sample holds no facility name in two districts";
             }
     }
+    for (const auto& [reason, why] : NO_DISTRICT_COUNTERPART)
+        if (!reasons_met.contains(reason)) fail("a listed reason no regional table met: " + reason);
     std::cout << other_element << " completeness rows on an element some districts do not read\n";
     EXPECT_TRUE(failures.empty()) << failures.size() << " differences, first:\n" << [&] {
         std::string out;
