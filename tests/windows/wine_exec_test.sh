@@ -31,7 +31,9 @@ starts=$(( $(cat "$count_file" 2>/dev/null || echo 0) + 1 ))
 echo "$starts" >"$count_file"
 status_file=${CORVANE_EXIT_STATUS_FILE#Z:}
 status_file=${status_file//\\//}
-record() { printf '%d\n' "$1" >"$status_file"; }
+# A Windows program writing its status in text mode, the C runtime's default,
+# ends the line with CR LF.
+record() { printf '%d\r\n' "$1" >"$status_file"; }
 passes() { echo "[  PASSED  ] 1 test."; record 0; exit 0; }
 case "$(basename "$program")" in
   loader.exe)
