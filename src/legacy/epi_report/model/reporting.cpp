@@ -117,13 +117,18 @@ const UnitCounts* reporting_counts_of(const Model& model, std::string_view facil
 
 namespace {
 
-// Whether DHIS2 gave the district's figures for the month on an
-// immunisation form: then a facility of it without a report expected that
-// month was expected none.
-bool district_answered(const Model& model, const std::string* district, std::string_view month) {
-    if (district == nullptr) return false;
-    const UnitCounts* counts = model.district_reporting_counts.find(*district);
-    if (counts == nullptr) counts = first_folded(model.district_reporting_counts, *district);
+// The reporting counts of a facility's district: the entry of its name,
+// else the first whose name folds to it; null when none.
+const UnitCounts* district_counts_of(const Model& model, const std::string* district) {
+    if (district == nullptr) return nullptr;
+    if (const UnitCounts* own = model.district_reporting_counts.find(*district)) return own;
+    return first_folded(model.district_reporting_counts, *district);
+}
+
+// Whether DHIS2 gave the district's figures (district_counts_of) for the
+// month on an immunisation form: then a facility of it without a report
+// expected that month was expected none.
+bool district_answered(const UnitCounts* counts, std::string_view month) {
     if (counts == nullptr) return false;
     for (const std::string_view uid : IMMUNISATION_DATASETS)
         if (const auto* months = counts->find(uid))
@@ -134,7 +139,8 @@ bool district_answered(const Model& model, const std::string* district, std::str
 
 MonthReports month_reports_of(const Model& model, std::string_view facility, const UnitCounts* counts) {
     const base::OrderedMap<Counts>* dhis2 = immunisation_months(counts);
-    const std::string* district = home_district(model, facility);
+    // The district's counts looked up once for all the months.
+    const UnitCounts* district = district_counts_of(model, home_district(model, facility));
     MonthReports out;
     out.reserve(model.months.size());
     for (const std::string& month : model.months) {
@@ -142,7 +148,7 @@ MonthReports month_reports_of(const Model& model, std::string_view facility, con
         if (const Counts* record = dhis2 != nullptr ? dhis2->find(month) : nullptr)
             report.expected = count_of(*record, "expected") > 0;
         else
-            report.expected = !district_answered(model, district, month);
+            report.expected = !district_answered(district, month);
         const NameSet* reported = model.reporting_facilities.find(month);
         report.received = report.expected && reported != nullptr && reported->contains(facility);
         out.push_back(report);
