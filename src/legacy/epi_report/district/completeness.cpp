@@ -152,7 +152,8 @@ Lines completeness(const report_context::Context& ctx) {
     epi_reference_tables::Grid summary = epi_reference_tables::completeness_grid(
         facilities, [&counted_of](const std::string& unit) -> formatting::Value { return counted_of(unit).expected; },
         [&counted_of](const std::string& unit) -> formatting::Value { return counted_of(unit).received; },
-        [&model](const std::string& unit) { return _on_time(model, unit); }, nullptr,
+        [&model, &counted_of](const std::string& unit) { return _on_time(model, unit, counted_of(unit).received); },
+        nullptr,
         [&model](const std::string& unit) { return _basis(model, unit); });
     summary.headers.front() = T("Health facility", "Formation sanitaire");
     summary.rows.back().front() = total_label;

@@ -70,6 +70,8 @@ int _expected(const epi_data::Model& model, std::string_view facility);
 const epi_data::UnitCounts* _held(const epi_data::Model& model, std::string_view facility);
 // Its on-time count, at most the reports it sent; none without one.
 std::optional<double> _on_time(const epi_data::Model& model, std::string_view facility);
+// The same at most `received`, the reports it sent as already counted.
+std::optional<double> _on_time(const epi_data::Model& model, std::string_view facility, double received);
 // The reports expected by the dataset that count comes from; or none.
 std::optional<double> _basis(const epi_data::Model& model, std::string_view facility);
 

@@ -100,8 +100,11 @@ const epi_data::UnitCounts* _held(const epi_data::Model& model, std::string_view
 }
 
 std::optional<double> _on_time(const epi_data::Model& model, std::string_view facility) {
-    const auto on_time = epi_data::on_time_pair(_held(model, facility)).first;
-    return epi_data::shown_on_time(on_time, static_cast<double>(_received(model, facility)));
+    return _on_time(model, facility, _received(model, facility));
+}
+
+std::optional<double> _on_time(const epi_data::Model& model, std::string_view facility, double received) {
+    return epi_data::shown_on_time(epi_data::on_time_pair(_held(model, facility)).first, received);
 }
 
 std::optional<double> _basis(const epi_data::Model& model, std::string_view facility) {
