@@ -101,12 +101,13 @@ Lines _aefi_reporting(const Context& ctx) {
         if (*expected == 0) expected.reset();
         const Value received = reports.received();
         const Value missing = expected && received ? Value(std::max(0.0, *expected - *received)) : std::nullopt;
-        const std::string on_time_cell = reports.on_time && reports.basis && *reports.basis != 0
+        const Value timeliness = reports.on_time_share();
+        const std::string on_time_cell = timeliness
                                              ? formatting::num(reports.on_time) + " / " + formatting::num(reports.basis)
                                              : formatting::num(reports.on_time);
         rows.push_back({districts[i], formatting::num(expected), formatting::num(received), on_time_cell,
                         formatting::num(missing), formatting::rate_cell(reports.counted.share()),
-                        formatting::rate_cell(reports.on_time_share())});
+                        formatting::rate_cell(timeliness)});
     }
     aefi_append(lines,
                 narrative::lead(
