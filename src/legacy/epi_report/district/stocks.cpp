@@ -91,8 +91,8 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
                                            "; the highest " + en(high) + ".",
                                        "Le relev\u00e9 le plus bas du p\u00e9rim\u00e8tre " + fr(low) +
                                            " ; le plus haut " + fr(high) + "."));
+            detail::paragraph(lines, formatting::unrecordable_temperature_text());
         }
-        if (!recordable(low) || !recordable(high)) detail::paragraph(lines, formatting::unrecordable_temperature_text());
         const Value alarms_low = cold_value(model, "alarms_low");
         const Value alarms_high = cold_value(model, "alarms_high");
         if (alarms_low || alarms_high) {
