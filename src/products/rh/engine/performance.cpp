@@ -49,38 +49,9 @@ double larc_sum(const Values& v, const Rules& rules) {
 }
 }  // namespace
 
-Indicators performance(const Values& v, const Rules& rules) {
-    using enum Var;
-    const double deliveries = v[DELIVERIES_HF];
-    const double methods = method_sum(v, rules);
-    const double larc = rules.larc_positions().empty() ? BLANK : larc_sum(v, rules);
-    const double community = v[DELIVERIES_COMMUNITY];
-    const double anc1 = v[ANC1];
-    Indicators out;
-    out.set("P1", pct(v[ANC4], anc1));
-    out.set("P2", pct(v[LLIN_DISTRIBUTED], anc1));
-    out.set("P3_IPT1", pct(v[IPT1], anc1));
-    out.set("P3_IPT2", pct(v[IPT2], anc1));
-    out.set("P3_IPT3", pct(v[IPT3], anc1));
-    out.set("P3_IPT4", pct(v[IPT4_PLUS], anc1));
-    out.set("P4", pct(v[AMTSL], deliveries));
-    out.set("P5", blank(deliveries) || blank(community) ? std::nullopt : pct(deliveries, deliveries + community));
-    out.set("P6", pct(v[CAESAREAN], deliveries));
-    out.set("P7", pct(v[OBST_COMPLICATIONS], deliveries));
-    out.set("P8", pct(v[EBF_COUNSEL_48H], deliveries));
-    out.set("P9", pct(v[PNC_6_10_DAYS], deliveries));
-    out.set("P10", pct(v[PNC_6_WEEKS], deliveries));
-    out.set("Pm48", pct(v[MOTHER_STAY_48H], deliveries));
-    out.set("Pn48", pct(v[PNC_NEWBORN_48H], deliveries));
-    out.set("Pn610", pct(v[PNC_NEWBORN_6_10], deliveries));
-    out.set("P11", pct(v[FP_NEW_ACCEPTORS], v[FP_VISITS]));
-    out.set("P12", pct(larc, methods));
-    return out;
-}
-
 namespace {
-// The two lines of each ratio `performance` gives on one line over another
-// (the delivery share divides facility deliveries by both kinds).
+// The ratios `performance` gives, each on its two lines (the delivery share
+// divides facility deliveries by both kinds).
 struct Ratio {
     std::string_view key;
     Var first, second;
@@ -104,7 +75,24 @@ constexpr Ratio RATIOS[] = {
     {"Pn610", Var::PNC_NEWBORN_6_10, Var::DELIVERIES_HF},
     {"P11", Var::FP_NEW_ACCEPTORS, Var::FP_VISITS},
 };
+
+// One ratio on the values: the share of facility deliveries is over both
+// kinds, and missing when either is blank.
+std::optional<double> ratio_value(const Ratio& ratio, const Values& v) {
+    const double first = v[ratio.first], second = v[ratio.second];
+    if (ratio.key == "P5") return blank(first) || blank(second) ? std::nullopt : pct(first, first + second);
+    return pct(first, second);
+}
 }  // namespace
+
+Indicators performance(const Values& v, const Rules& rules) {
+    const double methods = method_sum(v, rules);
+    const double larc = rules.larc_positions().empty() ? BLANK : larc_sum(v, rules);
+    Indicators out;
+    for (const auto& ratio : RATIOS) out.set(std::string(ratio.key), ratio_value(ratio, v));
+    out.set("P12", pct(larc, methods));
+    return out;
+}
 
 Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules) {
     Pooled out{performance(totals, rules), {}};
@@ -117,8 +105,7 @@ Pooled pooled_performance(std::span<const DistrictResult> districts, const Value
             else if (first || second) one_side.push_back(d.district);
         }
         if (one_side.empty()) continue;
-        const Values kept = sum_months(both, rules.layout());
-        out.performance.set(std::string(ratio.key), *performance(kept, rules).find(ratio.key));
+        out.performance.set(std::string(ratio.key), ratio_value(ratio, sum_months(both, rules.layout())));
         // With no district reporting both lines the ratio is missing, and
         // there is nothing to leave anyone out of.
         if (!both.empty()) out.left_out.set(std::string(ratio.key), std::move(one_side));
