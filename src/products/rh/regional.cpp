@@ -32,9 +32,10 @@ std::string names(const std::vector<std::string>& items, int limit) {
 
 RegionalBuilder::RegionalBuilder(const Results& results, std::string lang_, std::string stem_)
     : Builder(results, std::move(lang_), std::move(stem_)),
-      districts(results.districts),
-      pooled(engine::pooled_performance(results.districts, results.totals, results.rules)) {
-    district_perf = pooled.performance;
+      districts(results.districts) {
+    auto pooled = engine::pooled_performance(results.districts, results.totals, results.rules);
+    district_perf = std::move(pooled.performance);
+    left_out = std::move(pooled.left_out);
     for (const auto& d : districts) district_names.push_back(d.district);
     for (const auto& u : units) {
         const std::string* d = u.extra.find("district");
@@ -200,7 +201,7 @@ constexpr RatioName RATIO_NAMES[] = {
 std::string RegionalBuilder::left_out_note() const {
     std::vector<std::string> items;
     for (const auto& ratio : RATIO_NAMES) {
-        const auto* names_left = pooled.left_out.find(ratio.key);
+        const auto* names_left = left_out.find(ratio.key);
         if (names_left == nullptr || names_left->empty()) continue;
         std::vector<std::string> shown;
         for (const auto& d : *names_left) shown.push_back(parts::line(d));

@@ -66,9 +66,9 @@ public:
     // "district" entry (in the order of each district's first facility).
     const std::vector<engine::DistrictResult>& districts;
     base::OrderedMap<UnitList> by_district;
-    // The region's ratios over the districts that report both their lines
-    // (`district_perf` holds them), and the districts each leaves out.
-    engine::Pooled pooled;
+    // The districts each regional ratio leaves out (`district_perf` holds
+    // the ratios, over the districts that report both their lines).
+    base::OrderedMap<std::vector<std::string>> left_out;
 
     bool regional() const override { return true; }
 
