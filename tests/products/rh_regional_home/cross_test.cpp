@@ -41,14 +41,15 @@ struct Table {
 };
 
 // A cell's text, its paragraphs and line breaks as new lines (a tile is
-// "41", a break, then "facilities reviewed").
-std::string cell_text(const Xml& x, xmlNodePtr cell, const char* paragraphs, const char* pieces) {
+// "41", a break, then "facilities reviewed"); `ns` is the prefix of the
+// package's markup ("w" in Word, "a" in a deck).
+std::string cell_text(const Xml& x, xmlNodePtr cell, const std::string& ns) {
     std::string out;
     bool first = true;
-    for (xmlNodePtr p : x.nodes(paragraphs, cell)) {
+    for (xmlNodePtr p : x.nodes(".//" + ns + ":p", cell)) {
         if (!first) out += "\n";
         first = false;
-        for (xmlNodePtr piece : x.nodes(pieces, p)) {
+        for (xmlNodePtr piece : x.nodes(".//" + ns + ":t | .//" + ns + ":br", p)) {
             if (std::strcmp(reinterpret_cast<const char*>(piece->name), "br") == 0) {
                 out += "\n";
             } else {
@@ -61,26 +62,29 @@ std::string cell_text(const Xml& x, xmlNodePtr cell, const char* paragraphs, con
     return out;
 }
 
+// The cells of a table, row by row.
+std::vector<std::vector<std::string>> table_rows(const Xml& x, xmlNodePtr tbl, const std::string& ns) {
+    std::vector<std::vector<std::string>> rows;
+    for (xmlNodePtr tr : x.nodes(ns + ":tr", tbl)) {
+        std::vector<std::string> row;
+        for (xmlNodePtr tc : x.nodes(ns + ":tc", tr)) row.push_back(cell_text(x, tc, ns));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::string caption_of(std::string text) {
     const std::size_t colon = text.find(": ");
     if (text.rfind("Table", 0) != 0 || colon == std::string::npos) return {};
     return text.substr(colon + 2);
 }
 
-// Every table of a Word document, each with the caption paragraph written
-// right above it.
-std::vector<Table> word_tables(const fs::path& docx) {
-    Xml body(docx, "word/document.xml");
+// Every table of a Word document's body, each with the caption paragraph
+// written right above it.
+std::vector<Table> word_tables(const Xml& body) {
     std::vector<Table> out;
-    for (xmlNodePtr tbl : body.nodes("//w:tbl[not(ancestor::w:tbl)]")) {
-        Table table{caption_of(body.str("string(preceding-sibling::w:p[1])", tbl)), {}};
-        for (xmlNodePtr tr : body.nodes("w:tr", tbl)) {
-            std::vector<std::string> row;
-            for (xmlNodePtr tc : body.nodes("w:tc", tr)) row.push_back(cell_text(body, tc, ".//w:p", ".//w:t | .//w:br"));
-            table.rows.push_back(std::move(row));
-        }
-        out.push_back(std::move(table));
-    }
+    for (xmlNodePtr tbl : body.nodes("//w:tbl[not(ancestor::w:tbl)]"))
+        out.push_back({caption_of(body.str("string(preceding-sibling::w:p[1])", tbl)), table_rows(body, tbl, "w")});
     return out;
 }
 
@@ -93,15 +97,7 @@ std::vector<Table> deck_tables(const fs::path& pptx) {
         if (std::find(names.begin(), names.end(), name) == names.end()) break;
         Xml slide(pptx, name);
         const std::string title = slide.str("string((//p:sp)[1])");
-        for (xmlNodePtr tbl : slide.nodes("//a:tbl")) {
-            Table table{title, {}};
-            for (xmlNodePtr tr : slide.nodes("a:tr", tbl)) {
-                std::vector<std::string> row;
-                for (xmlNodePtr tc : slide.nodes("a:tc", tr)) row.push_back(cell_text(slide, tc, ".//a:p", ".//a:t | .//a:br"));
-                table.rows.push_back(std::move(row));
-            }
-            out.push_back(std::move(table));
-        }
+        for (xmlNodePtr tbl : slide.nodes("//a:tbl")) out.push_back({title, table_rows(slide, tbl, "a")});
     }
     return out;
 }
@@ -181,10 +177,7 @@ namespace {
 // ---- reading a district's figures ------------------------------------------------
 
 // Every paragraph of a Word document's body (table cells passed over).
-std::vector<std::string> word_paragraphs(const fs::path& docx) {
-    Xml body(docx, "word/document.xml");
-    return body.strs("//w:body/w:p");
-}
+std::vector<std::string> word_paragraphs(const Xml& body) { return body.strs("//w:body/w:p"); }
 
 struct District {
     std::string name;
@@ -531,8 +524,7 @@ std::vector<std::string> own_names(const District& d, const std::string& caption
 // picture is in) with room left for its caption line below it; a captioned
 // one (a chart) at the full text width, its charts split so that none had
 // to be placed narrower.
-void pictures_fit(const fs::path& docx) {
-    Xml body(docx, "word/document.xml");
+void pictures_fit(const Xml& body, const fs::path& docx) {
     constexpr double TWIP = 635, CAPTION_ROOM = 16 * 36000;  // EMU per twip; 16 mm
     for (xmlNodePtr extent : body.nodes("//w:drawing//wp:extent")) {
         const double h = body.number("number((following::w:sectPr)[1]/w:pgSz/@w:h)", extent),
@@ -570,8 +562,9 @@ TEST(RhRegionalCross, EveryDistrictRowIsItsDistrictsOwnFigure) {
     const auto docx = corvane::base::path_from(document::write(region, "en", "", "", "docx").at("docx"));
     const auto pptx = corvane::base::path_from(document::write(region, "en", "", "", "pptx").at("pptx"));
     for (const auto& f : {docx, pptx}) corvane::base::copy_file_replacing(f, kept / f.filename());
-    pictures_fit(docx);
-    const auto tables = word_tables(docx);
+    const Xml regional(docx, "word/document.xml");
+    pictures_fit(regional, docx);
+    const auto tables = word_tables(regional);
     const auto slides = deck_tables(pptx);
 
     // The districts are the rows of the regional district table.
@@ -583,8 +576,9 @@ TEST(RhRegionalCross, EveryDistrictRowIsItsDistrictsOwnFigure) {
         const auto results = review::run(name, PERIOD, std::nullopt, month);
         const auto written = corvane::base::path_from(document::write(results, "en", "", "", "docx").at("docx"));
         corvane::base::copy_file_replacing(written, kept / written.filename());
-        own[name] = District{name, word_tables(written), word_paragraphs(written)};
-        pictures_fit(written);
+        const Xml body(written, "word/document.xml");
+        own[name] = District{name, word_tables(body), word_paragraphs(body)};
+        pictures_fit(body, written);
     }
     ASSERT_EQ(own.size(), 21u);
 
@@ -720,7 +714,7 @@ TEST(RhRegionalCross, EveryDistrictRowIsItsDistrictsOwnFigure) {
     EXPECT_EQ(plain(anc_row[static_cast<std::size_t>(column(*anc, "IPTp3/ANC1"))]), pooled(iptp3, anc1));
     // Every district holding one line of a ratio only is named as left out.
     std::string left_out;
-    for (const auto& p : word_paragraphs(docx))
+    for (const auto& p : word_paragraphs(regional))
         if (p.rfind("Regional ratios.", 0) == 0) left_out = p;
     for (const auto& [d, x] : acceptors)
         if (!visits.count(d)) EXPECT_NE(left_out.find(d), std::string::npos) << d << " in: " << left_out;
