@@ -17,11 +17,13 @@
 
 #include "base/files.hpp"
 #include "core/dhis2/reference.hpp"
+#include "core/render/markdown.hpp"
 #include "core/store/sqlite.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
+namespace markdown = corvane::core::render::markdown;
 
 namespace {
 
@@ -38,39 +40,11 @@ struct Table {
     std::vector<Row> rows;
 };
 
-Row cells_of(const std::string& line) {
-    Row out;
-    std::string body = line.substr(1);
-    if (body.ends_with("|")) body.pop_back();
-    std::size_t start = 0;
-    while (true) {
-        const auto bar = body.find('|', start);
-        std::string cell = body.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        const auto first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
-        out.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    return out;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return out;
-}
-
 // Every table of a document, in order.
 std::vector<Table> tables_of(const std::string& md) {
     std::vector<Table> out;
     std::string section, heading;
-    const auto lines = lines_of(md);
+    const auto lines = markdown::split_lines(md);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.starts_with("## ")) {
@@ -80,9 +54,9 @@ std::vector<Table> tables_of(const std::string& md) {
             heading = line.substr(4);
         }
         if (!line.starts_with("|")) continue;
-        Table table{section, heading, cells_of(line), {}};
+        Table table{section, heading, markdown::split_cells(line), {}};
         i += 2;  // the header and the alignment row
-        for (; i < lines.size() && lines[i].starts_with("|"); ++i) table.rows.push_back(cells_of(lines[i]));
+        for (; i < lines.size() && lines[i].starts_with("|"); ++i) table.rows.push_back(markdown::split_cells(lines[i]));
         out.push_back(std::move(table));
     }
     return out;
