@@ -53,6 +53,21 @@ std::string blank_finding(const std::vector<std::string>& labels, const std::vec
     return names(quoted) + T(" blank", " vides");
 }
 
+// Grid rows of facilities: one per facility, or, in the regional letter,
+// one per district holding its facilities, districts in order.
+std::vector<std::pair<std::string, std::vector<const UnitResult*>>> rows_of(bool regional,
+                                                                         const std::vector<const UnitResult*>& units) {
+    std::vector<std::pair<std::string, std::vector<const UnitResult*>>> out;
+    if (!regional) {
+        for (const UnitResult* u : units) out.push_back({u->name, {u}});
+        return out;
+    }
+    std::map<std::string, std::vector<const UnitResult*>> groups;
+    for (const UnitResult* u : units) groups[u->district.value_or("")].push_back(u);
+    for (auto& [district, members] : groups) out.emplace_back(district, std::move(members));
+    return out;
+}
+
 }  // namespace
 
 std::vector<const UnitResult*> Letter::completeness_units(bool every) const {
@@ -110,32 +125,16 @@ void Letter::left_out() {
 }
 
 std::vector<std::pair<std::string, std::vector<const UnitResult*>>> Letter::grid_rows() const {
-    std::vector<std::pair<std::string, std::vector<const UnitResult*>>> out;
-    if (!r.regional()) {
-        for (const UnitResult* u : shown) out.push_back({u->name, {u}});
-        return out;
-    }
-    std::map<std::string, std::vector<const UnitResult*>> groups;
-    for (const UnitResult* u : shown) groups[u->district.value_or("")].push_back(u);
-    for (auto& [district, units] : groups) out.emplace_back(district, std::move(units));
-    return out;
+    return rows_of(r.regional(), shown);
 }
 
 std::vector<std::pair<std::string, std::vector<const UnitResult*>>> Letter::completeness_rows() const {
-    std::vector<std::pair<std::string, std::vector<const UnitResult*>>> out;
-    if (!r.regional()) {
-        for (const UnitResult* u : completeness_units(false)) out.push_back({u->name, {u}});
-        return out;
-    }
     // A district's row is its own letter's total row: every facility of
     // the district expected to report, those that sent nothing counting
     // their missing reports and blank variables, as the district letter
     // counts them. Leaving them out would lift a district of silent
     // facilities to a full rate.
-    std::map<std::string, std::vector<const UnitResult*>> groups;
-    for (const UnitResult* u : completeness_units(true)) groups[u->district.value_or("")].push_back(u);
-    for (auto& [district, units] : groups) out.emplace_back(district, std::move(units));
-    return out;
+    return rows_of(r.regional(), completeness_units(r.regional()));
 }
 
 std::vector<word::Cell> Letter::completeness_cells(std::string_view attr,
