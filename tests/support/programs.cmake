@@ -8,3 +8,11 @@ string(REPLACE "|" ";" _corvane_run "${RUN}")
 function(corvane_program_command var name)
   set(${var} ${_corvane_run} "${BIN}/${name}${EXE}" PARENT_SCOPE)
 endfunction()
+# corvane_run(<command> <args>...): runs the command and stops the script,
+# with the command and what it wrote, when it fails.
+function(corvane_run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+endfunction()
