@@ -6,9 +6,9 @@
 //
 // Every table of the regional letter is read from its Markdown twin. A table
 // whose rows are districts is matched, row by row and column by column, with
-// the table of the same definition in that district's letter; the tables and
-// columns that have no counterpart there stand in one list below, each with
-// its reason, and a table of district rows that is in neither fails the test.
+// the table of the same definition in that district's letter; the tables
+// that have no counterpart there stand in one list below, each with its
+// reason, and a table of district rows that is in neither fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,20 +103,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // ---- The district letter's figure of the same definition ----------------------
 
 // The regional tables whose district rows the district letters do not
-// print, or print only in part: the caption's beginning, the columns (empty
-// for the whole table) and why.
-struct Unmatched {
-    std::string_view caption_start;
-    std::vector<std::string_view> columns;
-    std::string_view reason;
-};
-const Unmatched kUnmatched[] = {
-    {"VURU surveillance scorecard by facility, ", {},
+// print: the caption's beginning and why.
+const std::pair<std::string_view, std::string_view> kUnmatched[] = {
+    {"VURU surveillance scorecard by facility, ",
      "a district's letter ranks its facilities and prints no row for the district as a whole: the district row, "
      "its facilities' counts added and its rates worked out again, is printed by the regional letter alone"},
-    {"VURU surveillance scorecard as computed from DHIS2 lines, ", {},
+    {"VURU surveillance scorecard as computed from DHIS2 lines, ",
      "the annex grid of the same rows as the scorecard, likewise"},
-    {"Data quality ranking, ", {},
+    {"Data quality ranking, ",
      "a district's letter ranks its facilities; the district's own mean scores and rank among the districts exist "
      "only across districts"},
 };
@@ -146,14 +140,10 @@ std::size_t names_in(const std::string& list) {
     return n;
 }
 
-const Unmatched* unmatched(const Table& table) {
-    for (const auto& u : kUnmatched)
-        if (table.caption.starts_with(u.caption_start)) return &u;
-    return nullptr;
-}
-
-bool column_unmatched(const Unmatched* u, const std::string& column) {
-    return u && std::find(u->columns.begin(), u->columns.end(), column) != u->columns.end();
+bool unmatched(const Table& table) {
+    for (const auto& [start, reason] : kUnmatched)
+        if (table.caption.starts_with(start)) return true;
+    return false;
 }
 
 // A findings detail as "n kind; n kind", the kinds in order of their
@@ -364,8 +354,7 @@ TEST(MalariaRegionLetters, EachDistrictRowIsItsOwnLettersFigure) {
             EXPECT_TRUE(region_only(table)) << "a table of the regional letter in no list";
             continue;
         }
-        const Unmatched* u = unmatched(table);
-        if (u && u->columns.empty()) continue;
+        if (unmatched(table)) continue;
         ++matched_tables;
         const bool areas = table.caption.starts_with("Malaria incidence and deaths by district, ");
         const bool findings = !areas && table.caption.find(" by district, ") != std::string::npos;
@@ -395,7 +384,7 @@ TEST(MalariaRegionLetters, EachDistrictRowIsItsOwnLettersFigure) {
             ASSERT_TRUE(total) << own_caption;
             ASSERT_EQ(own->header.size(), table.header.size());
             for (std::size_t c = 0; c < table.header.size(); ++c) {
-                if (c == at || column_unmatched(u, table.header[c])) continue;
+                if (c == at) continue;
                 EXPECT_EQ(own->header[c], table.header[c]);
                 EXPECT_EQ(row.at(c), total->at(c)) << table.header[c];
                 ++compared;
