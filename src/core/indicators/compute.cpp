@@ -150,10 +150,10 @@ public:
         for (const auto& [name, met] : by_name) {
             if (met.size() < 2) continue;
             const std::string& text = rows.text(name);
+            // Every facility met has a district or an id.
             auto in_district = [&](std::uint32_t unit) {
                 const auto& u = units[unit];
-                if (filled(rows, u.district)) return text + " (" + rows.text(u.district) + ")";
-                return filled(rows, u.id) ? text + " (" + rows.text(u.id) + ")" : text;
+                return text + " (" + rows.text(filled(rows, u.district) ? u.district : u.id) + ")";
             };
             std::map<std::string, int> uses;
             for (const auto& [who, unit] : met) ++uses[in_district(unit)];
