@@ -107,9 +107,9 @@ public:
     std::string scorecard_story() const;
     // Section 2.
     void numbers();
-    // Under section 2's table: where confirmed cases differ from the RDT-
-    // and microscopy-confirmed rows, and why.
-    void confirmed_note(Number rdt_pos, Number micro_pos);
+    // Under section 2's table: where confirmed cases (simple and severe)
+    // differ from the RDT- and microscopy-confirmed rows, and why.
+    void confirmed_note(Number confirmed, Number rdt_pos, Number micro_pos);
     // Section 3 and the annex.
     void surveillance();
     // Facility rows as the letter shows them: one row per district in the

@@ -64,6 +64,7 @@ void Letter::numbers() {
     // hospitalisations of row 7.
     const Number simple = whole("simple_confirmed");
     const Number severe = whole("severe_confirmed");
+    const Number confirmed = engine::confirmed_total(r.units);
     const Number admissions = stored("admissions");
     const Number malaria_adm = severe;
     const Number deaths = stored("deaths_all");
@@ -96,7 +97,7 @@ void Letter::numbers() {
         {T("Microscopy performed / confirmed", "Microscopies r\u00E9alis\u00E9es / confirm\u00E9es"),
          pair(micro, micro_pos), comment(share(micro_pos, micro), "Positivity {}", "Positivit\u00E9 {}")},
         {T("Confirmed cases: simple / severe", "Cas confirm\u00E9s : simples / graves"), pair(simple, severe),
-         comment(share(severe, engine::confirmed_total(r.units)),
+         comment(share(severe, confirmed),
                  "Severe = {} of confirmed", "Graves = {} des confirm\u00E9s")},
         {T("Hospitalisations: all-cause / malaria", "Hospitalisations : toutes causes / paludisme"),
          pair(admissions, malaria_adm),
@@ -109,7 +110,7 @@ void Letter::numbers() {
             {T("Indicator", "Indicateur"), T("Value", "Valeur"), T("Comment", "Commentaire")}, rows,
             {72, 38, static_cast<double>(word::TEXT_W - 110)}, [] { word::TableOptions o; o.right = {1}; return o; }());
 
-    confirmed_note(rdt_pos, micro_pos);
+    confirmed_note(confirmed, rdt_pos, micro_pos);
 
     // The lines no facility filled, whose figures are their parts alone, and
     // the lines some facilities filled and others, in some months, left
@@ -181,8 +182,7 @@ void Letter::numbers() {
 // filled, the table's RDT- and microscopy-confirmed rows the parts alone:
 // where the two differ, the letter says by how much and from where, so
 // that no reader takes the gap for lost cases.
-void Letter::confirmed_note(Number rdt_pos, Number micro_pos) {
-    const Number confirmed = engine::confirmed_total(r.units);
+void Letter::confirmed_note(Number confirmed, Number rdt_pos, Number micro_pos) {
     if (!confirmed || (!rdt_pos && !micro_pos)) return;
     const double from_parts = rdt_pos.value_or(0) + micro_pos.value_or(0);
     auto beside = [&](const char* key) {
