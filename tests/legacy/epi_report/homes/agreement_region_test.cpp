@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/csv.hpp"
 #include "base/files.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
@@ -81,25 +82,17 @@ void PrintTo(const Reports& reports, std::ostream* os) {
     *os << reports.received << " of " << reports.expected;
 }
 
-// ---- the rates export, read here
-
-// The cells of one line of a CSV file (quoted cells unquoted).
-Row csv_cells(const std::string& line) {
-    Row cells(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') cells.back() += '"', ++i;
-            else quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            cells.emplace_back();
-        } else if (c != '\r') {
-            cells.back() += c;
-        }
+// Month -> reports, summed over the months.
+Reports summed(const std::map<std::string, Reports>& months) {
+    Reports out;
+    for (const auto& [month, reports] : months) {
+        out.expected += reports.expected;
+        out.received += reports.received;
     }
-    return cells;
+    return out;
 }
+
+// ---- the rates export, read here
 
 // District -> month -> the reports the monthly vaccination activity report
 // (RMA III, the form the doses come from) expected and received, from the
@@ -113,12 +106,11 @@ std::map<std::string, std::map<std::string, Reports>> rates_export(const std::fi
     for (const auto& entry : std::filesystem::directory_iterator(epi_home / "data" / "raw")) {
         const std::string name = corvane::base::path_text(entry.path().filename());
         if (!name.starts_with("rates_") || !name.ends_with(".csv")) continue;
-        std::istringstream text(corvane::base::read_file(entry.path()));
-        std::string line;
-        std::getline(text, line);
-        EXPECT_EQ(csv_cells(line), (Row{"dx", "period", "orgunit", "district", "value"})) << name;
-        while (std::getline(text, line)) {
-            const Row cells = csv_cells(line);
+        const Rows records = corvane::base::read_csv(corvane::base::read_file(entry.path()));
+        EXPECT_EQ(records.empty() ? Row{} : records.front(), (Row{"dx", "period", "orgunit", "district", "value"}))
+            << name;
+        for (std::size_t r = 1; r < records.size(); ++r) {
+            const Row& cells = records[r];
             if (cells.size() != 5 || cells[3].empty() || !PERIOD_MONTHS.contains(cells[1])) continue;
             if (cells[0] != rma + ".EXPECTED_REPORTS" && cells[0] != rma + ".ACTUAL_REPORTS") continue;
             rows[{cells[0], cells[1], cells[2]}] = {cells[3], std::stod(cells[4])};
@@ -236,12 +228,8 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
         const auto dhis2 = exported.find(district);
         ASSERT_NE(dhis2, exported.end());
         std::vector<Reports> months;
-        Reports quarter;
-        for (const auto& [month, reports] : dhis2->second) {
-            months.push_back(reports);
-            quarter.expected += reports.expected;
-            quarter.received += reports.received;
-        }
+        for (const auto& [month, reports] : dhis2->second) months.push_back(reports);
+        const Reports quarter = summed(dhis2->second);
         ASSERT_EQ(months.size(), PERIOD_MONTHS.size());
         EXPECT_EQ(own.monthly, months) << "4.1.1 month by month";
         EXPECT_EQ(own.summary_total[1], fmt::num(quarter.expected)) << "expected over the quarter";
@@ -381,11 +369,7 @@ TEST(EpiRegionAgreement, EveryReceivedShareOfTheRegionalDocumentsIsTheRatesExpor
     std::map<std::string, double> share;
     std::set<std::string> districts;
     for (const auto& [district, months] : rates_export(t::epi::epi_region_home())) {
-        Reports quarter;
-        for (const auto& [month, reports] : months) {
-            quarter.expected += reports.expected;
-            quarter.received += reports.received;
-        }
+        const Reports quarter = summed(months);
         ASSERT_GT(quarter.expected, 0) << district;
         share[district] = quarter.received / quarter.expected * 100.0;
         districts.insert(district);
