@@ -20,12 +20,12 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/ordered_map.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 
 namespace corvane::legacy::epi_report::findings {
 
@@ -86,7 +86,7 @@ struct BirthDoseRow {
 
 // A unit noun as (singular, plural), each count taking the one it agrees
 // with (narrative::agree).
-using Noun = std::pair<std::string_view, std::string_view>;
+using narrative::Noun;
 
 // Antigen key -> count; a missing key or an absent value reads as 0.
 using Counts = base::OrderedMap<Value>;
