@@ -130,33 +130,28 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en, Noun unit_fr
             // those named are all the units counted.
             const std::string among_en = count + (top == counted ? "" : " of the " + of) + " " + en(counted);
             const std::string among_fr = count + (top == counted ? "" : " des " + of) + " " + fr(counted);
-            switch (spread_of(held_share, unit_share)) {
-                case Spread::concentrated:
-                    add(narrative::note(
-                        concentration + " of them are in " + among_en + ": " +
-                            named + ". A shortfall this concentrated is a smaller problem to work on than the total "
-                                    "makes it look.",
-                        concentration + " d'entre eux se trouvent dans " + among_fr +
-                            " : " + named +
-                            ". Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus circonscrit que le "
-                            "total ne le laisse croire."));
-                    break;
-                case Spread::spread:
-                    add(narrative::note(
-                        "The " + count + " " + en(top) + " with the largest shortfalls hold only " + concentration +
-                            " of them: " + named + ". The shortfall is spread across the " + of + " " + en(counted) +
-                            " rather than held in a few.",
-                        "Les " + count + " " + fr(top) + " aux plus grands d\u00e9ficits n'en regroupent que " +
-                            concentration + " : " + named + ". Le d\u00e9ficit est r\u00e9parti sur les " + of + " " +
-                            fr(counted) + " plut\u00f4t que concentr\u00e9 en quelques endroits."));
-                    break;
-                case Spread::neither:
-                    add(narrative::note(
-                        concentration + " of them are in " + among_en + ": " +
-                            named + ".",
-                        concentration + " d'entre eux se trouvent dans " + among_fr +
-                            " : " + named + "."));
-                    break;
+            const Spread spread = spread_of(held_share, unit_share);
+            if (spread == Spread::spread) {
+                add(narrative::note(
+                    "The " + count + " " + en(top) + " with the largest shortfalls hold only " + concentration +
+                        " of them: " + named + ". The shortfall is spread across the " + of + " " + en(counted) +
+                        " rather than held in a few.",
+                    "Les " + count + " " + fr(top) + " aux plus grands d\u00e9ficits n'en regroupent que " +
+                        concentration + " : " + named + ". Le d\u00e9ficit est r\u00e9parti sur les " + of + " " +
+                        fr(counted) + " plut\u00f4t que concentr\u00e9 en quelques endroits."));
+            } else {
+                // Concentrated, or neither: where they are, and what a
+                // concentrated shortfall means.
+                const bool concentrated = spread == Spread::concentrated;
+                add(narrative::note(
+                    concentration + " of them are in " + among_en + ": " + named + "." +
+                        (concentrated ? " A shortfall this concentrated is a smaller problem to work on than the "
+                                        "total makes it look."
+                                      : ""),
+                    concentration + " d'entre eux se trouvent dans " + among_fr + " : " + named + "." +
+                        (concentrated ? " Un d\u00e9ficit aussi concentr\u00e9 est un probl\u00e8me plus circonscrit "
+                                        "que le total ne le laisse croire."
+                                      : "")));
             }
         }
 
