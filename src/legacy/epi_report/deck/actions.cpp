@@ -8,6 +8,7 @@
 #include "base/text_forms.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
@@ -33,9 +34,7 @@ std::string swot_joined(const std::vector<std::string>& names, std::size_t limit
     if (names.empty()) return T("none", "aucun");
     std::string shown;
     for (std::size_t i = 0; i < names.size() && i < limit; ++i) shown += (i ? ", " : "") + names[i];
-    if (names.size() <= limit) return shown;
-    const std::string rest = swot_count(names.size() - limit);
-    return T(shown + " and " + rest + " more", shown + " et " + rest + (names.size() - limit == 1 ? " autre" : " autres"));
+    return shown + findings::_remainder(names.size(), limit, " ");
 }
 
 // The unit named with its antigen furthest above IMPLAUSIBLE_ABOVE on the

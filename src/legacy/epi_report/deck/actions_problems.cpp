@@ -7,6 +7,7 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
@@ -50,12 +51,7 @@ std::string _short_figures(std::string_view text) {
         if (base::length_u32(candidate) > SLIDE_FIGURES) break;
         body = std::move(candidate);
     }
-    const std::size_t rest = parts.size() - kept;
-    if (rest > 0) {
-        const std::string count = std::to_string(rest);
-        body += T(", and " + count + " more", ", et " + count + (rest == 1 ? " autre" : " autres"));
-    }
-    return body;
+    return body + findings::_remainder(parts.size(), kept, ", ");
 }
 
 std::string _page_suffix(std::size_t page, std::size_t pages) {
