@@ -90,7 +90,14 @@ std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std
     return made_entry(figure.element, total, std::move(districts));
 }
 
-std::vector<Json> weekly_entries(const std::set<std::string>& dists, const std::string& period) {
+const weekly::WeeklyData& DistrictWeekly::year(const std::string& stored, const std::string& year) {
+    auto [at, fresh] = years_.try_emplace({stored, year});
+    if (fresh) at->second = report::year_weekly(report::district_display_name(stored), year);
+    return at->second;
+}
+
+std::vector<Json> weekly_entries(DistrictWeekly& weekly_exports, const std::set<std::string>& dists,
+                                 const std::string& period) {
     struct Column {
         std::string name;
         Json districts = Json::object();
@@ -105,8 +112,7 @@ std::vector<Json> weekly_entries(const std::set<std::string>& dists, const std::
     };
     const std::string year = period.substr(0, std::min<std::size_t>(4, period.size()));
     for (const std::string& stored : dists) {
-        const report::PeriodWeekly weekly =
-            report::period_weekly(report::district_display_name(stored), year, period);
+        const report::PeriodWeekly weekly = report::period_weekly(weekly_exports.year(stored, year), period);
         if (weekly.data.weeks.empty()) continue;
         for (const weekly::DiseaseTotal& row : weekly::totals(weekly.data)) {
             if (row.cases == 0 && row.deaths == 0) continue;  // the district's table leaves it out

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -50,6 +51,17 @@ private:
     std::map<std::pair<std::string, std::string>, std::optional<Json>> docs_;
 };
 
+// The districts' weekly exports of a run, each district's year loaded once
+// (stored district name and year), so that a period and the previous one
+// of the same year read them once.
+class DistrictWeekly {
+public:
+    const weekly::WeeklyData& year(const std::string& stored, const std::string& year);
+
+private:
+    std::map<std::pair<std::string, std::string>, weekly::WeeklyData> years_;
+};
+
 // An entry the report makes itself: its element, its total and each
 // district's value, as the regional document's entries hold them.
 Json made_entry(std::string_view element, double total, Json districts);
@@ -64,7 +76,8 @@ std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std
 // one entry per disease for its cases and one for its deaths, each
 // district's value its own table's, named in the report language. Trackers
 // (deliveries, births, maternal deaths) are no disease and have none.
-std::vector<Json> weekly_entries(const std::set<std::string>& dists, const std::string& period);
+std::vector<Json> weekly_entries(DistrictWeekly& weekly, const std::set<std::string>& dists,
+                                 const std::string& period);
 
 // The element of a made column whose name is the rest of its element.
 inline constexpr std::string_view NAMED_COLUMN = "\x02";

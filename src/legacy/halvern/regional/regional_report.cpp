@@ -62,6 +62,7 @@ struct RegionRun {
     report::Rows finance;
     std::list<Json> made;  // entries the report makes itself (their addresses stay)
     DistrictDocs district_docs;
+    DistrictWeekly district_weekly;
     Lines L;
 };
 
@@ -481,12 +482,12 @@ void programme_sections(RegionRun& run) {
             // the regional document's weekly lines are claimed and not shown.
             run.used.insert(rows.begin(), rows.end());
             rows.clear();
-            for (Json& entry : weekly_entries(run.dists, run.period)) {
+            for (Json& entry : weekly_entries(run.district_weekly, run.dists, run.period)) {
                 run.made.push_back(std::move(entry));
                 rows.push_back(&run.made.back());
             }
             if (run.prev_period)
-                for (Json& entry : weekly_entries(run.dists, *run.prev_period))
+                for (Json& entry : weekly_entries(run.district_weekly, run.dists, *run.prev_period))
                     prev_figures["indicators"].push_back(std::move(entry));
         }
         if (rows.empty()) {

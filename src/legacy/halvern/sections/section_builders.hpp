@@ -54,16 +54,18 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
                            const std::string& year, const std::string& period, const Json& profile = Json::object());
 
 // A district's weekly surveillance as section 11 counts it: the weekly
-// exports of `year`, the weeks of `period`'s months kept (every week for a
-// year), each (element, week, org unit, combination) once, the diseases
-// told apart by their English label. The regional report's section 11
-// repeats each district's figures from it. No element catalogue yet, or no
-// export: no weeks.
+// exports of `year` (year_weekly), the weeks of `period`'s months kept
+// (every week for a year), each (element, week, org unit, combination)
+// once, the diseases told apart by their English label (period_weekly).
+// The regional report's section 11 repeats each district's figures from
+// it, each district's year read once for a period and the previous one. No
+// element catalogue yet, or no export: no weeks.
 struct PeriodWeekly {
     weekly::WeeklyData data;
     base::OrderedMap<std::string> french;  // label -> first source name met
 };
-PeriodWeekly period_weekly(const std::string& dname, const std::string& year, const std::string& period);
+weekly::WeeklyData year_weekly(const std::string& dname, const std::string& year);
+PeriodWeekly period_weekly(const weekly::WeeklyData& year_data, const std::string& period);
 
 // The months (1 to 12, in the season's order) of the rainy season that a
 // district profile's geography text gives as "rainy season (April to

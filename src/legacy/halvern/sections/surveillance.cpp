@@ -258,20 +258,23 @@ std::vector<int> rainy_season_months(const Json& profile) {
     return months;
 }
 
-PeriodWeekly period_weekly(const std::string& dname, const std::string& year, const std::string& period) {
-    weekly::WeeklyData loaded;
+weekly::WeeklyData year_weekly(const std::string& dname, const std::string& year) {
     try {
-        loaded = weekly::load(base::to_title(dname), std::stoi(year));
+        return weekly::load(base::to_title(dname), std::stoi(year));
     } catch (const programme_files::FileNotFound&) {
         // No element catalogue: nothing fetched yet.
+        return {};
     }
-    return merge_by_label(keep_period_weeks(loaded, period));
+}
+
+PeriodWeekly period_weekly(const weekly::WeeklyData& year_data, const std::string& period) {
+    return merge_by_label(keep_period_weeks(year_data, period));
 }
 
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
                            const std::string& year, const std::string& period, const Json& profile) {
     const std::vector<int> rainy = rainy_season_months(profile);
-    const PeriodWeekly merged = period_weekly(dname, year, period);
+    const PeriodWeekly merged = period_weekly(year_weekly(dname, year), period);
     const weekly::WeeklyData& data = merged.data;
     if (data.weeks.empty())
         return {T("_Weekly MAPE data not yet fetched for this district — run the weekly fetch session to complete "
