@@ -29,7 +29,6 @@
 #include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
-#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -264,9 +263,9 @@ double all_lines(const Values& values, const std::string& pattern, const std::st
     return added(by_unit(values, pattern, combination));
 }
 
-// Per district the one line the pattern finds that adds up largest; the
-// districts added.
-double largest_line(const Values& values, const std::string& pattern) {
+// Per district (as its files name it) the one line the pattern finds that
+// adds up largest.
+std::map<std::string, double> largest_lines(const Values& values, const std::string& pattern) {
     const corvane::base::Regex rx(pattern, corvane::base::Regex::IGNORECASE);
     std::map<std::string, double> best;  // district -> its largest line
     for (const auto& [element, districts] : values)
@@ -276,8 +275,14 @@ double largest_line(const Values& values, const std::string& pattern) {
                 for (const auto& [unit, v] : units) line += v;
                 best[district] = std::max(best[district], line);
             }
-    return added(best);
+    return best;
 }
+
+// The same, the districts added.
+double largest_line(const Values& values, const std::string& pattern) { return added(largest_lines(values, pattern)); }
+
+// The all-cause consultations lines, of either form.
+const std::string ALL_CONSULTATIONS = R"(consultations pour maladie \(toutes causes|Nombre total de consultations\s*$)";
 
 // Per org unit the larger of two forms' readings (each the lines its
 // pattern finds, added); the org units added.
@@ -333,18 +338,20 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
     options.profile_file = t::program_path("halvern").parent_path() / "district" / "district_profiles.json";
     const std::vector<std::string> districts = halvern::generate::district_files("2026Q1");
     ASSERT_EQ(districts.size(), 21u);
+    const Values values = month_values(tree.root(), Q1_2026);
+    // The count the district report divides its share of consultations by,
+    // which it prints as no figure of its own: counted again from the
+    // district's month files.
+    std::map<std::string, double> consultations_of_files = largest_lines(values, ALL_CONSULTATIONS);
     std::map<std::string, Lines> own;  // district as the regional report names it -> its report
     std::map<std::string, double> consultations;
     for (const std::string& stem : districts) {
         report::main(stem, "2026Q1", std::nullopt, "en", quiet, options);
-        std::string name = stem.substr(std::string("District_").size());
+        const std::string file_name = stem.substr(std::string("District_").size());
+        std::string name = file_name;
         std::replace(name.begin(), name.end(), '_', ' ');
         own[name] = t::halvern::file_lines(tree.root() / "reports" / (stem + "_2026Q1.md"));
-        // The count the district report divides its share of consultations
-        // by, which it prints as no figure of its own.
-        const std::optional<report::Json> doc = report::load(stem, "2026Q1");
-        ASSERT_TRUE(doc);
-        consultations[name] = report::sum(report::all_cause_consultations(report::indicators(*doc)));
+        consultations[name] = consultations_of_files[file_name];
     }
     halvern::regional_report::main("2026Q1", std::nullopt, "en", quiet);
     const Lines region = t::halvern::file_lines(tree.root() / "reports" / "REGION_2026Q1.md");
@@ -528,10 +535,7 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
                                    R"(cas suspects de paludisme simple \(paludisme simple clinique\)|)"
                                    R"(cas hospitalis[ée]s pour suspicion de paludisme grave)");
          }},
-        {"14.", "All-cause consultations",
-         [](const Values& v) {
-             return largest_line(v, R"(consultations pour maladie \(toutes causes|Nombre total de consultations\s*$)");
-         }},
+        {"14.", "All-cause consultations", [](const Values& v) { return largest_line(v, ALL_CONSULTATIONS); }},
         {"3.", "Pregnant women received at ANC",
          [](const Values& v) { return all_lines(v, R"(\.Nombre total de femmes enceintes reçues en CPN au cours du mois$)"); }},
         {"5.", "Women who started breastfeeding immediately after delivery",
@@ -565,7 +569,6 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
          [](const Values& v) { return all_lines(v, R"(\.Nombre de bénéficiaires du chèque santé pris en charge$)"); }},
         {"19.", "Blood units collected", [](const Values& v) { return all_lines(v, R"(\.Nombre de poches de sang prelevees$)"); }},
     };
-    const Values values = month_values(tree.root(), Q1_2026);
     const corvane::base::Regex said(R"(^\*\*(.+?)\*\* totalled \*\*([\d,.]+)\*\* region-wide)");
     std::set<std::string> checked;
     for (const Headline& h : headlines) {
