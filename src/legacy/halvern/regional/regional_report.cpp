@@ -451,26 +451,28 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
     return text;
 }
 
-// A line of the weekly surveillance form (MAPE), as section 11's pattern
-// finds it.
-bool weekly_form_line(const std::string& element) {
+// The regional document's lines of the weekly surveillance form (MAPE) not
+// claimed yet, as section 11's pattern finds them.
+report::Rows weekly_form_lines(const RegionRun& run) {
     for (std::size_t i = 0; i < SECTIONS.size(); ++i)
-        if (section_key(SECTIONS[i].heading) == "11.") return section_patterns()[i].contains(element);
-    return false;
+        if (section_key(SECTIONS[i].heading) == "11.")
+            return report::section_rows(run.doc, section_patterns()[i], run.used);
+    return {};
 }
 
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
     const Json* prev = run.prev_doc ? &*run.prev_doc : nullptr;
+    // The monthly files' copy of the weekly form's lines belongs to section
+    // 11, which shows the weekly figures themselves: claimed before any
+    // section, so that none whose pattern also finds one (a malaria or a
+    // deliveries line) shows it beside its own figures.
+    const report::Rows weekly_lines = weekly_form_lines(run);
+    run.used.insert(weekly_lines.begin(), weekly_lines.end());
     for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
         const std::string_view key = section_key(SECTIONS[i].heading);
         report::Rows rows = report::section_rows(run.doc, section_patterns()[i], run.used);
-        // The monthly files' copy of the weekly form's lines belongs to
-        // section 11, which shows the weekly figures themselves: no earlier
-        // section whose pattern also finds one (a malaria or a deliveries
-        // line) shows it beside its own figures.
-        if (key != "11.") std::erase_if(rows, [](const Json* entry) { return weekly_form_line(region_element_of(*entry)); });
         L.push_back(H2(SECTIONS[i].heading));
         // The campaigns have their own exports, which no element pattern
         // finds in the regional document.
@@ -478,10 +480,8 @@ void programme_sections(RegionRun& run) {
         Json prev_figures = {{"indicators", Json::array()}};
         if (key == "11.") {
             // The weekly surveillance as each district's report counts it,
-            // from its weekly exports, not the monthly files' copy of them:
-            // the regional document's weekly lines are claimed and not shown.
-            run.used.insert(rows.begin(), rows.end());
-            rows.clear();
+            // from its weekly exports, not the monthly files' copy of them
+            // (claimed above and not shown).
             for (Json& entry : weekly_entries(run.district_weekly, run.dists, run.period)) {
                 run.made.push_back(std::move(entry));
                 rows.push_back(&run.made.back());
