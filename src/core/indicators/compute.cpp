@@ -337,6 +337,32 @@ std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indica
     return read;
 }
 
+// The period values of an indicator that is not a sum over its months: each
+// facility's from its own months' values (its rows without a month, if any,
+// one more reading, taken by "last" only when no month holds one), and each
+// health area's and district's the sum of its facilities' values, as the
+// scope total is.
+void hold_period_values(const FacilityKeys& keys, const std::vector<std::pair<std::uint32_t, MonthSums>>& readings,
+                        const Rows& rows, Series& series) {
+    const registry::PeriodValue rule = series.indicator.period_value;
+    base::OrderedMap<double> area, district;
+    auto add = [](base::OrderedMap<double>& sums, const std::string& name, double value) {
+        if (double* held = sums.find(name)) *held += value;
+        else sums.set(name, value);
+    };
+    for (const auto& [key, months] : readings) {
+        base::OrderedMap<double> by_month;
+        for (const auto& [month, value] : months.entries) by_month.set(filled(rows, month) ? rows.text(month) : "", value);
+        const std::string& name = keys.text(key);
+        const double value = *period_value(rule, by_month);  // a facility read has a reading
+        series.by_facility.set(name, value);
+        if (const std::string* a = series.facility_area.find(name)) add(area, *a, value);
+        if (const std::string* d = series.facility_district.find(name)) add(district, *d, value);
+    }
+    series.by_area = std::move(area);
+    series.by_district = std::move(district);
+}
+
 // Adds the rows read into every level of the series.
 void add_up(const Rows& rows, const FacilityKeys& keys, const std::vector<std::uint32_t>& read, Series& series) {
     const std::size_t universe = rows.text_count();
@@ -345,11 +371,24 @@ void add_up(const Rows& rows, const FacilityKeys& keys, const std::vector<std::u
     // facility -> its months, each in first-read order
     std::vector<std::uint32_t> fm_position(keys.universe(), static_cast<std::uint32_t>(-1));
     std::vector<std::pair<std::uint32_t, MonthSums>> fm;
+    // For an indicator that is not a sum: facility -> its readings, the
+    // rows without a month under ABSENT; in the order facilities are first read.
+    const bool summed = series.indicator.period_value == registry::PeriodValue::sum;
+    std::vector<std::uint32_t> reading_position(summed ? 0 : keys.universe(), static_cast<std::uint32_t>(-1));
+    std::vector<std::pair<std::uint32_t, MonthSums>> readings;
     for (std::uint32_t i : read) {
         const auto& r = rows.rows()[i];
         const auto& unit = rows.units()[r.unit];
         const std::uint32_t key = keys.of_unit(r.unit);
         facility.add(key, r.value);
+        if (!summed) {
+            std::uint32_t& at = reading_position[key];
+            if (at == static_cast<std::uint32_t>(-1)) {
+                at = static_cast<std::uint32_t>(readings.size());
+                readings.emplace_back(key, MonthSums());
+            }
+            readings[at].second.add(filled(rows, r.month) ? r.month : ABSENT, r.value);
+        }
         if (filled(rows, unit.health_area)) {
             area.add(unit.health_area, r.value);
             facility_area.set(key, unit.health_area);
@@ -377,6 +416,7 @@ void add_up(const Rows& rows, const FacilityKeys& keys, const std::vector<std::u
     series.facility_area = facility_area.named(rows, key_text);
     series.facility_district = facility_district.named(rows, key_text);
     for (const auto& [fac, months] : fm) series.facility_months.set(keys.text(fac), Sums::name(months.entries, month_text));
+    if (!summed) hold_period_values(keys, readings, rows, series);
 }
 
 Selection choose(const Indicator& indicator, const Rows& rows, const FacilityKeys& keys,
@@ -554,6 +594,28 @@ std::vector<std::string> folded_order(const base::OrderedMap<double>& map) {
     return out;
 }
 }  // namespace
+
+std::optional<double> period_value(registry::PeriodValue rule, const base::OrderedMap<double>& months) {
+    if (months.empty()) return std::nullopt;
+    auto it = months.begin();
+    std::string_view latest = it->first;
+    double value = it->second;
+    for (++it; it != months.end(); ++it) {
+        const auto& [month, v] = *it;
+        switch (rule) {
+            case registry::PeriodValue::sum: value += v; break;
+            case registry::PeriodValue::max: value = std::max(value, v); break;
+            case registry::PeriodValue::min: value = std::min(value, v); break;
+            case registry::PeriodValue::last:
+                if (month > latest) {
+                    latest = month;
+                    value = v;
+                }
+                break;
+        }
+    }
+    return value;
+}
 
 std::optional<double> Series::total() const {
     if (by_facility.empty()) return std::nullopt;

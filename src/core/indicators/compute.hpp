@@ -13,6 +13,12 @@
 //   (`same_line`) read, per facility-month, the most preferred form filled.
 // - Missing is never zero: a figure nobody reported has no key anywhere and
 //   every accessor gives nullopt for it; a reported 0 is a figure.
+// - A facility's value over the period follows what the indicator measures
+//   (its `period_value`): the sum of its months for a count, the highest or
+//   lowest month's for a temperature, the last month held for equipment or
+//   a month-end stock. A health area's, a district's and the scope's total
+//   are the sums of their facilities' values; by_month and facility_months
+//   hold each month's own value whatever the rule.
 // - A facility is one org unit, never a name: it is keyed by its name, or,
 //   where the reading holds two facilities of that name (the whole region
 //   holds one name in two districts), by "name (district)", and by
@@ -184,7 +190,7 @@ struct Series {
     std::optional<std::string> element_id;    // element read, or "line:<programme>.<key>"
     std::optional<std::string> element_name;  // its name (a line: member names joined by " / ")
     std::vector<Candidate> candidates;        // best first
-    base::OrderedMap<double> by_facility;     // facility key (see above) -> value
+    base::OrderedMap<double> by_facility;     // facility key (see above) -> value over the period
     base::OrderedMap<double> by_area;
     base::OrderedMap<double> by_district;
     base::OrderedMap<double> by_month;
@@ -271,6 +277,12 @@ base::OrderedMap<Series> build_many(Connection& conn, const registry::Programme&
 // window that Rows::only_months picks from a reading of several).
 base::OrderedMap<Series> build_many(const Rows& rows, const registry::Programme& programme,
                                     std::span<const std::string> months, const ElementPins* elements = nullptr);
+
+// One unit's value over a period from its monthly values (month code ->
+// the month's value; a month that holds none is no key, never a 0), by the
+// indicator's rule: their sum, the largest, the smallest, or the value of the
+// latest month code. nullopt when no month holds a value.
+std::optional<double> period_value(registry::PeriodValue rule, const base::OrderedMap<double>& months);
 
 // numerator / denominator; nullopt when either is absent or the
 // denominator is zero (never 0 for an absent numerator).

@@ -75,6 +75,26 @@ json parse_definition(const fs::path& path) {
     return base::parse_json(bytes, base::path_text(path));
 }
 
+// The words "period_value" takes, in the order they are listed in the
+// refusal of any other.
+constexpr std::pair<std::string_view, PeriodValue> PERIOD_VALUES[] = {
+    {"sum", PeriodValue::sum}, {"max", PeriodValue::max}, {"min", PeriodValue::min}, {"last", PeriodValue::last}};
+
+// Missing: a sum, as every count is. Anything else than one of the four
+// words (null and a word in other capitals included) is refused, so that a
+// typo in a hand-edited file cannot add temperatures over the months.
+PeriodValue period_value_field(const std::string& key, const json& object) {
+    const json* value = member(object, "period_value");
+    if (!value) return PeriodValue::sum;
+    if (value->is_string()) {
+        for (const auto& [word, rule] : PERIOD_VALUES)
+            if (value->get_ref<const std::string&>() == word) return rule;
+    }
+    std::string words;
+    for (const auto& [word, rule] : PERIOD_VALUES) words += (words.empty() ? "" : ", ") + std::string(word);
+    throw base::ValueError("'period_value' of '" + key + "' must be one of " + words + ", not " + value->dump());
+}
+
 Indicator read_indicator(const std::string& key, const json& raw, const std::string& programme) {
     Indicator ind;
     ind.key = key;
@@ -101,6 +121,7 @@ Indicator read_indicator(const std::string& key, const json& raw, const std::str
     }
     ind.unit = text_field(raw, "unit", "count");
     ind.notes = text_field(raw, "notes", "");
+    ind.period_value = period_value_field(key, raw);
     return ind;
 }
 
@@ -170,6 +191,12 @@ std::string sha256_hex(std::string_view text) {
 }  // namespace
 
 // ---- Records ---------------------------------------------------------------
+
+std::string_view period_value_name(PeriodValue rule) {
+    for (const auto& [word, held] : PERIOD_VALUES)
+        if (held == rule) return word;
+    return "sum";
+}
 
 bool Indicator::matches(std::string_view element_name) const {
     if (exclude && exclude->contains(element_name)) return false;

@@ -48,6 +48,16 @@ public:
 
 using Pattern = std::shared_ptr<const base::Regex>;
 
+// How an indicator's monthly values make its value over a period, as the
+// definition file's "period_value" declares it from what the indicator
+// measures: a count of events adds up over the months ("sum", the default);
+// a reading at one moment does not: the highest of the months' readings
+// ("max", a highest temperature), the lowest ("min"), or that of the last
+// month held ("last": equipment working, stock at month end).
+enum class PeriodValue { sum, max, min, last };
+// The word a definition file writes for it.
+std::string_view period_value_name(PeriodValue rule);
+
 // One indicator of one programme.
 struct Indicator {
     std::string key;
@@ -62,6 +72,7 @@ struct Indicator {
     std::vector<Pattern> same_line;           // register-line forms, most preferred first
     std::string unit = "count";
     std::string notes;
+    PeriodValue period_value = PeriodValue::sum;  // from "period_value"
 
     // Whether this indicator reads an element of that name: false when the
     // exclusion is found in it, else whether the main pattern is.
@@ -108,7 +119,8 @@ Pattern compile_optional(const nlohmann::ordered_json* value);
 // for an unreadable file; base::ValueError for text that is not UTF-8 JSON
 // (a leading byte-order mark included), a top-level value that is not an
 // object, "indicators" / "defaults" / an indicator that is not an object,
-// a pattern that does not compile or a field of the wrong type;
+// a pattern that does not compile, a field of the wrong type or a
+// "period_value" that is not one of sum, max, min, last;
 // LookupError "'match'" for an indicator without "match".
 Programme load_file(const std::filesystem::path& path);
 
