@@ -494,3 +494,92 @@ TEST(RegisterLine, PositionsNoMatchAndPinning) {
     ASSERT_EQ(member.candidates.size(), 2u);
     EXPECT_EQ(member.candidates[0].element_id, "line:rh.deliveries");
 }
+
+// ---- A period value that is not a sum ------------------------------------------
+
+TEST(PeriodValue, EachRuleOverTheMonthsHeld) {
+    using PV = registry::PeriodValue;
+    using Map = corvane::base::OrderedMap<double>;
+    struct Case {
+        const char* what;
+        Map months;
+        std::optional<double> sum, max, min, last;
+    };
+    const Case cases[] = {
+        {"three months", {{"202501", 7}, {"202502", 4}, {"202503", 8}}, 19, 8, 4, 8},
+        {"one month", {{"202506", 3}}, 3, 3, 3, 3},
+        // A month that holds no value is not a 0: the lowest of 5 and 2 is 2.
+        {"a month missing between", {{"202501", 5}, {"202503", 2}}, 7, 5, 2, 2},
+        // "last" is the last month held, not the period's last month.
+        {"the last months missing", {{"202501", 1}, {"202502", 3}}, 4, 3, 1, 3},
+        {"a reported zero is a reading", {{"202501", 0}, {"202502", 6}}, 6, 6, 0, 6},
+        // The latest month code, whatever order the months were read in.
+        {"months read out of order", {{"202512", 9}, {"202501", 2}, {"202506", 5}}, 16, 9, 2, 9},
+        // Below zero, the highest is not 0 and the lowest not the first.
+        {"readings below zero", {{"202501", -5}, {"202502", -1}, {"202503", -7}}, -13, -1, -7, -7},
+        // Readings of no month come before every month.
+        {"a reading of no month", {{"", 12}, {"202502", 4}}, 16, 12, 4, 4},
+        {"only a reading of no month", {{"", 12}}, 12, 12, 12, 12},
+        {"no month at all", {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compute::period_value(PV::sum, c.months), c.sum) << c.what;
+        EXPECT_EQ(compute::period_value(PV::max, c.months), c.max) << c.what;
+        EXPECT_EQ(compute::period_value(PV::min, c.months), c.min) << c.what;
+        EXPECT_EQ(compute::period_value(PV::last, c.months), c.last) << c.what;
+    }
+}
+
+// Each facility's value follows its indicator's rule over its own months; a
+// health area, a district and the total add the facilities' values; each
+// month keeps its own value.
+TEST(PeriodValue, EveryLevelOfASeries) {
+    using PV = registry::PeriodValue;
+    // F1 and F2 in Nord, F3 in Sud, all of Dunor; F2's March reading is two
+    // combinations of one element (one reading of 3); F3 held only January.
+    const Rows rows = {
+        {"eT", "Température maximale", "c1", "F1", "Nord", "Dunor", "202601", 7},
+        {"eT", "Température maximale", "c1", "F1", "Nord", "Dunor", "202602", 11},
+        {"eT", "Température maximale", "c1", "F2", "Nord", "Dunor", "202601", 4},
+        {"eT", "Température maximale", "c1", "F2", "Nord", "Dunor", "202603", 2},
+        {"eT", "Température maximale", "c2", "F2", "Nord", "Dunor", "202603", 1},
+        {"eT", "Température maximale", "c1", "F3", "Sud", "Dunor", "202601", 0},
+    };
+    struct Case {
+        PV rule;
+        double f1, f2, f3;
+    };
+    const Case cases[] = {
+        {PV::sum, 18, 7, 0},
+        {PV::max, 11, 4, 0},
+        {PV::min, 7, 3, 0},
+        {PV::last, 11, 3, 0},  // F1: February, its last month held; March holds nothing, not a 0
+    };
+    for (const auto& c : cases) {
+        auto ind = indicator("temperature", {.match = "Temp"});
+        ind.period_value = c.rule;
+        const auto s = compute::build(no_store(), ind, Months{"202601", "202602", "202603"}, std::nullopt, &rows);
+        const std::string what(registry::period_value_name(c.rule));
+        EXPECT_EQ(s.facility("F1"), c.f1) << what;
+        EXPECT_EQ(s.facility("F2"), c.f2) << what;
+        EXPECT_EQ(s.facility("F3"), c.f3) << what;
+        EXPECT_EQ(s.area("Nord"), c.f1 + c.f2) << what;
+        EXPECT_EQ(s.area("Sud"), c.f3) << what;
+        EXPECT_EQ(s.district("Dunor"), c.f1 + c.f2 + c.f3) << what;
+        EXPECT_EQ(s.total(), c.f1 + c.f2 + c.f3) << what;
+        EXPECT_EQ(s.by_facility.size(), 3u) << what;
+        // The months are what each month holds, whatever the rule.
+        EXPECT_EQ(s.month("202601"), 11.0) << what;
+        EXPECT_EQ(s.month("202603"), 3.0) << what;
+        EXPECT_EQ(s.facility_month("F2", "202603"), 3.0) << what;
+        EXPECT_EQ(s.facility_month("F1", "202603"), std::nullopt) << what;
+        EXPECT_EQ(s.candidates[0], (Candidate{"eT", "Température maximale", 5, 25.0})) << what;
+    }
+    // Nothing reported: nothing at any level, whatever the rule.
+    auto ind = indicator("temperature", {.match = "Temp"});
+    ind.period_value = PV::max;
+    const Rows nothing;
+    const auto none = compute::build(no_store(), ind, Months{"202512"}, std::nullopt, &nothing);
+    EXPECT_FALSE(none.reported());
+    EXPECT_EQ(none.total(), std::nullopt);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -144,6 +145,45 @@ TEST(ShippedDefinitions, StockMovementsByCategory) {
         const auto s = compute::build(none, registry::resolve(std::string("epi.") + c.key), months, std::nullopt, &rows);
         EXPECT_EQ(s.total(), c.total) << c.key;
     }
+}
+
+// A reading at one moment is not added over the months: temperatures take
+// the highest or lowest month, equipment and month-end stocks the last
+// month held; every other indicator is a count and adds up.
+TEST(ShippedDefinitions, PointInTimeIndicatorsAreNotAddedOverTheMonths) {
+    using PV = registry::PeriodValue;
+    const std::map<std::string, PV> declared{
+        {"epi.temperature_max", PV::max},     {"epi.temperature_min", PV::min},
+        {"epi.cold_chain_functional", PV::last}, {"epi.bcg_stock_end", PV::last},
+        {"epi.opv_stock_end", PV::last},      {"epi.penta_stock_end", PV::last},
+        {"epi.pcv_stock_end", PV::last},      {"epi.rota_stock_end", PV::last},
+        {"epi.mr_stock_end", PV::last},       {"epi.yf_stock_end", PV::last},
+    };
+    for (const auto& [programme, p] : shipped())
+        for (const auto& [key, ind] : p.indicators) {
+            const auto it = declared.find(programme + "." + key);
+            EXPECT_EQ(ind.period_value, it == declared.end() ? PV::sum : it->second) << programme << "." << key;
+        }
+
+    // One facility over a quarter, both forms filled in January with two
+    // different readings and only the activity report in February: the
+    // management form's January reading and the report's February one.
+    const std::string management = "PEV_GAS_DS.Température maximale";
+    const std::string report = "RMA2024_4.7_74.Température maximale relevée";
+    const compute::Rows rows = {
+        {"eGas", management, "default", "CSI Abel", "Nord", "Dunor", "202601", 8},
+        {"eRma", report, "default", "CSI Abel", "Nord", "Dunor", "202601", 30},
+        {"eRma", report, "default", "CSI Abel", "Nord", "Dunor", "202602", 9},
+        {"eGas", management, "default", "CSI Bois", "Nord", "Dunor", "202601", 5},
+    };
+    static corvane::core::store::Connection none;
+    const std::vector<std::string> months = {"202601", "202602", "202603"};
+    const auto s = compute::build(none, registry::resolve("epi.temperature_max"), months, std::nullopt, &rows);
+    EXPECT_EQ(s.facility_month("CSI Abel", "202601"), 8.0);
+    EXPECT_EQ(s.facility("CSI Abel"), 9.0);
+    EXPECT_EQ(s.facility("CSI Bois"), 5.0);
+    EXPECT_EQ(s.total(), 14.0);
+    EXPECT_EQ(s.element_id, "line:epi.temperature_max");
 }
 
 // The routine antigens count what the immunisation report counts: no dose

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "base/error.hpp"
@@ -85,6 +86,52 @@ TEST(Registry, FileDefaultsLabelsAndFields) {
     ASSERT_EQ(c->same_line.size(), 2u);
     EXPECT_EQ(c->same_line[1]->pattern(), "RMA2024");
     EXPECT_EQ(epi.get("nope"), nullptr);
+}
+
+TEST(Registry, PeriodValueIsDeclaredAndCheckedWhenRead) {
+    // Missing: a sum, as a count of events is; the four words as declared.
+    using PV = registry::PeriodValue;
+    struct Case {
+        const char* declared;        // the JSON text of "period_value"; null: no such key
+        std::optional<PV> read;      // nullopt: the load is refused
+    };
+    const Case cases[] = {
+        {nullptr, PV::sum},
+        {R"("sum")", PV::sum},
+        {R"("max")", PV::max},
+        {R"("min")", PV::min},
+        {R"("last")", PV::last},
+        // Anything else is refused rather than read as a sum: a typo must
+        // not add temperatures over the months.
+        {R"("average")", std::nullopt},
+        {R"("Max")", std::nullopt},
+        {R"("")", std::nullopt},
+        {"null", std::nullopt},
+        {"3", std::nullopt},
+        {R"(["max"])", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Definitions defs;
+        const std::string field = c.declared ? std::string(R"(, "period_value": )") + c.declared : "";
+        defs.write("epi.json", R"({"indicators": {"t": {"match": "x")" + field + "}}}");
+        const std::string what = c.declared ? c.declared : "(none)";
+        if (!c.read) {
+            try {
+                registry::load_all();
+                ADD_FAILURE() << what << " was read";
+            } catch (const ValueError& e) {
+                EXPECT_EQ(std::string(e.what()), "'period_value' of 't' must be one of sum, max, min, last, not " + what);
+            }
+            continue;
+        }
+        const auto& t = *registry::programme("epi").get("t");
+        EXPECT_EQ(t.period_value, *c.read) << what;
+        if (c.declared) EXPECT_EQ("\"" + std::string(registry::period_value_name(t.period_value)) + "\"", c.declared);
+    }
+    // A programme default gives no period value: only the three patterns are copied.
+    Definitions defs;
+    defs.write("epi.json", R"({"defaults": {"period_value": "max"}, "indicators": {"t": {"match": "x"}}})");
+    EXPECT_EQ(registry::programme("epi").get("t")->period_value, PV::sum);
 }
 
 TEST(Registry, DefaultsOptionalPatternsAndMatching) {
