@@ -121,10 +121,6 @@ const std::map<std::string, std::string> NO_DISTRICT_COUNTERPART{
     {"Not assessed: Why it did not run",
      "a check the region could not run is the region's own verdict over its whole data; a district's document "
      "says which checks it could not run over its own"},
-    {"Completeness: an element some districts do not read",
-     "the region reads, for each indicator, the element its whole data holds most; a district whose own data "
-     "holds another form most reads that one, so the region's facilities, total and facility-months of that "
-     "indicator (completeness and element-selection tables) are not the districts' own added"},
     {"Findings: scope rows",
      "a finding about the whole scope (unit REGION) weighs the region's own total; each district's document holds "
      "the same check about itself, over its own total"},

@@ -487,9 +487,13 @@ TEST(DqrRun, RegionWithFeedback) {
         EXPECT_NE(md.find(" | " + rule["label_en"].get<std::string>() + " | "), std::string::npos) << rule["id"];
     EXPECT_NE(md.find(" | outlier | "), std::string::npos);
     EXPECT_NE(md.find(" | outlier_flat_baseline | "), std::string::npos);
-    // Section 6 names the indicators that matched two elements.
-    EXPECT_EQ(table_rows(md, "## 6. Element selection") >= 1, true);
+    // The cold-chain lines that both the management form and the activity
+    // report carry are read as one line, each facility-month from one form
+    // (section 2 names the line, the preferred form first): no element of
+    // the sample is left unread, so section 6 has nothing to show.
     EXPECT_NE(md.find("| Functional cold-chain equipment | "), std::string::npos);
+    EXPECT_NE(md.find(" | PEV_GAS_DS.Nombre d'équipements de chaîne du froid foncti... |"), std::string::npos);
+    EXPECT_EQ(table_rows(md, "## 6. Element selection"), 0u);
     for (const auto& d : districts) {
         std::string part = d;
         std::replace(part.begin(), part.end(), ' ', '_');
