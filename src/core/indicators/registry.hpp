@@ -2,9 +2,10 @@
 // The programme definitions: one JSON file per health programme in the
 // resource folder core/indicators/definitions, each listing its indicators
 // (a name pattern that finds the indicator among DHIS2 element names, with
-// optional exclusion and category patterns and register-line patterns) and
-// carrying the programme's rules, performance measures and review settings
-// for the modules that run them.
+// optional exclusion and category patterns and register-line patterns, and
+// how its months make its value over a period) and carrying the programme's
+// rules, performance measures and review settings for the modules that run
+// them.
 //
 // Every file is read once per process (until reset()) and every pattern is
 // compiled once, when its file is read (case-insensitive, accents folded
