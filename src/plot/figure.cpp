@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -1227,6 +1229,21 @@ AxesBoxes Figure::boxes(std::size_t row) {
     return out;
 }
 
+namespace {
+
+// "1200 x 40000": a pixel size as the errors give it.
+std::string pixel_size(double w, double h) {
+    const auto whole = [](double v) {
+        if (!std::isfinite(v)) return std::string("unbounded");
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return std::string(buf);
+    };
+    return whole(w) + " x " + whole(h);
+}
+
+}  // namespace
+
 std::string Figure::render_png(const SaveOptions& options, SavedSize* size) {
     const double dpi = options.dpi.value_or(style_.dpi);
     if (!(dpi > 0) || !std::isfinite(dpi)) throw base::ValueError("a PNG needs a positive resolution");
@@ -1242,11 +1259,27 @@ std::string Figure::render_png(const SaveOptions& options, SavedSize* size) {
         double p = options.pad_inches * 72;
         page = Rect{content.x0 - p, content.y0 - p, content.x1 + p, content.y1 + p};
     }
-    int px_w = std::max(1, int(std::lround(page.width() * scale)));
-    int px_h = std::max(1, int(std::lround(page.height() * scale)));
-    if (double(px_w) * px_h > 400e6) throw base::ValueError("the image would be too large");
+    // Sizes in doubles first: a text placed far off the plot stretches the
+    // cropped page past what an int, or an image surface, holds.
+    const double want_w = std::max(1.0, std::round(page.width() * scale));
+    const double want_h = std::max(1.0, std::round(page.height() * scale));
+    if (!std::isfinite(want_w) || !std::isfinite(want_h) || want_w > MAX_IMAGE_SIDE || want_h > MAX_IMAGE_SIDE ||
+        want_w * want_h > MAX_IMAGE_PIXELS)
+        throw RenderError("the image would be too large: " + pixel_size(want_w, want_h) + " pixels (at most " +
+                          std::to_string(MAX_IMAGE_SIDE) + " a side)");
+    const int px_w = int(want_w), px_h = int(want_h);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, px_w, px_h);
+    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw RenderError("cannot make an image of " + pixel_size(want_w, want_h) +
+                          " pixels: " + cairo_status_to_string(status));
+    }
     cairo_t* cr = cairo_create(surface);
+    if (const cairo_status_t status = cairo_status(cr); status != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        throw RenderError(std::string("cannot draw on the image: ") + cairo_status_to_string(status));
+    }
     set_text_options(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     set_colour(cr, parse_colour(options.background));

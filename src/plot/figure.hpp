@@ -54,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.hpp"
 #include "plot/colour.hpp"
 #include "plot/ticks.hpp"
 
@@ -341,6 +342,17 @@ private:
     std::string take_colour(const std::string& given);
 };
 
+// A figure that cannot be drawn into an image: one side over what an image
+// surface holds (MAX_IMAGE_SIDE pixels), more pixels than MAX_IMAGE_PIXELS,
+// or a surface the drawing library refused. The chart is still whole; only
+// its image cannot be made.
+class RenderError : public base::ValueError {
+public:
+    explicit RenderError(const std::string& message) : base::ValueError(message) {}
+};
+inline constexpr int MAX_IMAGE_SIDE = 32767;          // cairo's image surfaces, each side
+inline constexpr double MAX_IMAGE_PIXELS = 400e6;     // about 1.6 GB of pixels
+
 struct SaveOptions {
     std::optional<double> dpi{};        // default the figure's Style::dpi
     bool tight = false;                 // crop to the drawn content
@@ -390,10 +402,13 @@ public:
     // The boxes of plot area `row` as they would be drawn now.
     AxesBoxes boxes(std::size_t row = 0);
     // Draws the figure into PNG bytes, with the resolution in the file.
+    // Throws RenderError when the image cannot be made (far-off content
+    // stretches a cropped image past the limits above).
     std::string render_png(const SaveOptions& options, SavedSize* size = nullptr);
     // Writes the PNG (atomically: a failed write leaves no file behind) and
     // returns its pixel size. Throws std::system_error when it cannot be
-    // written (for instance when the folder does not exist).
+    // written (for instance when the folder does not exist), RenderError as
+    // render_png, before any file is touched.
     SavedSize save_png(const std::filesystem::path& path, const SaveOptions& options = {});
 
 private:

@@ -146,3 +146,38 @@ TEST(PlotPng, EncodedPixelsReadBackExactly) {
         EXPECT_NEAR(*plot::png_info(std::string_view(png)).dpi, 96, 0.05);
     }
 }
+
+TEST(PlotPng, AnImageOverTheSurfaceLimitOnOneSideIsAClearError) {
+    // A value label far to the left of a bar chart's axis: the cropped image
+    // grows wide and stays low, within the pixel count but over the side an
+    // image surface holds. Also the height alone, and both within the limit.
+    struct Case {
+        double x, y;
+        bool fits;
+    };
+    const Case cases[] = {{-20000, 1, false}, {1, -20000, false}, {-400, 1, true}};
+    for (const Case& c : cases) {
+        plot::Figure fig(6.6, 1.6);
+        plot::Axes& ax = fig.axes();
+        ax.barh({0, 1}, {80, 100});
+        ax.set_xlim(0, 112);
+        ax.set_ylim(-0.5, 1.5);
+        ax.text(c.x, c.y, "far off");
+        corvane::testing::TempDir dir;
+        const auto path = dir.path() / "chart.png";
+        if (c.fits) {
+            plot::SavedSize size = fig.save_png(path, {.dpi = 150, .tight = true});
+            EXPECT_LE(size.width, plot::MAX_IMAGE_SIDE) << c.x;
+            EXPECT_TRUE(std::filesystem::exists(path));
+            continue;
+        }
+        try {
+            fig.save_png(path, {.dpi = 150, .tight = true});
+            ADD_FAILURE() << "drew an image over the limit: " << c.x << ", " << c.y;
+        } catch (const plot::RenderError& e) {
+            EXPECT_NE(std::string(e.what()).find("the image would be too large"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("at most 32767 a side"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.x;
+    }
+}
