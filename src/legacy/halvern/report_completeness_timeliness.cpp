@@ -13,6 +13,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/report.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -76,15 +77,16 @@ void completeness_and_timeliness(Context& ctx) {
             timelies.push_back(values.second);
         }
         Figures& figs = *ctx.figs;
-        const auto [n, png] = figs.next_path();
-        if (charts::pair_lines(labels, comps, timelies, T("Completeness", "Complétude"), T("Timeliness", "Promptitude"),
-                               T("MAR completeness and timeliness by month, " + ctx.plabel,
-                                 "Complétude et promptitude des RMA par mois, " + ctx.plabel),
-                               png, 80.0))
-            L.push_back(figs.md(T("Completeness and timeliness of monthly reports, " + ctx.plabel,
-                                  "Complétude et promptitude des rapports mensuels, " + ctx.plabel)));
-        else
-            figs.give_back();
+        add_figure(figs, L,
+                   T("Completeness and timeliness of monthly reports, " + ctx.plabel,
+                     "Complétude et promptitude des rapports mensuels, " + ctx.plabel),
+                   [&](const std::filesystem::path& png) {
+                       return charts::pair_lines(labels, comps, timelies, T("Completeness", "Complétude"),
+                                                 T("Timeliness", "Promptitude"),
+                                                 T("MAR completeness and timeliness by month, " + ctx.plabel,
+                                                   "Complétude et promptitude des RMA par mois, " + ctx.plabel),
+                                                 png, 80.0);
+                   });
     }
 
     // The period's weeks only, as section 11 counts them; a year takes all

@@ -30,35 +30,42 @@ void key_coverage(Context& ctx) {
     const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
     if (!cov.empty()) {
         Figures& figs = *ctx.figs;
-        const auto [n, png] = figs.next_path();
         charts::Items items;
         for (const CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
         const std::string district_name = title_case(ctx.dname);
-        charts::coverage_bars(items,
-                              T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
-                                "Indicateurs clés de couverture, " + district_name + " DS, " + ctx.plabel),
-                              png);
+        // The figure line, or the note that it could not be drawn.
+        Lines figure;
+        const bool drawn = add_figure(
+            figs, figure,
+            T("Coverage of key indicators against population targets, " + ctx.plabel,
+              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel),
+            [&](const std::filesystem::path& png) {
+                return charts::coverage_bars(items,
+                                             T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
+                                               "Indicateurs clés de couverture, " + district_name + " DS, " +
+                                                   ctx.plabel),
+                                             png);
+            });
         const CoverageItem* best = &cov.front();
         const CoverageItem* worst = &cov.front();
         for (const CoverageItem& item : cov) {
             if (item.coverage > best->coverage) best = &item;
             if (item.coverage < worst->coverage) worst = &item;
         }
-        const std::string fig = std::to_string(n);
+        const std::string fig = std::to_string(figs.n);
         L.push_back(H3("KEY COVERAGE INDICATORS"));
-        L.push_back(T("Coverage against period-adjusted population targets is summarised in figure " + fig +
-                          ". The strongest performance was **" + TT(best->label) + "** at **" +
+        L.push_back(T("Coverage against period-adjusted population targets is summarised in " +
+                          (drawn ? "figure " + fig : std::string("the table below")) + ". The strongest performance was **" + TT(best->label) + "** at **" +
                           base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
                           "** stood at only **" + base::format_fixed(worst->coverage, 1) +
                           "%**, the weakest of the designated indicators.",
-                      "La couverture par rapport aux cibles démographiques ajustées à la période est résumée à la "
-                      "figure " +
-                          fig + ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
+                      "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
+                          (drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous")) +
+                          ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
                           i18n::fnum(best->coverage, 1) + " %**, tandis " + i18n::elide("que", "**" + TT(worst->label)) +
                           "** n'atteint que **" + i18n::fnum(worst->coverage, 1) +
                           " %**, le plus faible des indicateurs désignés."));
-        L.push_back(figs.md(T("Coverage of key indicators against population targets, " + ctx.plabel,
-                              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel)));
+        L.insert(L.end(), figure.begin(), figure.end());
         L.push_back("");
         L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
         L.push_back("|---|---|---|---|");

@@ -9,6 +9,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -18,6 +19,17 @@ using i18n::T;
 using i18n::TT;
 
 void append(std::vector<std::string>& L, const Lines& lines) { L.insert(L.end(), lines.begin(), lines.end()); }
+
+// The lines a section reads: its outline pattern, and for the causes
+// sections the morbidity block's lines of their kind (and the all-cause
+// consultations), which that pattern does not find.
+std::string section_lines(const Section& section) {
+    const std::string_view key = section_key(section.heading);
+    const std::string own(section.pattern);
+    if (key == "14.") return own + R"(|RMA\d{4}_5\.1_\d+\.Cons_|Nombre total de consultations\s*$)";
+    if (key == "15.") return own + R"(|RMA\d{4}_5\.1_\d+\.Hospi_)";
+    return own;
+}
 
 }  // namespace
 
@@ -61,6 +73,11 @@ void outline_sections(Context& ctx) {
         if (builder == builders.end())
             throw base::ValueError("no builder for the section " + std::string(section.heading));
         append(ctx.L, builder->second());
+        // A count below zero among the section's lines is printed as the
+        // builder computed it: the note under the section names it.
+        const base::Regex rx(section_lines(section), base::Regex::IGNORECASE);
+        if (const std::string note = below_zero_note(indicators(doc), rx); !note.empty())
+            append(ctx.L, {"", note});
         ctx.L.push_back("");
     }
 }

@@ -148,32 +148,39 @@ void key_coverage_block(RegionRun& run) {
         report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
     if (cov.empty()) return;
     auto& figs = *run.figs;
-    const auto [n, png] = figs.next_path();
     charts::Items items;
     for (const report::CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
-    charts::coverage_bars(items,
-                          T("Key coverage indicators, Lowmarch Region, " + run.plabel,
-                            "Indicateurs clés de couverture, Région du Basmarche, " + run.plabel),
-                          png);
+    // The figure line, or the note that it could not be drawn.
+    std::vector<std::string> figure;
+    const bool drawn = report::add_figure(
+        figs, figure,
+        T("Regional coverage of key indicators against population targets, " + run.plabel,
+          "Couverture régionale des indicateurs clés par rapport aux cibles démographiques, " + run.plabel),
+        [&](const std::filesystem::path& png) {
+            return charts::coverage_bars(items,
+                                         T("Key coverage indicators, Lowmarch Region, " + run.plabel,
+                                           "Indicateurs clés de couverture, Région du Basmarche, " + run.plabel),
+                                         png);
+        });
     const report::CoverageItem* best = &cov.front();
     const report::CoverageItem* worst = &cov.front();
     for (const report::CoverageItem& item : cov) {
         if (item.coverage > best->coverage) best = &item;
         if (item.coverage < worst->coverage) worst = &item;
     }
-    const std::string fig = std::to_string(n);
+    const std::string fig = std::to_string(figs.n);
     const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
     const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
     auto& L = run.L;
     L.push_back(T("### KEY COVERAGE INDICATORS (REGION)", "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)"));
-    L.push_back(T("Regional coverage against period-adjusted population targets is shown in figure " + fig +
-                      ": strongest on " + best_text + ", weakest on " + worst_text + ".",
+    L.push_back(T("Regional coverage against period-adjusted population targets is shown in " +
+                      (drawn ? "figure " + fig : std::string("the table below")) + ": strongest on " + best_text +
+                      ", weakest on " + worst_text + ".",
                   "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
-                  "présentée à la figure " +
-                      fig + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + "."));
-    L.push_back(figs.md(T("Regional coverage of key indicators against population targets, " + run.plabel,
-                          "Couverture régionale des indicateurs clés par rapport aux cibles démographiques, " +
-                              run.plabel)));
+                  "présentée " +
+                      (drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous")) + " : meilleure sur " +
+                      best_text + ", plus faible sur " + worst_text + "."));
+    L.insert(L.end(), figure.begin(), figure.end());
     L.push_back("");
     L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
     L.push_back("|---|---|---|---|");
@@ -540,17 +547,22 @@ void programme_sections(RegionRun& run) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
             const std::string lead = lead_name(table.cols.front(), labels::UNCUT);
-            const auto [n, png] = figs.next_path();
-            if (charts::barh_facilities(dt, T(title + " by district, " + run.plabel,
-                                              title + " par district, " + run.plabel),
-                                        png))
-                L.push_back(figs.md(base::line_safe(T(lead + " — district league table, " + run.plabel,
-                                                      lead + " — classement des districts, " + run.plabel))));
-            else
-                figs.give_back();
+            report::add_figure(figs, L,
+                               base::line_safe(T(lead + " — district league table, " + run.plabel,
+                                                 lead + " — classement des districts, " + run.plabel)),
+                               [&](const std::filesystem::path& png) {
+                                   return charts::barh_facilities(dt,
+                                                                  T(title + " by district, " + run.plabel,
+                                                                    title + " par district, " + run.plabel),
+                                                                  png);
+                               });
         }
         append_lines(L, table.lines);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
+        // A district's count below zero stands in its row as computed; the
+        // note names the district and the line.
+        if (const std::string note = report::below_zero_note(shown, "districts"); !note.empty())
+            L.insert(L.end(), {"", note});
         L.push_back("");
     }
 }
@@ -610,14 +622,15 @@ void finance_block(RegionRun& run) {
     if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
     if (dist_rev.size() > 1) {
         auto& figs = *run.figs;
-        const auto [n, png] = figs.next_path();
-        if (charts::barh_facilities(dist_rev, T("Revenue by district (FCFA), " + run.plabel,
-                                                "Recettes par district (FCFA), " + run.plabel),
-                                    png))
-            L.push_back(figs.md(T("Health facility revenue by district (FCFA), " + run.plabel,
-                                  "Recettes des formations sanitaires par district (FCFA), " + run.plabel)));
-        else
-            figs.give_back();
+        report::add_figure(figs, L,
+                           T("Health facility revenue by district (FCFA), " + run.plabel,
+                             "Recettes des formations sanitaires par district (FCFA), " + run.plabel),
+                           [&](const std::filesystem::path& png) {
+                               return charts::barh_facilities(dist_rev,
+                                                              T("Revenue by district (FCFA), " + run.plabel,
+                                                                "Recettes par district (FCFA), " + run.plabel),
+                                                              png);
+                           });
     }
     if (!run.finance.empty()) {
         const DistrictTable table = district_table(run.finance);

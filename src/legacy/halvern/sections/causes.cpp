@@ -167,16 +167,26 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     }
 
     Lines out{s};
-    const auto [n, png] = figs.next_path();
-    charts::top_causes(
-        top, T("Principal causes of " + noun + ", " + plabel, "Principales causes " + i18n::elide("de", noun) + ", " + plabel), png);
-    out.push_back(figs.md(T("Ten principal causes of " + noun + ", " + plabel,
-                            "Dix principales causes " + i18n::elide("de", noun) + ", " + plabel)));
+    // The caption and the share column count the causes the table shows.
+    const std::string shown = top.size() == 10 ? "" : std::to_string(top.size());
+    const std::string count_en = shown.empty() ? "Ten" : shown, count_fr = shown.empty() ? "Dix" : shown;
+    add_figure(figs, out,
+               top.size() == 1 ? T("Principal cause of " + noun + ", " + plabel,
+                                   "Principale cause " + i18n::elide("de", noun) + ", " + plabel)
+                               : T(count_en + " principal causes of " + noun + ", " + plabel,
+                                   count_fr + " principales causes " + i18n::elide("de", noun) + ", " + plabel),
+               [&](const std::filesystem::path& png) {
+                   return charts::top_causes(top,
+                                             T("Principal causes of " + noun + ", " + plabel,
+                                               "Principales causes " + i18n::elide("de", noun) + ", " + plabel),
+                                             png);
+               });
 
     double top_sum = 0;
     for (const auto& item : top) top_sum += item.second;
     out.push_back("");
-    out.push_back(T("| Cause | Cases | % of top-ten |", "| Cause | Cas | % du top dix |"));
+    out.push_back(shown.empty() ? T("| Cause | Cases | % of top-ten |", "| Cause | Cas | % du top dix |")
+                                : T("| Cause | Cases | % of top-" + shown + " |", "| Cause | Cas | % du top " + shown + " |"));
     out.push_back("|---|---|---|");
     for (const auto& [cause, count] : top)
         out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + " | " + share(count, top_sum) + " |");

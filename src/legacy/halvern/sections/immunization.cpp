@@ -315,9 +315,10 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
         named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
     const std::string title =
         T("Monthly trend of tracer vaccines, " + plabel, "Tendance mensuelle des vaccins traceurs, " + plabel);
-    const auto [n, png] = figs.next_path();
-    if (!charts::multi_line(labels, named, title, png, "doses")) {
-        figs.give_back();
+    Lines figure;
+    if (!add_figure(figs, figure, title,
+                    [&](const fs::path& png) { return charts::multi_line(labels, named, title, png, "doses"); })) {
+        s.out.insert(s.out.end(), figure.begin(), figure.end());
         return;
     }
     std::string spike;
@@ -342,7 +343,7 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
     s.out.push_back(T("Monthly administration of the tracer vaccines is shown in figure " + num + "." + spike,
                       "L'administration mensuelle des vaccins traceurs est présentée à la figure " + num + "." +
                           spike));
-    s.out.push_back(figs.md(title));
+    s.out.insert(s.out.end(), figure.begin(), figure.end());
 }
 
 // The same part of the year across up to five years. Drawn only when every
@@ -378,9 +379,13 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
         named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
     const std::string title = T("Tracer vaccine coverage " + from + "–" + to + " (%)",
                                 "Couverture des vaccins traceurs " + from + "–" + to + " (%)");
-    const auto [n, png] = figs.next_path();
-    if (!charts::multi_line(*years, named, title, png, "%")) {
-        figs.give_back();
+    const std::string caption = T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
+                                  "Couverture des vaccins traceurs — même période comparée entre années, " + from +
+                                      " à " + to);
+    Lines figure;
+    if (!add_figure(figs, figure, caption,
+                    [&](const fs::path& png) { return charts::multi_line(*years, named, title, png, "%"); })) {
+        s.out.insert(s.out.end(), figure.begin(), figure.end());
         return;
     }
     // A decline or an improvement only when every year goes that way, a
@@ -408,9 +413,7 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
                           fpct(last, 0) + span +
                           "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
                       target_jump_sentence(p3_years, "the coverage", "la couverture"));
-    s.out.push_back(figs.md(T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
-                              "Couverture des vaccins traceurs — même période comparée entre années, " + from + " à " +
-                                  to)));
+    s.out.insert(s.out.end(), figure.begin(), figure.end());
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ constexpr std::string_view MALARIA_PREGNANT_BAND = "Population_Femmes enceintes 
 // of the facility table.
 constexpr double MALARIA_MIN_TESTS = 20;
 constexpr double MALARIA_MIN_SUSPECTS = 20;
+// The share of suspected cases tested that the test-before-treat policy
+// asks for (the indicator table's green grade).
+constexpr double TEST_BEFORE_TREAT_TARGET = 95;
 
 // Every quantity of the section, gathered once from the period's entries.
 struct MalariaFigures {
@@ -139,6 +142,14 @@ std::string positivity_name(const MalariaFigures& m, bool capital) {
     return basis.empty() ? name : name + " (" + basis + ")";
 }
 
+// More cases confirmed than tested: a part larger than its whole, which the
+// sentence, the table and the note under the paragraph mark for checking.
+bool confirmed_over_tested(const MalariaFigures& m) { return m.tested > 0 && m.confirmed > m.tested; }
+
+std::string confirmed_text(const MalariaFigures& m) {
+    return fmt(m.confirmed) + (confirmed_over_tested(m) ? T(" (figure to validate)", " (chiffre à valider)") : "");
+}
+
 // The burden paragraph: always written.
 std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     std::vector<std::string> s;
@@ -149,18 +160,18 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
                       "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
-                      pct(m.tested, m.susp) + ") were tested and **" + fmt(m.confirmed) + "** confirmed. The " +
+                      pct(m.tested, m.susp) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
                       name + " is **" + rate + "**" + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
                       "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
-                      pct(m.tested, m.susp) + ") ont été testés et **" + fmt(m.confirmed) + "** confirmés. Le " +
+                      pct(m.tested, m.susp) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
                       name + " est de **" + rate + "**" + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
         s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
                       "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**."));
     }
-    if (m.all_cons != 0 && m.cons_palu != 0)
+    if (m.all_cons > 0 && m.cons_palu != 0)
         s.push_back(T("Malaria accounted for **" + pct(m.cons_palu, m.all_cons) +
                           "** of all consultations (proportional morbidity).",
                       "Le paludisme représentait **" + pct(m.cons_palu, m.all_cons) +
@@ -231,12 +242,16 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     charts::Items perf;
     if (m.susp != 0 && m.tested != 0) {
         const double t_p = 100.0 * m.tested / m.susp;
-        const bool low = t_p < 90;
-        s.push_back(T("Testing covered **" + fpct(t_p, 0) + "** of suspected cases" +
-                          (low ? " — every suspected case must receive a test before treatment."
+        // The share as the indicator table writes and grades it: in line
+        // with the policy only where the table grades it at its target.
+        const bool low = t_p < TEST_BEFORE_TREAT_TARGET;
+        const std::string shown = pct(m.tested, m.susp);
+        s.push_back(T("Testing covered **" + shown + "** of suspected cases" +
+                          (low ? ", below the 95% target — every suspected case must receive a test before treatment."
                                : ", in line with the test-before-treat policy."),
-                      "Le test a couvert **" + fpct(t_p, 0) + "** des cas suspects" +
-                          (low ? " — chaque cas suspect doit recevoir un test avant traitement."
+                      "Le test a couvert **" + shown + "** des cas suspects" +
+                          (low ? ", en deçà de la cible de 95 % — chaque cas suspect doit recevoir un test avant "
+                                 "traitement."
                                : ", conformément à la politique tester-avant-traiter.")));
         perf.emplace_back(T("Suspected tested", "Suspects testés"), t_p);
     }
@@ -350,7 +365,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Suspected cases received", "Cas suspects reçus", fmt(m.susp));
     row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + pct(m.tested, m.susp) + ")", "100%",
         "100 %");
-    row("Confirmed cases", "Cas confirmés", fmt(m.confirmed));
+    row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
     row(positivity, positivity, pct(m.positives, m.pos_tests));
     if (m.period_pop != 0)
@@ -376,7 +391,8 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         "≥95%", "≥95%");
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
         malaria_graded(m.sev_treat, m.sev_conf, 95, 80), "≥95%", "≥95%");
-    row("Test-before-treat compliance", "Respect du tester-avant-traiter", malaria_graded(m.tested, m.susp, 95, 80),
+    row("Test-before-treat compliance", "Respect du tester-avant-traiter",
+        malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", "≥95%");
     if (m.expected_pw != 0) {
         row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)",
@@ -444,6 +460,12 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                   "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._")};
     Lines out;
     out.push_back(malaria_burden(m, plabel));
+    if (confirmed_over_tested(m))
+        out.insert(out.end(), {"", figure_to_validate(T("more malaria cases confirmed (" + fmt(m.confirmed) +
+                                                            ") than suspected cases tested (" + fmt(m.tested) + ")",
+                                                        "plus de cas de paludisme confirmés (" + fmt(m.confirmed) +
+                                                            ") que de cas suspects testés (" + fmt(m.tested) + ")")),
+                               ""});
     malaria_positivity(m, plabel, figs, out);
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);

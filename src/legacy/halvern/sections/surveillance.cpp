@@ -379,6 +379,22 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
         out.push_back("| " + base::cell_safe(dsp(t.disease)) + " | " + fmt(t.cases) + " | " + fmt(t.deaths) + " | " +
                       fpct(t.cfr) + " |");
     }
+    // The diseases past the fourteenth in one row, so that the table adds
+    // up to the cases and deaths the paragraph counts.
+    double rest_cases = 0, rest_deaths = 0;
+    std::size_t rest = 0;
+    for (std::size_t i = 14; i < tots.size(); ++i) {
+        if (tots[i].cases == 0 && tots[i].deaths == 0) continue;
+        rest_cases += tots[i].cases;
+        rest_deaths += tots[i].deaths;
+        ++rest;
+    }
+    if (rest != 0) {
+        const std::string n = std::to_string(rest);
+        const double cfr = rest_cases != 0 ? 100 * rest_deaths / rest_cases : 0.0;
+        out.push_back(T("| Other diseases (" + n + ") | ", "| Autres maladies (" + n + ") | ") + fmt(rest_cases) +
+                      " | " + fmt(rest_deaths) + " | " + fpct(cfr) + " |");
+    }
 
     // The epidemic-pattern alerts, at most six.
     std::vector<std::string> alerts;

@@ -76,21 +76,39 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year) {
     return hist;
 }
 
+// The steps of the screening-to-treatment cascade, in order.
+struct TbCascade {
+    double screened = 0, presum = 0, labtest = 0, testpos = 0, treat = 0;
+};
+
+// A count of the cascade that no register can hold: below zero, or more
+// cases tested positive than tested at the laboratory.
+bool tb_below_zero(double v) { return v < 0; }
+bool tb_positives_over_tested(const TbCascade& c) { return c.testpos > 0 && c.testpos > c.labtest; }
+
+// A cascade count in bold, marked where it is a figure to validate.
+std::string tb_count(double v, bool to_validate) {
+    return "**" + fmt(v) + "**" + (to_validate ? T(" (figure to validate)", " (chiffre à valider)") : "");
+}
+
 // The cascade paragraph: the counts, the two incoherence notes and the
 // annualised notification rate.
-std::string tb_cascade_paragraph(double screened, double presum, double labtest, double testpos, double treat,
-                                 double pop, int months, const std::string& plabel) {
+std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, const std::string& plabel) {
+    const double screened = c.screened, presum = c.presum, labtest = c.labtest, testpos = c.testpos, treat = c.treat;
     std::vector<std::string> s;
-    const std::string pos_en = testpos != 0 ? ", **" + fmt(testpos) + "** tested positive" : "";
-    const std::string pos_fr = testpos != 0 ? ", **" + fmt(testpos) + "** testées positives" : "";
-    s.push_back(T("Out of **" + fmt(screened) + "** individuals screened for TB during " + plabel + ", **" +
-                      fmt(presum) + "** were identified as presumptive cases, **" + fmt(labtest) +
-                      "** were tested at the laboratory" + pos_en + ", and **" + fmt(treat) +
-                      "** patients were put on treatment.",
-                  "Sur **" + fmt(screened) + "** personnes chez qui la TB a été recherchée durant " + plabel + ", **" +
-                      fmt(presum) + "** ont été identifiées comme cas présumés, **" + fmt(labtest) +
-                      "** ont été testées au laboratoire" + pos_fr + ", et **" + fmt(treat) +
-                      "** patients ont été mis sous traitement."));
+    const std::string pos = tb_count(testpos, tb_below_zero(testpos) || tb_positives_over_tested(c));
+    const std::string pos_en = testpos != 0 ? ", " + pos + " tested positive" : "";
+    const std::string pos_fr = testpos != 0 ? ", " + pos + " testées positives" : "";
+    s.push_back(T("Out of " + tb_count(screened, tb_below_zero(screened)) + " individuals screened for TB during " +
+                      plabel + ", " + tb_count(presum, tb_below_zero(presum)) +
+                      " were identified as presumptive cases, " + tb_count(labtest, tb_below_zero(labtest)) +
+                      " were tested at the laboratory" + pos_en + ", and " + tb_count(treat, tb_below_zero(treat)) +
+                      " patients were put on treatment.",
+                  "Sur " + tb_count(screened, tb_below_zero(screened)) +
+                      " personnes chez qui la TB a été recherchée durant " + plabel + ", " +
+                      tb_count(presum, tb_below_zero(presum)) + " ont été identifiées comme cas présumés, " +
+                      tb_count(labtest, tb_below_zero(labtest)) + " ont été testées au laboratoire" + pos_fr +
+                      ", et " + tb_count(treat, tb_below_zero(treat)) + " patients ont été mis sous traitement."));
     if (testpos != 0 && treat > testpos)
         s.push_back(T("More patients started treatment than tested positive at the laboratory — clinically diagnosed "
                       "cases or notifications from outside the laboratory cascade; the TB register should be verified.",
@@ -286,6 +304,24 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     const double cure = has_cure ? 100.0 * tbo->cured_bact / tbo->followed_bact : 0.0;
     const std::string cyr = tbo->year != 0 ? std::to_string(tbo->year) : "";
     const bool some_unfollowed = tbo->without_outcomes.size() != 0;
+    // A rate that cannot pass 100 % is no fact when the outcomes recorded
+    // exceed the cohort, or its own part its whole: it reads as a figure to
+    // validate, with the reason.
+    const double recorded_all = sum(oc);
+    const bool outcomes_over = tbo->cohort_all != 0 && recorded_all > tbo->cohort_all;
+    const std::string outcomes_reason =
+        outcomes_over ? T("the outcomes recorded (" + fmt(recorded_all) + ") exceed the registered cohort (" +
+                              fmt(tbo->cohort_all) + ")",
+                          "les résultats enregistrés (" + fmt(recorded_all) + ") dépassent la cohorte enregistrée (" +
+                              fmt(tbo->cohort_all) + ")")
+                      : "";
+    const bool cure_over = has_cure && (tbo->cured_bact > tbo->followed_bact || outcomes_over);
+    const bool tsr_over = has_tsr && (cured + completed > cohort || outcomes_over);
+    const auto reasons = [&](bool own, const std::string& own_reason) {
+        std::string r = own ? own_reason : "";
+        if (outcomes_over) r += (r.empty() ? "" : "; ") + outcomes_reason;
+        return r;
+    };
 
     std::vector<std::string> s2;
     s2.push_back(cyr.empty() ? T("From the PNLT quarterly cohort data,",
@@ -294,7 +330,19 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                                      " cohort — the most recent with evaluated outcomes),",
                                  "D'après les données de cohorte trimestrielles du PNLT (cohorte " + cyr +
                                      " — la plus récente avec résultats évalués),"));
-    if (has_cure)
+    if (has_cure && cure_over) {
+        const std::string why = reasons(
+            tbo->cured_bact > tbo->followed_bact,
+            T("more cured than the cohort holds", "plus de guéris que la cohorte n'en compte"));
+        s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases" +
+                           std::string(some_unfollowed ? " whose results the file holds" : "") +
+                           ") is a **figure to validate** (" + fmt(tbo->cured_bact) + " cured of a " +
+                           fmt(tbo->followed_bact) + "-case cohort: " + why + ")",
+                       "le **taux de guérison** (cas confirmés bactériologiquement" +
+                           std::string(some_unfollowed ? " dont le fichier donne les résultats" : "") +
+                           ") est un **chiffre à valider** (" + fmt(tbo->cured_bact) + " guéris sur une cohorte de " +
+                           fmt(tbo->followed_bact) + " cas : " + why + ")"));
+    } else if (has_cure) {
         s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases" +
                            std::string(some_unfollowed ? " whose results the file holds" : "") + ") was **" +
                            fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) + " cured of a " + fmt(tbo->followed_bact) +
@@ -303,11 +351,24 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                            std::string(some_unfollowed ? " dont le fichier donne les résultats" : "") +
                            ") était de **" + fpct(cure, 0) + "** (" + fmt(tbo->cured_bact) +
                            " guéris sur une cohorte de " + fmt(tbo->followed_bact) + " cas)"));
+    }
     // With a cohort line the results leave out, the success rate names the
     // registered cases it stands on.
     const std::string base_en = some_unfollowed ? ", of the " + fmt(cohort) + " registered cases" : "";
     const std::string base_fr = some_unfollowed ? ", sur les " + fmt(cohort) + " cas enregistrés" : "";
-    if (has_tsr)
+    if (has_tsr && tsr_over) {
+        const std::string why =
+            reasons(cured + completed > cohort, T("more cured or completed than the cohort holds",
+                                                  "plus de guéris ou de traitements terminés que la cohorte n'en compte"));
+        s2.push_back(T(std::string(has_cure ? "and " : "") +
+                           "the **treatment success rate** (cured + completed, all forms" + base_en +
+                           ") is a **figure to validate** (" + fmt(cured + completed) + " cured or completed of " +
+                           fmt(cohort) + " cases: " + why + ").",
+                       std::string(has_cure ? "et " : "") +
+                           "le **taux de succès thérapeutique** (guéris + traitement terminé, toutes formes" + base_fr +
+                           ") est un **chiffre à valider** (" + fmt(cured + completed) +
+                           " guéris ou traitements terminés sur " + fmt(cohort) + " cas : " + why + ")."));
+    } else if (has_tsr)
         s2.push_back(T(std::string(has_cure ? "and " : "") +
                            "the **treatment success rate** (cured + completed, all forms" + base_en + ") was **" +
                            fpct(tsr, 0) + "** against the 90% End-TB target.",
@@ -385,9 +446,13 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                   "_Aucune donnée du programme tuberculose rapportée dans DHIS2 pour cette période._")};
 
     Lines out;
-    out.push_back(tb_cascade_paragraph(screened, presum, labtest, testpos, treat, pop, months, plabel));
+    const TbCascade cascade{screened, presum, labtest, testpos, treat};
+    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel));
 
     charts::Items casc;
+    // A step below zero has no bar; the caption names it, and a step to
+    // validate, beside the chart.
+    std::string marked;
     const std::pair<double, std::pair<const char*, const char*>> steps[] = {
         {screened, {"Screened", "Recherchés"}},
         {presum, {"Presumptive", "Présumés"}},
@@ -395,15 +460,31 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         {testpos, {"Tested positive", "Testés positifs"}},
         {treat, {"On treatment", "Sous traitement"}},
     };
-    for (const auto& [value, label] : steps)
-        if (value != 0) casc.emplace_back(T(label.first, label.second), value);
+    for (const auto& [value, label] : steps) {
+        if (value == 0) continue;
+        const std::string name = T(label.first, label.second);
+        const bool over = &value == &steps[3].first && tb_positives_over_tested(cascade);
+        if (tb_below_zero(value) || over) marked += (marked.empty() ? "" : ", ") + name + " (" + fmt(value) + ")";
+        if (!tb_below_zero(value)) casc.emplace_back(name, value);
+    }
     if (casc.size() >= 3) {
-        // The figure line stands once the chart was asked for: a cascade of
-        // three steps or more always draws.
-        const auto [n, png] = figs.next_path();
-        charts::top_causes(casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png);
-        out.push_back(figs.md(T("Tuberculosis screening-to-treatment cascade, " + plabel,
-                                "Cascade dépistage-traitement de la tuberculose, " + plabel)));
+        const std::string mark = marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked;
+        add_figure(figs, out,
+                   T("Tuberculosis screening-to-treatment cascade, " + plabel,
+                     "Cascade dépistage-traitement de la tuberculose, " + plabel) +
+                       mark,
+                   [&](const fs::path& png) {
+                       return charts::top_causes(
+                           casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png);
+                   });
+    }
+    if (tb_positives_over_tested(cascade)) {
+        out.push_back("");
+        out.push_back(figure_to_validate(
+            T("more presumptive cases tested positive (" + fmt(testpos) + ") than tested at the laboratory (" +
+                  fmt(labtest) + ")",
+              "plus de cas présumés testés positifs (" + fmt(testpos) + ") que de cas testés au laboratoire (" +
+                  fmt(labtest) + ")")));
     }
 
     if (const auto year_now = tb_label_year(plabel); year_now && pop != 0) {

@@ -7,6 +7,7 @@
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "plot/figure.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -107,20 +108,76 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items) {
     FacilityMap by_label;
     for (const CoverageItem& item : items) by_label.set(i18n::TT(item.label), item.coverage);
     const std::string over = above_hundred(by_label, 1);
-    if (over.empty()) return {};
-    return figure_to_validate(i18n::T("coverage above 100% of the population target: " + over,
-                                      "couverture supérieure à 100 % de la cible démographique : " + over));
+    std::string under;
+    for (const auto& [label, coverage] : by_label)
+        if (coverage < 0)
+            under += (under.empty() ? "" : ", ") + base::line_safe(label) + " (" + i18n::fpct(coverage, 1) + ")";
+    std::vector<std::string> what;
+    if (!over.empty())
+        what.push_back(i18n::T("coverage above 100% of the population target: " + over,
+                               "couverture supérieure à 100 % de la cible démographique : " + over));
+    if (!under.empty())
+        what.push_back(i18n::T("coverage below zero, from a count below zero: " + under,
+                               "couverture inférieure à zéro, d'un effectif inférieur à zéro : " + under));
+    if (what.empty()) return {};
+    return figure_to_validate(what.size() == 1 ? what[0] : what[0] + "; " + what[1]);
 }
 
 bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
                 const std::function<charts::Path(const std::filesystem::path&)>& draw) {
     const auto [n, png] = figs.next_path();
-    if (!draw(png)) {
+    try {
+        if (!draw(png)) {
+            figs.give_back();
+            return false;
+        }
+    } catch (const plot::RenderError&) {
+        // Nothing was written at the path: the number goes to the next figure.
         figs.give_back();
+        out.push_back(figure_left_out(caption));
         return false;
     }
     out.push_back(figs.md(caption));
     return true;
+}
+
+std::string figure_left_out(std::string_view caption) {
+    // The caption as the figure line would carry it (made safe by its caller).
+    const std::string named(caption);
+    return i18n::T("_Figure left out: " + named +
+                       ". Its values lie too far apart to be drawn in one image; check the figures to validate._",
+                   "_Figure non insérée : " + named +
+                       ". Ses valeurs sont trop éloignées pour tenir dans une image ; vérifier les chiffres à "
+                       "valider._");
+}
+
+std::string below_zero_note(const Rows& rows, std::string_view places) {
+    const std::string list = below_zero(rows, places);
+    if (list.empty()) return {};
+    return figure_to_validate(i18n::T("counts below zero, which no count can be: " + list,
+                                      "effectifs inférieurs à zéro, ce qu'aucun effectif ne peut être : " + list));
+}
+
+std::string below_zero_note(const Entries& indicators, const base::Regex& rx, std::string_view places) {
+    Rows rows;
+    for (const Json* entry : indicators)
+        if (rx.contains(entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
+    return below_zero_note(rows, places);
+}
+
+std::string below_zero(const Rows& rows, std::string_view places) {
+    std::string out;
+    for (const Json* entry : rows) {
+        const auto at = entry->find(std::string(places));
+        if (at == entry->end() || !at->is_object()) continue;
+        std::string where;
+        for (const auto& [place, value] : at->items())
+            if (value.is_number() && value.get<double>() < 0)
+                where += (where.empty() ? "" : ", ") + base::line_safe(place) + i18n::T(": ", " : ") + fmt(value.get<double>());
+        if (where.empty()) continue;
+        out += (out.empty() ? "" : "; ") + base::line_safe(disp(entry->at("element").get_ref<const std::string&>())) + " (" + where + ")";
+    }
+    return out;
 }
 
 FacilityMap largest_reading(const Entries& indicators, const std::vector<const base::Regex*>& patterns) {

@@ -126,8 +126,27 @@ std::string paragraph(const std::vector<std::string>& sentences);
 
 // Takes the next figure number and draws at its path. A chart that drew
 // adds the figure line of `caption` to `out` and gives true; one that drew
-// nothing gives its number back, adds nothing and gives false.
+// nothing gives its number back, adds nothing and gives false. A chart
+// whose image cannot be made (plot::RenderError: a value far off the
+// others stretches it past what an image holds) gives its number back too,
+// adds figure_left_out of `caption` instead and gives false: the report is
+// still written.
 bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
                 const std::function<charts::Path(const std::filesystem::path&)>& draw);
+
+// The note that stands where a figure could not be drawn, naming it by its
+// caption (as Figures::md takes it) and saying why.
+std::string figure_left_out(std::string_view caption);
+
+// The counts below zero that a report names for checking: "<line>
+// (<where>: -500)" for each entry of `rows` with a facility (a district,
+// in the regional document) below zero, in the order of the entries; empty
+// when none is. A count below zero is no count.
+std::string below_zero(const Rows& rows, std::string_view places = "facilities");
+// Under a section, the note to validate the counts below zero of the
+// entries of `doc` whose element `rx` finds (below_zero); empty when none
+// is.
+std::string below_zero_note(const Entries& indicators, const base::Regex& rx, std::string_view places = "facilities");
+std::string below_zero_note(const Rows& rows, std::string_view places = "facilities");
 
 }  // namespace corvane::legacy::halvern::report

@@ -25,7 +25,8 @@ std::string fmt(std::string_view v) { return i18n::fnum(v); }
 
 namespace {
 std::string percent(double n, std::optional<double> d, int decimals) {
-    if (!d || *d == 0) return i18n::T("n/a", "n/d");
+    // A whole below zero is no whole: its share is not available.
+    if (!d || *d <= 0) return i18n::T("n/a", "n/d");
     return i18n::fpct(100.0 * n / *d, decimals);
 }
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(RegionalReport, WholeReportsAgainstTheirGoldenFiles) {
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (228 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (230 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {

@@ -342,12 +342,19 @@ TEST_F(HalvernMalariaSection, CaseManagementClausesAtTheirBounds) {
         std::string sentence;
     };
     const Case cases[] = {
-        {"testing of exactly 90 is in line",
-         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}})}, Json::object(),
-         "Testing covered **90%** of suspected cases, in line with the test-before-treat policy."},
-        {"testing of 89.9 calls for a test",
-         {row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 899}})}, Json::object(),
-         "Testing covered **90%** of suspected cases — every suspected case must receive a test before treatment."},
+        // The share and its judgement as the indicator table writes and
+        // grades them (green from 95 %).
+        {"testing of exactly 95 is in line",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 95}})}, Json::object(),
+         "Testing covered **95.0%** of suspected cases, in line with the test-before-treat policy."},
+        {"testing of 94.9 is below the target",
+         {row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 949}})}, Json::object(),
+         "Testing covered **94.9%** of suspected cases, below the 95% target — every suspected case must receive a "
+         "test before treatment."},
+        {"testing of 92.1 is below the target the table grades it against",
+         {row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 921}})}, Json::object(),
+         "Testing covered **92.1%** of suspected cases, below the 95% target — every suspected case must receive a "
+         "test before treatment."},
         {"ACT of 105 ends plainly",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 105}})}, Json::object(),
          "**105%** of confirmed simple cases were treated with ACTs."},

@@ -359,8 +359,9 @@ TEST_F(HalvernSurveillance, TheDiseaseTableSaysItCountsTheWeeklyForm) {
 }
 
 TEST_F(HalvernSurveillance, DiseaseTableKeepsTheFirstFourteen) {
-    // Seventeen diseases of 20 down to 1 case: fourteen rows, a bar in a
-    // name kept to its cell.
+    // Seventeen diseases of 20 down to 1 case: fourteen rows and one of the
+    // other three, so that the table adds up to the paragraph's count; a
+    // bar in a name kept to its cell.
     std::vector<std::pair<std::string, std::string>> elements = {{"bar", "MAPE16_DS_Cas_Morsures|chien"}};
     std::vector<WeeklyRows> rows = {{"bar", {{"2026W2", 20}}}};
     for (int k = 0; k < 16; ++k) {
@@ -373,10 +374,11 @@ TEST_F(HalvernSurveillance, DiseaseTableKeepsTheFirstFourteen) {
     std::vector<std::string> table;
     for (const auto& line : run())
         if (line.rfind("| ", 0) == 0) table.push_back(line);
-    ASSERT_EQ(table.size(), 15u);  // the header and fourteen rows
+    ASSERT_EQ(table.size(), 16u);  // the header, fourteen rows and the others'
     EXPECT_EQ(table[1], "| Morsures\u2223chien | 20 | 0 | 0.0% |");
     EXPECT_EQ(table[2], "| Maladie A | 16 | 0 | 0.0% |");
     EXPECT_EQ(table[14], "| Maladie M | 4 | 0 | 0.0% |");
+    EXPECT_EQ(table[15], "| Other diseases (3) | 6 | 0 | 0.0% |");
 
     // A disease with deaths and no case has its row; one with neither has
     // none.

@@ -453,11 +453,14 @@ TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
 
 TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
     cohorts();
-    // 33 cases registered, 35 outcomes recorded: the success rate and the
-    // table's shares both over the 33, and the excess named.
+    // 33 cases registered, 35 outcomes recorded: the table's shares over
+    // the 33, the excess named, and the success rate no fact but a figure
+    // to validate with that reason.
     cohort_file("2025", {{"cohC", "default", 33}, {"resC", "gue", 25}, {"resC", "ter", 7}, {"resC", "dec", 3}});
     auto lines = tb(tb_quarter());
-    EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) was **97%**"));
+    EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) is a **figure to validate** (32 cured or "
+                             "completed of 33 cases: the outcomes recorded (35) exceed the registered cohort (33))."));
+    EXPECT_FALSE(holds(lines, "**97%**"));
     EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 76% |"));
     EXPECT_TRUE(holds(lines, "| {{G}}Completed | 7 | 21% |"));
     EXPECT_TRUE(holds(lines, "_Figure to validate: the outcomes recorded (35) exceed the registered cohort (33)."));

@@ -1,0 +1,178 @@
+// The district report on a small month of two facilities whose headline
+// line of a section takes, one at a time, a value no register can hold (a
+// count below zero, a part larger than its whole) or a far-off one: the
+// report is written every time, no such figure is printed without the mark
+// to validate, and no figure of the section is missing without its note.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/files.hpp"
+#include "base/regex.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/rates.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/report.hpp"
+
+namespace fs = std::filesystem;
+namespace report = corvane::legacy::halvern::report;
+namespace rates = corvane::legacy::halvern::rates;
+using corvane::testing::halvern::fixtures;
+using corvane::testing::halvern::ScratchTree;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A line of the month: its element, CSI Alpha's and CSI Beta's values, and
+// the line it is a part of (empty for none).
+struct Line {
+    const char* element;
+    double alpha, beta;
+    const char* whole;
+};
+
+const Line MONTH[] = {
+    {"RMA2026_2.1_1.Nombre de femmes enceintes enregistrées en CPN1", 900, 900, ""},
+    {"RMA2026_2.1_5.Nombre total de femmes en CPN ayant effectue un test de syphilis", 800, 850,
+     "RMA2026_2.1_1.Nombre de femmes enceintes enregistrées en CPN1"},
+    {"RMA2026_3.1_1.Nombre total d'accouchements effectues dans la formation sanitaire", 300, 250, ""},
+    {"RMA2026_6.1_1.Nombre de cas suspects de paludisme (simple ou grave)", 500, 400, ""},
+    {"RMA2026_6.1_2.Nombre de cas suspects de paludisme ayant été testés (tout type de test)", 480, 390, ""},
+    {"RMA2026_6.1_3.Nombre de cas de paludisme simple avec test positif", 200, 150,
+     "RMA2026_6.1_2.Nombre de cas suspects de paludisme ayant été testés (tout type de test)"},
+    {"CNLS_5.2.1_1. Nombre de personnes testees dans le mois", 100, 120, ""},
+    {"RMA2026_5.6_1.Nombre de personnes chez qui on a recherché la TB", 60, 40, ""},
+    {"RMA2026_5.6_2.Nombre de cas présumés de TB parmi les personnes recherchées", 10, 8, ""},
+    {"RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire", 5, 3, ""},
+    {"RMA2026_5.6_5.Nombre de cas présumés de TB testés positifs", 2, 2,
+     "RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire"},
+    {"RMA2026_5.6_6.Nombre de patients TB mis sous traitement", 2, 1, ""},
+    {"RMA2026_1.1_1.Nombre total de consultations", 1500, 1200, ""},
+    {"RMA2026_5.1_1.Cons_Paludisme", 300, 200, ""},
+    {"RMA2026_5.1_2.Cons_Diarrhée", 80, 60, ""},
+    {"RMA2026_5.1_3.Cons_Pneumonie", 70, 50, ""},
+};
+
+// The headline line of each section, by its heading's number.
+const std::map<std::string, std::vector<std::string>> HEADLINES = {
+    {"3.", {"RMA2026_2.1_1.", "RMA2026_2.1_5."}},
+    {"4.", {"RMA2026_3.1_1."}},
+    {"8.", {"RMA2026_6.1_1.", "RMA2026_6.1_3."}},
+    {"9.", {"CNLS_5.2.1_1."}},
+    {"10.", {"RMA2026_5.6_1.", "RMA2026_5.6_5."}},
+    {"14.", {"RMA2026_1.1_1.", "RMA2026_5.1_1."}},
+};
+
+const Line& line_of(const std::string& prefix) {
+    for (const Line& line : MONTH)
+        if (std::string(line.element).starts_with(prefix)) return line;
+    throw std::runtime_error("no line " + prefix);
+}
+
+// The month with CSI Alpha's value of one line replaced.
+Json month_doc(const std::string& changed, std::optional<double> alpha) {
+    Json doc = {{"orgunit", "District Dunor"}, {"period", "202601"}, {"level", "district"},
+                {"generated", "2026-02-03T04:05:06"}, {"indicators", Json::array()}};
+    for (const Line& line : MONTH) {
+        const double a = alpha && std::string(line.element).starts_with(changed) ? *alpha : line.alpha;
+        doc["indicators"].push_back({{"element", line.element},
+                                     {"category", "default"},
+                                     {"total", a + line.beta},
+                                     {"facilities", {{"CSI Alpha", a}, {"CSI Beta", line.beta}}}});
+    }
+    doc["indicator_count"] = doc["indicators"].size();
+    return doc;
+}
+
+// The report's sections ("## " headings) by their number, each the text
+// under its heading.
+std::map<std::string, std::string> sections_of(const std::string& md) {
+    std::map<std::string, std::string> out;
+    std::istringstream lines(md);
+    std::string line, key;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("## ")) {
+            key = line.substr(3, line.find(' ', 3) - 3);
+            continue;
+        }
+        if (!key.empty()) out[key] += line + "\n";
+    }
+    return out;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class HalvernImpossibleValues : public ::testing::Test {
+protected:
+    HalvernImpossibleValues() {
+        fs::create_directories(tree.root() / "_metadata");
+        fs::copy(fixtures() / "report" / "tree" / "_metadata", tree.root() / "_metadata", fs::copy_options::recursive);
+        rates::forget();
+    }
+    ~HalvernImpossibleValues() override { rates::forget(); }
+
+    // Writes the month, builds its report; the Markdown.
+    std::string run(const Json& doc) {
+        tree.put("202601/out/District_Dunor.json", doc.dump());
+        std::ostringstream out;
+        report::Options options;
+        options.profile_file = fixtures() / "report" / "profiles_10.json";
+        report::main("District_Dunor", "202601", std::nullopt, "en", out, options);
+        return corvane::base::read_file(tree.root() / "reports" / "District_Dunor_202601.md");
+    }
+
+    ScratchTree tree;
+};
+
+TEST_F(HalvernImpossibleValues, AReportIsWrittenAndEveryImpossibleFigureMarked) {
+    const std::map<std::string, std::string> before = sections_of(run(month_doc("", std::nullopt)));
+    // A bold count below zero or a cell holding one.
+    static const corvane::base::Regex negative(R"((\*\*|\| )-[0-9])");
+    for (const auto& [section, text] : before) EXPECT_FALSE(negative.contains(text)) << section;
+
+    for (const auto& [section, headlines] : HEADLINES)
+        for (const std::string& prefix : headlines) {
+            const Line& line = line_of(prefix);
+            std::vector<std::pair<std::string, double>> values = {
+                {"-5000", -5000}, {"-500", -500}, {"-1", -1}, {"10^12", 1e12}};
+            // A part larger than its whole, the whole's total and more.
+            if (*line.whole) {
+                const Line& whole = line_of(line.whole);
+                values.emplace_back("part over whole", whole.alpha + whole.beta + 5000);
+            }
+            for (const auto& [name, value] : values) {
+                SCOPED_TRACE(std::string(line.element) + " = " + name);
+                std::string md;
+                ASSERT_NO_THROW(md = run(month_doc(prefix, value)));
+                const std::map<std::string, std::string> after = sections_of(md);
+                ASSERT_TRUE(after.contains(section));
+                const std::string& text = after.at(section);
+                const bool impossible = value < 0 || (*line.whole && value + line.beta > line_of(line.whole).alpha +
+                                                                                          line_of(line.whole).beta);
+                if (impossible) EXPECT_NE(text.find("Figure to validate"), std::string::npos) << text;
+                // No section prints a count below zero without the mark.
+                for (const auto& [other, other_text] : after)
+                    if (negative.contains(other_text))
+                        EXPECT_NE(other_text.find("Figure to validate"), std::string::npos) << other << "\n"
+                                                                                            << other_text;
+                // Every figure the section drew before is there, or its note.
+                for (const auto& [other, other_text] : before)
+                    EXPECT_GE(count_of(after.at(other), "![Figure ") + count_of(after.at(other), "_Figure left out: "),
+                              count_of(other_text, "![Figure "))
+                        << other << "\n" << after.at(other);
+            }
+        }
+}
+
+}  // namespace
