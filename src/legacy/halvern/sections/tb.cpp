@@ -109,7 +109,7 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
                       tb_count(presum, tb_below_zero(presum)) + " ont été identifiées comme cas présumés, " +
                       tb_count(labtest, tb_below_zero(labtest)) + " ont été testées au laboratoire" + pos_fr +
                       ", et " + tb_count(treat, tb_below_zero(treat)) + " patients ont été mis sous traitement."));
-    if (testpos != 0 && treat > testpos)
+    if (testpos > 0 && treat > testpos)
         s.push_back(T("More patients started treatment than tested positive at the laboratory — clinically diagnosed "
                       "cases or notifications from outside the laboratory cascade; the TB register should be verified.",
                       "Davantage de patients ont débuté le traitement que de cas testés positifs au laboratoire — cas "
