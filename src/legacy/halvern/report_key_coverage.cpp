@@ -55,7 +55,8 @@ void key_coverage(Context& ctx) {
         const std::string fig = std::to_string(figs.n);
         L.push_back(H3("KEY COVERAGE INDICATORS"));
         L.push_back(T("Coverage against period-adjusted population targets is summarised in " +
-                          (drawn ? "figure " + fig : std::string("the table below")) + ". The strongest performance was **" + TT(best->label) + "** at **" +
+                          (drawn ? "figure " + fig : std::string("the table below")) +
+                          ". The strongest performance was **" + TT(best->label) + "** at **" +
                           base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
                           "** stood at only **" + base::format_fixed(worst->coverage, 1) +
                           "%**, the weakest of the designated indicators.",

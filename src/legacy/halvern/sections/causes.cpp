@@ -186,7 +186,8 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     for (const auto& item : top) top_sum += item.second;
     out.push_back("");
     out.push_back(shown.empty() ? T("| Cause | Cases | % of top-ten |", "| Cause | Cas | % du top dix |")
-                                : T("| Cause | Cases | % of top-" + shown + " |", "| Cause | Cas | % du top " + shown + " |"));
+                                : T("| Cause | Cases | % of top-" + shown + " |",
+                                    "| Cause | Cas | % du top " + shown + " |"));
     out.push_back("|---|---|---|");
     for (const auto& [cause, count] : top)
         out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + " | " + share(count, top_sum) + " |");

@@ -319,7 +319,7 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     const bool tsr_over = has_tsr && (cured + completed > cohort || outcomes_over);
     const auto reasons = [&](bool own, const std::string& own_reason) {
         std::string r = own ? own_reason : "";
-        if (outcomes_over) r += (r.empty() ? "" : "; ") + outcomes_reason;
+        if (outcomes_over) r += (r.empty() ? "" : T("; ", " ; ")) + outcomes_reason;
         return r;
     };
 

@@ -111,7 +111,8 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items) {
     std::string under;
     for (const auto& [label, coverage] : by_label)
         if (coverage < 0)
-            under += (under.empty() ? "" : ", ") + base::line_safe(label) + " (" + i18n::fpct(coverage, 1) + ")";
+            under +=
+                (under.empty() ? "" : ", ") + base::line_safe(label) + " (" + i18n::fpct(coverage, 1) + ")";
     std::vector<std::string> what;
     if (!over.empty())
         what.push_back(i18n::T("coverage above 100% of the population target: " + over,
@@ -120,7 +121,7 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items) {
         what.push_back(i18n::T("coverage below zero, from a count below zero: " + under,
                                "couverture inférieure à zéro, d'un effectif inférieur à zéro : " + under));
     if (what.empty()) return {};
-    return figure_to_validate(what.size() == 1 ? what[0] : what[0] + "; " + what[1]);
+    return figure_to_validate(what.size() == 1 ? what[0] : what[0] + i18n::T("; ", " ; ") + what[1]);
 }
 
 bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
@@ -165,6 +166,58 @@ std::string below_zero_note(const Entries& indicators, const base::Regex& rx, st
     return below_zero_note(rows, places);
 }
 
+namespace {
+
+// A count and the count it is a part of, and how a note names the excess.
+struct PartOfWhole {
+    const base::Regex& (*part)();
+    const base::Regex& (*whole)();
+    std::string_view en, fr;
+};
+constexpr PartOfWhole PARTS_OF_WHOLES[] = {
+    {TB_TESTPOS_RX, TB_LABTEST_RX, "more presumptive TB cases tested positive than tested at the laboratory",
+     "plus de cas présumés de TB testés positifs que de cas testés au laboratoire"},
+};
+
+// Place -> the values of the entries whose element `rx` finds, added.
+FacilityMap by_place(const Rows& rows, const base::Regex& rx, std::string_view places) {
+    FacilityMap out;
+    for (const Json* entry : rows) {
+        if (!rx.contains(entry->at("element").get_ref<const std::string&>())) continue;
+        const auto at = entry->find(std::string(places));
+        if (at == entry->end() || !at->is_object()) continue;
+        for (const auto& [place, value] : at->items()) {
+            if (!value.is_number()) continue;
+            if (double* held = out.find(place)) *held += value.get<double>();
+            else out.set(place, value.get<double>());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places) {
+    std::vector<std::string> what;
+    for (const PartOfWhole& pair : PARTS_OF_WHOLES) {
+        const FacilityMap parts = by_place(rows, pair.part(), places);
+        const FacilityMap wholes = by_place(rows, pair.whole(), places);
+        std::string list;
+        for (const auto& [place, part] : parts) {
+            const double whole = value_or_zero(wholes, place);
+            if (part > 0 && part > whole)
+                list += (list.empty() ? "" : ", ") + base::line_safe(place) + " (" + fmt(part) +
+                        i18n::T(" of ", " sur ") + fmt(whole) + ")";
+        }
+        if (!list.empty())
+            what.push_back(i18n::T(std::string(pair.en), std::string(pair.fr)) + i18n::T(": ", " : ") + list);
+    }
+    if (what.empty()) return {};
+    std::string joined;
+    for (const std::string& w : what) joined += (joined.empty() ? "" : i18n::T("; ", " ; ")) + w;
+    return figure_to_validate(joined);
+}
+
 std::string below_zero(const Rows& rows, std::string_view places) {
     std::string out;
     for (const Json* entry : rows) {
@@ -175,7 +228,8 @@ std::string below_zero(const Rows& rows, std::string_view places) {
             if (value.is_number() && value.get<double>() < 0)
                 where += (where.empty() ? "" : ", ") + base::line_safe(place) + i18n::T(": ", " : ") + fmt(value.get<double>());
         if (where.empty()) continue;
-        out += (out.empty() ? "" : "; ") + base::line_safe(disp(entry->at("element").get_ref<const std::string&>())) + " (" + where + ")";
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) + base::line_safe(disp(element)) + " (" + where + ")";
     }
     return out;
 }

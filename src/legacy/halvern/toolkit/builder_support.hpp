@@ -149,4 +149,11 @@ std::string below_zero(const Rows& rows, std::string_view places = "facilities")
 std::string below_zero_note(const Entries& indicators, const base::Regex& rx, std::string_view places = "facilities");
 std::string below_zero_note(const Rows& rows, std::string_view places = "facilities");
 
+// Under a table of places (facilities, districts), the note to validate the
+// places where a count exceeds the count it is a part of (more presumptive
+// TB cases tested positive than tested at the laboratory), each line of
+// `rows` that the part's and the whole's patterns find added per place:
+// "District Dunor (5,004 of 8)"; empty when no place does.
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities");
+
 }  // namespace corvane::legacy::halvern::report

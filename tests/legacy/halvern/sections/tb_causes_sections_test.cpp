@@ -690,3 +690,44 @@ TEST_F(HalvernTbCauses, LeadingCauseShareNamesItsBase) {
         EXPECT_TRUE(holds(lines, c.text)) << text_of(lines);
     }
 }
+
+TEST_F(HalvernTbCauses, ARateThatCannotPassAHundredIsAFigureToValidateWhenTheOutcomesExceedTheCohort) {
+    cohorts();
+    struct Case {
+        std::string what;
+        std::vector<CohortRow> rows;
+        std::vector<std::string> held, absent;
+    };
+    const std::vector<Case> cases = {
+        // 18 cured of a confirmed cohort of 16, 24 outcomes on its results
+        // line: neither rate is a fact.
+        {"more cured than the confirmed cohort",
+         {{"cohB", "default", 16}, {"cohC", "default", 10}, {"resB", "gue", 18}, {"resB", "dec", 6},
+          {"resC", "ter", 5}},
+         {"the **cure rate** (bacteriologically-confirmed cases) is a **figure to validate** (18 cured of a 16-case "
+          "cohort: more cured than the cohort holds; the outcomes recorded (29) exceed the registered cohort (26))",
+          "and the **treatment success rate** (cured + completed, all forms) is a **figure to validate** (23 cured or "
+          "completed of 26 cases: the outcomes recorded (29) exceed the registered cohort (26)).",
+          "_Figure to validate: the outcomes recorded (29) exceed the registered cohort (26)."},
+         {"**113%**", "**88%**"}},
+        // Outcomes within the cohort: the rates as facts.
+        {"within the cohort",
+         {{"cohB", "default", 20}, {"cohC", "default", 10}, {"resB", "gue", 18}, {"resC", "ter", 5}},
+         {"the **cure rate** (bacteriologically-confirmed cases) was **90%** (18 cured of a 20-case cohort)",
+          "the **treatment success rate** (cured + completed, all forms) was **77%**"},
+         {"figure to validate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cohort_file("2025", c.rows);
+        const auto lines = tb(tb_quarter());
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+        for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+    i18n::set_lang("fr");
+    cohort_file("2025", cases[0].rows);
+    EXPECT_TRUE(holds(tb(tb_quarter()), "le **taux de guérison** (cas confirmés bactériologiquement) est un **chiffre "
+                                        "à valider** (18 guéris sur une cohorte de 16 cas : plus de guéris que la "
+                                        "cohorte n'en compte ;"));
+    i18n::set_lang("en");
+}
