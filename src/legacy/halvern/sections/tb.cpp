@@ -453,6 +453,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     // A step below zero has no bar; the caption names it, and a step to
     // validate, beside the chart.
     std::string marked;
+    std::size_t asked = 0;  // the steps with a count, drawn or not
     const std::pair<double, std::pair<const char*, const char*>> steps[] = {
         {screened, {"Screened", "Recherchés"}},
         {presum, {"Presumptive", "Présumés"}},
@@ -462,12 +463,14 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     };
     for (const auto& [value, label] : steps) {
         if (value == 0) continue;
+        ++asked;
         const std::string name = T(label.first, label.second);
         const bool over = &value == &steps[3].first && tb_positives_over_tested(cascade);
         if (tb_below_zero(value) || over) marked += (marked.empty() ? "" : ", ") + name + " (" + fmt(value) + ")";
         if (!tb_below_zero(value)) casc.emplace_back(name, value);
     }
-    if (casc.size() >= 3) {
+    // A cascade of three steps or more is drawn with the bars it has.
+    if (asked >= 3 && !casc.empty()) {
         const std::string mark = marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked;
         add_figure(figs, out,
                    T("Tuberculosis screening-to-treatment cascade, " + plabel,

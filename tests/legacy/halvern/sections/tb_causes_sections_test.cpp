@@ -731,3 +731,37 @@ TEST_F(HalvernTbCauses, ARateThatCannotPassAHundredIsAFigureToValidateWhenTheOut
                                         "cohorte n'en compte ;"));
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernTbCauses, ACascadeCountNoRegisterCanHoldIsMarkedInTheSentenceTheCaptionAndANote) {
+    struct Case {
+        std::string what;
+        double positives;  // the district's, CSI Beta's 8 and the rest CSI Alpha's
+        std::vector<std::string> held, absent;
+    };
+    const std::vector<Case> cases = {
+        {"positives within the tested", 25, {"**25** tested positive"}, {"figure to validate"}},
+        {"positives below zero",
+         -496,
+         {"**-496** (figure to validate) tested positive",
+          "Tuberculosis screening-to-treatment cascade, Q1 2026 — figure to validate: Tested positive (-496)"},
+         {"More patients started treatment than tested positive"}},
+        {"more positives than tested",
+         5004,
+         {"**5,004** (figure to validate) tested positive",
+          "— figure to validate: Tested positive (5,004)",
+          "_Figure to validate: more presumptive cases tested positive (5,004) than tested at the laboratory (120)."},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = tb_quarter();
+        for (Json& e : doc["indicators"])
+            if (e["element"] == TESTPOS) {
+                e["facilities"] = {{ALPHA, c.positives - 8}, {BETA, 8}};
+                e["total"] = c.positives;
+            }
+        const auto lines = tb(doc);
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+        for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+}
