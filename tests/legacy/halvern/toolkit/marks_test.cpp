@@ -1,11 +1,14 @@
 // The notes that mark figures no register can hold: counts below zero, and
 // parts larger than their wholes, place by place (facilities in a district
-// report, districts in the regional one).
+// report, districts in the regional one); and the note that stands for a
+// chart whose image cannot be made.
 #include <gtest/gtest.h>
 
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/report_tools_fixture.hpp"
+#include "plot/figure.hpp"
 
 namespace report = corvane::legacy::halvern::report;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -88,4 +91,31 @@ TEST(HalvernMarks, PartsLargerThanTheirWholesAreNamedWithTheirPlaces) {
         for (const Json& e : entries) rows.push_back(&e);
         EXPECT_EQ(report::parts_over_wholes_note(rows, c.places), c.note) << c.what;
     }
+}
+
+TEST(HalvernMarks, AChartWhoseImageCannotBeMadeLeavesItsNoteAndItsNumber) {
+    corvane::testing::halvern::ScratchTree tree;
+    report::Figures figs("District_Dunor", "202601");
+    std::vector<std::string> out;
+    const auto too_large = [](const std::filesystem::path&) -> corvane::legacy::halvern::charts::Path {
+        throw corvane::plot::RenderError("the image would be too large: 990 x 40000 pixels (at most 32767 a side)");
+    };
+    EXPECT_FALSE(report::add_figure(figs, out, "Tuberculosis screening-to-treatment cascade, January 2026", too_large));
+    EXPECT_EQ(figs.n, 0);
+    EXPECT_EQ(out, (std::vector<std::string>{
+                       "_Figure left out: Tuberculosis screening-to-treatment cascade, January 2026. Its values lie "
+                       "too far apart to be drawn in one image; check the figures to validate._"}));
+    i18n::set_lang("fr");
+    out.clear();
+    report::add_figure(figs, out, "Cascade dépistage-traitement de la tuberculose, janvier 2026", too_large);
+    i18n::set_lang("en");
+    EXPECT_EQ(out.at(0), "_Figure non insérée : Cascade dépistage-traitement de la tuberculose, janvier 2026. Ses valeurs "
+                         "sont trop éloignées pour tenir dans une image ; vérifier les chiffres à valider._");
+    // A chart that draws nothing gives its number back and adds nothing.
+    out.clear();
+    EXPECT_FALSE(report::add_figure(figs, out, "x", [](const std::filesystem::path&) {
+        return corvane::legacy::halvern::charts::Path{};
+    }));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(figs.n, 0);
 }
