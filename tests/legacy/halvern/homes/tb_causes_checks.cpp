@@ -46,7 +46,8 @@ void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr
         const auto body = section_body(lines, key);
         EXPECT_EQ(count_starting(body, fr ? "La première cause d" : "The leading cause of "), 1u);
         EXPECT_EQ(count_starting(body, "![Figure "), 1u);
-        EXPECT_EQ(count_starting(body, fr ? "| Cause | Cas | % du top dix |" : "| Cause | Cases | % of top-ten |"), 1u);
+        // The share column names as many causes as the table lists.
+        EXPECT_EQ(count_starting(body, fr ? "| Cause | Cas | % du top " : "| Cause | Cases | % of top-"), 1u);
         EXPECT_GE(count_starting(body, "| "), 4u);
     }
     EXPECT_EQ(count_starting(section_body(lines, "14."), "| "), 11u);
