@@ -1,8 +1,9 @@
-// The district report on a small month of two facilities whose headline
-// line of a section takes, one at a time, a value no register can hold (a
-// count below zero, a part larger than its whole) or a far-off one: the
-// report is written every time, no such figure is printed without the mark
-// to validate, and no figure of the section is missing without its note.
+// The district report on a small month export of two facilities whose
+// headline line of a section takes, one at a time, a value no register can
+// hold (a count below zero, a part larger than its whole), a far-off one or
+// one with blanks: the export is parsed and the report written every time,
+// no such figure is printed without the mark to validate, and no figure is
+// missing without its note.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/report.hpp"
@@ -24,6 +26,7 @@
 namespace fs = std::filesystem;
 namespace report = corvane::legacy::halvern::report;
 namespace rates = corvane::legacy::halvern::rates;
+namespace parse = corvane::legacy::halvern::parse;
 using corvane::testing::halvern::fixtures;
 using corvane::testing::halvern::ScratchTree;
 using Json = nlohmann::ordered_json;
@@ -76,19 +79,27 @@ const Line& line_of(const std::string& prefix) {
     throw std::runtime_error("no line " + prefix);
 }
 
-// The month with CSI Alpha's value of one line replaced.
-Json month_doc(const std::string& changed, std::optional<double> alpha) {
-    Json doc = {{"orgunit", "District Dunor"}, {"period", "202601"}, {"level", "district"},
-                {"generated", "2026-02-03T04:05:06"}, {"indicators", Json::array()}};
-    for (const Line& line : MONTH) {
-        const double a = alpha && std::string(line.element).starts_with(changed) ? *alpha : line.alpha;
-        doc["indicators"].push_back({{"element", line.element},
-                                     {"category", "default"},
-                                     {"total", a + line.beta},
-                                     {"facilities", {{"CSI Alpha", a}, {"CSI Beta", line.beta}}}});
+// The month's export with CSI Alpha's value of one line written as
+// `alpha` (a text, as the export holds it): one row per line and facility,
+// the elements M0, M1, ... in the order of MONTH.
+std::string month_export(const std::string& changed, const std::string& alpha) {
+    std::string csv = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,storedby,"
+                      "lastupdated,comment,followup,deleted\n";
+    const auto value = [](double v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    };
+    for (std::size_t i = 0; i < std::size(MONTH); ++i) {
+        const Line& line = MONTH[i];
+        const std::string id = "M" + std::to_string(i);
+        const std::string a = std::string(line.element).starts_with(changed) && !changed.empty()
+                                  ? "\"" + alpha + "\""
+                                  : value(line.alpha);
+        csv += id + ",202601,F1,C1,C1," + a + ",u,2026-02-01,,false,false\n";
+        csv += id + ",202601,F2,C1,C1," + value(line.beta) + ",u,2026-02-01,,false,false\n";
     }
-    doc["indicator_count"] = doc["indicators"].size();
-    return doc;
+    return csv;
 }
 
 // The report's sections ("## " headings) by their number, each the text
@@ -115,17 +126,28 @@ int count_of(const std::string& text, const std::string& what) {
 
 class HalvernImpossibleValues : public ::testing::Test {
 protected:
+    // The fixture metadata (District Dunor's CSI Alpha F1 and CSI Beta F2,
+    // the default combination C1), the month's elements, and the report
+    // fixtures' denominators and reporting rates.
     HalvernImpossibleValues() {
-        fs::create_directories(tree.root() / "_metadata");
-        fs::copy(fixtures() / "report" / "tree" / "_metadata", tree.root() / "_metadata", fs::copy_options::recursive);
+        corvane::testing::halvern::put_fixture_metadata(tree);
+        Json elements = Json::array();
+        for (std::size_t i = 0; i < std::size(MONTH); ++i)
+            elements.push_back({{"id", "M" + std::to_string(i)}, {"name", MONTH[i].element}});
+        tree.put("_metadata/all_dataelements.json", elements.dump());
+        for (const char* file : {"denominators_2026.json", "reporting_rates_2026.csv"})
+            fs::copy_file(fixtures() / "report" / "tree" / "_metadata" / file, tree.meta() / file);
         rates::forget();
     }
     ~HalvernImpossibleValues() override { rates::forget(); }
 
-    // Writes the month, builds its report; the Markdown.
-    std::string run(const Json& doc) {
-        tree.put("202601/out/District_Dunor.json", doc.dump());
+    // Writes the month's export, parses it and builds its report; the
+    // Markdown.
+    std::string run(const std::string& changed = "", const std::string& alpha = "") {
+        tree.put("202601/LM_202601_Dunor.csv", month_export(changed, alpha));
         std::ostringstream out;
+        parse::aggregate("202601", out);
+        parsed = out.str();
         report::Options options;
         options.profile_file = fixtures() / "report" / "profiles_10.json";
         report::main("District_Dunor", "202601", std::nullopt, "en", out, options);
@@ -133,10 +155,11 @@ protected:
     }
 
     ScratchTree tree;
+    std::string parsed;  // what the parse printed
 };
 
 TEST_F(HalvernImpossibleValues, AReportIsWrittenAndEveryImpossibleFigureMarked) {
-    const std::map<std::string, std::string> before = sections_of(run(month_doc("", std::nullopt)));
+    const std::map<std::string, std::string> before = sections_of(run());
     // A bold count below zero or a cell holding one.
     static const corvane::base::Regex negative(R"((\*\*|\| )-[0-9])");
     for (const auto& [section, text] : before) EXPECT_FALSE(negative.contains(text)) << section;
@@ -144,29 +167,40 @@ TEST_F(HalvernImpossibleValues, AReportIsWrittenAndEveryImpossibleFigureMarked) 
     for (const auto& [section, headlines] : HEADLINES)
         for (const std::string& prefix : headlines) {
             const Line& line = line_of(prefix);
-            std::vector<std::pair<std::string, double>> values = {
-                {"-5000", -5000}, {"-500", -500}, {"-1", -1}, {"10^12", 1e12}};
+            // The value as the export holds it, and as the reader takes it
+            // (none: not a number, the facility sent no value).
+            std::vector<std::pair<std::string, std::optional<double>>> values = {
+                {"-5000", -5000}, {"-500", -500}, {"-1", -1}, {"1000000000000", 1e12}, {" 50 ", 50}, {"1 000", {}}};
             // A part larger than its whole, the whole's total and more.
             if (*line.whole) {
                 const Line& whole = line_of(line.whole);
-                values.emplace_back("part over whole", whole.alpha + whole.beta + 5000);
+                const double over = whole.alpha + whole.beta + 5000;
+                values.emplace_back(std::to_string(static_cast<long>(over)), over);
             }
-            for (const auto& [name, value] : values) {
-                SCOPED_TRACE(std::string(line.element) + " = " + name);
+            for (const auto& [text, read] : values) {
+                SCOPED_TRACE(std::string(line.element) + " = \"" + text + "\"");
+                const double value = read.value_or(0);
                 std::string md;
-                ASSERT_NO_THROW(md = run(month_doc(prefix, value)));
+                ASSERT_NO_THROW(md = run(prefix, text));
                 const std::map<std::string, std::string> after = sections_of(md);
                 ASSERT_TRUE(after.contains(section));
                 const std::string& text = after.at(section);
-                const bool impossible = value < 0 || (*line.whole && value + line.beta > line_of(line.whole).alpha +
-                                                                                          line_of(line.whole).beta);
+                const bool impossible =
+                    read && (value < 0 || (*line.whole && value + line.beta > line_of(line.whole).alpha +
+                                                                                  line_of(line.whole).beta));
                 if (impossible) EXPECT_NE(text.find("Figure to validate"), std::string::npos) << text;
                 // No section prints a count below zero without the mark.
                 for (const auto& [other, other_text] : after)
                     if (negative.contains(other_text))
                         EXPECT_NE(other_text.find("Figure to validate"), std::string::npos) << other << "\n"
                                                                                             << other_text;
-                // Every figure the section drew before is there, or its note.
+                // A value that is no number is no value: the facility sent
+                // none, and the charts of two facilities or more may go.
+                if (!read) {
+                    EXPECT_NE(parsed.find("(1 non-numeric skipped)"), std::string::npos) << parsed;
+                    continue;
+                }
+                // Every figure the report drew before is there, or its note.
                 for (const auto& [other, other_text] : before)
                     EXPECT_GE(count_of(after.at(other), "![Figure ") + count_of(after.at(other), "_Figure left out: "),
                               count_of(other_text, "![Figure "))
