@@ -42,6 +42,9 @@ void outline_sections(Context& ctx) {
     const PrevDoc& prev = ctx.prev_doc;
     const std::string& plabel = ctx.plabel;
     const std::string& dname = ctx.dname;
+    // Where a section chooses between two forms' lines, it does so per
+    // facility and month.
+    const MonthEntries by_month = month_entries(trend, doc);
 
     // One builder per section number; the order of SECTIONS alone decides
     // the report's order.
@@ -61,7 +64,7 @@ void outline_sections(Context& ctx) {
         {"13.", [&] { return civil_status_section(doc, figs, plabel); }},
         {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel); }},
         {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel); }},
-        {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel); }},
+        {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel, &by_month); }},
         {"17.", [&] { return uhc_section(doc, figs, plabel); }},
         {"18.", [&] { return drugs_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"19.", [&] { return blood_section(doc, figs, plabel); }},

@@ -28,18 +28,23 @@ const std::vector<DistrictFigure>& district_figures() {
          report::facility_deliveries, {&DELIV_FAC_RX()}, true},
         {"7.", PENTA3_LEAD, "Penta 3 doses", "Doses de Penta 3", penta3_doses, {&PENTA3_RX()}, true},
         {"8.", SUSPECTED_MALARIA_LEAD, "Suspected malaria cases", "Cas suspects de paludisme",
-         report::suspected_malaria, {&REGION_MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}, true},
+         report::suspected_malaria, {&REGION_MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}, true, true},
+        // The district's cases tested, not the regional form's own tested
+        // line, which is then no column beside it.
+        {"8.", TESTED_MALARIA, "Suspected cases tested (RDT or microscopy) [all ages]",
+         "Cas suspects testés (TDR ou GE) [tous âges]", report::tested_malaria,
+         {&REGION_MAL_TESTED_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()}, false, true},
         {"8.", CONFIRMED_MALARIA_LEAD, "Confirmed malaria cases", "Cas confirmés de paludisme",
          report::confirmed_malaria,
-         {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()}, true},
+         {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()}, true, true},
         {"10.", TB_DEATHS, "TB deaths", "Décès liés à la tuberculose", report::tb_deaths,
-         {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}},
+         {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}, false, true},
         {"13.", BIRTH_DECLARATIONS, "Birth declarations transmitted", "Déclarations de naissance transmises",
          report::birth_declarations, {&CIVREG_RX()}, true},
         {"14.", CONSULTATIONS_LEAD, "All-cause consultations", "Consultations toutes causes",
          report::all_cause_consultations, {&ALL_CONS_RX()}, true},
         {"16.", RECORDED_DEATHS, "Deaths recorded (all causes)", "Décès enregistrés (toutes causes)",
-         report::recorded_deaths, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX()}},
+         report::recorded_deaths, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX()}, false, true},
     };
     return figures;
 }
@@ -81,7 +86,13 @@ std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std
     for (const std::string& stored : dists) {
         const Json* doc = docs.doc(period, stored);
         if (!doc) continue;
-        const report::FacilityMap facilities = figure.of(Entries(report::indicators(*doc)));
+        const Entries entries(report::indicators(*doc));
+        report::MonthEntries months;
+        if (figure.by_month)
+            for (const std::string& month : report::Trend::months_of(period))
+                if (const Json* d = docs.doc(month, stored)) months.emplace_back(report::indicators(*d));
+        const report::FacilityMap facilities =
+            months.empty() ? figure.of(entries) : report::month_by_month(entries, months, figure.of);
         if (facilities.empty()) continue;
         districts[stored] = report::sum(facilities);
         total += report::sum(facilities);

@@ -25,7 +25,9 @@ using report::Json;
 // DHIS2 name takes), its column's name, the function of the district
 // report, and the patterns of the lines it is counted from. A leading
 // figure is the one the district's section opens with: it comes first in
-// the table, the others take their place by size.
+// the table, the others take their place by size. A figure that chooses
+// between two forms' lines is taken `by_month`, as the district report
+// takes it: `of` each month's document, the months added per facility.
 struct DistrictFigure {
     std::string_view section;  // the section's key ("4.")
     std::string_view element;
@@ -33,6 +35,7 @@ struct DistrictFigure {
     report::FacilityMap (*of)(const Entries&);
     std::vector<const base::Regex*> sources;
     bool leads = false;
+    bool by_month = false;
 };
 const std::vector<DistrictFigure>& district_figures();
 // The figure of a made entry's element, or null.

@@ -60,6 +60,8 @@ inline constexpr std::string_view DELIVERIES_LEAD = "\x01" "deliveries in facili
 inline constexpr std::string_view PENTA3_LEAD = "\x01" "Penta 3 doses";
 inline constexpr std::string_view SUSPECTED_MALARIA_LEAD = "\x01" "suspected malaria cases";
 inline constexpr std::string_view CONFIRMED_MALARIA_LEAD = "\x01" "confirmed malaria cases";
+// Section 8's suspected cases tested, each district's own report's figure.
+inline constexpr std::string_view TESTED_MALARIA = "\x01" "suspected cases tested";
 inline constexpr std::string_view CONSULTATIONS_LEAD = "\x01" "all-cause consultations";
 // Section 3's women received at their first antenatal contact, section
 // 10's TB deaths, section 13's birth declarations and section 16's deaths

@@ -53,11 +53,12 @@ std::string causes_french_noun(const std::string& kind, const std::string& noun)
 // The causes of one kind with a positive total, in order of first
 // appearance; for deaths the programme blocks' deaths are added under the
 // same display name (or as new causes at the end).
-FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
+FacilityMap causes_ranked(const Json& ind, const std::string& kind, const MonthEntries& by_month) {
     FacilityMap all = causes_en(ind, kind);
     if (kind == "Deces")
         for (const DirectDeathCause& cause : DIRECT_DEATH_CAUSES) {
-            const double v = sum(cause.deaths(ind));
+            // The larger of two lines of the same deaths: per facility and month.
+            const double v = sum(month_by_month(ind, by_month, cause.deaths));
             // The names the morbidity line of these deaths goes by: its value
             // is already within v.
             FacilityMap own;
@@ -89,18 +90,21 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind) {
 
 }  // namespace
 
-AllDeaths deaths_of_all_causes(const Json& ind) {
-    const double recorded = sum(recorded_deaths(ind)), by_cause = sum(causes_ranked(ind, "Deces"));
+AllDeaths deaths_of_all_causes(const Json& ind, const MonthEntries* by_month) {
+    const MonthEntries months = by_month ? *by_month : MonthEntries{Entries(ind)};
+    const double recorded = sum(month_by_month(ind, months, recorded_deaths)),
+                 by_cause = sum(causes_ranked(ind, "Deces", months));
     if (by_cause > recorded) return {by_cause, true};
     return {recorded, false};
 }
 
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun_en, Figures& figs,
-                     const std::string& plabel) {
+                     const std::string& plabel, const MonthEntries* by_month) {
     const Json& ind = indicators(doc);
+    const MonthEntries months = by_month ? *by_month : MonthEntries{Entries(ind)};
     const std::string noun = T(noun_en, causes_french_noun(kind, noun_en));
     const bool deaths = kind == "Deces";
-    const FacilityMap ranked = causes_ranked(ind, kind);
+    const FacilityMap ranked = causes_ranked(ind, kind, months);
     if (ranked.empty()) {
         if (deaths)
             return {T("_No cause-specific " + noun +
@@ -155,7 +159,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                    "** deaths were attributed to identified causes across the district in " + plabel + ".",
                " Au total, **" + fmt(total) +
                    "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
-        const double recorded = sum(recorded_deaths(ind));
+        const double recorded = sum(month_by_month(ind, months, recorded_deaths));
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
                        pct(total, recorded) +

@@ -62,34 +62,38 @@ struct MalariaFigures {
     double pop = 0, expected_pw = 0, period_pop = 0;
 };
 
-MalariaFigures gather_malaria(const Json& ind, const Json& dpop, int months) {
+MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
     MalariaFigures m;
-    m.susp_fac = suspected_malaria(ind);
+    // A line of either form: the larger reading per facility and month.
+    const auto both_forms = [&](const base::Regex& older, const base::Regex& split) {
+        return month_by_month(ind, by_month, [&](const Entries& e) { return malaria_both_forms(e, older, split); });
+    };
+    m.susp_fac = month_by_month(ind, by_month, suspected_malaria);
     m.susp = sum(m.susp_fac);
-    m.tested_fac = malaria_both_forms(ind, MAL_TESTED_RX(), MAL_TESTED_SPLIT_RX());
+    m.tested_fac = month_by_month(ind, by_month, tested_malaria);
     m.tested = sum(m.tested_fac);
     m.tdr_done_fac = totals_rx_all(ind, MAL_TDRDONE_RX());
     m.tdr_done = sum(m.tdr_done_fac);
     m.tdr_pos_fac = totals_rx_all(ind, MAL_TDRPOS_RX());
     m.tdr_pos = sum(m.tdr_pos_fac);
-    m.simplepos_fac = malaria_simple_confirmed(ind);
-    m.sevconf_fac = malaria_both_forms(ind, MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
+    m.simplepos_fac = month_by_month(ind, by_month, malaria_simple_confirmed);
+    m.sevconf_fac = both_forms(MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
     m.simple_pos = sum(m.simplepos_fac);
-    m.act = sum(malaria_both_forms(ind, MAL_ACT_RX(), MAL_ACT_DRUGS_RX()));
+    m.act = sum(both_forms(MAL_ACT_RX(), MAL_ACT_DRUGS_RX()));
     m.sev_conf = sum(m.sevconf_fac);
-    m.sev_treat = sum(malaria_both_forms(ind, MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX()));
+    m.sev_treat = sum(both_forms(MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX()));
     m.cons_palu = sum(totals_rx_all(ind, MAL_CONS_RX()));
     m.all_cons = sum(facility_totals_rx(ind, ALL_CONS_RX()));
-    m.deaths = sum(malaria_deaths(ind));
+    m.deaths = sum(month_by_month(ind, by_month, malaria_deaths));
     m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
     m.milda = sum(facility_totals_rx(ind, MAL_MILDA_ANC_RX()));
     m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
-    const FacilityMap confirmed = confirmed_malaria(ind);
+    const FacilityMap confirmed = month_by_month(ind, by_month, confirmed_malaria);
     m.confirmed = sum(confirmed);
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
-    m.all_deaths = deaths_of_all_causes(ind);
+    m.all_deaths = deaths_of_all_causes(ind, &by_month);
     m.period_pop = m.pop * months / 12.0;
     // A facility that records RDTs done counts on the RDT lines (without a
     // positive RDT line it has none positive); any other on its cases tested
@@ -454,7 +458,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
 
 Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc&,
                       const std::string& plabel, const std::string&) {
-    const MalariaFigures m = gather_malaria(indicators(doc), dpop, months);
+    const MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",
                   "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._")};

@@ -389,7 +389,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const FacilityMap matd_fac = facility_totals_rx(rows, MATDEATH_RX());
     const double matd = sum(matd_fac);
     const double neod = sum(facility_totals_rx(rows, NEODEATH24_RX()));
-    const double stillb = sum(stillbirths(rows));
+    // The total line or the fresh and macerated lines: per facility and month.
+    const double stillb = sum(month_by_month(rows, month_entries(trend, doc), stillbirths));
     const FacilityMap csec_fac = facility_totals_rx(rows, CSEC_RX());
     const double csec = sum(csec_fac);
     const FacilityMap civ_fac = birth_declarations(rows);

@@ -19,7 +19,7 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     const Json& rows = indicators(doc);
     const double cons = rows_total_all(rows, DIAB_CONS_RX());
     const double new_t = rows_total_all(rows, DIAB_NEW_RX());
-    const double deaths = sum(diabetes_deaths(rows));
+    const double deaths = sum(month_by_month(rows, month_entries(trend, doc), diabetes_deaths));
     const double scr_d = rows_total_all(rows, DIAB_SCREEN_RX());
     const double scr_h = rows_total_all(rows, HTA_SCREEN_RX());
     const double talks = rows_total_all(rows, NCD_TALKS_RX());

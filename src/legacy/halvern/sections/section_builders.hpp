@@ -75,19 +75,22 @@ std::vector<int> rainy_season_months(const Json& profile);
 Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc& prev_doc,
                   const std::string& plabel, const std::string& dname);
 // `kind` "Cons", "Hospi" or "Deces"; `noun` the English word of its
-// sentences ("consultations", "hospitalizations", "death").
+// sentences ("consultations", "hospitalizations", "death"). `by_month`: the
+// period's month documents (month_entries), where a choice between two
+// lines of the same deaths is made per facility and month; null, the
+// period's document alone.
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun, Figures& figs,
-                     const std::string& plabel);
+                     const std::string& plabel, const MonthEntries* by_month = nullptr);
 // Every death of the period, as section 16 counts them: the facilities'
 // all-cause death lines, or the deaths it attributes to a cause (the
 // morbidity block's and the programme blocks') when those are more, which
 // `from_causes` says, so that a share of them names the base it stands on.
-// `ind`: a document's "indicators" list.
+// `ind`: a document's "indicators" list; `by_month` as for causes_section.
 struct AllDeaths {
     double deaths = 0;
     bool from_causes = false;
 };
-AllDeaths deaths_of_all_causes(const Json& ind);
+AllDeaths deaths_of_all_causes(const Json& ind, const MonthEntries* by_month = nullptr);
 
 // Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,

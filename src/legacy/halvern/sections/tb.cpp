@@ -430,7 +430,7 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
 
 }  // namespace
 
-Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&, const PrevDoc&,
+Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc&,
                  const std::string& plabel, const std::string& dname) {
     const Json& ind = indicators(doc);
     const double screened = tb_total(ind, TB_SCREEN_RX());
@@ -438,7 +438,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     const double labtest = tb_total(ind, TB_LABTEST_RX());
     const double testpos = tb_total(ind, TB_TESTPOS_RX());
     const double treat = tb_total(ind, TB_TREAT_RX());
-    const double deaths = sum(tb_deaths(ind));
+    const double deaths = sum(month_by_month(ind, month_entries(trend, doc), tb_deaths));
     const double pop = period_target(dpop, TB_POPULATION_BAND, 12);
 
     if (screened == 0 && treat == 0)

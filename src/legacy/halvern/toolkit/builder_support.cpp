@@ -250,6 +250,31 @@ FacilityMap largest_reading(const Entries& indicators, const std::vector<const b
     return out;
 }
 
+MonthEntries month_entries(Trend& trend, const Json& doc) {
+    MonthEntries out;
+    for (const std::string& month : trend.months())
+        if (const Json* d = trend.doc(month); d && d->contains("indicators")) out.emplace_back(indicators(*d));
+    if (out.empty()) out.emplace_back(indicators(doc));
+    return out;
+}
+
+FacilityMap month_by_month(const Entries& period, const MonthEntries& months,
+                           const std::function<FacilityMap(const Entries&)>& of) {
+    FacilityMap added;
+    for (const Entries& month : months)
+        for (const auto& [facility, v] : of(month))
+            if (double* held = added.find(facility))
+                *held += v;
+            else
+                added.set(facility, v);
+    FacilityMap out;
+    for (const auto& [facility, v] : of(period)) {
+        const double* by_month = added.find(facility);
+        out.set(facility, by_month ? std::max(v, *by_month) : v);
+    }
+    return out;
+}
+
 FacilityMap malaria_deaths(const Entries& indicators) {
     return largest_reading(indicators, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()});
 }
@@ -272,6 +297,10 @@ FacilityMap malaria_both_forms(const Entries& indicators, const base::Regex& old
 
 FacilityMap suspected_malaria(const Entries& indicators) {
     return malaria_both_forms(indicators, MAL_SUSP_RX(), MAL_SUSP_SPLIT_RX());
+}
+
+FacilityMap tested_malaria(const Entries& indicators) {
+    return malaria_both_forms(indicators, MAL_TESTED_RX(), MAL_TESTED_SPLIT_RX());
 }
 
 FacilityMap confirmed_malaria(const Entries& indicators) {

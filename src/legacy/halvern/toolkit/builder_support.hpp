@@ -59,6 +59,22 @@ double rows_total_all(const Json& rows, const base::Regex& rx);
 // same events twice.
 FacilityMap largest_reading(const Entries& indicators, const std::vector<const base::Regex*>& patterns);
 
+// A period's entries month by month (MonthEntries): the "indicators" of
+// each month's document of the period, in month order (trend.months()); for
+// a month, or a period none of whose months has a document left, the
+// period's own document `doc` alone. The entries stay in the documents.
+MonthEntries month_entries(Trend& trend, const Json& doc);
+
+// Per facility of `of` over the period's entries, the months' figures of
+// `of` added. Where `of` chooses between two forms' lines (the larger
+// reading), it then chooses for each facility and month: a facility that
+// filled one form in January and the other in February and March counts
+// all three months, not the larger side alone. Month documents that are
+// missing or older than the period's leave the months short: a facility
+// never counts less than the period's own reading.
+FacilityMap month_by_month(const Entries& period, const MonthEntries& months,
+                           const std::function<FacilityMap(const Entries&)>& of);
+
 // The deaths of malaria, tuberculosis and diabetes, one figure each for
 // every section that shows them: the programme block's line or lines and
 // the morbidity block's Deces_<cause>, the larger reading per facility.
@@ -82,6 +98,8 @@ FacilityMap malaria_simple_confirmed(const Entries& indicators);
 // in its target's age band (target_rows; base::ValueError for a name the
 // table does not hold).
 FacilityMap suspected_malaria(const Entries& indicators);
+// The suspected cases tested, on either form (the larger reading).
+FacilityMap tested_malaria(const Entries& indicators);
 FacilityMap confirmed_malaria(const Entries& indicators);
 FacilityMap all_cause_consultations(const Entries& indicators);
 FacilityMap facility_deliveries(const Entries& indicators);

@@ -251,6 +251,8 @@ const base::Regex& AT_DATE_OR_NEED_RX();
 // REGION_MAL_SUSP_RX: the suspected malaria cases of any form, all of them
 // (not the split simple or severe lines), which the malaria section leads with.
 const base::Regex& REGION_MAL_SUSP_RX();
+// REGION_MAL_TESTED_RX: the regional form's own line of the suspected cases tested.
+const base::Regex& REGION_MAL_TESTED_RX();
 const base::Regex& AGE_BAND_RX();
 
 }  // namespace corvane::legacy::halvern

@@ -87,6 +87,9 @@ private:
 // The "indicators" list of a document (base::ValueError when it has none).
 const Json& indicators(const Json& doc);
 
+// A period's entries month by month, one list per month document.
+using MonthEntries = std::vector<Entries>;
+
 // Facility name -> summed value, facilities in order of first appearance,
 // zero sums kept. Cause maps have the same form (cause -> total).
 using FacilityMap = base::OrderedMap<double>;
