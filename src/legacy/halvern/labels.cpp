@@ -221,7 +221,9 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"Nouveaux cas de diabète de type 2", "New cases of type 2 diabetes"},
     {"Nombre de décès liés au diabète", "Deaths from diabetes"},
     // Civil status, hospital activity, deaths
-    {"Nombre de naissances déclarées au centre d'état civil", "Births declared at the civil registry"},
+    // The civil status centre's own count, not the declarations the
+    // maternities transmit: a reader meets one figure of births "declared".
+    {"Nombre de naissances déclarées au centre d'état civil", "Births registered at the civil status centre"},
     {"Nombre de déclarations de décès transmises", "Death declarations transmitted"},
     {"Nombre total de consultations pour maladie (toutes causes)", "Consultations for illness (all causes)"},
     {"Nombre total de personnes hospitalisées", "Persons hospitalized"},

@@ -297,6 +297,13 @@ void human_resources(Context& ctx) {
                           earlier + "._",
                       "_Effectif en date " + i18n::elide("de", when) +
                           " ; une catégorie qui n'en a rien enregistré montre son dernier mois : " + earlier + "._"));
+    // The month's count leaves out the facilities that did not report then:
+    // named, with what their last report held.
+    const auto staff_line = [&](const Json& entry) { return in_post(entry); };
+    if (const std::string note =
+            missing_note(missing_facilities(latest_first, staff_line, as_of), as_of, "staff", "personnels");
+        !note.empty())
+        L.push_back(note);
 }
 
 }  // namespace corvane::legacy::halvern::report

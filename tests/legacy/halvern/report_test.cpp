@@ -569,6 +569,50 @@ TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
     EXPECT_EQ(at[6], "");
 }
 
+TEST_F(HalvernReport, StaffOfTheLastMonthNamesTheFacilitiesThatDidNotReportThen) {
+    // Three facilities report their doctors in April; only Abusa in June.
+    // June's count stands (4), and the two facilities it leaves out are
+    // named beside it with their last reports (Borlo's May, Kelba's April).
+    auto entry = [](const char* element, const std::vector<std::pair<std::string, double>>& facilities) {
+        report::Json e{{"element", element}, {"category", "En poste"}, {"facilities", report::Json::object()}};
+        double total = 0;
+        for (const auto& [name, v] : facilities) {
+            e["facilities"][name] = v;
+            total += v;
+        }
+        e["total"] = total;
+        e["facilities_reporting"] = facilities.size();
+        return e;
+    };
+    auto month = [&](const std::string& m, report::Json indicators) {
+        tree.put(m + "/out/District_Dunor.json",
+                 report::Json{{"orgunit", "District Dunor"}, {"indicators", indicators}}.dump());
+    };
+    const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
+    month("202604", report::Json::array({entry(doctors, {{"Abusa", 3}, {"Borlo", 2}, {"Kelba", 5}})}));
+    month("202605", report::Json::array({entry(doctors, {{"Abusa", 3}, {"Borlo", 1}})}));
+    month("202606", report::Json::array({entry(doctors, {{"Abusa", 4}})}));
+    tree.put("2026Q2/out/District_Dunor.json",
+             report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-07-01T00:00:00"}, {"months_included", 3},
+                          {"indicators", report::Json::array()}}
+                 .dump());
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        run("2026Q2", lang, "no_such_profiles.json");
+        const auto lines = lines_of(reports() / (lang == "fr" ? "District_Dunor_2026Q2_fr.md" : "District_Dunor_2026Q2.md"));
+        const auto at = std::find(lines.begin(), lines.end(), lang == "fr" ? "### Ressources humaines" : "### Human Resources");
+        ASSERT_NE(at, lines.end());
+        EXPECT_TRUE(at[1].starts_with(lang == "fr" ? "Le district compte **4** personnels de santé"
+                                                   : "The district counts **4** health personnel"))
+            << at[1];
+        EXPECT_EQ(at[5], lang == "fr" ? "_Non comptées en juin 2026 : 2 formations qui n'ont pas rapporté ce mois-là, "
+                                        "dont les derniers rapports comptaient 6 personnels — Borlo (1, mai 2026), "
+                                        "Kelba (5, avril 2026)._"
+                                      : "_Not counted in Jun 2026: 2 facilities that did not report that month, whose "
+                                        "last reports held 6 staff — Borlo (1, May 2026), Kelba (5, Apr 2026)._");
+    }
+}
+
 TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
     tree.put("202605/out/District_Dunor.json",
              R"({"orgunit": "District Dunor", "generated": "2026-06-01T00:00:00", "indicators": []})");

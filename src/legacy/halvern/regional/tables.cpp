@@ -110,6 +110,10 @@ std::string column_name(const Key& key, std::size_t width) {
                 name = T(en + labels::en(cause), fr + cause);
             }
     if (std::string made = made_name(element); !made.empty()) name = std::move(made);
+    // The civil status centre's own count, named apart from the birth
+    // declarations the maternities transmit in French as well.
+    if (name.empty() && CIVREG_CENTRE_RX().contains(element))
+        name = T(labels::en(report::label(element)), "Naissances enregistrées au centre d'état civil");
     if (name.empty()) name = report::disp(element, width);
     if (key.second == ALL_AGES) name += T(" (all ages)", " (tous âges)");
     return name;

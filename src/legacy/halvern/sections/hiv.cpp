@@ -86,13 +86,30 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
     if (last >= series.values.size()) return;
     const double lastv = series.values[last];
     const std::string& lastm = series.labels[last];
+    // The facilities on file earlier in the period that did not report in
+    // the month the figure is taken at: not in it, named beside it.
+    MonthDocs latest_first;
+    for (const std::string& month : trend.months())
+        if (const Json* doc = trend.doc(month); doc && doc->contains("indicators"))
+            latest_first.emplace(latest_first.begin(), month, doc);
+    std::string as_of;
+    for (const std::string& month : trend.months())
+        if (trend.doc(month) == docs[last]) as_of = month;
+    const auto on_file = [](const Json& entry) {
+        return HIV_FILEACTIVE_RX().contains(entry.at("element").get_ref<const std::string&>());
+    };
+    const std::vector<MissingFacility> missing = missing_facilities(latest_first, on_file, as_of);
     const std::string year = plabel.size() >= 4 ? plabel.substr(plabel.size() - 4) : plabel;
     out.push_back(T("The district's active file stands at **" + fmt(lastv) +
                         "** people living with HIV on ARV treatment as of " + lastm + " " + year + ".",
                     "La file active du district s'élève à **" + fmt(lastv) +
                         "** personnes vivant avec le VIH sous traitement ARV en date " + i18n::elide("de", month_in_text(lastm)) + " " + year +
                         "."));
-    add_figure(figs, out, T("Evolution of the active HIV file, " + plabel, "Évolution de la file active VIH, " + plabel),
+    if (const std::string note = missing_note(missing, as_of, "patients", "patients"); !note.empty())
+        out.push_back(note);
+    add_figure(figs, out,
+               T("Evolution of the active HIV file, " + plabel, "Évolution de la file active VIH, " + plabel) +
+                   missing_caption(missing, as_of),
                [&](const fs::path& png) {
                    return charts::trend_line(series.labels, series.values,
                                              T("Active HIV file by month", "File active VIH par mois"), png,

@@ -86,6 +86,37 @@ std::string target_jump_sentence(const std::vector<YearFigure>& years, std::stri
                        std::string(figure_fr) + ".");
 }
 
+std::string missing_note(const std::vector<MissingFacility>& missing, const std::string& as_of,
+                         std::string_view unit_en, std::string_view unit_fr) {
+    if (missing.empty()) return {};
+    double held = 0;
+    std::string list;
+    for (const MissingFacility& f : missing) {
+        held += f.value;
+        list += (list.empty() ? "" : ", ") + base::line_safe(f.facility) + " (" + fmt(f.value) + ", " +
+                month_text(f.month) + ")";
+    }
+    const bool one = missing.size() == 1;
+    const std::string n = std::to_string(missing.size()), when = month_text(as_of);
+    return i18n::T("_Not counted in " + when + ": " + n + (one ? " facility that" : " facilities that") +
+                       " did not report that month, whose last " + (one ? "report held " : "reports held ") +
+                       fmt(held) + " " + std::string(unit_en) + " — " + list + "._",
+                   "_Non comptées en " + when + " : " + n +
+                       (one ? " formation qui n'a pas rapporté ce mois-là, dont le dernier rapport comptait "
+                            : " formations qui n'ont pas rapporté ce mois-là, dont les derniers rapports comptaient ") +
+                       fmt(held) + " " + std::string(unit_fr) + " — " + list + "._");
+}
+
+std::string missing_caption(const std::vector<MissingFacility>& missing, const std::string& as_of) {
+    if (missing.empty()) return {};
+    const bool one = missing.size() == 1;
+    const std::string n = std::to_string(missing.size()), when = month_text(as_of);
+    return i18n::T(", " + when + " without " + (one ? "the facility that" : "the " + n + " facilities that") +
+                       " did not report that month",
+                   ", " + when + " sans " + (one ? "la formation qui n'a" : "les " + n + " formations qui n'ont") +
+                       " pas rapporté ce mois-là");
+}
+
 std::string paragraph(const std::vector<std::string>& sentences) {
     std::string out;
     for (std::size_t i = 0; i < sentences.size(); ++i) out += (i ? " " : "") + sentences[i];

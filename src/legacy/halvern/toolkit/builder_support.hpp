@@ -139,6 +139,17 @@ std::string above_hundred(const FacilityMap& shares, int decimals = 0);
 // the table; empty when none does.
 std::string coverage_to_validate(const std::vector<CoverageItem>& items);
 
+// The note beside a count at a date that names the facilities it leaves
+// out (missing_facilities): how many, what their last reports held, in
+// `unit_en` / `unit_fr` ("staff", "personnels"), and each with its value
+// and month; empty when none is. `as_of`: the month the count is taken at.
+std::string missing_note(const std::vector<MissingFacility>& missing, const std::string& as_of,
+                         std::string_view unit_en, std::string_view unit_fr);
+// The words a chart of the count adds to its caption for the same
+// facilities: ", Mar 2026 without the 3 facilities that did not report
+// that month"; empty when none is.
+std::string missing_caption(const std::vector<MissingFacility>& missing, const std::string& as_of);
+
 // The sentences joined by single blanks.
 std::string paragraph(const std::vector<std::string>& sentences);
 

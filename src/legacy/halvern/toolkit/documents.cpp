@@ -205,6 +205,37 @@ std::optional<DatedValue> latest_recorded(const MonthDocs& latest_first, const K
     return std::nullopt;
 }
 
+std::vector<MissingFacility> missing_facilities(const MonthDocs& latest_first,
+                                                const std::function<bool(const Json&)>& counts,
+                                                const std::string& as_of) {
+    // The facilities that list a value in the month's entries of the count.
+    const auto listed = [&](const Json& doc) {
+        base::OrderedMap<double> out;
+        for (const Json* entry : Entries(indicators(doc))) {
+            if (!counts(*entry)) continue;
+            const auto facilities = entry->find("facilities");
+            if (facilities == entry->end() || !facilities->is_object()) continue;
+            for (const auto& [name, v] : facilities->items()) {
+                if (!v.is_number()) continue;
+                if (double* held = out.find(name)) *held += v.get<double>();
+                else out.set(name, v.get<double>());
+            }
+        }
+        return out;
+    };
+    auto at = std::find_if(latest_first.begin(), latest_first.end(), [&](const auto& m) { return m.first == as_of; });
+    if (at == latest_first.end()) return {};
+    const base::OrderedMap<double> counted = listed(*at->second);
+    std::vector<MissingFacility> out;
+    for (++at; at != latest_first.end(); ++at)
+        for (const auto& [name, v] : listed(*at->second))
+            if (!counted.contains(name) && std::none_of(out.begin(), out.end(), [&](const MissingFacility& f) {
+                    return f.facility == name;
+                }))
+                out.push_back({name, v, at->first});
+    return out;
+}
+
 std::string month_text(std::string_view month) {
     return month_in_text(month_abbr(std::stoi(std::string(month.substr(4, 2))))) + " " +
            std::string(month.substr(0, 4));

@@ -245,6 +245,7 @@ HALVERN_PATTERN(SOLDE_RX, ICASE, "Solde mois pr[ée]c[ée]dent")
 HALVERN_PATTERN(AT_DATE_OR_NEED_RX, ICASE,
                 R"(stock (au d[ée]but|[àa] la fin|initial|final|disponible)|besoins?\b|\bSDU\b|stock th[ée]orique)")
 HALVERN_PATTERN(REGION_MAL_SUSP_RX, ICASE, R"(cas suspects de paludisme( \(simple ou grave\))?\s*$)")
+HALVERN_PATTERN(CIVREG_CENTRE_RX, ICASE, "naissances d[ée]clar[ée]es au centre d'[ée]tat civil")
 HALVERN_PATTERN(REGION_MAL_TESTED_RX, ICASE, R"(Nombre de cas suspects test[ée]s \(TDR ou GE\)\s*$)")
 HALVERN_PATTERN(AGE_BAND_RX, ICASE,
                 R"(^\s*(<\s*\d+\s*ans|>=\s*\d+\s*ans( \(sans femmes enceintes\))?|(PALU_)?femmes enceintes|\d+\s*-\s*\d+\s*(mois|ans)|\d+\s*ans et plus|moins de \d+\s*ans|(strat[ée]gie )?(fixe|avanc[ée]e|mobile)(, \d+\s*-\s*\d+\s*mois)?|populations nomades(, \d+\s*-\s*\d+\s*mois)?)\s*$)")

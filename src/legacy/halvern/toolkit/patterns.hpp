@@ -253,6 +253,9 @@ const base::Regex& AT_DATE_OR_NEED_RX();
 const base::Regex& REGION_MAL_SUSP_RX();
 // REGION_MAL_TESTED_RX: the regional form's own line of the suspected cases tested.
 const base::Regex& REGION_MAL_TESTED_RX();
+// CIVREG_CENTRE_RX: the births the civil status centre itself records, not
+// the declarations the maternities transmit (CIVREG_RX).
+const base::Regex& CIVREG_CENTRE_RX();
 const base::Regex& AGE_BAND_RX();
 
 }  // namespace corvane::legacy::halvern

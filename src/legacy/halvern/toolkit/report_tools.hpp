@@ -26,6 +26,7 @@
 // cache and a Figures' count; one report is built at a time on one thread.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -214,6 +215,24 @@ std::optional<DatedValue> latest_recorded(const MonthDocs& latest_first, const K
 // The month a count is as of, as a sentence writes it: "Mar 2026" for
 // 202603, "mars 2026" in French.
 std::string month_text(std::string_view month);
+
+// A facility that a count at a date leaves out: it recorded the count's
+// lines in an earlier month of the period, but none in the month the count
+// is taken at; with what its latest report of them held (its entries'
+// values added) and that report's month.
+struct MissingFacility {
+    std::string facility;
+    double value = 0;
+    std::string month;  // YYYYMM
+};
+// The facilities of the documents before `as_of` (latest first, as
+// latest_first holds them) that list a value in an entry `counts` finds,
+// and that no such entry of `as_of`'s document lists; in the order first
+// met (their latest months, latest first). Empty when `as_of` is no month
+// of the list.
+std::vector<MissingFacility> missing_facilities(const MonthDocs& latest_first,
+                                                const std::function<bool(const Json&)>& counts,
+                                                const std::string& as_of);
 
 // ---- element matching and facility totals
 

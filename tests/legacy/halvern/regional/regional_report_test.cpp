@@ -826,6 +826,11 @@ TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
     const std::string tb_cause = "RMA2026_5.1_9.Deces_Tuberculose";
     const std::string deaths_2024 = "RMA2024_5.2_1.Nombre total de décès enregistrés au cours du mois";
     const std::string deaths_2026 = "RMA2026_5.2_7.Nombre total de décès survenus dans la fosa";
+    const std::string tested_old = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+    const std::string tested_rdt =
+        "VURU_2026_2.5.Nombre de cas suspects de paludisme (simple et grave) testés par Test de Diagnostic Rapide (TDR)";
+    const std::string tested_micro = "VURU_2026_2.6.Nombre de cas suspects de paludisme (simple et grave) testés par microscopie";
+    const std::string tested_region = "RMA2026_6.1_2.Nombre de cas suspects testés (TDR ou GE)";
     const std::string anc1 = "RMA2024_2.1_1.Nombre de femmes enceintes enregistrées en CPN1";
     const std::string anc1_first = "RMA2024_2.1_9.Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
     const std::string anc1_trimester = "RMA2026_3.1.1_6.Nombre de femmes enceintes vues en CPN1 au premier trimestre";
@@ -836,7 +841,7 @@ TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
          {{transmitted, "default", {{"Abusa", 40}, {"Borlo", 30}}}},
          {{transmitted, "default", {{"Kelba", 20}}}},
          {region_entry(registry, {{dunor, 90}, {ash, 50}}), region_entry(transmitted, {{dunor, 70}, {ash, 20}})},
-         {"| DISTRICT | Birth declarations transmitted | Births declared at the civil registry |", "|---|---|---|",
+         {"| DISTRICT | Birth declarations transmitted | Births registered at the civil status centre |", "|---|---|---|",
           "| Ash Vale | 20 | 50 |", "| Dunor | 70 | 90 |", "| **REGION TOTAL** | **90** | **140** |"}},
         // Per facility the larger of the two death lines: Abusa 5, Borlo 6.
         {"TB deaths", "## 10. TUBERCULOSIS",
@@ -845,6 +850,19 @@ TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
          {region_entry(tb_line, {{dunor, 7}}), region_entry(tb_cause, {{dunor, 9}, {ash, 4}})},
          {"| DISTRICT | TB deaths |", "|---|---|", "| Ash Vale | 4 |", "| Dunor | 11 |",
           "| **REGION TOTAL** | **15** |"}},
+        // The district's suspected cases tested: per facility the larger of
+        // the older form's line and the 2026 form's RDT and microscopy lines
+        // (Abusa 40, Borlo 25); the regional form's own tested line is no
+        // column beside it.
+        {"suspected cases tested", "## 8. MALARIA",
+         {{tested_old, "default", {{"Abusa", 40}, {"Borlo", 10}}},
+          {tested_rdt, "default", {{"Abusa", 20}, {"Borlo", 15}}},
+          {tested_micro, "default", {{"Abusa", 5}, {"Borlo", 10}}}},
+         {{tested_rdt, "default", {{"Kelba", 30}}}},
+         {region_entry(tested_region, {{dunor, 99}, {ash, 44}}), region_entry(tested_old, {{dunor, 50}}),
+          region_entry(tested_rdt, {{dunor, 35}, {ash, 30}})},
+         {"| DISTRICT | Suspected cases tested (RDT or microscopy) [all ages] |", "|---|---|", "| Ash Vale | 30 |",
+          "| Dunor | 65 |", "| **REGION TOTAL** | **95** |"}},
         // Per facility the larger of the 2024 form's line and the 2026 one's.
         {"deaths recorded", "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY",
          {{deaths_2024, "default", {{"Abusa", 10}}}, {deaths_2026, "default", {{"Abusa", 12}, {"Borlo", 4}}}},
@@ -870,6 +888,49 @@ TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
         put_doc("2026Q2", "REGION", region_doc("2026Q2", c.region, 3));
         EXPECT_EQ(section_table(build("2026Q2", std::nullopt, "en"), c.heading), c.table);
     }
+}
+
+TEST_F(RegionalReport, AFacilityThatChangesFormKeepsEveryMonthOfItsDeaths) {
+    // Abusa fills the 2024 form in April and May (1, 2) and the 2026 form in
+    // May and June (0, 1): month by month the larger reading is 1 + 2 + 1,
+    // where the quarter's larger side alone would give 3. Borlo keeps one
+    // form (5). Staff are recorded beside, and Kelba (Ash Vale) recorded
+    // staff in April only: the June count leaves it out, and says so.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string deaths_2024 = "RMA2024_5.2_1.Nombre total de décès enregistrés au cours du mois";
+    const std::string deaths_2026 = "RMA2026_5.2_7.Nombre total de décès survenus dans la fosa";
+    const std::string staff = "RMA2026_9.1_1.Médecins";
+    using Facilities = std::vector<std::pair<std::string, double>>;
+    const std::string codes[] = {"202604", "202605", "202606"};
+    const std::vector<Facilities> old_form = {{{"Abusa", 1}, {"Borlo", 2}}, {{"Abusa", 2}, {"Borlo", 2}}, {{"Borlo", 1}}};
+    const std::vector<Facilities> new_form = {{}, {{"Abusa", 0}}, {{"Abusa", 1}}};
+    for (std::size_t m = 0; m < 3; ++m) {
+        DistrictEntries entries = {{deaths_2024, "default", old_form[m]}};
+        if (!new_form[m].empty()) entries.push_back({deaths_2026, "default", new_form[m]});
+        put_doc(codes[m], "District_Dunor", district_doc(dunor, entries));
+        put_doc(codes[m], "District_Ash_Vale",
+                district_doc(ash, {{staff, "En poste", m == 0 ? Facilities{{"Kelba", 4}, {"Lomo", 2}} : Facilities{{"Lomo", 3}}}}));
+        put_doc(codes[m], "REGION", region_doc(codes[m], {region_entry(staff, {{ash, m == 0 ? 6.0 : 3.0}}, "En poste")}, 1));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{deaths_2024, "default", {{"Abusa", 3}, {"Borlo", 5}}},
+                                 {deaths_2026, "default", {{"Abusa", 1}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{staff, "En poste", {{"Kelba", 4}, {"Lomo", 8}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(deaths_2024, {{dunor, 8}}), region_entry(deaths_2026, {{dunor, 1}}),
+                        region_entry(staff, {{ash, 12}}, "En poste")},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    EXPECT_EQ(section_table(lines, "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY"),
+              (std::vector<std::string>{"| DISTRICT | Deaths recorded (all causes) |", "|---|---|", "| Dunor | 9 |",
+                                        "| **REGION TOTAL** | **9** |"}));
+    // The June head count stands, and the facility it leaves out is told.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "_Not counted: 1 facility that did not report in the month its district's count is taken at, "
+                        "whose last report held 4 staff — by district (facilities, staff): Ash Vale (1, 4); each "
+                        "district's report names them._"),
+              lines.end());
 }
 
 TEST_F(RegionalReport, ACampaignsCellIsTheDistrictsHeadlineLine) {

@@ -356,6 +356,30 @@ TEST_F(HalvernHivNcd, ActiveFileTakesTheLatestMonthThatRecordsIt) {
     expect_height(figure_dir("2026Q1") / "fig02.png", 2.6, "active file");
 }
 
+TEST_F(HalvernHivNcd, ActiveFileNamesTheFacilitiesThatDidNotReportInItsMonth) {
+    // Alpha and Beta keep patients on file in January and February; in
+    // March Beta does not report. March's 200 stands; Beta's February 60 is
+    // named beside it, and the chart's caption says the same.
+    const auto on_file = [](std::vector<std::pair<std::string, double>> facilities) {
+        return document("District Dunor", {row(ACTIVE, facilities)});
+    };
+    put_doc("202601", "District_Dunor", on_file({{ALPHA, 180}, {BETA, 55}}));
+    put_doc("202602", "District_Dunor", on_file({{ALPHA, 190}, {BETA, 60}}));
+    put_doc("202603", "District_Dunor", on_file({{ALPHA, 200}}));
+    i18n::set_lang("en");
+    report::Figures figs("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const auto lines = report::hiv_section(document("District Dunor", {one(TESTED, 100)}), Json::object(), 3, figs,
+                                           trend, std::nullopt, "Q1 2026", "DUNOR");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2],
+              "The district's active file stands at **200** people living with HIV on ARV treatment as of Mar 2026.");
+    EXPECT_EQ(lines[3], "_Not counted in Mar 2026: 1 facility that did not report that month, whose last report held "
+                        "60 patients — " + BETA + " (60, Feb 2026)._");
+    EXPECT_EQ(lines[4], "![Figure 2: Evolution of the active HIV file, Q1 2026, Mar 2026 without the facility that did "
+                        "not report that month](figures/District_Dunor_2026Q1/fig02.png)");
+}
+
 TEST_F(HalvernHivNcd, ActiveFileOfOneMonthGivesItsNumberBack) {
     put_doc("202602", "District_Dunor", document("District Dunor", {one(ACTIVE, 140)}));
     i18n::set_lang("fr");

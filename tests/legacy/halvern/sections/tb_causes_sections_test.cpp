@@ -13,6 +13,7 @@
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -548,6 +549,28 @@ TEST_F(HalvernTbCauses, DeathsJoinTheProgrammeBlocksUnderOneName) {
     const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
     EXPECT_EQ(lines[0], "The leading cause of death was **Malaria** with **4** cases. A total of **4** deaths were "
                         "attributed to identified causes across the district in Q1 2026.");
+}
+
+TEST_F(HalvernTbCauses, AFacilityThatChangesFormKeepsEveryMonthOfItsDeaths) {
+    // Alpha records its deaths on the 2024 form in January and February (1,
+    // 2) and on the 2026 form in February and March (0, 1): month by month
+    // 4 deaths, where the quarter's larger side alone gives 3.
+    i18n::set_lang("en");
+    put_doc("202601", "District_Dunor", document("District Dunor", {row(DEATHS_OLD, {{ALPHA, 1}})}));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(DEATHS_OLD, {{ALPHA, 2}}), row(DEATHS_NEW, {{ALPHA, 0}})}));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(DEATHS_NEW, {{ALPHA, 1}})}));
+    const Json doc = document("District Dunor", {row(cause("Deces", 1, "Paludisme"), {{ALPHA, 1}}),
+                                                 row(DEATHS_OLD, {{ALPHA, 3}}), row(DEATHS_NEW, {{ALPHA, 1}})});
+    report::Figures figs("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const report::MonthEntries months = report::month_entries(trend, doc);
+    ASSERT_EQ(months.size(), 3u);
+    const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026", &months);
+    EXPECT_TRUE(holds(lines, "Facilities however recorded **4** deaths in total")) << lines[0];
+    EXPECT_EQ(report::deaths_of_all_causes(report::indicators(doc), &months).deaths, 4);
+    // Without the months, the period's document alone.
+    EXPECT_EQ(report::deaths_of_all_causes(report::indicators(doc)).deaths, 3);
 }
 
 TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
