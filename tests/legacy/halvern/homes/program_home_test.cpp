@@ -410,10 +410,15 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
         EXPECT_TRUE(body[1].starts_with("![Figure ")) << body[1];
         EXPECT_EQ(count_starting(body, "| "), 1u + 21u + 1u);  // header, districts, total
         EXPECT_EQ(count_starting(body, "|---|"), 1u);
-        // A table of counts at a date says under it the month they are of.
-        const bool dated = body.back().starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
-        EXPECT_TRUE(body[body.size() - (dated ? 2 : 1)].starts_with(fr ? "| **TOTAL RÉGION** | **"
-                                                                          : "| **REGION TOTAL** | **"));
+        // A table of counts at a date says under it the month they are of,
+        // then what the districts' counts leave out (the facilities that
+        // did not report in that month).
+        const bool missing = body.back().starts_with(fr ? "_Non comptées : " : "_Not counted: ");
+        const std::size_t notes = missing ? 1 : 0;
+        const bool dated = body[body.size() - 1 - notes].starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
+        EXPECT_TRUE(body[body.size() - 1 - notes - (dated ? 1 : 0)].starts_with(fr ? "| **TOTAL RÉGION** | **"
+                                                                                      : "| **REGION TOTAL** | **"));
+        if (key == "9.") EXPECT_TRUE(missing && dated) << body.back();
     }
     // 7b from the districts' campaign exports: the sentence, then one row
     // per district that ran a campaign and the region's total. A campaign
