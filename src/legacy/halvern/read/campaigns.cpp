@@ -10,6 +10,7 @@
 #include "base/regex.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
+#include "legacy/halvern/read/value_keys.hpp"
 
 namespace corvane::legacy::halvern::campaigns {
 
@@ -62,20 +63,32 @@ std::vector<Campaign> load(const std::string& district, const std::string& perio
     if (files.empty()) return {};
     const auto names = pf::element_names();
     base::OrderedMap<Accumulator> elements;
+    // The period's, the year's and the shared folder's exports overlap: a
+    // value they repeat counts once.
+    CountedKeys counted;
     for (const CandidateFile& file : files) {
         pf::CsvExport csv(file.path);
         const std::size_t deleted = csv.column("deleted"), value = csv.column("value"),
-                          element = csv.column("dataelement"), orgunit = csv.column("orgunit");
+                          element = csv.column("dataelement"), orgunit = csv.column("orgunit"),
+                          period = csv.column("period"), combo = csv.column("categoryoptioncombo"),
+                          attribute = csv.column("attributeoptioncombo");
         while (csv.next()) {
             if (pf::is_deleted(csv.cell(deleted))) continue;
             const auto v = pf::number(csv.required(value, "value"));
-            if (!v || *v == 0) continue;
-            const std::string name = pf::name_of(names, std::string(csv.required(element, "dataelement").value_or("")));
+            if (!v) continue;
+            const std::string_view uid = csv.required(element, "dataelement").value_or("");
+            const std::string_view unit = csv.required(orgunit, "orgunit").value_or("");
+            if (!counted.first({uid, csv.cell(period).value_or(""), unit, csv.cell(combo).value_or(""),
+                                csv.cell(attribute).value_or("")}))
+                continue;
+            // A zero is the key's value, and adds nothing.
+            if (*v == 0) continue;
+            const std::string name = pf::name_of(names, std::string(uid));
             Accumulator* acc = elements.find(name);
             if (!acc) acc = &elements.set(name, {});
             acc->total += *v;
             acc->from_year_export = acc->from_year_export || file.year_export;
-            acc->facs.insert(std::string(csv.required(orgunit, "orgunit").value_or("")));
+            acc->facs.insert(std::string(unit));
         }
     }
     std::vector<Campaign> out;

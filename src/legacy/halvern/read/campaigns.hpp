@@ -12,7 +12,9 @@
 // Files, in this order, each read once: <ROOT>/<period>/CAMP_<period>_<key>.csv,
 // <ROOT>/<year>/CAMP_<year>_<key>.csv, then <ROOT>/_campaigns/CAMP_<year>_<key>.csv
 // (the shared folder's other years stay out); <key> is the district's name
-// with blanks as "_". Rows are not filtered by period.
+// with blanks as "_". Rows are not filtered by period. One value per DHIS2
+// key (value_keys.hpp) across the files: a value two of them hold, or one
+// holds twice, counts once; a key whose first value is 0 adds nothing.
 // Nothing is cached or written.
 #include <array>
 #include <cstddef>

@@ -19,6 +19,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/metadata.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/read/value_keys.hpp"
 
 namespace corvane::legacy::halvern::denominators {
 
@@ -95,6 +96,8 @@ void main(std::string_view year, std::ostream& out) {
     base::OrderedMap<base::OrderedMap<Sums>> areas;
     // The (element, org unit) pairs of the newer exports already read.
     std::set<std::pair<std::string, std::string>> taken;
+    // Inside the export that gives a pair, a value it repeats counts once.
+    CountedKeys counted;
     for (const fs::path& file : population_files(year)) {
         const std::string name = file_name(file);
         const std::string bytes = base::read_file(file);
@@ -104,7 +107,7 @@ void main(std::string_view year, std::ostream& out) {
         const std::string_view text = base::strip_bom(bytes);
         base::CsvReader reader(text, name);
         if (!reader.next()) continue;
-        int de = -1, ou = -1, va = -1, del = -1;
+        int de = -1, ou = -1, va = -1, del = -1, pe = -1, coc = -1, aoc = -1;
         for (std::size_t i = 0; i < reader.size(); ++i) {
             const auto h = reader[i];
             const int at = static_cast<int>(i);
@@ -112,6 +115,9 @@ void main(std::string_view year, std::ostream& out) {
             else if (h == "orgunit") ou = at;
             else if (h == "value") va = at;
             else if (h == "deleted") del = at;
+            else if (h == "period") pe = at;
+            else if (h == "categoryoptioncombo") coc = at;
+            else if (h == "attributeoptioncombo") aoc = at;
         }
         const auto cell = [&](int at) -> std::optional<std::string_view> {
             if (at < 0 || static_cast<std::size_t>(at) >= reader.size()) return std::nullopt;
@@ -136,6 +142,8 @@ void main(std::string_view year, std::ostream& out) {
             const std::string element_id = needed(de, "dataelement");
             std::pair<std::string, std::string> pair{element_id, unit};
             if (taken.count(pair)) continue;
+            if (!counted.first({element_id, cell(pe).value_or(""), unit, cell(coc).value_or(""), cell(aoc).value_or("")}))
+                continue;
             held_here.insert(std::move(pair));
             auto known = elements.find(element_id);
             const std::string& element = known == elements.end() ? element_id : known->second;

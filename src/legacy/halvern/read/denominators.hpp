@@ -10,7 +10,8 @@
 // POPULATION_<year>_<key>.csv), read newest first as the malaria review
 // reads them: each (element, org unit) is taken from the newest export
 // holding a counted row of it, all of that export's rows of it added
-// (periods, combinations). A leading byte-order mark is dropped. Each
+// (periods, combinations), one value per DHIS2 key (value_keys.hpp): a value
+// the export repeats counts once. A leading byte-order mark is dropped. Each
 // district and the region also hold "_sources": the names of the exports
 // their figures came from, newest first.
 #include <filesystem>

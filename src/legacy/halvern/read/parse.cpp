@@ -6,7 +6,7 @@
 //     org unit, category and attribute option combinations) has not counted
 //     yet. DHIS2 holds one value per key, so a value exported twice, in one
 //     file or in two, is one value; met again with another value, the key
-//     keeps the first. A row whose value is no number is counted as
+//     keeps the first (CountedKeys, the rule of every reader of exports). A row whose value is no number is counted as
 //     skipped; a unit outside every district and a repeated key are passed
 //     over.
 //  2. A counted value is added to its district's indicator (element id,
@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -47,7 +46,6 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/csv.hpp"
@@ -60,6 +58,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/read/value_keys.hpp"
 
 namespace corvane::legacy::halvern::parse {
 
@@ -213,27 +212,10 @@ struct KeyEqual {
 using KeyIndex = std::unordered_map<IndicatorKey, std::size_t, KeyHash, KeyEqual>;
 
 // Where an org unit's values go: its district among the month's and its
-// reporting unit; no district for a unit outside every district. `id` is
-// the org unit's own index, which a value's key holds.
+// reporting unit; no district for a unit outside every district.
 struct UnitPlace {
     std::optional<std::size_t> district;
     std::size_t unit = 0;
-    std::uint32_t id = 0;
-};
-
-// A value's DHIS2 key once its district's indicator is known: the
-// indicator (district and place among the district's), the org unit and
-// the attribute option combination, as indexes.
-struct ValueKey {
-    std::uint32_t district, indicator, org_unit, attribute;
-    bool operator==(const ValueKey&) const = default;
-};
-struct ValueKeyHash {
-    std::size_t operator()(const ValueKey& k) const {
-        const std::uint64_t a = (std::uint64_t{k.district} << 32) | k.indicator;
-        const std::uint64_t b = (std::uint64_t{k.org_unit} << 32) | k.attribute;
-        return std::hash<std::uint64_t>{}(a ^ (b * 0x9e3779b97f4a7c15ULL));
-    }
 };
 
 // The month's sums as the rows arrive, with the indexes that find a
@@ -247,7 +229,6 @@ public:
     const UnitPlace& place_of(std::string_view ou) {
         if (auto seen = places_.find(ou); seen != places_.end()) return seen->second;
         UnitPlace place;
-        place.id = static_cast<std::uint32_t>(places_.size());
         if (const std::optional<std::string> district = district_of(ou, tree_)) {
             const OrgUnit& org_unit = tree_.find(ou)->second;
             place.unit = unit_index(org_unit.name ? std::string_view(*org_unit.name) : ou);
@@ -256,45 +237,31 @@ public:
         return places_.emplace(std::string(ou), place).first->second;
     }
 
-    // The index of an attribute option combination.
-    std::uint32_t attribute_of(std::string_view aoc) {
-        if (auto seen = attribute_index_.find(aoc); seen != attribute_index_.end())
-            return static_cast<std::uint32_t>(seen->second);
-        const std::size_t next = attribute_index_.size();
-        attribute_index_.emplace(std::string(aoc), next);
-        return static_cast<std::uint32_t>(next);
-    }
+    // Rule 1: whether a value's key counts now, the first time it is met.
+    bool first(const ValueKey& key) { return counted_.first(key); }
 
-    // Rule 2: the value into its district's indicator and its unit's sum;
-    // false, and nothing added, when its key has counted already (rule 1).
-    bool add(const UnitPlace& place, KeyView ids, std::uint32_t attribute, double value) {
+    // Rule 2: the value into its district's indicator and its unit's sum.
+    void add(const UnitPlace& place, KeyView ids, double value) {
         DistrictSums& district = month_.districts[*place.district];
         KeyIndex& position = positions_[*place.district];
         std::size_t at;
         if (auto it = position.find(ids); it != position.end()) {
             at = it->second;
-            if (!counted_.insert(key_of(place, at, attribute)).second) return false;
         } else {
             at = district.indicators.size();
             IndicatorKey key{std::string(ids.element), std::string(ids.category), std::string(ids.period)};
             position.emplace(key, at);
             district.indicators.push_back({std::move(key), {}});
-            counted_.insert(key_of(place, at, attribute));
         }
         std::vector<UnitSum>& units = district.indicators[at].units;
         auto held = std::find_if(units.begin(), units.end(), [&](const UnitSum& u) { return u.unit == place.unit; });
         if (held == units.end()) units.push_back({place.unit, value});
         else held->sum += value;
-        return true;
     }
 
     MonthSums& month() { return month_; }
 
 private:
-    static ValueKey key_of(const UnitPlace& place, std::size_t indicator, std::uint32_t attribute) {
-        return {static_cast<std::uint32_t>(*place.district), static_cast<std::uint32_t>(indicator), place.id,
-                attribute};
-    }
     std::size_t unit_index(std::string_view name) {
         const auto [slot, added] = unit_index_.try_emplace(std::string(name), month_.unit_names.size());
         if (added) month_.unit_names.emplace_back(name);
@@ -315,8 +282,7 @@ private:
     base::TextMap<std::size_t> unit_index_;
     base::TextMap<std::size_t> district_index_;
     std::vector<KeyIndex> positions_;  // of each district's indicators, by their ids
-    base::TextMap<std::size_t> attribute_index_;
-    std::unordered_set<ValueKey, ValueKeyHash> counted_;  // the keys whose value has counted
+    CountedKeys counted_;
 };
 
 // The columns of an export, by their names in its first row (the last
@@ -395,8 +361,10 @@ void sum_export(const fs::path& file, Summing& summing) {
         const std::string_view coc = needed(col.categoryoptioncombo, "categoryoptioncombo");
         const std::string_view pe = needed(col.period, "period");
         // An export without the column has one attribute combination.
-        const std::uint32_t aoc = summing.attribute_of(cell(col.attributeoptioncombo).value_or(std::string_view{}));
-        if (summing.add(*place, KeyView(de, coc, pe), aoc, value)) ++month.counted;
+        const std::string_view aoc = cell(col.attributeoptioncombo).value_or(std::string_view{});
+        if (!summing.first({de, pe, ou, coc, aoc})) continue;
+        summing.add(*place, KeyView(de, coc, pe), value);
+        ++month.counted;
     }
 }
 

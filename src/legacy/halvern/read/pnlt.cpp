@@ -9,6 +9,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
+#include "legacy/halvern/read/value_keys.hpp"
 
 namespace corvane::legacy::halvern::pnlt {
 
@@ -41,15 +42,24 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
     Cohort out;
     base::OrderedMap<double> cohort_of_line;  // cohort line -> cases
     std::set<std::string> confirmed_lines, lines_with_results;
+    CountedKeys counted;
     pf::CsvExport csv(*file);
     const std::size_t deleted = csv.column("deleted"), period = csv.column("period"), value = csv.column("value"),
-                      element = csv.column("dataelement"), combo = csv.column("categoryoptioncombo");
+                      element = csv.column("dataelement"), combo = csv.column("categoryoptioncombo"),
+                      orgunit = csv.column("orgunit"), attribute = csv.column("attributeoptioncombo");
     while (csv.next()) {
         if (pf::is_deleted(csv.cell(deleted))) continue;
-        if (csv.required(period, "period").value_or("").rfind(year, 0) != 0) continue;
+        const std::string_view pe = csv.required(period, "period").value_or("");
+        if (pe.rfind(year, 0) != 0) continue;
         const auto v = pf::number(csv.required(value, "value"));
         if (!v) continue;
-        const std::string name = pf::name_of(elements, std::string(csv.required(element, "dataelement").value_or("")));
+        const std::string_view uid = csv.required(element, "dataelement").value_or("");
+        // The district's and its facilities' rows add up; a value exported
+        // twice counts once.
+        if (!counted.first({uid, pe, csv.cell(orgunit).value_or(""), csv.cell(combo).value_or(""),
+                            csv.cell(attribute).value_or("")}))
+            continue;
+        const std::string name = pf::name_of(elements, std::string(uid));
         if (name.find(SET_MARKER) == std::string::npos) continue;
         const bool bact = confirmed.contains(name);
         if (base::to_lower(name).find("cohorte") != std::string::npos) {

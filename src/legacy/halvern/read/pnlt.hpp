@@ -10,7 +10,9 @@
 //
 // Elements of the set carry "PNLT_4.2_TB_R" in their name; those whose
 // lower-cased name holds "cohorte" are the cohort, the others outcomes
-// whose category option combination names the outcome. Nothing is cached.
+// whose category option combination names the outcome. The rows of every
+// org unit add up, one value per DHIS2 key (value_keys.hpp): a value
+// exported twice counts once. Nothing is cached.
 #include <array>
 #include <optional>
 #include <string>

@@ -1,7 +1,6 @@
 #include "legacy/halvern/read/weekly.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <set>
 
@@ -9,6 +8,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/read/value_keys.hpp"
 
 namespace corvane::legacy::halvern::weekly {
 
@@ -75,7 +75,7 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
     WeeklyData out;
     base::OrderedMap<base::OrderedMap<double>> form_deaths;  // disease -> week -> the form's own death lines
     std::set<std::string> week_codes;
-    std::set<std::array<std::string, 4>> seen;
+    CountedKeys counted;  // across the files
     const std::string year_prefix = year && *year != 0 ? std::to_string(*year) + "W" : "";
     const std::string key = pf::district_key(district);
     std::vector<fs::path> files;
@@ -84,19 +84,19 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
         pf::CsvExport csv(file);
         const std::size_t deleted = csv.column("deleted"), value = csv.column("value"),
                           element = csv.column("dataelement"), period = csv.column("period"),
-                          orgunit = csv.column("orgunit"), combo = csv.column("categoryoptioncombo");
+                          orgunit = csv.column("orgunit"), combo = csv.column("categoryoptioncombo"),
+                          attribute = csv.column("attributeoptioncombo");
         while (csv.next()) {
             if (pf::is_deleted(csv.cell(deleted))) continue;
             const auto v = pf::number(csv.required(value, "value"));
             if (!v) continue;
-            std::array<std::string, 4> row_key{std::string(csv.required(element, "dataelement").value_or("")),
-                                               std::string(csv.required(period, "period").value_or("")),
-                                               std::string(csv.required(orgunit, "orgunit").value_or("")),
-                                               std::string(csv.cell(combo).value_or(""))};
-            if (!seen.insert(row_key).second) continue;
-            const std::string& week = row_key[1];
+            const std::string_view uid = csv.required(element, "dataelement").value_or("");
+            const std::string week(csv.required(period, "period").value_or(""));
+            if (!counted.first({uid, week, csv.required(orgunit, "orgunit").value_or(""), csv.cell(combo).value_or(""),
+                                csv.cell(attribute).value_or("")}))
+                continue;
             if (!year_prefix.empty() && week.rfind(year_prefix, 0) != 0) continue;
-            const std::string name = pf::name_of(names, row_key[0]);
+            const std::string name = pf::name_of(names, std::string(uid));
             if (auto m = CAS_RX().match(name)) {
                 const std::string disease = disease_of(*m);
                 week_codes.insert(week);

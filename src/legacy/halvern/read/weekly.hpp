@@ -9,7 +9,8 @@
 //   const auto data = weekly::load("Ash Vale", 2026);
 //   for (const auto& row : weekly::totals(data)) ... row.disease, row.cases, row.cfr
 //
-// For each (element, period, org unit, combination) the first row that is
+// One value per DHIS2 key (value_keys.hpp): for each element, period, org
+// unit, category and attribute option combination, the first row that is
 // not deleted and holds a number counts, across the files in code-point
 // order of their names. Nothing is cached, written or printed.
 #include <optional>

@@ -93,7 +93,8 @@ TEST_F(HalvernPnlt, CohortAndOutcomes) {
     for (const auto& [label, v] : c->outcomes) labels.push_back(label);
     EXPECT_EQ(labels, (std::vector<std::string>{"Cured", "Completed", "Died", "Transferred"}));
     EXPECT_DOUBLE_EQ(*c->outcomes.find("Cured"), 26);
-    EXPECT_DOUBLE_EQ(*c->outcomes.find("Transferred"), 4);
+    // The transfer exported twice is one value.
+    EXPECT_DOUBLE_EQ(*c->outcomes.find("Transferred"), 2);
     // The key is the file's: the name as given finds nothing.
     EXPECT_FALSE(pnlt::load("Ash_Vale ", "2025"));
     EXPECT_FALSE(pnlt::load("../_pnlt/PNLT_2025_Ash Vale", "2025"));

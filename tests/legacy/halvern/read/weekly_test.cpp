@@ -96,10 +96,10 @@ TEST_F(HalvernWeekly, FirstKeyWinsAcrossFiles) {
     write("_weekly/MAPEWK_Dunor_2025W01.csv",
           std::string(HEADER) + row("cPalu", "2025W1", "1", "ou1", "true") + row("cPalu", "2025W1", "") +
               row("cPalu", "2025W1", "2") + row("cPalu", "2025W1", "3") +
-              // Another attribute option combination is the same key.
+              // Another attribute option combination is another value.
               row("cPalu", "2025W1", "4", "ou1", "", "aoc2") + row("cPalu", "2025W1", "5", "ou1", "TRUE"));
     const auto data = weekly::load("Dunor");
-    EXPECT_DOUBLE_EQ(*data.cases.find("Paludisme")->find("2025W1"), 2);
+    EXPECT_DOUBLE_EQ(*data.cases.find("Paludisme")->find("2025W1"), 2 + 4);
     EXPECT_DOUBLE_EQ(*data.cases.find("Paludisme")->find("2025W2"), 7);
 }
 
