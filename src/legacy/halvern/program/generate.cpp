@@ -133,8 +133,9 @@ struct JobResult {
     std::exception_ptr failure;
 };
 
-// The years before the period's that the yearly trends read (the same part
-// of each year, as yearly_coverage_rows takes them).
+// The years before the period's that the yearly trends read: the same part
+// of each year, as yearly_coverage_rows takes them, and the whole years, as
+// the TB notification trend takes them (the period's year too).
 constexpr int TREND_YEARS_BEFORE = 4;
 
 // A period document, or a month's that stands in for it, counted under an
@@ -149,6 +150,23 @@ void recount_earlier_rule(std::string_view period, std::ostream& out) {
     }
     for (const std::string& m : months_of(period))
         if (has_output(m)) ensure_period(m, out);
+}
+
+// The earlier documents the trends of a report read, each of this rule
+// once the call is done, or said to be used as it is.
+void recount_trend_years(const std::string& period, std::ostream& out) {
+    if (!base::is_ascii_digits(std::string_view(period).substr(0, 4))) return;
+    const int year = std::stoi(period.substr(0, 4));
+    const std::string part = period.substr(4);
+    // A run of months has no same part in other years; a year's same part
+    // is the whole year.
+    if (period.find('-') == std::string::npos)
+        for (int back = TREND_YEARS_BEFORE; back >= 1; --back)
+            recount_earlier_rule(std::to_string(year - back) + part, out);
+    if (part.empty()) return;
+    // The TB trend reads each year's own document alone.
+    for (int back = TREND_YEARS_BEFORE; back >= 0; --back)
+        if (const std::string whole = std::to_string(year - back); has_output(whole)) ensure_period(whole, out);
 }
 
 }  // namespace
@@ -385,12 +403,7 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
         }
     }
 
-    // A run of months has no same part in other years.
-    if (period.find('-') == std::string::npos && base::is_ascii_digits(std::string_view(period).substr(0, 4))) {
-        const int year = std::stoi(period.substr(0, 4));
-        for (int back = TREND_YEARS_BEFORE; back >= 1; --back)
-            recount_earlier_rule(std::to_string(year - back) + period.substr(4), out);
-    }
+    recount_trend_years(period, out);
 
     std::optional<std::string> prev = prev_of(period);
     if (prev && !ensure_period(*prev, out)) {

@@ -356,9 +356,14 @@ void main(std::string_view label, const std::vector<std::string>& months, std::o
     const fs::path out_folder = root / base::path_from(label) / "out";
     open_document_set(out_folder);
     std::set<std::string> names;
-    for (const std::string& m : months)
-        for (const fs::path& file : list_matching(root / base::path_from(m) / "out", "", ".json"))
-            names.insert(file_name(file));
+    // The merge is of this rule when every month it takes documents from is.
+    bool of_this_rule = true;
+    for (const std::string& m : months) {
+        const fs::path month_out = root / base::path_from(m) / "out";
+        const std::vector<fs::path> files = list_matching(month_out, "", ".json");
+        if (!files.empty() && !document_set_of_this_rule(month_out)) of_this_rule = false;
+        for (const fs::path& file : files) names.insert(file_name(file));
+    }
     std::size_t written = 0;
     for (const std::string& name : names) {  // code-point order
         // Each month's document is read and taken in before the next is
@@ -386,7 +391,7 @@ void main(std::string_view label, const std::vector<std::string>& months, std::o
         base::write_file_replacing(out_folder / base::path_from(name), base::data_tree_json(merged));
         ++written;
     }
-    close_document_set(out_folder);
+    close_document_set(out_folder, of_this_rule);
     out << label << ": merged " << months.size() << " months into " << written << " unit files -> "
         << base::path_text(out_folder) << "\n";
 }

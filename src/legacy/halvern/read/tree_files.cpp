@@ -53,9 +53,10 @@ void open_document_set(const fs::path& out_folder) {
     base::write_file_replacing(out_folder / SET_BEING_WRITTEN, "");
 }
 
-void close_document_set(const fs::path& out_folder) {
+void close_document_set(const fs::path& out_folder, bool of_this_rule) {
     // A folder left without documents (a merge of no month) needs no stamp.
-    if (!list_matching(out_folder, "", ".json").empty())
+    if (!of_this_rule) fs::remove(out_folder / SET_RULE);
+    else if (!list_matching(out_folder, "", ".json").empty())
         base::write_file_replacing(out_folder / SET_RULE, std::string(DOCUMENT_RULE));
     fs::remove(out_folder / SET_BEING_WRITTEN);
 }

@@ -55,9 +55,12 @@ std::string district_stem(std::string_view orgunit_name);
 // close_document_set() also stamps the folder with the rule its documents
 // were counted under (DOCUMENT_RULE); documents of another rule or of none
 // (written before the stamp) are made again from the exports where they
-// are there, so that a period never adds figures of two rules.
+// are there, so that a period never adds figures of two rules. A set merged
+// from a document of another rule (used as it was, its exports gone) is
+// `of_this_rule` false: it gets no stamp, and loses the one it had, so that
+// every run that reads it finds it of another rule and says so.
 void open_document_set(const std::filesystem::path& out_folder);
-void close_document_set(const std::filesystem::path& out_folder);
+void close_document_set(const std::filesystem::path& out_folder, bool of_this_rule = true);
 bool document_set_cut_short(const std::filesystem::path& out_folder);
 bool document_set_of_this_rule(const std::filesystem::path& out_folder);
 

@@ -163,6 +163,36 @@ TEST_F(HalvernCommandLine, ComparisonNoteOnlyWithoutThePeriodBefore) {
     }
 }
 
+TEST_F(HalvernCommandLine, TheYearsTheTbTrendReadsAreCheckedForTheirRule) {
+    // The TB notification trend of 2026Q1 and of March 2026 reads the yearly
+    // documents 2022 to 2026 (the fixtures hold 2024 and 2025). Counted under
+    // an earlier rule, with no export left to count them again, each is used
+    // as it is and the run says so; of this rule, nothing is said.
+    const auto warning = [](const char* year) {
+        return std::string("[warn] ") + year +
+               ": documents counted under an earlier rule and no export left to count them again \u2014 used as they "
+               "are.\n";
+    };
+    for (const char* period : {"2026Q1", "202603"}) {
+        SCOPED_TRACE(period);
+        fs::remove_all(data());
+        with_documents();
+        const auto stamped = run({"Dunor", period});
+        ASSERT_EQ(stamped.status, 0) << stamped.output << stamped.errors;
+        EXPECT_EQ(stamped.output.find("[warn]"), std::string::npos) << stamped.output;
+        for (const char* year : {"2024", "2025"}) fs::remove(data() / year / "out" / ".rule");
+        const auto earlier = run({"Dunor", period});
+        ASSERT_EQ(earlier.status, 0) << earlier.output << earlier.errors;
+        for (const char* year : {"2024", "2025"}) {
+            const std::string line = warning(year);
+            const std::size_t at = earlier.output.find(line);
+            EXPECT_NE(at, std::string::npos) << earlier.output;
+            // Once a run.
+            EXPECT_EQ(earlier.output.find(line, at + 1), std::string::npos) << earlier.output;
+        }
+    }
+}
+
 TEST_F(HalvernCommandLine, RefusedPeriodsStopAfterTheSweep) {
     const std::vector<std::string> periods = {"2025q1", "2025-01", "202501-202503", "2025Q5",
                                               "2025Q0", "2025S3", " 202501",      "2025\u0661"};

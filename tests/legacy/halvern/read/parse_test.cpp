@@ -321,3 +321,41 @@ TEST(HalvernParse, DocumentsOfAnEarlierRuleAreCountedAgain) {
     EXPECT_EQ(kept.str(), "[warn] 202607: documents counted under an earlier rule and no export left to count them "
                           "again \u2014 used as they are.\n");
 }
+
+TEST(HalvernParse, APeriodMergedFromADocumentOfAnEarlierRuleIsNotStamped) {
+    // July was counted under the earlier rule and its export is gone; August
+    // has its export. The quarter merged from them holds July's figures as
+    // they are: it is not stamped, so that every run says so again.
+    namespace generate = corvane::legacy::halvern::generate;
+    using corvane::legacy::halvern::document_set_of_this_rule;
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value\n";
+    tree.put("202607/LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10\n");
+    std::ostringstream parsed;
+    parse::aggregate("202607", parsed);
+    const fs::path july = tree.root() / "202607" / "out", quarter = tree.root() / "2026Q3" / "out";
+    fs::remove(july / ".rule");
+    fs::remove(tree.root() / "202607" / "LM_202607_Dunor.csv");
+    tree.put("202608/LM_202608_Dunor.csv", head + "E1,202608,F1,C1,A1,5\n");
+    const std::string warning = "[warn] 202607: documents counted under an earlier rule and no export left to count "
+                                "them again \u2014 used as they are.\n";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::ostringstream out;
+        ASSERT_TRUE(generate::ensure_period("2026Q3", out));
+        EXPECT_NE(out.str().find(warning), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("[aggregate] 2026Q3 <- 2 months\n"), std::string::npos) << out.str();
+        EXPECT_FALSE(document_set_of_this_rule(quarter));
+        EXPECT_TRUE(document_set_of_this_rule(tree.root() / "202608" / "out"));
+        const auto doc = corvane::base::read_json(quarter / "District_Dunor.json");
+        EXPECT_EQ(doc.at("indicators").at(0).at("total").dump(), "15.0");
+    }
+    // July counted again from a new export: the quarter is of this rule.
+    tree.put("202607/LM_202607_Dunor.csv", head + "E1,202607,F1,C1,A1,10\nE1,202607,F1,C1,A1,10\n");
+    std::ostringstream recounted;
+    ASSERT_TRUE(generate::ensure_period("2026Q3", recounted));
+    EXPECT_EQ(recounted.str().find("[warn] 202607"), std::string::npos) << recounted.str();
+    EXPECT_TRUE(document_set_of_this_rule(quarter));
+    EXPECT_TRUE(document_set_of_this_rule(july));
+}
