@@ -6,9 +6,9 @@
 //     org unit, category and attribute option combinations) has not counted
 //     yet. DHIS2 holds one value per key, so a value exported twice, in one
 //     file or in two, is one value; met again with another value, the key
-//     keeps the first (CountedKeys, the rule of every reader of exports). A row whose value is no number is counted as
-//     skipped; a unit outside every district and a repeated key are passed
-//     over.
+//     keeps the first (CountedKeys, the rule of every reader of exports).
+//     A row whose value is no number is counted as skipped; a unit outside
+//     every district and a repeated key are passed over.
 //  2. A counted value is added to its district's indicator (element id,
 //     category option combination id and data period, as exported) and,
 //     inside it, to its reporting unit's sum. A reporting unit is the org
