@@ -86,6 +86,7 @@ struct UnitSum {
 struct IndicatorSums {
     IndicatorKey ids;
     std::vector<UnitSum> units;  // in the order first met
+    CountedKeys::Line line = 0;  // its values' keys' element, category and period
 };
 struct DistrictSums {
     std::string name;
@@ -237,11 +238,11 @@ public:
         return places_.emplace(std::string(ou), place).first->second;
     }
 
-    // Rule 1: whether a value's key counts now, the first time it is met.
-    bool first(const ValueKey& key) { return counted_.first(key); }
-
-    // Rule 2: the value into its district's indicator and its unit's sum.
-    void add(const UnitPlace& place, KeyView ids, double value) {
+    // Rule 2: the value into its district's indicator and its unit's sum;
+    // false, and nothing added, when its key (the indicator's, at the org
+    // unit, under the attribute combination) has counted already (rule 1).
+    bool add(const UnitPlace& place, KeyView ids, std::string_view org_unit, std::string_view attribute,
+             double value) {
         DistrictSums& district = month_.districts[*place.district];
         KeyIndex& position = positions_[*place.district];
         std::size_t at;
@@ -251,12 +252,14 @@ public:
             at = district.indicators.size();
             IndicatorKey key{std::string(ids.element), std::string(ids.category), std::string(ids.period)};
             position.emplace(key, at);
-            district.indicators.push_back({std::move(key), {}});
+            district.indicators.push_back({std::move(key), {}, counted_.line(ids.element, ids.category, ids.period)});
         }
+        if (!counted_.first(district.indicators[at].line, org_unit, attribute)) return false;
         std::vector<UnitSum>& units = district.indicators[at].units;
         auto held = std::find_if(units.begin(), units.end(), [&](const UnitSum& u) { return u.unit == place.unit; });
         if (held == units.end()) units.push_back({place.unit, value});
         else held->sum += value;
+        return true;
     }
 
     MonthSums& month() { return month_; }
@@ -362,9 +365,7 @@ void sum_export(const fs::path& file, Summing& summing) {
         const std::string_view pe = needed(col.period, "period");
         // An export without the column has one attribute combination.
         const std::string_view aoc = cell(col.attributeoptioncombo).value_or(std::string_view{});
-        if (!summing.first({de, pe, ou, coc, aoc})) continue;
-        summing.add(*place, KeyView(de, coc, pe), value);
-        ++month.counted;
+        if (summing.add(*place, KeyView(de, coc, pe), ou, aoc, value)) ++month.counted;
     }
 }
 

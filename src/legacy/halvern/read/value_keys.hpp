@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -33,18 +34,33 @@ class CountedKeys {
 public:
     // True the first time a key is offered, and it is taken; false for a key
     // that has counted already.
-    bool first(const ValueKey& key);
+    bool first(const ValueKey& key) { return first(line(key.element, key.category, key.period), key.org_unit, key.attribute); }
+
+    // The same in two steps, for a reader that keeps its lines apart anyway
+    // (the month's parse, once per indicator): a key's element, category
+    // and period as one index, then the key of that line at an org unit
+    // under an attribute combination.
+    using Line = std::uint32_t;
+    Line line(std::string_view element, std::string_view category, std::string_view period);
+    bool first(Line line, std::string_view org_unit, std::string_view attribute);
 
 private:
-    // Each part of a key as the index of its text, so that a key is held
-    // as five numbers however long its texts.
-    using Ids = std::array<std::uint32_t, 5>;
+    // A key as three indexes: its line, its org unit, its attribute
+    // combination.
+    using Ids = std::array<std::uint32_t, 3>;
     struct IdsHash {
         std::size_t operator()(const Ids& ids) const;
     };
     std::uint32_t id_of(std::size_t part, std::string_view text);
 
-    std::array<base::TextMap<std::uint32_t>, 5> texts_;  // per part: text -> index
+    std::array<base::TextMap<std::uint32_t>, 3> texts_;  // per part: text -> index
+    std::string joined_;  // a line's texts, joined for its lookup
+    // An export lists an org unit's values together, under one attribute
+    // combination: each part's last text is kept with its index, so that
+    // these parts of a row are mostly found without a lookup.
+    std::array<std::string, 3> last_text_;
+    std::array<std::uint32_t, 3> last_id_{};
+    std::array<bool, 3> has_last_{};
     std::unordered_set<Ids, IdsHash> counted_;
 };
 
