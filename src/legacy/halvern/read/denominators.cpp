@@ -142,8 +142,8 @@ void main(std::string_view year, std::ostream& out) {
             const std::string element_id = needed(de, "dataelement");
             std::pair<std::string, std::string> pair{element_id, unit};
             if (taken.count(pair)) continue;
-            if (!counted.first({element_id, cell(pe).value_or(""), unit, cell(coc).value_or(""), cell(aoc).value_or("")}))
-                continue;
+            const ValueKey key{element_id, cell(pe).value_or(""), unit, cell(coc).value_or(""), cell(aoc).value_or("")};
+            if (!counted.first(key)) continue;
             held_here.insert(std::move(pair));
             auto known = elements.find(element_id);
             const std::string& element = known == elements.end() ? element_id : known->second;

@@ -34,7 +34,9 @@ class CountedKeys {
 public:
     // True the first time a key is offered, and it is taken; false for a key
     // that has counted already.
-    bool first(const ValueKey& key) { return first(line(key.element, key.category, key.period), key.org_unit, key.attribute); }
+    bool first(const ValueKey& key) {
+        return first(line(key.element, key.category, key.period), key.org_unit, key.attribute);
+    }
 
     // The same in two steps, for a reader that keeps its lines apart anyway
     // (the month's parse, once per indicator): a key's element, category
