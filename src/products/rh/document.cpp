@@ -98,6 +98,28 @@ std::string_view check_heading(std::string_view id) {
     return {};
 }
 
+std::string check_span(const std::vector<std::string_view>& ids, bool across) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; start < ids.size();) {
+        std::size_t end = start + 1;
+        while (end < ids.size() && engine::check_index(ids[end]) == engine::check_index(ids[end - 1]) + 1 &&
+               (across || ids[end].front() == ids[start].front()))
+            ++end;
+        if (end - start >= 3) {
+            items.push_back(std::string(ids[start]) + core::i18n::T(" to ", " à ") + std::string(ids[end - 1]));
+        } else {
+            for (std::size_t k = start; k < end; ++k) items.emplace_back(ids[k]);
+        }
+        start = end;
+    }
+    std::string out;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k > 0) out += k + 1 < items.size() ? ", " : core::i18n::T(" and ", " et ");
+        out += items[k];
+    }
+    return out;
+}
+
 std::string shade(std::optional<std::string_view> cls, std::string_view text, bool with_symbol) {
     if (!cls) return text.empty() ? std::string(DASH) : std::string(text);
     const ClassRow& row = class_row(*cls);

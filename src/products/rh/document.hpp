@@ -54,6 +54,11 @@ int status_rank(engine::Status status);
 int priority_order(std::string_view cls);
 // Scored check id -> "7.1" … "7.15"; empty for another id.
 std::string_view check_heading(std::string_view id);
+// Check ids, in catalogue order, as a sentence of the report language names
+// them: three or more in a row of the catalogue as one run ("C1 to C9"),
+// the families (C, M, X) apart unless `across` ("C1 to C9 and M1 to M6",
+// across: "C1 to M6"); empty for no id.
+std::string check_span(const std::vector<std::string_view>& ids, bool across = false);
 
 // A coloured cell: marker, symbol (unless `symbol` is false and there is a
 // text), text. Without a class: the text, or the dash.
@@ -237,6 +242,9 @@ public:
     // Whether a scored check runs: its lines are mapped (C8 also needs a
     // method line, M5 a perinatal notification or review line).
     bool check_runs_(std::string_view cid) const;
+    // The scored checks some facility of the review was judged on, in
+    // catalogue order: the checks a sentence names as run.
+    std::vector<std::string_view> scored_checks_run() const;
 
     // ---- section 4 ----
     void mortality_table();

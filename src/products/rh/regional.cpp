@@ -129,6 +129,13 @@ std::vector<const engine::DistrictResult*> RegionalBuilder::worst_districts() co
     return out;
 }
 
+std::vector<double> RegionalBuilder::completeness_shares(const engine::DistrictResult& district) const {
+    std::vector<double> shares;
+    for (const auto& u : district.facilities)
+        if (!sent_nothing(u)) shares.push_back(u.completeness_pct);
+    return shares;
+}
+
 // ---- outline -----------------------------------------------------------------
 
 std::vector<std::string>& RegionalBuilder::build() {
@@ -255,8 +262,17 @@ std::pair<std::vector<engine::QualityRank>, std::string> RegionalBuilder::qualit
         if (row != nullptr) groups[d == nullptr ? std::string() : *d].push_back(*row);
     }
     std::vector<engine::QualityRank> out;
-    for (auto& [district, rows] : groups)
+    for (auto& [district, rows] : groups) {
         out.push_back(engine::combine_ranks(core::render::markdown::cell_safe(district), rows));
+        // Completeness as section 6 gives it: pooling every facility would
+        // count one that sent nothing at 0, a second figure for one label.
+        const auto own = std::find_if(districts.begin(), districts.end(),
+                                      [&](const engine::DistrictResult& d) { return d.district == district; });
+        if (own == districts.end()) continue;
+        const std::vector<double> shares = completeness_shares(*own);
+        out.back().filled = engine::exact_sum(shares);
+        out.back().facilities = static_cast<long long>(shares.size());
+    }
     return {std::move(out), T("District", "District")};
 }
 

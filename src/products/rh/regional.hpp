@@ -85,6 +85,11 @@ public:
     std::string_view district_priority(const engine::DistrictResult& district) const;
     // Scored districts lowest score first, then the unscored; ties by name.
     std::vector<const engine::DistrictResult*> worst_districts() const;
+    // The completeness of each facility of the district's own grid, in the
+    // order of its facilities: one that sent no RH figure is left out there
+    // (its district's report names it), so every regional figure of a
+    // district's completeness is the mean of these.
+    std::vector<double> completeness_shares(const engine::DistrictResult& district) const;
 
     // ---- the outline and its sections ----
     std::vector<std::string>& build() override;
@@ -108,8 +113,9 @@ public:
     // The paragraph naming the districts a regional ratio leaves out;
     // empty when none is.
     std::string left_out_note() const;
-    // Section 9's rows, one per district (its facilities' counts added), in
-    // ascending name, and the heading of their name column.
+    // Section 9's rows, one per district (its facilities' counts added, its
+    // completeness that of section 6), in ascending name, and the heading of
+    // their name column.
     std::pair<std::vector<engine::QualityRank>, std::string> quality_rows() const;
 };
 

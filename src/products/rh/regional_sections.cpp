@@ -183,13 +183,9 @@ void RegionalBuilder::completeness() {
         const engine::DistrictResult* d;
         std::optional<double> mean;
     };
-    // Over the facilities of each district's own grid: one that sent no RH
-    // figure is left out there (its district's report names it), so here too.
     std::vector<Row> order;
     for (const auto& d : districts) {
-        std::vector<double> shares;
-        for (const auto& u : d.facilities)
-            if (!sent_nothing(u)) shares.push_back(u.completeness_pct);
+        const std::vector<double> shares = completeness_shares(d);
         std::optional<double> mean;
         if (!shares.empty()) mean = engine::exact_sum(shares) / static_cast<double>(shares.size());
         order.push_back({&d, mean});

@@ -222,10 +222,7 @@ std::string Builder::rep_cell(std::string_view unit) const {
 // ---- section 1: the overview matrix ----
 
 void Builder::overview_matrix() {
-    std::vector<std::string_view> columns;
-    for (auto id : engine::check_ids())
-        if (std::any_of(units.begin(), units.end(), [&](const auto& u) { return u.checks.contains(id); }))
-            columns.push_back(id);
+    const std::vector<std::string_view> columns = scored_checks_run();
     if (columns.empty()) return;
     std::vector<const engine::UnitResult*> shown;
     long long silent = 0;
@@ -253,13 +250,29 @@ void Builder::overview_matrix() {
     table(T("Data quality overview matrix, facilities that reported, ", "Matrice de la qualité, formations ayant rapporté, ") +
               label + T(" (worst first)", " (du pire au meilleur)"),
           header, rows, {}, true);
-    para(T("The % column is completeness. C1 to C9 are the coherence checks and M1 to M6 are the death checks. A tick "
-           "is acceptable, an exclamation mark is to verify, a cross is impossible, a dash means the figure was not "
-           "there to check, and n/a means the check does not apply. NS means not scored.",
-           "La colonne % est la complétude. C1 à C9 sont les contrôles de cohérence et M1 à M6 les contrôles des "
-           "décès. Une coche est acceptable, un point d'exclamation est à vérifier, une croix est impossible, un tiret "
-           "signifie que le chiffre n'était pas là pour être contrôlé, et n/a signifie que le contrôle ne s'applique "
-           "pas. NS signifie non noté."));
+    // The families of the columns shown, named as the matrix heads them (a
+    // French second clause leaves its verb out).
+    std::vector<std::string_view> coherence, deaths;
+    for (auto id : columns) (id.front() == 'M' ? deaths : coherence).push_back(id);
+    std::vector<std::string> families;
+    if (!coherence.empty())
+        families.push_back(check_span(coherence) +
+                           (coherence.size() == 1 ? T(" is the coherence check", " est le contrôle de cohérence")
+                                                  : T(" are the coherence checks", " sont les contrôles de cohérence")));
+    if (!deaths.empty()) {
+        const bool one = deaths.size() == 1;
+        const std::string verb_fr = coherence.empty() ? (one ? " est" : " sont") : "";
+        families.push_back(check_span(deaths) + (one ? T(" is the death check", verb_fr + " le contrôle des décès")
+                                                     : T(" are the death checks", verb_fr + " les contrôles des décès")));
+    }
+    const std::string named = join(families, T(" and ", " et "));
+    para(T("The % column is completeness. " + named +
+               ". A tick is acceptable, an exclamation mark is to verify, a cross is impossible, a dash means the "
+               "figure was not there to check, and n/a means the check does not apply. NS means not scored.",
+           "La colonne % est la complétude. " + named +
+               ". Une coche est acceptable, un point d'exclamation est à vérifier, une croix est impossible, un tiret "
+               "signifie que le chiffre n'était pas là pour être contrôlé, et n/a signifie que le contrôle ne "
+               "s'applique pas. NS signifie non noté."));
     if (silent > 0) {
         para(silent == 1
                  ? T("1 facility reported no reproductive health value in this period. It is left out of the "
@@ -277,14 +290,28 @@ void Builder::overview_matrix() {
 
 // ---- section 7 ----
 
+std::vector<std::string_view> Builder::scored_checks_run() const {
+    std::vector<std::string_view> out;
+    for (auto id : engine::check_ids())
+        if (std::any_of(units.begin(), units.end(), [&](const auto& u) { return u.checks.contains(id); }))
+            out.push_back(id);
+    return out;
+}
+
 void Builder::checks() {
     add({"## 7. " + T("Data coherence checks", "Contrôles de cohérence"), ""});
+    // The checks named are those run: with the death checks off, no M.
+    const auto run = scored_checks_run();
+    const std::string in_score =
+        run.empty() ? ""
+                    : check_span(run) + (run.size() == 1 ? T(" is in the score. ", " entre dans le score. ")
+                                                         : T(" are in the score. ", " entrent dans le score. "));
     para(T("Each check is one table, worst first. Facilities that reported no reproductive health value are left out "
-           "and named in section 7.16. C1 to C9 and M1 to M6 are in the score. A check that could not be run is "
-           "omitted. Values are period totals.",
+           "and named in section 7.16. " + in_score + "A check that could not be run is omitted. Values are period "
+           "totals.",
            "Chaque contrôle est un tableau, du pire au meilleur. Les formations qui n'ont rapporté aucune valeur de "
-           "santé reproductive sont absentes et nommées à la section 7.16. C1 à C9 et M1 à M6 entrent dans le score. "
-           "Un contrôle qui n'a pas pu être exécuté est omis. Les valeurs sont les totaux de la période."));
+           "santé reproductive sont absentes et nommées à la section 7.16. " + in_score +
+               "Un contrôle qui n'a pas pu être exécuté est omis. Les valeurs sont les totaux de la période."));
     for (auto cid : engine::check_ids()) {
         if (std::none_of(units.begin(), units.end(), [&](const auto& u) { return u.checks.contains(cid); })) continue;
         const auto* lines_of = check_pair(cid);

@@ -139,11 +139,17 @@ void Builder::method_checks_() {
                "manquante n'est pas sanctionnée deux fois. Une formation sans donnée, ou avec uniquement des zéros, "
                "n'est pas notée. Sur plusieurs mois, la complétude est la moyenne des mois rapportés et les contrôles "
                "sont jugés sur les totaux de la période. Une valeur inhabituelle ne le modifie pas."));
-    if (!check_runs_("M6"))
+    if (!check_runs_("M6")) {
+        // M4 is named only where it ran: with the death checks off it did not.
+        const auto run = scored_checks_run();
+        const bool m4 = std::find(run.begin(), run.end(), "M4") != run.end();
         para(T("M6 is not run. It would compare the monthly maternal deaths with a separate IDSR line, and that line "
-               "is not mapped. Weekly notifications are already compared with the monthly deaths (M4).",
+               "is not mapped." +
+                   std::string(m4 ? " Weekly notifications are already compared with the monthly deaths (M4)." : ""),
                "M6 n'est pas exécuté. Il comparerait les décès maternels du mois à une ligne SIMR distincte, et cette "
-               "ligne n'est pas reliée. Les notifications hebdomadaires sont déjà comparées aux décès du mois (M4)."));
+               "ligne n'est pas reliée." +
+                   std::string(m4 ? " Les notifications hebdomadaires sont déjà comparées aux décès du mois (M4)." : "")));
+    }
 }
 
 void Builder::method() {
@@ -193,10 +199,24 @@ void Builder::method() {
                 if (name.is_string() && rules.is_mapped(name.get<std::string>()))
                     listed.push_back(var_label(name.get<std::string>()));
     }
-    para(T("A blank is missing. A 0 is a zero the form stored. A blank is never printed as 0.",
+    // Under the submitted-form policy the loader turned the blanks of these
+    // lines on a received report into 0: the paragraphs say so, rather
+    // than calling the printed 0 a blank.
+    const bool filled = !listed.empty() && config.is_object() &&
+                        config.value("blank_policy", std::string()) == "submitted_form_zero";
+    para(T("A blank is missing. A 0 is a zero the form stored. A blank is never printed as 0" +
+               std::string(filled ? ", except as the next paragraph says." : "."),
            "Une case vide est une donnée manquante. Un 0 est un zéro stocké par le formulaire. Une case vide n'est "
-           "jamais imprimée comme 0."));
-    if (!listed.empty())
+           "jamais imprimée comme 0" +
+               std::string(filled ? ", sauf comme le dit le paragraphe suivant." : ".")));
+    if (filled)
+        para(T("DHIS2 does not keep a typed zero for these lines: " + join(listed, ", ") +
+                   ". A blank on one of them in a month whose report was received is taken as the zero the facility "
+                   "entered, and printed 0. Without a received report it stays a dash.",
+               "DHIS2 ne conserve pas un zéro saisi pour ces lignes : " + join(listed, ", ") +
+                   ". Une case vide sur l'une d'elles un mois dont le rapport a été reçu est prise pour le zéro saisi "
+                   "par la formation, et imprimée 0. Sans rapport reçu, elle reste un tiret."));
+    else if (!listed.empty())
         para(T("DHIS2 does not keep a typed zero for these lines, so an empty cell on one of them is not a zero: " +
                    join(listed, ", ") + ".",
                "DHIS2 ne conserve pas un zéro saisi pour ces lignes, donc une case vide sur l'une d'elles n'est pas "

@@ -585,7 +585,8 @@ private:
         b_.table(T("Family planning indicators by " + unit_en() + ", " + b_.label,
                    "Indicateurs de planification familiale par " + unit_fr() + ", " + b_.label),
                  {unit_header(), T("Visits", "Visites"), T("Counselled", "Conseillées"),
-                  T("New acceptors", "Nouvelles acceptrices"), T("Conversion", "Conversion"),
+                  T("New acceptors", "Nouvelles acceptrices"),
+                  T("Conversion (new / visits)", "Conversion (nouv. / visites)"),
                   T("Method sum", "Somme méthodes"), T("LARC share", "Part MLDR")},
                  body, {1, 2, 3, 4, 5, 6});
 
@@ -593,10 +594,10 @@ private:
         auto [target, target_text] = larc_target(rules_);
         std::string acceptors = num(total(totals_, Var::FP_NEW_ACCEPTORS));
         std::string conversion = pc(at(perf_, "P11")), share = pc(at(perf_, "P12"));
-        std::string en_text = acceptors + " new acceptors; conversion " + conversion + "; LARC share " + share +
-                              " against a target of " + target_text + "%.";
-        std::string fr_text = acceptors + " nouvelles acceptrices ; conversion " + conversion + " ; part MLDR " +
-                              share + " pour une cible de " + target_text + " %.";
+        std::string en_text = acceptors + " new acceptors; conversion (new acceptors over FP visits) " + conversion +
+                              "; LARC share " + share + " against a target of " + target_text + "%.";
+        std::string fr_text = acceptors + " nouvelles acceptrices ; conversion (nouvelles acceptrices sur visites PF) " +
+                              conversion + " ; part MLDR " + share + " pour une cible de " + target_text + " %.";
         if (!conv_over.empty()) {
             // The list closes its sentence like every other list of the section.
             en_text += " More new acceptors than FP visits, to verify in the FP register: " + listed(conv_over) + ".";

@@ -393,7 +393,7 @@ constexpr std::array<ColumnWords, 7> COLUMN_WORDS = {{
     {&engine::QualityRank::received_pct, "RMA reports received", "RMA reçus"},
     {&engine::QualityRank::on_time_pct, "received on time", "reçus à temps"},
     {&engine::QualityRank::completeness, "required lines filled", "lignes requises remplies"},
-    {&engine::QualityRank::coherence_pct, "coherence checks C1 to M6 passed", "contrôles de cohérence C1 à M6 réussis"},
+    {&engine::QualityRank::coherence_pct, "coherence checks passed", "contrôles de cohérence réussis"},
     {&engine::QualityRank::cross_pct, "cross-checks X1 to X16 passed", "contrôles croisés X1 à X16 réussis"},
     {&engine::QualityRank::outlier_free,
      "values that are not outliers against the facility's own history (the number of outliers in brackets)",
@@ -423,7 +423,14 @@ std::string Builder::rank_note(const std::vector<const RankColumn*>& columns) co
     };
     using Q = engine::QualityRank;
     std::vector<std::string> groups;
-    auto word = [&](auto share) { return std::string(words_of(share, fr)); };
+    // The coherence checks are named as run: with the death checks off, C1
+    // to C9 alone.
+    const std::string run = check_span(scored_checks_run(), true);
+    auto word = [&](auto share) {
+        if (share == &Q::coherence_pct && !run.empty())
+            return T("coherence checks " + run + " passed", "contrôles de cohérence " + run + " réussis");
+        return std::string(words_of(share, fr));
+    };
     const bool received = shown(&Q::received_pct), on_time = shown(&Q::on_time_pct);
     if (received || on_time) {
         std::string text = received && on_time ? word(&Q::received_pct) + T(" and ", " et ") + word(&Q::on_time_pct)

@@ -275,6 +275,11 @@ const std::vector<Entry>& GRID() {
         {"STILLBIRTH_MACERATED", {"SBm", "MNm"}},
         {"MAT_DEATHS_HF", {"MD", "DM"}},
         {"NEONATAL_DEATHS_EARLY", {"END", "DNP"}},
+        // Whole: four letters would head the three doses alike.
+        {"IPT1", {"IPTp1", "TPIg1"}},
+        {"IPT2", {"IPTp2", "TPIg2"}},
+        {"IPT3", {"IPTp3", "TPIg3"}},
+        {"IPT4_PLUS", {"IPTp4+", "TPIg4+"}},
     };
     return table;
 }

@@ -710,7 +710,7 @@ TEST(RhRegionalCross, EveryDistrictRowIsItsDistrictsOwnFigure) {
             }
         return whole_pct(p, w);
     };
-    EXPECT_EQ(plain(fp_row[static_cast<std::size_t>(column(*fp, "Conversion"))]), pooled(acceptors, visits));
+    EXPECT_EQ(plain(fp_row[static_cast<std::size_t>(column(*fp, "Conversion (new / visits)"))]), pooled(acceptors, visits));
     EXPECT_EQ(plain(anc_row[static_cast<std::size_t>(column(*anc, "IPTp3/ANC1"))]), pooled(iptp3, anc1));
     // Every district holding one line of a ratio only is named as left out.
     std::string left_out;
