@@ -178,7 +178,9 @@ void Letter::completeness_grid(std::string_view attr, const std::pair<std::strin
     const auto everyone = completeness_units(true);
     const auto present = engine::present_of(r.present);
 
-    std::vector<std::string> header{T("Reporting rate", "Taux de rapportage")};
+    // Reports, not facilities: the RMA I, II and III reports received over
+    // those expected, pooled (the summary tile counts facilities).
+    std::vector<std::string> header{T("RMA I\u2013III reports received", "RMA I\u2013III re\u00E7us")};
     const std::vector<std::string> labels = column_labels(clinical);
     for (std::size_t i = 0; i < flags.size(); ++i) {
         std::string text = i < labels.size() ? labels[i] : "";

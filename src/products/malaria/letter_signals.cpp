@@ -135,7 +135,10 @@ void Letter::priorities() {
         {"no_data", T("1. No usable data", "1. Aucune donn\u00E9e utilisable"),
          T("Phone call this week; complete report or formal non-functionality note",
            "Appel cette semaine ; rapport complet ou note formelle de non-fonctionnalit\u00E9")},
-        {"several", T("2. Several checks failed", "2. Plusieurs contr\u00F4les \u00E9chou\u00E9s"),
+        // Two issues or more: a failed check counts one, blank lines one more.
+        {"several",
+         T("2. Two issues or more (failed checks, blank lines)",
+           "2. Deux probl\u00E8mes ou plus (contr\u00F4les \u00E9chou\u00E9s, lignes vides)"),
          T("Supportive supervision with register review", "Supervision formative avec revue des registres")},
         {"one", T("3. One issue to fix", "3. Un probl\u00E8me \u00E0 corriger"),
          T("Remote correction, confirmed by the district HIS focal point",

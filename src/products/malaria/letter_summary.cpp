@@ -66,20 +66,27 @@ void Letter::summary() {
     auto any_check = [](const UnitResult& u, bool (engine::CheckResult::*pred)() const) {
         return std::any_of(u.checks.begin(), u.checks.end(), [&](const auto& c) { return (c.*pred)(); });
     };
+    std::vector<const UnitResult*> impossible_unexpected;
     for (const UnitResult& u : r.units) {
-        if (any_check(u, &engine::CheckResult::impossible)) impossible.push_back(&u);
         if (any_check(u, &engine::CheckResult::failed)) failed.push_back(&u);
         if (clean(u)) clean_units.push_back(&u);
     }
     auto contains = [](const std::vector<const UnitResult*>& list, const UnitResult* u) {
         return std::find(list.begin(), list.end(), u) != list.end();
     };
+    // The lead's parts share out the expected facilities, each in one part;
+    // a facility not expected (closed, say) with an impossible figure is a
+    // part of its own, after them.
+    for (const UnitResult& u : r.units)
+        if (any_check(u, &engine::CheckResult::impossible) && !contains(expected, &u))
+            impossible_unexpected.push_back(&u);
     for (const UnitResult* u : expected) {
         if (u->actual && *u->actual > 0) received.push_back(u);
         if (u->status == "silent") silent.push_back(u);
         if (u->status == "empty") empty.push_back(u);
         if (u->status == "unreceived") unreceived.push_back(u);
-        if (u->status == "reported" && !clean(*u) && !contains(impossible, u)) lesser.push_back(u);
+        if (u->status != "reported" || clean(*u)) continue;
+        (any_check(*u, &engine::CheckResult::impossible) ? impossible : lesser).push_back(u);
     }
     const std::string clinical = column_summary(expected, r.clinical_stored, "clinical").first;
     const std::string logistics = column_summary(expected, r.logistics_stored, "logistics").first;
@@ -87,9 +94,11 @@ void Letter::summary() {
     const std::string n_received = count_text(received.size()), n_expected = count_text(expected.size());
     const std::string Area = capitalised(area);
     w.tiles({
-        {rate ? pct(rate) : std::string(DASH), T("Reporting rate", "Taux de rapportage"),
-         T(n_received + " of " + n_expected + " facilities reported",
-           n_received + " sur " + n_expected + " formations ont rapport\u00E9")},
+        // Facilities, not reports: the dashboards of section 4 give the
+        // RMA I–III reports received over those expected.
+        {rate ? pct(rate) : std::string(DASH), T("Facilities reporting", "Formations ayant rapport\u00E9"),
+         T(n_received + " of " + n_expected + " facilities sent an RMA report",
+           n_received + " sur " + n_expected + " formations ont transmis un RMA")},
         {clinical, T("Clinical completeness", "Compl\u00E9tude clinique"),
          T(Area + " total, most variables", "Total du " + area + ", la plupart des variables")},
         {logistics, T("Logistics completeness", "Compl\u00E9tude logistique"),
@@ -143,6 +152,17 @@ void Letter::summary() {
         for (std::size_t i = 0; i + 1 < said.size(); ++i) joined += (i ? ", " : "") + said[i];
         joined = said.size() == 1 ? said.front() : joined + T(", and ", " et ") + said.back();
         lead += " " + upper_first(joined) + ".";
+    }
+    if (!impossible_unexpected.empty()) {
+        const std::size_t n = impossible_unexpected.size();
+        const std::string count = count_text(n);
+        lead += " " + T("Besides these, " + count + (n == 1 ? " facility" : " facilities") +
+                            " not expected to report for " + month +
+                            " submitted at least one figure that is logically impossible.",
+                        "En outre, " + count +
+                            (n == 1 ? " formation non attendue pour " + month + " a saisi"
+                                    : " formations non attendues pour " + month + " ont saisi") +
+                            " au moins un chiffre logiquement impossible.");
     }
     w.para(lead);
     const std::string story = scorecard_story();

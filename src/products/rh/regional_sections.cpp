@@ -102,8 +102,9 @@ void RegionalBuilder::deaths() {
     table(T("Deaths, notification and review by district, " + label,
             "Décès, notification et revue par district, " + label),
           {T("District", "District"), T("RMA mat. HF / comm.", "RMA mat. FOSA / comm."), T("Weekly mat.", "Mat. hebdo."),
-           T("Reviewed, month", "Revus, mois"), T("RMA perinatal", "RMA périnatal"), T("Weekly peri.", "Péri. hebdo."),
-           T("Reviewed, month", "Revus, mois"), T("Facilities needing action", "Formations à suivre")},
+           T("Mat. reviewed, month", "Mat. revus, mois"), T("RMA perinatal", "RMA périnatal"),
+           T("Weekly peri.", "Péri. hebdo."), T("Peri. reviewed, month", "Péri. revus, mois"),
+           T("Facilities needing action", "Formations à suivre")},
           rows, {1, 2, 3, 4, 5, 6});
     std::string omitted = document::none_omitted(static_cast<long long>(districts.size() - shown.size()), "district",
                                                  "districts", "district", "districts");

@@ -222,7 +222,10 @@ void Builder::completeness() {
     table(T("Required data elements reported per facility, ", "Éléments obligatoires rapportés par formation, ") +
               label,
           header, rows, {}, true);
-    para(T("Column codes: " + join(codes, "; ") + ".", "Codes des colonnes : " + join(codes, "; ") + "."));
+    // A code list ending on an abbreviation ("PF nouv.") takes no second point.
+    std::string listed_codes = join(codes, "; ");
+    if (listed_codes.empty() || listed_codes.back() != '.') listed_codes += ".";
+    para(T("Column codes: " + listed_codes, "Codes des colonnes : " + listed_codes));
     add({"[[PAGE:PORTRAIT]]", ""});
 }
 

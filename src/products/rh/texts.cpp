@@ -275,6 +275,8 @@ const std::vector<Entry>& GRID() {
         {"STILLBIRTH_MACERATED", {"SBm", "MNm"}},
         {"MAT_DEATHS_HF", {"MD", "DM"}},
         {"NEONATAL_DEATHS_EARLY", {"END", "DNP"}},
+        {"PNC_6_10_DAYS", {"PNCd", "CPoNj"}},
+        {"PNC_6_WEEKS", {"PNC6", "CPoNs"}},
         // Whole: four letters would head the three doses alike.
         {"IPT1", {"IPTp1", "TPIg1"}},
         {"IPT2", {"IPTp2", "TPIg2"}},

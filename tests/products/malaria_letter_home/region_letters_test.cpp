@@ -24,6 +24,7 @@
 #include "core/store/db.hpp"
 #include "products/malaria/document.hpp"
 #include "products/malaria/review.hpp"
+#include "support/labels.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -415,7 +416,7 @@ TEST(MalariaRegionLetters, ReportingRatesAreTheStores) {
         SCOPED_TRACE(caption);
         const Table* grid = find_table(l.region, caption);
         ASSERT_TRUE(grid);
-        ASSERT_EQ(grid->header.at(1), "Reporting rate");
+        ASSERT_EQ(grid->header.at(1), "RMA I\u2013III reports received");
         for (const auto& district : l.districts) {
             const auto* row = grid->row(district);
             ASSERT_TRUE(row) << district;
@@ -449,5 +450,47 @@ TEST(MalariaRegionLetters, ConfirmedCasesBesideTheirPartsAreTheStores) {
                             " on the combined severe-case line only"),
                   std::string::npos)
             << text;
+    }
+}
+
+// One label, one figure: wherever a label stands twice in the regional
+// letter (two tables of the same period, a tile and a table), each
+// district, and the region, reads one figure under it, in English and in
+// French.
+TEST(MalariaRegionLetters, EveryLabelThatStandsTwiceCarriesOneFigurePerDistrict) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    const std::set<std::string> districts(l.districts.begin(), l.districts.end());
+    // Columns each table counts for itself, under its caption or its
+    // check's group header (which the Markdown twin does not carry).
+    const std::map<std::string, std::string> own = {
+        {"Facilities", "the facilities a findings table names, each table its own findings"},
+        {"Formations", "as Facilities"},
+        {"Findings, by number of facilities", "each findings table its own findings"},
+        {"Constats, par nombre de formations", "as Findings, by number of facilities"},
+        {"Value A", "a coherence dashboard's column under its check's group header"},
+        {"Value B", "as Value A"},
+        {"Ratio (B/A)", "as Value A"},
+        {"Incoherence rate", "as Value A"},
+        {"Valeur A", "as Value A"},
+        {"Valeur B", "as Value A"},
+        {"Taux d'incoh\u00E9rence", "as Value A"},
+    };
+    const auto review = review::run("REGION", kMonth);
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        std::string text;
+        if (std::string(lang) == "en") {
+            text = l.text.at("REGION");
+        } else {
+            for (const auto& line : doc::lines(review, lang)) text += line + "\n";
+            corvane::core::i18n::set_lang("en");
+            doc::name_cap().reset();
+        }
+        const std::string period = std::string(lang) == "en" ? "March 2026" : "mars 2026";
+        const auto found = t::labels::clashes(text, {districts, {"Grand total", "Total g\u00E9n\u00E9ral"}, period, own});
+        EXPECT_TRUE(found.empty()) << t::labels::joined(found);
     }
 }

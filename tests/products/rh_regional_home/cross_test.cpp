@@ -421,7 +421,6 @@ const std::map<std::string, std::string>& no_counterpart() {
         {"Data quality ranking|RMA received", "a district row pools its facilities' counts (those that sent nothing "
                                               "included), which no district table prints"},
         {"Data quality ranking|On time", "as RMA received"},
-        {"Data quality ranking|Completeness", "as RMA received"},
         {"Data quality ranking|Coherence checks", "as RMA received"},
         {"Data quality ranking|Cross-checks", "as RMA received"},
         {"Data quality ranking|Values not outliers", "as RMA received"},
@@ -442,8 +441,9 @@ const std::map<std::string, std::string>& no_counterpart() {
         {"Action plan by district|Deadline", "left blank to be filled in"},
         {"Action plan by district|Follow-up status", "left blank to be filled in"},
         {"Action plan by district|Evidence / remarks", "left blank to be filled in"},
-        {"Deaths, notification and review by district|Reviewed, month",
+        {"Deaths, notification and review by district|Mat. reviewed, month",
          "the review rate of the window before the period, which the district report gives per facility only"},
+        {"Deaths, notification and review by district|Peri. reviewed, month", "as Mat. reviewed, month"},
         {"Deaths, notification and review by district|Facilities needing action",
          "compared as the district report's urgent actions would need its annex read as a list"},
     };
@@ -489,6 +489,8 @@ std::vector<Checked> checked() {
           {"On time %", report(3)},
           {"Facilities with a report missing", nullptr}}},
         {"Completeness by district", {{"Mean completeness", mean_completeness}, {"Facilities under 80%", nullptr}}},
+        // The district's own completeness, as section 6 gives it.
+        {"Data quality ranking", {{"Completeness", mean_completeness}}},
         {"Outlier values by district",
          {{"Extreme", [](const District& d) { return count_of(outliers_of(d, "extreme")); }},
           {"Unusual", [](const District& d) { return count_of(outliers_of(d, "unusual")); }},
