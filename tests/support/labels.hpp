@@ -4,7 +4,7 @@
 // and its summary tiles, and the labels under which one unit reads two
 // figures for the same period.
 //
-//   auto clashes = labels::clashes(markdown, {districts, {"Region"}, "Quarter 1 2026", {}});
+//   auto clashes = labels::clashes(markdown, {districts, {"Region"}, "Quarter 1 2026", {}, {}});
 //   EXPECT_TRUE(clashes.empty()) << labels::joined(clashes);
 //
 // A label is a column's header as printed, its marks taken off; the period
@@ -16,6 +16,7 @@
 // several rows is a list of items and is passed over. A table without a caption
 // is a row of tiles ("**91.1%** Reporting rate (41 of 46 …)", or
 // "**21 / 990**<br>districts / facilities reviewed"), each the region's.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -31,6 +32,9 @@ struct Options {
     // Labels each table counts for itself ("Facilities" of a findings table),
     // with the reason: not compared.
     std::map<std::string, std::string> own_to_each_table;
+    // Headers that name the same figure in other words ("Mean completeness"
+    // under "Completeness by district" is the "Completeness" of a ranking).
+    std::map<std::string, std::string> same_label;
 };
 
 namespace detail {
@@ -73,9 +77,10 @@ inline std::string plain(std::string text) {
     }
     for (const char* mark : {"\u2714 ", "\u2716 ", "**"})
         for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, std::string(mark).size());
-    if (text.rfind(" ! ", 0) == 0 || text.rfind("! ", 0) == 0) text.erase(0, text.find('!') + 2);
     const auto a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    if (text.rfind("! ", 0) == 0) text.erase(0, 2);
+    return text;
 }
 
 // "Data quality ranking, Quarter 1 2026 (best first)" -> "Quarter 1 2026".
@@ -96,9 +101,13 @@ inline std::vector<std::string> clashes(const std::string& markdown, const Optio
     using detail::plain;
     // label, period, unit -> figure -> where it stands
     std::map<std::tuple<std::string, std::string, std::string>, std::map<std::string, std::string>> seen;
-    auto record = [&](const std::string& label, const std::string& period, const std::string& unit,
-                      const std::string& figure, const std::string& where) {
+    std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&)>
+        record = [&](const std::string& label, const std::string& period, const std::string& unit,
+                     const std::string& figure, const std::string& where) {
         if (label.empty() || o.own_to_each_table.count(label)) return;
+        if (const auto alias = o.same_label.find(label); alias != o.same_label.end())
+            return record(alias->second, period, unit, figure, where);
         // An empty cell and the dash are one "no figure".
         seen[{label, period, unit}].emplace(figure.empty() ? std::string("\u2014") : figure, where);
     };

@@ -1,6 +1,8 @@
 // Sections 4 to 10 where a rule bites: tables of cases on small reviews.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/files.hpp"
 #include "core/i18n.hpp"
 #include "fixtures.hpp"
@@ -290,4 +292,74 @@ TEST(LetterDocument, TheWholeLetterReadsBackAsWordWouldShowIt) {
     auto pdf = corvane::testing::soffice_convert(out, "pdf", out.parent_path(), &log);
     ASSERT_TRUE(pdf) << log;
     EXPECT_GE(corvane::testing::pdf_page_count(*pdf), 8);
+}
+
+// One label, one figure in the letter's own words: the tile counts
+// facilities, the dashboards reports; the lead's parts share out the
+// expected facilities and a facility not expected is its own part; the
+// coherence summaries name the lines their A counts; the priority group is
+// named for what it holds.
+TEST(LetterLabels, EachFigureSaysWhatItCounts) {
+    English english;
+    engine::Review r = fx::district_month();
+    // Eta (not expected) holds an impossible figure, Beta (expected) too.
+    r.units[6].checks = fx::checks({{"c03t", "incoherent", 1, 2}});
+    auto text_of = [](const doc::Letter& l) {
+        std::string text;
+        for (const auto& line : l.w.md) text += line + "\n";
+        return text;
+    };
+    struct Row {
+        const char* lang;
+        std::vector<std::string> present, absent;
+    };
+    const std::vector<Row> rows = {
+        {"en",
+         {"Facilities reporting", "4 of 6 facilities sent an RMA report",
+          "1 submitted at least one figure that is logically impossible",
+          "Besides these, 1 facility not expected to report for January 2026 submitted at least one figure that is "
+          "logically impossible."},
+         {"Reporting rate", "2 submitted at least one figure"}},
+        {"fr",
+         {"Formations ayant rapporté", "4 sur 6 formations ont transmis un RMA",
+          "1 a saisi au moins un chiffre logiquement impossible",
+          "En outre, 1 formation non attendue pour janvier 2026 a saisi au moins un chiffre logiquement impossible."},
+         {"Taux de rapportage", "2 ont saisi au moins un chiffre"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lang);
+        doc::Letter l(r, row.lang);
+        l.summary();
+        const std::string text = text_of(l);
+        for (const auto& s : row.present) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const auto& s : row.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    }
+    // The short labels of checks whose A is another line than a check of
+    // the same words: each names its own line.
+    struct Short {
+        const char* key;
+        const char* en;
+    };
+    for (const Short& s : std::vector<Short>{{"c03m", "Tested by microscopy \u2192 confirmed"},
+                                             {"c03t", "Tested by RDT \u2192 RDT-confirmed"},
+                                             {"c04s", "Simple confirmed \u2192 treated with ACT"},
+                                             {"c07", "Simple confirmed by RDT/microscopy \u2192 treated by drug"},
+                                             {"c04g", "Severe confirmed \u2192 injectables"},
+                                             {"c06", "Severe confirmed by RDT/microscopy \u2192 treated by drug"}})
+        for (const auto& c : engine::CHECKS())
+            if (c.key == s.key) EXPECT_EQ(c.short_en, s.en) << s.key;
+    // No two checks of one short label count different lines as A.
+    std::map<std::string, std::vector<std::string>> a_of;
+    for (const auto& c : engine::CHECKS()) {
+        std::string head = c.short_en.substr(0, c.short_en.find(" \u2192 "));
+        head = head.substr(0, head.find(" = "));
+        auto [it, fresh] = a_of.emplace(head, c.a_keys);
+        if (!fresh && c.ages == "total") EXPECT_EQ(it->second, c.a_keys) << head;
+    }
+    // Priorities: Beta, one failed check and blank lines, is in the group
+    // of two issues or more, named so.
+    doc::Letter p(r, "en");
+    p.priorities();
+    const doc::Block& t = *last_table(p);
+    EXPECT_EQ(t["rows"][1][0]["text"], "2. Two issues or more (failed checks, blank lines)");
 }

@@ -490,7 +490,7 @@ TEST(MalariaRegionLetters, EveryLabelThatStandsTwiceCarriesOneFigurePerDistrict)
             doc::name_cap().reset();
         }
         const std::string period = std::string(lang) == "en" ? "March 2026" : "mars 2026";
-        const auto found = t::labels::clashes(text, {districts, {"Grand total", "Total g\u00E9n\u00E9ral"}, period, own});
+        const auto found = t::labels::clashes(text, {districts, {"Grand total", "Total g\u00E9n\u00E9ral"}, period, own, {}});
         EXPECT_TRUE(found.empty()) << t::labels::joined(found);
     }
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/i18n.hpp"
 #include "products/rh/document.hpp"
+#include "products/rh/texts.hpp"
 #include "products/rh/variables.hpp"
 #include "fixture.hpp"
 
@@ -579,4 +581,118 @@ TEST(RhElementCode, RegisterCodeAtTheFront) {
              {"Décès maternels à l'hôpital de district Nord", "Décès maternels à l'hôpital de"},
          })
         EXPECT_EQ(corvane::products::rh::document::element_code(row.name), row.code) << row.name;
+}
+
+// ---- sentences that name what the document did -------------------------------
+
+TEST(RhCheckSpan, RunsFamiliesAndLanguages) {
+    struct Row {
+        std::vector<std::string_view> ids;
+        bool across;
+        const char* en;
+        const char* fr;
+    };
+    const std::vector<std::string_view> scored = engine::check_ids();
+    const std::vector<std::string_view> coherence(scored.begin(), scored.begin() + 9);
+    const std::vector<Row> rows = {
+        {scored, false, "C1 to C9 and M1 to M6", "C1 à C9 et M1 à M6"},
+        {scored, true, "C1 to M6", "C1 à M6"},
+        {coherence, false, "C1 to C9", "C1 à C9"},
+        {coherence, true, "C1 to C9", "C1 à C9"},
+        {{"C1", "C2", "C3", "C5"}, false, "C1 to C3 and C5", "C1 à C3 et C5"},
+        {{"C1", "C2", "C4", "M4"}, false, "C1, C2, C4 and M4", "C1, C2, C4 et M4"},
+        {{"C9", "M1", "M2"}, true, "C9 to M2", "C9 à M2"},
+        {{"C9", "M1", "M2"}, false, "C9, M1 and M2", "C9, M1 et M2"},
+        {{"M4"}, false, "M4", "M4"},
+        {{}, false, "", ""},
+    };
+    for (const auto& row : rows) {
+        i18n::set_lang("en");
+        EXPECT_EQ(document::check_span(row.ids, row.across), row.en) << row.en;
+        i18n::set_lang("fr");
+        EXPECT_EQ(document::check_span(row.ids, row.across), row.fr) << row.fr;
+    }
+    i18n::set_lang("en");
+}
+
+// With the death lines not confirmed no M check runs: the matrix legend,
+// the methodology, section 7 and the ranking note name C1 to C9 only, and
+// no sentence says the weekly notifications were compared (M4).
+TEST_F(RhDataSections, SentencesNameTheChecksThatRan) {
+    auto deaths_off = rules_with([](variables::VariableMap& v) {
+        for (auto& [name, var] : v)
+            if (var.mpdsr) var.confirmed = false;
+    });
+    struct Row {
+        const char* name;
+        variables::Rules rules;
+        std::vector<std::string> present, absent;
+    };
+    const std::vector<Row> rows = {
+        {"every check", results().rules,
+         {"C1 to C9 are the coherence checks and M1 to M6 are the death checks.",
+          "C1 to C9 and M1 to M6 are in the score.", "coherence checks C1 to M6 passed"},
+         {}},
+        {"death checks off", deaths_off,
+         {"C1 to C9 are the coherence checks.", "C1 to C9 are in the score.", "coherence checks C1 to C9 passed"},
+         {"M1 to M6", "C1 to M6", "(M4)"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto r = mini_review(row.rules, false,
+                             {{"Plain HC", {{"202609", {{"ANC1", 10}, {"ANC4", 5}, {"DELIVERIES_HF", 8}}}}}});
+        std::string text;
+        for (auto section : {&Builder::summary, &Builder::method, &Builder::checks, &Builder::dq_ranking})
+            text += run(r, "en", section);
+        for (const auto& s : row.present) EXPECT_NE(text.find(s), std::string::npos) << s;
+        for (const auto& s : row.absent) EXPECT_EQ(text.find(s), std::string::npos) << s;
+    }
+}
+
+// The paragraph on the lines DHIS2 keeps no typed zero for says what the
+// blank policy does with their blanks.
+TEST_F(RhDataSections, BlankParagraphSaysWhatThePolicyPrints) {
+    struct Row {
+        const char* policy;
+        const char* en;
+        const char* fr;
+    };
+    const std::vector<Row> rows = {
+        {"submitted_form_zero",
+         "A blank on one of them in a month whose report was received is taken as the zero the facility entered, and "
+         "printed 0. Without a received report it stays a dash.",
+         "Une case vide sur l'une d'elles un mois dont le rapport a été reçu est prise pour le zéro saisi par la "
+         "formation, et imprimée 0. Sans rapport reçu, elle reste un tiret."},
+        {"none", "so an empty cell on one of them is not a zero: ", "donc une case vide sur l'une d'elles n'est pas un zéro : "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.policy);
+        Json config = config_with([&](Json& c) {
+            c["blank_policy"] = row.policy;
+            c["zero_not_stored_variables"] = {"MAT_DEATHS_HF"};
+        });
+        auto r = mini_review(rules_with(nullptr, config), false, {{"Plain HC", {}}});
+        for (const std::string lang : {"en", "fr"}) {
+            i18n::set_lang(lang);
+            const std::string text = run(r, lang, &Builder::method);
+            EXPECT_NE(text.find(lang == "en" ? row.en : row.fr), std::string::npos) << text;
+            const bool filled = std::string(row.policy) == "submitted_form_zero";
+            EXPECT_EQ(text.find(lang == "en" ? "is not a zero" : "n'est pas un zéro") == std::string::npos, filled);
+        }
+        i18n::set_lang("en");
+    }
+}
+
+// Every required line heads its own grid column: no two codes alike.
+TEST_F(RhDataSections, GridCodesOfTheRequiredLinesAreDistinct) {
+    for (const char* lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        std::map<std::string, std::string> seen;
+        for (const auto& name : results().rules.required()) {
+            const std::string code = corvane::products::rh::texts::grid(name);
+            const auto [it, fresh] = seen.emplace(code, name);
+            EXPECT_TRUE(fresh) << lang << ": " << code << " heads " << it->second << " and " << name;
+        }
+    }
+    i18n::set_lang("en");
 }

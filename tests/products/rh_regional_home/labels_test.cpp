@@ -60,7 +60,12 @@ TEST(RhRegionalLabels, EveryLabelThatStandsTwiceCarriesOneFigurePerDistrict) {
             corvane::base::copy_file_replacing(md, kept / md.filename());
             const std::string text = corvane::base::read_file(md);
             const std::string period = std::string(lang) == "en" ? "Quarter 1 2026" : "Trimestre 1 2026";
-            const auto found = labels::clashes(text, {districts, {"Region", "Région"}, period, {}});
+            const auto found = labels::clashes(
+                text, {districts,
+                       {"Region", "Région"},
+                       period,
+                       {},
+                       {{"Mean completeness", "Completeness"}, {"Complétude moyenne", "Complétude"}}});
             EXPECT_TRUE(found.empty()) << labels::joined(found);
         }
     }
