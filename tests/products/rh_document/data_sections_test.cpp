@@ -620,8 +620,10 @@ TEST(RhCheckSpan, RunsFamiliesAndLanguages) {
 // no sentence says the weekly notifications were compared (M4).
 TEST_F(RhDataSections, SentencesNameTheChecksThatRan) {
     auto deaths_off = rules_with([](variables::VariableMap& v) {
-        for (auto& [name, var] : v)
-            if (var.mpdsr) var.confirmed = false;
+        std::vector<std::string> deaths;
+        for (const auto& [name, var] : v)
+            if (var.mpdsr) deaths.push_back(name);
+        for (const auto& name : deaths) v.find(name)->confirmed = false;
     });
     struct Row {
         const char* name;

@@ -588,11 +588,22 @@ TEST_F(RhRegional, QualityRowsOnePerDistrict) {
     std::vector<std::string> order;
     for (const auto& row : rows) order.push_back(row.name);
     // Ascending name, the facility of no district under "" first; Avel Sud
-    // (no data) still brings its expected and missing reports.
+    // (no data) still brings its expected and missing reports, but not its
+    // completeness: a district's is section 6's, over the facilities of
+    // its own grid.
     EXPECT_EQ(order, (std::vector<std::string>{"", "Avel", "Brise", "Dorne"}));
     EXPECT_EQ(rows[1].expected, 9);
     EXPECT_EQ(rows[1].received, 6);
-    EXPECT_EQ(rows[1].facilities, 3);
+    EXPECT_EQ(rows[1].facilities, 2);
+    EXPECT_DOUBLE_EQ(*rows[1].completeness(), (100 + 79.9) / 2);
+    EXPECT_DOUBLE_EQ(*rows[2].completeness(), (100 + 80) / 2.0);
+    EXPECT_DOUBLE_EQ(*rows[3].completeness(), 50);
+    for (const auto& d : r.districts) {
+        const auto shares = b.completeness_shares(d);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& q) { return q.name == d.district; });
+        if (row == rows.end()) continue;
+        EXPECT_EQ(row->facilities, static_cast<long long>(shares.size())) << d.district;
+    }
     i18n::set_lang("fr");
     EXPECT_EQ(b.quality_rows().second, "District");
     i18n::set_lang("en");

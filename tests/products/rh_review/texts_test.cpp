@@ -2,6 +2,8 @@
 // report languages.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/i18n.hpp"
 #include "products/rh/engine/records.hpp"
 #include "base/unicode.hpp"
@@ -51,14 +53,33 @@ TEST(RhTexts, TableSizesAndOrders) {
     for (const auto& k : keys(texts::SHORT_ACTION())) EXPECT_TRUE(texts::find(texts::ACTION(), k)) << k;
     for (const auto& k : keys(texts::EXTRA_MESSAGE())) EXPECT_FALSE(texts::find(texts::MESSAGE(), k)) << k;
     EXPECT_EQ(texts::SHORT().size(), 44u);
-    EXPECT_EQ(texts::GRID().size(), 31u);
+    // The first 31 keys of SHORT, in four characters at most, then the
+    // lines that four characters cut from their short label would head
+    // alike (the postnatal visits in French, the IPTp doses), whole.
+    EXPECT_EQ(texts::GRID().size(), 37u);
     EXPECT_EQ(texts::LONG().size(), 17u);
     auto short_keys = keys(texts::SHORT());
-    EXPECT_EQ(keys(texts::GRID()), std::vector<std::string>(short_keys.begin(), short_keys.begin() + 31));
+    auto grid_keys = keys(texts::GRID());
+    EXPECT_EQ(std::vector<std::string>(grid_keys.begin(), grid_keys.begin() + 31),
+              std::vector<std::string>(short_keys.begin(), short_keys.begin() + 31));
+    EXPECT_EQ(std::vector<std::string>(grid_keys.begin() + 31, grid_keys.end()),
+              (std::vector<std::string>{"PNC_6_10_DAYS", "PNC_6_WEEKS", "IPT1", "IPT2", "IPT3", "IPT4_PLUS"}));
     for (const auto& k : keys(texts::LONG())) EXPECT_TRUE(texts::find(texts::SHORT(), k)) << k;
-    for (const auto& [k, v] : texts::GRID()) {
+    for (std::size_t i = 0; i < 31; ++i) {
+        const auto& [k, v] = texts::GRID()[i];
         EXPECT_LE(corvane::base::to_u32(v.en).size(), 4u) << k;
         EXPECT_LE(corvane::base::to_u32(v.fr).size(), 4u) << k;
+    }
+    // No two lines of SHORT head a grid column alike.
+    for (const char* lang : {"en", "fr"}) {
+        Language language(lang);
+        std::map<std::string, std::string> seen;
+        for (const auto& k : short_keys) {
+            if (k.find("DEATHS_NOTIFIED") != std::string::npos || k.find("DEATHS_REVIEWED") != std::string::npos)
+                continue;  // never required, never in the grid
+            const auto [it, fresh] = seen.emplace(texts::grid(k), k);
+            EXPECT_TRUE(fresh) << lang << ": " << it->first << " heads " << it->second << " and " << k;
+        }
     }
 
     EXPECT_EQ(texts::find(texts::CHECK_TITLE(), "X4")->en, "Syphilis treated vs diagnosed");
@@ -155,7 +176,10 @@ TEST(RhTexts, LabelsGridAndFacilityNames) {
              {"en", texts::grid, "OBST_COMPLICATIONS", "Cmp"},
              {"fr", texts::grid, "OBST_COMPLICATIONS", "Cmp"},
              {"en", texts::grid, "PNC_6_10_DAYS", "PNCd"},
-             {"fr", texts::grid, "PNC_6_10_DAYS", "CPoN"},
+             {"fr", texts::grid, "PNC_6_10_DAYS", "CPoNj"},
+             {"fr", texts::grid, "PNC_6_WEEKS", "CPoNs"},
+             {"en", texts::grid, "IPT1", "IPTp1"},
+             {"fr", texts::grid, "IPT3", "TPIg3"},
              {"en", texts::grid, "DELIVERIES_COMMUNITY", "Comm"},
              {"fr", texts::grid, "DELIVERIES_COMMUNITY", "Accc"},
              {"en", texts::grid, "PERINATAL_DEATHS_NOTIFIED", "peri"},
