@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text_forms.hpp"
+#include "office/table_pages.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
@@ -184,7 +185,7 @@ void _priority_actions(Deck& deck, const Context& ctx) {
 
     const std::size_t pages = (actions.size() + ACTIONS_PER_SLIDE - 1) / ACTIONS_PER_SLIDE;
     for (std::size_t page = 0; page < pages; ++page) {
-        const std::string suffix = _page_suffix(page + 1, pages);
+        const std::string suffix = office::page_suffix(page + 1, pages);
         const auto begin = actions.begin() + static_cast<std::ptrdiff_t>(page * ACTIONS_PER_SLIDE);
         const auto end =
             actions.begin() + static_cast<std::ptrdiff_t>(std::min(actions.size(), (page + 1) * ACTIONS_PER_SLIDE));

@@ -10,6 +10,7 @@
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "office/table_pages.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -54,11 +55,6 @@ std::string _short_figures(std::string_view text) {
     return body + findings::_remainder(parts.size(), kept, ", ");
 }
 
-std::string _page_suffix(std::size_t page, std::size_t pages) {
-    if (pages <= 1) return {};
-    return " (" + std::to_string(page) + "/" + std::to_string(pages) + ")";
-}
-
 void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed) {
     // The ranking runs only now, when the deck asks for its problems.
     _problem_slides(deck, ctx, dq_ranking::problem_table(ctx, parsed));
@@ -79,7 +75,7 @@ void _problem_slides(Deck& deck, const Context& ctx, const dq_ranking::ProblemTa
                                           : "Actions prioritaires : problèmes de qualité par formation et par mois";
     const std::size_t pages = (table.rows.size() + PROBLEMS_PER_SLIDE - 1) / PROBLEMS_PER_SLIDE;
     for (std::size_t page = 0; page < pages; ++page) {
-        const std::string suffix = _page_suffix(page + 1, pages);
+        const std::string suffix = office::page_suffix(page + 1, pages);
         const auto begin = table.rows.begin() + static_cast<std::ptrdiff_t>(page * PROBLEMS_PER_SLIDE);
         const auto end = table.rows.begin() +
                          static_cast<std::ptrdiff_t>(std::min(table.rows.size(), (page + 1) * PROBLEMS_PER_SLIDE));

@@ -12,6 +12,7 @@
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "office/column_fit.hpp"
+#include "office/table_pages.hpp"
 #include "office/text_measure.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
@@ -306,29 +307,14 @@ std::vector<std::size_t> Deck::table_pages(const std::vector<std::string>& heade
     const bool has_note = notes.note && !notes.note->empty();
     const std::optional<std::string> line = _with_source(notes.note, notes.source);
     const GridTexts texts = grid_texts(*this, headers, rows);
-    // Pages as even as the rows allow, the first ones a row longer.
-    const auto even = [&](std::size_t pages) {
-        std::vector<std::size_t> counts(pages, rows.size() / pages);
-        for (std::size_t i = 0; i < rows.size() % pages; ++i) ++counts[i];
-        return counts;
-    };
-    for (std::size_t pages = 1; pages <= rows.size(); ++pages) {
-        const std::vector<std::size_t> counts = even(pages);
-        std::size_t at = 0;
-        bool all_fit = true;
-        for (std::size_t count : counts) {
-            std::vector<std::vector<std::string>> shown{texts.shown.front()};
-            shown.insert(shown.end(), texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(at),
-                         texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(at + count));
-            at += count;
-            if (!place_grid(shown, has_note, line).fits) {
-                all_fit = false;
-                break;
-            }
-        }
-        if (all_fit) return counts;
-    }
-    return {rows.size()};
+    const std::vector<std::size_t> counts = office::fewest_pages(rows.size(), [&](std::size_t first, std::size_t count) {
+        std::vector<std::vector<std::string>> shown{texts.shown.front()};
+        shown.insert(shown.end(), texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first),
+                     texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first + count));
+        return place_grid(shown, has_note, line).fits;
+    });
+    if (counts.empty()) return {rows.size()};
+    return counts;
 }
 
 void Deck::paged_table(std::string_view title, const std::vector<std::string>& headers,
@@ -347,7 +333,7 @@ void Deck::paged_table(std::string_view title, const std::vector<std::string>& h
         const std::vector<std::vector<std::string>> part(rows.begin() + static_cast<std::ptrdiff_t>(at),
                                                          rows.begin() + static_cast<std::ptrdiff_t>(at + counts[page]));
         at += counts[page];
-        table(std::string(title) + _page_suffix(page + 1, counts.size()), shown, part, notes);
+        table(std::string(title) + office::page_suffix(page + 1, counts.size()), shown, part, notes);
     }
 }
 

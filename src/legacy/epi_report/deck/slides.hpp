@@ -108,8 +108,6 @@ void _priority_actions(Deck& deck, const Context& ctx);
 void _problem_slides(Deck& deck, const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& parsed);
 // The same slides over a problem table already made.
 void _problem_slides(Deck& deck, const Context& ctx, const dq_ranking::ProblemTable& table);
-// " (2/3)" behind the title of page 2 of 3; nothing when there is one page.
-std::string _page_suffix(std::size_t page, std::size_t pages);
 // A problem's figures as a slide cell shows them: whole up to SLIDE_FIGURES
 // characters, else its leading parts (the first always) and how many more.
 std::string _short_figures(std::string_view text);
