@@ -8,12 +8,14 @@
 //   slides::Written w = slides::write(blocks, out / "review.pptx", "Dunor, 2026Q1", "en", "Dunor");
 //   // w.pptx is the path as given, w.slides the slide count (closing slide included)
 //
-// Slide breaks, box heights, column widths and the size a table fits rest
-// on character counts against fixed line widths and budgets; a list is
-// also measured with the shipped fonts (office::TextMeasurer) and, when it
-// does not fit the body, continues on a next slide titled "(continued)",
-// as a table does. Any other block, and a table row, is never divided
-// between slides. A deck block that is malformed (no "kind", a missing required key
+// Slide breaks, box heights and column widths rest on character counts
+// against fixed line widths and budgets; a list, and the rows of a table,
+// are also measured with the shipped fonts (office::TextMeasurer), never
+// given less height than a reader draws them at. A list that does not fit
+// the body continues on a next slide titled "(continued)", as a table
+// does; a table set to fit one slide that does not fit it at the smallest
+// size goes over as few numbered slides ("(1/2)") as hold it. Any other
+// block, and a table row, is never divided between slides. A deck block that is malformed (no "kind", a missing required key
 // (MissingKey), a bad colour, a tiles item not of three, an unreadable
 // picture) stops the deck with base::ValueError and no file is written; a
 // target held by another program raises office::FileLockedError and the
@@ -192,7 +194,7 @@ struct TableSpec {
     std::string header_fill = std::string(NAVY);
     std::string legend;
     std::vector<std::pair<std::string, std::size_t>> groups;  // (label, span)
-    bool fit = false;
+    bool fit = false;  // one slide at the largest size that holds it, else numbered slides
     std::optional<double> min_size;
     std::optional<std::string> title;
     std::vector<KeyGroup> legend_keys;

@@ -1,5 +1,6 @@
 // Tables of the deck: column weights, row estimates, the native cells, the
-// colour keys, and the table that fits one slide or continues over several.
+// colour keys, and the table that fits one slide (or as few numbered slides
+// as hold it) or continues over several.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -8,6 +9,9 @@
 #include "core/render/grades.hpp"
 #include "core/render/slides.hpp"
 #include "core/render/slides_lines.hpp"
+#include "office/column_fit.hpp"
+#include "office/table_pages.hpp"
+#include "office/text_measure.hpp"
 
 namespace corvane::core::render::slides {
 
@@ -18,6 +22,10 @@ using Slide = office::SlideWriter;
 namespace {
 
 std::size_t length(std::string_view text) { return base::length_u32(text); }
+
+// A cell's margins: left and right, top and bottom.
+constexpr Emu kCellSide = 45000;
+constexpr Emu kCellEdge = 18000;
 
 std::string without_stars(std::string text) {
     std::string out;
@@ -138,7 +146,7 @@ office::TableCellText Deck::table_cell(std::string_view content, double size, st
                                        std::string_view ink, bool bold, bool center) {
     office::TableCellText cell;
     cell.fill = office::rgb_hex(fill);
-    cell.margins = std::array<Emu, 4>{45000, 45000, 18000, 18000};
+    cell.margins = std::array<Emu, 4>{kCellSide, kCellSide, kCellEdge, kCellEdge};
     cell.anchor = office::Anchor::middle;
     cell.word_wrap = true;
     detail::each_line(content, [&](std::size_t, std::string_view line) {
@@ -156,7 +164,6 @@ struct Measure {
     Emu header_h = 0;
     Emu group_h = 0;
     std::vector<Emu> heights;
-    Emu total() const { return std::accumulate(heights.begin(), heights.end(), header_h + group_h); }
 };
 
 std::size_t lines_of(const std::vector<std::string_view>& texts, const std::vector<long>& chars) {
@@ -171,7 +178,32 @@ std::size_t lines_of(const std::vector<std::string_view>& texts, const std::vect
     return most;
 }
 
-Measure measure(const TableSpec& spec, bool headless, const std::vector<Emu>& widths, double size) {
+// The height a reader draws a row of cells at: each cell's lines as the
+// shipped fonts break them in its column (less its side margins), in its
+// own weight, the tallest cell's with the top and bottom margins; at most
+// `cap` lines a cell. A reader grows a row to its text whatever height the
+// table gives it, so a row is never given less than this.
+Emu drawn_height(const std::vector<std::string_view>& texts, const std::vector<bool>& bold, const std::vector<Emu>& widths,
+                 double size, std::size_t cap) {
+    const office::TextMeasurer& measurer = office::text_measurer();
+    double tallest = 0;
+    for (std::size_t col = 0; col < texts.size() && col < widths.size(); ++col) {
+        const office::TextFont font{std::string(BODY_FONT), size, bold[col]};
+        const double room = office::wrap_room(static_cast<double>(widths[col] - 2 * kCellSide) / 12700.0);
+        std::size_t n = 0;
+        detail::each_line(texts[col], [&](std::size_t, std::string_view piece) {
+            n += measurer.line_count(plain(piece), font, room);
+        });
+        tallest = std::max(tallest, static_cast<double>(std::min(n, cap)) * measurer.line_height(font));
+    }
+    return pt(tallest) + 2 * kCellEdge;
+}
+
+// The heights at a size. A row estimated taller than the `room` left under
+// the header is given that room, or its drawn height when that is more: a
+// row is never divided, and one that a reader draws within the room stands
+// within it.
+Measure measure(const TableSpec& spec, bool headless, const std::vector<Emu>& widths, double size, Emu room) {
     const Emu line_h = pt(size * 1.2);
     const Emu pad = pt(5);
     std::vector<long> chars;
@@ -179,17 +211,26 @@ Measure measure(const TableSpec& spec, bool headless, const std::vector<Emu>& wi
     for (Emu w : widths)
         chars.push_back(std::max(2L, static_cast<long>((static_cast<double>(w) / 12700.0 - 7) / (size * 0.5))));
     Measure m;
+    constexpr std::size_t header_cap = 6;
     if (!headless) {
         std::vector<std::string_view> texts(spec.header.begin(), spec.header.end());
-        m.header_h = line_h * static_cast<Emu>(std::min<std::size_t>(lines_of(texts, chars), 6)) + pad;
+        m.header_h = std::max(line_h * static_cast<Emu>(std::min(lines_of(texts, chars), header_cap)) + pad,
+                              drawn_height(texts, std::vector<bool>(texts.size(), true), widths, size, header_cap));
     }
     if (!spec.groups.empty()) m.group_h = line_h * 2 + pad;
     m.heights.reserve(spec.rows.size());
     std::vector<std::string_view> texts;
+    std::vector<bool> bold;
     for (const auto& r : spec.rows) {
         texts.clear();
-        for (const auto& c : r) texts.push_back(c.text);
-        m.heights.push_back(line_h * static_cast<Emu>(lines_of(texts, chars)) + pad);
+        bold.clear();
+        for (const auto& c : r) {
+            texts.push_back(c.text);
+            bold.push_back(c.bold || (spec.first_bold && bold.empty()));
+        }
+        const Emu drawn = drawn_height(texts, bold, widths, size, std::string::npos);
+        const Emu estimate = line_h * static_cast<Emu>(lines_of(texts, chars)) + pad;
+        m.heights.push_back(std::max(drawn, std::min(estimate, room - m.header_h - m.group_h)));
     }
     return m;
 }
@@ -238,17 +279,45 @@ void Deck::table(const TableSpec& spec) {
     double size = 0;
     Measure m;
     std::vector<std::size_t> chunks;  // rows per slide
+    bool numbered = false;  // a dashboard over several slides: each titled with its page
     if (spec.fit) {
-        for (double s : FIT_SIZES) {
-            size = s;
-            m = measure(spec, headless, widths, s);
-            if (m.total() <= room) break;
+        // Measured once a size, as the search asks for it.
+        std::array<std::optional<Measure>, FIT_SIZES.size()> at;
+        const auto measured = [&](std::size_t k) -> const Measure& {
+            if (!at[k]) at[k] = measure(spec, headless, widths, FIT_SIZES[k], room);
+            return *at[k];
+        };
+        const auto page_fits = [&](std::size_t k, std::size_t first, std::size_t count) {
+            const Measure& mk = measured(k);
+            Emu h = mk.header_h + mk.group_h;
+            for (std::size_t i = first; i < first + count; ++i) h += mk.heights[i];
+            return h <= room;
+        };
+        // The fewest slides on which every part fits at the smallest size,
+        // then the largest size at which they all still fit.
+        const std::size_t smallest = FIT_SIZES.size() - 1;
+        chunks = office::fewest_pages(spec.rows.size(), [&](std::size_t first, std::size_t count) {
+            return page_fits(smallest, first, count);
+        });
+        // No rows, or a row taller than the body at any size: one slide.
+        if (chunks.empty()) chunks.push_back(spec.rows.size());
+        std::size_t k = 0;
+        for (; k < smallest; ++k) {
+            std::size_t first = 0;
+            bool all = true;
+            for (std::size_t count : chunks) {
+                all = all && page_fits(k, first, count);
+                first += count;
+            }
+            if (all) break;
         }
-        chunks.push_back(spec.rows.size());
+        size = FIT_SIZES[k];
+        m = measured(k);
+        numbered = chunks.size() > 1;
     } else {
         size = size_for_columns(columns);
         if (spec.min_size && *spec.min_size != 0) size = std::max(size, *spec.min_size);
-        m = measure(spec, headless, widths, size);
+        m = measure(spec, headless, widths, size, room);
         const Emu space = room - m.header_h - m.group_h;
         std::size_t in_chunk = 0;
         Emu used = 0;
@@ -265,7 +334,13 @@ void Deck::table(const TableSpec& spec) {
         // A last slide of one or two rows borrows from a full one before it.
         const std::size_t k = chunks.size();
         if (k >= 2 && chunks[k - 1] < 3 && chunks[k - 2] > 6) {
-            const std::size_t moved = (chunks[k - 2] - chunks[k - 1]) / 2;
+            std::size_t moved = (chunks[k - 2] - chunks[k - 1]) / 2;
+            // Never more than the last slide holds.
+            const auto last_height = [&](std::size_t n) {
+                return std::accumulate(m.heights.end() - static_cast<std::ptrdiff_t>(chunks[k - 1] + n), m.heights.end(),
+                                       Emu{0});
+            };
+            while (moved > 0 && last_height(moved) > space) --moved;
             chunks[k - 2] -= moved;
             chunks[k - 1] += moved;
         }
@@ -278,7 +353,9 @@ void Deck::table(const TableSpec& spec) {
     Emu top = 0;
     Emu bottom = 0;
     for (std::size_t idx = 0; idx < chunks.size(); ++idx) {
-        Slide& slide = content_slide(idx == 0 ? name : name + T("  (continued)", "  (suite)"));
+        Slide& slide = content_slide(numbered ? name + office::page_suffix(idx + 1, chunks.size())
+                                     : idx == 0 ? name
+                                                : name + T("  (continued)", "  (suite)"));
         top = TOP;
         if (idx == 0) {
             for (const Pending& b : intro) {

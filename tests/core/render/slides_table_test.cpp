@@ -149,13 +149,30 @@ TEST(SlidesTable, RowLinesFromLineFeedsAndWidths) {
         Opened deck = sf::write({table(4, 1, c.text)}, "table_lines.pptx");
         EXPECT_EQ(deck.slide(1).str("//a:tbl/a:tr[2]/@h"), std::to_string(213360 * c.lines + 63500));
     }
-    // A header of 8 lines counts 6; a body row of 8 lines counts 8.
+    // A header of 8 lines counts 6; a body row of 8 lines counts 8, never
+    // less than a reader draws eight lines at (Carlito's 1.22 em a line,
+    // 18,000 EMU of margin above and below).
     Block b = table(4, 1);
     b["header"][2] = "1\n2\n3\n4\n5\n6\n7\n8";
     b["rows"][0][3] = text_cell("1\n2\n3\n4\n5\n6\n7\n8");
     Opened deck = sf::write({b}, "table_tall_header.pptx");
-    EXPECT_EQ(deck.slide(1).strs("//a:tbl/a:tr/@h"),
-              (std::vector<std::string>{std::to_string(213360 * 6 + 63500), std::to_string(213360 * 8 + 63500)}));
+    const std::vector<std::string> heights = deck.slide(1).strs("//a:tbl/a:tr/@h");
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_EQ(heights[0], std::to_string(213360 * 6 + 63500));
+    const long long drawn = 8 * 14 * 1.22 * 12700 + 2 * 18000;
+    EXPECT_GE(std::stoll(heights[1]), std::max<long long>(213360 * 8 + 63500, drawn - 2000));
+    EXPECT_LE(std::stoll(heights[1]), std::max<long long>(213360 * 8 + 63500, drawn + 2000));
+}
+
+// A row whose words break onto more lines than their characters count
+// (wide capitals, bold) is as tall as its lines as a reader breaks them.
+TEST(SlidesTable, RowsAsTallAsTheirMeasuredLines) {
+    // 30 characters a cell: one line by the count, two at 14-point bold
+    // capitals in columns of equal weight, 2,819,323 EMU (222 pt) wide.
+    Block b = table(4, 1);
+    for (int c = 0; c < 4; ++c) b["rows"][0][c] = Block{{"text", "WWWWWWWWWWWWWWW WWWWWWWWWWWWWW"}, {"bold", true}};
+    Opened deck = sf::write({b}, "table_measured_row.pptx");
+    EXPECT_GE(std::stoll(deck.slide(1).str("//a:tbl/a:tr[2]/@h")), static_cast<long long>(2 * 14 * 1.22 * 12700));
 }
 
 TEST(SlidesTable, FitTables) {
@@ -163,13 +180,29 @@ TEST(SlidesTable, FitTables) {
     small["fit"] = true;
     Opened a = sf::write({small}, "table_fit_small.pptx");
     EXPECT_EQ(a.slide(1).str("(//a:tbl//a:tc)[1]//a:rPr/@sz"), "1400");
+    // 120 rows fit no slide even at 6 points: as few numbered slides as hold
+    // them, the rows shared out evenly, each slide with its header and
+    // title, all at the largest size at which every part fits.
     Block huge = table(4, 120);
     huge["fit"] = true;
     huge["min_size"] = 12;  // ignored for a dashboard
+    huge["title"] = "Dashboard";
+    huge["caption"] = "Every row";
     Opened b = sf::write({huge}, "table_fit_huge.pptx");
-    EXPECT_EQ(b.slide_count(), 2);
-    EXPECT_EQ(b.slide(1).count("//a:tbl/a:tr"), 121);
-    EXPECT_EQ(b.slide(1).str("(//a:tbl//a:tc)[1]//a:rPr/@sz"), "600");
+    ASSERT_EQ(b.slide_count(), 5);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(b.slide(n).count("//a:tbl/a:tr"), 31);
+        EXPECT_EQ(b.slide(n).str("(//a:tbl/a:tr)[1]/a:tc[1]"), "H0");
+        EXPECT_EQ(b.slide(n).str("(//p:sp[p:nvSpPr/p:cNvSpPr/@txBox])[1]"), "Dashboard (" + std::to_string(n) + "/4)");
+        EXPECT_NE(b.slide(n).str("string(/)").find("Every row"), std::string::npos);
+        EXPECT_EQ(b.slide(n).str("(//a:tbl//a:tc)[1]//a:rPr/@sz"), "600");
+        // The table ends in the body, above the footer.
+        long long bottom = std::stoll(b.slide(n).str("//p:graphicFrame/p:xfrm/a:off/@y"));
+        for (const std::string& h : b.slide(n).strs("//a:tbl/a:tr/@h")) bottom += std::stoll(h);
+        EXPECT_LE(bottom, in(7.0));
+    }
+    EXPECT_EQ(b.slide(4).str("(//a:tbl/a:tr)[last()]/a:tc[1]"), "r119c0");
     // 21 rows under a one-line colour key and a caption: the first size that fits.
     Block dash = table(6, 21);
     dash["fit"] = true;
