@@ -74,6 +74,9 @@ std::optional<Block> performance_table(const Builder& b) {
         return x.folded < y.folded;
     });
     auto standard = [&](std::optional<double> v) { return v ? engine::band(v, b.rules, false) : std::nullopt; };
+    // A postnatal rate is graded as the engine grades every rate for the
+    // document: above 100 % of deliveries it cannot happen, and is red.
+    auto postnatal = [&](std::optional<double> v) { return v ? engine::band(v, b.rules) : std::nullopt; };
 
     Block rows = Block::array();
     bool any_flagged = false;
@@ -89,8 +92,8 @@ std::optional<Block> performance_table(const Builder& b) {
             performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5")),
             performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")),
             pc(rate(p, "P6"), 1),
-            performance_section::cell(mother, standard(mother)),
-            performance_section::cell(newborn, standard(newborn)),
+            performance_section::cell(mother, postnatal(mother)),
+            performance_section::cell(newborn, postnatal(newborn)),
             performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true),
             performance_section::cell(rate(p, "P12"), engine_band(row.bands, "P12")),
             row.score ? shade(row.score_class, num(row.score, 0)) : std::string(DASH),

@@ -413,6 +413,7 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
         std::tie(u.unit, u.performance_score, u.performance_class) = made[k];
         u.performance.set("P3_IPT3", k == 0 ? 100.5 : k == 1 ? 100.0 : 65.0);
         u.performance.set("P9", 104.0);
+        u.performance.set("Pn48", k == 0 ? 105.0 : 100.0);
         u.performance.set("P6", 3.24);
         u.checks = {};
     }
@@ -429,10 +430,14 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
     EXPECT_EQ(js(hill[2]), R"({"text":"✔ 100%","fill":"BBF7D0","ink":"000000","bold":false})") << "100% banded as usual";
     EXPECT_EQ(hill[5]["text"], "3.2%");
     EXPECT_FALSE(hill[5].contains("fill")) << "the caesarean rate is never coloured";
-    EXPECT_EQ(js(hill[6]), R"({"text":"✔ 104%","fill":"BBF7D0","ink":"000000","bold":false})") << "not red above 100";
+    // More postnatal visits than deliveries cannot happen: red, as the
+    // document grades it; 100% itself is on target.
+    EXPECT_EQ(js(hill[6]), R"({"text":"✖ 104%","fill":"FCA5A5","ink":"000000","bold":false})") << "red above 100";
+    EXPECT_EQ(js(hill[7]), R"({"text":"✔ 100%","fill":"BBF7D0","ink":"000000","bold":false})");
     EXPECT_EQ(js(hill[10]), R"({"text":"✖ 48","fill":"FCA5A5","ink":"000000","bold":false})");
     const Block& lake = (*table)["rows"][2];
     EXPECT_EQ(lake[2]["fill"], "FDE68A") << "above 100% is to verify";
+    EXPECT_EQ(js(lake[7]), R"({"text":"✖ 105%","fill":"FCA5A5","ink":"000000","bold":false})") << "red above 100";
     EXPECT_EQ((*table)["rows"][1][2]["fill"], "FDE68A") << "65% is yellow";
     EXPECT_EQ((*table)["rows"][3][10]["text"], "—");
     const Block& total = (*table)["rows"][4];
