@@ -360,18 +360,23 @@ void Renderer::turn_section(std::string_view orientation) {
 }
 
 od::Paragraph Renderer::caption(std::string_view label, std::string_view text) {
+    return caption(label, text, label, ": ");
+}
+
+od::Paragraph Renderer::caption(std::string_view label, std::string_view text, std::string_view shown,
+                                std::string_view colon) {
     od::Paragraph p = document_.add_paragraph({}, "Caption");
     p.set_alignment(profile_.name == "action" ? od::Align::left : od::Align::center);
     // A caption never breaks across pages: it stands whole with its
     // figure (above it) or its table (below it).
     p.set_keep_with_next(label != "Figure");
     p.set_keep_together(true);
-    od::Run head = p.add_run(std::string(label) + " ");
+    od::Run head = p.add_run(std::string(shown) + " ");
     od::Run number = p.add_run();
     number.add_field_begin(false).add_instr_text(" SEQ " + std::string(label) + " \\* ARABIC ").add_field_separate();
     int n = ++sequence_[std::string(label)];
     number.add_result_text(std::to_string(n)).add_field_end();
-    od::Run tail = p.add_run(": " + std::string(text));
+    od::Run tail = p.add_run(std::string(colon) + std::string(text));
     tail.set_italic(true);
     for (od::Run* r : {&head, &number, &tail}) {
         r->set_size(profile_.caption_size);

@@ -176,6 +176,11 @@ public:
     void turn_section(std::string_view orientation);
     // A numbered caption "<label> <n>: <text>" whose number is a SEQ field.
     od::Paragraph caption(std::string_view label, std::string_view text);
+    // The same caption in the words of another language: `shown` in place of
+    // the label ("Tableau"), whose name the SEQ field keeps (the lists
+    // collect it by that name), and `colon` after the number (" : ").
+    od::Paragraph caption(std::string_view label, std::string_view text, std::string_view shown,
+                          std::string_view colon);
     // A picture (or the native chart of its ".json" sidecar) with its
     // caption below; a missing picture gives a red placeholder line.
     void figure(std::string_view caption, std::string_view path);

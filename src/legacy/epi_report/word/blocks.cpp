@@ -115,7 +115,12 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
 
 // Numbered as it is written, so that the lists written into the front
 // matter and a reader that does not update fields show the numbers.
-od::Paragraph Writer::caption(std::string_view label, std::string_view text) { return frame_.caption(label, text); }
+// A French document says "Tableau 1 : ..." and "Figure 1 : ..."; the
+// sequences keep their names, which the lists of tables and figures collect.
+od::Paragraph Writer::caption(std::string_view label, std::string_view text) {
+    if (!i18n::is_fr()) return frame_.caption(label, text);
+    return frame_.caption(label, text, i18n::TT(label), " : ");
+}
 
 void Writer::table(const std::vector<std::string>& lines, const std::optional<std::string>& caption) {
     std::vector<std::vector<std::string>> rows;

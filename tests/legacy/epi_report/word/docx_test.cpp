@@ -309,10 +309,17 @@ TEST_P(EpiDocx, CaptionsAreNumberedSeqFields) {
     const docx::Profile& profile = profile_of(v);
     Xml doc(rendered(v), "word/document.xml");
     const std::string captions = "//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption']";
+    // A French document says "Tableau" and puts a blank before the colon;
+    // the sequences keep their names either way.
+    const bool fr = v.lang == "fr" || v.lang == "FR";
+    const std::string table = fr ? "Tableau " : "Table ";
+    const std::string colon = fr ? " : " : ": ";
     EXPECT_EQ(shown(doc, captions), (std::vector<std::string>{
-                                      "Table 1: Penta coverage by health area", "Table 2: Eight columns",
-                                      "Table 3: Nine columns", "Figure 1: Doses by facility", "Figure 2: Completeness by facility",
-                                      "Figure 3: ", "Figure 4: Under a folder with a parenthesis"}));
+                                      table + "1" + colon + "Penta coverage by health area",
+                                      table + "2" + colon + "Eight columns", table + "3" + colon + "Nine columns",
+                                      "Figure 1" + colon + "Doses by facility",
+                                      "Figure 2" + colon + "Completeness by facility", "Figure 3" + colon,
+                                      "Figure 4" + colon + "Under a folder with a parenthesis"}));
     for (xmlNodePtr p : doc.nodes(captions)) {
         EXPECT_EQ(doc.str("w:pPr/w:jc/@w:val", p), "center");
         EXPECT_EQ(Xml::child_names(doc.nodes("w:r[2]", p).at(0)),
@@ -853,8 +860,11 @@ TEST(EpiDocxRender, ContentsListsShowTheirEntries) {
     for (const std::string& instr : doc.strs("//w:instrText")) tocs += instr.rfind(" TOC", 0) == 0 ? 1 : 0;
     EXPECT_EQ(tocs, 3);
     EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[starts-with(., ' TOC \\o')]]//w:t[. = '1. Background']"), 1);
-    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[contains(., '\"Table\"')]]//w:t[. = 'Table 1: Coverage by area']"), 1);
-    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[contains(., '\"Figure\"')]]//w:t[. = 'Figure 1: Doses by facility']"),
+    // The document is French: its captions, and so the lists' entries, say
+    // "Tableau" and put a blank before the colon.
+    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[contains(., '\"Table\"')]]//w:t[. = 'Tableau 1 : Coverage by area']"),
+              1);
+    EXPECT_EQ(doc.count("//w:body/w:p[.//w:instrText[contains(., '\"Figure\"')]]//w:t[. = 'Figure 1 : Doses by facility']"),
               1);
 }
 
