@@ -182,12 +182,14 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
                    });
     const TableNotes notes{
         .note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. Where more "
-                  "doses were recorded as given than as consumed, the cell reads \"To validate\": a figure to check "
-                  "with the unit, not a wastage rate.",
+                  "doses were recorded as given than as consumed, or where a facility's stock card closed a month "
+                  "below zero (more used than held), the cell reads \"To validate\": a figure to check with the "
+                  "unit, not a wastage rate.",
                   "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
                   "quantit\u00e9 consomm\u00e9e. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
-                  "consomm\u00e9es, la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec l'unit\u00e9, et "
-                  "non un taux de perte."),
+                  "consomm\u00e9es, ou quand la fiche de stock d'une formation se cl\u00f4t sous z\u00e9ro un mois (plus "
+                  "utilis\u00e9 que d\u00e9tenu), la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec "
+                  "l'unit\u00e9, et non un taux de perte."),
         .source = _src_dhis2(ctx)};
     // Each page of columns goes on over as many slides as its rows need
     // (a district's facilities), the slides numbered through.

@@ -33,6 +33,46 @@ void relabel_area_grid(grids::Grid& grid, const std::string& total) {
 const narrative::Noun AREA_NOUN_EN{"health area", "health areas"};
 const narrative::Noun AREA_NOUN_FR{"aire de sant\u00e9", "aires de sant\u00e9"};
 
+// The table's under-vaccinated total adds the areas' Penta 1 less Penta 3
+// above zero only: where some area recorded more Penta 3 than Penta 1, the
+// note says so, names them with their gaps, and gives the district's own
+// Penta 1 less Penta 3 beside the total. None when no area is left out.
+Lines under_vaccinated_note(const report_context::Context& ctx, const std::vector<std::string>& areas,
+                            const grids::AreaHelpers& helpers) {
+    double total = 0.0;
+    std::string left_out;
+    int left = 0;
+    for (const auto& area : areas) {
+        const Value penta1 = helpers.value_of(area, "Penta1");
+        const Value penta3 = helpers.value_of(area, "Penta3");
+        if (!penta1 || !penta3) continue;
+        const double gap = *penta1 - *penta3;
+        if (gap > 0) {
+            total += gap;
+        } else if (gap < 0) {
+            left_out += (left_out.empty() ? "" : ", ") + core::render::markdown::line_safe(area) + " (" +
+                        formatting::num(gap) + ")";
+            ++left;
+        }
+    }
+    if (left == 0) return {};
+    const Value penta1 = ctx.model.total("Penta1");
+    const Value penta3 = ctx.model.total("Penta3");
+    const std::string own = penta1 && penta3 ? formatting::num(*penta1 - *penta3) : formatting::dash();
+    const std::string n = std::to_string(left);
+    const std::string counted = formatting::num(total, 0);
+    return narrative::note(
+        "The under-vaccinated total (" + counted + ") adds the health areas whose Penta 1 exceeds their Penta 3. " +
+            n + " " + narrative::agree(left, "health area", "health areas") + " recorded more Penta 3 than Penta 1 " +
+            "and " + narrative::agree(left, "is", "are") + " left out: " + left_out +
+            ". The total is therefore not the district's Penta 1 less its Penta 3 (" + own + ").",
+        "Le total des enfants insuffisamment vaccin\u00e9s (" + counted +
+            ") additionne les aires de sant\u00e9 dont le Penta 1 d\u00e9passe le Penta 3. " + n + " " +
+            narrative::agree(left, "aire de sant\u00e9 a", "aires de sant\u00e9 ont") +
+            " enregistr\u00e9 plus de Penta 3 que de Penta 1 et " + narrative::agree(left, "en est exclue", "en sont exclues") +
+            " : " + left_out + ". Le total n'est donc pas le Penta 1 du district moins son Penta 3 (" + own + ").");
+}
+
 }  // namespace
 
 Lines zero_dose(const report_context::Context& ctx) {
@@ -71,6 +111,7 @@ Lines zero_dose(const report_context::Context& ctx) {
         }
     }
     detail::append(lines, findings::zero_dose(rows));
+    detail::append(lines, under_vaccinated_note(ctx, areas, helpers));
     if (over_count > 0) {
         const std::string n = std::to_string(over_count);
         detail::append(

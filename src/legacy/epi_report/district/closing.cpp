@@ -76,9 +76,9 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
         if (!coverage) continue;
         if (!further.empty()) further += "; ";
         const std::string label = epi_vocabulary::label_of(entry.code);
-        further += T(label + " is " + pct(coverage) + " (" + num(doses) + " of " + num(cohort) + " " +
+        further += T(label + " is " + pct(coverage) + " (" + num(doses) + " of " + formatting::people(cohort) + " " +
                          std::string(entry.en) + ")",
-                     label + " est \u00e0 " + pct(coverage) + " (" + num(doses) + " sur " + num(cohort) + " " +
+                     label + " est \u00e0 " + pct(coverage) + " (" + num(doses) + " sur " + formatting::people(cohort) + " " +
                          std::string(entry.fr) + ")");
     }
     if (!further.empty()) detail::paragraph(lines, further + ".");

@@ -28,7 +28,8 @@ using Lines = std::vector<std::string>;
 // Appends a block's lines to a section's.
 void append_lines(Lines& lines, Lines block);
 // Names from DHIS2 for a sentence: the first `limit` of them, each made safe
-// for a Markdown line, joined by ", " (no word on those left out).
+// for a Markdown line, joined by ", ", then how many more were left out
+// (", and 9 more" / ", et 9 autres").
 std::string sentence_names(const std::vector<std::string>& names, std::size_t limit);
 
 // The rules the sections apply facility by facility. Each reads the model

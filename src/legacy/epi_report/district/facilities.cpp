@@ -153,7 +153,7 @@ Lines by_facility(const report_context::Context& ctx) {
                                            T("Penta 1", "Penta 1"),
                                            T("Penta 3", "Penta 3"),
                                            T("Dropout", "Abandon"),
-                                           T("MR 1", "RR 1")};
+                                           "MR 1"};
     const std::string period = ctx.period_label();
     detail::append(lines, formatting::table(headers, rows,
                                             T("Performance by health facility, " + period,

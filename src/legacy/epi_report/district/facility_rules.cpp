@@ -6,6 +6,7 @@
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 
@@ -38,7 +39,7 @@ std::string sentence_names(const std::vector<std::string>& names, std::size_t li
         if (i) text += ", ";
         text += core::render::markdown::line_safe(names[i]);
     }
-    return text;
+    return text + findings::_remainder(names.size(), std::min(names.size(), limit), ", ");
 }
 
 int facilities_reporting(const epi_data::Model& model) {

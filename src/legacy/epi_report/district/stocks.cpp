@@ -30,6 +30,56 @@ Value cold_value(const epi_data::Model& model, std::string_view key) {
     return held ? Value(*held) : std::nullopt;
 }
 
+// Whether the model counted a cold-chain key from the EPI management form
+// (GAS-PEV): a district that holds the key on that form is counted from it,
+// never from its monthly activity report.
+bool from_management_form(const epi_data::Model& model, std::string_view key) {
+    const auto* by_district = model.cold_chain_months.find(key);
+    if (!by_district) return false;
+    for (const auto& [district, forms] : *by_district)
+        if (!forms[1].empty()) return true;
+    return false;
+}
+
+// The cold-chain table's source: the form each group of its rows was read
+// from, the monthly activity report alone when no row came from the
+// management form.
+std::string cold_chain_source(const report_context::Context& ctx) {
+    struct Group {
+        std::vector<std::string_view> keys;
+        std::string_view en, fr;
+    };
+    static const Group GROUPS[] = {{{"cce_total", "cce_functional"}, "equipment", "\u00e9quipements"},
+                                   {{"alarms_low", "alarms_high"}, "alarms", "alarmes"},
+                                   {{"safety_boxes_used", "safety_boxes_destroyed"}, "safety boxes",
+                                    "bo\u00eetes de s\u00e9curit\u00e9"}};
+    std::vector<const Group*> management, activity;
+    for (const Group& group : GROUPS) {
+        bool held = false, managed = false;
+        for (const auto key : group.keys) {
+            held = held || ctx.model.cold_chain.find(key) != nullptr;
+            managed = managed || from_management_form(ctx.model, key);
+        }
+        if (held) (managed ? management : activity).push_back(&group);
+    }
+    if (management.empty()) return narrative::src_dhis2(ctx);
+    const auto words = [](const std::vector<const Group*>& groups, bool french) {
+        std::string text;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            text += std::string(i == 0 ? "" : (i + 1 == groups.size() ? (french ? " et " : " and ") : ", ")) +
+                    std::string(french ? groups[i]->fr : groups[i]->en);
+        return text;
+    };
+    const std::string period = ctx.period_label();
+    std::string en = "DHIS2 EPI management form (GAS-PEV), " + period + " (" + words(management, false) + ")";
+    std::string fr = "formulaire de gestion PEV DHIS2 (GAS-PEV), " + period + " (" + words(management, true) + ")";
+    if (!activity.empty()) {
+        en += "; DHIS2 monthly activity report (" + words(activity, false) + ")";
+        fr += " ; rapport mensuel d'activit\u00e9s DHIS2 (" + words(activity, true) + ")";
+    }
+    return T(en, fr);
+}
+
 void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const epi_data::Model& model = ctx.model;
     if (model.cold_chain.empty()) {
@@ -44,7 +94,7 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     detail::append(lines, formatting::table({T("Measure", "\u00c9l\u00e9ment"), T("Value", "Valeur")}, rows,
                                           T("Cold chain and injection safety, " + where,
                                             "Cha\u00eene du froid et s\u00e9curit\u00e9 des injections, " + where),
-                                          narrative::src_dhis2(ctx)));
+                                          cold_chain_source(ctx)));
 
     const Value total = cold_value(model, "cce_total");
     const Value working = cold_value(model, "cce_functional");
@@ -241,6 +291,7 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
                                         "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
     detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
+    detail::append(lines, findings::below_zero_facilities(model.facility_stock));
     // Every vaccine a facility holds counts here, listed or not.
     base::OrderedMap<double> by_facility;
     for (const auto& [facility, store] : model.facility_stock) {
@@ -255,6 +306,8 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
 }  // namespace
 
 std::string aefi_label(std::string_view key) {
+    if (key == "YF") return T("Yellow fever", "Fi\u00e8vre jaune");
+    if (key == "VitaminA") return T("Vitamin A", "Vitamine A");
     for (const auto& [held, label] : AEFI_LABELS)
         if (held == key) return std::string(label);
     return std::string(key);

@@ -38,7 +38,7 @@ std::string with_faults(const Unit& unit) {
 
 }  // namespace
 
-Lines quality_by_unit(const std::vector<ProblemRow>& rows, Noun unit_en, Noun unit_fr) {
+Lines quality_by_unit(const std::vector<ProblemRow>& rows, Noun unit_en, Noun unit_fr, Faults faults) {
     // Units in the order they were first counted.
     base::OrderedMap<Unit> units;
     for (const auto& row : rows) {
@@ -69,11 +69,12 @@ Lines quality_by_unit(const std::vector<ProblemRow>& rows, Noun unit_en, Noun un
     const double n_most = static_cast<double>(std::min(ranked.size(), MOST_AFFECTED));
     Lines lines = narrative::note(
         count + " " + narrative::agree(n_units, unit_en.first, unit_en.second) + " " +
-            narrative::agree(n_units, "carries", "carry") + " at least one data-quality fault this period. " +
+            narrative::agree(n_units, "carries", "carry") + " at least one " + std::string(faults.first) +
+            " this period. " +
             narrative::agree(n_most, "The most affected is ", "The most affected are ") + most + ".",
         count + " " + narrative::agree(n_units, unit_fr.first, unit_fr.second) + " " +
             narrative::agree(n_units, "pr\u00e9sente", "pr\u00e9sentent") +
-            " au moins un probl\u00e8me de qualit\u00e9 des donn\u00e9es sur la p\u00e9riode. " +
+            " au moins un " + std::string(faults.second) + " sur la p\u00e9riode. " +
             narrative::agree(n_most, "La plus touch\u00e9e : ", "Les plus touch\u00e9es : ") + most + ".");
     if (!repeated.empty()) {
         const std::string n = std::to_string(repeated.size());

@@ -63,7 +63,9 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) 
                                        narrative::agree(static_cast<double>(entries.size()), "rate is", "rates are") +
                                        " above the limit: " + names +
                                        ". These are children who took a first dose and did not come back for the last.",
-                                   n + " taux d'abandon d\u00e9passent la limite : " + names +
+                                   n + " taux d'abandon " +
+                                       narrative::agree(static_cast<double>(entries.size()), "d\u00e9passe", "d\u00e9passent") +
+                                       " la limite : " + names +
                                        ". Ce sont des enfants ayant re\u00e7u une premi\u00e8re dose sans revenir pour la "
                                        "derni\u00e8re.");
     }
@@ -78,7 +80,9 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) 
                     "is not impossible on its own, but each of these needs validating against the register: a "
                     "falling birth cohort, a catch-up round, children finishing a series begun elsewhere and doses "
                     "entered against the wrong column all produce it.",
-                n + " taux d'abandon sont n\u00e9gatifs : " + names +
+                n + " taux d'abandon " +
+                    narrative::agree(static_cast<double>(negative.size()), "est n\u00e9gatif", "sont n\u00e9gatifs") +
+                    " : " + names +
                     ". Plus de derni\u00e8res doses que de premi\u00e8res sur la p\u00e9riode. Une p\u00e9riode n'est pas une cohorte : ce "
                     "n'est donc pas impossible en soi, mais chaque cas est \u00e0 valider sur registre. Une cohorte de "
                     "naissances en baisse, un rattrapage, des enfants terminant ailleurs une s\u00e9rie commenc\u00e9e, ou une "

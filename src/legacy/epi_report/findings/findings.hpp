@@ -127,6 +127,14 @@ std::string _remainder(std::size_t total, std::size_t shown, std::string_view jo
 // vaccine held): the stock-out and loss totals count every vaccine held, and
 // say how much of them falls on a vaccine no column shows, so that the
 // total and the table's columns can be reconciled.
+// The facilities whose stock card closed a month below zero (`by_facility`:
+// facility -> its stock), each with its vaccines' closings and months, the
+// first four named and how many more; none when no card did.
+Lines below_zero_facilities(const base::OrderedMap<epi_data::Stock>& by_facility);
+// The same for a region: the facility-months below zero counted by
+// district (`by_district`: district -> its stock), the first four named.
+Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district);
+
 Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit = {},
             const std::vector<std::string>& shown = {});
 
@@ -140,9 +148,13 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits =
 Lines same_contact(const std::vector<ContactRow>& rows, double threshold = 10.0);
 
 // "Where the problems fall": the units carrying at least one fault, the
-// most affected, and those carrying more than one.
+// most affected, and those carrying more than one. `faults` says what the
+// count counts, in English and French ("at least one " + it): by default
+// "data-quality fault" / "probl\u00e8me de qualit\u00e9 des donn\u00e9es".
+using Faults = std::pair<std::string_view, std::string_view>;
 Lines quality_by_unit(const std::vector<ProblemRow>& rows, Noun unit_en = {"health facility", "health facilities"},
-                      Noun unit_fr = {"formation", "formations"});
+                      Noun unit_fr = {"formation", "formations"},
+                      Faults faults = {"data-quality fault", "probl\u00e8me de qualit\u00e9 des donn\u00e9es"});
 
 // How one antigen's scope total compares with the same period of an earlier
 // year; empty when a model or a total is absent or zero, or when the two

@@ -220,7 +220,20 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
     const std::vector<findings::ProblemRow> rows = problem_rows(found);
     if (!rows.empty()) {
         paragraph(lines, heading.next("Where the problems fall", "O\u00f9 se concentrent les probl\u00e8mes"));
-        append(lines, findings::quality_by_unit(rows, {"health area", "health areas"}, {"aire de sant\u00e9", "aires de sant\u00e9"}));
+        // The count is of the area faults of this section, not of the
+        // problems by facility and month the report lists after it.
+        append(lines, findings::quality_by_unit(
+                          rows, {"health area", "health areas"}, {"aire de sant\u00e9", "aires de sant\u00e9"},
+                          {"of the area faults listed above (no denominator, a denominator but no doses, Penta 1 at or "
+                           "above " + formatting::num(IMPLAUSIBLE_COVERAGE, 0) + "%, more Penta 3 than Penta 1)",
+                           "des probl\u00e8mes d'aire list\u00e9s ci-dessus (sans d\u00e9nominateur, "
+                           "d\u00e9nominateur sans doses, Penta 1 \u00e0 " + formatting::num(IMPLAUSIBLE_COVERAGE, 0) +
+                           " % ou au-dessus, plus de Penta 3 que de Penta 1)"}));
+        // Section 11's two parts after this one: the ranking, then the problems.
+        paragraph(lines, T("The problems by facility and month are counted apart, in 11." +
+                               std::to_string(heading.count() + 2) + ".",
+                           "Les probl\u00e8mes par formation et par mois sont compt\u00e9s \u00e0 part, en 11." +
+                               std::to_string(heading.count() + 2) + "."));
     }
 
     numbering.next = heading.count() + 1;

@@ -198,7 +198,8 @@ std::vector<MonthBlanks> antigens_left_blank(const epi_data::Model& model, std::
 
 // One facility's problems, month by month in the period's order: a month
 // without report alone, otherwise its negative dropouts, same-contact gaps,
-// antigens left blank and outliers, in that order.
+// antigens left blank and outliers, in that order; after either, its stock
+// card closing the month below zero (the vaccines and closings).
 std::vector<Problem> monthly_problems(const epi_data::Model& model, std::string_view name, const Past& past);
 
 struct ProblemTable {

@@ -1,6 +1,6 @@
 // The problem list of the data-quality review: one facility's problems month
 // by month (no report; else negative dropouts, same-contact gaps, antigens
-// left blank, outliers), the table of a district's facilities or the counts
+// left blank, outliers; then a stock card closing below zero), the table of a district's facilities or the counts
 // by district and month for the region, and the section around it.
 #include <algorithm>
 #include <array>
@@ -67,6 +67,8 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
 
     const epi_data::MonthReports reports = epi_data::month_reports(model, name);
 
+    const epi_data::Stock* stock = model.facility_stock.find(name);
+
     std::vector<Problem> problems;
     std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
     for (std::size_t m = 0; m < model.months.size(); ++m) {
@@ -75,6 +77,20 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
         const auto add = [&](std::string problem, std::string figures, std::string correction) {
             problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
         };
+        // A stock card closing the month below zero, with or without the
+        // month's doses: every vaccine of it in one problem.
+        const auto add_stock_below_zero = [&] {
+            if (!stock) return;
+            std::string figures;
+            for (const auto& [vaccine, bucket] : *stock)
+                for (const epi_data::BelowZero& below : bucket.months_below_zero)
+                    if (below.month == month)
+                        figures += (figures.empty() ? "" : "; ") + vaccine + " " + formatting::num(below.closing);
+            if (!figures.empty())
+                add(T("Stock below zero", "Stock n\u00e9gatif"), figures,
+                    T("Check the doses used and received against the stock card",
+                      "V\u00e9rifier les doses utilis\u00e9es et re\u00e7ues sur la fiche de stock"));
+        };
         if (!reported(model, month, name)) {
             // A month DHIS2 expected no report of it (it had closed) owes none.
             if (reports[m].expected)
@@ -82,6 +98,7 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
                     T("No EPI value received for the month", "Aucune valeur PEV re\u00e7ue pour le mois"),
                     T("Send the report, or confirm the facility did not vaccinate",
                       "Transmettre le rapport, ou confirmer que la formation n'a pas vaccin\u00e9"));
+            add_stock_below_zero();
             continue;
         }
         for (std::size_t p = 0; p < DROPOUTS.size(); ++p) {
@@ -136,6 +153,7 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
             add(T("Outlier", "Valeur aberrante"), outliers,
                 T("Check against the register; correct in DHIS2 if it is an entry error",
                   "V\u00e9rifier dans le registre ; corriger dans DHIS2 s'il s'agit d'une erreur"));
+        add_stock_below_zero();
     }
     return problems;
 }

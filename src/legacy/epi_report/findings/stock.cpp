@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/text_forms.hpp"
 #include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -157,7 +159,75 @@ Lines by_unit_out(const base::OrderedMap<double>& by_unit) {
             "s\u00e9par\u00e9ment.");
 }
 
+// The facility-months of a stock below zero: (facility, month) pairs,
+// each once whatever the vaccines.
+std::set<std::pair<std::string, std::string>> facility_months(const epi_data::Stock& stock, std::string_view own) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const auto& [vaccine, bucket] : stock)
+        for (const epi_data::BelowZero& below : bucket.months_below_zero)
+            pairs.emplace(below.facility.empty() ? std::string(own) : below.facility, below.month);
+    return pairs;
+}
+
 }  // namespace
+
+Lines below_zero_facilities(const base::OrderedMap<epi_data::Stock>& by_facility) {
+    std::vector<std::string> entries;
+    for (const auto& [facility, stock] : by_facility) {
+        std::string vaccines;
+        for (const auto& [vaccine, bucket] : stock) {
+            if (bucket.months_below_zero.empty()) continue;
+            std::string months;
+            for (const epi_data::BelowZero& below : bucket.months_below_zero)
+                months += (months.empty() ? "" : ", ") + formatting::num(below.closing) + i18n::T(" in ", " en ") +
+                          periods::label(below.month, i18n::get_lang());
+            vaccines += (vaccines.empty() ? "" : "; ") + vaccine + " " + months;
+        }
+        if (!vaccines.empty()) entries.push_back(facility + " (" + vaccines + ")");
+    }
+    if (entries.empty()) return {};
+    const std::string n = std::to_string(entries.size());
+    const double count = static_cast<double>(entries.size());
+    const std::string named = _named(entries);
+    return narrative::note(
+        n + " " + narrative::agree(count, "facility's stock card", "facilities' stock cards") +
+            " closed a month below zero: " + named +
+            ". More was used than the card held, so the closing stock and the wastage built on these months read "
+            "\"To validate\"; each month is listed among the data quality problems.",
+        n + " " + narrative::agree(count, "formation a une fiche de stock close", "formations ont une fiche de stock close") +
+            " sous z\u00e9ro en fin de mois : " + named +
+            ". Plus de doses ont \u00e9t\u00e9 utilis\u00e9es que la fiche n'en d\u00e9tenait : le stock final et la "
+            "perte calcul\u00e9s sur ces mois indiquent \"\u00c0 valider\" ; chaque mois figure parmi les "
+            "probl\u00e8mes de qualit\u00e9 des donn\u00e9es.");
+}
+
+Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district) {
+    Figures counts;
+    double total = 0.0;
+    for (const auto& [district, stock] : by_district) {
+        const double n = static_cast<double>(facility_months(stock, "").size());
+        if (n > 0) counts.emplace_back(district, n);
+        total += n;
+    }
+    if (counts.empty()) return {};
+    const Figures ranked_counts = ranked(counts, [](double n) { return n > 0; });
+    const std::string named = first_four(ranked_counts, days) + _remainder(ranked_counts.size(), 4, ", ");
+    const std::string n = days(total);
+    const std::string d = std::to_string(counts.size());
+    const double districts = static_cast<double>(counts.size());
+    return narrative::note(
+        n + " " + narrative::agree(total, "facility-month", "facility-months") +
+            " closed below zero on the stock card in " + d + " " + narrative::agree(districts, "district", "districts") +
+            ": " + named +
+            ". More was used than the card held, so the closing stock built on them reads \"To validate\"; each "
+            "district's own report names the facilities and months.",
+        n + " " + narrative::agree(total, "mois-formation", "mois-formation") + " " +
+            narrative::agree(total, "s'est clos", "se sont clos") + " sous z\u00e9ro sur la fiche de stock dans " + d +
+            " " + narrative::agree(districts, "district", "districts") + " : " + named +
+            ". Plus de doses ont \u00e9t\u00e9 utilis\u00e9es que la fiche n'en d\u00e9tenait : le stock final "
+            "calcul\u00e9 sur ces mois indique \"\u00c0 valider\" ; le rapport de chaque district nomme les "
+            "formations et les mois.");
+}
 
 Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit,
             const std::vector<std::string>& shown) {

@@ -57,7 +57,7 @@ const std::vector<ManagementPage>& MANAGEMENT_PAGES() {
         {"MR, HPV and VAP",
          {{"MR", "MR", {"MR1", "MR2"}},
           {"HPV", "HPV", {"HPV_girls", "HPV_boys"}},
-          {"Malaria", "Malaria Vaccine (VAP)", {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}}},
+          {"Malaria", "Malaria Vaccine (VAP)", {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}, "Vaccin antipaludique (VAP)"}},
          "MR, HPV et VAP"},
     };
     return pages;

@@ -119,6 +119,7 @@ struct VaccineGroup {
     std::string_view key;
     std::string_view label;
     std::vector<std::string_view> antigens;
+    std::string_view label_fr = {};  // the label in a French deck, where it has words to translate
 };
 struct ManagementPage {
     std::string_view title;
@@ -330,19 +331,26 @@ Grid strategy_grid(const std::vector<std::string>& districts, const ActivityOf& 
                    std::string_view done_label);
 
 // One vaccine's stock movements ("opening", "received", "used", "closing",
-// "lost", "stockout_days"), each only when known.
+// "lost", "stockout_days"), each only when known, and "closed_below_zero":
+// the facility-months under the unit whose card closed below zero, only
+// when there is one.
 using StockRecord = base::OrderedMap<double>;
-// A model's stock bucket as such a record: its flows, and its opening and
-// closing where they hold.
+// A model's stock bucket as such a record: its flows, its opening and
+// closing where they hold, and its facility-months below zero.
 StockRecord stock_record(const epi_data::StockBucket& bucket);
+// Whether the record's closing and wastage are built on a month that closed
+// below zero (they then read "To validate").
+bool built_on_negative_stock(const std::optional<StockRecord>& record);
 using UnitStockOf = std::function<std::optional<StockRecord>(const std::string& unit, const std::string& key)>;
 using StockOf = std::function<std::optional<StockRecord>(const std::string& key)>;
 // Per unit and vaccine of the page: the quantity used, the doses recorded
 // (the sum of the group's antigens present) and the wastage between them;
-// the total row's wastage is that of the sums.
+// the total row's wastage is that of the sums. A wastage built on a month
+// that closed below zero reads "To validate", the total's too.
 Grid vaccine_management_grid(const std::vector<std::string>& districts, const UnitStockOf& stock_of,
                              const UnitAntigenValue& doses_of, const std::vector<VaccineGroup>& vaccines);
-// One row per vaccine key with its six movements; no total row.
+// One row per vaccine key with its six movements; no total row. A closing
+// built on a month that closed below zero reads "To validate".
 Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_of);
 
 // ---------------------------------------------------------------------------

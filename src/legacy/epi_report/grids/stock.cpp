@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::epi_reference_tables {
 
@@ -24,7 +25,13 @@ StockRecord stock_record(const epi_data::StockBucket& bucket) {
     if (bucket.opening) record.set("opening", *bucket.opening);
     for (const auto& [name, value] : bucket.flows) record.set(name, value);
     if (bucket.closing) record.set("closing", *bucket.closing);
+    if (!bucket.months_below_zero.empty())
+        record.set("closed_below_zero", static_cast<double>(bucket.months_below_zero.size()));
     return record;
+}
+
+bool built_on_negative_stock(const std::optional<StockRecord>& record) {
+    return movement(record, "closed_below_zero").value_or(0.0) > 0;
 }
 
 Grid vaccine_management_grid(const std::vector<std::string>& districts, const UnitStockOf& stock_of,
@@ -32,24 +39,35 @@ Grid vaccine_management_grid(const std::vector<std::string>& districts, const Un
     Grid grid;
     grid.headers.push_back("HD");
     for (const auto& group : vaccines) {
-        grid.headers.push_back(std::string(group.label) + " Qty used");
+        const std::string label =
+            group.label_fr.empty() ? std::string(group.label) : i18n::T(group.label, group.label_fr);
+        grid.headers.push_back(label + " Qty used");
         grid.headers.push_back("Doses recorded");
         grid.headers.push_back("Wastage");
     }
     std::vector<Value> used_totals(vaccines.size());
     std::vector<Value> doses_totals(vaccines.size());
+    std::vector<bool> total_below_zero(vaccines.size(), false);
+    // The quantity used of a month that closed below zero is more than was
+    // held: no wastage is read off it.
+    const auto wastage = [](Value used, Value doses, bool below_zero) {
+        return below_zero && used ? formatting::to_validate_cell() : _wastage(used, doses);
+    };
     for (const auto& unit : districts) {
         std::vector<std::string> row{unit};
         for (std::size_t g = 0; g < vaccines.size(); ++g) {
             const auto& group = vaccines[g];
-            const Value used = movement(stock_of(unit, std::string(group.key)), "used");
+            const auto record = stock_of(unit, std::string(group.key));
+            const Value used = movement(record, "used");
+            const bool below_zero = built_on_negative_stock(record);
             Value doses;
             for (const auto antigen : group.antigens) doses = _acc(doses, doses_of(unit, std::string(antigen)));
             used_totals[g] = _acc(used_totals[g], used);
             doses_totals[g] = _acc(doses_totals[g], doses);
+            if (below_zero) total_below_zero[g] = true;
             row.push_back(num(used));
             row.push_back(num(doses));
-            row.push_back(_wastage(used, doses));
+            row.push_back(wastage(used, doses, below_zero));
         }
         grid.rows.push_back(std::move(row));
     }
@@ -57,7 +75,7 @@ Grid vaccine_management_grid(const std::vector<std::string>& districts, const Un
     for (std::size_t g = 0; g < vaccines.size(); ++g) {
         total.push_back(num(used_totals[g]));
         total.push_back(num(doses_totals[g]));
-        total.push_back(_wastage(used_totals[g], doses_totals[g]));
+        total.push_back(wastage(used_totals[g], doses_totals[g], total_below_zero[g]));
     }
     grid.rows.push_back(std::move(total));
     return grid;
@@ -68,10 +86,11 @@ Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_o
     grid.headers = {"Antigen", "Opening stock", "Received", "Used", "Closing stock", "Lost", "Stock-out days"};
     for (const auto& key : vaccines) {
         const auto record = stock_of(key);
+        const std::string closing = built_on_negative_stock(record) ? formatting::to_validate_cell()
+                                                                    : formatting::stock_cell(movement(record, "closing"));
         grid.rows.push_back({key, formatting::stock_cell(movement(record, "opening")),
                              formatting::stock_cell(movement(record, "received")),
-                             formatting::stock_cell(movement(record, "used")),
-                             formatting::stock_cell(movement(record, "closing")),
+                             formatting::stock_cell(movement(record, "used")), closing,
                              formatting::stock_cell(movement(record, "lost")),
                              formatting::anomaly_cell(movement(record, "stockout_days"))});
     }

@@ -153,6 +153,13 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
             }
             for (MonthLevels* slot : month_levels_)
                 if (slot) detail::add_level(*slot, *movement, value);
+            // A district's and the scope's month closings add their
+            // facilities', so one facility's card closing below zero is kept
+            // apart where it can still be seen.
+            if (*movement == "closing")
+                for (std::size_t level : {std::size_t{0}, std::size_t{2}})
+                    if (buckets[level])
+                        detail::add_facility_closing(*buckets[level], facility_key_, cache_.text(levels_month_), value);
             return;
         }
         case Kind::cold_chain: {

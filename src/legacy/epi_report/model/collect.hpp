@@ -60,6 +60,9 @@ struct DoseClasses {
 bool is_level(std::string_view movement);
 MonthLevels& month_levels(StockBucket& bucket, std::string_view month);
 void add_level(MonthLevels& slot, std::string_view movement, double value);
+// One facility's closing of one month added to a district's or the scope's
+// bucket (its facility_closings, created empty).
+void add_facility_closing(StockBucket& bucket, std::string_view facility, std::string_view month, double value);
 
 }  // namespace detail
 

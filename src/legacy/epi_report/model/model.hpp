@@ -82,6 +82,14 @@ struct MonthLevels {
     bool operator==(const MonthLevels&) const = default;
 };
 
+// One facility's stock card closing one month below zero.
+struct BelowZero {
+    std::string facility;  // its key; "" in the facility's own bucket
+    std::string month;     // YYYYMM
+    double closing = 0.0;
+    bool operator==(const BelowZero&) const = default;
+};
+
 // The stock of one vaccine at one level (the scope, a district or a
 // facility). Flows (received, used, lost, stockout_days, ordered) sum over
 // the period; the levels are collected per month while the rows come in
@@ -94,6 +102,15 @@ struct StockBucket {
     std::optional<std::map<std::string, MonthLevels, std::less<>>> months;
     std::optional<double> opening;   // only after settling, when the identity holds
     std::optional<double> closing;
+    // (Facility key, month) -> that facility's closing in that month, at the
+    // district and scope levels while rows are collected; none once settled
+    // (a facility's own bucket has its month slots for that).
+    std::optional<std::map<std::pair<std::string, std::string>, double>> facility_closings;
+    // After settling: each facility-month under this level (a facility's
+    // own months, at a facility) whose card closed below zero, in facility
+    // then month order. Every closing stock and wastage of the level is
+    // built on such a month: it reads "To validate".
+    std::vector<BelowZero> months_below_zero;
 
     // The sum of one flow, or none when no row carried it.
     std::optional<double> flow(std::string_view movement) const;

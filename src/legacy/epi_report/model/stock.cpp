@@ -2,6 +2,9 @@
 // from its first and last stock-card months and kept only when the card
 // adds up.
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "legacy/epi_report/model/collect.hpp"
 
@@ -21,6 +24,31 @@ void detail::add_level(MonthLevels& slot, std::string_view movement, double valu
     level = level.value_or(0.0) + value;
 }
 
+void detail::add_facility_closing(StockBucket& bucket, std::string_view facility, std::string_view month,
+                                  double value) {
+    if (!bucket.facility_closings) bucket.facility_closings.emplace();
+    (*bucket.facility_closings)[{std::string(facility), std::string(month)}] += value;
+}
+
+namespace {
+
+// The months of the facility-months under the bucket that closed below
+// zero: its facilities' closings where it holds them, else its own month
+// slots (a facility's bucket).
+std::vector<BelowZero> months_below_zero(const StockBucket& bucket) {
+    std::vector<BelowZero> months;
+    if (bucket.facility_closings) {
+        for (const auto& [key, closing] : *bucket.facility_closings)
+            if (closing < 0) months.push_back({key.first, key.second, closing});
+    } else if (bucket.months) {
+        for (const auto& [month, slot] : *bucket.months)
+            if (slot.closing && *slot.closing < 0) months.push_back({"", month, *slot.closing});
+    }
+    return months;
+}
+
+}  // namespace
+
 void _stock_add(StockBucket& bucket, std::string_view movement, double value, std::string_view month) {
     // Levels are not summed over months: a period's opening is its first
     // month's, so each month keeps its own.
@@ -34,6 +62,11 @@ void _stock_add(StockBucket& bucket, std::string_view movement, double value, st
 void _finish_stock_store(Stock& store) {
     for (std::size_t i = 0; i < store.size(); ++i) {
         StockBucket* bucket = store.find(store[i].first);
+        // A card below zero is kept whether or not the period's levels are.
+        if (bucket->months || bucket->facility_closings) {
+            bucket->months_below_zero = months_below_zero(*bucket);
+            bucket->facility_closings.reset();
+        }
         if (!bucket->months) continue;
         const auto months = std::move(*bucket->months);
         bucket->months.reset();

@@ -165,7 +165,9 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& vaccine : LOGISTICS_VACCINES) {
             const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
-            row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
+            // A closing that adds a facility's month below zero is not a stock.
+            if (bucket && !bucket->months_below_zero.empty()) row.push_back(formatting::to_validate_cell());
+            else row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }
         stock_rows.push_back(std::move(row));
         double stockout_days = 0.0;
@@ -181,6 +183,7 @@ Lines _logistics(const Context& ctx) {
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
     add_grid(lines, narrative::to_validate_note(stock_rows));
+    add_grid(lines, findings::below_zero_districts(model.district_stock));
     // Every vaccine the region holds counts in the totals; the ones without
     // a column above are said apart, so the totals and the table agree.
     std::vector<std::string> shown;

@@ -135,7 +135,7 @@ Lines _vaccination(const Context& ctx) {
                                                   "Vaccins administr\u00e9s au " + contact)));
     }
 
-    add_marker(lines, T("### 6.1.7 Equity in Penta 3 and MR 1", "### 6.1.7 \u00c9quit\u00e9 en Penta 3 et RR 1"));
+    add_marker(lines, T("### 6.1.7 Equity in Penta 3 and MR 1", "### 6.1.7 \u00c9quit\u00e9 en Penta 3 et MR 1"));
     area_map = vaccination_area_map(ctx);
     for (const std::string_view antigen : EQUITY_ANTIGENS)
         add_lines(lines, epi_reference_tables::equity(ctx, antigen, districts, areas_of, area_coverage));

@@ -5,6 +5,7 @@
 
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::report_context {
 
@@ -39,13 +40,13 @@ Memo& memo_over(const Context& ctx, const std::shared_ptr<ingest_epi::Cache>& pa
 std::string Context::scope_label() const {
     const bool french = lang == "fr";
     if (base::to_upper(scope) == "REGION") return french ? "R\u00e9gion du Basmarche" : "Lowmarch Region";
-    return french ? "District de sant\u00e9 de " + scope : scope + " Health District";
+    return french ? "District de sant\u00e9 " + i18n::de_name(scope) : scope + " Health District";
 }
 
 std::string Context::of_scope() const {
     if (lang != "fr") return "of " + scope_label();
     if (base::to_upper(scope) == "REGION") return "de la r\u00e9gion du Basmarche";
-    return "du district de sant\u00e9 de " + scope;
+    return "du district de sant\u00e9 " + i18n::de_name(scope);
 }
 
 std::string Context::period_label() const { return periods::label(period, lang); }

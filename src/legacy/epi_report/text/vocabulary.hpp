@@ -4,8 +4,9 @@
 // reporting datasets, the one coverage objective, the headers of the
 // communication table, and the title line that opens every EPI report.
 //
-// Labels are one form in both report languages ("Yellow fever" in a French
-// report too); only the title follows the report language.
+// Labels are one form in both report languages, codes and dose numbers
+// alike, except the one antigen named by words ("Yellow fever", "Fi\u00e8vre
+// jaune" in a French report); the title follows the report language.
 #include <array>
 #include <string>
 #include <string_view>
@@ -56,7 +57,8 @@ inline constexpr std::array<std::string_view, 5> ACTIVITY_HEADER_FR{
     "Activit\u00e9", "Planifi\u00e9es", "R\u00e9alis\u00e9es", "Taux de r\u00e9alisation",
     "Personnes sensibilis\u00e9es"};
 
-// The label of an antigen code (exact match), or the code unchanged.
+// The label of an antigen code (exact match) in the report language, or the
+// code unchanged.
 std::string label_of(std::string_view code);
 
 // "# EPI DATA REVIEW REPORT — <SCOPE> — <PERIOD>" in the report language,

@@ -155,7 +155,7 @@ TEST_F(EpiCoverageSection, DunorQuarterGolden) {
         report::expect_golden(coverage_text(lines, &writer), std::string("coverage_dunor_") + lang + ".md");
         // Twenty antigen rows, then the area table with its total and
         // objective rows, the wide grid and the lowest areas.
-        EXPECT_EQ(row_of(lines, "Yellow fever").size(), 5u);
+        EXPECT_EQ(row_of(lines, std::string(lang) == "fr" ? "Fi\u00e8vre jaune" : "Yellow fever").size(), 5u);
         EXPECT_EQ(row_of(lines, "HepB 0"), (Texts{"HepB 0", DASH, DASH, DASH, "90%"}));
         EXPECT_EQ(count_start(lines, "!["), 2u);
         EXPECT_EQ(writer.count(), 2);

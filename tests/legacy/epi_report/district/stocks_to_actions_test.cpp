@@ -190,6 +190,41 @@ TEST(EpiSections3Stocks, NoColdChainIsOneSentenceBetweenTheHeadings) {
     EXPECT_EQ(lines[lines.size() - 2], "**[For the EPI Unit: re-fetch the period so the stock section is included]**");
 }
 
+// The cold-chain table names the form its rows were read from: the EPI
+// management form's equipment and alarms are not the monthly activity
+// report's.
+TEST(EpiSections3Stocks, TheColdChainSourceNamesTheFormRead) {
+    Sections3Model hand;
+    hand.cold("cce_total", 48).cold("alarms_low", 21).cold("alarms_high", 39).cold("safety_boxes_used", 183);
+    // Form 0 is the monthly activity report, 1 the management form.
+    const auto held = [&](const std::string& key, int form, double value) {
+        epi_data::entry(epi_data::entry(hand.model.cold_chain_months, key), std::string("Dunor"))[form].set("202603",
+                                                                                                          value);
+    };
+    held("cce_total", 1, 48);
+    held("alarms_low", 1, 21);
+    held("alarms_high", 1, 39);
+    held("safety_boxes_used", 0, 183);
+    const std::string text = joined(s3::stocks(context_of(hand.model, nullptr)));
+    EXPECT_NE(text.find("*Source: DHIS2 EPI management form (GAS-PEV), Quarter 1 2026 (equipment and alarms); DHIS2 "
+                        "monthly activity report (safety boxes)*"),
+              std::string::npos)
+        << text;
+    {
+        const ReportLanguage fr("fr");
+        const std::string french = joined(s3::stocks(context_of(hand.model, nullptr, "fr")));
+        EXPECT_NE(french.find("*Source : formulaire de gestion PEV DHIS2 (GAS-PEV), Trimestre 1 2026 (\u00e9quipements et "
+                              "alarmes) ; rapport mensuel d'activit\u00e9s DHIS2 (bo\u00eetes de s\u00e9curit\u00e9)*"),
+                  std::string::npos)
+            << french;
+    }
+    // Read from the activity report alone: its source as before.
+    Sections3Model report;
+    report.cold("alarms_low", 3);
+    const std::string plain = joined(s3::stocks(context_of(report.model, nullptr)));
+    EXPECT_NE(plain.find("*Source: DHIS2 monthly activity report, Quarter 1 2026*"), std::string::npos) << plain;
+}
+
 TEST(EpiSections3Stocks, OneLowReadingAlone) {
     const Sections3Model hand = std::move(Sections3Model().cold("temp_min", 1.5));
     const Texts lines = s3::stocks(context_of(hand.model, nullptr));
@@ -534,6 +569,21 @@ TEST(EpiSections3Closing, EmptyListLineCounts) {
     EXPECT_EQ(read_back(plan)[1], (Texts{EM, EM, EM, EM, EM, EM}));
     const Items three{item("a", "Same"), item("b", "Same", "Other"), item("c", "Later")};
     EXPECT_EQ(s3::action_plan(ctx, three).size(), 13u);
+}
+
+// A target population is a number of people: the conclusion writes it
+// whole, as the tables do (9,471 live births a year, 2,367.75 a quarter,
+// read 2,368).
+TEST(EpiSections3Closing, ConclusionCohortsAreWholePeople) {
+    Sections3Model hand;
+    hand.total("BCG", 1624);
+    const targets::Targets t = scope_targets({{"surviving_infants", 8840}, {"live_births", 9471}});
+    const std::string text = joined(s3::conclusion(context_of(hand.model, &t), {}));
+    EXPECT_NE(text.find("BCG is 68.6% (1,624 of 2,368 live births)"), std::string::npos) << text;
+    const ReportLanguage fr("fr");
+    const std::string french = joined(s3::conclusion(context_of(hand.model, &t, "fr"), {}));
+    EXPECT_NE(french.find("BCG est \u00e0 68,6\u202f% (1\u202f624 sur 2\u202f368 naissances vivantes)"), std::string::npos)
+        << french;
 }
 
 TEST(EpiSections3Closing, RepeatedActionsOnceInNineEveryRowInTen) {

@@ -67,7 +67,7 @@ const std::vector<DropoutCase>& dropout_cases() {
          {rate("AS A", "SDOR", 10.0), rate("AS B", "SDOR", 10.01)},
          {},
          {"1 dropout rate is above the limit: AS B (SDOR 10.0% against a 10% limit)" + OVER_EN, ""},
-         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("10,0") + " pour une limite de 10\u202f%)" + OVER_FR,
+         {"1 taux d'abandon d\u00e9passe la limite : AS B (SDOR " + fr_pct("10,0") + " pour une limite de 10\u202f%)" + OVER_FR,
           ""}},
         {"a map holding SDOR alone: GDOR keeps 10, 7.04 is above 7",
          {rate("AS A", "GDOR", 9.5), rate("AS B", "SDOR", 7.04), rate("AS C", "SDOR", 7.0), rate("AS D", "GDOR", 10.5)},
@@ -113,8 +113,8 @@ const std::vector<DropoutCase>& dropout_cases() {
          {},
          {"1 dropout rate is above the limit: AS B (SDOR 12.0% against a 10% limit)" + OVER_EN, "",
           "1 dropout rate is negative: AS A (SDOR -4.0%)" + NEGATIVE_EN, ""},
-         {"1 taux d'abandon d\u00e9passent la limite : AS B (SDOR " + fr_pct("12,0") + " pour une limite de 10\u202f%)" + OVER_FR, "",
-          "1 taux d'abandon sont n\u00e9gatifs : AS A (SDOR " + fr_pct("-4,0") + ")" + NEGATIVE_FR, ""}},
+         {"1 taux d'abandon d\u00e9passe la limite : AS B (SDOR " + fr_pct("12,0") + " pour une limite de 10\u202f%)" + OVER_FR, "",
+          "1 taux d'abandon est n\u00e9gatif : AS A (SDOR " + fr_pct("-4,0") + ")" + NEGATIVE_FR, ""}},
     };
     return cases;
 }

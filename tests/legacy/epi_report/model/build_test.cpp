@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "legacy/epi_report/import/ingest_support.hpp"
+#include "legacy/epi_report/findings/ranking.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/model.hpp"
 
 namespace fs = std::filesystem;
@@ -485,6 +487,60 @@ TEST_F(EpiBuild, FacilitiesAwaitingConfirmation) {
     EXPECT_EQ(m.facilities_awaiting_confirmation("dunor"), Strings{"CSI Beta"});
     EXPECT_EQ(m.facilities_awaiting_confirmation(), (Strings{"CSI Ash", "CSI Beta", "CSI \u00c9toile \U0001F31F"}));
     EXPECT_EQ(m.facilities_awaiting_confirmation("Region"), m.facilities_awaiting_confirmation(""));
+}
+
+// A facility's stock card that closes February at -51 and March at -8 (77
+// on hand and 32 received, 160 used): the closing stock built on those
+// months, and the wastage of what was used, read "To validate" wherever
+// they stand, even where the district's sum is above zero, and the problem
+// list names each month.
+TEST_F(EpiBuild, AFacilityMonthThatClosesBelowZeroIsMarkedWhereverItStands) {
+    const auto card = [](const std::string& month, const char* unit, const char* combo, const char* value) {
+        return v(STOCK_PENTA, month, unit, combo, value);
+    };
+    const auto cache = cache_of(
+        dose("202601", ALPHA, "10") + dose("202602", ALPHA, "10") + dose("202603", ALPHA, "10") +
+        dose("202601", BETA, "10") + dose("202602", BETA, "10") + dose("202603", BETA, "10") +
+        // CSI Alpha: 100 + 0 - 23 = 77; 77 + 32 - 160 = -51; -51 + 60 - 17 = -8.
+        card("202601", ALPHA, OPENING, "100") + card("202601", ALPHA, USED, "23") + card("202601", ALPHA, CLOSING, "77") +
+        card("202602", ALPHA, OPENING, "77") + card("202602", ALPHA, RECEIVED, "32") +
+        card("202602", ALPHA, USED, "160") + card("202602", ALPHA, CLOSING, "-51") +
+        card("202603", ALPHA, OPENING, "-51") + card("202603", ALPHA, RECEIVED, "60") +
+        card("202603", ALPHA, USED, "17") + card("202603", ALPHA, CLOSING, "-8") +
+        // CSI Beta: 150 + 100 - 50 = 200, so the district closes at 192.
+        card("202601", BETA, OPENING, "150") + card("202601", BETA, RECEIVED, "100") +
+        card("202601", BETA, USED, "30") + card("202601", BETA, CLOSING, "220") + card("202603", BETA, USED, "20") +
+        card("202603", BETA, CLOSING, "200"));
+    const auto m = epi_data::build(cache, "Dunor", "2026Q1");
+    ASSERT_EQ(m.stocks.at("Penta").closing, 192.0);  // the identity holds at every level
+
+    namespace ref = corvane::legacy::epi_report::epi_reference_tables;
+    namespace dq = corvane::legacy::epi_report::dq_ranking;
+    // The district's stock table: its closing adds CSI Alpha's -8.
+    const ref::Grid stock = ref::stock_grid({"Penta"}, [&](const std::string& key) -> std::optional<ref::StockRecord> {
+        return ref::stock_record(m.stocks.at(key));
+    });
+    EXPECT_EQ(stock.rows.at(0), (Strings{"Penta", "250", "192", "250", "{{R}}To validate", "\u2014", "\u2014"}));
+    // The facilities' wastage: CSI Alpha's 200 used are not a wastage rate,
+    // nor is the total built on them; CSI Beta's are.
+    const ref::Grid management = ref::vaccine_management_grid(
+        {"CSI Alpha", "CSI Beta"},
+        [&](const std::string& unit, const std::string& key) -> std::optional<ref::StockRecord> {
+            return ref::stock_record(m.facility_stock.at(unit).at(key));
+        },
+        [&](const std::string& unit, const std::string& antigen) { return m.facility(unit, antigen); },
+        {{"Penta", "Penta", {"Penta1"}}});
+    ASSERT_EQ(management.rows.size(), 3u);
+    EXPECT_EQ(management.rows[0], (Strings{"CSI Alpha", "200", "30", "{{R}}To validate"}));
+    EXPECT_EQ(management.rows[1], (Strings{"CSI Beta", "50", "30", "{{Y}}40"}));
+    EXPECT_EQ(management.rows[2][3], "{{R}}To validate");
+    // The problem list: one row for each month that closed below zero.
+    std::vector<std::pair<std::string, std::string>> below;
+    for (const dq::Problem& problem : dq::monthly_problems(m, "CSI Alpha", {}))
+        if (problem.problem == "Stock below zero") below.emplace_back(problem.month, problem.figures);
+    EXPECT_EQ(below, (std::vector<std::pair<std::string, std::string>>{{"202602", "Penta -51"}, {"202603", "Penta -8"}}));
+    for (const dq::Problem& problem : dq::monthly_problems(m, "CSI Beta", {}))
+        EXPECT_NE(problem.problem, "Stock below zero");
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ std::vector<std::string> title(const std::string& scope, const std::string& peri
 TEST(EpiVocabulary, Labels) {
     EXPECT_EQ(voc::label_of("YF"), "Yellow fever");
     {
+        // The one label made of words is French in a French report.
         Lang fr("fr");
-        EXPECT_EQ(voc::label_of("YF"), "Yellow fever");
+        EXPECT_EQ(voc::label_of("YF"), "Fi\u00e8vre jaune");
+        EXPECT_EQ(voc::label_of("MR1"), "MR 1");
     }
     EXPECT_EQ(voc::label_of("Td3"), "Td 3");
     EXPECT_EQ(voc::label_of("RTSS4"), "Malaria 4");
@@ -83,9 +85,10 @@ TEST(EpiVocabulary, TitleBlock) {
     }
     EXPECT_EQ(title("dunor", "202602", "en"),
               (std::vector<std::string>{"# EPI DATA REVIEW REPORT \u2014 DUNOR HEALTH DISTRICT \u2014 FEBRUARY 2026", ""}));
-    // Accents upper-cased, in both languages: "février" and "Évreux".
+    // Accents upper-cased, in both languages: "février" and "Évreux" ("de"
+    // elided before it).
     EXPECT_EQ(title("\u00c9vreux-l\u00e8s-Bains", "202602", "fr"),
-              (std::vector<std::string>{"# RAPPORT DE REVUE DES DONN\u00c9ES PEV \u2014 DISTRICT DE SANT\u00c9 DE "
+              (std::vector<std::string>{"# RAPPORT DE REVUE DES DONN\u00c9ES PEV \u2014 DISTRICT DE SANT\u00c9 D'"
                                         "\u00c9VREUX-L\u00c8S-BAINS \u2014 F\u00c9VRIER 2026",
                                         ""}));
     EXPECT_EQ(title("\u00e9vreux", "2026Q1", "en")[0],

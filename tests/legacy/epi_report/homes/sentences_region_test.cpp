@@ -1,0 +1,203 @@
+// The sentences of each district's report count what their tables hold,
+// over every district of the whole region's sample home (2026Q1, native
+// only): the facilities that held fewer fixed sessions than planned and
+// those that reported in some months only, each named or counted among
+// "and N more"; the health areas of section 11's area faults, the sentence
+// saying which faults it counts and where the problems by facility and
+// month stand; and the under-vaccinated total of the zero-dose table, which
+// adds the areas' positive gaps only, said beside it with every area left
+// out. Each count is made again from the tables' own rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/unicode.hpp"
+#include "legacy/epi_report/generate_support.hpp"
+#include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace epi_report = corvane::legacy::epi_report::epi_report;
+namespace voc = corvane::legacy::epi_report::epi_vocabulary;
+namespace i18n = corvane::legacy::epi_report::i18n;
+using Texts = std::vector<std::string>;
+using corvane::testing::epi::generated::markdown_lines;
+
+namespace {
+
+// The cells of a pipe row, trimmed.
+Texts cells_of(const std::string& line) {
+    Texts cells;
+    std::string cell;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '|') {
+            const auto b = cell.find_first_not_of(' ');
+            const auto e = cell.find_last_not_of(' ');
+            cells.push_back(b == std::string::npos ? std::string() : cell.substr(b, e - b + 1));
+            cell.clear();
+        } else {
+            cell += line[i];
+        }
+    }
+    return cells;
+}
+
+// The body rows of the table under the caption that starts with `caption`.
+std::vector<Texts> table_rows(const Texts& lines, const std::string& caption) {
+    std::vector<Texts> rows;
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(caption); });
+    if (at == lines.end()) return rows;
+    for (auto it = at + 3; it != lines.end() && it->starts_with("|"); ++it) rows.push_back(cells_of(*it));
+    return rows;
+}
+
+// A cell's figure ("1,234" read as 1234); none for a dash or a marker alone.
+std::optional<double> figure(std::string cell) {
+    if (cell.starts_with("{{")) cell = cell.substr(cell.find("}}") + 2);
+    std::string digits;
+    for (const char c : cell)
+        if (c != ',') digits += c;
+    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.back())))) return std::nullopt;
+    return std::strtod(digits.c_str(), nullptr);
+}
+
+// The line that starts with `prefix`-after-a-count: its count, the names it
+// lists and the "and N more" it ends with (0 without one).
+struct Listed {
+    long count = -1;
+    long named = 0;
+    long more = 0;
+};
+Listed listed(const Texts& lines, const std::string& words) {
+    Listed out;
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find(words);
+        if (at == std::string::npos || line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        out.count = std::strtol(line.c_str(), nullptr, 10);
+        std::string names = line.substr(at + words.size());
+        if (names.ends_with(".")) names.pop_back();
+        const std::size_t more = names.find(", and ");
+        if (more != std::string::npos) {
+            out.more = std::strtol(names.c_str() + more + 6, nullptr, 10);
+            names = names.substr(0, more);
+        }
+        out.named = static_cast<long>(std::count(names.begin(), names.end(), ',')) + 1;
+        return out;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
+    const fs::path out = t::own_output_dir("epi/sentences");
+    const t::epi::ReportsIn reports(out / "reports");
+    int districts = 0, sessions_cut = 0, partial_cut = 0, areas_left_out = 0;
+    for (const auto& [district, uid] : voc::_all_districts()) {
+        SCOPED_TRACE(district);
+        const auto built = epi_report::generate(cache, district, "2026Q1", "en", "microplan", false, {});
+        const Texts lines = markdown_lines(built.markdown);
+        ++districts;
+
+        // Fewer fixed sessions than planned: the session table's rows.
+        long short_of_plan = 0;
+        for (const Texts& row : table_rows(lines, "*Table: Session planning by health facility")) {
+            const auto planned = figure(row.at(1));
+            const auto held = figure(row.at(2));
+            if (row.at(0) != corvane::base::to_upper(district) && planned && *planned > 0 && held && *held < *planned)
+                ++short_of_plan;
+        }
+        const Listed sessions = listed(lines, " held fewer fixed sessions than they planned: ");
+        if (short_of_plan > 1) {
+            EXPECT_EQ(sessions.count, short_of_plan);
+            EXPECT_EQ(sessions.named + sessions.more, short_of_plan);
+            if (sessions.more > 0) ++sessions_cut;
+        }
+
+        // Reported in some months only: the completeness table's rows.
+        long partial = 0;
+        for (const Texts& row : table_rows(lines, "*Table: Completeness and timeliness by health facility")) {
+            const auto expected = figure(row.at(1));
+            const auto received = figure(row.at(2));
+            if (row.at(0) != corvane::base::to_upper(district) && expected && received && *received > 0 &&
+                *received < *expected)
+                ++partial;
+        }
+        const Listed some_months = listed(lines, " facilities reported in some months and not others: ");
+        if (partial > 1) {
+            EXPECT_EQ(some_months.count, partial);
+            EXPECT_EQ(some_months.named + some_months.more, partial);
+            if (some_months.more > 0) ++partial_cut;
+        }
+
+        // Section 11: the areas of its fault tables, counted once each.
+        std::set<std::string> faulty;
+        bool in_quality = false;
+        std::string problems_heading;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (line.starts_with("## 11.")) in_quality = true;
+            if (line.starts_with("### 11.") &&
+                (line.ends_with(" Where the problems fall") || line.ends_with(" Data quality ranking by health facility")))
+                in_quality = false;
+            if (line.starts_with("### 11.") && line.ends_with(" Data quality problems by facility and month"))
+                problems_heading = line.substr(4, line.find(' ', 4) - 4);
+            if (in_quality && line.starts_with("| ") && !line.starts_with("| Health area"))
+                faulty.insert(cells_of(line).at(0));
+        }
+        const auto where = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find(" at least one of the area faults listed above (") != std::string::npos;
+        });
+        if (!faulty.empty()) {
+            ASSERT_NE(where, lines.end());
+            EXPECT_EQ(std::strtol(where->c_str(), nullptr, 10), static_cast<long>(faulty.size())) << *where;
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "The problems by facility and month are counted apart, in " + problems_heading + "."),
+                      lines.end())
+                << problems_heading;
+        }
+
+        // The under-vaccinated total adds the positive gaps; the areas with
+        // more Penta 3 than Penta 1 (from the Penta table) are named.
+        std::vector<std::string> negative;
+        for (const Texts& row : table_rows(lines, "*Table: Penta 1 and Penta 3 by health area")) {
+            const auto penta1 = figure(row.at(2));
+            const auto penta3 = figure(row.at(4));
+            if (!row.at(0).starts_with("**") && penta1 && penta3 && *penta3 > *penta1) negative.push_back(row.at(0));
+        }
+        const std::vector<Texts> zero = table_rows(lines, "*Table: Zero-dose and under-vaccinated children");
+        double positive = 0;
+        for (std::size_t r = 0; r + 1 < zero.size(); ++r)
+            if (const auto under = figure(zero[r].at(5)); under && *under > 0) positive += *under;
+        if (!zero.empty()) EXPECT_EQ(figure(zero.back().at(5)).value_or(0), positive);
+        const auto note = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("The under-vaccinated total (");
+        });
+        if (negative.empty()) {
+            EXPECT_EQ(note, lines.end());
+        } else {
+            ASSERT_NE(note, lines.end());
+            ++areas_left_out;
+            for (const std::string& area : negative) EXPECT_NE(note->find(area + " (-"), std::string::npos) << *note;
+        }
+    }
+    i18n::set_lang("en");
+    EXPECT_EQ(districts, 21);
+    // The home holds the cases the sentences are read for.
+    EXPECT_GT(sessions_cut, 0);
+    EXPECT_GT(partial_cut, 0);
+    EXPECT_GT(areas_left_out, 0);
+}
