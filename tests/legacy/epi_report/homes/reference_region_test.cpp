@@ -175,16 +175,29 @@ TEST_P(EpiRegionReference, ServiceOfferStrategyAndStockGridsAreFilled) {
         EXPECT_NE(grid.rows.back()[1], D);
         EXPECT_NE(grid.rows.back()[3], D);
         // Every district used at least the doses it gave: a green or amber
-        // wastage rate, never the red of a negative one or of a figure to
-        // validate (but Dunor's one HPV card of 2026Q1, planted short of its
-        // doses).
+        // wastage rate, never the red of a negative one (but Dunor's one HPV
+        // card of 2026Q1, planted short of its doses). A figure to validate
+        // only where a facility's card of that vaccine closed a month below
+        // zero in the district (the region's total: in any district).
+        const auto closed_below_zero = [&](const std::string& district, const std::string& key) {
+            const auto below = [&](const std::string& d) {
+                const auto* vaccines = model.district_stock.find(d);
+                const auto* bucket = vaccines ? vaccines->find(key) : nullptr;
+                return bucket && !bucket->months_below_zero.empty();
+            };
+            if (std::find(districts.begin(), districts.end(), district) != districts.end()) return below(district);
+            return std::any_of(districts.begin(), districts.end(), below);
+        };
         for (const auto& row : grid.rows)
             for (std::size_t g = 0; g < page.groups.size(); ++g) {
-                const bool planted =
-                    row[0] == "Dunor" && page.groups[g].key == "HPV" && std::string(GetParam()) == "2026Q1";
-                if (!planted)
-                    EXPECT_FALSE(row[3 + 3 * g].starts_with(fmt::RED))
-                        << row[0] << " " << page.groups[g].key << ": " << row[3 + 3 * g];
+                const std::string key(page.groups[g].key);
+                const std::string& cell = row[3 + 3 * g];
+                const bool planted = row[0] == "Dunor" && key == "HPV" && std::string(GetParam()) == "2026Q1";
+                if (planted) continue;
+                if (cell == fmt::to_validate_cell())
+                    EXPECT_TRUE(closed_below_zero(row[0], key)) << row[0] << " " << key << ": " << cell;
+                else
+                    EXPECT_FALSE(cell.starts_with(fmt::RED)) << row[0] << " " << key << ": " << cell;
             }
     }
 }

@@ -3,18 +3,23 @@
 #include "legacy/halvern/homes/section_checks.hpp"
 
 void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) {
+    // The note under the active file naming the facilities that did not
+    // report in its month (some of Dunor's did not in March 2026).
+    const std::string not_counted = fr ? "_Non comptées en " : "_Not counted in ";
     for (const char* key : {"9.", "12."}) {
         const auto body = section_body(lines, key);
         ASSERT_FALSE(body.empty()) << key;
         // Neither the no-data line nor a missing-source line.
-        EXPECT_EQ(count_starting(body, "_"), 0u) << key << ": " << body.front();
+        EXPECT_EQ(count_starting(body, "_") - count_starting(body, not_counted), 0u) << key << ": " << body.front();
         EXPECT_EQ(count_starting(body, "["), 0u) << key << ": " << body.front();
     }
     // Section 9: the testing paragraph with its cascade, the active file's
-    // sentence and chart, the PMTCT paragraph and cascade.
+    // sentence, the note of the facilities it leaves out, and its chart,
+    // the PMTCT paragraph and cascade.
     const auto hiv = section_body(lines, "9.");
     EXPECT_EQ(count_starting(hiv, "![Figure "), 3u);
-    EXPECT_EQ(hiv.size(), 6u);
+    EXPECT_EQ(count_starting(hiv, not_counted), 1u);
+    EXPECT_EQ(hiv.size(), 7u);
     EXPECT_EQ(count_starting(hiv, fr ? "Au total, **" : "A total of **"), 1u);
     EXPECT_EQ(count_starting(hiv, fr ? "La file active du district s'\u00E9l\u00E8ve \u00E0 **"
                                      : "The district's active file stands at **"),

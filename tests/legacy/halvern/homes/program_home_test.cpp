@@ -410,14 +410,24 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
         EXPECT_TRUE(body[1].starts_with("![Figure ")) << body[1];
         EXPECT_EQ(count_starting(body, "| "), 1u + 21u + 1u);  // header, districts, total
         EXPECT_EQ(count_starting(body, "|---|"), 1u);
-        // A table of counts at a date says under it the month they are of,
-        // then what the districts' counts leave out (the facilities that
-        // did not report in that month).
-        const bool missing = body.back().starts_with(fr ? "_Non comptées : " : "_Not counted: ");
-        const std::size_t notes = missing ? 1 : 0;
-        const bool dated = body[body.size() - 1 - notes].starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
-        EXPECT_TRUE(body[body.size() - 1 - notes - (dated ? 1 : 0)].starts_with(fr ? "| **TOTAL RÉGION** | **"
-                                                                                      : "| **REGION TOTAL** | **"));
+        // The table ends with the region's total; only notes follow it: a
+        // table of counts at a date says the month they are of, then what
+        // the districts' counts leave out (the facilities that did not
+        // report in that month); a district's impossible figure is named.
+        std::size_t last_row = body.size();
+        while (last_row > 0 && !body[last_row - 1].starts_with("| ")) --last_row;
+        if (last_row == 0) {
+            ADD_FAILURE() << "no table";
+            continue;
+        }
+        EXPECT_TRUE(body[last_row - 1].starts_with(fr ? "| **TOTAL RÉGION** | **" : "| **REGION TOTAL** | **"))
+            << body[last_row - 1];
+        bool missing = false, dated = false;
+        for (std::size_t i = last_row; i < body.size(); ++i) {
+            EXPECT_TRUE(body[i].starts_with("_") && body[i].ends_with("_")) << body[i];
+            missing = missing || body[i].starts_with(fr ? "_Non comptées : " : "_Not counted: ");
+            dated = dated || body[i].starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
+        }
         if (key == "9.") EXPECT_TRUE(missing && dated) << body.back();
     }
     // 7b from the districts' campaign exports: the sentence, then one row
