@@ -8,12 +8,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "legacy/halvern/read/weekly.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -43,6 +45,11 @@ const DistrictFigure* district_figure(std::string_view element);
 // Whether one of the figures is counted from the element, which then is no
 // column of its own beside them.
 bool counted_by(const std::vector<const DistrictFigure*>& figures, const std::string& element);
+
+// The district figures that are parts of others, as each district's report
+// marks them: more malaria cases confirmed than suspected cases tested, over
+// tests it recorded (report::parts_over_wholes_note).
+std::span<const report::PartOfWhole> district_parts_of_wholes();
 
 // The districts' own documents of a run, each loaded once (stored district
 // name and period); null for a district without one.

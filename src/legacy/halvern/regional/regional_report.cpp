@@ -632,7 +632,8 @@ void programme_sections(RegionRun& run) {
         // note names the district and the line.
         if (const std::string note = report::below_zero_note(shown, "districts"); !note.empty())
             L.insert(L.end(), {"", note});
-        if (const std::string note = report::parts_over_wholes_note(shown, "districts"); !note.empty())
+        if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());
+            !note.empty())
             L.insert(L.end(), {"", note});
         L.push_back("");
     }

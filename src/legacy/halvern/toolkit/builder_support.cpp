@@ -199,22 +199,19 @@ std::string below_zero_note(const Entries& indicators, const base::Regex& rx, st
 
 namespace {
 
-// A count and the count it is a part of, and how a note names the excess.
-struct PartOfWhole {
-    const base::Regex& (*part)();
-    const base::Regex& (*whole)();
-    std::string_view en, fr;
-};
+// The lines' own parts and wholes.
 constexpr PartOfWhole PARTS_OF_WHOLES[] = {
-    {TB_TESTPOS_RX, TB_LABTEST_RX, "more presumptive TB cases tested positive than tested at the laboratory",
+    {[](std::string_view e) { return TB_TESTPOS_RX().contains(e); },
+     [](std::string_view e) { return TB_LABTEST_RX().contains(e); },
+     "more presumptive TB cases tested positive than tested at the laboratory",
      "plus de cas présumés de TB testés positifs que de cas testés au laboratoire"},
 };
 
-// Place -> the values of the entries whose element `rx` finds, added.
-FacilityMap by_place(const Rows& rows, const base::Regex& rx, std::string_view places) {
+// Place -> the values of the entries whose element `of` takes, added.
+FacilityMap by_place(const Rows& rows, bool (*of)(std::string_view), std::string_view places) {
     FacilityMap out;
     for (const Json* entry : rows) {
-        if (!rx.contains(entry->at("element").get_ref<const std::string&>())) continue;
+        if (!of(entry->at("element").get_ref<const std::string&>())) continue;
         const auto at = entry->find(std::string(places));
         if (at == entry->end() || !at->is_object()) continue;
         for (const auto& [place, value] : at->items()) {
@@ -228,15 +225,17 @@ FacilityMap by_place(const Rows& rows, const base::Regex& rx, std::string_view p
 
 }  // namespace
 
-std::string parts_over_wholes_note(const Rows& rows, std::string_view places) {
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places, std::span<const PartOfWhole> more) {
+    std::vector<PartOfWhole> pairs(std::begin(PARTS_OF_WHOLES), std::end(PARTS_OF_WHOLES));
+    pairs.insert(pairs.end(), more.begin(), more.end());
     std::vector<std::string> what;
-    for (const PartOfWhole& pair : PARTS_OF_WHOLES) {
-        const FacilityMap parts = by_place(rows, pair.part(), places);
-        const FacilityMap wholes = by_place(rows, pair.whole(), places);
+    for (const PartOfWhole& pair : pairs) {
+        const FacilityMap parts = by_place(rows, pair.is_part, places);
+        const FacilityMap wholes = by_place(rows, pair.is_whole, places);
         std::string list;
         for (const auto& [place, part] : parts) {
             const double whole = value_or_zero(wholes, place);
-            if (part > 0 && part > whole)
+            if (part > 0 && part > whole && (whole > 0 || !pair.whole_recorded))
                 list += (list.empty() ? "" : ", ") + base::line_safe(place) + " (" + fmt(part) +
                         i18n::T(" of ", " sur ") + fmt(whole) + ")";
         }

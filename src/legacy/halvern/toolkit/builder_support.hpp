@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,11 +179,25 @@ std::string below_zero(const Rows& rows, std::string_view places = "facilities")
 std::string below_zero_note(const Entries& indicators, const base::Regex& rx, std::string_view places = "facilities");
 std::string below_zero_note(const Rows& rows, std::string_view places = "facilities");
 
+// A count and the count it is a part of, by the elements of their entries,
+// and how a note names the excess. With `whole_recorded`, a part exceeds
+// only a whole above zero (the malaria section marks more cases confirmed
+// than tested only over tests it recorded); without, a part over no whole
+// exceeds it too (the TB cascade's positives without laboratory tests).
+struct PartOfWhole {
+    bool (*is_part)(std::string_view element);
+    bool (*is_whole)(std::string_view element);
+    std::string_view en, fr;
+    bool whole_recorded = false;
+};
+
 // Under a table of places (facilities, districts), the note to validate the
 // places where a count exceeds the count it is a part of (more presumptive
-// TB cases tested positive than tested at the laboratory), each line of
-// `rows` that the part's and the whole's patterns find added per place:
-// "District Dunor (5,004 of 8)"; empty when no place does.
-std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities");
+// TB cases tested positive than tested at the laboratory, and each pair of
+// `more`: the figures a caller makes itself), each line of `rows` that the
+// part and the whole find added per place: "District Dunor (5,004 of 8)";
+// empty when no place does.
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities",
+                                   std::span<const PartOfWhole> more = {});
 
 }  // namespace corvane::legacy::halvern::report

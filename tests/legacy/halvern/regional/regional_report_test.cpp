@@ -980,3 +980,83 @@ TEST_F(RegionalReport, TheWeeklyCellsAreTheDistrictsWeeklyTable) {
     // Named by what it counts where a table shows it.
     EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Accouchements", "default"}, 36), "Weekly notifications: Deliveries");
 }
+
+namespace {
+
+// The "_Figure to validate: …_" notes of a section: the lines under its
+// heading up to the next one.
+std::vector<std::string> section_notes(const std::vector<std::string>& lines, const std::string& heading) {
+    std::vector<std::string> out;
+    auto at = std::find(lines.begin(), lines.end(), heading);
+    if (at == lines.end()) return out;
+    for (++at; at != lines.end() && !at->starts_with("## "); ++at)
+        if (at->starts_with("_Figure to validate: ") || at->starts_with("_Chiffre à valider : ")) out.push_back(*at);
+    return out;
+}
+
+// One region of two districts: each district's own document (Dunor's and
+// Ash Vale's facility values), the regional document's lines, and the
+// section's notes as they must read.
+struct OverItsWhole {
+    std::string name, lang, heading;
+    DistrictEntries dunor, ash;
+    std::vector<Json> region;
+    std::vector<std::string> notes;
+};
+
+}  // namespace
+
+TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsRow) {
+    // A district's malaria columns are its own report's confirmed and tested
+    // cases; its report marks more confirmed than tested, over tests it
+    // recorded. TB positives and laboratory tests are the regional lines.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string tested = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+    const std::string conf = "RMA2024_2.2_3.Nombre de cas de paludisme simple avec test positif";
+    const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string lab = "RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire";
+    const std::string positive = "RMA2026_5.6_5.Nombre de cas présumés de TB testés positifs";
+    const DistrictEntries ash_malaria = {{susp, "default", {{"Kelba", 40}}},
+                                         {tested, "default", {{"Kelba", 30}}},
+                                         {conf, "default", {{"Kelba", 20}}}};
+    const std::vector<OverItsWhole> cases = {
+        {"confirmed over tested", "en", "## 8. MALARIA",
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 2}}},
+          {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}},
+          {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
+         ash_malaria,
+         {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
+          region_entry(conf, {{dunor, 5004}, {ash, 20}})},
+         {"_Figure to validate: more malaria cases confirmed than suspected cases tested: District Dunor (5,004 of "
+          "8). Check the recording with the facilities before publication._"}},
+        {"confirmed over tested, in French", "fr", "## 8. PALUDISME",
+         {{tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
+         ash_malaria,
+         {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, 5004}, {ash, 20}})},
+         {"_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés : District Dunor (" +
+          t::nb("5_004") + " sur 8). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"}},
+        {"confirmed within tested", "en", "## 8. MALARIA",
+         {{tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5}, {"Borlo", 3}}}},
+         ash_malaria,
+         {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, 8}, {ash, 20}})},
+         {}},
+        // No tests recorded: the district's own report marks nothing either.
+        {"confirmed without a tested line", "en", "## 8. MALARIA",
+         {{conf, "default", {{"Abusa", 50}}}},
+         ash_malaria,
+         {region_entry(tested, {{ash, 30}}), region_entry(conf, {{dunor, 50}, {ash, 20}})},
+         {}},
+        {"TB positives over laboratory tests", "en", "## 10. TUBERCULOSIS", {}, {},
+         {region_entry(lab, {{dunor, 8}, {ash, 5}}), region_entry(positive, {{dunor, 5004}, {ash, 2}})},
+         {"_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: District "
+          "Dunor (5,004 of 8). Check the recording with the facilities before publication._"}},
+    };
+    for (const OverItsWhole& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_doc("2026Q2", "District_Dunor", district_doc(dunor, c.dunor));
+        put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, c.ash));
+        put_doc("2026Q2", "REGION", region_doc("2026Q2", c.region, 3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        EXPECT_EQ(section_notes(lines, c.heading), c.notes);
+    }
+}
