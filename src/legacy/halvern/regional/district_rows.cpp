@@ -24,6 +24,8 @@ const std::vector<DistrictFigure>& district_figures() {
     static const std::vector<DistrictFigure> figures = {
         {"3.", ANC1_WOMEN, "Pregnant women received at ANC1", "Femmes enceintes reçues en CPN1", report::anc1_women,
          {&ANC1_RX()}},
+        {"3.", LLINS_AT_ANC, "LLINs given to pregnant women at ANC", "MILDA remises aux femmes enceintes en CPN",
+         report::llins_at_anc, {&MAL_MILDA_ANC_RX()}},
         {"4.", DELIVERIES_LEAD, "Deliveries in facility", "Accouchements réalisés en formation",
          report::facility_deliveries, {&DELIV_FAC_RX()}, true},
         {"7.", PENTA3_LEAD, "Penta 3 doses", "Doses de Penta 3", penta3_doses, {&PENTA3_RX()}, true},

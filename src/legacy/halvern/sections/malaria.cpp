@@ -86,7 +86,7 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.all_cons = sum(facility_totals_rx(ind, ALL_CONS_RX()));
     m.deaths = sum(month_by_month(ind, by_month, malaria_deaths));
     m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
-    m.milda = sum(facility_totals_rx(ind, MAL_MILDA_ANC_RX()));
+    m.milda = sum(llins_at_anc(ind));
     m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);

@@ -350,6 +350,8 @@ FacilityMap facility_deliveries(const Entries& indicators) { return facility_tot
 
 FacilityMap anc1_women(const Entries& indicators) { return facility_totals_rx(indicators, ANC1_RX()); }
 
+FacilityMap llins_at_anc(const Entries& indicators) { return facility_totals_rx(indicators, MAL_MILDA_ANC_RX()); }
+
 FacilityMap birth_declarations(const Entries& indicators) { return facility_totals_rx(indicators, CIVREG_RX()); }
 
 FacilityMap recorded_deaths(const Entries& indicators) {

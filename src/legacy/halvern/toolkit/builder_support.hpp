@@ -116,6 +116,11 @@ FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
 FacilityMap anc1_women(const Entries& indicators);
 FacilityMap birth_declarations(const Entries& indicators);
 FacilityMap recorded_deaths(const Entries& indicators);
+// The LLINs given to pregnant women at ANC, which the malaria section shows
+// as a share of the women received at ANC1 and the regional report repeats:
+// the best single element of the malaria form's line and the monthly
+// report's antenatal line (two records of the same nets).
+FacilityMap llins_at_anc(const Entries& indicators);
 
 // The vaccination sessions or health talks that the lines `rx` finds count
 // as held, per facility: a line split into planned, held and reached
