@@ -850,11 +850,11 @@ std::vector<std::string> unmarked_rates(const Lines& lines) {
             const std::vector<std::string> row = cells(line);
             for (std::size_t k = 1; k < row.size(); ++k) {
                 const std::string context = (k < heads.size() ? heads[k] : "") + " | " + row.front();
-                for (const std::string& piece : {without_grade(row[k])})
-                    if (const auto m = percent.search(piece); m && number(m->str(1)).value_or(0) > 100 &&
-                                                               capped_rate().search(context) && !change.search(context) &&
-                                                               !marked(lines, i, m->str(1) + "%"))
-                        out.push_back(line.substr(0, 200) + ": " + m->str(1) + "%");
+                const std::string cell = without_grade(row[k]);
+                if (const auto m = percent.search(cell); m && number(m->str(1)).value_or(0) > 100 &&
+                                                         capped_rate().search(context) && !change.search(context) &&
+                                                         !marked(lines, i, m->str(1) + "%"))
+                    out.push_back(line.substr(0, 200) + ": " + m->str(1) + "%");
             }
             continue;
         }
