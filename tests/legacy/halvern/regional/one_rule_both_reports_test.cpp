@@ -1,8 +1,9 @@
 // The district report and the regional report on one small tree whose
 // region documents are made from the districts' as the parse makes them
-// (each district's total under its name): a staff line one month lacks and
-// a finance entry past the plausibility bound, each taken by one rule in
-// both reports and said on both pages.
+// (each district's total under its name): a staff line one month lacks, a
+// finance entry past the plausibility bound and the LLINs given at ANC that
+// two forms record, each taken by one rule in both reports and said on
+// both pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,4 +178,43 @@ TEST_F(OneRuleBothReports, AFinanceEntryPastTheBoundIsNamedBesideBothTotals) {
         EXPECT_NE(after(region, heading).find(c.region_revenue), std::string::npos) << after(region, heading);
         EXPECT_EQ(after(region, heading, 3), c.region_note);
     }
+}
+
+TEST_F(OneRuleBothReports, TheLlinsGivenAtAncAreOneFigureInBoth) {
+    // The malaria form's line and the monthly report's antenatal line both
+    // record the nets given to pregnant women at ANC: Dunor's larger record
+    // is the antenatal line's (80 nets), Ash Vale's the malaria form's (45).
+    // Each district's malaria share and its regional row read the same one.
+    const std::string anc1 = "RMA2026_2.1_1.Nombre de femmes enceintes enregistrées en CPN1";
+    const std::string suspected = "VURU_2.1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string malaria_form = "VURU_1.5.Nombre de moustiquaires (MILDA) distribuées aux femmes enceintes";
+    const std::string antenatal = "RMA2026_3.1.1_1.8.Nombre de MILDA remises aux femmes enceintes en CPN";
+    put_period("202606",
+               {{"Dunor",
+                 {row(anc1, {{"CSI Alpha", 60}, {"CSI Beta", 40}}), row(suspected, {{"CSI Alpha", 30}}),
+                  row(malaria_form, {{"CSI Alpha", 40}, {"CSI Beta", 20}}),
+                  row(antenatal, {{"CSI Alpha", 50}, {"CSI Beta", 30}})}},
+                {"Ash_Vale",
+                 {row(anc1, {{"CSI Gamma", 50}}), row(suspected, {{"CSI Gamma", 20}}), row(malaria_form, {{"CSI Gamma", 45}}),
+                  row(antenatal, {{"CSI Gamma", 30}})}}},
+               1);
+    const std::vector<std::string> district = district_report("202606", "en");
+    EXPECT_TRUE(has(district, "| LLIN (MILDA) distributed in ANC | {{G}}80.0% | ≥80% |"));
+    const std::vector<std::string> region = regional_report("202606", "en");
+    const auto head = std::find_if(region.begin(), region.end(), [](const std::string& l) {
+        return l.starts_with("| DISTRICT |") && l.find("LLINs given to pregnant women at ANC") != std::string::npos;
+    });
+    ASSERT_NE(head, region.end());
+    // The column of the nets, in the rows of the two districts.
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < head->find("LLINs given to pregnant women at ANC"); ++at) column += (*head)[at] == '|';
+    const auto cell = [&](const std::string& name) {
+        const auto line = std::find_if(head, region.end(), [&](const std::string& l) { return l.starts_with("| " + name + " |"); });
+        if (line == region.end()) return std::string();
+        std::size_t at = 0;
+        for (std::size_t bars = 0; bars < column; ++at) bars += (*line)[at] == '|';
+        return line->substr(at + 1, line->find('|', at) - at - 2);
+    };
+    EXPECT_EQ(cell("Dunor"), "80");
+    EXPECT_EQ(cell("Ash_Vale"), "45");
 }
