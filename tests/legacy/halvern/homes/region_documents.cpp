@@ -1,0 +1,180 @@
+#include "legacy/halvern/homes/region_documents.hpp"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "base/files.hpp"
+#include "base/regex.hpp"
+#include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/read/aggregate_periods.hpp"
+#include "legacy/halvern/read/parse.hpp"
+#include "legacy/halvern/read/rates.hpp"
+#include "legacy/halvern/read/readiness.hpp"
+#include "legacy/halvern/read/sweep.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/report.hpp"
+#include "support/support.hpp"
+
+namespace corvane::testing::region {
+
+namespace halvern = corvane::legacy::halvern;
+namespace report = corvane::legacy::halvern::report;
+namespace t = corvane::testing;
+
+const std::vector<std::string> Q1_2026 = {"202601", "202602", "202603"};
+
+// "1,581" -> 1581; none for a dash or any other text.
+std::optional<double> number(std::string text) {
+    std::erase(text, ',');
+    std::erase(text, '*');
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+    return std::stod(text);
+}
+
+std::vector<std::string> cells(const std::string& row) {
+    std::vector<std::string> out;
+    std::size_t at = row.find('|');
+    while (at != std::string::npos) {
+        const std::size_t next = row.find('|', at + 1);
+        if (next == std::string::npos) break;
+        std::string cell = row.substr(at + 1, next - at - 1);
+        cell.erase(0, cell.find_first_not_of(' '));
+        cell.erase(cell.find_last_not_of(' ') + 1);
+        out.push_back(cell);
+        at = next;
+    }
+    return out;
+}
+
+// Group 1 of the first line the pattern finds, as a number.
+std::optional<double> printed(const Lines& lines, const std::string& pattern) {
+    const corvane::base::Regex rx(pattern);
+    for (const std::string& line : lines)
+        if (const auto m = rx.search(line)) return number(m->str(1));
+    return std::nullopt;
+}
+
+// The lines of one "## " section of a report: from its heading (which
+// starts with `key`, "8.") to the next section's.
+Lines section_of(const Lines& lines, const std::string& key) {
+    Lines out;
+    bool in = false;
+    for (const std::string& line : lines) {
+        if (line.starts_with("## ")) in = line.starts_with("## " + key + " ");
+        if (in) out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<LeagueTable> league_tables(const Lines& lines) {
+    std::vector<LeagueTable> out;
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with("## ")) section = lines[i].substr(3, lines[i].find(' ', 3) - 3);
+        if (!lines[i].starts_with("| DISTRICT |")) continue;
+        LeagueTable table{section, cells(lines[i]), {}};
+        for (i += 2; i < lines.size() && lines[i].starts_with("| ") && !lines[i].starts_with("| **"); ++i) {
+            const std::vector<std::string> row = cells(lines[i]);
+            table.rows[row.at(0)] = row;
+        }
+        out.push_back(std::move(table));
+    }
+    return out;
+}
+
+// ---- the month files, read by the test itself
+
+// One line of a CSV export, a quoted field kept whole.
+std::vector<std::string> csv_fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') out.back() += c, ++i;
+        else if (c == '"') quoted = !quoted;
+        else if (c == ',' && !quoted) out.emplace_back();
+        else if (c != '\r') out.back() += c;
+    }
+    return out;
+}
+
+void for_each_row(const fs::path& file, const std::function<void(const ExportRow&)>& visit) {
+    const Lines lines = t::halvern::file_lines(file);
+    if (lines.empty()) return;
+    const std::vector<std::string> head = csv_fields(lines.at(0));
+    const auto col = [&](const char* column) {
+        return static_cast<std::size_t>(std::find(head.begin(), head.end(), column) - head.begin());
+    };
+    const std::size_t de = col("dataelement"), pe = col("period"), ou = col("orgunit"),
+                      coc = col("categoryoptioncombo"), aoc = col("attributeoptioncombo"), value = col("value"),
+                      deleted = col("deleted");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> f = csv_fields(lines[i]);
+        f.resize(head.size() + 1);
+        visit(ExportRow{f[de], f[pe], f[ou], f[coc], f[aoc], f[value], f[deleted] == "true"});
+    }
+}
+
+// Element name -> district (of the file's name) -> org unit and the name of
+// the category option combination -> its value over the months: one value per (element,
+// period, org unit, category and attribute combinations), the first met in
+// the files' order, deleted rows left out; every district's month files.
+Values month_values(const fs::path& root, const std::vector<std::string>& months) {
+    std::map<std::string, std::string> names;  // element id -> name
+    for (const auto& element : report::Json::parse(corvane::base::read_file(root / "_metadata" / "all_dataelements.json")))
+        names[element.at("id").get<std::string>()] = element.at("name").get<std::string>();
+    std::map<std::string, std::string> combos;  // category option combination id -> name
+    const report::Json bundle = report::Json::parse(corvane::base::read_file(root / "_metadata" / "meta_bundle.json"));
+    for (const auto& combo : bundle.at("categoryOptionCombos"))
+        combos[combo.at("id").get<std::string>()] = combo.at("name").get<std::string>();
+    Values out;
+    std::set<std::vector<std::string>> seen;
+    for (const std::string& month : months) {
+        const std::string prefix = "LM_" + month + "_";
+        std::vector<fs::path> files;
+        for (const auto& file : fs::directory_iterator(root / month))
+            if (const std::string name = corvane::base::path_text(file.path().filename());
+                name.starts_with(prefix) && name.ends_with(".csv"))
+                files.push_back(file.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            const std::string name = corvane::base::path_text(file.filename());
+            const std::string district = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+            for_each_row(file, [&](const ExportRow& r) {
+                if (r.deleted) return;
+                const std::optional<double> v = number(r.value);
+                if (!v || !seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
+                out[names[r.element]][district][{r.unit, combos[r.combo]}] += *v;
+            });
+        }
+    }
+    return out;
+}
+
+QuarterDocuments::QuarterDocuments() {
+    std::vector<std::string> folders = Q1_2026;
+    folders.insert(folders.end(), {"2026", "_weekly", "_pnlt"});
+    t::halvern::copy_district_tree(t::halvern::region_sample() / "district", tree.root(), folders);
+    std::ostringstream quiet;
+    halvern::generate::build_missing_denominators(quiet);
+    for (const std::string& m : Q1_2026) halvern::parse::aggregate(m, quiet);
+    halvern::aggregate_periods::main("2026Q1", Q1_2026, quiet);
+    halvern::rates::forget();
+
+    report::Options options;
+    options.profile_file = t::program_path("halvern").parent_path() / "district" / "district_profiles.json";
+    values = month_values(tree.root(), Q1_2026);
+    for (const std::string& stem : halvern::generate::district_files("2026Q1")) {
+        report::main(stem, "2026Q1", std::nullopt, "en", quiet, options);
+        const std::string file_name = stem.substr(std::string("District_").size());
+        std::string name = file_name;
+        std::replace(name.begin(), name.end(), '_', ' ');
+        own[name] = t::halvern::file_lines(tree.root() / "reports" / (stem + "_2026Q1.md"));
+        files[name] = file_name;
+    }
+    halvern::regional_report::main("2026Q1", std::nullopt, "en", quiet);
+    region = t::halvern::file_lines(tree.root() / "reports" / "REGION_2026Q1.md");
+}
+
+}  // namespace corvane::testing::region
