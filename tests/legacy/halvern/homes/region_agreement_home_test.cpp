@@ -170,12 +170,16 @@ double largest_line(const Values& values, const std::string& pattern) { return a
 // The all-cause consultations lines, of either form.
 const std::string ALL_CONSULTATIONS = R"(consultations pour maladie \(toutes causes|Nombre total de consultations\s*$)";
 
-// Per org unit the larger of two forms' readings (each the lines its
-// pattern finds, added); the org units added.
-double larger_reading(const Values& values, const std::string& older, const std::string& newer) {
-    std::map<std::string, double> units = by_unit(values, older);
-    for (const auto& [unit, v] : by_unit(values, newer)) units[unit] = std::max(units[unit], v);
-    return added(units);
+// Per org unit and month the larger of two forms' readings (each the lines
+// its pattern finds, added); the org units and the months added.
+double larger_reading(const std::vector<Values>& months, const std::string& older, const std::string& newer) {
+    double total = 0;
+    for (const Values& values : months) {
+        std::map<std::string, double> units = by_unit(values, older);
+        for (const auto& [unit, v] : by_unit(values, newer)) units[unit] = std::max(units[unit], v);
+        total += added(units);
+    }
+    return total;
 }
 
 // The weekly exports' total of one element over the weeks `first` to
@@ -377,9 +381,9 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
          "lines the district report prints no figure of", R"((?:high blood pressure|proteinuria|pre-?eclampsia)[^.|]*\d)"},
         {"12.", {"New cases of type 2 diabetes"}, "the type-2 line alone; the district's newly diagnosed cases count every type",
          R"((?:type[- ]2|type II) diabetes[^.|]*\d)"},
-        {"13.", {"Births declared at the civil registry"},
-         "the civil registry's own line; the district counts the declarations transmitted (the column before)",
-         R"([\d,]+\*{0,2} births? (?:were )?(?:declared at|registered (?:at|by)) the civil (?:status )?registry)"},
+        {"13.", {"Births registered at the civil status centre"},
+         "the civil status centre's own line; the district counts the declarations transmitted (the column before)",
+         R"([\d,]+\*{0,2} births? (?:were )?registered (?:at|by) the civil status (?:centre|registry)|births registered at the civil status centre[^.|]*\d)"},
         {"14.", {"New cases [all ages]"}, "a line the district report prints no figure of", R"([\d,]+\*{0,2} new cases\b)"},
         {"15.", {"Persons hospitalized [all ages]", "Hospitalizations for illness (all causes) [all ages]"},
          "the district report ranks the causes, without an all-cause figure",
@@ -485,8 +489,8 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
         {"4.", "Deliveries in facility",
          [](const Values& v) { return largest_line(v, "Nombre total d.accouchements effectues dans la formation sanitaire"); }},
         {"8.", "Suspected malaria cases",
-         [](const Values& v) {
-             return larger_reading(v, R"(cas suspects de paludisme \(simple ou grave\)\s*$)",
+         [&](const Values&) {
+             return larger_reading(documents.months, R"(cas suspects de paludisme \(simple ou grave\)\s*$)",
                                    R"(cas suspects de paludisme simple \(paludisme simple clinique\)|)"
                                    R"(cas hospitalis[ée]s pour suspicion de paludisme grave)");
          }},
@@ -516,8 +520,8 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
         {"15.", "Persons hospitalized (all ages)",
          [](const Values& v) { return all_lines(v, R"(\.Nombre total de personnes hospitalisées$)"); }},
         {"16.", "Deaths recorded (all causes)",
-         [](const Values& v) {
-             return larger_reading(v, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois",
+         [&](const Values&) {
+             return larger_reading(documents.months, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois",
                                    "Nombre total de d[ée]c[èe]s survenus dans la fosa");
          }},
         {"17.", "Health voucher beneficiaries cared for",

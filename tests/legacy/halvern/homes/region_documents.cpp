@@ -165,6 +165,7 @@ QuarterDocuments::QuarterDocuments() {
     report::Options options;
     options.profile_file = t::program_path("halvern").parent_path() / "district" / "district_profiles.json";
     values = month_values(tree.root(), Q1_2026);
+    for (const std::string& m : Q1_2026) months.push_back(month_values(tree.root(), {m}));
     for (const std::string& stem : halvern::generate::district_files("2026Q1")) {
         report::main(stem, "2026Q1", std::nullopt, "en", quiet, options);
         const std::string file_name = stem.substr(std::string("District_").size());

@@ -66,6 +66,7 @@ Values month_values(const fs::path& root, const std::vector<std::string>& months
 struct QuarterDocuments {
     corvane::testing::halvern::ScratchTree tree;
     Values values;
+    std::vector<Values> months;  // the same, of each month apart
     std::map<std::string, Lines> own;  // district as the regional report names it -> its report
     std::map<std::string, std::string> files;  // the same -> its name in the files ("Upper_Wendle")
     Lines region;

@@ -326,9 +326,25 @@ TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
         for (std::size_t i = 0; i < surveillance.size(); ++i) {
             if (!surveillance[i].starts_with("| Disease under surveillance |")) continue;
             tabled = 0;
+            std::set<std::string> listed;  // the diseases of the rows, as the export names them
             for (const auto& row : table_after(surveillance, i)) {
                 if (row.at(0) == "Disease under surveillance") continue;
                 *tabled += number(row.at(1)).value_or(0);
+                // The rest, in one row: the diseases with cases that no row
+                // above names, and their cases.
+                if (const auto rest = corvane::base::Regex(R"(^Other diseases \((\d+)\)$)").fullmatch(row.at(0))) {
+                    double cases = 0;
+                    int diseases = 0;
+                    for (const auto& [element, v] : weekly.by_element)
+                        if (element.starts_with("MAPE16_DS_Cas_") && element != "MAPE16_DS_Cas_Accouchements" && v != 0 &&
+                            !listed.contains(element)) {
+                            cases += v;
+                            ++diseases;
+                        }
+                    EXPECT_EQ(number(row.at(1)), cases) << "weekly cases of " << row.at(0);
+                    EXPECT_EQ(std::stoi(rest->str(1)), diseases) << "the diseases of " << row.at(0);
+                    continue;
+                }
                 const auto disease = std::find_if(weekly_diseases().begin(), weekly_diseases().end(),
                                                   [&](const auto& d) { return d.second == row.at(0); });
                 if (disease == weekly_diseases().end()) {
@@ -340,6 +356,7 @@ TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
                     return at == weekly.by_element.end() ? 0.0 : at->second;
                 };
                 EXPECT_EQ(number(row.at(1)), of("MAPE16_DS_Cas_" + disease->first)) << "weekly cases of " << row.at(0);
+                listed.insert("MAPE16_DS_Cas_" + disease->first);
                 // The form's own death line and the district summary's count
                 // the same deaths: a week takes the larger.
                 std::map<int, double> deaths;  // week -> its deaths
