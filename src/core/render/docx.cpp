@@ -359,8 +359,15 @@ void Renderer::turn_section(std::string_view orientation) {
     }
 }
 
+std::string caption_word(const i18n::Language& language, std::string_view label) { return language.TT(label); }
+
 od::Paragraph Renderer::caption(std::string_view label, std::string_view text) {
     return caption(label, text, label, ": ");
+}
+
+od::Paragraph Renderer::caption(const i18n::Language& language, std::string_view label, std::string_view text) {
+    if (!language.is_fr()) return caption(label, text);
+    return caption(label, text, caption_word(language, label), " : ");
 }
 
 od::Paragraph Renderer::caption(std::string_view label, std::string_view text, std::string_view shown,

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/i18n.hpp"
 #include "core/render/grades.hpp"
 #include "core/render/profiles.hpp"
 #include "office/docx.hpp"
@@ -125,6 +126,12 @@ od::Table letterhead(od::Document& document, std::string_view scope, double size
 od::Paragraph centered(od::Document& document, std::string_view text, double size, bool bold = false,
                        std::optional<Rgb> colour = std::nullopt, bool italic = false, double space_after = 6);
 
+// The word a caption shows before its number in a report of `language`: the
+// sequence's own name ("Table", "Figure") in English, its French word in
+// French ("Tableau"; "Figure" stays). The SEQ field keeps the name, by which
+// the lists of tables and figures collect the captions.
+std::string caption_word(const i18n::Language& language, std::string_view label);
+
 // Headings, table captions and figure captions of the body's paragraphs, in
 // document order (whitespace runs collapsed, empty texts skipped).
 struct ListEntries {
@@ -181,6 +188,9 @@ public:
     // collect it by that name), and `colon` after the number (" : ").
     od::Paragraph caption(std::string_view label, std::string_view text, std::string_view shown,
                           std::string_view colon);
+    // The caption in the words of a report's language: "Table 1: text" in
+    // English, "Tableau 1 : text" in French (caption_word).
+    od::Paragraph caption(const i18n::Language& language, std::string_view label, std::string_view text);
     // A picture (or the native chart of its ".json" sidecar) with its
     // caption below; a missing picture gives a red placeholder line.
     void figure(std::string_view caption, std::string_view path);

@@ -75,7 +75,7 @@ void Renderer::figure(std::string_view caption, std::string_view path) {
     const od::Emu width = section.page_width() - section.left_margin() - section.right_margin();
 
     if (!sidecar_chart(document_, p, file, width, caption)) p.add_picture(file, fitted_width(file, section, width));
-    this->caption("Figure", caption);
+    this->caption(i18n::language(), "Figure", caption);
 }
 
 }  // namespace corvane::core::render::docx

@@ -166,7 +166,7 @@ void Renderer::table(const std::vector<std::string>& rows, const std::optional<s
     }
     if (kept.empty()) return;
 
-    if (caption && !caption->empty()) this->caption("Table", *caption);
+    if (caption && !caption->empty()) this->caption(i18n::language(), "Table", *caption);
     // Two tables with nothing between them are drawn as one.
     if (document_.ends_in_table()) document_.add_paragraph().set_space_after(2);
 

@@ -171,7 +171,7 @@ public:
     void seed_contents();
 
     // The numbered caption paragraph ("Table" left above, "Figure" centred
-    // below). Word only.
+    // below; "Tableau" in a French letter). Word only.
     void caption(std::string_view label, std::string_view text, bool center);
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/error.hpp"
+#include "core/i18n.hpp"
+#include "core/render/docx.hpp"
 #include "office/column_fit.hpp"
 #include "products/malaria/writer.hpp"
 
@@ -67,7 +69,9 @@ void Writer::caption(std::string_view label, std::string_view text, bool center)
     spacing(p, center ? 4 : 8, 4);
     p.set_keep_with_next(!center);
     const int number = label == "Table" ? ++tables : ++figures;
-    run(p, std::string(label) + " ", 9, true);
+    // A French letter shows "Tableau"; the sequence keeps its name, which the
+    // list of tables collects.
+    run(p, core::render::docx::caption_word(core::i18n::language(), label) + " ", 9, true);
     field(p, " SEQ " + std::string(label) + " \\* ARABIC ", std::to_string(number)).set_bold(true);
     run(p, ". ", 9, true);
     run(p, text, 9, false);

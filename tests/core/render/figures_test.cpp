@@ -66,8 +66,9 @@ TEST_F(Figures, MissingPictureLeavesAPlaceholder) {
         EXPECT_EQ(x.count("//w:body/w:p[1]/w:r/w:rPr/w:i"), 1);
         EXPECT_EQ(x.count("//w:body/w:p[1]/w:pPr/w:jc"), 0);
         EXPECT_EQ(x.count("//c:chart"), 0);
-        // Placeholders take no number.
-        EXPECT_EQ(captions(x), (Lines{"Figure 1: Present"}));
+        // Placeholders take no number; a French caption puts a blank before
+        // the colon.
+        EXPECT_EQ(captions(x), (Lines{fr ? "Figure 1 : Present" : "Figure 1: Present"}));
     }
 }
 

@@ -107,8 +107,9 @@ TEST(SeedContents, FrenchReport) {
     fs::path dir = test_dir();
     fs::path file = report(dir, "# Titre\n## Partie\n![Carte](carte.png)\n*Table: Stocks*\n| a |\n", "fr");
     EXPECT_TRUE(d::seed_contents(file));
-    // The missing picture gives no figure caption: the list of figures is a dash.
-    EXPECT_EQ(written_lists(file), (std::vector<Lines>{{"Partie"}, {"Table 1: Stocks"}, {"\u2014"}}));
+    // The missing picture gives no figure caption: the list of figures is a
+    // dash. The table's caption, and so its entry, is French.
+    EXPECT_EQ(written_lists(file), (std::vector<Lines>{{"Partie"}, {"Tableau 1 : Stocks"}, {"\u2014"}}));
 }
 
 TEST(SeedContents, OneHintUnderThreeListsGoesByTheFieldInstruction) {

@@ -287,10 +287,20 @@ fs::path render_variant(const fs::path& dir, const Variant& v) {
 
 const Lines kHeadings = {"1. Summary", "1.1 Key figures", "Pale grades", "2. Figures", "3. Facilities",
                          "4. Next steps", "Deep heading at depth four"};
-const Lines kTables = {"Table 1: Key figures of the period", "Table 2: Summary tiles", "Table 3: Review grades",
-                       "Table 4: Checks by facility", "Table 5: Monthly reports"};
-const Lines kFigures = {"Figure 1: Monthly consultations", "Figure 2: Coverage by health area",
-                        "Figure 3: Stock levels", "Figure 4: Reports by year"};
+const Lines kTables = {"Key figures of the period", "Summary tiles", "Review grades", "Checks by facility",
+                       "Monthly reports"};
+const Lines kFigures = {"Monthly consultations", "Coverage by health area", "Stock levels", "Reports by year"};
+
+// The captions as a document of that language shows them: "Table 1: ..." in
+// English, "Tableau 1 : ..." in French ("Figure" is the same word).
+Lines numbered(const std::string& label, const Lines& texts, const std::string& lang) {
+    const bool fr = lang == "fr";
+    const std::string shown = fr && label == "Table" ? "Tableau" : label;
+    Lines out;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out.push_back(shown + " " + std::to_string(i + 1) + (fr ? " : " : ": ") + texts[i]);
+    return out;
+}
 
 std::string header_part(const fs::path& file, const std::string& kind) {
     for (const std::string& name : zip_names(file))
@@ -365,8 +375,8 @@ void check_rendered(const fs::path& file, const Variant& v) {
     auto reopened = od::Document::open(file);
     const d::ListEntries lists = d::list_entries(*reopened);
     EXPECT_EQ(lists.headings, kHeadings);
-    EXPECT_EQ(lists.tables, kTables);
-    EXPECT_EQ(lists.figures, kFigures);
+    EXPECT_EQ(lists.tables, numbered("Table", kTables, v.lang));
+    EXPECT_EQ(lists.figures, numbered("Figure", kFigures, v.lang));
     const std::string missing = v.lang == "fr" ? "[Figure manquante : A lost chart]" : "[Figure missing: A lost chart]";
     EXPECT_EQ(x.count("//w:body/w:p[.='" + missing + "']"), 1);
 
@@ -416,7 +426,7 @@ void check_rendered(const fs::path& file, const Variant& v) {
 }
 
 // The lines the lists pages hold after they were written in.
-void check_written_in(const fs::path& file) {
+void check_written_in(const fs::path& file, const std::string& lang) {
     auto doc = od::Document::open(file);
     std::vector<Lines> lists;
     for (const od::Paragraph& p : doc->paragraphs()) {
@@ -432,7 +442,7 @@ void check_written_in(const fs::path& file) {
         lines.push_back(text.substr(start));
         lists.push_back(lines);
     }
-    EXPECT_EQ(lists, (std::vector<Lines>{kHeadings, kTables, kFigures}));
+    EXPECT_EQ(lists, (std::vector<Lines>{kHeadings, numbered("Table", kTables, lang), numbered("Figure", kFigures, lang)}));
     EXPECT_FALSE(d::still_placeholder(file));
 }
 
@@ -451,7 +461,7 @@ TEST_F(RenderFile, FixtureUnderEveryVariant) {
         EXPECT_EQ(file, dir / ("report_" + v.name + ".docx"));
         check_rendered(file, v);
         EXPECT_FALSE(d::refresh_fields(file));
-        check_written_in(file);
+        check_written_in(file, v.lang);
     }
 }
 

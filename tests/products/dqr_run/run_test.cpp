@@ -125,7 +125,8 @@ cover = ('Revue de la qualité des données : ' if fr else 'Data quality review:
 if not any(t.startswith(cover) for t in texts): errors.append('programme line')
 sign = ('Validé par : ' if fr else 'Validated by: ') + '_' * 30
 if sign not in texts: errors.append('signatory line')
-if not any(t.startswith('Table ') and (', par district' in t or ', by district' in t) for t in texts): errors.append('caption')
+table = 'Tableau ' if fr else 'Table '
+if not any(t.startswith(table) and (', par district' in t or ', by district' in t) for t in texts): errors.append('caption')
 # count columns right-aligned
 found = False
 for tb in d.tables:
@@ -149,7 +150,7 @@ def after(heading):
     return texts[texts.index(heading) + 1] if heading in texts else ''
 contents = after('TABLE DES MATIÈRES' if fr else 'TABLE OF CONTENTS')
 if ('3. Constats' if fr else '3. Findings') not in contents.split('\n'): errors.append('contents list')
-if not after('LISTE DES TABLEAUX' if fr else 'LIST OF TABLES').startswith('Table 1: '): errors.append('list of tables')
+if not after('LISTE DES TABLEAUX' if fr else 'LIST OF TABLES').startswith('Tableau 1 : ' if fr else 'Table 1: '): errors.append('list of tables')
 # No two outlier rows alike in every cell.
 W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
 seen = collections.Counter()

@@ -4,6 +4,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "core/i18n.hpp"
 #include "office/column_fit.hpp"
 #include "office/errors.hpp"
 #include "products/malaria/bands.hpp"
@@ -439,6 +440,42 @@ TEST(WriterDocument, DemoLetterReadsBackAsWordWouldShowIt) {
     EXPECT_EQ(doc.str("//w:r[w:t='Recognised for a clean month:']/w:rPr/w:color/@w:val"), "2E5E8C");
     // The signature's second line is bold throughout.
     EXPECT_EQ(doc.count("//w:p[w:r/w:t='[Name]'][not(ancestor::w:tbl)]/w:r/w:rPr/w:b[not(@w:val)]"), 1);
+}
+
+// A French letter shows its tables as "Tableau"; the punctuation and the
+// sequence names stay, so the lists still collect every caption.
+TEST(WriterDocument, CaptionsInTheLettersLanguage) {
+    struct Case {
+        std::string lang, table, toc;
+    };
+    for (const Case& c : {Case{"en", "Table", "Right-click and choose Update Field to build this list."},
+                          Case{"fr", "Tableau", "Clic droit puis Mettre \u00E0 jour les champs pour construire cette liste."}}) {
+        SCOPED_TRACE(c.lang);
+        corvane::core::i18n::set_lang(c.lang);
+        Writer w;
+        w.front_lists("Contents", "Tables", "Figures", c.toc);
+        w.start_body("Dunor");
+        w.table("Key figures", {"Indicator", "Value"}, {{"Tested", "400"}}, {80, 40});
+        w.table("Checks", {"Check", "Result"}, {{"C1", "ok"}}, {80, 40});
+        w.caption("Figure", "Completeness dashboard", true);
+        w.seed_contents();
+        const fs::path file = w.save(corvane::testing::output_dir("malaria_letter") / ("captions_" + c.lang + ".docx"));
+        corvane::core::i18n::set_lang("en");
+
+        Xml doc(file, "word/document.xml");
+        Lines shown;
+        for (xmlNodePtr p : doc.nodes("//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption']")) {
+            std::string text;
+            for (const std::string& t : doc.strs(".//w:t", p)) text += t;
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown, (Lines{c.table + " 1. Key figures", c.table + " 2. Checks", "Figure 1. Completeness dashboard"}));
+        EXPECT_EQ(doc.strs("//w:instrText[starts-with(., ' SEQ')]"),
+                  (Lines{" SEQ Table \\* ARABIC ", " SEQ Table \\* ARABIC ", " SEQ Figure \\* ARABIC "}));
+        // The list of tables, written in, names both tables.
+        const std::string list = "//w:body/w:p[.//w:instrText[contains(., '\"Table\"')]]";
+        EXPECT_EQ(doc.strs(list + "//w:t"), (Lines{c.table + " 1. Key figures", c.table + " 2. Checks"}));
+    }
 }
 
 TEST(WriterDocument, LibreOfficeOpensTheDemo) {

@@ -10,6 +10,7 @@
 #include "core/i18n.hpp"
 #include "core/paths.hpp"
 #include "core/render/profiles.hpp"
+#include "core/render/refresh.hpp"
 #include "office/errors.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/selftest.hpp"
@@ -403,6 +404,29 @@ TEST_F(RhDocument, WordDocumentOfTheSelfTest) {
         EXPECT_GE(body.count("//w:tc[w:tcPr/w:shd[@w:fill='BBF7D0' or @w:fill='FDE68A' or @w:fill='FCA5A5' or "
                              "@w:fill='E5E7EB']]"),
                   12);
+
+        // Captions in the document's language: "Tableau 1 : ..." in French, the
+        // sequences keeping their names; the list of tables, written in, holds
+        // every table caption.
+        const std::string table = fr ? "Tableau " : "Table ", colon = fr ? " : " : ": ";
+        std::vector<std::string> tables, figures;
+        for (xmlNodePtr p : body.nodes("//w:body/w:p[w:pPr/w:pStyle/@w:val='Caption']")) {
+            std::string text;
+            for (const std::string& t : body.strs("w:r/w:t", p)) text += t;
+            const bool figure = body.count("w:r/w:instrText[. = ' SEQ Figure \\* ARABIC ']", p) == 1;
+            EXPECT_EQ(figure || body.count("w:r/w:instrText[. = ' SEQ Table \\* ARABIC ']", p) == 1, true) << text;
+            const std::string number = std::to_string((figure ? figures : tables).size() + 1);
+            EXPECT_EQ(text.substr(0, (figure ? std::string("Figure ") : table).size() + number.size() + colon.size()),
+                      (figure ? std::string("Figure ") : table) + number + colon)
+                << text;
+            (figure ? figures : tables).push_back(text);
+        }
+        ASSERT_GE(tables.size(), 2u);
+        EXPECT_EQ(tables.front(), table + "1" + colon +
+                                      (fr ? "Abréviations utilisées dans ce rapport" : "Abbreviations used in this report"));
+        EXPECT_TRUE(corvane::core::render::docx::seed_contents(keep / docx.filename()));
+        corvane::testing::ooxml::Xml seeded(keep / docx.filename(), "word/document.xml");
+        EXPECT_EQ(seeded.strs("//w:body/w:p[.//w:instrText[contains(., '\"Table\"')]]//w:t"), tables);
     }
 }
 

@@ -118,8 +118,7 @@ bool sidecar_chart(od::Document& document, const od::Paragraph& paragraph, const
 // A French document says "Tableau 1 : ..." and "Figure 1 : ..."; the
 // sequences keep their names, which the lists of tables and figures collect.
 od::Paragraph Writer::caption(std::string_view label, std::string_view text) {
-    if (!i18n::is_fr()) return frame_.caption(label, text);
-    return frame_.caption(label, text, i18n::TT(label), " : ");
+    return frame_.caption(i18n::language(), label, text);
 }
 
 void Writer::table(const std::vector<std::string>& lines, const std::optional<std::string>& caption) {
