@@ -50,6 +50,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+// "| a | b |": the cells between unescaped bars, as written (escapes kept).
 inline std::vector<std::string> cells_of(const std::string& line) {
     std::vector<std::string> cells;
     std::string cell;

@@ -20,6 +20,7 @@
 #include "core/render/markdown.hpp"
 #include "core/store/sqlite.hpp"
 #include "support/support.hpp"
+#include "products/dqr_run/region_runs.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
@@ -149,32 +150,18 @@ std::string part_under(const std::string& md, const std::string& heading) {
 
 TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const fs::path home = t::output_dir("dqr-homes") / "region-agreement";
-    fs::remove_all(home / "reports");
-    fs::create_directories(home);
-    if (!fs::exists(home / "corvane.db"))
-        fs::create_symlink(t::output_dir("dqr-homes") / "region" / "corvane.db", home / "corvane.db");
+    const fs::path home = t::dqr::region_home("region-agreement");
     const auto districts = corvane::core::dhis2::reference::district_names();
     ASSERT_EQ(districts.size(), 21u);
 
-    // The regional review and every district's, four at a time.
-    std::vector<std::string> scopes{"REGION"};
-    scopes.insert(scopes.end(), districts.begin(), districts.end());
+    // The regional review and every district's.
+    const auto scopes = t::dqr::region_scopes();
+    ASSERT_NO_FATAL_FAILURE(t::dqr::run_reviews(home, scopes, PERIOD));
     std::map<std::string, Document> docs;
-    for (std::size_t at = 0; at < scopes.size(); at += 4) {
-        std::vector<std::pair<std::string, std::future<t::CommandResult>>> runs;
-        for (std::size_t i = at; i < scopes.size() && i < at + 4; ++i)
-            runs.emplace_back(scopes[i], std::async(std::launch::async, [&home, scope = scopes[i]] {
-                                  return t::run_program(t::program_path("corvane-dqr"), {"epi", scope, PERIOD},
-                                                        {{"CORVANE_HOME", corvane::base::path_text(home)}});
-                              }));
-        for (auto& [scope, run] : runs) {
-            const auto r = run.get();
-            ASSERT_EQ(r.status, 0) << scope << ": " << r.output;
-            std::string part = scope;
-            std::replace(part.begin(), part.end(), ' ', '_');
-            docs[scope] = read_document(home / "reports" / ("DQR_epi_" + part + "_" + PERIOD + "_en.md"));
-        }
+    for (const auto& scope : scopes) {
+        std::string part = scope;
+        std::replace(part.begin(), part.end(), ' ', '_');
+        docs[scope] = read_document(home / "reports" / ("DQR_epi_" + part + "_" + PERIOD + "_en.md"));
     }
     const Document& region = docs.at("REGION");
     std::vector<std::string> failures;

@@ -21,6 +21,7 @@
 #include "core/store/sqlite.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
+#include "products/dqr_run/region_runs.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
@@ -121,15 +122,9 @@ std::string number_text(double v) {
 
 TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const fs::path home = t::output_dir("dqr-homes") / "region-point-in-time";
-    fs::remove_all(home / "reports");
-    fs::create_directories(home);
-    if (!fs::exists(home / "corvane.db"))
-        fs::create_symlink(t::output_dir("dqr-homes") / "region" / "corvane.db", home / "corvane.db");
-    const auto districts = corvane::core::dhis2::reference::district_names();
-    ASSERT_EQ(districts.size(), 21u);
-    std::vector<std::string> scopes{"REGION"};
-    scopes.insert(scopes.end(), districts.begin(), districts.end());
+    const fs::path home = t::dqr::region_home("region-point-in-time");
+    const auto scopes = t::dqr::region_scopes();
+    ASSERT_EQ(scopes.size(), 22u);
 
     // The readings, and the facilities by (district, the key a workbook
     // gives them: the name, "name (district)" or "name (org-unit id)").
@@ -149,19 +144,7 @@ TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
         }
     }
 
-    // Every review, four at a time.
-    for (std::size_t at = 0; at < scopes.size(); at += 4) {
-        std::vector<std::pair<std::string, std::future<t::CommandResult>>> runs;
-        for (std::size_t i = at; i < scopes.size() && i < at + 4; ++i)
-            runs.emplace_back(scopes[i], std::async(std::launch::async, [&home, scope = scopes[i]] {
-                                  return t::run_program(t::program_path("corvane-dqr"), {"epi", scope, PERIOD},
-                                                        {{"CORVANE_HOME", corvane::base::path_text(home)}});
-                              }));
-        for (auto& [scope, run] : runs) {
-            const auto r = run.get();
-            ASSERT_EQ(r.status, 0) << scope << ": " << r.output;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(t::dqr::run_reviews(home, scopes, PERIOD));
 
     std::vector<std::string> failures;
     std::size_t failed = 0;

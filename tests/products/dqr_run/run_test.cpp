@@ -13,6 +13,7 @@
 #include "core/store/importer.hpp"
 #include "sample/exports.hpp"
 #include "support/support.hpp"
+#include "products/dqr_run/region_runs.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
@@ -20,7 +21,7 @@ namespace db = corvane::core::store::db;
 
 namespace {
 
-fs::path homes() { return t::output_dir("dqr-homes"); }
+using corvane::testing::dqr::homes;
 
 // A data home whose store is a copy of a shared one, with its own reports.
 struct Home {
@@ -457,14 +458,7 @@ TEST(DqrRun, LockedDocumentKeepsTheMarkdown) {
 
 namespace {
 
-// A home of its own on the shared region store, its reports emptied.
-fs::path region_home(const std::string& name) {
-    const fs::path home = homes() / name;
-    fs::remove_all(home / "reports");
-    fs::create_directories(home);
-    if (!fs::exists(home / "corvane.db")) fs::create_symlink(homes() / "region" / "corvane.db", home / "corvane.db");
-    return home;
-}
+using corvane::testing::dqr::region_home;
 
 }  // namespace
 

@@ -53,21 +53,12 @@ struct Table {
     }
 };
 
+// "| a | b |": cells between unescaped bars, trimmed.
 std::vector<std::string> cells_of(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    // "| a | b |": cells between unescaped bars, trimmed.
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            cell += line.substr(i, 2);
-            ++i;
-        } else if (line[i] == '|') {
-            const auto a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
-            cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
-            cell.clear();
-        } else {
-            cell += line[i];
-        }
+    std::vector<std::string> cells = corvane::testing::labels::detail::cells_of(line);
+    for (std::string& cell : cells) {
+        const auto a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+        cell = a == std::string::npos ? "" : cell.substr(a, b - a + 1);
     }
     return cells;
 }
