@@ -531,6 +531,25 @@ report::Rows weekly_form_lines(const RegionRun& run) {
     return {};
 }
 
+// The counts below zero of the lines the section's district figures are
+// counted from, in each district's own document, as its report's note names
+// them ("<line> (District Dunor, Kelba: -500)"): a facility's count below
+// zero can vanish from the district's figure (the larger of two forms'
+// lines, the other with no value), so the row alone would not show it.
+std::string district_lines_below_zero(RegionRun& run, const std::vector<const DistrictFigure*>& figures) {
+    std::string out;
+    for (const std::string& stored : run.dists) {
+        const Json* doc = run.district_docs.doc(run.period, stored);
+        if (!doc) continue;
+        report::Rows rows;
+        for (const Json* entry : report::Entries(report::indicators(*doc)))
+            if (counted_by(figures, entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
+        if (const std::string listed = report::below_zero(rows, "facilities", stored); !listed.empty())
+            out += (out.empty() ? "" : T("; ", " ; ")) + listed;
+    }
+    return out;
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
@@ -629,8 +648,12 @@ void programme_sections(RegionRun& run) {
                 !note.empty())
                 L.push_back(note);
         // A district's count below zero stands in its row as computed; the
-        // note names the district and the line.
-        if (const std::string note = report::below_zero_note(shown, "districts"); !note.empty())
+        // note names the district and the line, and the facilities' counts
+        // below zero that its figures are counted from.
+        std::string below = report::below_zero(shown, "districts");
+        if (const std::string raw = district_lines_below_zero(run, present); !raw.empty())
+            below += (below.empty() ? "" : T("; ", " ; ")) + raw;
+        if (const std::string note = report::counts_below_zero_note(below); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());
             !note.empty())

@@ -150,6 +150,10 @@ std::string positivity_name(const MalariaFigures& m, bool capital) {
 // sentence, the table and the note under the paragraph mark for checking.
 bool confirmed_over_tested(const MalariaFigures& m) { return m.tested > 0 && m.confirmed > m.tested; }
 
+// More nets given at ANC than women received at ANC1: the share passes
+// 100 %, and the sentence and the table mark it for checking.
+bool llins_over_anc1(const MalariaFigures& m) { return m.anc1 > 0 && m.milda > m.anc1; }
+
 std::string confirmed_text(const MalariaFigures& m) {
     return fmt(m.confirmed) + (confirmed_over_tested(m) ? T(" (figure to validate)", " (chiffre à valider)") : "");
 }
@@ -289,8 +293,10 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.milda != 0 && m.anc1 != 0) {
         const double l_p = 100.0 * m.milda / m.anc1;
-        s.push_back(T("LLIN distribution at ANC covered **" + fpct(l_p, 0) + "** of women received at ANC1.",
-                      "La distribution de MILDA en CPN a couvert **" + fpct(l_p, 0) + "** des femmes reçues en CPN1."));
+        const std::string tag = llins_over_anc1(m) ? T(" (figure to validate)", " (chiffre à valider)") : "";
+        s.push_back(T("LLIN distribution at ANC covered **" + fpct(l_p, 0) + "**" + tag + " of women received at ANC1.",
+                      "La distribution de MILDA en CPN a couvert **" + fpct(l_p, 0) + "**" + tag +
+                          " des femmes reçues en CPN1."));
         perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
     }
     if (s.empty()) return;
@@ -405,7 +411,9 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
             malaria_graded(m.tpi3, m.expected_pw, 60, 40), "≥60%", "≥60%");
     }
     if (m.anc1 != 0)
-        row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN", malaria_graded(m.milda, m.anc1, 80, 50),
+        row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
+            malaria_graded(m.milda, m.anc1, 80, 50) +
+                (llins_over_anc1(m) ? T(" (figure to validate)", " (chiffre à valider)") : ""),
             "≥80%", "≥80%");
     out.push_back("");
 }
@@ -426,7 +434,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
     // A facility that sent no tested, RDT or confirmed value has no share
     // of it: the cell says so rather than showing 0 %.
     const std::string missing = "—";
-    FacilityMap tested_share;
+    FacilityMap tested_share, positivity_share;
     for (const auto& [name, n] : facs) {
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
@@ -434,7 +442,10 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
             tested = grade(fpct(t, 0), t, 95, 80);
             tested_share.set(name, t);
         }
-        if (const auto p = facility_positivity(m, name)) positivity = fpct(*p, 0);
+        if (const auto p = facility_positivity(m, name)) {
+            positivity = fpct(*p, 0);
+            positivity_share.set(name, *p);
+        }
         if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
             const double sev_f = value_or_zero(m.sevconf_fac, name);
             const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
@@ -446,10 +457,18 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
         out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + " | " + tested +
                       " | " + positivity + " | " + severe + " |");
     }
-    if (const std::string over = above_hundred(tested_share); !over.empty()) {
+    // A share above 100 % stays in its cell as computed; the note under the
+    // table names each facility with it.
+    std::vector<std::string> what;
+    if (const std::string over = above_hundred(tested_share); !over.empty())
+        what.push_back(T("more suspected cases tested than received at " + over,
+                         "plus de cas suspects testés que de cas reçus à " + over));
+    if (const std::string over = above_hundred(positivity_share); !over.empty())
+        what.push_back(T("more positive tests than tests done at " + over,
+                         "plus de tests positifs que de tests réalisés à " + over));
+    if (!what.empty()) {
         out.push_back("");
-        out.push_back(figure_to_validate(T("more suspected cases tested than received at " + over,
-                                           "plus de cas suspects testés que de cas reçus à " + over)));
+        out.push_back(figure_to_validate(what.size() == 1 ? what[0] : what[0] + T("; ", " ; ") + what[1]));
     }
     out.push_back("");
 }

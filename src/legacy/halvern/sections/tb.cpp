@@ -180,10 +180,14 @@ void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) 
     std::vector<std::string> s;
     if (treat != 0 && hivtest != 0) {
         const bool low = 100.0 * hivtest / treat < 90;
-        s.push_back(T("**" + pct(hivtest, treat) + "** of TB patients were tested for HIV" +
+        // More tested than on treatment: the share is printed as computed,
+        // tagged as the note under the paragraph names it.
+        const std::string tag =
+            hivtest > treat ? T(" (figure to validate)", " (chiffre à valider)") : std::string();
+        s.push_back(T("**" + pct(hivtest, treat) + "**" + tag + " of TB patients were tested for HIV" +
                           (low ? " — far below the 90% target; systematic HIV testing of TB patients must be enforced."
                                : "."),
-                      "**" + pct(hivtest, treat) + "** des patients TB ont été testés pour le VIH" +
+                      "**" + pct(hivtest, treat) + "**" + tag + " des patients TB ont été testés pour le VIH" +
                           (low ? " — bien en deçà de la cible de 90 % ; le test VIH systématique des patients TB doit "
                                  "être imposé."
                                : ".")));

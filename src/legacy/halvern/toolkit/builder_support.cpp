@@ -183,11 +183,15 @@ std::string figure_left_out(std::string_view caption) {
                        "valider._");
 }
 
-std::string below_zero_note(const Rows& rows, std::string_view places) {
-    const std::string list = below_zero(rows, places);
-    if (list.empty()) return {};
+std::string counts_below_zero_note(std::string_view listed) {
+    if (listed.empty()) return {};
+    const std::string list(listed);
     return figure_to_validate(i18n::T("counts below zero, which no count can be: " + list,
                                       "effectifs inférieurs à zéro, ce qu'aucun effectif ne peut être : " + list));
+}
+
+std::string below_zero_note(const Rows& rows, std::string_view places) {
+    return counts_below_zero_note(below_zero(rows, places));
 }
 
 std::string below_zero_note(const Entries& indicators, const base::Regex& rx, std::string_view places) {
@@ -248,7 +252,8 @@ std::string parts_over_wholes_note(const Rows& rows, std::string_view places, st
     return figure_to_validate(joined);
 }
 
-std::string below_zero(const Rows& rows, std::string_view places) {
+std::string below_zero(const Rows& rows, std::string_view places, std::string_view within) {
+    const std::string in = within.empty() ? std::string() : base::line_safe(within) + ", ";
     std::string out;
     for (const Json* entry : rows) {
         const auto at = entry->find(std::string(places));
@@ -256,7 +261,8 @@ std::string below_zero(const Rows& rows, std::string_view places) {
         std::string where;
         for (const auto& [place, value] : at->items())
             if (value.is_number() && value.get<double>() < 0)
-                where += (where.empty() ? "" : ", ") + base::line_safe(place) + i18n::T(": ", " : ") + fmt(value.get<double>());
+                where += (where.empty() ? "" : ", ") + in + base::line_safe(place) + i18n::T(": ", " : ") +
+                         fmt(value.get<double>());
         if (where.empty()) continue;
         const std::string& element = entry->at("element").get_ref<const std::string&>();
         out += (out.empty() ? "" : i18n::T("; ", " ; ")) + base::line_safe(disp(element)) + " (" + where + ")";

@@ -176,8 +176,11 @@ std::string figure_left_out(std::string_view caption);
 // The counts below zero that a report names for checking: "<line>
 // (<where>: -500)" for each entry of `rows` with a facility (a district,
 // in the regional document) below zero, in the order of the entries; empty
-// when none is. A count below zero is no count.
-std::string below_zero(const Rows& rows, std::string_view places = "facilities");
+// when none is. A count below zero is no count. With `within` (a district
+// whose facilities `rows` holds), each place reads "<within>, <where>".
+std::string below_zero(const Rows& rows, std::string_view places = "facilities", std::string_view within = {});
+// The note to validate of a list of below_zero's; empty when it is.
+std::string counts_below_zero_note(std::string_view list);
 // Under a section, the note to validate the counts below zero of the
 // entries of `doc` whose element `rx` finds (below_zero); empty when none
 // is.

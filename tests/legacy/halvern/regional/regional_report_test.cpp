@@ -1009,7 +1009,9 @@ struct OverItsWhole {
 TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsRow) {
     // A district's malaria columns are its own report's confirmed and tested
     // cases; its report marks more confirmed than tested, over tests it
-    // recorded. TB positives and laboratory tests are the regional lines.
+    // recorded. TB positives and laboratory tests are the regional lines. A
+    // facility's count below zero on a line a district figure is counted
+    // from is named too, though the figure leaves it out.
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
     const std::string tested = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
     const std::string conf = "RMA2024_2.2_3.Nombre de cas de paludisme simple avec test positif";
@@ -1046,6 +1048,26 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          ash_malaria,
          {region_entry(tested, {{ash, 30}}), region_entry(conf, {{dunor, 50}, {ash, 20}})},
          {}},
+        // A facility's count below zero on a line of the district's figure,
+        // which the figure leaves out (the other form has no value): named
+        // from the district's own document, as its report's note names it.
+        {"a facility's confirmed cases below zero", "en", "## 8. MALARIA",
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 2}}},
+          {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}},
+          {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},
+         ash_malaria,
+         {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
+          region_entry(conf, {{dunor, -498}, {ash, 20}})},
+         {"_Figure to validate: counts below zero, which no count can be: Nombre de cas de paludisme simple "
+          "avec test positif (District Dunor, Abusa: -500). Check the recording with the facilities "
+          "before publication._"}},
+        {"a facility's confirmed cases below zero, in French", "fr", "## 8. PALUDISME",
+         {{tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},
+         ash_malaria,
+         {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, -498}, {ash, 20}})},
+         {"_Chiffre à valider : effectifs inférieurs à zéro, ce qu'aucun effectif ne peut être : Nombre de cas de "
+          "paludisme simple avec test positif (District Dunor, Abusa : -500). Vérifier l'enregistrement auprès des "
+          "formations sanitaires avant publication._"}},
         {"TB positives over laboratory tests", "en", "## 10. TUBERCULOSIS", {}, {},
          {region_entry(lab, {{dunor, 8}, {ash, 5}}), region_entry(positive, {{dunor, 5004}, {ash, 2}})},
          {"_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: District "

@@ -757,3 +757,51 @@ TEST_F(HalvernMalariaSection, ProportionalMortalityIsOverEveryDeathRecorded) {
     EXPECT_EQ(starting(run(rows, Json::object()), "| Mortalité proportionnelle"),
               nb("| Mortalité proportionnelle (de tous décès) | 3,7_% |  |"));
 }
+
+TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAboveIt) {
+    // The share stays as computed; the sentence and the table cell carry
+    // the tag, a facility's cell the note under its table.
+    struct Case {
+        const char* what;
+        std::string lang;
+        std::vector<Json> rows;
+        std::string prefix, line;
+    };
+    const auto llins = [](double nets) {
+        return std::vector<Json>{row(SUSP_OLD, {{ALPHA, 1}}), row(MILDA, {{ALPHA, nets}}), row(ANC1, {{ALPHA, 100}})};
+    };
+    const std::vector<Json> positivity{row(SUSP_OLD, {{ALPHA, 50}}), row(RDT_DONE, {{ALPHA, 40}}),
+                                       row(POS_PF, {{ALPHA, 50}})};
+    std::vector<Json> both = positivity;
+    both.push_back(row(TESTED_OLD, {{ALPHA, 60}}));
+    const std::string llin_row = "| LLIN (MILDA) distributed in ANC | ", llin_row_fr = "| MILDA distribuées en CPN | ";
+    const std::string check = ". Check the recording with the facilities before publication._";
+    const Case cases[] = {
+        {"LLINs at ANC of 100, plain", "en", llins(100), "LLIN distribution",
+         "LLIN distribution at ANC covered **100%** of women received at ANC1."},
+        {"LLINs at ANC above 100", "en", llins(108), "LLIN distribution",
+         "LLIN distribution at ANC covered **108%** (figure to validate) of women received at ANC1."},
+        {"LLINs at ANC above 100, in French", "fr", llins(108), "La distribution de MILDA",
+         "La distribution de MILDA en CPN a couvert **" + nb("108_%") +
+             "** (chiffre à valider) des femmes reçues en CPN1."},
+        {"LLINs at ANC of 100 in the table, plain", "en", llins(100), llin_row, llin_row + "{{G}}100.0% | ≥80% |"},
+        {"LLINs at ANC above 100 in the table", "en", llins(108), llin_row,
+         llin_row + "{{G}}108.0% (figure to validate) | ≥80% |"},
+        {"LLINs at ANC above 100 in the table, in French", "fr", llins(108), llin_row_fr,
+         llin_row_fr + "{{G}}" + nb("108,0_%") + " (chiffre à valider) | ≥80% |"},
+        {"a facility's positivity above 100", "en", positivity, "_Figure to validate: ",
+         "_Figure to validate: more positive tests than tests done at CSI Alpha (125%)" + check},
+        {"a facility's positivity above 100, in French", "fr", positivity, "_Chiffre à valider : ",
+         "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Alpha (" + nb("125_%") +
+             "). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+        {"a facility's tested share and positivity above 100", "en", both, "_Figure to validate: ",
+         "_Figure to validate: more suspected cases tested than received at CSI Alpha (120%); more positive tests "
+         "than tests done at CSI Alpha (125%)" + check},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(starting(run(c.rows, Json::object(), 1, "202601"), c.prefix), c.line);
+    }
+    i18n::set_lang("en");
+}

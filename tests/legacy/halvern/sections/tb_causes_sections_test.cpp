@@ -326,6 +326,11 @@ TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
         {"89.9% tested", {{TREAT, 1000}, {HIVTEST, 899}}, "**89.9%** of TB patients were tested for HIV — far below",
          "tested for HIV."},
         {"nobody treated", {{TREAT, -1}}, "", "tested for HIV"},
+        // More tested than on treatment: the share as computed, tagged.
+        {"all tested", {{TREAT, 1000}, {HIVTEST, 1000}}, "**100.0%** of TB patients were tested for HIV.",
+         "(figure to validate) of TB patients"},
+        {"more tested than treated", {{TREAT, 1000}, {HIVTEST, 1130}},
+         "**113.0%** (figure to validate) of TB patients were tested for HIV.", "**113.0%** of TB patients"},
         {"CPT equal to positives", {{CPT, 6}}, "documented on cotrimoxazole prophylaxis.", "the CPT gap"},
         {"neither ARV nor CPT", {{CPT, -1}, {HIVARV, -1}},
          "of whom 0 are on ARV and only 0 documented on cotrimoxazole prophylaxis — the CPT gap", "prophylaxis."},
@@ -342,6 +347,10 @@ TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
         if (*c.present) EXPECT_TRUE(holds(lines, c.present));
         EXPECT_FALSE(holds(lines, c.absent));
     }
+    i18n::set_lang("fr");
+    EXPECT_TRUE(holds(tb(tb_quarter({{TREAT, 1000}, {HIVTEST, 1130}})),
+                      "**" + nb("113,0_%") + "** (chiffre à valider) des patients TB ont été testés pour le VIH."));
+    i18n::set_lang("en");
     // None of the five sentences: the cohort note follows the cascade.
     const auto lines = tb(tb_quarter({{HIVTEST, -1}, {HIVPOS, -1}, {RR, -1}, {CHILDTPT, -1}, {TBDEATH, -1}}));
     ASSERT_EQ(lines.size(), 3u);
