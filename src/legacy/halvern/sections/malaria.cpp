@@ -14,6 +14,7 @@
 // lines). The district's rate adds the facilities' positives and tests, and
 // its sentence and table row say which lines it counts.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -293,9 +294,12 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.milda != 0 && m.anc1 != 0) {
         const double l_p = 100.0 * m.milda / m.anc1;
-        const std::string tag = llins_over_anc1(m) ? T(" (figure to validate)", " (chiffre à valider)") : "";
-        s.push_back(T("LLIN distribution at ANC covered **" + fpct(l_p, 0) + "**" + tag + " of women received at ANC1.",
-                      "La distribution de MILDA en CPN a couvert **" + fpct(l_p, 0) + "**" + tag +
+        const bool over = llins_over_anc1(m);
+        const std::string tag = over ? T(" (figure to validate)", " (chiffre à valider)") : "";
+        // A share just above 100 takes the decimal that keeps it above.
+        const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
+        s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + " of women received at ANC1.",
+                      "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag +
                           " des femmes reçues en CPN1."));
         perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
     }

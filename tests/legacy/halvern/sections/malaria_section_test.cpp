@@ -781,6 +781,9 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
          "LLIN distribution at ANC covered **100%** of women received at ANC1."},
         {"LLINs at ANC above 100", "en", llins(108), "LLIN distribution",
          "LLIN distribution at ANC covered **108%** (figure to validate) of women received at ANC1."},
+        {"LLINs at ANC just above 100 keep the decimal that shows it", "en",
+         {row(SUSP_OLD, {{ALPHA, 1}}), row(MILDA, {{ALPHA, 1004}}), row(ANC1, {{ALPHA, 1000}})}, "LLIN distribution",
+         "LLIN distribution at ANC covered **100.4%** (figure to validate) of women received at ANC1."},
         {"LLINs at ANC above 100, in French", "fr", llins(108), "La distribution de MILDA",
          "La distribution de MILDA en CPN a couvert **" + nb("108_%") +
              "** (chiffre à valider) des femmes reçues en CPN1."},
