@@ -23,14 +23,6 @@ using i18n::T;
 
 double regional_entry_total(const Json& entry) { return entry.at("total").get<double>(); }
 
-// A category option as a column head shows it: its English name in an
-// English report, else as DHIS2 names it, a dataset's code and underscores
-// gone ("PALU_Femmes enceintes": "Femmes enceintes").
-std::string shown_category(const std::string& category) {
-    const std::string english = i18n::is_fr() ? category : labels::category_en(category);
-    return english != category ? english : report::readable(category);
-}
-
 // The districts map of an entry (an empty object when it has none).
 const Json& entry_districts(const Json& entry) {
     static const Json none = Json::object();
@@ -121,7 +113,7 @@ std::string column_name(const Key& key, std::size_t width) {
 
 std::string lead_name(const Key& key, std::size_t width) {
     std::string name = column_name(key, width);
-    if (key.second != "default" && key.second != ALL_AGES) name += " [" + shown_category(key.second) + "]";
+    if (key.second != "default" && key.second != ALL_AGES) name += " [" + report::shown_category(key.second) + "]";
     return name;
 }
 
@@ -202,7 +194,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         std::string head =
             column_name({element, category == ALL_AGES ? std::string("default") : category}, labels::UNCUT);
         if (category == ALL_AGES) head += T(" [all ages]", " [tous âges]");
-        else if (category != "default") head += " [" + shown_category(category) + "]";
+        else if (category != "default") head += " [" + report::shown_category(category) + "]";
         header += (i ? " | " : "") + base::cell_safe(head);
         separator += "---|";
     }

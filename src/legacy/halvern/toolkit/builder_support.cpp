@@ -264,8 +264,14 @@ std::string below_zero(const Rows& rows, std::string_view places, std::string_vi
                 where += (where.empty() ? "" : ", ") + in + base::line_safe(place) + i18n::T(": ", " : ") +
                          fmt(value.get<double>());
         if (where.empty()) continue;
+        // The line as a table heads it: two lines of one element ("HPV",
+        // received and used) are told apart by their category.
         const std::string& element = entry->at("element").get_ref<const std::string&>();
-        out += (out.empty() ? "" : i18n::T("; ", " ; ")) + base::line_safe(disp(element)) + " (" + where + ")";
+        std::string line = disp(element);
+        if (const auto cat = entry->find("category");
+            cat != entry->end() && cat->is_string() && cat->get_ref<const std::string&>() != "default")
+            line += " [" + shown_category(cat->get<std::string>()) + "]";
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) + base::line_safe(line) + " (" + where + ")";
     }
     return out;
 }

@@ -82,6 +82,11 @@ std::string disp(std::string_view e, std::size_t width) {
     return labels::en(readable(name), width);
 }
 
+std::string shown_category(const std::string& category) {
+    const std::string english = i18n::is_fr() ? category : labels::category_en(category);
+    return english != category ? english : readable(category);
+}
+
 // ---- selections
 
 Rows section_rows(const Json& doc, const base::Regex& rx, const UsedSet& used) {

@@ -249,6 +249,10 @@ std::string readable(std::string_view name);
 // English labels::en(label(e), width), or, when no table holds a name with
 // underscores, labels::en of its readable form. No raw key reaches a page.
 std::string disp(std::string_view e, std::size_t width = 60);
+// A category option as a column head shows it: its English name in an
+// English report, else as DHIS2 names it, a dataset's code and underscores
+// gone ("PALU_Femmes enceintes": "Femmes enceintes").
+std::string shown_category(const std::string& category);
 
 // The entries of a section: not in `used`, total not zero, element found by
 // `rx`; the document's own entries, in document order. `used` is only read.
