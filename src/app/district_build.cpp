@@ -13,6 +13,7 @@
 #include "base/process.hpp"
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
+#include "core/i18n.hpp"
 #include "core/paths.hpp"
 #include "core/periods.hpp"
 #include "core/render/markdown.hpp"
@@ -223,7 +224,7 @@ BuildResult halvern(const BuildRequest& request) {
         const std::string scope(request.scope);
         const std::string place = is_region(scope) ? T(request.lang, "Lowmarch Region", "R\u00e9gion du Basmarche")
                                                    : T(request.lang, scope + " Health District",
-                                                       "District de sant\u00e9 de " + scope);
+                                                       "District de sant\u00e9 " + core::i18n::de_name(scope));
         const std::string footer = T(request.lang, "District health report \u00b7 " + place + " \u00b7 " + label,
                                      "Rapport sanitaire du district \u00b7 " + place + " \u00b7 " + label);
         const std::vector<std::string> skip(std::begin(DISTRICT_DECK_SKIP), std::end(DISTRICT_DECK_SKIP));

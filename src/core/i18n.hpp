@@ -88,6 +88,12 @@ std::string fr_pct(std::string_view value, int dec = 1);
 std::string en_num(double value, std::optional<int> dec = std::nullopt);
 std::string en_pct(double value, int dec = 1);
 
+// French "de" before a name, elided before a vowel, accented or not:
+// de_name("Elmsworth") is "d'Elmsworth", de_name("Dunor") "de Dunor". An
+// initial "h" or "y" is kept ("de Hollin", "de Yarrow"). Whatever any active
+// language is: the French twins of a text call it.
+std::string de_name(std::string_view name);
+
 // The process-wide report language of the main modules.
 Language& language();
 

@@ -129,7 +129,7 @@ TEST_F(DistrictBuild, ResultKeysForWordAndDeck) {
         {"Ash Vale", "en", "pptx", "District_Ash_Vale_202601",
          "District health report \u00b7 Ash Vale Health District \u00b7 January 2026"},
         {"Ash Vale", "fr", "pptx", "District_Ash_Vale_202601_fr",
-         "Rapport sanitaire du district \u00b7 District de sant\u00e9 de Ash Vale \u00b7 janvier 2026"},
+         "Rapport sanitaire du district \u00b7 District de sant\u00e9 d'Ash Vale \u00b7 janvier 2026"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scope + " " + c.lang + " " + c.fmt);

@@ -222,3 +222,34 @@ TEST_F(I18n, SeparateInstancesKeepTheirOwnLanguage) {
     EXPECT_EQ(other.fpct(35.3), nb("35,3_%"));
     EXPECT_EQ(i18n::fpct(35.3), "35.3%");
 }
+
+TEST_F(I18n, DeBeforeANameIsElidedBeforeAVowel) {
+    struct Case {
+        const char* name;
+        const char* result;
+    };
+    const std::vector<Case> cases{
+        {"Elmsworth", "d'Elmsworth"},
+        {"Orrin", "d'Orrin"},
+        {"Ash Vale", "d'Ash Vale"},
+        {"Upper Wendle", "d'Upper Wendle"},
+        {"Ilvane", "d'Ilvane"},
+        {"elmsworth", "d'elmsworth"},
+        {"\u00c9tang", "d'\u00c9tang"},
+        {"\u00catre", "d'\u00catre"},
+        {"\u00c0rles", "d'\u00c0rles"},
+        {"\u00e9tang", "d'\u00e9tang"},
+        {"\u00d4mes", "d'\u00d4mes"},
+        {"Dunor", "de Dunor"},
+        {"Hollin", "de Hollin"},  // an "h" keeps the "de"
+        {"hollin", "de hollin"},
+        {"Yarrow", "de Yarrow"},
+        {"\u00c7a", "de \u00c7a"},
+        {"1er secteur", "de 1er secteur"},
+        {"", "de "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(i18n::de_name(c.name), c.result) << c.name;
+    // The same whatever the active language.
+    i18n::set_lang("en");
+    EXPECT_EQ(i18n::de_name("Orrin"), "d'Orrin");
+}

@@ -26,7 +26,7 @@ Lines sheet(const std::string& unit, const std::string& district, const std::opt
     const std::string period = core::periods::label(run.period, plang);
     Lines out{"## " + line_safe(unit), "",
               T(d + " Health District, health area " + a + ". Period: " + period + ".",
-                "District de santé de " + d + ", aire de santé " + a + ". Période : " + period + "."),
+                "District de santé " + core::i18n::de_name(d) + ", aire de santé " + a + ". Période : " + period + "."),
               ""};
 
     Lines table;

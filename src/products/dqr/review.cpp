@@ -48,7 +48,7 @@ bool is_region(std::string_view scope) { return base::to_upper(scope) == "REGION
 std::string scope_label(std::string_view scope) {
     const std::string name(scope);
     return is_region(scope) ? i18n::T("Lowmarch Region", "Région du Basmarche")
-                            : i18n::T(name + " Health District", "District de Santé de " + name);
+                            : i18n::T(name + " Health District", "District de Santé " + i18n::de_name(name));
 }
 
 std::string running_header(const Programme& programme, std::string_view scope, std::string_view period,

@@ -93,7 +93,7 @@ Written write(const Review& review, std::string_view lang, std::string_view fmt)
     if (fmt == "pptx") {
         const bool regional = review.regional();
         const std::string where = regional ? T("Lowmarch Region", "R\u00E9gion du Basmarche")
-                                           : T(review.scope + " Health District", "District de sant\u00E9 de " + review.scope);
+                                           : T(review.scope + " Health District", "District de sant\u00E9 " + i18n::de_name(review.scope));
         const std::string footer =
             T("Malaria data review \u00B7 ", "Revue des donn\u00E9es du paludisme \u00B7 ") + where + " \u00B7 " + letter.month;
         const auto blocks = deck_blocks(w.blocks);

@@ -91,7 +91,7 @@ void Letter::next_steps() {
                     T("District malaria focal point", "Point focal paludisme du district")});
     if (!clarify.empty())
         rows.push_back({T("Clarify the reporting status of " + label_names(clarify),
-                          "Clarifier le statut de rapportage de " + label_names(clarify)),
+                          "Clarifier le statut de rapportage " + i18n::de_name(label_names(clarify))),
                         r.regional() ? T("Regional delegation", "D\u00E9l\u00E9gation r\u00E9gionale")
                                      : T("District Medical Officer", "M\u00E9decin chef de district")});
     for (auto& row : rows) row.push_back("[date]");

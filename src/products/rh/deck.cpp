@@ -34,7 +34,7 @@ Block matrix_key() {
 std::string scope_line(const Builder& b) {
     if (regional(b)) return T("Lowmarch Region", "Région du Basmarche");
     const std::string& scope = b.ds.scope;
-    return T(scope + " Health District", "District de santé de " + scope);
+    return T(scope + " Health District", "District de santé " + core::i18n::de_name(scope));
 }
 
 std::string cover_scope(const Builder& b) { return regional(b) ? std::string("REGION") : b.ds.scope; }

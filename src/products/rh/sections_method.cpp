@@ -86,7 +86,7 @@ std::pair<std::string, std::string> Builder::where_() const {
     }
     std::string scope = core::render::markdown::line_safe(ds.scope);
     return {"the " + facilities + " health facilities of " + scope + " Health District",
-            "les " + facilities + " formations sanitaires du district de santé de " + scope};
+            "les " + facilities + " formations sanitaires du district de santé " + core::i18n::de_name(scope)};
 }
 
 bool Builder::check_runs_(std::string_view cid) const {

@@ -136,7 +136,7 @@ std::map<std::string, std::string> write(const Results& results, std::string_vie
         cover.programme_fr = "Région du Basmarche \u00B7 " + period_label;
     } else {
         cover.programme_en = scope + " Health District \u00B7 " + period_label;
-        cover.programme_fr = "District de santé de " + scope + " \u00B7 " + period_label;
+        cover.programme_fr = "District de santé " + core::i18n::de_name(scope) + " \u00B7 " + period_label;
     }
     cover.fallback_title_en = "REPRODUCTIVE HEALTH: PERFORMANCE AND DATA QUALITY";
     cover.fallback_title_fr = "SANTÉ DE LA REPRODUCTION : PERFORMANCE ET QUALITÉ DES DONNÉES";

@@ -492,6 +492,33 @@ TEST(DqrFeedback, OnePageCapsAndResponseLines) {
     EXPECT_EQ(dqr::district_file_part("Upper Wendle/..\\x:y"), "Upper_Wendle_.._x_y");
 }
 
+TEST(DqrDocument, AFrenchReviewElidesDeBeforeAVowel) {
+    corvane::core::indicators::registry::Programme prog;
+    prog.label_fr = "Vaccination";
+    struct Case {
+        const char* district;
+        const char* heading;
+        const char* sheet;
+    };
+    const std::vector<Case> cases{
+        {"Elmsworth", "## District de Santé d'Elmsworth \u2014 Trimestre 1 2026",
+         "District de santé d'Elmsworth, aire de santé Nord. Période : Trimestre 1 2026."},
+        {"\u00c9tang", "## District de Santé d'\u00c9tang \u2014 Trimestre 1 2026",
+         "District de santé d'\u00c9tang, aire de santé Nord. Période : Trimestre 1 2026."},
+        {"Hollin", "## District de Santé de Hollin \u2014 Trimestre 1 2026",
+         "District de santé de Hollin, aire de santé Nord. Période : Trimestre 1 2026."},
+    };
+    Lang fr("fr");
+    for (const Case& c : cases) {
+        const Lines got = dqr::document(prog, c.district, "2026Q1", "fr", {}, checks::Review{}, {"202601", "202602", "202603"},
+                                        {}, {}, {});
+        ASSERT_GE(got.size(), 3u);
+        EXPECT_EQ(got[2], c.heading);
+        const dqr::Run run{prog, c.district, "2026Q1", "fr", {}, checks::Review{}, {}};
+        EXPECT_EQ(dqr::sheet("Alpha", c.district, std::string("Nord"), run)[2], c.sheet);
+    }
+}
+
 TEST(DqrFeedback, DistrictsFoldingAlikeShareOneFile) {
     Lang en("en");
     dqr::SeriesMap s;

@@ -309,6 +309,25 @@ TEST(LetterWrite, WritesTheFilesOfTheLetter) {
     EXPECT_FALSE(fs::exists(reports / "Malaria_Review_REGION_2026Q1_en.docx"));
 }
 
+TEST(LetterGolden, AFrenchLetterElidesDeBeforeAVowel) {
+    Fixed fixed;
+    engine::Review r = fx::district_month();
+    r.scope = "Elmsworth";
+    for (engine::UnitResult& u : r.units)
+        if (u.id == "dZeta000001") u.name = "Orrin Health Centre";  // the facility whose status is to clarify
+    const Lines md = doc::lines(r, "fr");
+    std::string all;
+    for (const auto& line : md) all += line + "\n";
+    for (const char* want : {"Principaux chiffres du paludisme, District de sant\u00E9 d'Elmsworth, janvier 2026",
+                             "| Clarifier le statut de rapportage d'Orrin HC |",
+                             "M\u00E9decin chef, District de sant\u00E9 d'Elmsworth\n"})
+        EXPECT_NE(all.find(want), std::string::npos) << want;
+    EXPECT_EQ(all.find("de Elmsworth"), std::string::npos);
+    EXPECT_EQ(all.find("de Orrin"), std::string::npos);
+    EXPECT_EQ(doc::Letter(r, "fr").where_fr, "District de sant\u00E9 d'Elmsworth");
+    EXPECT_EQ(doc::Letter(r, "en").where_en, "Elmsworth Health District");
+}
+
 TEST(LetterWrite, ACraftedScopeStaysInTheReportsFolder) {
     Fixed fixed;
     corvane::testing::TempDir home;

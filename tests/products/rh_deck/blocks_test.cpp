@@ -472,6 +472,25 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
     EXPECT_EQ((*french)["rows"].back()[0]["text"], "District");
 }
 
+TEST_F(RhDeck, AFrenchDeckElidesDeBeforeAVowel) {
+    struct Case {
+        const char* scope;
+        const char* subtitle;
+    };
+    for (const Case& c : std::vector<Case>{{"Ash Vale", "District de santé d'Ash Vale"},
+                                           {"Dunor", "District de santé de Dunor"}}) {
+        review::Results r = results();
+        r.dataset.scope = c.scope;
+        i18n::set_lang("fr");
+        Builder fr(r, "fr", "stem");
+        const Blocks blocks = deck::blocks(fr);
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks[0]["subtitle"], c.subtitle);
+        EXPECT_EQ(deck::footer(fr), std::string("Revue santé de la reproduction · ") + c.subtitle + " · septembre 2026");
+        i18n::set_lang("en");
+    }
+}
+
 TEST_F(RhDeck, ScoreChartLeavesOutUnscoredItems) {
     EXPECT_FALSE(deck::score_chart({{"A", std::nullopt, engine::RED}}, "T", "C"));
     auto chart = deck::score_chart({{"A", 0.0, engine::RED}, {"B", std::nullopt, engine::GREEN}, {"C", 90, "light"}}, "T", "C");

@@ -356,6 +356,22 @@ TEST_F(RhDocument, SummaryFirstRowWithNothing) {
     EXPECT_NE(red.lines[2].find("{{r}} \u2716 **0/12**<br>RMA reports received"), std::string::npos) << red.lines[2];
 }
 
+TEST_F(RhDocument, AFrenchReviewElidesDeBeforeAVowel) {
+    TempDir home;
+    ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
+    review::Results upper = results();
+    upper.dataset.scope = "Upper Wendle";
+    document::WriteHooks hooks{.clock = [] { return at(2026, 12, 19, 14, 37); }, .deck = {}};
+    auto paths = document::write(upper, "fr", "", "", "docx", hooks);
+    const std::string md = corvane::base::read_file(corvane::base::path_from(paths.at("markdown")));
+    EXPECT_NE(md.find("formations sanitaires du district de santé d'Upper Wendle, septembre 2026"), std::string::npos);
+    const std::string all =
+        corvane::testing::ooxml::Xml(corvane::base::path_from(paths.at("docx")), "word/document.xml").str("string(/)");
+    EXPECT_NE(all.find("District de santé d'Upper Wendle · septembre 2026"), std::string::npos);
+    EXPECT_EQ(md.find("de Upper Wendle"), std::string::npos);
+    EXPECT_EQ(all.find("de Upper Wendle"), std::string::npos);
+}
+
 TEST_F(RhDocument, WordDocumentOfTheSelfTest) {
     TempDir home;
     ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));

@@ -30,9 +30,7 @@ std::string fnum(std::string_view value, std::optional<int> dec = std::nullopt);
 std::string fpct(double value, int dec = 1);
 std::string fpct(std::string_view value, int dec = 1);
 
-// French "de" before a name, elided before a vowel, accented or not:
-// de_name("Elmsworth") is "d'Elmsworth", de_name("Dunor") "de Dunor".
-// Whatever the language in force: French twins call it.
-std::string de_name(std::string_view name);
+// French "de" before a name, elided before a vowel (the core's one rule).
+using core::i18n::de_name;
 
 }  // namespace corvane::legacy::epi_report::i18n
