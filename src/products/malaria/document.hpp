@@ -73,6 +73,7 @@ public:
     std::string month;  // the period's label
     std::string where_en, where_fr;
     std::string area;  // "district", or "region" / "région"
+    std::string of_area_fr;  // "du district", "de la région"
     std::vector<const UnitResult*> expected;  // expected count above 0, review order
     std::vector<const UnitResult*> listed;    // stored a case line, by folded name
     bool traced = false;                      // a district letter of several months

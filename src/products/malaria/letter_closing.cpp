@@ -68,7 +68,7 @@ void Letter::next_steps() {
     if (!silent.empty()) {
         const std::string count = num(static_cast<double>(silent.size()));
         rows.push_back({T("Submit " + month + " reports, or formal non-functionality notes",
-                          "Transmettre les rapports de " + month + ", ou des notes formelles de non-fonctionnalit\u00E9"),
+                          "Transmettre les rapports " + i18n::de_name(month) + ", ou des notes formelles de non-fonctionnalit\u00E9"),
                         T("Heads of the " + count + " non-reporting facilities",
                           "Chefs des " + count + " formations n'ayant pas rapport\u00E9")});
     }

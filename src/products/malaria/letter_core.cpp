@@ -21,6 +21,7 @@ Letter::Letter(const Review& review, std::string_view lang_code)
     where_en = regional ? "Lowmarch Region" : r.scope + " Health District";
     where_fr = regional ? "R\u00E9gion du Basmarche" : "District de sant\u00E9 " + i18n::de_name(r.scope);
     area = regional ? T("region", "r\u00E9gion") : "district";
+    of_area_fr = regional ? "de la r\u00E9gion" : "du district";
     for (const UnitResult& u : r.units)
         if (u.expected && *u.expected > 0) expected.push_back(&u);
     std::vector<std::pair<std::string, const UnitResult*>> by_name;

@@ -46,7 +46,7 @@ void Letter::numbers() {
     w.para(T(capitalised(area) +
                  " totals of the lines the facilities stored. They include the figures flagged in Section 5 and are "
                  "therefore provisional until corrections are entered.",
-             "Totaux du " + area +
+             "Totaux " + of_area_fr +
                  " des lignes saisies par les formations. Ils incluent les chiffres signal\u00E9s \u00E0 la section 5 et "
                  "restent donc provisoires jusqu'\u00E0 la saisie des corrections."));
 

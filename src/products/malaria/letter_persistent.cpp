@@ -76,7 +76,7 @@ void Letter::persistent() {
         else if (unit.status == "empty")
             facts.push_back(T("malaria form left empty in " + month, "formulaire du paludisme vide en " + month));
         else if (unit.status == "unreceived")
-            facts.push_back(T(month + " report not marked received", "rapport de " + month + " non marqu\u00E9 re\u00E7u"));
+            facts.push_back(T(month + " report not marked received", "rapport " + i18n::de_name(month) + " non marqu\u00E9 re\u00E7u"));
         std::vector<std::string> labels;
         for (const auto& c : unit.checks)
             if (c.impossible() && labels.size() < 3) {

@@ -34,7 +34,7 @@ void Letter::ranking() {
                  "figures hold together (share of the coherence checks run in Section 5 that passed; a gap counts as a "
                  "fail). The score is the average of the four. A facility that sent nothing scores 0 on the parts it could "
                  "not show.",
-             "Chaque formation attendue est not\u00E9e sur quatre parties de son rapport du paludisme de " + month +
+             "Chaque formation attendue est not\u00E9e sur quatre parties de son rapport du paludisme " + i18n::de_name(month) +
                  ", chacune sur 100 : le rapport a \u00E9t\u00E9 transmis (compl\u00E9tude du RMA), il l'a \u00E9t\u00E9 \u00E0 "
                  "temps (promptitude), ses champs sont remplis (part des champs cliniques et logistiques du formulaire), et "
                  "ses chiffres sont coh\u00E9rents (part des contr\u00F4les de la section 5 r\u00E9ussis ; une lacune compte "
@@ -118,7 +118,7 @@ void Letter::ranking() {
         if (rows[i].score < 50) low.push_back(scored);
     }
     std::string text = T("The " + area + " average is " + pct0(average) + ". ",
-                         "La moyenne du " + area + " est de " + pct0(average) + ". ");
+                         "La moyenne " + of_area_fr + " est de " + pct0(average) + ". ");
     if (top.size() > 3)
         text += T("**" + num(static_cast<double>(top.size())) + " facilities share first place at " + pct0(rows.front().score) +
                       ".** ",
@@ -132,7 +132,7 @@ void Letter::ranking() {
     if (!top.empty()) {
         const bool one = top.size() == 1;
         w.box("**" + names(top) + " " + T(one ? "leads" : "lead", one ? "est en t\u00EAte" : "sont en t\u00EAte") +
-              T(" the ", " du ") + area + T(" for ", " pour ") + month +
+              T(" the " + area, " " + of_area_fr) + T(" for ", " pour ") + month +
               T(".** The ranking is recomputed every month from the corrected data: a facility that corrects its flagged "
                 "figures and reports on time moves up the next time this review is run.",
                 ".** Le classement est recalcul\u00E9 chaque mois \u00E0 partir des donn\u00E9es corrig\u00E9es : une formation qui "

@@ -115,7 +115,7 @@ void Letter::signals() {
         word::TableOptions o;
         o.first_bold = true;
         w.table(T("Programme signals derived from the " + month + " figures",
-                  "Signaux du programme tir\u00E9s des chiffres de " + month),
+                  "Signaux du programme tir\u00E9s des chiffres " + i18n::de_name(month)),
                 {T("Value", "Valeur"), T("Indicator", "Indicateur"), T("Detail", "D\u00E9tail")}, rows,
                 {18, 55, static_cast<double>(word::TEXT_W - 73)}, o);
     }

@@ -100,7 +100,7 @@ void Letter::summary() {
          T(n_received + " of " + n_expected + " facilities sent an RMA report",
            n_received + " sur " + n_expected + " formations ont transmis un RMA")},
         {clinical, T("Clinical completeness", "Compl\u00E9tude clinique"),
-         T(Area + " total, most variables", "Total du " + area + ", la plupart des variables")},
+         T(Area + " total, most variables", "Total " + of_area_fr + ", la plupart des variables")},
         {logistics, T("Logistics completeness", "Compl\u00E9tude logistique"),
          T("ACTs, RDTs, SP, MILDA", "ACT, TDR, SP, MILDA")},
         {count_text(failed.size()), T("Facilities with incoherent data", "Formations aux donn\u00E9es incoh\u00E9rentes"),
@@ -171,7 +171,7 @@ void Letter::summary() {
         w.box(T("**Recognised for a clean month:** " + label_names(clean_units) + ", complete and coherent on every " +
                     month + " check.",
                 "**F\u00E9licitations pour un mois sans erreur :** " + label_names(clean_units) +
-                    ", complets et coh\u00E9rents sur chaque contr\u00F4le de " + month + "."));
+                    ", complets et coh\u00E9rents sur chaque contr\u00F4le " + i18n::de_name(month) + "."));
     w.para(T("All corrections listed in this report must be entered in DHIS2 from the source registers by the "
              "deadlines in Section 10.",
              "Toutes les corrections list\u00E9es dans ce rapport doivent \u00EAtre saisies dans DHIS2 \u00E0 partir "
