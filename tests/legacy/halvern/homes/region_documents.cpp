@@ -116,18 +116,35 @@ void for_each_row(const fs::path& file, const std::function<void(const ExportRow
     }
 }
 
+ExportNames export_names(const fs::path& root) {
+    ExportNames out;
+    for (const auto& element : report::Json::parse(corvane::base::read_file(root / "_metadata" / "all_dataelements.json")))
+        out.elements[element.at("id").get<std::string>()] = element.at("name").get<std::string>();
+    const report::Json bundle = report::Json::parse(corvane::base::read_file(root / "_metadata" / "meta_bundle.json"));
+    for (const auto& combo : bundle.at("categoryOptionCombos"))
+        out.combos[combo.at("id").get<std::string>()] = combo.at("name").get<std::string>();
+    return out;
+}
+
+std::optional<std::string> tb_outcome_of(std::string combo) {
+    combo = combo.substr(0, combo.find(','));
+    std::transform(combo.begin(), combo.end(), combo.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::vector<std::pair<std::string, std::string>> fragments = {
+        {"guéri", "Cured"},        {"gueri", "Cured"},         {"terminé", "Completed"}, {"achevé", "Completed"},
+        {"décéd", "Died"},         {"Décéd", "Died"},         {"décès", "Died"},          {"deces", "Died"},        {"échec", "Failed"},
+        {"echec", "Failed"},       {"Échec", "Failed"},       {"perdu", "Lost to follow-up"}, {"non évalué", "Not evaluated"}, {"Transféré", "Transferred"},
+        {"non evalue", "Not evaluated"}, {"transféré", "Transferred"}};
+    for (const auto& [fragment, name] : fragments)
+        if (combo.find(fragment) != std::string::npos) return name;
+    return std::nullopt;
+}
+
 // Element name -> district (of the file's name) -> org unit and the name of
 // the category option combination -> its value over the months: one value per (element,
 // period, org unit, category and attribute combinations), the first met in
 // the files' order, deleted rows left out; every district's month files.
 Values month_values(const fs::path& root, const std::vector<std::string>& months) {
-    std::map<std::string, std::string> names;  // element id -> name
-    for (const auto& element : report::Json::parse(corvane::base::read_file(root / "_metadata" / "all_dataelements.json")))
-        names[element.at("id").get<std::string>()] = element.at("name").get<std::string>();
-    std::map<std::string, std::string> combos;  // category option combination id -> name
-    const report::Json bundle = report::Json::parse(corvane::base::read_file(root / "_metadata" / "meta_bundle.json"));
-    for (const auto& combo : bundle.at("categoryOptionCombos"))
-        combos[combo.at("id").get<std::string>()] = combo.at("name").get<std::string>();
+    ExportNames names = export_names(root);
     Values out;
     std::set<std::vector<std::string>> seen;
     for (const std::string& month : months) {
@@ -145,7 +162,7 @@ Values month_values(const fs::path& root, const std::vector<std::string>& months
                 if (r.deleted) return;
                 const std::optional<double> v = number(r.value);
                 if (!v || !seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
-                out[names[r.element]][district][{r.unit, combos[r.combo]}] += *v;
+                out[names.elements[r.element]][district][{r.unit, names.combos[r.combo]}] += *v;
             });
         }
     }

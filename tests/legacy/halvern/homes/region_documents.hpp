@@ -51,6 +51,18 @@ struct ExportRow {
 };
 void for_each_row(const fs::path& file, const std::function<void(const ExportRow&)>& visit);
 
+// The names of the data tree's elements and category option combinations,
+// by id, from its metadata.
+struct ExportNames {
+    std::map<std::string, std::string> elements, combos;
+};
+ExportNames export_names(const fs::path& root);
+
+// The TB cohort outcome a category option combination records, by the
+// English name the district's table gives it, from its first words; none
+// for a combination that records no outcome.
+std::optional<std::string> tb_outcome_of(std::string combo);
+
 // Element name -> district (of the file's name) -> org unit and the name of
 // the category option combination -> its value over the months: one value
 // per (element, period, org unit, category and attribute combinations), the

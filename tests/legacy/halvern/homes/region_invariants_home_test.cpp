@@ -19,6 +19,7 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/region_documents.hpp"
+#include "legacy/halvern/homes/section_checks.hpp"
 #include "legacy/halvern/report.hpp"
 #include "support/support.hpp"
 
@@ -239,21 +240,6 @@ const std::map<std::string, std::string>& weekly_diseases() {
     return names;
 }
 
-// The TB cohort outcomes, by the English name the table gives them, from
-// the first words of their category option combination.
-std::optional<std::string> outcome_of(std::string combo) {
-    combo = combo.substr(0, combo.find(','));
-    std::transform(combo.begin(), combo.end(), combo.begin(), [](unsigned char c) { return std::tolower(c); });
-    const std::vector<std::pair<std::string, std::string>> fragments = {
-        {"guéri", "Cured"},        {"gueri", "Cured"},         {"terminé", "Completed"}, {"achevé", "Completed"},
-        {"décéd", "Died"},         {"Décéd", "Died"},         {"décès", "Died"},          {"deces", "Died"},        {"échec", "Failed"},
-        {"echec", "Failed"},       {"Échec", "Failed"},       {"perdu", "Lost to follow-up"}, {"non évalué", "Not evaluated"}, {"Transféré", "Transferred"},
-        {"non evalue", "Not evaluated"}, {"transféré", "Transferred"}};
-    for (const auto& [fragment, name] : fragments)
-        if (combo.find(fragment) != std::string::npos) return name;
-    return std::nullopt;
-}
-
 }  // namespace
 
 TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
@@ -377,6 +363,7 @@ TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
 
         // The TB cohort: each outcome of the district's table is the sum
         // of its outcome lines, and the registered cases the cohort lines'.
+        check_tb_cohort_lines(lines, root, file, false);
         const Lines tb = section_of(lines, "10.");
         const std::optional<double> year = printed(tb, R"(\((\d{4}) cohort)");
         if (!year) continue;
@@ -390,19 +377,16 @@ TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
             std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
             if (key.first.find("PNLT_4.2_TB_R") == std::string::npos) continue;
             if (lower.find("cohorte") != std::string::npos) cohort += v;
-            else if (const auto o = outcome_of(key.second)) outcomes[*o] += v;
+            else if (const auto o = tb_outcome_of(key.second)) outcomes[*o] += v;
         }
-        double recorded = 0;
-        for (const auto& [o, v] : outcomes) recorded += v;
         for (std::size_t i = 0; i < tb.size(); ++i) {
             if (!tb[i].starts_with("| Treatment outcome |")) continue;
             if (const auto base = printed({tb[i]}, R"(of the ([\d,]+) registered cases)")) EXPECT_EQ(*base, cohort) << tb[i];
             for (const auto& row : table_after(tb, i)) {
                 if (row.at(0) == "Treatment outcome") continue;
                 const std::string label = without_grade(row.at(0));
-                const double want = label.starts_with("Not evaluated (no outcome") ? cohort - recorded
-                                    : outcomes.contains(label)                   ? outcomes.at(label)
-                                                                                 : -1;
+                if (label.starts_with("Not evaluated (no outcome")) continue;  // counted line by line, above
+                const double want = outcomes.contains(label) ? outcomes.at(label) : -1;
                 EXPECT_EQ(number(row.at(1)), want) << "TB cohort outcome " << label << " (" << std::to_string(int(*year)) << ")";
             }
         }

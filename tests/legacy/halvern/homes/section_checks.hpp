@@ -4,6 +4,7 @@
 // its checks in a file of its own; the quarter test calls them all.
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,3 +39,10 @@ void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
 void check_resource_sections(const std::vector<std::string>& lines, bool fr);
 // Section 20 (health financing) and the recommendations.
 void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr);
+// Section 10's TB cohort of one district's report (French when `fr`)
+// against the district's cohort export under the data tree `root` (`file`:
+// its name in the files, "Upper_Wendle"): every line recording more
+// outcomes than cases named as a figure to validate, and the rates that
+// read it; the cases without an outcome counted line by line.
+void check_tb_cohort_lines(const std::vector<std::string>& lines, const std::filesystem::path& root,
+                           const std::string& file, bool fr);
