@@ -469,8 +469,8 @@ TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
     cohort_file("2025", {{"cohC", "default", 33}, {"resC", "gue", 25}, {"resC", "ter", 7}, {"resC", "dec", 3}});
     auto lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) is a **figure to validate** (32 cured or "
-                             "completed of 33 cases: the outcomes recorded on the line Nouveaux cas diagnostiqués "
-                             "cliniquement (35) exceed its registered cases (33))."));
+                             "completed of 33 cases: the outcomes recorded on the line New clinically diagnosed "
+                             "cases (35) exceed its registered cases (33))."));
     EXPECT_FALSE(holds(lines, "**97%**"));
     EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 76% |"));
     EXPECT_TRUE(holds(lines, "| {{G}}Completed | 7 | 21% |"));
@@ -496,7 +496,7 @@ TEST_F(HalvernTbCauses, CohortYearFallsBackAndRatesAreGuarded) {
                              "outcomes), the **cure rate** (bacteriologically-confirmed cases) was **75%** (30 cured "
                              "of a 40-case cohort) and the **treatment success rate** (cured + completed, all forms) "
                              "is a **figure to validate** (48 cured or completed of 60 cases: the outcomes recorded on "
-                             "the line Nouveaux cas diagnostiqués cliniquement (21) exceed its registered cases (20))."));
+                             "the line New clinically diagnosed cases (21) exceed its registered cases (20))."));
     i18n::set_lang("fr");
     lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, nb("(cohorte 2025 — la plus récente avec résultats évalués)")));
@@ -678,7 +678,7 @@ TEST_F(HalvernTbCauses, CohortRatesAndSharesStandOnTheCasesTheirLabelsName) {
           "of a 54-case cohort)",
           "and the **treatment success rate** (cured + completed, all forms, of the 105 registered cases) was **59%** "
           "against the 90% End-TB target.",
-          "The file holds no results line for the cohort's Rechutes (cas confirmés bactériologiquement) (31).",
+          "The file holds no results line for the cohort's Relapses (bacteriologically confirmed cases) (31).",
           "| Treatment outcome | Cases | Share of the 105 registered cases |", "| {{G}}Cured | 39 | 37% |",
           "| {{G}}Completed | 23 | 22% |", "| {{R}}Died | 3 | 3% |",
           "| Not evaluated (no outcome recorded) | 40 | 38% |"}},
@@ -741,10 +741,10 @@ TEST_F(HalvernTbCauses, ARateThatCannotPassAHundredIsAFigureToValidateWhenTheOut
          {{"cohB", "default", 16}, {"cohC", "default", 10}, {"resB", "gue", 18}, {"resB", "dec", 6},
           {"resC", "ter", 5}},
          {"the **cure rate** (bacteriologically-confirmed cases) is a **figure to validate** (18 cured of a 16-case "
-          "cohort: more cured than the cohort holds; the outcomes recorded on the line Nouveaux cas confirmés "
-          "bactériologiquement (24) exceed its registered cases (16))",
+          "cohort: more cured than the cohort holds; the outcomes recorded on the line New bacteriologically "
+          "confirmed cases (24) exceed its registered cases (16))",
           "and the **treatment success rate** (cured + completed, all forms) is a **figure to validate** (23 cured or "
-          "completed of 26 cases: the outcomes recorded on the line Nouveaux cas confirmés bactériologiquement (24) "
+          "completed of 26 cases: the outcomes recorded on the line New bacteriologically confirmed cases (24) "
           "exceed its registered cases (16)).",
           "_Figure to validate: the outcomes recorded (29) exceed the registered cohort (26)."},
          {"**113%**", "**88%**"}},
@@ -828,10 +828,10 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
          {"the **cure rate** (bacteriologically-confirmed cases whose results the file holds) was **75%** (30 cured of "
           "a 40-case cohort)",
           "and the **treatment success rate** (cured + completed, all forms, of the 70 registered cases) is a **figure "
-          "to validate** (53 cured or completed of 70 cases: the outcomes recorded on the line Nouveaux cas "
-          "diagnostiqués cliniquement (23) exceed its registered cases (20)).",
+          "to validate** (53 cured or completed of 70 cases: the outcomes recorded on the line New clinically "
+          "diagnosed cases (23) exceed its registered cases (20)).",
           "| Not evaluated (no outcome recorded) | 15 | 21% |",
-          "_Figure to validate: the outcomes recorded on the line Nouveaux cas diagnostiqués cliniquement (23) exceed "
+          "_Figure to validate: the outcomes recorded on the line New clinically diagnosed cases (23) exceed "
           "its registered cases (20)."},
          {"**76%**", "| Not evaluated (no outcome recorded) | 12 |", "exceed the registered cohort"}},
         // 26 outcomes on the 24 new confirmed cases: the cure rate too.
@@ -839,10 +839,10 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
          {{"cohB", "default", 24}, {"cohC", "default", 20}, {"cohR", "default", 8}, {"resB", "gue", 14},
           {"resB", "per", 12}, {"resC", "ter", 10}},
          {"the **cure rate** (bacteriologically-confirmed cases whose results the file holds) is a **figure to "
-          "validate** (14 cured of a 24-case cohort: the outcomes recorded on the line Nouveaux cas confirmés "
-          "bactériologiquement (26) exceed its registered cases (24))",
-          "(24 cured or completed of 52 cases: the outcomes recorded on the line Nouveaux cas confirmés "
-          "bactériologiquement (26) exceed its registered cases (24)).",
+          "validate** (14 cured of a 24-case cohort: the outcomes recorded on the line New bacteriologically "
+          "confirmed cases (26) exceed its registered cases (24))",
+          "(24 cured or completed of 52 cases: the outcomes recorded on the line New bacteriologically "
+          "confirmed cases (26) exceed its registered cases (24)).",
           "| Not evaluated (no outcome recorded) | 18 | 35% |"},
          {"**58%**", "**46%**"}},
         // The confirmed line over and the totals too (20 outcomes for 18
@@ -853,9 +853,9 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
           {"resC", "ter", 2}, {"resC", "gue", 2}},
          {"| Not evaluated (no outcome recorded) | 4 | 22% |",
           "_Figure to validate: the outcomes recorded (20) exceed the registered cohort (18).",
-          "_Figure to validate: the outcomes recorded on the line Nouveaux cas confirmés bactériologiquement (16) "
+          "_Figure to validate: the outcomes recorded on the line New bacteriologically confirmed cases (16) "
           "exceed its registered cases (10)."},
-         {"**160%**", "**111%**", "Nouveaux cas diagnostiqués cliniquement (4) exceed"}},
+         {"**160%**", "**111%**", "New clinically diagnosed cases (4) exceed"}},
         {"every line within its cases", "en",
          {{"cohB", "default", 40}, {"cohC", "default", 20}, {"cohR", "default", 10}, {"resB", "gue", 30},
           {"resC", "ter", 20}},
