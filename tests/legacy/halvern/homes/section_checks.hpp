@@ -1,13 +1,36 @@
 #pragma once
-// What the Dunor quarter report must hold, section by section, read from its
-// Markdown lines (the report's "## N. " sections). Each group of sections has
-// its checks in a file of its own; the quarter test calls them all.
+// What a report must hold, read from its Markdown lines (the report's
+// "## N. " sections). The Dunor quarter report's checks take its lines and
+// language, each group of sections in a file of its own; the whole region's
+// checks take one Document each, any district's report or the regional one,
+// in either language.
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// A figure as a report prints it: English "1,581" and "35.3", French
+// "1 581" and "35,3" (a no-break space between the groups); the stars of
+// its bold passed. None for a dash or any other text.
+std::optional<double> printed_number(std::string text, bool fr);
+
+// One written report: whose it is, its language, its lines, and the data
+// tree it was written from, whose exports a check counts again with lines
+// of its own.
+struct Document {
+    std::string district;  // as the regional report names it ("Upper Wendle"); "REGION" for the regional report
+    std::string file;      // as the files name it ("Upper_Wendle"); "REGION" for the regional report
+    bool fr = false;
+    std::vector<std::string> lines;
+    std::filesystem::path tree;
+
+    bool regional() const { return district == "REGION"; }
+    std::optional<double> number(std::string text) const { return printed_number(std::move(text), fr); }
+};
 
 // The body lines of a report section: after its "## " heading, up to the
 // next one (its closing empty line left out).
@@ -39,10 +62,8 @@ void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
 void check_resource_sections(const std::vector<std::string>& lines, bool fr);
 // Section 20 (health financing) and the recommendations.
 void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr);
-// Section 10's TB cohort of one district's report (French when `fr`)
-// against the district's cohort export under the data tree `root` (`file`:
-// its name in the files, "Upper_Wendle"): every line recording more
-// outcomes than cases named as a figure to validate, and the rates that
-// read it; the cases without an outcome counted line by line.
-void check_tb_cohort_lines(const std::vector<std::string>& lines, const std::filesystem::path& root,
-                           const std::string& file, bool fr);
+// Section 10's TB cohort of one district's report against the district's
+// cohort export under its data tree: every line recording more outcomes
+// than cases named as a figure to validate, and the rates that read it; the
+// cases without an outcome counted line by line.
+void check_tb_cohort_lines(const Document& d);

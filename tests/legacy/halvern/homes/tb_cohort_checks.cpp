@@ -81,8 +81,11 @@ std::map<std::string, CohortLine> cohort_lines(const fs::path& root, const fs::p
 
 }  // namespace
 
-void check_tb_cohort_lines(const std::vector<std::string>& lines, const fs::path& root, const std::string& file,
-                           bool fr) {
+void check_tb_cohort_lines(const Document& d) {
+    const std::vector<std::string>& lines = d.lines;
+    const fs::path& root = d.tree;
+    const std::string& file = d.file;
+    const bool fr = d.fr;
     const CohortWords& words = cohort_words(fr);
     const Lines tb = section_of(lines, "10.");
     const std::optional<double> year = printed(tb, words.year);
