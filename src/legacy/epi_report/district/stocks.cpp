@@ -310,8 +310,12 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
 std::string aefi_label(std::string_view key) {
     if (key == "YF") return T("Yellow fever", "Fi\u00e8vre jaune");
     if (key == "VitaminA") return T("Vitamin A", "Vitamine A");
-    for (const auto& [held, label] : AEFI_LABELS)
-        if (held == key) return std::string(label);
+    for (const auto& [held, label] : AEFI_LABELS) {
+        if (held != key) continue;
+        // The French documents name the malaria vaccine in words; its row does too.
+        if (const auto french = epi_reference_tables::french_vaccine_name(key)) return T(label, *french);
+        return std::string(label);
+    }
     return std::string(key);
 }
 

@@ -313,6 +313,18 @@ TEST(EpiSections3Stocks, TheStockOutTotalCountsTheVaccinesTheFacilitiesDo) {
     }
 }
 
+// The French adverse-event table names the malaria vaccine as the other
+// French tables do; the English one keeps its label.
+TEST(EpiSections3Stocks, TheMalariaVaccineRowIsNamedInTheReportLanguage) {
+    const Sections3Model hand = std::move(Sections3Model().aefi("Malaria", "mild", 5).aefi("BCG", "mild", 1));
+    for (const auto& [lang, label] : {std::pair{"en", "Malaria"}, std::pair{"fr", "Vaccin antipaludique (VAP)"}}) {
+        ReportLanguage language(lang);
+        const auto rows = read_back(s3::stocks(context_of(hand.model, nullptr, lang)));
+        ASSERT_GE(rows.size(), 2u) << lang;
+        EXPECT_EQ(rows[1], (Texts{label, "5", EM})) << lang;
+    }
+}
+
 // ---------------------------------------------------------------- sections 6 and 7
 
 TEST(EpiSections3Grids, FourteenAndElevenLinesWithTheTwoYears) {
