@@ -19,6 +19,7 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/region_documents.hpp"
+#include "legacy/halvern/homes/section_checks.hpp"
 #include "legacy/halvern/report.hpp"
 #include "support/support.hpp"
 
@@ -278,6 +279,7 @@ TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
     for (const auto& [district, lines] : documents.own) {
         SCOPED_TRACE(district);
         const std::string& file = documents.files.at(district);
+        check_wastage_over_cards_below_zero(lines, root, file, Q1_2026, false);
 
         // The campaigns: each row of a campaign's table is the sum of one
         // line of the district's campaign export, with the org units it lists.

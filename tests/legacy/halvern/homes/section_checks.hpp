@@ -4,6 +4,7 @@
 // its checks in a file of its own; the quarter test calls them all.
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,3 +39,11 @@ void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
 void check_resource_sections(const std::vector<std::string>& lines, bool fr);
 // Section 20 (health financing) and the recommendations.
 void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr);
+// Section 7's wastage table: every wastage over a facility's stock card that
+// closed a month below zero (opening + received - used, recomputed from the
+// district's month exports under `tree`, one value per DHIS2 key) reads to
+// validate, and the note under the table names the card: the facility, the
+// vaccine, each such month and its closing.
+void check_wastage_over_cards_below_zero(const std::vector<std::string>& lines, const std::filesystem::path& tree,
+                                         const std::string& district_file, const std::vector<std::string>& months,
+                                         bool fr);
