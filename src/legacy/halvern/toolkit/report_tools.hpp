@@ -361,6 +361,8 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
 // quarter or semester, 1/12 for a month code YYYYMM, 1 for a year and
 // any other code.
 double months_fraction(std::string_view period);
+// Whether the period is one month: YYYYMM, its month 01 to 12.
+bool is_month_code(std::string_view period);
 
 // The months (YYYYMM) whose epidemiological weeks a quarter, semester or
 // month holds (a week is the month's when its Thursday is); none for a

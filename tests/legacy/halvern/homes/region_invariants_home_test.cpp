@@ -496,6 +496,7 @@ TEST(HalvernRegionDocuments, EveryDocumentKeepsItsRatesCountsAndExportSums) {
         check_weekly_table(d);
         check_tb_cohort_table(d);
         check_tb_cohort_lines(d);
+        check_wastage_over_cards_below_zero(d);
     }
     for (const Document& d : documents.all)
         if (d.regional()) {

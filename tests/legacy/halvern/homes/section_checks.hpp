@@ -67,3 +67,10 @@ void check_finance_and_recommendations(const std::vector<std::string>& lines, bo
 // than cases named as a figure to validate, and the rates that read it; the
 // cases without an outcome counted line by line.
 void check_tb_cohort_lines(const Document& d);
+// Section 7's wastage table of one district's report: every wastage over a
+// facility's stock card that closed a month below zero (opening + received
+// - used, recomputed from the district's month exports of 2026Q1 under its
+// data tree, one value per DHIS2 key) reads to validate, and the note under
+// the table names the card: the facility, the vaccine, each such month and
+// its closing.
+void check_wastage_over_cards_below_zero(const Document& d);
