@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +26,7 @@
 
 #include "base/csv.hpp"
 #include "base/files.hpp"
+#include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/report.hpp"
@@ -469,26 +469,26 @@ Rows table_under(const std::vector<std::string>& lines, const std::string& capti
 // The facility-days of the stock-out sentence ("11 vaccines ran out at some
 // point, 479 facility-days of ..."); 0 when nothing ran out.
 double stockout_total(const std::vector<std::string>& lines) {
-    static const std::regex total(" ran out at some point, ([0-9]+) facility-days of stock-out");
+    static const corvane::base::Regex total(" ran out at some point, ([0-9]+) facility-days of stock-out");
     for (const std::string& line : lines)
-        if (std::smatch m; std::regex_search(line, m, total)) return std::stod(m[1].str());
+        if (const auto m = total.search(line)) return std::stod(m->str(1));
     return 0;
 }
 
 // The units the stock-out falls most heavily on, as the sentence names
 // them: unit -> its vaccine-days, in the sentence's order.
 std::vector<std::pair<std::string, double>> stockout_units(const std::vector<std::string>& lines) {
-    static const std::regex unit("([^,(]+) \\(([0-9]+)\\)");
+    static const corvane::base::Regex unit("([^,(]+) \\(([0-9]+)\\)");
     const std::string lead = "the stock-out falls most heavily on ";
     std::vector<std::pair<std::string, double>> out;
     for (const std::string& line : lines) {
         const auto at = line.find(lead);
         if (at == std::string::npos) continue;
         const std::string named = line.substr(at + lead.size(), line.find(", in vaccine-days.") - at - lead.size());
-        for (auto it = std::sregex_iterator(named.begin(), named.end(), unit); it != std::sregex_iterator(); ++it) {
-            std::string name = (*it)[1].str();
+        for (const auto& m : unit.find_all(named)) {
+            std::string name = m.str(1);
             name.erase(0, name.find_first_not_of(' '));
-            out.emplace_back(name, std::stod((*it)[2].str()));
+            out.emplace_back(name, std::stod(m.str(2)));
         }
     }
     return out;
