@@ -762,13 +762,42 @@ void write(Builder& builder, const std::vector<PerfRow>& rows, std::string_view 
 
 namespace corvane::products::rh::document {
 
+using core::i18n::T;
+
+namespace {
+// The months each facility ratio leaves out, for the ratios section 3 shows
+// or scores (the first, second and fourth IPTp doses it does neither with);
+// empty when no ratio leaves a month out.
+std::string months_left_out(const Builder& b) {
+    std::vector<std::string> items;
+    for (const auto& ratio : parts::RATIO_NAMES) {
+        const std::string_view key = ratio.key;
+        if (key == "P3_IPT1" || key == "P3_IPT2" || key == "P3_IPT4") continue;
+        std::vector<std::string> shown;
+        for (const engine::UnitResult* u : b.reporting_units) {
+            const auto* months = u->left_out.find(key);
+            if (months != nullptr && !months->empty())
+                shown.push_back(shown_name(u->unit) + " (" + b.month_names(*months) + ")");
+        }
+        if (!shown.empty()) items.push_back(T(ratio.en, ratio.fr) + T(": ", " : ") + parts::join(shown, ", "));
+    }
+    if (items.empty()) return {};
+    return T("**Facility ratios.** Each facility's ratio is over the months that report both of its lines, as "
+             "section 7 judges its checks; a month that reports one of them only could not be assessed and is left "
+             "out of it. Not assessed: " + parts::join(items, "; ") + ".",
+             "**Ratios des formations.** Chaque ratio d'une formation porte sur les mois qui rapportent ses deux "
+             "lignes, comme la section 7 juge ses contrôles ; un mois qui n'en rapporte qu'une n'a pas pu être "
+             "évalué et en est exclu. Non évalués : " + parts::join(items, " ; ") + ".");
+}
+}  // namespace
+
 void Builder::performance() {
     std::vector<performance_section::PerfRow> rows;
     for (const engine::UnitResult* u : reporting_units)
         rows.push_back({u->unit, u->performance, u->bands, u->totals, u->performance_score, u->performance_class,
                         !u->hard_flags().empty(), u->surgery});
     performance_section::write(*this, rows, "District", r.totals, district_perf, 3, {"facility", "formation"},
-                               {"facilities", "formations"});
+                               {"facilities", "formations"}, months_left_out(*this));
 }
 
 }  // namespace corvane::products::rh::document
