@@ -427,12 +427,13 @@ void run_after_sweep(const std::vector<std::string>& argv, std::istream& in, std
 
 void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
     SweptFiles swept;
-    ingest_downloads(out, &swept);
-    // Whatever error ends the run, the tree keeps the exports it held
-    // before, and the downloads that replaced them wait in Downloads again.
-    // A stop is no error of the exports: the run refused its words (a
-    // period, a district) or found no data, and the sweep stands.
+    // Whatever error ends the run, the sweep's own included, the tree keeps
+    // the exports it held before, and the downloads that replaced them wait
+    // in Downloads again. A stop is no error of the exports: the run refused
+    // its words (a period, a district) or found no data, and the sweep
+    // stands.
     try {
+        ingest_downloads(out, &swept);
         run_after_sweep(argv, in, out);
     } catch (const Stop&) {
         swept.keep();

@@ -101,8 +101,8 @@ std::string lines_doubt(const Json& doc, const Rows& rows, std::string_view plac
     if (const std::string cells = no_number_cells(doc, on_rows, within); !cells.empty())
         what.push_back(no_number_reason(cells));
     if (const std::string large = implausible_counts(rows); !large.empty())
-        what.push_back(i18n::T("counts of 1,000,000 or more, which no register holds: " + large,
-                               "effectifs de 1 000 000 ou plus, qu'aucun registre ne compte : " + large));
+        what.push_back(i18n::T("counts of " + fmt(SUSPECT_VALUE) + " or more, which no register holds: " + large,
+                               "effectifs de " + fmt(SUSPECT_VALUE) + " ou plus, qu'aucun registre ne compte : " + large));
     std::string out;
     for (const std::string& w : what) out += (out.empty() ? "" : i18n::T("; ", " ; ")) + w;
     return out;
