@@ -11,6 +11,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -130,15 +131,18 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
                   "_Aucune donnée d'enregistrement à l'état civil rapportée dans DHIS2 pour cette période._")};
 
     // Without facility live births there is no rate to judge: the rate is
-    // not available, and neither "only" nor the reminder is said.
+    // not available, and neither "only" nor the reminder is said; nor of a
+    // rate to validate, which is marked.
     const bool rated = liveb != 0;
     const double p_b = rated ? 100.0 * civ / liveb : 0.0;
-    const bool low = rated && p_b < 80;
-    const std::string rate = rated ? fpct(p_b) : pct(civ, liveb);
+    const bool doubtful = (rated && (p_b > 100 || p_b < 0)) || !lines_doubt(doc, LIVEB_FAC_RX()).empty() ||
+                          !lines_doubt(doc, CIVREG_RX()).empty();
+    const bool low = rated && p_b < 80 && !doubtful;
+    const std::string rate = "**" + (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + validate_tag(doubtful);
     std::vector<std::string> s{
-        T(std::string(low ? "Only " : "") + "**" + rate + "** of the " + fmt(liveb) +
+        T(std::string(low ? "Only " : "") + rate + " of the " + fmt(liveb) +
               " facility live births were declared to the civil status registry (" + fmt(civ) + " declarations)",
-          std::string(low ? "Seules " : "") + "**" + rate + "** des " + fmt(liveb) +
+          std::string(low ? "Seules " : "") + rate + " des " + fmt(liveb) +
               " naissances vivantes en formation ont été déclarées à l'état civil (" + fmt(civ) + " déclarations)"),
         T("and **" + fmt(civd) + "** death declarations were transmitted.",
           "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
@@ -159,7 +163,8 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     if (ratio.size() < 2) return out;
 
     const std::string& lo = first_smallest_key(ratio);
-    const std::string lo_rate = fpct(ratio.at(lo));
+    // A rate of a count below zero is printed as computed, marked.
+    const std::string lo_rate = fpct(ratio.at(lo)) + validate_tag(ratio.at(lo) < 0);
     out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
                         " of its live births declared).",
                     "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +

@@ -17,6 +17,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -93,8 +94,10 @@ std::string tb_count(double v, bool to_validate) {
 }
 
 // The cascade paragraph: the counts, the two incoherence notes and the
-// annualised notification rate.
-std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, const std::string& plabel) {
+// annualised notification rate, marked when the patients on treatment are a
+// figure to validate.
+std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, const std::string& plabel,
+                                 bool treat_to_validate) {
     const double screened = c.screened, presum = c.presum, labtest = c.labtest, testpos = c.testpos, treat = c.treat;
     std::vector<std::string> s;
     const std::string pos = tb_count(testpos, tb_below_zero(testpos) || tb_positives_over_tested(c));
@@ -123,10 +126,11 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
                       "diagnostiqués cliniquement ou incohérence d'enregistrement à vérifier dans le registre TB."));
     if (pop != 0 && treat != 0) {
         const double rate = 100000.0 * treat / (pop * months / 12.0);
+        const std::string tag = validate_tag(treat_to_validate || treat < 0);
         s.push_back(T("This gives a case notification rate of **" + fnum(rate, 1) +
-                          " per 100,000 population (annualised)**.",
+                          " per 100,000 population (annualised)**" + tag + ".",
                       "Cela donne un taux de notification des cas de **" + fnum(rate, 1) +
-                          " pour 100 000 habitants (annualisé)**."));
+                          " pour 100 000 habitants (annualisé)**" + tag + "."));
     }
     return paragraph(s);
 }
@@ -171,7 +175,8 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
 // of its sentences applies, and the note on a part larger than its whole.
-void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) {
+// A share of patients on treatment to validate is compared with no target.
+void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, double deaths, Lines& out) {
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -180,11 +185,11 @@ void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) 
     const double childtpt = tb_total(ind, TB_CHILD_TPT_RX());
     std::vector<std::string> s;
     if (treat != 0 && hivtest != 0) {
-        const bool low = 100.0 * hivtest / treat < 90;
         // More tested than on treatment: the share is printed as computed,
         // tagged as the note under the paragraph names it.
-        const std::string tag =
-            hivtest > treat ? T(" (figure to validate)", " (chiffre à valider)") : std::string();
+        const bool doubtful = hivtest > treat || treat < 0 || treat_to_validate;
+        const bool low = !doubtful && 100.0 * hivtest / treat < 90;
+        const std::string tag = validate_tag(doubtful);
         s.push_back(T("**" + pct(hivtest, treat) + "**" + tag + " of TB patients were tested for HIV" +
                           (low ? " — far below the 90% target; systematic HIV testing of TB patients must be enforced."
                                : "."),
@@ -490,7 +495,8 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
 
     Lines out;
     const TbCascade cascade{screened, presum, labtest, testpos, treat};
-    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel));
+    const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
+    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel, treat_to_validate));
 
     charts::Items casc;
     // A step below zero has no bar; the caption names it, and a step to
@@ -538,7 +544,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 
-    tb_hiv_paragraph(ind, treat, deaths, out);
+    tb_hiv_paragraph(ind, treat, treat_to_validate, deaths, out);
     tb_cohort(dname, plabel, out);
     return out;
 }

@@ -75,6 +75,7 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         std::vector<Json> rows;
         std::string paragraph;
         std::string note = "";  // under the figure, for a share above 100 %
+        std::string marked = "";  // what the caption names to validate
     };
     const std::string none =
         " Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for this "
@@ -88,12 +89,14 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
          "**80%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
          "recommended." +
              none},
+        // More women than deliveries: the share is a figure to validate.
         {{row(STAY48, {{ALPHA, 130}})},
-         "**130%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
-         "recommended." +
+         "**130%** (figure to validate) of women who delivered in facility stayed at least 48 hours under "
+         "observation before discharge, as recommended." +
              none,
          "_Figure to validate: shares above 100% of the facility deliveries: 48h stay after delivery (130%). Check "
-         "the recording with the facilities before publication._"},
+         "the recording with the facilities before publication._",
+         " \u2014 figure to validate: 48h stay after delivery"},
         {{row(PNC, {{ALPHA, 80}})},
          "**80%** of women who delivered in facility received a post-natal consultation (day 6–10)." + none},
         {{row(PNC, {{ALPHA, 79.9}})},
@@ -111,9 +114,8 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         const auto lines = mother(rows);
         ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 4u);
         EXPECT_EQ(lines[0], c.paragraph);
-        EXPECT_EQ(lines[1],
-                  "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)]"
-                  "(figures/District_Dunor_202601/fig01.png)");
+        EXPECT_EQ(lines[1], "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)" +
+                                c.marked + "](figures/District_Dunor_202601/fig01.png)");
         if (!c.note.empty()) EXPECT_EQ(lines[3], c.note);
         EXPECT_EQ(figures, 1);
     }
@@ -166,14 +168,16 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
          first + "**90.0%**. **50%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
          1},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}}), row(LBW, {{ALPHA, 10}})},
-         first + "**90.0%**. **120%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
+         first + "**90.0%**. **120%** (figure to validate) of low-birth-weight newborns benefited from Kangaroo Mother "
+                 "Care.",
          1,
          note("Kangaroo care (LBW) (120.0%)")},
-        // More newborns seen than born: the share stands as computed, with
-        // the note; one just above 100 keeps a decimal more than would write
-        // it 100.
+        // More newborns seen than born: the share stands as computed, marked,
+        // with the note; one just above 100 keeps a decimal more than would
+        // write it 100.
         {{row(NB48, {{ALPHA, 107.5}}), row(NB610, {{ALPHA, 100.01}})},
-         first + "**107.5%**. Follow-up between day 6 and 10 reached **100.0%**.",
+         first + "**107.5%** (figure to validate). Follow-up between day 6 and 10 reached **100.01%** (figure to "
+                 "validate).",
          1,
          note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)")},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
