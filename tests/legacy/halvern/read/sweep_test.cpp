@@ -300,12 +300,12 @@ TEST(HalvernSweep, ARunThatEndsWithAnErrorGetsBackTheExportsItsSweepReplaced) {
     tree.put("202601/out/District_Dunor.json", "{}");
     std::ostringstream back;
     swept.take_back(back);
+    // The tree's file as the sweep names it, with the system's separators.
+    const std::string kept = corvane::base::path_text(fs::path(tree_file).make_preferred());
     EXPECT_EQ(back.str(), "[ingest] the run ended with an error: " + corvane::base::path_text(copy) +
-                              " is back in Downloads; the data tree keeps its earlier " +
-                              corvane::base::path_text(tree_file) + "\n" +
+                              " is back in Downloads; the data tree keeps its earlier " + kept + "\n" +
                               "[ingest] the run ended with an error: " + corvane::base::path_text(first) +
-                              " is back in Downloads; the data tree keeps its earlier " +
-                              corvane::base::path_text(tree_file) + "\n");
+                              " is back in Downloads; the data tree keeps its earlier " + kept + "\n");
     EXPECT_EQ(corvane::base::read_file(tree_file), earlier);
     EXPECT_EQ(corvane::base::read_file(copy), newest);
     EXPECT_EQ(corvane::base::read_file(first), older);
