@@ -240,7 +240,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                    return charts::barh_facilities(pos_fac,
                                                   T("Malaria test positivity by facility (%), " + plabel,
                                                     "Positivité des tests de paludisme par formation (%), " + plabel),
-                                                  png);
+                                                  png, shares_to_validate(pos_fac));
                });
 }
 
@@ -297,7 +297,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const bool over = llins_over_anc1(m);
         const std::string tag = over ? T(" (figure to validate)", " (chiffre à valider)") : "";
         // A share just above 100 takes the decimal that keeps it above.
-        const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
+        const std::string shown = share_text(l_p, 0);
         s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + " of women received at ANC1.",
                       "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag +
                           " des femmes reçues en CPN1."));
@@ -414,10 +414,10 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
             malaria_graded(m.tpi3, m.expected_pw, 60, 40), "≥60%", "≥60%");
     }
+    // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
-            malaria_graded(m.milda, m.anc1, 80, 50) +
-                (llins_over_anc1(m) ? T(" (figure to validate)", " (chiffre à valider)") : ""),
+            grade_part_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", "≥80%");
     out.push_back("");
 }
@@ -443,7 +443,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
-            tested = grade(fpct(t, 0), t, 95, 80);
+            tested = grade_part_share(share_text(t, 0), t, 95, 80);
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {

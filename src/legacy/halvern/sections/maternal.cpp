@@ -360,7 +360,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                cov_fac,
                                T("Syphilis testing coverage per facility (%), " + plabel,
                                  "Couverture du test de syphilis par formation (%), " + plabel),
-                               png);
+                               png, shares_to_validate(cov_fac));
                        });
             if (const std::string names = above_hundred(cov_fac); !names.empty()) {
                 out.push_back("");
@@ -440,17 +440,25 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                           "Le taux de césarienne du district est de **" + pct(csec, deliv) + "** (" + fmt(csec) +
                               " césariennes), la plupart réalisées à **" + safe(cs_hi) + "**."));
     }
+    // A facility that declares more births than it recorded is a figure to
+    // validate, as is the district's share that counts it: no practice is
+    // judged good on it.
+    const std::string declarations_note = civ != 0 ? declarations_over_births_note(rows) : std::string();
     if (civ != 0) {
         const double cr = 100 * civ / liveb;
-        const std::string share_text = fpct(cr, 0);
-        para2.push_back(T("**" + share_text + "** of live births were declared to the civil status registry" +
-                              (cr < 80 ? " — registration must be systematized at the maternity."
-                                       : ", a good registration practice."),
-                          "**" + share_text + "** des naissances vivantes ont été déclarées à l'état civil" +
-                              (cr < 80 ? " — l'enregistrement doit être systématisé à la maternité."
-                                       : ", une bonne pratique d'enregistrement.")));
+        const bool to_validate = !declarations_note.empty();
+        const std::string share_text = fpct(cr, 0) + "**" + (to_validate ? to_validate_mark() : "");
+        para2.push_back(T("**" + share_text + " of live births were declared to the civil status registry" +
+                              (cr < 80        ? " — registration must be systematized at the maternity."
+                               : to_validate ? "."
+                                             : ", a good registration practice."),
+                          "**" + share_text + " des naissances vivantes ont été déclarées à l'état civil" +
+                              (cr < 80        ? " — l'enregistrement doit être systématisé à la maternité."
+                               : to_validate ? "."
+                                             : ", une bonne pratique d'enregistrement.")));
     }
     if (!para2.empty()) out.push_back(paragraph(para2));
+    if (!declarations_note.empty()) out.insert(out.end(), {"", declarations_note});
 
     if (!trend.months().empty()) {
         if (const auto element = best_element(rows, DELIV_FAC_RX())) {

@@ -23,9 +23,8 @@ namespace {
 constexpr std::string_view FAP_BAND = "Population_Femmes en Age de Procreer (FAP 15-49 ans)";
 
 // A facility needs this many live births before its declaration rate is
-// ranked; a declaration rate is drawn and named at most this high.
+// ranked.
 constexpr double MIN_RANKED_BIRTHS = 5;
-constexpr double RATE_CAP = 150.0;
 
 
 // Method name -> summed total of its entries with a positive total, methods
@@ -134,11 +133,15 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     const bool rated = liveb != 0;
     const double p_b = rated ? 100.0 * civ / liveb : 0.0;
     const bool low = rated && p_b < 80;
-    const std::string rate = rated ? fpct(p_b) : pct(civ, liveb);
+    // No facility declares more births than it recorded: one that does is a
+    // figure to validate, and so is the district's rate that counts it.
+    const std::string note = declarations_over_births_note(rows);
+    const std::string mark = note.empty() ? "" : to_validate_mark();
+    const std::string rate = (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + mark;
     std::vector<std::string> s{
-        T(std::string(low ? "Only " : "") + "**" + rate + "** of the " + fmt(liveb) +
+        T(std::string(low ? "Only " : "") + "**" + rate + " of the " + fmt(liveb) +
               " facility live births were declared to the civil status registry (" + fmt(civ) + " declarations)",
-          std::string(low ? "Seules " : "") + "**" + rate + "** des " + fmt(liveb) +
+          std::string(low ? "Seules " : "") + "**" + rate + " des " + fmt(liveb) +
               " naissances vivantes en formation ont été déclarées à l'état civil (" + fmt(civ) + " déclarations)"),
         T("and **" + fmt(civd) + "** death declarations were transmitted.",
           "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
@@ -151,29 +154,34 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     Lines out{paragraph(s)};
 
     // A facility that sent no declaration figure is not ranked: its rate is
-    // unknown, not 0 %. A recorded 0 is ranked.
+    // unknown, not 0 %. A recorded 0 is ranked. Each rate stands as
+    // computed, a rate above 100 % marked where it stands.
     FacilityMap ratio;
     for (const auto& [name, births] : liveb_fac)
         if (const double* declared = civ_fac.find(name); declared && births >= MIN_RANKED_BIRTHS)
-            ratio.set(name, std::min(RATE_CAP, 100.0 * *declared / births));
-    if (ratio.size() < 2) return out;
-
-    const std::string& lo = first_smallest_key(ratio);
-    const std::string lo_rate = fpct(ratio.at(lo));
-    out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
-                        " of its live births declared).",
-                    "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
-                        " de ses naissances vivantes déclarées)."));
-    add_figure(figs, out,
-               T("Percentage of births declared to the civil status registry per facility, " + plabel,
-                 "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel),
-               [&](const fs::path& png) {
-                   return charts::barh_facilities(
-                       ratio,
-                       T("Birth declarations as % of live births, " + plabel,
-                         "Déclarations de naissance en % des naissances vivantes, " + plabel),
-                       png);
-               });
+            ratio.set(name, 100.0 * *declared / births);
+    const std::set<std::string> to_validate = shares_to_validate(ratio);
+    const std::string marked = above_hundred(ratio, 1);
+    if (ratio.size() >= 2) {
+        const std::string& lo = first_smallest_key(ratio);
+        const std::string lo_rate = share_text(ratio.at(lo), 1) + (to_validate.contains(lo) ? to_validate_mark() : "");
+        out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
+                            " of its live births declared).",
+                        "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
+                            " de ses naissances vivantes déclarées)."));
+        add_figure(figs, out,
+                   T("Percentage of births declared to the civil status registry per facility, " + plabel,
+                     "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel) +
+                       (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
+                   [&](const fs::path& png) {
+                       return charts::barh_facilities(
+                           ratio,
+                           T("Birth declarations as % of live births, " + plabel,
+                             "Déclarations de naissance en % des naissances vivantes, " + plabel),
+                           png, to_validate);
+                   });
+    }
+    if (!note.empty()) out.insert(out.end(), {"", note});
     return out;
 }
 
