@@ -19,6 +19,7 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/region_documents.hpp"
+#include "legacy/halvern/homes/section_checks.hpp"
 #include "legacy/halvern/report.hpp"
 #include "support/support.hpp"
 
@@ -271,6 +272,9 @@ TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
         for (const std::string& rate : unmarked_rates(lines)) ADD_FAILURE() << "a rate above 100% not marked to validate: " << rate;
         // Every count a sentence states is the rows or names it lists.
         for (const std::string& count : counts_against_lists(lines)) ADD_FAILURE() << "a count against its list: " << count;
+        check_shares_within_wholes(lines, false);
+        check_chart_labels(lines, false, root / "reports");
+        check_declarations_over_births(lines, false, root, name == "REGION" ? "REGION" : documents.files.at(name));
     }
 
     const auto quarter = [](const std::string& period) { return period == "2026"; };
